@@ -1,0 +1,252 @@
+#include "core/fixed_math.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+
+namespace core {
+namespace {
+
+// Results that are exact in mathematics (sin of a quarter turn, atan(1) in
+// angle units, asin(1)) come out of long double a hair below the integer;
+// snap those before flooring so 16384 does not become 16383.
+long double Snap(long double x) {
+  long double r = std::round(x);
+  return std::fabs(x - r) < 1e-9L ? r : x;
+}
+long double FloorExact(long double x) { return std::floor(Snap(x)); }
+long double TruncExact(long double x) { return std::trunc(Snap(x)); }
+
+MathTables BuildTables() {
+  MathTables t{};
+  const long double pi = 3.141592653589793238462643383279502884L;
+  const long double k = 65536.0L / (2.0L * pi);  // angle units per radian
+  for (int i = 0; i < 256; ++i) t.sqrt_table[i] = static_cast<std::uint16_t>(FloorExact(4096.0L * std::sqrt(static_cast<long double>(i))));
+  for (int i = 0; i < 256; ++i) t.fixed_sine[i] = static_cast<std::int32_t>(TruncExact(std::sin(2.0L * pi * i / 256.0L) * 65536.0L));
+  t.fixed_sine[256] = 0;
+  for (int i = 0; i < 1024; ++i) t.float_sine[i] = static_cast<float>(Snap(std::sin(2.0L * pi * i / 1024.0L)));
+  t.float_sine[1024] = 0.0f;
+  for (int i = 0; i < 64; ++i) t.float_step[i] = static_cast<float>(i) / 64.0f;
+  for (int i = 0; i < 256; ++i) {
+    long double a0 = std::asin(i / 256.0L), a1 = std::asin((i + 1) / 256.0L);
+    t.asin_table[i] = static_cast<std::int16_t>(FloorExact(k * a0));
+    t.asin_slope[i] = static_cast<std::uint16_t>(FloorExact(16.0L * k * (a1 - a0)));
+  }
+  t.asin_table[256] = 16384;
+  t.asin_slope[256] = 0;
+  for (int i = 0; i < 64; ++i) {
+    long double a0 = std::atan(i / 8.0L), a1 = std::atan((i + 1) / 8.0L);
+    t.atan_a1[i] = static_cast<std::int32_t>(FloorExact(k * a0));
+    t.atan_s1[i] = static_cast<std::int32_t>(FloorExact(32.0L * k * (a1 - a0)));
+  }
+  for (int i = 0; i < 32; ++i) {
+    long double a0 = std::atan(static_cast<long double>(i)), a1 = std::atan(i + 1.0L);
+    t.atan_a2[i] = static_cast<std::int32_t>(FloorExact(k * a0));
+    t.atan_s2[i] = static_cast<std::int32_t>(FloorExact(64.0L * k * (a1 - a0)));
+  }
+  for (int i = 0; i < 16; ++i) {
+    long double a0 = std::atan(16.0L * i), a1 = std::atan(16.0L * (i + 1));
+    t.atan_a3[i] = static_cast<std::int32_t>(FloorExact(k * a0));
+    t.atan_s3[i] = static_cast<std::int32_t>(FloorExact(128.0L * k * (a1 - a0)));
+  }
+  for (int i = 0; i < 256; ++i) {
+    long double x = i < 128 ? 1.0L + i / 128.0L : 2.0L * (1.0L + (i - 128) / 128.0L);
+    t.sqrt_mantissa[i] = static_cast<std::uint8_t>(FloorExact(128.0L * (std::sqrt(x) - 1.0L)));
+  }
+  return t;
+}
+
+std::uint32_t Magnitude(std::int32_t v) {
+  return v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+}
+
+}  // namespace
+
+const MathTables& GetMathTables() {
+  static const MathTables tables = BuildTables();
+  return tables;
+}
+
+std::int32_t FixedDiv(std::int32_t a, std::int32_t b) {
+  const bool negative = (a < 0) != (b < 0);
+  std::uint32_t num = Magnitude(a), den = Magnitude(b);
+  int shifted = 0;
+  while (num < 0x20000000u && shifted < 16) {
+    num <<= 2;
+    shifted += 2;
+  }
+  den >>= (16 - shifted);
+  if (den == 0) {
+    if (a == 0) return 0;
+    return negative ? -0x7FFFFFFF : 0x7FFFFFFF;
+  }
+  std::uint32_t q = num / den;
+  return static_cast<std::int32_t>(negative ? 0u - q : q);
+}
+
+std::int32_t FixedReciprocal(std::int32_t v) {
+  if (v == 0) return 0x7FFFFFFF;
+  // Computed wide and wrapped: -1 would overflow a 32-bit product.
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>((0x7FFFFFFFLL / v) * 2));
+}
+
+std::int32_t FixedAtan(std::int32_t r) {
+  const MathTables& t = GetMathTables();
+  const std::uint32_t a = Magnitude(r);
+  std::int32_t angle;
+  if (a < 0x80000u) {
+    std::uint32_t i = a >> 13, f = a & 0x1FFF;
+    angle = t.atan_a1[i] + static_cast<std::int32_t>((static_cast<std::uint32_t>(t.atan_s1[i]) * f) >> 18);
+  } else if (a < 0x200000u) {
+    std::uint32_t i = a >> 16, f = a & 0xFFFF;
+    angle = t.atan_a2[i] + static_cast<std::int32_t>((static_cast<std::uint64_t>(t.atan_s2[i]) * f) >> 22);
+  } else if (a < 0x1000000u) {
+    std::uint32_t i = a >> 20, f = (a >> 4) & 0xFFFF;
+    angle = t.atan_a3[i] + static_cast<std::int32_t>((static_cast<std::uint64_t>(t.atan_s3[i]) * f) >> 23);
+  } else if (a < 0x4000000u) {
+    angle = 16330 + static_cast<std::int32_t>(((a >> 18) * 54) >> 8);
+  } else {
+    angle = 16384;
+  }
+  return r < 0 ? -angle : angle;
+}
+
+std::int32_t FixedAtan2(std::int32_t x, std::int32_t y) {
+  const std::int32_t t = FixedAtan(FixedDiv(static_cast<std::int32_t>(Magnitude(y)), static_cast<std::int32_t>(Magnitude(x))));
+  if (x >= 0) return y >= 0 ? t : -t;
+  return y >= 0 ? 32768 - t : t - 32768;
+}
+
+std::int32_t FixedSin(std::int32_t angle) {
+  const MathTables& t = GetMathTables();
+  const std::uint32_t i = (static_cast<std::uint32_t>(angle) >> 8) & 0xFF;
+  const std::int32_t f = angle & 0xFF;
+  return t.fixed_sine[i] + (((t.fixed_sine[i + 1] - t.fixed_sine[i]) * f) >> 8);
+}
+
+std::int32_t FixedAcos(std::int32_t c) {
+  const MathTables& t = GetMathTables();
+  c = std::clamp(c, -65536, 65536);
+  const std::int32_t a = c < 0 ? -c : c;
+  const std::int32_t i = a >> 8, f = a & 0xFF;
+  const std::int32_t s = t.asin_table[i] + ((t.asin_slope[i] * f) >> 12);
+  return c >= 0 ? 16384 - s : 16384 + s;
+}
+
+std::int32_t AcosToAngle(float c) {
+  return FixedAcos(FastFloatToInt(std::clamp(c, -1.0f, 1.0f) * 65536.0f));
+}
+
+std::uint32_t IntSqrt(std::uint32_t v) {
+  std::uint32_t root = 0, rem = 0;
+  for (int step = 0; step < 16; ++step) {
+    rem = (rem << 2) | (v >> 30);
+    v <<= 2;
+    root <<= 1;
+    const std::uint32_t trial = (root << 1) | 1;
+    if (rem >= trial) {
+      rem -= trial;
+      root |= 1;
+    }
+  }
+  return root;
+}
+
+std::int32_t Length2D(std::int32_t x, std::int32_t y) {
+  std::int64_t ax = Magnitude(x), ay = Magnitude(y);
+  int steps = 0;
+  while (ax + ay > 65535) {
+    ax >>= 1;
+    ay >>= 1;
+    ++steps;
+  }
+  return static_cast<std::int32_t>(IntSqrt(static_cast<std::uint32_t>(ax * ax + ay * ay)) << steps);
+}
+
+std::int32_t Length3D(std::int32_t x, std::int32_t y, std::int32_t z) {
+  std::int64_t ax = Magnitude(x), ay = Magnitude(y), az = Magnitude(z);
+  int steps = 0;
+  while (ax + ay + az >= 46340) {
+    ax >>= 2;
+    ay >>= 2;
+    az >>= 2;
+    steps += 2;
+  }
+  return static_cast<std::int32_t>(IntSqrt(static_cast<std::uint32_t>(ax * ax + ay * ay + az * az)) << steps);
+}
+
+std::int32_t FastLength2D(std::int32_t x, std::int32_t y) {
+  std::uint32_t ax = Magnitude(x), ay = Magnitude(y);
+  int count = 28;
+  while (static_cast<std::uint64_t>(ax) + ay > 65535) {
+    ax >>= 4;
+    ay >>= 4;
+    count -= 4;
+  }
+  std::uint32_t q = ax * ax + ay * ay;
+  while (q > 255) {
+    q >>= 2;
+    --count;
+  }
+  return static_cast<std::int32_t>((static_cast<std::uint32_t>(GetMathTables().sqrt_table[q]) << 16) >> count);
+}
+
+std::int32_t ApproxDistance2D(std::int32_t x, std::int32_t y) {
+  const std::uint32_t ax = Magnitude(x), ay = Magnitude(y);
+  return static_cast<std::int32_t>(std::max(ax, ay) + (std::min(ax, ay) >> 2));
+}
+
+void SphericalToCartesian(const Spherical& in, FixedVec3& out) {
+  const std::int64_t t = (static_cast<std::int64_t>(in.radius) * FixedSin(in.polar)) >> 16;
+  out.x = static_cast<std::int32_t>((t * FixedSin(in.azimuth + 16384)) >> 16);
+  out.y = static_cast<std::int32_t>((t * FixedSin(in.azimuth)) >> 16);
+  out.z = static_cast<std::int32_t>((static_cast<std::int64_t>(in.radius) * FixedSin(in.polar + 16384)) >> 16);
+}
+
+float FastSin(std::int32_t angle) {
+  const MathTables& t = GetMathTables();
+  const std::uint32_t a = static_cast<std::uint32_t>(angle) & 0xFFFF;
+  const std::uint32_t i = a >> 6, k = a & 63;
+  return t.float_sine[i] + (t.float_sine[i + 1] - t.float_sine[i]) * t.float_step[k];
+}
+
+float FastSqrtf(float v) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
+  const std::int32_t e = static_cast<std::int32_t>((bits >> 23) & 0xFF) - 127;
+  std::uint32_t m = bits & 0x7FFFFF;
+  if (e & 1) m |= 0x800000;
+  const std::uint32_t i = m >> 16;
+  const std::int32_t half = e >> 1;  // floor(e / 2)
+  const std::uint32_t out = (static_cast<std::uint32_t>(half + 127) << 23) |
+                            (static_cast<std::uint32_t>(GetMathTables().sqrt_mantissa[i]) << 16);
+  return std::bit_cast<float>(out);
+}
+
+float Length2Df(float x, float y) { return std::sqrt(x * x + y * y); }
+float Length3Df(float x, float y, float z) { return std::sqrt(x * x + y * y + z * z); }
+
+float Vec3Dot(const Vec3f& a, const Vec3f& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+void Vec3Cross(Vec3f& out, const Vec3f& a, const Vec3f& b) {
+  const Vec3f r{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+  out = r;
+}
+
+void Vec3Scale(Vec3f& out, const Vec3f& v, float s) { out = Vec3f{v.x * s, v.y * s, v.z * s}; }
+
+float Vec3Distance(const Vec3f& a, const Vec3f& b) {
+  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+  return Length3Df(dx, dy, dz);
+}
+
+Vec3f& Vec3Normalize(Vec3f& out, const Vec3f& v) {
+  const float len = Length3Df(v.x, v.y, v.z);
+  if (len == 0.0f) {
+    out = Vec3f{1.0f, 0.0f, 0.0f};
+  } else {
+    out = Vec3f{v.x / len, v.y / len, v.z / len};
+  }
+  return out;
+}
+
+}  // namespace core

@@ -1,0 +1,80 @@
+#pragma once
+// Numeric toolbox of the core: 16.16 fixed-point division, roots and lengths,
+// table-driven sine, arc tangent and arc cosine on 16-bit angles (65536 per turn,
+// 0 along +x, growing towards +y), and a few float 3-vector routines.
+// Every routine is pure and may run on any thread.
+#include <cmath>
+#include <cstdint>
+
+namespace core {
+
+// 16.16 a / b. A divisor that shifts down to 0 saturates to +-0x7FFFFFFF (0 for 0 / 0).
+std::int32_t FixedDiv(std::int32_t a, std::int32_t b);
+// About 1 / v in 16.16: (0x7FFFFFFF / v) * 2, or 0x7FFFFFFF for 0.
+std::int32_t FixedReciprocal(std::int32_t v);
+// Angle (-16384..16384) whose tangent is the 16.16 ratio r.
+std::int32_t FixedAtan(std::int32_t r);
+// Direction angle of (x, y), -32768..32768; the zero vector gives 0.
+std::int32_t FixedAtan2(std::int32_t x, std::int32_t y);
+// 16.16 sine of a 16-bit angle (only the low 16 bits count).
+std::int32_t FixedSin(std::int32_t angle);
+// Angle 0..32768 whose cosine is c (16.16, clamped to -1.0..1.0).
+std::int32_t FixedAcos(std::int32_t c);
+// FixedAcos of a float cosine (clamped to -1.0..1.0).
+std::int32_t AcosToAngle(float c);
+// floor(sqrt(v)) for every unsigned 32-bit v.
+std::uint32_t IntSqrt(std::uint32_t v);
+std::int32_t Length2D(std::int32_t x, std::int32_t y);
+std::int32_t Length3D(std::int32_t x, std::int32_t y, std::int32_t z);
+// Rough length from the square-root table.
+std::int32_t FastLength2D(std::int32_t x, std::int32_t y);
+// max(|x|, |y|) + min(|x|, |y|) / 4.
+std::int32_t ApproxDistance2D(std::int32_t x, std::int32_t y);
+
+struct Spherical {
+  std::int32_t radius;
+  std::int32_t azimuth;
+  std::int32_t polar;
+};
+struct FixedVec3 {
+  std::int32_t x, y, z;
+};
+void SphericalToCartesian(const Spherical& in, FixedVec3& out);
+
+// Float sine of a 16-bit angle from the float sine table.
+float FastSin(std::int32_t angle);
+// Square root with a 7-bit mantissa (0.0 gives about 2^-64).
+float FastSqrtf(float v);
+float Length2Df(float x, float y);
+float Length3Df(float x, float y, float z);
+
+struct Vec3f {
+  float x, y, z;
+};
+float Vec3Dot(const Vec3f& a, const Vec3f& b);
+void Vec3Cross(Vec3f& out, const Vec3f& a, const Vec3f& b);
+void Vec3Scale(Vec3f& out, const Vec3f& v, float s);
+float Vec3Distance(const Vec3f& a, const Vec3f& b);
+// out = v / |v|; a length of exactly 0.0 gives (1, 0, 0). Returns out.
+Vec3f& Vec3Normalize(Vec3f& out, const Vec3f& v);
+
+// Float to integer in the calling thread's current rounding mode (the game
+// thread runs with truncation), without touching the mode.
+inline std::int32_t FastFloatToInt(float value) { return static_cast<std::int32_t>(std::lrintf(value)); }
+
+// The computed tables, exposed for tests and the benchmarks.
+struct MathTables {
+  std::uint16_t sqrt_table[256];
+  std::int32_t fixed_sine[257];
+  float float_sine[1025];
+  float float_step[64];
+  std::int16_t asin_table[257];
+  std::uint16_t asin_slope[257];
+  std::int32_t atan_a1[64], atan_s1[64];
+  std::int32_t atan_a2[32], atan_s2[32];
+  std::int32_t atan_a3[16], atan_s3[16];
+  std::uint8_t sqrt_mantissa[256];
+};
+const MathTables& GetMathTables();
+
+}  // namespace core
