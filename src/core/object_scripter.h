@@ -21,9 +21,9 @@
 #include <string_view>
 #include <vector>
 
-namespace core {
-
 class tBlockArena;
+
+namespace core {
 
 inline constexpr int kScriptMaxArgs = 8;
 inline constexpr int kScriptMaxTokens = 32;
