@@ -1,0 +1,157 @@
+#include "opal3d/matrix.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/log.h"
+
+using namespace opal3d;
+
+namespace {
+
+constexpr float kTol = 1e-4f;  // the sine table moves the last bits
+
+void ExpectNear(const Vec3& a, const Vec3& b) {
+  EXPECT_NEAR(a.x, b.x, kTol);
+  EXPECT_NEAR(a.y, b.y, kTol);
+  EXPECT_NEAR(a.z, b.z, kTol);
+}
+
+void ExpectNear(const Matrix& a, const Matrix& b) {
+  for (int i = 0; i < 12; ++i) EXPECT_NEAR(a[i], b[i], kTol) << "float " << i;
+}
+
+Matrix Build(void (*f)(uint16_t, Matrix*), uint16_t a) {
+  Matrix m;
+  f(a, &m);
+  return m;
+}
+
+}  // namespace
+
+TEST(Matrix, QuarterTurnsMapAxes) {
+  struct Case {
+    const char* what;
+    void (*builder)(uint16_t, Matrix*);
+    Vec3 in, out;
+  } cases[] = {
+      {"Y maps +z to +x", MatrixRotationY, {0, 0, 1}, {1, 0, 0}},
+      {"Z maps +x to +y", MatrixRotationZ, {1, 0, 0}, {0, 1, 0}},
+      {"X maps +y to +z", MatrixRotationX, {0, 1, 0}, {0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Vec3 out;
+    TransformPoint(c.in, Build(c.builder, 16384), &out);
+    ExpectNear(out, c.out);
+  }
+}
+
+TEST(Matrix, CombinedRotationsReduceToSingleAxes) {
+  for (uint16_t a : {uint16_t(0), uint16_t(5000), uint16_t(40000)}) {
+    Matrix xyz, yzx;
+    MatrixRotationXYZ(a, 0, 0, &xyz);
+    ExpectNear(xyz, Build(MatrixRotationX, a));
+    MatrixRotationYZX(0, a, 0, &yzx);
+    ExpectNear(yzx, Build(MatrixRotationY, a));
+    // The product formula agrees with multiplying the three rotations, X first.
+    Matrix rx = Build(MatrixRotationX, a), ry = Build(MatrixRotationY, 1234), rz = Build(MatrixRotationZ, 777);
+    Matrix t, product, built;
+    MatrixMultiply(rx, ry, &t);
+    MatrixMultiply(t, rz, &product);
+    MatrixRotationXYZ(a, 1234, 777, &built);
+    ExpectNear(built, product);
+  }
+}
+
+TEST(Matrix, InverseOfRigidMatrixUndoesIt) {
+  Matrix a, inv, product, identity;
+  MatrixRotationXYZ(1000, 20000, 50000, &a);
+  MatrixSetTranslation(3, -4, 5, &a);
+  MatrixInverse(a, &inv);
+  MatrixMultiply(a, inv, &product);
+  MatrixIdentity(&identity);
+  ExpectNear(product, identity);
+}
+
+TEST(Matrix, MultiplyAppliesFirstOperandFirst) {
+  Matrix t, r, tr;
+  MatrixTranslation(1, 0, 0, &t);
+  MatrixRotationY(16384, &r);  // +x goes to -z
+  MatrixMultiply(t, r, &tr);
+  Vec3 out;
+  TransformPoint(Vec3{0, 0, 0}, tr, &out);
+  ExpectNear(out, Vec3{0, 0, -1});
+}
+
+TEST(Matrix, YawFromVerticalDirectionChangesNothing) {
+  Matrix m, before;
+  MatrixRotationXYZ(100, 200, 300, &m);
+  MatrixSetTranslation(1, 2, 3, &m);
+  before = m;
+  MatrixYawFromDirection(Vec3{0, 5, 0}, &m);
+  ExpectNear(m, before);
+  MatrixYawFromDirection(Vec3{3, 0, 4}, &m);
+  EXPECT_NEAR(m[6], 0.6f, kTol);
+  EXPECT_NEAR(m[8], 0.8f, kTol);
+  EXPECT_NEAR(m[0], 0.8f, kTol);
+  EXPECT_NEAR(m[2], -0.6f, kTol);
+}
+
+TEST(Matrix, FromForwardUpBuildsOrthonormalRows) {
+  Matrix m;
+  MatrixFromForwardUp(Vec3{0, 0, 2}, Vec3{0, 1, 0}, &m);
+  Matrix identity;
+  MatrixIdentity(&identity);
+  for (int i = 0; i < 9; ++i) EXPECT_NEAR(m[i], identity[i], kTol);
+}
+
+TEST(Matrix, TwoDimensionalVectors) {
+  Vec2 out;
+  Normalize2D(&out, Vec2{0, 0});
+  EXPECT_FLOAT_EQ(out.x, 1.0f);
+  EXPECT_FLOAT_EQ(out.y, 0.0f);
+  Normalize2D(&out, Vec2{3, 4});
+  EXPECT_FLOAT_EQ(out.x, 0.6f);
+  EXPECT_FLOAT_EQ(out.y, 0.8f);
+  Scale2D(&out, Vec2{3, 4}, 0.5f);
+  EXPECT_FLOAT_EQ(out.y, 2.0f);
+}
+
+TEST(MatrixStack, PushTranslatePopRestoresTop) {
+  tMatrixStack stack(20);
+  stack.Identity();
+  stack.RotateY(1000);
+  Matrix before = *stack.Top();
+  stack.Push();
+  stack.Translate(1, 0, 0);
+  stack.Pop();
+  ExpectNear(*stack.Top(), before);
+}
+
+TEST(MatrixStack, TranslateActsInScaledLocalSpace) {
+  tMatrixStack stack(4);
+  stack.Identity();
+  stack.Scale(2, 2, 2);
+  stack.Translate(1, 0, 0);
+  Vec3 t;
+  MatrixGetTranslation(*stack.Top(), &t);
+  ExpectNear(t, Vec3{2, 0, 0});
+}
+
+TEST(MatrixStack, PushAtLastEntryAndPopAtFirstAreIgnored) {
+  platform::SetLogQuiet(true);
+  platform::LogCapture capture;
+  tMatrixStack stack(2);
+  stack.Identity();
+  stack.Pop();  // at entry 0
+  EXPECT_EQ(stack.Index(), 0u);
+  stack.Push();
+  stack.Translate(5, 0, 0);
+  stack.Push();  // would write past the last entry
+  EXPECT_EQ(stack.Index(), 1u);
+  EXPECT_FLOAT_EQ((*stack.Top())[9], 5.0f);
+  stack.Pop();
+  EXPECT_FLOAT_EQ((*stack.Top())[9], 0.0f);
+  platform::SetLogQuiet(false);
+  EXPECT_EQ(capture.CountContaining("Opal3D warning: "), 2);
+}
