@@ -1,0 +1,94 @@
+#pragma once
+// Carries mouse messages from the window thread to the game thread. The window thread
+// pushes each mouse message; once per frame the game thread drains them into a small
+// click-and-drag state and hands every step, with the pointer position, to the pointer
+// sink (the screen engine's hit-testing).
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+namespace input {
+
+// Mouse messages: move, left down/up/double, right and middle down/up/double.
+inline constexpr uint32_t kMouseFirst = 0x200;
+inline constexpr uint32_t kMouseMove = 0x200;
+inline constexpr uint32_t kLeftButtonDown = 0x201;
+inline constexpr uint32_t kLeftButtonUp = 0x202;
+inline constexpr uint32_t kLeftButtonDouble = 0x203;
+inline constexpr uint32_t kMouseLast = 0x209;
+
+// Click states.
+enum ClickState : uint8_t {
+  kClickIdle = 0,
+  kClickPressed = 1,
+  kClickClicked = 3,
+  kClickDouble = 4,
+  kClickDragging = 5,
+  kClickDragEnded = 6,
+};
+
+class MouseQueue {
+ public:
+  static constexpr uint32_t kCapacity = 1024;
+
+  struct Entry {
+    uint32_t message = 0;
+    uint16_t key_flags = 0;
+    int16_t x = 0, y = 0;
+  };
+
+  // (click button, click state, x, y, press x, press y).
+  using PointerSink = std::function<void(uint8_t, uint8_t, int16_t, int16_t, int16_t, int16_t)>;
+
+  MouseQueue() = default;
+  MouseQueue(const MouseQueue&) = delete;
+  MouseQueue& operator=(const MouseQueue&) = delete;
+
+  // Window thread: appends one message (0x200-0x209; others are ignored). A full queue
+  // drops the message and counts it. Returns false when the message was not queued.
+  bool Push(uint32_t message, uint32_t key_flags, int16_t x, int16_t y);
+  // Game thread: handles every queued message in order, then makes one closing pointer
+  // call in which the one-shot states 3, 4 and 6 read 0.
+  void Drain();
+  // One step of the click state machine and one pointer call.
+  void HandleMessage(uint32_t message, uint32_t key_flags, int16_t x, int16_t y);
+  // The click state for button 0, else 0.
+  uint8_t GetClickState(uint8_t button) const;
+
+  // Game thread. With no sink no pointer call is made.
+  void SetPointerSink(PointerSink sink) { sink_ = std::move(sink); }
+
+  // Entries waiting (either thread; a snapshot).
+  uint32_t Count() const;
+  // Messages dropped because the queue was full, since construction.
+  uint64_t Dropped() const { return dropped_total_.load(std::memory_order_relaxed); }
+
+  int16_t pointer_x() const { return pointer_x_; }
+  int16_t pointer_y() const { return pointer_y_; }
+  int16_t press_x() const { return press_x_; }
+  int16_t press_y() const { return press_y_; }
+
+ private:
+  void Point(uint8_t state);
+
+  // Single producer, single consumer: the producer writes an entry, then publishes it
+  // by advancing head (release); the consumer reads head (acquire), handles the entries
+  // and frees them by advancing tail (release). Both indices run freely and wrap.
+  std::array<Entry, kCapacity> entries_{};
+  alignas(64) std::atomic<uint32_t> head_{0};
+  alignas(64) std::atomic<uint32_t> tail_{0};
+  std::atomic<uint32_t> dropped_{0};
+  std::atomic<uint64_t> dropped_total_{0};
+
+  uint8_t click_button_ = 0;
+  uint8_t click_state_ = kClickIdle;
+  int16_t pointer_x_ = 0, pointer_y_ = 0;
+  int16_t press_x_ = 0, press_y_ = 0;
+  PointerSink sink_;
+};
+
+// The program's queue, created at start-up.
+extern MouseQueue* g_MouseQueue;
+
+}  // namespace input
