@@ -1,0 +1,99 @@
+#pragma once
+// Rink coordinates and headings of the simulation, all in integer maths.
+//
+// Positions, distances and speeds are signed 16.16 rink units. The origin is centre
+// ice: x runs across the rink (side boards at +-4900), y along it (end boards at
+// +-10000), z is the height above the ice. A heading is a 10-bit angle: 0 along +x,
+// 256 along +y, 512 along -x, 768 along -y. The core maths works in 16-bit angles
+// (65536 per turn), so conversions between the two live here too.
+#include <cstdint>
+
+namespace game {
+
+constexpr std::int32_t kFixedOne = 0x10000;
+constexpr std::int32_t ToFixed(std::int32_t whole) { return whole * kFixedOne; }
+
+// Whole rink units of a 16.16 value: a quarter unit is added before the fraction is
+// dropped. Board tests, render positions and snapshots all use this rounding.
+constexpr std::int32_t ToWholeUnits(std::int32_t v) {
+  return static_cast<std::int32_t>((static_cast<std::int64_t>(v) + 0x4000) >> 16);
+}
+
+constexpr std::uint16_t kHeadingMask = 0x3FF;
+constexpr std::uint16_t MaskHeading(std::int32_t h) { return static_cast<std::uint16_t>(h & kHeadingMask); }
+// A 16-bit core angle (negative ones first wrapped by a full turn) as a heading.
+constexpr std::uint16_t HeadingFromAngle16(std::int32_t angle) {
+  return MaskHeading((angle < 0 ? angle + 65536 : angle) >> 6);
+}
+constexpr std::int32_t Angle16FromHeading(std::int32_t heading) { return heading * 64; }
+
+struct RinkVector {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+};
+
+// A heading with a 16.16 length (or distance).
+struct RinkPolar {
+  std::uint16_t heading = 0;
+  std::int32_t length = 0;
+};
+
+// Sine of the heading times an integer scale, as 16.16.
+std::int32_t SinTimes(std::int16_t heading, std::int16_t scale);
+// Displacement of a 16.16 length along a heading, quantised to whole units of length.
+void PolarToVector(RinkVector& out, std::int32_t heading, std::int32_t length);
+// Sum of two polar vectors, worked in half units.
+void AddPolar(RinkPolar& out, std::int32_t heading1, std::int32_t length1, std::int32_t heading2,
+              std::int32_t length2);
+// Heading and rough distance from point 1 to point 2.
+void PolarFromTo(RinkPolar& out, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+std::int32_t DistanceTo(std::int32_t& out, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+void HeadingTo(std::uint16_t& out, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+// Signed turn from one heading to another, -511..512 (positive toward larger headings).
+std::int32_t AngleDelta(std::int32_t from, std::int32_t to);
+// value > limit, or value < -limit when mirrored: one test serves both ends of the rink.
+bool BeyondLine(std::int32_t value, std::int32_t limit, std::int16_t mirrored);
+void ClampToRink(std::int32_t& x, std::int32_t& y);
+
+// Two segments in whole units and the room for their meeting point.
+struct SegmentPair {
+  std::int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  std::int32_t x3 = 0, y3 = 0, x4 = 0, y4 = 0;
+  std::int32_t meet_x = 0, meet_y = 0;
+};
+enum SegmentResult : int { kSegmentsApart = 0, kSegmentsMeet = 1, kSegmentsCollinear = 2 };
+// Integer line-segment intersection with bounding-box rejection first. Products are
+// formed in 64 bits, so any 32-bit coordinates are safe.
+int SegmentIntersect(SegmentPair& segments);
+
+// One of the 24 rink zones: a rectangle and its centre, in whole units.
+struct RinkZone {
+  std::int16_t x1, y1, x2, y2;
+  std::int16_t centre_x, centre_y;
+};
+constexpr int kRinkZoneCount = 24;
+extern RinkZone g_RinkZones[kRinkZoneCount];
+// The zone of a zone number, or null for a number outside 0..23 (numbers may come from data).
+const RinkZone* FindRinkZone(std::int32_t zone);
+
+class RinkGeometry {
+ public:
+  RinkGeometry(std::int16_t half_width, std::int16_t half_length, std::int16_t goal_line,
+               std::int16_t attack_band, std::int16_t blue_line, std::int16_t mouth_half_width);
+  // Zone 0..23 of a 16.16 point: eight bands along y, three lanes across.
+  int Classify(std::int32_t x, std::int32_t y) const;
+
+  std::int16_t half_width;
+  std::int16_t half_length;
+  std::int16_t goal_line;
+  std::int16_t attack_band;
+  std::int16_t blue_line;
+  std::int16_t mouth_half_width;
+  std::int16_t middle_lane_width;
+  std::int16_t mouth_width;
+};
+
+// The match's rink, created by the game controller (null outside a match).
+extern RinkGeometry* g_RinkGeometry;
+
+}  // namespace game

@@ -1,0 +1,41 @@
+#pragma once
+// The match's random generator. Every match reseeds it with the same fixed seed, so
+// the same inputs replay the same match. Rules draw words from RandomNext; tests
+// install a scripted source to decide every draw.
+#include <cstdint>
+
+namespace game {
+
+// Where RandomNext takes its words from.
+class SimRandom {
+ public:
+  virtual ~SimRandom() = default;
+  // Called by RandomSeed at every match build.
+  virtual void Seed() = 0;
+  virtual std::uint32_t NextWord() = 0;
+};
+
+// R250 (Kirkpatrick and Stoll): 250 words, taps 0 and 103, filled by the classic
+// runtime-library linear congruential generator seeded with 55902.
+class R250Random final : public SimRandom {
+ public:
+  static constexpr int kWords = 250;
+  void Seed() override;
+  std::uint32_t NextWord() override;
+
+ private:
+  std::uint32_t words_[kWords] = {};
+  std::uint8_t next_[kWords] = {};
+  int read_ = 0;
+  int second_ = 103;
+};
+
+// Installs a source (null restores the built-in R250); returns the previous one
+// (null when the built-in one was active).
+SimRandom* SetSimRandomSource(SimRandom* source);
+
+void RandomSeed();
+// The next 32-bit word, read as signed: rules take "the signed remainder" with %.
+std::int32_t RandomNext();
+
+}  // namespace game

@@ -1,0 +1,53 @@
+#pragma once
+// The replay-frame snapshot as the simulation sees it. Every actor owns one entry;
+// its SyncRenderNode writes the integer position, heading and flags there, and the
+// presentation draws (and records replays) from the entries. The slot table itself
+// belongs to the presentation, which installs it through SetSnapshotSlots.
+#include <cstdint>
+
+namespace game {
+
+class AnimController;
+
+// Nine 32-bit words. The last one is a figure handle (0 = no figure bound), never an
+// address: entries are copied into replay records and sent to network clients.
+struct SnapshotEntry {
+  std::uint32_t presentation_word = 0;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t z = 0;
+  std::uint32_t animation = 0;  // clip time * 65536 in bits 0-23, clip id in bits 24-31
+  std::uint32_t heading = 0;    // 10-bit heading
+  std::uint32_t flags = 0;
+  std::uint32_t presentation_word2 = 0;
+  std::uint32_t figure = 0;
+};
+
+// Snapshot slot numbers: players 0-11, the official 12, the puck 13, the nets 15 and 16.
+constexpr int kOfficialSnapshotSlot = 12;
+constexpr int kPuckSnapshotSlot = 13;
+constexpr int kNetSnapshotSlotA = 15;  // entity types with bit 64 set
+constexpr int kNetSnapshotSlotB = 16;
+constexpr int kSnapshotSlotCount = 17;
+
+class SnapshotSlots {
+ public:
+  virtual ~SnapshotSlots() = default;
+  // Each claim marks its slot present, creates the slot's scene entity and returns the slot.
+  virtual int ClaimPlayerSlot(std::uint32_t type_code) = 0;
+  virtual int ClaimOfficialSlot(std::int32_t entity_type) = 0;
+  virtual int ClaimPuckSlot(std::int32_t entity_type) = 0;
+  virtual int ClaimNetSlot(std::int32_t entity_type) = 0;
+  // The entry of a slot, or null for a number that names none.
+  virtual SnapshotEntry* GetSlot(int slot) = 0;
+  virtual void ReleaseSlot(int slot) = 0;
+  // Stores the animation controller that poses the figure behind a handle.
+  virtual void SetFigureAnimation(std::uint32_t figure, AnimController* controller) = 0;
+};
+
+// The installed slot table, or null (then actors have no snapshot entry).
+SnapshotSlots* GetSnapshotSlots();
+// Installs a table; returns the previous one.
+SnapshotSlots* SetSnapshotSlots(SnapshotSlots* slots);
+
+}  // namespace game

@@ -1,0 +1,66 @@
+#include "support/snapshot_table.h"
+
+namespace support {
+
+SnapshotTable::SnapshotTable(bool bind_figures)
+    : bind_figures_(bind_figures), previous_(game::SetSnapshotSlots(this)) {}
+
+SnapshotTable::~SnapshotTable() { game::SetSnapshotSlots(previous_); }
+
+int SnapshotTable::Claim(int slot, std::uint32_t type_code) {
+  present_[slot] = true;
+  type_codes_[slot] = type_code;
+  entries_[slot] = game::SnapshotEntry{};
+  // Placeholder handles: slot + 1, so 0 keeps meaning "no figure".
+  if (bind_figures_) entries_[slot].figure = static_cast<std::uint32_t>(slot + 1);
+  return slot;
+}
+
+int SnapshotTable::ClaimPlayerSlot(std::uint32_t type_code) {
+  for (int slot = 0; slot < game::kOfficialSnapshotSlot; ++slot) {
+    if (!present_[slot]) return Claim(slot, type_code);
+  }
+  return -1;
+}
+
+int SnapshotTable::ClaimOfficialSlot(std::int32_t entity_type) {
+  return Claim(game::kOfficialSnapshotSlot, static_cast<std::uint32_t>(entity_type));
+}
+
+int SnapshotTable::ClaimPuckSlot(std::int32_t entity_type) {
+  return Claim(game::kPuckSnapshotSlot, static_cast<std::uint32_t>(entity_type));
+}
+
+int SnapshotTable::ClaimNetSlot(std::int32_t entity_type) {
+  return Claim((entity_type & 64) != 0 ? game::kNetSnapshotSlotA : game::kNetSnapshotSlotB,
+               static_cast<std::uint32_t>(entity_type));
+}
+
+game::SnapshotEntry* SnapshotTable::GetSlot(int slot) {
+  if (slot < 0 || slot >= game::kSnapshotSlotCount || slot == 14) return nullptr;
+  return &entries_[slot];
+}
+
+void SnapshotTable::ReleaseSlot(int slot) {
+  if (slot < 0 || slot >= game::kSnapshotSlotCount) return;
+  present_[slot] = false;
+  animations_[slot] = nullptr;
+  entries_[slot] = game::SnapshotEntry{};
+}
+
+void SnapshotTable::SetFigureAnimation(std::uint32_t figure, game::AnimController* controller) {
+  if (figure >= 1 && figure <= static_cast<std::uint32_t>(game::kSnapshotSlotCount)) animations_[figure - 1] = controller;
+}
+
+game::AnimController* SnapshotTable::FigureAnimation(std::uint32_t figure) const {
+  if (figure >= 1 && figure <= static_cast<std::uint32_t>(game::kSnapshotSlotCount)) return animations_[figure - 1];
+  return nullptr;
+}
+
+int SnapshotTable::PresentCount() const {
+  int n = 0;
+  for (bool p : present_) n += p ? 1 : 0;
+  return n;
+}
+
+}  // namespace support

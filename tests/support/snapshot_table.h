@@ -1,0 +1,45 @@
+#pragma once
+// An in-memory snapshot slot table for headless matches: the slots of a replay frame
+// without a presentation behind them. Claimed slots can be bound to placeholder
+// figure handles so that actors think as they do in a drawn match.
+#include <array>
+#include <cstdint>
+
+#include "game/snapshot.h"
+
+namespace support {
+
+class SnapshotTable final : public game::SnapshotSlots {
+ public:
+  // Installs itself as the match's slot table; the destructor restores the previous one.
+  explicit SnapshotTable(bool bind_figures = true);
+  ~SnapshotTable() override;
+  SnapshotTable(const SnapshotTable&) = delete;
+  SnapshotTable& operator=(const SnapshotTable&) = delete;
+
+  int ClaimPlayerSlot(std::uint32_t type_code) override;
+  int ClaimOfficialSlot(std::int32_t entity_type) override;
+  int ClaimPuckSlot(std::int32_t entity_type) override;
+  int ClaimNetSlot(std::int32_t entity_type) override;
+  game::SnapshotEntry* GetSlot(int slot) override;
+  void ReleaseSlot(int slot) override;
+  void SetFigureAnimation(std::uint32_t figure, game::AnimController* controller) override;
+
+  bool IsPresent(int slot) const { return slot >= 0 && slot < game::kSnapshotSlotCount && present_[slot]; }
+  std::uint32_t type_code(int slot) const { return type_codes_[slot]; }
+  int PresentCount() const;
+  // The animation controller stored for a figure handle, or null.
+  game::AnimController* FigureAnimation(std::uint32_t figure) const;
+
+ private:
+  int Claim(int slot, std::uint32_t type_code);
+
+  bool bind_figures_;
+  game::SnapshotSlots* previous_;
+  std::array<game::SnapshotEntry, game::kSnapshotSlotCount> entries_{};
+  std::array<bool, game::kSnapshotSlotCount> present_{};
+  std::array<std::uint32_t, game::kSnapshotSlotCount> type_codes_{};
+  std::array<game::AnimController*, game::kSnapshotSlotCount> animations_{};
+};
+
+}  // namespace support
