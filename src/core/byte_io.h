@@ -18,6 +18,7 @@ class ByteReader {
   ByteReader(const void* data, std::size_t size)
       : data_(static_cast<const std::uint8_t*>(data)), size_(size) {}
   explicit ByteReader(std::span<const std::uint8_t> bytes) : ByteReader(bytes.data(), bytes.size()) {}
+  explicit ByteReader(std::span<const std::byte> bytes) : ByteReader(bytes.data(), bytes.size()) {}
 
   bool ok() const { return ok_; }
   void Fail() { ok_ = false; }
@@ -116,6 +117,13 @@ class ByteReader {
 
 class ByteWriter {
  public:
+  // Appends to a growable buffer.
+  ByteWriter() = default;
+  // Fills a fixed span; a write that does not fit stores nothing and sets
+  // overflowed(), so a caller checks once at the end.
+  explicit ByteWriter(std::span<std::uint8_t> fixed) : fixed_(fixed.data()), capacity_(fixed.size()), is_fixed_(true) {}
+  bool overflowed() const { return overflowed_; }
+
   void U8(std::uint8_t v) { Store(v, 1); }
   void U16(std::uint16_t v) { Store(v, 2); }
   void U32(std::uint32_t v) { Store(v, 4); }
@@ -130,9 +138,23 @@ class ByteWriter {
   }
   void Bytes(const void* data, std::size_t n) {
     const auto* p = static_cast<const std::uint8_t*>(data);
+    if (is_fixed_) {
+      if (!Room(n)) return;
+      if (n) std::memcpy(fixed_ + used_, p, n);
+      used_ += n;
+      return;
+    }
     bytes_.insert(bytes_.end(), p, p + n);
   }
-  void Zeros(std::size_t n) { bytes_.insert(bytes_.end(), n, 0); }
+  void Zeros(std::size_t n) {
+    if (is_fixed_) {
+      if (!Room(n)) return;
+      if (n) std::memset(fixed_ + used_, 0, n);
+      used_ += n;
+      return;
+    }
+    bytes_.insert(bytes_.end(), n, 0);
+  }
   // Writes text into a fixed field of n bytes, truncated and NUL-padded.
   void FixedString(std::string_view text, std::size_t n) {
     std::size_t len = text.size() < n ? text.size() : n;
@@ -145,18 +167,40 @@ class ByteWriter {
   }
   // Overwrites a 32-bit word already written (sizes filled in after the fact).
   void PatchU32(std::size_t offset, std::uint32_t v) {
+    if (is_fixed_) {
+      if (offset > used_ || used_ - offset < 4) {
+        overflowed_ = true;
+        return;
+      }
+      for (int i = 0; i < 4; ++i) fixed_[offset + i] = static_cast<std::uint8_t>(v >> (8 * i));
+      return;
+    }
     for (int i = 0; i < 4; ++i) bytes_.at(offset + i) = static_cast<std::uint8_t>(v >> (8 * i));
   }
 
-  std::size_t size() const { return bytes_.size(); }
+  std::size_t size() const { return is_fixed_ ? used_ : bytes_.size(); }
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
   std::vector<std::uint8_t> Take() { return std::move(bytes_); }
 
  private:
+  bool Room(std::size_t n) {
+    if (overflowed_ || n > capacity_ - used_) {
+      overflowed_ = true;
+      return false;
+    }
+    return true;
+  }
   void Store(std::uint64_t v, int n) {
-    for (int i = 0; i < n; ++i) bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    std::uint8_t b[8];
+    for (int i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    Bytes(b, static_cast<std::size_t>(n));
   }
   std::vector<std::uint8_t> bytes_;
+  std::uint8_t* fixed_ = nullptr;
+  std::size_t capacity_ = 0;
+  std::size_t used_ = 0;
+  bool is_fixed_ = false;
+  bool overflowed_ = false;
 };
 
 }  // namespace core
