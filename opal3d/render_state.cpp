@@ -31,10 +31,10 @@ struct DriverState {
   float scaleX = 1.0f, scaleY = 1.0f, offsetX = 320.0f, offsetY = 240.0f;
 };
 
-DriverState& S() {
-  static DriverState state;
-  return state;
-}
+// One per process, window thread only. A plain global: every stack operation reaches it.
+DriverState g_state;
+
+inline DriverState& S() { return g_state; }
 
 Entry& Top() { return S().stack[S().index]; }
 

@@ -7,10 +7,7 @@
 
 namespace oddirec {
 
-void Recorder::SetLogging(bool on) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  logging_ = on;
-}
+void Recorder::SetLogging(bool on) { logging_ = on; }
 
 void Recorder::Log(const std::string& line) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -51,6 +48,12 @@ Recorder& Instance() {
 }
 
 namespace {
+
+// Arguments are only evaluated and formatted while logging is on.
+#define REC(...)                                  \
+  do {                                            \
+    if (Instance().IsLogging()) Rec(__VA_ARGS__); \
+  } while (0)
 
 void Rec(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Rec(const char* format, ...) {
@@ -98,14 +101,14 @@ class Texture final : public OddiTexture {
  public:
   Texture() { ++Instance().liveObjects; }
   void Release() override {
-    Rec("Texture.Release %p", static_cast<void*>(this));
+    REC("Texture.Release %p", static_cast<void*>(this));
     --Instance().liveObjects;
     delete this;
   }
   uint32_t GetLastError() override { return error_; }
   int Create(uint32_t width, uint32_t height, uint32_t bits, uint32_t mipLevels,
              uint32_t alphaMode) override {
-    Rec("Texture.Create %u %u %u %u %u", width, height, bits, mipLevels, alphaMode);
+    REC("Texture.Create %u %u %u %u %u", width, height, bits, mipLevels, alphaMode);
     const Script& s = Instance().script;
     error_ = kOddiTexOk;
     if (s.textureError) error_ = s.textureError;
@@ -142,15 +145,15 @@ class Texture final : public OddiTexture {
   uint32_t GetMipLevels() override { return mipLevels_; }
   void SetPalette(uint32_t count, const uint32_t* argb) override {
     palette.assign(argb, argb + (count > 256 ? 256 : count));
-    Rec("Texture.SetPalette %u", count);
+    REC("Texture.SetPalette %u", count);
   }
-  void SetPaletteOption(int value) override { Rec("Texture.SetPaletteOption %d", value); }
+  void SetPaletteOption(int value) override { REC("Texture.SetPaletteOption %d", value); }
   void SetPaletteOptions(int value2, int value3) override {
-    Rec("Texture.SetPaletteOptions %d %d", value2, value3);
+    REC("Texture.SetPaletteOptions %d %d", value2, value3);
   }
   void GetLockInfo(const OddiLockInfo** out) override { *out = &info_; }
   void* Lock(uint32_t level) override {
-    Rec("Texture.Lock %u", level);
+    REC("Texture.Lock %u", level);
     if (level >= levels_.size()) return nullptr;
     Level& l = levels_[level];
     info_ = OddiLockInfo{};
@@ -163,7 +166,7 @@ class Texture final : public OddiTexture {
     Shifts(format_, &info_);
     return l.memory.data();
   }
-  void Unlock(uint32_t level) override { Rec("Texture.Unlock %u", level); }
+  void Unlock(uint32_t level) override { REC("Texture.Unlock %u", level); }
 
   struct Level {
     uint32_t width = 0, height = 0, pitch = 0;
@@ -182,17 +185,17 @@ class Shader final : public OddiShader {
  public:
   Shader() { ++Instance().liveObjects; }
   void Release() override {
-    Rec("Shader.Release %p", static_cast<void*>(this));
+    REC("Shader.Release %p", static_cast<void*>(this));
     --Instance().liveObjects;
     delete this;
   }
   void SetTexture(OddiTexture* texture) override {
     texture_ = texture;
-    Rec("Shader.SetTexture %p", static_cast<void*>(texture));
+    REC("Shader.SetTexture %p", static_cast<void*>(texture));
   }
   void SetColour(uint32_t argb) override {
     colour_ = argb;
-    Rec("Shader.SetColour %08X", argb);
+    REC("Shader.SetColour %08X", argb);
   }
   uint32_t* GetColour(uint32_t* out) override {
     *out = colour_;
@@ -200,13 +203,13 @@ class Shader final : public OddiShader {
   }
   void SetShaderMode(uint32_t mode) override {
     mode_ = mode;
-    Rec("Shader.SetShaderMode %u", mode);
+    REC("Shader.SetShaderMode %u", mode);
   }
   uint32_t GetShaderMode() override { return mode_; }
   void SetBlendFactors(uint32_t source, uint32_t dest) override {
     src_ = source;
     dst_ = dest;
-    Rec("Shader.SetBlendFactors %u %u", source, dest);
+    REC("Shader.SetBlendFactors %u %u", source, dest);
   }
   void GetBlendFactors(uint32_t* source, uint32_t* dest) override {
     *source = src_;
@@ -214,13 +217,13 @@ class Shader final : public OddiShader {
   }
   void SetShaderSwitch(uint32_t on) override {
     switch_ = on;
-    Rec("Shader.SetShaderSwitch %u", on);
+    REC("Shader.SetShaderSwitch %u", on);
   }
   uint32_t GetShaderSwitch() override { return switch_; }
   void SetShaderOption(uint32_t bit, uint32_t value) override {
     if (value) options_ |= bit;
     else options_ &= ~bit;
-    Rec("Shader.SetShaderOption %u %u", bit, value);
+    REC("Shader.SetShaderOption %u %u", bit, value);
   }
   uint32_t GetShaderOption(uint32_t bit) override { return (options_ & bit) ? 1 : 0; }
 
@@ -237,7 +240,7 @@ class Surface final : public OddiSurface {
     memory_.assign(static_cast<size_t>(pitch_) * height, 0);
   }
   void Release() override {
-    Rec("Surface.Release %p", static_cast<void*>(this));
+    REC("Surface.Release %p", static_cast<void*>(this));
     --Instance().liveObjects;
     delete this;
   }
@@ -249,12 +252,12 @@ class Surface final : public OddiSurface {
     out->format = bits_ == 16 ? kOddiFormatRGB565 : kOddiFormatARGB8888;
   }
   void* Lock() override {
-    Rec("Surface.Lock %p", static_cast<void*>(this));
+    REC("Surface.Lock %p", static_cast<void*>(this));
     return memory_.data();
   }
-  void Unlock() override { Rec("Surface.Unlock %p", static_cast<void*>(this)); }
+  void Unlock() override { REC("Surface.Unlock %p", static_cast<void*>(this)); }
   int CopyScaled(OddiSurface* source, const OddiRect* s, const OddiRect* d) override {
-    Rec("Surface.CopyScaled %p %d %d %d %d %d %d %d %d", static_cast<void*>(source), s ? s->left : 0,
+    REC("Surface.CopyScaled %p %d %d %d %d %d %d %d %d", static_cast<void*>(source), s ? s->left : 0,
         s ? s->top : 0, s ? s->right : 0, s ? s->bottom : 0, d ? d->left : 0, d ? d->top : 0,
         d ? d->right : 0, d ? d->bottom : 0);
     return 1;
@@ -269,34 +272,34 @@ class Display final : public OddiDisplay {
  public:
   explicit Display(int index) {
     ++Instance().liveObjects;
-    Rec("Display.Create %d", index);
+    REC("Display.Create %d", index);
   }
   ~Display() {
     if (draw_) draw_->Release();
     if (front_) front_->Release();
   }
   void Release() override {
-    Rec("Display.Release");
+    REC("Display.Release");
     --Instance().liveObjects;
     delete this;
   }
   intptr_t HandleMessage(void* window, uint32_t message, uintptr_t wparam, intptr_t lparam) override {
-    Rec("Display.HandleMessage %p %u %lu %ld", window, message, static_cast<unsigned long>(wparam),
+    REC("Display.HandleMessage %p %u %lu %ld", window, message, static_cast<unsigned long>(wparam),
         static_cast<long>(lparam));
     return 0;
   }
   int Open(void* window) override {
-    Rec("Display.Open %p", window);
+    REC("Display.Open %p", window);
     return 1;
   }
   int ChangeMode(uint32_t width, uint32_t height, uint32_t bits) override {
-    Rec("Display.ChangeMode %u %u %u", width, height, bits);
+    REC("Display.ChangeMode %u %u %u", width, height, bits);
     width_ = width;
     height_ = height;
     return 1;
   }
   int Setup(const OddiDisplaySetup* s) override {
-    Rec("Display.Setup %u %u %u %u %u %u %u %u", s->width, s->height, s->bitsPerPixel, s->windowed,
+    REC("Display.Setup %u %u %u %u %u %u %u %u", s->width, s->height, s->bitsPerPixel, s->windowed,
         s->value4, s->value5, s->value6, s->value7);
     return 1;
   }
@@ -310,14 +313,14 @@ class Display final : public OddiDisplay {
   }
   uint32_t GetHeight() override { return Height(); }
   uint32_t GetWidth() override { return Width(); }
-  void Present(uint32_t flags) override { Rec("Display.Present %u", flags); }
+  void Present(uint32_t flags) override { REC("Display.Present %u", flags); }
   OddiSurface* CreateSurface(uint32_t width, uint32_t height, uint32_t bits, uint32_t r1, uint32_t r2) override {
-    Rec("Display.CreateSurface %u %u %u %u %u", width, height, bits, r1, r2);
+    REC("Display.CreateSurface %u %u %u %u %u", width, height, bits, r1, r2);
     if (width == 0 || height == 0 || (bits != 16 && bits != 32)) return nullptr;
     return new Surface(width, height, bits);
   }
   int DrawSurface(OddiSurface* source, const OddiRect* s, const OddiRect* d, uint32_t flags) override {
-    Rec("Display.DrawSurface %p %d %d %d %d %d %d %d %d %u", static_cast<void*>(source), s ? s->left : 0,
+    REC("Display.DrawSurface %p %d %d %d %d %d %d %d %d %u", static_cast<void*>(source), s ? s->left : 0,
         s ? s->top : 0, s ? s->right : 0, s ? s->bottom : 0, d ? d->left : 0, d ? d->top : 0,
         d ? d->right : 0, d ? d->bottom : 0, flags);
     return 1;
@@ -338,64 +341,64 @@ class RenderContext final : public OddiRenderContext {
     lights_.resize(Instance().script.lightCount);
   }
   void Release() override {
-    Rec("Context.Release");
+    REC("Context.Release");
     --Instance().liveObjects;
     delete this;
   }
-  void BeginFrame() override { Rec("Context.BeginFrame"); }
-  void EndFrame() override { Rec("Context.EndFrame"); }
-  void BeginScene() override { Rec("Context.BeginScene"); }
-  void EndScene() override { Rec("Context.EndScene"); }
+  void BeginFrame() override { REC("Context.BeginFrame"); }
+  void EndFrame() override { REC("Context.EndFrame"); }
+  void BeginScene() override { REC("Context.BeginScene"); }
+  void EndScene() override { REC("Context.EndScene"); }
   void EnableState(uint32_t flag, uint32_t on) override {
     if (on) states_ |= flag;
     else states_ &= ~flag;
-    Rec("Context.EnableState %X %u", flag, on);
+    REC("Context.EnableState %X %u", flag, on);
   }
   uint32_t IsStateEnabled(uint32_t flag) override { return (states_ & flag) ? 1 : 0; }
   void DrawText(const char* text, int32_t x, int32_t y, uint32_t argb) override {
-    Rec("Context.DrawText %d %d %08X %s", x, y, argb, text ? text : "");
+    REC("Context.DrawText %d %d %08X %s", x, y, argb, text ? text : "");
   }
   void SetStream(uint32_t stream, const void* data, uint32_t stride, uint32_t count) override {
-    Rec("Context.SetStream %u %p %u %u", stream, data, stride, count);
+    REC("Context.SetStream %u %p %u %u", stream, data, stride, count);
   }
   void DrawSequential(OddiShader* shader, uint32_t kind, uint32_t count) override {
-    Rec("Context.DrawSequential %p %u %u", static_cast<void*>(shader), kind, count);
+    REC("Context.DrawSequential %p %u %u", static_cast<void*>(shader), kind, count);
   }
   void DrawPrimitives(OddiShader* shader, uint32_t kind, uint32_t count) override {
-    Rec("Context.DrawPrimitives %p %u %u", static_cast<void*>(shader), kind, count);
+    REC("Context.DrawPrimitives %p %u %u", static_cast<void*>(shader), kind, count);
   }
   void DrawScreenQuads(OddiShader* shader, uint32_t kind, uint32_t count) override {
-    Rec("Context.DrawScreenQuads %p %u %u", static_cast<void*>(shader), kind, count);
+    REC("Context.DrawScreenQuads %p %u %u", static_cast<void*>(shader), kind, count);
   }
-  void Joint(uint32_t first, uint32_t count) override { Rec("Context.Joint %u %u", first, count); }
+  void Joint(uint32_t first, uint32_t count) override { REC("Context.Joint %u %u", first, count); }
   void PrepareVertices(uint32_t first, uint32_t count) override {
-    Rec("Context.PrepareVertices %u %u", first, count);
+    REC("Context.PrepareVertices %u %u", first, count);
   }
   void DrawQuad(OddiShader* shader, const OddiQuad* q) override {
-    Rec("Context.DrawQuad %p %g %g %g", static_cast<void*>(shader), q->position[0][0], q->position[0][1],
+    REC("Context.DrawQuad %p %g %g %g", static_cast<void*>(shader), q->position[0][0], q->position[0][1],
         q->position[0][2]);
   }
   void DrawStrip(OddiShader* shader, const float*, const OddiStripVertex*, uint32_t count) override {
-    Rec("Context.DrawStrip %p %u", static_cast<void*>(shader), count);
+    REC("Context.DrawStrip %p %u", static_cast<void*>(shader), count);
   }
   void DrawTLPolygon(OddiShader* shader, const OddiTLVertex*, uint32_t count) override {
-    Rec("Context.DrawTLPolygon %p %u", static_cast<void*>(shader), count);
+    REC("Context.DrawTLPolygon %p %u", static_cast<void*>(shader), count);
   }
   void SetAlphaRef(float value) override {
     alphaRef_ = value;
-    Rec("Context.SetAlphaRef %g", value);
+    REC("Context.SetAlphaRef %g", value);
   }
   float GetAlphaRef() override { return alphaRef_; }
   void SetFillMode(uint32_t mode) override {
     fill_ = mode;
-    Rec("Context.SetFillMode %u", mode);
+    REC("Context.SetFillMode %u", mode);
   }
   uint32_t GetFillMode() override { return fill_; }
-  void SetDepthWrite(uint32_t on) override { Rec("Context.SetDepthWrite %u", on); }
+  void SetDepthWrite(uint32_t on) override { REC("Context.SetDepthWrite %u", on); }
   void SetDepthRange(float n, float f) override {
     depthNear_ = n;
     depthFar_ = f;
-    Rec("Context.SetDepthRange %g %g", n, f);
+    REC("Context.SetDepthRange %g %g", n, f);
   }
   void GetDepthRange(float* n, float* f) override {
     *n = depthNear_;
@@ -403,22 +406,22 @@ class RenderContext final : public OddiRenderContext {
   }
   void SetDepthMode(uint32_t mode) override {
     depthMode_ = mode;
-    Rec("Context.SetDepthMode %u", mode);
+    REC("Context.SetDepthMode %u", mode);
   }
   uint32_t GetDepthMode() override { return depthMode_; }
   uint32_t GetLightCount() override { return static_cast<uint32_t>(lights_.size()); }
-  void SetAmbient(const uint32_t* argb) override { Rec("Context.SetAmbient %08X", argb ? *argb : 0u); }
+  void SetAmbient(const uint32_t* argb) override { REC("Context.SetAmbient %08X", argb ? *argb : 0u); }
   void EnableLight(uint32_t slot, uint32_t on) override {
     if (slot < lights_.size()) lights_[slot].on = on;
-    Rec("Context.EnableLight %u %u", slot, on);
+    REC("Context.EnableLight %u %u", slot, on);
   }
   uint32_t IsLightEnabled(uint32_t slot) override { return slot < lights_.size() ? lights_[slot].on : 0; }
   void SetLightColour(uint32_t slot, uint32_t argb) override {
-    Rec("Context.SetLightColour %u %08X", slot, argb);
+    REC("Context.SetLightColour %u %08X", slot, argb);
   }
   void SetLightVector(uint32_t slot, const float* v) override {
     if (slot < lights_.size()) std::memcpy(lights_[slot].vector, v, sizeof(float) * 3);
-    Rec("Context.SetLightVector %u %.4f %.4f %.4f", slot, v[0], v[1], v[2]);
+    REC("Context.SetLightVector %u %.4f %.4f %.4f", slot, v[0], v[1], v[2]);
   }
   void GetLightVector(uint32_t slot, float* out) override {
     if (slot < lights_.size()) std::memcpy(out, lights_[slot].vector, sizeof(float) * 3);
@@ -426,57 +429,57 @@ class RenderContext final : public OddiRenderContext {
   }
   void SetTextureBlend(uint32_t mode) override {
     blend_ = mode;
-    Rec("Context.SetTextureBlend %u", mode);
+    REC("Context.SetTextureBlend %u", mode);
   }
   uint32_t GetTextureBlend() override { return blend_; }
   void SetTextureAddress(uint32_t mode) override {
     address_ = mode;
-    Rec("Context.SetTextureAddress %u", mode);
+    REC("Context.SetTextureAddress %u", mode);
   }
   uint32_t GetTextureAddress() override { return address_; }
   void SetFilter(uint32_t mode) override {
     filter_ = mode;
-    Rec("Context.SetFilter %u", mode);
+    REC("Context.SetFilter %u", mode);
   }
   uint32_t GetFilter() override { return filter_; }
   void SetFog(uint32_t enable, float start, float end, const uint32_t* argb) override {
-    Rec("Context.SetFog %u %g %g %08X", enable, start, end, argb ? *argb : 0u);
+    REC("Context.SetFog %u %g %g %08X", enable, start, end, argb ? *argb : 0u);
   }
-  void SetClearColour(uint32_t argb) override { Rec("Context.SetClearColour %08X", argb); }
+  void SetClearColour(uint32_t argb) override { REC("Context.SetClearColour %08X", argb); }
   void SetWorldMatrix(const float* m) override {
     std::memcpy(world, m, sizeof world);
-    Rec("Context.SetWorldMatrix %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f", m[0], m[1],
+    REC("Context.SetWorldMatrix %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f", m[0], m[1],
         m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10], m[11]);
   }
   void SetViewport(float x, float y, float w, float h) override {
-    Rec("Context.SetViewport %g %g %g %g", x, y, w, h);
+    REC("Context.SetViewport %g %g %g %g", x, y, w, h);
   }
-  void SetFieldOfView(float h, float v) override { Rec("Context.SetFieldOfView %g %g", h, v); }
+  void SetFieldOfView(float h, float v) override { REC("Context.SetFieldOfView %g %g", h, v); }
   void SetNearPlane(float value) override {
     near_ = value;
-    Rec("Context.SetNearPlane %g", value);
+    REC("Context.SetNearPlane %g", value);
   }
   float GetNearPlane() override { return near_; }
   void SetFarPlane(float value) override {
     far_ = value;
-    Rec("Context.SetFarPlane %g", value);
+    REC("Context.SetFarPlane %g", value);
   }
   float GetFarPlane() override { return far_; }
   void SetCullMode(uint32_t mode) override {
     cull_ = mode;
-    Rec("Context.SetCullMode %u", mode);
+    REC("Context.SetCullMode %u", mode);
   }
   uint32_t GetCullMode() override { return cull_; }
   void SetClipRect2D(int32_t l, int32_t t, int32_t r, int32_t b) override {
-    Rec("Context.SetClipRect2D %d %d %d %d", l, t, r, b);
+    REC("Context.SetClipRect2D %d %d %d %d", l, t, r, b);
   }
   uint32_t GetMaxTextureSize() override { return Instance().script.maxTextureSize; }
   intptr_t Escape(uint32_t code, intptr_t value) override {
-    Rec("Context.Escape %X %ld", code, static_cast<long>(value));
+    REC("Context.Escape %X %ld", code, static_cast<long>(value));
     return 0;
   }
   intptr_t EscapeWithPointer(uint32_t code, const void* payload) override {
-    Rec("Context.EscapeWithPointer %X %p", code, payload);
+    REC("Context.EscapeWithPointer %X %p", code, payload);
     return 1;
   }
 
@@ -516,37 +519,37 @@ class Device final : public OddiDevice {
     }
   }
   void Release() override {
-    Rec("Device.Release");
+    REC("Device.Release");
     --Instance().liveObjects;
     delete this;
   }
   void GetInfo(const OddiDeviceInfo** out) override {
-    Rec("Device.GetInfo");
+    REC("Device.GetInfo");
     *out = &info_;
   }
   int EnumDisplays(const OddiDisplayDesc** out) override {
-    Rec("Device.EnumDisplays");
+    REC("Device.EnumDisplays");
     *out = displays_.data();
     return static_cast<int>(displays_.size());
   }
   OddiDisplay* OpenDisplay(int index) override {
-    Rec("Device.OpenDisplay %d", index);
+    REC("Device.OpenDisplay %d", index);
     if (index < 0 || static_cast<size_t>(index) >= displays_.size()) return nullptr;
     return new Display(index);
   }
   OddiRenderContext* NewRenderContext(OddiDisplay* display) override {
-    Rec("Device.NewRenderContext %s", display ? "display" : "null");
+    REC("Device.NewRenderContext %s", display ? "display" : "null");
     if (Instance().script.newRenderContextFails) return nullptr;
     return new RenderContext();
   }
   OddiTexture* NewTexture() override {
     Texture* t = new Texture();
-    Rec("Device.NewTexture %p", static_cast<void*>(t));
+    REC("Device.NewTexture %p", static_cast<void*>(t));
     return t;
   }
   OddiShader* NewShader() override {
     Shader* s = new Shader();
-    Rec("Device.NewShader %p", static_cast<void*>(s));
+    REC("Device.NewShader %p", static_cast<void*>(s));
     return s;
   }
 
@@ -559,7 +562,7 @@ class Device final : public OddiDevice {
 }  // namespace
 
 int Create(int version, int sub, OddiDevice** out) {
-  Rec("oddiCreate %d %d", version, sub);
+  REC("oddiCreate %d %d", version, sub);
   if (!out) return kOddiCreateFailed;
   *out = nullptr;
   int result = Instance().script.createResult;

@@ -4,6 +4,7 @@
 // what the test sets in its script. Built as the static library oddi_recorder (for
 // in-process tests and benchmarks) and as the module oddi/oddirec.so; a test that
 // dlopens the module reaches, through oddirecControl, the instance the engine loaded.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -39,6 +40,7 @@ class Recorder {
 
   // Logging is on by default; benchmarks switch it off.
   void SetLogging(bool on);
+  bool IsLogging() const { return logging_.load(std::memory_order_relaxed); }
   void Log(const std::string& line);
   std::vector<std::string> Lines();
   // Lines starting with prefix.
@@ -53,7 +55,7 @@ class Recorder {
 
  private:
   std::mutex mutex_;
-  bool logging_ = true;
+  std::atomic<bool> logging_{true};
   std::vector<std::string> lines_;
 };
 
