@@ -1,0 +1,233 @@
+#include "app/ini_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+#include "core/object_scripter.h"
+#include "platform/log.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path g_settings_directory;
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// The section name of a "[name]" line, or false.
+bool SectionName(std::string_view line, std::string_view& name) {
+  line = Trim(line);
+  if (line.empty() || line.front() != '[') return false;
+  std::size_t close = line.find(']');
+  if (close == std::string_view::npos) return false;
+  name = Trim(line.substr(1, close - 1));
+  return true;
+}
+
+// Key and value of a "key=value" line, or false.
+bool KeyValue(std::string_view line, std::string_view& key, std::string_view& value) {
+  std::size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return false;
+  key = Trim(line.substr(0, eq));
+  value = Trim(line.substr(eq + 1));
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+  return !key.empty();
+}
+
+// Line breaks would split one entry into two lines.
+std::string OneLine(std::string_view text) {
+  std::string out(text);
+  std::replace_if(out.begin(), out.end(), [](char c) { return c == '\n' || c == '\r' || c == '\0'; }, ' ');
+  return out;
+}
+
+}  // namespace
+
+void SetSettingsDirectory(const fs::path& dir) { g_settings_directory = dir; }
+const fs::path& SettingsDirectory() { return g_settings_directory; }
+
+int IniFile::Locate(std::string_view name) {
+  fs::path given{std::string(name)};
+  fs::path full;
+  if (given.has_parent_path()) {
+    full = given;
+  } else {
+    if (g_settings_directory.empty()) return 0;
+    full = g_settings_directory / given;
+  }
+  SetPath(full.string());
+  std::error_code ec;
+  if (!fs::exists(full, ec)) {
+    last_error_ = kNotFound;
+    return 0;
+  }
+  last_error_ = kOk;
+  return 1;
+}
+
+void IniFile::SetPath(std::string path) {
+  path_ = std::move(path);
+  lines_.clear();
+  loaded_ = false;
+}
+
+void IniFile::Clear() {
+  lines_.clear();
+  loaded_ = true;
+}
+
+bool IniFile::Load() {
+  lines_.clear();
+  loaded_ = true;
+  std::error_code ec;
+  if (path_.empty()) return false;
+  if (!fs::exists(path_, ec)) return true;
+  if (fs::is_directory(path_, ec)) return false;
+  std::ifstream in(path_, std::ios::binary);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines_.push_back(std::move(line));
+  }
+  return !in.bad();
+}
+
+bool IniFile::EnsureLoaded() {
+  if (path_.empty()) {
+    last_error_ = kNoPath;
+    return false;
+  }
+  if (!loaded_) Load();
+  return true;
+}
+
+std::size_t IniFile::FindSection(std::string_view section) const {
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    std::string_view name;
+    if (SectionName(lines_[i], name) && EqualNoCase(name, section)) return i + 1;
+  }
+  return std::string::npos;
+}
+
+std::size_t IniFile::FindKey(std::size_t body, std::string_view key) const {
+  for (std::size_t i = body; i < lines_.size(); ++i) {
+    std::string_view name, k, v;
+    if (SectionName(lines_[i], name)) break;
+    std::string_view trimmed = Trim(lines_[i]);
+    if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#') continue;
+    if (KeyValue(lines_[i], k, v) && EqualNoCase(k, key)) return i;
+  }
+  return std::string::npos;
+}
+
+int IniFile::GetString(std::string_view section, std::string_view key, std::string& value) {
+  if (!EnsureLoaded()) return 0;
+  std::size_t body = FindSection(section);
+  std::size_t line = body == std::string::npos ? body : FindKey(body, key);
+  if (line == std::string::npos) {
+    last_error_ = kNotFound;
+    return 0;
+  }
+  std::string_view k, v;
+  KeyValue(lines_[line], k, v);
+  if (v.empty()) {
+    value.clear();
+    last_error_ = kEmptyValue;
+    return 0;
+  }
+  value.assign(v);
+  last_error_ = kOk;
+  return 1;
+}
+
+int IniFile::GetInt(std::string_view section, std::string_view key, std::int32_t& value) {
+  std::string text;
+  if (!GetString(section, key, text)) {
+    last_error_ = kNotFound;
+    return 0;
+  }
+  value = core::ScriptParseInt(std::string_view(text).substr(0, 11));
+  return 1;
+}
+
+int IniFile::WriteString(std::string_view section, std::string_view key, std::string_view text) {
+  if (!EnsureLoaded()) return 0;
+  std::string entry = OneLine(key) + "=" + OneLine(text);
+  std::size_t body = FindSection(section);
+  if (body == std::string::npos) {
+    if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
+    lines_.push_back("[" + OneLine(section) + "]");
+    lines_.push_back(std::move(entry));
+  } else if (std::size_t line = FindKey(body, key); line != std::string::npos) {
+    lines_[line] = std::move(entry);
+  } else {
+    // After the section's last non-blank line.
+    std::size_t end = body;
+    std::string_view name;
+    while (end < lines_.size() && !SectionName(lines_[end], name)) ++end;
+    while (end > body && Trim(lines_[end - 1]).empty()) --end;
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(end), std::move(entry));
+  }
+  last_error_ = kOk;
+  return 1;
+}
+
+int IniFile::WriteInt(std::string_view section, std::string_view key, std::int32_t value) {
+  return WriteString(section, key, std::to_string(value));
+}
+
+int IniFile::Commit() {
+  if (path_.empty()) {
+    last_error_ = kNoPath;
+    return 0;
+  }
+  auto fail = [this](const std::string& why) {
+    platform::Log("Cannot save settings to " + path_ + ": " + why);
+    last_error_ = kWriteFailed;
+    return 0;
+  };
+  std::error_code ec;
+  const fs::path target(path_);
+  if (fs::is_directory(target, ec)) return fail("it is a directory");
+  if (fs::exists(target, ec)) {
+    auto perms = fs::status(target, ec).permissions();
+    if ((perms & fs::perms::owner_write) == fs::perms::none) return fail("the file is read-only");
+  }
+  fs::path temp = target;
+  temp += ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return fail("cannot create " + temp.string());
+    for (const std::string& line : lines_) out << line << '\n';
+    out.flush();
+    if (!out) {
+      out.close();
+      fs::remove(temp, ec);
+      return fail("write error");
+    }
+  }
+  fs::rename(temp, target, ec);
+  if (ec) {
+    fs::remove(temp, ec);
+    return fail("cannot replace the file");
+  }
+  last_error_ = kOk;
+  return 1;
+}
+
+}  // namespace app

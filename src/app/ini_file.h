@@ -1,0 +1,75 @@
+#pragma once
+// IniFile: our profile-file module for gchice.ini. Sections and keys are found
+// without regard to case and the first match wins; writing a key updates its line
+// in place, keeps every other line (comments and unknown lines included) and adds
+// a missing section or key. Changes are made to an in-memory copy and reach the
+// disk in one commit, through a temporary file and a rename, so a failed write
+// never leaves a half-written file. Reads "\n" and "\r\n" line ends; writes "\n".
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace app {
+
+class IniFile {
+ public:
+  // last_error values.
+  static constexpr std::uint32_t kOk = 0;
+  static constexpr std::uint32_t kEmptyValue = 1;
+  static constexpr std::uint32_t kNotFound = 2;  // no file, or the key gave no text
+  static constexpr std::uint32_t kWriteFailed = 3;
+  static constexpr std::uint32_t kNoPath = 4;
+
+  IniFile() = default;
+  virtual ~IniFile() = default;
+
+  // A bare name is taken in the settings directory; a name with a directory is
+  // used as given. The path is stored before the existence test, so a later
+  // commit creates the file there. 1 when something exists at the path.
+  // Without a settings directory a bare name gives 0 and changes nothing.
+  int Locate(std::string_view name);
+  void SetPath(std::string path);
+  const std::string& path() const { return path_; }
+  std::uint32_t last_error() const { return last_error_; }
+
+  // Reads the file into the in-memory copy (a missing file reads as empty).
+  // False, with the copy emptied, when the file exists but cannot be read.
+  bool Load();
+  // Empties the in-memory copy.
+  void Clear();
+  // Writes the in-memory copy to the path: a temporary file beside it, then a
+  // rename. A read-only file is left alone. 1, or 0 with last_error 3 (logged).
+  int Commit();
+
+  // `value` holds the default and is replaced only when the key has text.
+  // 1 when text was copied; 0 with last_error 2 (no key) or 1 (empty value).
+  int GetString(std::string_view section, std::string_view key, std::string& value);
+  // The decimal number of at most 11 characters of text; 0 with last_error 2
+  // when the key gives no text, leaving `value` unchanged.
+  int GetInt(std::string_view section, std::string_view key, std::int32_t& value);
+  // Changes the in-memory copy; 1, or 0 with last_error 4 without a path.
+  int WriteString(std::string_view section, std::string_view key, std::string_view text);
+  int WriteInt(std::string_view section, std::string_view key, std::int32_t value);
+
+  const std::vector<std::string>& lines() const { return lines_; }
+
+ private:
+  bool EnsureLoaded();
+  // Index of the first line of the first matching section's body, or npos.
+  std::size_t FindSection(std::string_view section) const;
+  // Index of the key's line within the section starting at `body`, or npos.
+  std::size_t FindKey(std::size_t body, std::string_view key) const;
+
+  std::string path_;
+  std::uint32_t last_error_ = kOk;
+  std::vector<std::string> lines_;
+  bool loaded_ = false;
+};
+
+// The directory a bare IniFile name is taken in (empty until set).
+void SetSettingsDirectory(const std::filesystem::path& dir);
+const std::filesystem::path& SettingsDirectory();
+
+}  // namespace app

@@ -1,0 +1,504 @@
+#include "app/settings.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string_view>
+#include <vector>
+
+#include "core/game_setup.h"
+#include "core/object_scripter.h"
+#include "core/startup_options.h"
+#include "platform/log.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+using core::GameSetup;
+
+IniFile g_SettingsFile;
+
+namespace {
+
+SettingsServices g_services;
+std::atomic<bool> g_automatic_detail{false};
+
+// ------------------------------------------------------------ key tables
+
+using ByteField = std::uint8_t GameSetup::*;
+
+struct ByteKey {
+  const char* key;
+  ByteField field;
+};
+
+constexpr ByteKey kRulesKeys[] = {
+    {"mode_of_play", &GameSetup::mode_of_play},   {"difficulty", &GameSetup::difficulty},
+    {"period_length", &GameSetup::period_length}, {"offsides", &GameSetup::offsides},
+    {"2line_pass", &GameSetup::two_line_pass},    {"icing", &GameSetup::icing},
+    {"injuries", &GameSetup::injuries},           {"penalties", &GameSetup::penalties},
+    {"fighting", &GameSetup::fighting},           {"penalty_shots", &GameSetup::penalty_shots},
+    {"line_change", &GameSetup::line_change},     {"away_coaching", &GameSetup::away_coaching},
+    {"home_coaching", &GameSetup::home_coaching}, {"away_goalie", &GameSetup::away_goalie},
+    {"home_goalie", &GameSetup::home_goalie},
+};
+
+// "Graphics" in the order the writer writes it ("gamma_level" last, apart).
+constexpr ByteKey kGraphicsKeys[] = {
+    {"texture_detail", &GameSetup::texture_detail}, {"shadow_detail", &GameSetup::shadow_detail},
+    {"stadium_detail", &GameSetup::stadium_detail}, {"ice_texture", &GameSetup::ice_texture},
+    {"puck_glow", &GameSetup::puck_glow},           {"puck_lumitrail", &GameSetup::puck_lumitrail},
+    {"player_labels", &GameSetup::player_labels},   {"passing_arrows", &GameSetup::passing_arrows},
+    {"passing_target", &GameSetup::passing_target}, {"player_detail", &GameSetup::player_detail},
+    {"shot_radar", &GameSetup::shot_radar},         {"air", &GameSetup::air},
+};
+
+constexpr ByteKey kZoomKeys[] = {
+    {"default_zoom", &GameSetup::default_zoom},     {"chase_zoom", &GameSetup::chase_zoom},
+    {"overhead_zoom", &GameSetup::overhead_zoom},   {"rafter_zoom", &GameSetup::rafter_zoom},
+    {"broadcase_zoom", &GameSetup::broadcase_zoom}, {"press_zoom", &GameSetup::press_zoom},
+};
+
+struct SoundKey {
+  const char* key;
+  std::uint16_t GameSetup::*volume;
+  std::uint8_t GameSetup::*on;
+  std::uint16_t factor;
+};
+
+constexpr SoundKey kSoundKeys[] = {
+    {"announcer", &GameSetup::announcer_volume, &GameSetup::announcer_on, core::kAnnouncerFactor},
+    {"fe_music", &GameSetup::fe_music_volume, &GameSetup::fe_music_on, core::kFeMusicFactor},
+    {"fe_fx", &GameSetup::fe_fx_volume, &GameSetup::fe_fx_on, core::kFeFxFactor},
+    {"crowd", &GameSetup::crowd_volume, &GameSetup::crowd_on, core::kCrowdFactor},
+    {"arena_music", &GameSetup::arena_music_volume, &GameSetup::arena_music_on, core::kArenaMusicFactor},
+    {"arena_fx", &GameSetup::arena_fx_volume, &GameSetup::arena_fx_on, core::kArenaFxFactor},
+    {"color_com", &GameSetup::color_com_volume, &GameSetup::color_com_on, core::kColorComFactor},
+};
+
+// The six startup options of "Network".
+constexpr std::pair<const char*, std::uint16_t> kNetworkKeys[] = {
+    {"NETTYPE", core::kOptNetType},         {"PROTOCOL", core::kOptProtocol},
+    {"LPLAYERS", core::kOptLocalPlayers},   {"RPLAYERS", core::kOptRemotePlayers},
+    {"TICKER", core::kOptTicker},           {"SHOW_DIALOG", core::kOptShowDialog},
+};
+
+constexpr const char* kKeyboardKeys[kKeyMapSize] = {
+    "CTRL_UP",      "CTRL_UP_LEFT", "CTRL_LEFT",    "CTRL_DOWN_LEFT", "CTRL_DOWN",    "CTRL_DOWN_RIGHT",
+    "CTRL_RIGHT",   "CTRL_UP_RIGHT", "CTRL_BUTTON1", "CTRL_BUTTON2",  "CTRL_BUTTON3", "CTRL_BUTTON4",
+    "CTRL_BUTTON5", "CTRL_BUTTON6", "CTRL_BUTTON7", "CTRL_BUTTON8",   "CTRL_BUTTON9", "CTRL_BUTTON10",
+    "CTRL_START",   "CTRL_PAUSE",
+};
+
+struct JoystickKey {
+  const char* key;
+  int entry;  // logical button whose map entry the key holds
+};
+constexpr JoystickKey kJoystickKeys[] = {
+    {"JOY_WRIST", 7}, {"JOY_BODYCHECK", 9}, {"JOY_PASS", 8},       {"JOY_SLAP", 6},  {"JOY_FLIP", 10},
+    {"JOY_DROP", 11}, {"JOY_LINECHANGE", 12}, {"JOY_COACH", 13},   {"JOY_PAUSE", 5},
+};
+
+// Every head a settings-file line may name besides the startup options.
+std::vector<std::string> g_key_names;
+
+std::string Numbered(const char* base, int n) { return base + std::to_string(n); }
+
+std::uint8_t Level(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, core::kMaxVolumeLevel)); }
+
+void Queue(DetailCommand kind, int value) {
+  if (g_services.render) g_services.render->QueueDetail(kind, value);
+}
+
+// ------------------------------------------------------------ writers
+
+void WriteNetwork(IniFile& f) {
+  for (const auto& [key, row] : kNetworkKeys) f.WriteInt("Network", key, core::GetStartupOption(1, row));
+}
+
+// The sections both writers take from a GameSetup record.
+void WriteSetupSections(IniFile& f, GameSetup& setup) {
+  for (const ByteKey& k : kGraphicsKeys) f.WriteInt("Graphics", k.key, setup.*k.field);
+  f.WriteInt("Graphics", "gamma_level", setup.gamma_level.load());
+  f.WriteInt("Camera", "camera", static_cast<std::int32_t>(setup.camera));
+  for (const ByteKey& k : kZoomKeys) f.WriteInt("Camera", k.key, setup.*k.field);
+  if (setup.game_kind & core::kGameKindDemo) {
+    // A demonstration game borrowed these two; the user's own values are saved.
+    setup.period_length = setup.saved_period_length;
+    setup.mode_of_play = setup.saved_mode_of_play;
+  }
+  for (const ByteKey& k : kRulesKeys) f.WriteInt("Rules", k.key, setup.*k.field);
+  for (const SoundKey& k : kSoundKeys) f.WriteInt("Sound", k.key, setup.*k.volume / k.factor);
+  f.WriteInt("Sound", "stereo", setup.stereo);
+  f.WriteInt("Language", "language", setup.language);
+}
+
+bool IsProfileOnlySection(std::string_view section) {
+  auto starts = [section](std::string_view head) {
+    if (section.size() < head.size()) return false;
+    for (std::size_t i = 0; i < head.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(section[i])) != head[i]) return false;
+    return true;
+  };
+  auto digits_after = [section](std::size_t n) {
+    return section.size() > n && std::all_of(section.begin() + static_cast<std::ptrdiff_t>(n), section.end(),
+                                             [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+  };
+  if (section.size() == 5 && starts("video")) return true;
+  if (starts("keyboard") && digits_after(8)) return true;
+  if (starts("joystick") && digits_after(8)) return true;
+  return false;
+}
+
+core::ScriptLineVerdict FilterSettingsLine(std::string_view section, std::string_view head) {
+  if (IsProfileOnlySection(section)) return core::ScriptLineVerdict::kSkip;
+  if (head == "console" || core::IsStartupOptionName(head)) return core::ScriptLineVerdict::kRun;
+  if (std::find(g_key_names.begin(), g_key_names.end(), head) != g_key_names.end())
+    return core::ScriptLineVerdict::kRun;
+  return core::ScriptLineVerdict::kReject;
+}
+
+void ClampOption(std::uint16_t row, const char* name, int low, int high) {
+  int value = core::GetStartupOption(1, row);
+  int bounded = std::clamp(value, low, high);
+  if (bounded == value) return;
+  core::SetStartupOption(1, row, bounded);
+  platform::LogF("Settings: %s %d is out of range; using %d", name, value, bounded);
+}
+
+// A file the settings run must not take: too large, or binary.
+bool IsBrokenSettingsFile(const fs::path& path, std::string& why) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return false;
+  if (fs::file_size(path, ec) > kSettingsFileMaxBytes) {
+    why = "larger than 1 MiB";
+    return true;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.find('\0') != std::string::npos) {
+    why = "it holds NUL bytes";
+    return true;
+  }
+  return false;
+}
+
+// Moves a broken file to "<name>.bad" (or .bad1, .bad2 ... when taken); never deletes it.
+bool MoveAside(const fs::path& path, const std::string& why) {
+  std::error_code ec;
+  fs::path bad = path;
+  bad += ".bad";
+  for (int n = 1; fs::exists(bad, ec) && n < 100; ++n) {
+    bad = path;
+    bad += ".bad" + std::to_string(n);
+  }
+  fs::rename(path, bad, ec);
+  if (ec) {
+    platform::Log("Settings file " + path.string() + " is unusable (" + why + ") and cannot be moved aside: " +
+                  ec.message());
+    return false;
+  }
+  platform::Log("Settings file " + path.string() + " is unusable (" + why + "); moved to " + bad.string() +
+                ", defaults written");
+  return true;
+}
+
+bool ProbeWritable(const fs::path& dir) {
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return false;
+  fs::path probe = dir / ".gchice.ini.probe";
+  bool ok = static_cast<bool>(std::ofstream(probe, std::ios::binary | std::ios::trunc));
+  fs::remove(probe, ec);
+  return ok;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ services and flags
+
+void SetSettingsServices(const SettingsServices& services) { g_services = services; }
+const SettingsServices& GetSettingsServices() { return g_services; }
+
+void SetAutomaticDetail(bool on) { g_automatic_detail = on; }
+bool AutomaticDetail() { return g_automatic_detail; }
+
+InMemoryControllerMapStore::InMemoryControllerMapStore() {
+  for (ButtonMap& map : joysticks)
+    for (int i = 0; i < kButtonMapSize; ++i) map[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+  for (KeyMap& map : keyboards) map.fill(193);  // no key
+}
+
+bool InMemoryControllerMapStore::JoystickPresent(int index) const {
+  return index >= 0 && index < kMaxJoysticks && present[static_cast<std::size_t>(index)];
+}
+ButtonMap InMemoryControllerMapStore::JoystickMap(int index) const {
+  return index >= 0 && index < kMaxJoysticks ? joysticks[static_cast<std::size_t>(index)] : ButtonMap{};
+}
+void InMemoryControllerMapStore::SetJoystickMap(int index, const ButtonMap& map) {
+  if (index >= 0 && index < kMaxJoysticks) joysticks[static_cast<std::size_t>(index)] = map;
+}
+KeyMap InMemoryControllerMapStore::KeyboardMap(int player) const {
+  return player == 0 || player == 1 ? keyboards[static_cast<std::size_t>(player)] : KeyMap{};
+}
+void InMemoryControllerMapStore::SetKeyboardMap(int player, const KeyMap& map) {
+  if (player == 0 || player == 1) keyboards[static_cast<std::size_t>(player)] = map;
+}
+
+// ------------------------------------------------------------ direct handlers
+
+void SetGammaLevel(int value, GameSetup& setup) {
+  int level = std::clamp(value, 0, 10);
+  setup.gamma_level = static_cast<std::uint8_t>(level);
+  if (g_services.render && g_services.render->RendererReady()) g_services.render->QueueGamma(level);
+}
+
+void SetPlayerDetail(int value, GameSetup& setup) {
+  setup.player_detail = static_cast<std::uint8_t>(value);
+  int device_class = g_services.display ? g_services.display->SelectedDeviceClass() : 0;
+  if (device_class == 0)
+    Queue(DetailCommand::kPlayerDetail, setup.player_detail);
+  else if (device_class >= 1 && device_class <= 3)
+    Queue(DetailCommand::kPlayerDetail, setup.player_detail ? 3 : 2);
+}
+
+void SetStadiumDetail(int value, GameSetup& setup) {
+  setup.stadium_detail = static_cast<std::uint8_t>(value);
+  Queue(DetailCommand::kStadiumDetail, setup.stadium_detail);
+}
+
+void SetTextureDetail(int value, GameSetup& setup) {
+  setup.texture_detail = static_cast<std::uint8_t>(value);
+  Queue(DetailCommand::kTextureDetail, setup.texture_detail);
+}
+
+void SetShadowDetail(int value, GameSetup& setup) {
+  setup.shadow_detail = static_cast<std::uint8_t>(value);
+  Queue(DetailCommand::kShadowDetail, setup.shadow_detail);
+}
+
+void SetIceTexture(int value, GameSetup& setup) {
+  setup.ice_texture = static_cast<std::uint8_t>(value);
+  Queue(DetailCommand::kIceTexture, setup.ice_texture);
+}
+
+// ------------------------------------------------------------ the settings file
+
+SettingsEnvironment SettingsEnvironment::FromProcess() {
+  SettingsEnvironment env;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME")) env.xdg_config_home = xdg;
+  if (const char* home = std::getenv("HOME")) env.home = home;
+  env.is_writable = ProbeWritable;
+  return env;
+}
+
+fs::path ResolveSettingsDirectory(const fs::path& exe_dir, const SettingsEnvironment& env) {
+  auto writable = env.is_writable ? env.is_writable : ProbeWritable;
+  if (writable(exe_dir)) return exe_dir;
+
+  fs::path config;
+  if (!env.xdg_config_home.empty() && fs::path(env.xdg_config_home).is_absolute())
+    config = fs::path(env.xdg_config_home) / "glacier";
+  else
+    config = fs::path(env.home.empty() ? "." : env.home) / ".config" / "glacier";
+  std::error_code ec;
+  if (fs::create_directories(config, ec)) fs::permissions(config, fs::perms::owner_all, fs::perm_options::replace, ec);
+  if (ec) platform::Log("Cannot create the settings directory " + config.string() + ": " + ec.message());
+
+  // First run from a read-only folder: start from the file that ships there.
+  const fs::path shipped = exe_dir / kSettingsFileName;
+  const fs::path target = config / kSettingsFileName;
+  if (!fs::exists(target, ec) && fs::is_regular_file(shipped, ec)) {
+    if (fs::copy_file(shipped, target, ec))
+      platform::Log("Settings copied from " + shipped.string());
+    else
+      platform::Log("Cannot copy " + shipped.string() + ": " + ec.message());
+  }
+  return config;
+}
+
+void PrepareSettingsFile(const fs::path& exe_dir, const SettingsEnvironment& env) {
+  SetAutomaticDetail(false);
+  SetSettingsDirectory(ResolveSettingsDirectory(exe_dir, env));
+  int found = g_SettingsFile.Locate(kSettingsFileName);
+  platform::Log("Settings file: " + g_SettingsFile.path());
+  std::string why;
+  if (found && IsBrokenSettingsFile(g_SettingsFile.path(), why)) {
+    if (!MoveAside(g_SettingsFile.path(), why)) return;
+    found = 0;
+  }
+  if (!found) WriteDefaultSettings();
+}
+
+void RegisterSettingsKeys(GameSetup& setup) {
+  core::tObjectScripter* scripter = core::StartupScripter();
+  if (!scripter) return;
+  g_key_names.clear();
+  auto add = [&](const char* key, std::function<void(int, GameSetup&)> apply) {
+    g_key_names.emplace_back(key);
+    scripter->RegisterCommand(
+        key, [apply = std::move(apply)](const core::ScriptArgs& a, void* self) {
+          apply(a[0].i, *static_cast<GameSetup*>(self));
+        }, "i", &setup);
+  };
+  auto store = [](ByteField field) { return [field](int v, GameSetup& g) { g.*field = static_cast<std::uint8_t>(v); }; };
+  auto store_and_queue = [](ByteField field, DetailCommand kind) {
+    return [field, kind](int v, GameSetup& g) {
+      g.*field = static_cast<std::uint8_t>(v);
+      Queue(kind, g.*field);
+    };
+  };
+
+  add("language", [](int v, GameSetup& g) { g.language = static_cast<std::uint8_t>(std::clamp(v, 0, 3)); });
+  add("stadium_detail", SetStadiumDetail);
+  add("texture_detail", SetTextureDetail);
+  add("shadow_detail", SetShadowDetail);
+  add("player_detail", SetPlayerDetail);
+  add("ice_texture", SetIceTexture);
+  add("puck_glow", store_and_queue(&GameSetup::puck_glow, DetailCommand::kPuckGlow));
+  add("puck_lumitrail", store_and_queue(&GameSetup::puck_lumitrail, DetailCommand::kPuckTrail));
+  add("shot_radar", store(&GameSetup::shot_radar));
+  add("player_labels", store_and_queue(&GameSetup::player_labels, DetailCommand::kPlayerLabels));
+  add("passing_arrows", store(&GameSetup::passing_arrows));
+  add("passing_target", store(&GameSetup::passing_target));
+  add("air", store(&GameSetup::air));
+  for (const ByteKey& k : kRulesKeys) add(k.key, store(k.field));
+  for (const SoundKey& k : kSoundKeys)
+    add(k.key, [k](int v, GameSetup& g) {
+      g.*k.volume = static_cast<std::uint16_t>(Level(v) * k.factor);
+      g.*k.on = g.*k.volume != 0;
+    });
+  add("stereo", store(&GameSetup::stereo));
+  add("camera", [](int v, GameSetup& g) {
+    // Later code indexes the camera styles with it: only 0 to 9 are taken.
+    if (v < 0 || v > 9) {
+      platform::LogF("Settings: camera %d is not a camera style; keeping %u", v, g.camera);
+      return;
+    }
+    g.camera = static_cast<std::uint32_t>(v);
+  });
+  for (const ByteKey& k : kZoomKeys) add(k.key, store(k.field));
+  add("gamma_level", SetGammaLevel);
+  g_key_names.emplace_back("TCPIP");
+  scripter->RegisterCommand(
+      "TCPIP", [](const core::ScriptArgs& a, void* self) {
+        auto& g = *static_cast<GameSetup*>(self);
+        std::size_t n = std::min(std::strlen(a[0].s), sizeof g.TCPIP - 1);
+        std::memcpy(g.TCPIP, a[0].s, n);
+        g.TCPIP[n] = '\0';
+      }, "s", &setup);
+
+  scripter->ExecuteConfigFile(g_SettingsFile.path(), FilterSettingsLine, kSettingsRunMessages);
+
+  // Later code sizes tables and picks roles with these.
+  ClampOption(core::kOptNetType, "NETTYPE", 0, 2);
+  ClampOption(core::kOptProtocol, "PROTOCOL", 0, 3);
+  ClampOption(core::kOptRemotePlayers, "RPLAYERS", 0, 10);
+
+  if (AutomaticDetail()) {
+    SetAutomaticDetail(false);
+    if (g_services.display) g_services.display->AutoConfigureDetail(g_services.display->SelectedDevice());
+  }
+}
+
+void SaveSettings(GameSetup& setup) {
+  IniFile& f = g_SettingsFile;
+  if (f.path().empty()) {
+    platform::Log("Cannot save settings: no settings file");
+    return;
+  }
+  if (!f.Load()) {
+    platform::Log("Cannot save settings to " + f.path() + ": it cannot be read");
+    return;
+  }
+  if (g_services.display) {
+    VideoChoice v = g_services.display->VideoValues();
+    f.WriteString("Video", "Driver", v.driver);
+    f.WriteString("Video", "Device", v.device);
+    f.WriteInt("Video", "DeviceID", v.device_id);
+    f.WriteInt("Video", "Width", v.width);
+    f.WriteInt("Video", "Height", v.height);
+    f.WriteInt("Video", "BPP", v.bpp);
+  }
+  WriteNetwork(f);
+  WriteSetupSections(f, setup);
+  if (ControllerMapStore* c = g_services.controllers) {
+    for (int player = 0; player < 2; ++player) {
+      KeyMap keys = c->KeyboardMap(player);
+      std::string section = Numbered("Keyboard", player);
+      for (int i = 0; i < kKeyMapSize; ++i) f.WriteInt(section, kKeyboardKeys[i], keys[static_cast<std::size_t>(i)]);
+    }
+    int count = std::clamp(c->JoystickCount(), 0, kMaxJoysticks);
+    for (int index = 0; index < count; ++index) {
+      ButtonMap map = c->JoystickMap(index);
+      std::string section = Numbered("Joystick", index);
+      for (const JoystickKey& k : kJoystickKeys) f.WriteInt(section, k.key, map[static_cast<std::size_t>(k.entry)]);
+    }
+  }
+  f.Commit();
+}
+
+void WriteDefaultSettings() {
+  SetAutomaticDetail(true);
+  IniFile& f = g_SettingsFile;
+  if (f.path().empty()) return;
+  f.Clear();
+  VideoChoice video;
+  f.WriteString("Video", "Driver", "");
+  f.WriteString("Video", "Device", "Direct3D");
+  f.WriteInt("Video", "DeviceID", video.device_id);
+  f.WriteInt("Video", "Width", video.width);
+  f.WriteInt("Video", "Height", video.height);
+  f.WriteInt("Video", "BPP", video.bpp);
+  f.WriteInt("Video", "enableOpenGL", kDefaultEnableOpenGL);
+  f.WriteInt("Debug", "console", 1);
+  WriteNetwork(f);
+  GameSetup defaults;
+  WriteSetupSections(f, defaults);
+  f.Commit();
+}
+
+void LoadControllerMaps() {
+  ControllerMapStore* c = g_services.controllers;
+  if (!c) return;
+  IniFile& f = g_SettingsFile;
+  for (int player = 0; player < 2; ++player) {
+    std::string section = Numbered("Keyboard", player);
+    std::int32_t value = 0;
+    if (!f.GetInt(section, "CTRL_UP", value)) continue;  // keeps its built-in keys
+    KeyMap keys{};
+    for (int i = 0; i < kKeyMapSize; ++i) {
+      value = 0;
+      f.GetInt(section, kKeyboardKeys[i], value);
+      keys[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value & 255);
+    }
+    c->SetKeyboardMap(player, keys);
+  }
+  int count = std::clamp(c->JoystickCount(), 0, kMaxJoysticks);
+  for (int index = 0; index < count; ++index) {
+    if (!c->JoystickPresent(index)) continue;
+    std::string section = Numbered("Joystick", index);
+    ButtonMap map = c->JoystickMap(index);
+    for (const JoystickKey& k : kJoystickKeys) {
+      std::int32_t value = 0;
+      if (!f.GetInt(section, k.key, value)) continue;
+      if (value < 0 || value >= kButtonMapSize) {
+        platform::LogF("Settings: %s %s=%d is not a button position; kept %d", section.c_str(), k.key, value,
+                       map[static_cast<std::size_t>(k.entry)]);
+        continue;
+      }
+      map[static_cast<std::size_t>(k.entry)] = static_cast<std::uint8_t>(value);
+    }
+    c->SetJoystickMap(index, map);
+  }
+}
+
+void LoadGammaLevel(GameSetup& setup) {
+  std::int32_t level = 5;
+  g_SettingsFile.GetInt("Graphics", "gamma_level", level);
+  SetGammaLevel(level, setup);
+}
+
+}  // namespace app

@@ -1,0 +1,508 @@
+#include "app/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/game_setup.h"
+#include "core/object_scripter.h"
+#include "core/startup_options.h"
+#include "platform/log.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+using core::GameSetup;
+
+struct RecordingRenderSink : SettingsRenderSink {
+  std::vector<std::pair<DetailCommand, int>> details;
+  std::vector<int> gammas;
+  bool ready = false;
+  void QueueDetail(DetailCommand kind, int value) override { details.emplace_back(kind, value); }
+  void QueueGamma(int level) override { gammas.push_back(level); }
+  bool RendererReady() const override { return ready; }
+  int Last(DetailCommand kind) const {
+    for (auto it = details.rbegin(); it != details.rend(); ++it)
+      if (it->first == kind) return it->second;
+    return -1;
+  }
+};
+
+struct FakeDisplay : DisplayInfo {
+  int device = 2;
+  int device_class = 0;
+  VideoChoice video{"oddi/oddisftr.so", "Software", 0, 800, 600, 16};
+  std::vector<int> auto_configured;
+  int auto_detail = -1;  // when >= 0, what auto-configuration sets the details to
+  int SelectedDevice() const override { return device; }
+  int SelectedDeviceClass() const override { return device_class; }
+  VideoChoice VideoValues() const override { return video; }
+  void AutoConfigureDetail(int dev) override {
+    auto_configured.push_back(dev);
+    if (auto_detail >= 0 && core::g_GameSetup) {
+      SetStadiumDetail(auto_detail, *core::g_GameSetup);
+      SetTextureDetail(auto_detail, *core::g_GameSetup);
+    }
+  }
+};
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteFile(const fs::path& p, const std::string& body) { std::ofstream(p, std::ios::binary) << body; }
+
+// One program life around the settings: start-up, optional edits, shutdown.
+class Settings : public ::testing::Test {
+ public:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root = fs::temp_directory_path() / (std::string("settings_") + info->name());
+    fs::remove_all(root);
+    exe_dir = root / "bin";
+    fs::create_directories(exe_dir);
+    env.home = (root / "home").string();
+    env.is_writable = [this](const fs::path& dir) { return !(read_only_exe && dir == exe_dir); };
+    controllers.joystick_count = 2;
+    controllers.present = {true, true};
+    SetSettingsServices({&render, &display, &controllers});
+  }
+  void TearDown() override {
+    SetSettingsServices({});
+    Stop();
+    std::error_code ec;
+    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(root, ec);
+  }
+
+  // The start-up order of the application: options, file, controller maps, record, run.
+  void Start() {
+    Stop();
+    scripter = std::make_unique<core::tObjectScripter>();
+    scripter->RegisterVariable("string", "disp_dll", disp_dll);
+    scripter->SetInt("console", 0);
+    core::RegisterStartupOptions(*scripter);
+    PrepareSettingsFile(exe_dir, env);
+    LoadControllerMaps();
+    setup = std::make_unique<GameSetup>();
+    core::g_GameSetup = setup.get();
+    RegisterSettingsKeys(*setup);
+  }
+  void Stop() {
+    core::g_GameSetup = nullptr;
+    setup.reset();
+    scripter.reset();
+  }
+  fs::path SettingsPath() const { return fs::path(g_SettingsFile.path()); }
+
+  fs::path root, exe_dir;
+  bool read_only_exe = false;
+  SettingsEnvironment env;
+  RecordingRenderSink render;
+  FakeDisplay display;
+  InMemoryControllerMapStore controllers;
+  char disp_dll[core::kScriptStringSize] = {};
+  std::unique_ptr<core::tObjectScripter> scripter;
+  std::unique_ptr<GameSetup> setup;
+};
+
+// The values a settings file can hold, field by field.
+std::vector<long> SavedFields(const GameSetup& g) {
+  std::vector<long> v = {g.mode_of_play,   g.difficulty,     g.period_length,   g.offsides,        g.two_line_pass,
+                         g.icing,          g.injuries,       g.penalties,       g.fighting,        g.penalty_shots,
+                         g.line_change,    g.home_coaching,  g.away_coaching,   g.home_goalie,     g.away_goalie,
+                         g.puck_glow,      g.stadium_detail, g.player_detail,   g.texture_detail,  g.shadow_detail,
+                         g.ice_texture,    g.gamma_level,    g.player_labels,   g.air,             g.passing_arrows,
+                         g.passing_target, g.shot_radar,     g.puck_lumitrail,  static_cast<long>(g.camera),
+                         g.chase_zoom,     g.default_zoom,   g.overhead_zoom,   g.rafter_zoom,     g.broadcase_zoom,
+                         g.press_zoom,     g.fe_fx_volume,   g.fe_music_volume, g.arena_fx_volume, g.arena_music_volume,
+                         g.announcer_volume, g.color_com_volume, g.crowd_volume, g.color_com_on,   g.announcer_on,
+                         g.fe_music_on,    g.fe_fx_on,       g.arena_music_on,  g.arena_fx_on,     g.crowd_on,
+                         g.stereo,         g.language};
+  return v;
+}
+
+std::vector<int> NetworkOptions() {
+  std::vector<int> v;
+  for (std::uint16_t row : {core::kOptNetType, core::kOptProtocol, core::kOptLocalPlayers, core::kOptRemotePlayers,
+                            core::kOptTicker, core::kOptShowDialog})
+    v.push_back(core::GetStartupOption(1, row));
+  return v;
+}
+
+TEST_F(Settings, FirstRunWritesDefaultsThenTheWholeStateAtExit) {
+  display.auto_detail = 2;
+  controllers.joystick_count = 3;
+  platform::LogCapture log;
+  Start();
+  EXPECT_EQ(SettingsPath(), exe_dir / "gchice.ini");
+  EXPECT_EQ(log.CountContaining("Settings file: " + SettingsPath().string()), 1);
+  std::string text = ReadFile(SettingsPath());
+  for (const char* line : {"[Video]", "Driver=", "Device=Direct3D", "DeviceID=-1", "Width=640", "Height=480", "BPP=16",
+                           "enableOpenGL=1", "[Debug]", "console=1", "[Network]", "NETTYPE=0", "PROTOCOL=1",
+                           "SHOW_DIALOG=0", "[Graphics]", "gamma_level=5", "[Camera]", "broadcase_zoom=128",
+                           "[Rules]", "2line_pass=0", "penalties=2", "[Sound]", "announcer=10", "stereo=2",
+                           "[Language]", "language=0"})
+    EXPECT_NE(text.find(std::string(line) + "\n"), std::string::npos) << line;
+  EXPECT_EQ(text.find("Keyboard"), std::string::npos);
+  EXPECT_EQ(scripter->GetInt("console"), 1);
+  // The automatic choice overrides what the default file said, once.
+  EXPECT_EQ(display.auto_configured, std::vector<int>{2});
+  EXPECT_EQ(setup->stadium_detail, 2);
+  EXPECT_FALSE(AutomaticDetail());
+
+  SaveSettings(*setup);
+  text = ReadFile(SettingsPath());
+  for (const char* line : {"[Keyboard0]", "[Keyboard1]", "CTRL_PAUSE=193", "[Joystick0]", "[Joystick2]", "JOY_WRIST=7",
+                           "stadium_detail=2", "Width=800", "Driver=oddi/oddisftr.so"})
+    EXPECT_NE(text.find(std::string(line) + "\n"), std::string::npos) << line;
+  EXPECT_EQ(text.find("[Joystick3]"), std::string::npos);
+  EXPECT_EQ(text.find('\r'), std::string::npos);
+}
+
+TEST_F(Settings, KeyHandlersTable) {
+  struct Row {
+    const char* lines;
+    int device_class;
+    std::function<void(const GameSetup&, const RecordingRenderSink&)> check;
+  };
+  const std::vector<Row> rows = {
+      {"announcer=25", 0, [](const GameSetup& g, auto&) {
+         EXPECT_EQ(g.announcer_volume, 15730);
+         EXPECT_EQ(g.announcer_on, 1);
+       }},
+      {"announcer=-3\ncrowd=4", 0, [](const GameSetup& g, auto&) {
+         EXPECT_EQ(g.announcer_volume, 0);
+         EXPECT_EQ(g.announcer_on, 0);
+         EXPECT_EQ(g.crowd_volume, 4 * 6553);
+       }},
+      {"language=7", 0, [](const GameSetup& g, auto&) { EXPECT_EQ(g.language, 3); }},
+      {"language=-2", 0, [](const GameSetup& g, auto&) { EXPECT_EQ(g.language, 0); }},
+      {"TCPIP=0123456789012345678901234567890123456789", 0,
+       [](const GameSetup& g, auto&) { EXPECT_STREQ(g.TCPIP, "01234567890123456789012345678901"); }},
+      {"player_detail=1", 0, [](const GameSetup& g, const RecordingRenderSink& r) {
+         EXPECT_EQ(g.player_detail, 1);
+         EXPECT_EQ(r.Last(DetailCommand::kPlayerDetail), 1);
+       }},
+      {"player_detail=1", 2, [](auto&, const RecordingRenderSink& r) { EXPECT_EQ(r.Last(DetailCommand::kPlayerDetail), 3); }},
+      {"player_detail=0", 3, [](auto&, const RecordingRenderSink& r) { EXPECT_EQ(r.Last(DetailCommand::kPlayerDetail), 2); }},
+      {"player_detail=1", 5, [](auto&, const RecordingRenderSink& r) { EXPECT_EQ(r.Last(DetailCommand::kPlayerDetail), -1); }},
+      {"stadium_detail=258\npuck_lumitrail=0", 0, [](const GameSetup& g, const RecordingRenderSink& r) {
+         EXPECT_EQ(g.stadium_detail, 2);  // the low byte
+         EXPECT_EQ(r.Last(DetailCommand::kStadiumDetail), 2);
+         EXPECT_EQ(r.Last(DetailCommand::kPuckTrail), 0);
+       }},
+      {"gamma_level=14\ncamera=GOALIEMASK\nmode_of_play=SEASON", 0,
+       [](const GameSetup& g, const RecordingRenderSink& r) {
+         EXPECT_EQ(g.gamma_level, 10);
+         EXPECT_TRUE(r.gammas.empty());  // the renderer does not exist yet
+         EXPECT_EQ(g.camera, 9u);
+         EXPECT_EQ(g.mode_of_play, 2);
+       }},
+      {"[Network]\nNETTYPE=SERVER\nPROTOCOL = MODEM ; RPLAYERS 4", 0, [](auto&, auto&) {
+         EXPECT_EQ(core::GetStartupOption(1, core::kOptNetType), 1);
+         EXPECT_EQ(core::GetStartupOption(1, core::kOptProtocol), 2);
+         EXPECT_EQ(core::GetStartupOption(1, core::kOptRemotePlayers), 4);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.lines);
+    render = {};
+    display.device_class = row.device_class;
+    WriteFile(exe_dir / "gchice.ini", std::string("[Rules]\n") + row.lines + "\n");
+    Start();
+    row.check(*setup, render);
+  }
+}
+
+TEST_F(Settings, SavedLevelsAndDemonstrationGames) {
+  WriteFile(exe_dir / "gchice.ini", "announcer=25\ncrowd=-3\nmode_of_play=3\nperiod_length=10\n");
+  Start();
+  // A demonstration game borrows the rules; the file keeps the user's own.
+  setup->saved_mode_of_play = setup->mode_of_play;
+  setup->saved_period_length = setup->period_length;
+  setup->mode_of_play = 1;
+  setup->period_length = 2;
+  setup->game_kind = 0x4100;
+  SaveSettings(*setup);
+  std::string text = ReadFile(SettingsPath());
+  for (const char* line : {"announcer=10", "crowd=0", "mode_of_play=3", "period_length=10"})
+    EXPECT_NE(text.find(std::string(line) + "\n"), std::string::npos) << line;
+}
+
+TEST_F(Settings, ControllerMapsByPlayerAndJoystickIndex) {
+  controllers.joystick_count = 8;
+  controllers.present.fill(true);
+  controllers.keyboards[1].fill(50);
+  WriteFile(exe_dir / "gchice.ini",
+            "[Keyboard0]\nCTRL_UP=300\nCTRL_LEFT=65\n"
+            "[Keyboard1]\nCTRL_LEFT=66\nCTRL_DOWN=67\n"
+            "[Joystick6]\nJOY_WRIST=20\n[Joystick7]\nJOY_PAUSE=31\nJOY_PASS=-1\n");
+  Start();
+  EXPECT_EQ(controllers.keyboards[0][0], 300 & 255);
+  EXPECT_EQ(controllers.keyboards[0][1], 0);  // missing among the other nineteen
+  EXPECT_EQ(controllers.keyboards[0][2], 65);
+  EXPECT_EQ(controllers.keyboards[1][2], 50);  // no CTRL_UP: built-in keys stay
+  EXPECT_EQ(controllers.joysticks[6][7], 20);
+  EXPECT_EQ(controllers.joysticks[7][5], 31);
+  EXPECT_EQ(controllers.joysticks[7][8], 8);  // out of range: the default stays
+  SaveSettings(*setup);
+  std::string text = ReadFile(SettingsPath());
+  EXPECT_NE(text.find("[Joystick7]\nJOY_PAUSE=31\nJOY_PASS=8\nJOY_WRIST=7\n"), std::string::npos);
+}
+
+TEST_F(Settings, PathResolution) {
+  // Writable folder of the executable.
+  EXPECT_EQ(ResolveSettingsDirectory(exe_dir, env), exe_dir);
+
+  // Read-only folder: $XDG_CONFIG_HOME/glacier, created owner-only.
+  read_only_exe = true;
+  env.xdg_config_home = (root / "xdg").string();
+  fs::path dir = ResolveSettingsDirectory(exe_dir, env);
+  EXPECT_EQ(dir, root / "xdg" / "glacier");
+  EXPECT_EQ(fs::status(dir).permissions() & fs::perms::all, fs::perms::owner_all);
+
+  // Unset (or relative) $XDG_CONFIG_HOME: ~/.config/glacier, seeded from the shipped file.
+  WriteFile(exe_dir / "gchice.ini", "[Rules]\ndifficulty=3\n");
+  env.xdg_config_home = "relative/path";
+  dir = ResolveSettingsDirectory(exe_dir, env);
+  EXPECT_EQ(dir, root / "home" / ".config" / "glacier");
+  EXPECT_EQ(ReadFile(dir / "gchice.ini"), "[Rules]\ndifficulty=3\n");
+
+  // The seeded file is what the run reads, even from another working directory.
+  fs::path elsewhere = root / "elsewhere";
+  fs::create_directories(elsewhere);
+  WriteFile(elsewhere / "gchice.ini", "[Rules]\ndifficulty=0\n");
+  fs::path saved_cwd = fs::current_path();
+  fs::current_path(elsewhere);
+  Start();
+  fs::current_path(saved_cwd);
+  EXPECT_EQ(SettingsPath(), dir / "gchice.ini");
+  EXPECT_EQ(setup->difficulty, 3);
+}
+
+TEST_F(Settings, DefaultsReadBackAsAFreshRecord) {
+  Start();  // writes the defaults
+  const GameSetup fresh;
+  const std::vector<int> fresh_options = NetworkOptions();
+  // Scramble every saved value, then run the default file again.
+  for (const char* line : {"NETTYPE 2", "PROTOCOL 0", "LPLAYERS 3", "RPLAYERS 5", "TICKER 1", "SHOW_DIALOG 1"})
+    scripter->ExecuteText(line);
+  setup->camera = 4;
+  setup->gamma_level = 9;
+  for (const char* key : {"mode_of_play", "difficulty", "period_length", "offsides", "2line_pass", "icing", "injuries",
+                          "penalties", "fighting", "penalty_shots", "line_change", "home_coaching", "away_coaching",
+                          "home_goalie", "away_goalie", "puck_glow", "stadium_detail", "player_detail",
+                          "texture_detail", "shadow_detail", "ice_texture", "player_labels", "air", "passing_arrows",
+                          "passing_target", "shot_radar", "puck_lumitrail", "chase_zoom", "default_zoom",
+                          "overhead_zoom", "rafter_zoom", "broadcase_zoom", "press_zoom", "announcer", "fe_music",
+                          "fe_fx", "crowd", "arena_music", "arena_fx", "color_com", "stereo", "language"})
+    scripter->ExecuteText(std::string(key) + " 3");
+  ASSERT_NE(SavedFields(*setup), SavedFields(fresh));
+  ASSERT_NE(NetworkOptions(), fresh_options);
+  scripter->ExecuteConfigFile(SettingsPath().string());
+  EXPECT_EQ(SavedFields(*setup), SavedFields(fresh));
+  EXPECT_EQ(NetworkOptions(), fresh_options);
+}
+
+TEST_F(Settings, ChangedStateSurvivesSaveAndRerun) {
+  Start();
+  setup->difficulty = 3;
+  setup->two_line_pass = 1;
+  setup->camera = 7;
+  setup->gamma_level = 8;
+  setup->press_zoom = 200;
+  setup->fe_music_volume = 4 * core::kFeMusicFactor;
+  setup->fe_music_on = 1;
+  setup->stereo = 0;
+  setup->language = 2;
+  core::SetStartupOption(1, core::kOptNetType, 2);
+  core::SetStartupOption(1, core::kOptShowDialog, 1);
+  controllers.keyboards[0][3] = 77;
+  controllers.joysticks[1][9] = 4;
+  const std::vector<long> before = SavedFields(*setup);
+  const std::vector<int> options = NetworkOptions();
+  SaveSettings(*setup);
+
+  controllers = InMemoryControllerMapStore();
+  controllers.joystick_count = 2;
+  controllers.present = {true, true};
+  Start();
+  EXPECT_EQ(SavedFields(*setup), before);
+  EXPECT_EQ(NetworkOptions(), options);
+  EXPECT_EQ(controllers.keyboards[0][3], 77);
+  EXPECT_EQ(controllers.joysticks[1][9], 4);
+}
+
+TEST_F(Settings, EditedFileKeepsItsLinesAndLosesNothing) {
+  fs::copy_file(fs::path(GLACIER_TEST_SOURCE_DIR) / "fixtures" / "edited.ini", exe_dir / "gchice.ini");
+  Start();
+  EXPECT_EQ(setup->difficulty, 3);
+  EXPECT_EQ(setup->period_length, 10);
+  EXPECT_EQ(controllers.joysticks[0][7], 2);
+  EXPECT_EQ(controllers.joysticks[0][8], 8);
+  LoadGammaLevel(*setup);
+  EXPECT_EQ(setup->gamma_level, 7);
+  SaveSettings(*setup);
+  std::string text = ReadFile(SettingsPath());
+  for (const char* line : {"; Settings edited by hand", "[video]", "Fullscreen=1", "# a comment the game must keep",
+                           "unknown_line_kept", "difficulty=3", "[graphics]", "gamma_level=7"})
+    EXPECT_NE(text.find(std::string(line) + "\n"), std::string::npos) << line;
+  // Keys are updated where they stand: one [Rules], one gamma_level.
+  EXPECT_EQ(text.find("[Rules]"), text.rfind("[Rules]"));
+  EXPECT_EQ(text.find("gamma_level="), text.rfind("gamma_level="));
+}
+
+TEST_F(Settings, GammaReachesTheRendererOnceReady) {
+  WriteFile(exe_dir / "gchice.ini", "[Graphics]\ngamma_level=3\n");
+  Start();
+  EXPECT_TRUE(render.gammas.empty());
+  render.ready = true;
+  LoadGammaLevel(*setup);
+  EXPECT_EQ(render.gammas, std::vector<int>{3});
+  SetGammaLevel(-4, *setup);
+  EXPECT_EQ(render.gammas.back(), 0);
+}
+
+TEST_F(Settings, HostileFilesTable) {
+  struct Row {
+    const char* what;
+    std::string body;
+    const char* log;  // a line that must be logged
+    std::function<void(Settings&)> check;
+  };
+  std::string forty = "penalties";
+  for (int i = 1; i <= 40; ++i) forty += " " + std::to_string(i);
+  auto defaults = [](Settings& t) {
+    GameSetup fresh;
+    EXPECT_EQ(SavedFields(*t.setup), SavedFields(fresh));
+  };
+  const std::vector<Row> rows = {
+      {"empty", "", "Settings file:", defaults},
+      {"binary with NULs", std::string("difficulty=3\n\0\x01\x02", 16), "moved to",
+       [defaults](Settings& t) {
+         defaults(t);
+         EXPECT_TRUE(fs::exists(t.exe_dir / "gchice.ini.bad"));
+       }},
+      {"CRLF", "[Rules]\r\ndifficulty=3\r\nlanguage=2\r\n", "Settings file:",
+       [](Settings& t) {
+         EXPECT_EQ(t.setup->difficulty, 3);
+         EXPECT_EQ(t.setup->language, 2);
+       }},
+      {"100 000-character line", "TCPIP=" + std::string(100000, 'x') + ";FRONTEND=0\ndifficulty=3\n", "Line cut",
+       [](Settings& t) {
+         EXPECT_EQ(core::GetStartupOption(1, core::kOptFrontEnd), 1);
+         EXPECT_EQ(t.setup->difficulty, 3);
+       }},
+      {"40 tokens", forty + "\n", "Too many words", [](Settings& t) { EXPECT_EQ(t.setup->penalties, 1); }},
+      {"open quote", "TCPIP=\"never closed; difficulty=3\n", "Settings file:",
+       [](Settings& t) {
+         EXPECT_STREQ(t.setup->TCPIP, "never closed; difficulty=3");
+         EXPECT_EQ(t.setup->difficulty, 1);
+       }},
+      {"300-character TCPIP", "TCPIP=" + std::string(300, 'y') + "\n", "Settings file:",
+       [](Settings& t) { EXPECT_EQ(std::string(t.setup->TCPIP), std::string(32, 'y')); }},
+      {"huge camera", "camera=99999999999999999999\n", "not a camera style", defaults},
+      {"driver library", "disp_dll=/tmp/x\n", "Ignored \"disp_dll\"",
+       [](Settings& t) { EXPECT_STREQ(t.disp_dll, ""); }},
+      {"value name", "YES=0\n", "Ignored \"YES\"", [](Settings& t) { EXPECT_EQ(t.scripter->GetInt("YES"), 1); }},
+      {"joystick entry", "[Joystick0]\nJOY_WRIST=40\n", "not a button position",
+       [](Settings& t) { EXPECT_EQ(t.controllers.joysticks[0][7], 7); }},
+      {"remote players", "RPLAYERS=50\n", "RPLAYERS 50 is out of range",
+       [](Settings&) { EXPECT_EQ(core::GetStartupOption(1, core::kOptRemotePlayers), 10); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    fs::remove_all(exe_dir);
+    fs::create_directories(exe_dir);
+    controllers = InMemoryControllerMapStore();
+    controllers.joystick_count = 1;
+    controllers.present[0] = true;
+    WriteFile(exe_dir / "gchice.ini", row.body);
+    platform::LogCapture log;
+    Start();
+    SaveSettings(*setup);
+    EXPECT_GE(log.CountContaining(row.log), 1) << log.Text();
+    row.check(*this);
+  }
+}
+
+TEST_F(Settings, UnreadableAndUnwritableFiles) {
+  {
+    // A directory where the file should be: defaults, and nothing is saved.
+    fs::create_directories(exe_dir / "gchice.ini");
+    platform::LogCapture log;
+    Start();
+    EXPECT_EQ(log.CountContaining("Cannot execute config file (" + (exe_dir / "gchice.ini").string() + ")"), 1);
+    EXPECT_EQ(setup->difficulty, 1);
+    SaveSettings(*setup);
+    EXPECT_GE(log.CountContaining("Cannot save settings"), 1);
+    EXPECT_TRUE(fs::is_directory(exe_dir / "gchice.ini"));
+    fs::remove(exe_dir / "gchice.ini");
+  }
+  {
+    // A read-only file is kept as it is at shutdown.
+    WriteFile(exe_dir / "gchice.ini", "[Rules]\ndifficulty=3\n");
+    Start();
+    fs::permissions(exe_dir / "gchice.ini", fs::perms::owner_read | fs::perms::group_read);
+    setup->difficulty = 0;
+    platform::LogCapture log;
+    SaveSettings(*setup);
+    EXPECT_GE(log.CountContaining("read-only"), 1);
+    EXPECT_EQ(ReadFile(exe_dir / "gchice.ini"), "[Rules]\ndifficulty=3\n");
+  }
+}
+
+TEST(IniFile, ProfileRules) {
+  fs::path dir = fs::temp_directory_path() / "ini_file_rules";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  WriteFile(dir / "a.ini", "; head\r\n[One]\r\nKey=first\r\nkey=second\r\nempty=\r\nquoted = \"q v\"\r\n[one]\r\nother=1\r\n");
+  IniFile f;
+  std::string value = "default";
+  EXPECT_EQ(f.GetString("One", "Key", value), 0);
+  EXPECT_EQ(f.last_error(), IniFile::kNoPath);
+  EXPECT_EQ(f.WriteInt("One", "Key", 1), 0);
+
+  SetSettingsDirectory(dir);
+  EXPECT_EQ(f.Locate("missing.ini"), 0);
+  EXPECT_EQ(f.last_error(), IniFile::kNotFound);
+  EXPECT_EQ(f.path(), (dir / "missing.ini").string());
+  EXPECT_EQ(f.Locate((dir / "a.ini").string()), 1);
+  EXPECT_EQ(f.last_error(), IniFile::kOk);
+
+  EXPECT_EQ(f.GetString("ONE", "KEY", value), 1);
+  EXPECT_EQ(value, "first");
+  EXPECT_EQ(f.GetString("one", "quoted", value), 1);
+  EXPECT_EQ(value, "q v");
+  value = "kept";
+  EXPECT_EQ(f.GetString("One", "other", value), 0);  // only the first [One] counts
+  EXPECT_EQ(f.last_error(), IniFile::kNotFound);
+  EXPECT_EQ(value, "kept");
+  EXPECT_EQ(f.GetString("One", "empty", value), 0);
+  EXPECT_EQ(f.last_error(), IniFile::kEmptyValue);
+  std::int32_t n = 5;
+  EXPECT_EQ(f.GetInt("One", "nothing", n), 0);
+  EXPECT_EQ(n, 5);
+
+  f.WriteString("one", "KEY", "new");
+  f.WriteInt("One", "added", -7);
+  f.WriteString("Fresh", "k", "line\nbreak");
+  EXPECT_EQ(f.Commit(), 1);
+  EXPECT_EQ(ReadFile(dir / "a.ini"),
+            "; head\n[One]\nKEY=new\nkey=second\nempty=\nquoted = \"q v\"\nadded=-7\n[one]\nother=1\n\n[Fresh]\nk=line break\n");
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace app
