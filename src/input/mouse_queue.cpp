@@ -31,10 +31,15 @@ bool MovedAway(int16_t x, int16_t y, int16_t press_x, int16_t press_y) {
 bool MouseQueue::Push(uint32_t message, uint32_t key_flags, int16_t x, int16_t y) {
   if (message < kMouseFirst || message > kMouseLast) return false;
   const uint32_t head = head_.load(std::memory_order_relaxed);
-  if (head - tail_.load(std::memory_order_acquire) >= kCapacity) {
-    dropped_.fetch_add(1, std::memory_order_relaxed);
-    dropped_total_.fetch_add(1, std::memory_order_relaxed);
-    return false;
+  // The producer keeps its own copy of tail and reads the shared one only when the copy
+  // says the queue is full, so the two threads rarely touch the same cache line.
+  if (head - producer_tail_ >= kCapacity) {
+    producer_tail_ = tail_.load(std::memory_order_acquire);
+    if (head - producer_tail_ >= kCapacity) {
+      dropped_.fetch_add(1, std::memory_order_relaxed);
+      dropped_total_.fetch_add(1, std::memory_order_relaxed);
+      return false;
+    }
   }
   Entry& e = entries_[head % kCapacity];
   e.message = message;
@@ -57,9 +62,10 @@ void MouseQueue::Drain() {
     HandleMessage(e.message, e.key_flags, e.x, e.y);
   }
   // Entries pushed while this drain ran stay queued for the next one.
-  tail_.store(tail, std::memory_order_release);
+  if (tail != tail_.load(std::memory_order_relaxed)) tail_.store(tail, std::memory_order_release);
 
-  if (const uint32_t dropped = dropped_.exchange(0, std::memory_order_relaxed)) {
+  if (dropped_.load(std::memory_order_relaxed) != 0) {
+    const uint32_t dropped = dropped_.exchange(0, std::memory_order_relaxed);
     platform::LogF("MouseQueue: %u mouse messages dropped (queue full)", dropped);
   }
   const bool one_shot = click_state_ == kClickClicked || click_state_ == kClickDouble ||

@@ -76,10 +76,13 @@ class MouseQueue {
   // by advancing head (release); the consumer reads head (acquire), handles the entries
   // and frees them by advancing tail (release). Both indices run freely and wrap.
   std::array<Entry, kCapacity> entries_{};
+  // Producer side.
   alignas(64) std::atomic<uint32_t> head_{0};
-  alignas(64) std::atomic<uint32_t> tail_{0};
+  uint32_t producer_tail_ = 0;
   std::atomic<uint32_t> dropped_{0};
   std::atomic<uint64_t> dropped_total_{0};
+  // Consumer side.
+  alignas(64) std::atomic<uint32_t> tail_{0};
 
   uint8_t click_button_ = 0;
   uint8_t click_state_ = kClickIdle;
