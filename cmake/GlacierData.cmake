@@ -17,3 +17,44 @@ function(glacier_add_data name)
   add_custom_target(data_${name} DEPENDS ${ARG_OUTPUT})
   add_dependencies(glacier_data data_${name})
 endfunction()
+
+# glacier_add_language_table(<name> SOURCE <source.txt> [REQUIRE <ids...>]
+#                            [ALLOW_DUPLICATES] [OUTPUT_DIR <dir>])
+# Compiles a language source with lanc into <dir>/<name> (default: the data root),
+# e.g. glacier_add_language_table(langh/masterWE.lan SOURCE master_en.txt).
+function(glacier_add_language_table name)
+  cmake_parse_arguments(ARG "ALLOW_DUPLICATES" "SOURCE;OUTPUT_DIR" "REQUIRE" ${ARGN})
+  if(NOT ARG_OUTPUT_DIR)
+    set(ARG_OUTPUT_DIR ${GLACIER_DATA_DIR})
+  endif()
+  get_filename_component(source ${ARG_SOURCE} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  set(options)
+  if(ARG_ALLOW_DUPLICATES)
+    list(APPEND options --allow-duplicates)
+  endif()
+  if(ARG_REQUIRE)
+    list(JOIN ARG_REQUIRE "," required)
+    list(APPEND options --require ${required})
+  endif()
+  string(MAKE_C_IDENTIFIER "${name}" target)
+  glacier_add_data(${target} OUTPUT ${ARG_OUTPUT_DIR}/${name}
+    COMMAND $<TARGET_FILE:lanc> ${options} -o ${ARG_OUTPUT_DIR}/${name} ${source}
+    DEPENDS lanc ${source})
+endfunction()
+
+# glacier_add_qsp_script(<name> SOURCE <source.txt> HANDLERS <ids...> [OUTPUT_DIR <dir>])
+# Compiles a decision-script source with qspc into <dir>/<name> (default: the data
+# root); handler ids outside HANDLERS are errors,
+# e.g. glacier_add_qsp_script(scripts/color.gam SOURCE color.txt HANDLERS 0).
+function(glacier_add_qsp_script name)
+  cmake_parse_arguments(ARG "" "SOURCE;OUTPUT_DIR" "HANDLERS" ${ARGN})
+  if(NOT ARG_OUTPUT_DIR)
+    set(ARG_OUTPUT_DIR ${GLACIER_DATA_DIR})
+  endif()
+  get_filename_component(source ${ARG_SOURCE} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  list(JOIN ARG_HANDLERS "," handlers)
+  string(MAKE_C_IDENTIFIER "${name}" target)
+  glacier_add_data(${target} OUTPUT ${ARG_OUTPUT_DIR}/${name}
+    COMMAND $<TARGET_FILE:qspc> --handlers ${handlers} -o ${ARG_OUTPUT_DIR}/${name} ${source}
+    DEPENDS qspc ${source})
+endfunction()

@@ -1,0 +1,118 @@
+// qspc: compiles a decision-script source into a qSP ".gam" script, or prints
+// the canonical source of a script.
+#include <cstdio>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "qspc/qsp_source.h"
+#include "textsrc/text_source.h"
+
+namespace {
+
+const char kHelp[] =
+    "usage: qspc [--handlers IDS] -o OUT.gam SOURCE.txt\n"
+    "       qspc --dump SCRIPT.gam [-o OUT.txt]\n"
+    "\n"
+    "Compiles a decision-script source into a qSP script (.gam).\n"
+    "\n"
+    "Source format: one construct per line, nesting by indentation (spaces);\n"
+    "# starts a comment. Numbers are decimal or 0x hexadecimal.\n"
+    "  section <id>\n"
+    "    option [label] [once] [limited] [max=n] [key=k] [weight=w]\n"
+    "           [requires=a,b] [excludes=c]\n"
+    "      value <n>          u32 at payload offset 0\n"
+    "      b4 <n>, b5 <n>     payload bytes 4 and 5\n"
+    "      handler <n>        payload byte 6: the handler id\n"
+    "      text \"<text>\"      NUL-terminated text at offset 8 (\\n \\t \\\" \\\\ escapes), or\n"
+    "      data <n>           u32 at offset 8\n"
+    "      bytes|u16|u32 <n>...  the handler's own fields, in order\n"
+    "    decision <id>\n"
+    "      yes:\n"
+    "        <options and decisions walked when the host answers yes>\n"
+    "      no:\n"
+    "        <options and decisions walked when the host answers no>\n"
+    "limited, max, weight, requires and excludes make an option extended\n"
+    "(weight 1 and max 255 unless given; limited needs max). requires/excludes\n"
+    "name options of the same node by label or index. A missing branch walks\n"
+    "nothing.\n"
+    "\n"
+    "Layout: header \"QSP\\0\", version 0x00019000, section count; each section\n"
+    "(u32 size, u32 id) holds its root node; a node is its header, its options,\n"
+    "its decision records, then each decision's yes and no subtrees depth first,\n"
+    "records padded to 4 bytes. 8 zero bytes per option of the largest section\n"
+    "follow the last section.\n"
+    "\n"
+    "  --handlers IDS  comma-separated handler ids the script may use\n"
+    "  --dump          print the canonical source of a script\n"
+    "  -o FILE         output file (written whole or not at all)\n";
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "qspc: %s\n", message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool dump = false;
+  std::optional<std::set<int>> handlers;
+  std::string output;
+  std::string input;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kHelp, stdout);
+      return 0;
+    } else if (arg == "--dump") {
+      dump = true;
+    } else if (arg == "--handlers" && i + 1 < argc) {
+      handlers.emplace();
+      for (std::string_view piece : textsrc::SplitList(argv[++i])) {
+        std::uint64_t id = 0;
+        if (!textsrc::ParseNumber(piece, 255, &id)) return Fail("bad handler id '" + std::string(piece) + "'");
+        handlers->insert(static_cast<int>(id));
+      }
+    } else if (arg == "-o" && i + 1 < argc) {
+      output = argv[++i];
+    } else if (!arg.empty() && arg[0] == '-') {
+      return Fail("unknown option " + arg + " (see --help)");
+    } else if (input.empty()) {
+      input = arg;
+    } else {
+      return Fail("more than one input file");
+    }
+  }
+  if (input.empty()) return Fail("no input file (see --help)");
+
+  std::string text;
+  std::string error;
+  if (!textsrc::ReadFile(input, &text, &error)) return Fail(error);
+
+  if (dump) {
+    qspc::QspScript script;
+    if (!qspc::ReadQspScript(std::vector<std::uint8_t>(text.begin(), text.end()), &script, &error)) {
+      return Fail(input + ": " + error);
+    }
+    const std::string source = qspc::FormatQspSource(script);
+    if (output.empty()) {
+      std::fwrite(source.data(), 1, source.size(), stdout);
+      return 0;
+    }
+    return textsrc::WriteFileAtomically(output, source, &error) ? 0 : Fail(error);
+  }
+
+  if (output.empty()) return Fail("no output file (-o)");
+  qspc::QspScript script;
+  std::vector<std::uint8_t> bytes;
+  if (!qspc::ParseQspSource(text, input, handlers, &script, &error) ||
+      !qspc::WriteQspScript(script, input, &bytes, &error)) {
+    return Fail(error);
+  }
+  if (!textsrc::WriteFileAtomically(
+          output, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error)) {
+    return Fail(error);
+  }
+  return 0;
+}
