@@ -1,0 +1,169 @@
+#include "league_files.h"
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+#include "platform/log.h"
+
+namespace leaguedb {
+
+using league::DbFile;
+using league::DbFileKind;
+
+std::string FolderResolver::Resolve(std::string_view name) const {
+  std::string base(name);
+  const std::size_t cut = base.find_last_of("/\\");
+  if (cut != std::string::npos) base = base.substr(cut + 1);
+  if (base.empty() || base == "..") return {};
+  return dir_.empty() ? base : dir_ + "/" + base;
+}
+
+const league::DatabaseFile* FileForPath(std::string_view path) {
+  std::size_t cut = path.find_last_of("/\\");
+  std::string_view base = cut == std::string_view::npos ? path : path.substr(cut + 1);
+  const std::size_t dot = base.rfind('.');
+  if (dot != std::string_view::npos) base = base.substr(0, dot);
+  for (const league::DatabaseFile& f : league::kDatabaseFiles) {
+    std::string_view name = f.name;
+    if (name.substr(0, name.size() - 4) == base) return &f;
+  }
+  return nullptr;
+}
+
+std::string HeaderRow(const league::RecordLayout& layout) {
+  std::string row;
+  for (const league::FieldDesc& f : layout.fields) {
+    if (f.line == 0) break;
+    if (!row.empty()) row += '\t';
+    row += f.name;
+  }
+  return row;
+}
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    std::size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (nl == std::string_view::npos) break;
+    text.remove_prefix(nl + 1);
+  }
+  return lines;
+}
+
+bool ReadText(const std::string& path, std::string& out) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  out.clear();
+  char buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+  std::fclose(f);
+  return true;
+}
+
+bool WriteText(const std::string& path, std::string_view text) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  ok = std::fclose(f) == 0 && ok;
+  return ok;
+}
+
+namespace {
+// The folder and base name of a path given on the command line.
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+  const std::size_t cut = path.find_last_of('/');
+  if (cut == std::string::npos) return {".", path};
+  return {cut == 0 ? "/" : path.substr(0, cut), path.substr(cut + 1)};
+}
+}  // namespace
+
+int Compile(const std::string& src, const std::string& out) {
+  const league::DatabaseFile* file = FileForPath(src);
+  if (!file) {
+    std::fprintf(stderr, "%s: not a league database source\n", src.c_str());
+    return 1;
+  }
+  const league::RecordLayout& layout = *league::LayoutForTableId(file->tableId);
+  std::string text;
+  if (!ReadText(src, text)) {
+    std::fprintf(stderr, "%s: cannot read\n", src.c_str());
+    return 1;
+  }
+  std::vector<std::string_view> rows = SplitLines(text);
+  if (!rows.empty() && rows.back().empty()) rows.pop_back();
+  if (rows.empty() || rows[0] != HeaderRow(layout)) {
+    std::fprintf(stderr, "%s: the header row must be:\n%s\n", src.c_str(), HeaderRow(layout).c_str());
+    return 1;
+  }
+  const auto [outDir, outName] = SplitPath(out);
+  FolderResolver resolver(outDir);
+  DbFile db(resolver);
+  if (db.OpenDbFile(0, 1, DbFileKind::kDatabase, outName) != league::kDbOk) {
+    std::fprintf(stderr, "%s: cannot write\n", out.c_str());
+    return 1;
+  }
+  std::vector<std::uint8_t> record(layout.size);
+  int problems = 0;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    std::fill(record.begin(), record.end(), 0);
+    db.SetLine(rows[i]);
+    db.BeginParse();
+    db.ParseFields(layout, record.data());
+    db.BeginFormat();
+    db.FormatFields(layout, record.data());
+    std::string_view written = db.Line();
+    if (!written.empty()) written.remove_suffix(1);
+    if (written != rows[i]) {
+      std::fprintf(stderr, "%s:%zu: a value or text does not fit its field:\n  given   %.*s\n  stored  %.*s\n",
+                   src.c_str(), i + 1, static_cast<int>(rows[i].size()), rows[i].data(),
+                   static_cast<int>(written.size()), written.data());
+      ++problems;
+    }
+    db.ComplementLine();
+    db.WriteLine();
+  }
+  if (db.CloseDbFile() != league::kDbOk) {
+    std::fprintf(stderr, "%s: cannot write\n", out.c_str());
+    return 1;
+  }
+  return problems ? 1 : 0;
+}
+
+int Dump(const std::string& path) {
+  const league::DatabaseFile* file = FileForPath(path);
+  if (!file) {
+    std::fprintf(stderr, "%s: not a league database file\n", path.c_str());
+    return 1;
+  }
+  const league::RecordLayout& layout = *league::LayoutForTableId(file->tableId);
+  const auto [dir, name] = SplitPath(path);
+  FolderResolver resolver(dir);
+  DbFile db(resolver);
+  if (db.OpenDbFile(0, 0, DbFileKind::kDatabase, name) != league::kDbOk) {
+    std::fprintf(stderr, "%s: cannot read\n", path.c_str());
+    return 1;
+  }
+  std::string out = HeaderRow(layout) + "\n";
+  std::vector<std::uint8_t> record(layout.size);
+  while (db.ReadLine() == league::kDbOk) {
+    std::fill(record.begin(), record.end(), 0);
+    db.ComplementLine();
+    db.BeginParse();
+    db.ParseFields(layout, record.data());
+    db.BeginFormat();
+    db.FormatFields(layout, record.data());
+    std::string_view line = db.Line();
+    if (!line.empty()) line.remove_suffix(1);
+    out.append(line);
+    out += '\n';
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
+}  // namespace leaguedb

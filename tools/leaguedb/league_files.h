@@ -1,0 +1,37 @@
+#pragma once
+// What the data tool knows of the league's files: the layout behind each file name,
+// its text header, and reading and writing through the game's own DbFile.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "league/db_file.h"
+#include "league/league.h"
+
+namespace leaguedb {
+
+// Resolves every league name to <dir>/<base name>, so the tool works on any folder.
+class FolderResolver : public league::PathResolver {
+ public:
+  explicit FolderResolver(std::string dir) : dir_(std::move(dir)) {}
+  std::string Resolve(std::string_view name) const override;
+
+ private:
+  std::string dir_;
+};
+
+// The database file entry for a path such as "x/skaters.tsv" or "skaters.dat".
+const league::DatabaseFile* FileForPath(std::string_view path);
+// The header row of a layout: the names of its line fields joined by TAB.
+std::string HeaderRow(const league::RecordLayout& layout);
+// Splits text into lines (LF or CR LF).
+std::vector<std::string_view> SplitLines(std::string_view text);
+bool ReadText(const std::string& path, std::string& out);
+bool WriteText(const std::string& path, std::string_view text);
+
+int Compile(const std::string& src, const std::string& out);
+int Dump(const std::string& file);
+int Validate(const std::string& dir);
+int Generate(unsigned seed, const std::string& dir);
+
+}  // namespace leaguedb
