@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "league/core_stand_ins.h"
+#include "core/str.h"
 #include "platform/log.h"
 
 namespace league {
@@ -194,7 +194,7 @@ char* DbFile::NextToken() {
 
 std::int32_t DbFile::NextIntToken() {
   std::int32_t v = 0;
-  if (const char* tok = NextToken()) ParseInt(&v, tok);
+  if (const char* tok = NextToken()) core::ParseInt(&v, tok);
   return v;
 }
 

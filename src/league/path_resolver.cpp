@@ -1,24 +1,18 @@
 #include "league/path_resolver.h"
 
+#include "core/data_path.h"
+
 namespace league {
 
 std::string RootPathResolver::Resolve(std::string_view name) const {
-  std::string rel(name);
-  for (char& c : rel)
-    if (c == '\\') c = '/';
-  if (rel.empty() || rel.front() == '/') return {};
-  // Refuse any ".." component: a league name never leaves its root.
-  std::size_t start = 0;
-  while (start <= rel.size()) {
-    std::size_t end = rel.find('/', start);
-    if (end == std::string::npos) end = rel.size();
-    if (rel.compare(start, end - start, "..") == 0 && end - start == 2) return {};
-    start = end + 1;
-  }
-  const bool isSave = rel.compare(0, 6, "saves/") == 0;
+  const std::optional<std::string> rel = core::NormaliseDataName(name);
+  if (!rel) return {};  // absolute, empty or with a ".." part
+  const bool isSave = rel->compare(0, 6, "saves/") == 0;
   const std::string& root = isSave ? writableRoot_ : dataRoot_;
-  if (root.empty()) return rel;
-  return root.back() == '/' ? root + rel : root + "/" + rel;
+  if (auto found = core::ResolveDataPath(root, *rel, core::PathUse::kExisting)) return *found;
+  if (auto created = core::ResolveDataPath(root, *rel, core::PathUse::kCreate)) return *created;
+  // Nothing there: a path that opening will report as missing.
+  return root.empty() ? *rel : root + "/" + *rel;
 }
 
 }  // namespace league
