@@ -1,0 +1,124 @@
+#pragma once
+// Sector-wise file loading through a ring of 16 small resumable requests (read
+// sectors, copy bytes, free a block, close a file), run in the order they were
+// queued, a few 2048-byte sectors at a time. Reads are synchronous underneath,
+// but every run of the ring takes the same steps: up to 8 sectors in the run
+// that starts a read, 4 in each later run.
+//
+// Files go through a small back-end interface; the program uses C streams and
+// resolves names with the data-file locator, tests use a recording back-end.
+#include <cstddef>
+#include <cstdint>
+
+namespace core {
+
+struct TimerNode;
+
+inline constexpr std::size_t kSectorSize = 2048;
+inline constexpr int kFileRequestRing = 16;
+inline constexpr std::size_t kCoreFilePathMax = 256;
+
+class FileBackend {
+ public:
+  virtual ~FileBackend() = default;
+  // name is a data-file name with '/' separators; null when it cannot be opened.
+  virtual void* Open(const char* name) = 0;
+  virtual bool Size(void* handle, std::uint64_t& size) = 0;
+  virtual bool Seek(void* handle, std::uint64_t offset) = 0;
+  // Returns the bytes actually read.
+  virtual std::size_t Read(void* handle, void* buffer, std::size_t bytes) = 0;
+  virtual void Close(void* handle) = 0;
+};
+
+// The back-end over C streams and the data-file locator.
+FileBackend& StdioFileBackend();
+
+// Selects the back-end (the C-stream one when null); returns 1. Until it has
+// run every open fails.
+int InitFileSystem(FileBackend* backend = nullptr);
+// Deselects the back-end (opens fail again).
+void ShutdownFileSystem();
+
+using FileRequestFn = std::int32_t (*)(std::int32_t state, std::uintptr_t a, std::uintptr_t b, std::uintptr_t c);
+
+struct FileRequest {
+  FileRequestFn function;
+  std::int32_t state;
+  std::uintptr_t a, b, c;
+};
+
+// Stores the request (servicing the ring first while it is full), runs the
+// ring once, and schedules the poll when work is left.
+void QueueFileRequest(FileRequestFn function, std::uintptr_t a, std::uintptr_t b, std::uintptr_t c, std::int32_t state);
+void QueueFileRequestNew(FileRequestFn function, std::uintptr_t a, std::uintptr_t b, std::uintptr_t c);
+// 1 when the ring is empty, 0 while a request is in progress.
+int RunFileRequests();
+int ServiceFileRequests();
+void WaitFileRequests();
+std::int32_t PollFileRequests(TimerNode* node);
+extern TimerNode* g_PollFileRequestsNode;
+// Pending requests, for tests.
+int PendingFileRequests();
+// Sees every request as it is queued (tests); null removes it.
+using FileRequestObserver = void (*)(const FileRequest& request);
+void SetFileRequestObserver(FileRequestObserver observer);
+
+class CoreFile;
+struct FileLoadResult;
+std::int32_t FileReadRequest(std::int32_t state, std::uintptr_t file, std::uintptr_t buffer, std::uintptr_t count);
+std::int32_t CopyBytesRequest(std::int32_t state, std::uintptr_t dst, std::uintptr_t src, std::uintptr_t count);
+std::int32_t FreeBlockRequest(std::int32_t state, std::uintptr_t block, std::uintptr_t, std::uintptr_t);
+std::int32_t FileCloseRequest(std::int32_t state, std::uintptr_t file, std::uintptr_t, std::uintptr_t);
+
+class CoreFile {
+ public:
+  // Drains the ring, then opens. The caller's path is copied and the copy
+  // normalised; names leave neither the start-up directory nor the data root.
+  static CoreFile* Open(const char* path);
+  std::uint64_t GetSize() const { return size_; }
+  void QueueRead(void* buffer, std::size_t count);
+  void QueueClose();
+
+  const char* path() const { return path_; }
+  // Set when a read came back short or failed.
+  bool failed() const { return failed_; }
+  // The close of this file reports the load's outcome here.
+  void SetLoadResult(FileLoadResult* result, bool owned_buffer) {
+    result_ = result;
+    owned_buffer_ = owned_buffer;
+  }
+
+ private:
+  friend std::int32_t FileReadRequest(std::int32_t, std::uintptr_t, std::uintptr_t, std::uintptr_t);
+  friend std::int32_t FileCloseRequest(std::int32_t, std::uintptr_t, std::uintptr_t, std::uintptr_t);
+  void* handle_ = nullptr;
+  char path_[kCoreFilePathMax] = {};
+  int kind_ = 1;
+  std::uint64_t position_ = 0;
+  std::uint64_t size_ = 0;
+  std::uint64_t read_end_ = 0;
+  std::uint64_t read_out_ = 0;
+  bool failed_ = false;
+  FileLoadResult* result_ = nullptr;
+  bool owned_buffer_ = false;
+};
+
+// The outcome of a queued whole-file load, filled in when the ring reaches it:
+// on a failed read the buffer is freed (when the loader allocated it) and null.
+struct FileLoadResult {
+  void* buffer = nullptr;
+  bool done = false;
+  bool failed = false;
+};
+
+// Opens, allocates a buffer of the file's size when buffer is null, and queues
+// the reads and the close. Null when the file cannot be opened.
+void* QueueLoadWholeFile(const char* path, void* buffer, std::uint64_t* size_out, FileLoadResult* result = nullptr);
+// QueueLoadWholeFile, then waits. Null when the file is missing or a read fails
+// (a buffer it allocated is freed then).
+void* LoadWholeFile(const char* path, void* buffer, std::uint64_t* size_out);
+// 0 when the file cannot be opened.
+std::uint64_t QueryFileSize(const char* path);
+void EmptyHook();
+
+}  // namespace core

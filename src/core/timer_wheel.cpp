@@ -1,0 +1,149 @@
+#include "core/timer_wheel.h"
+
+#include <cassert>
+
+#include "core/block_heap.h"
+#include "core/fixed_pool.h"
+
+namespace core {
+
+std::recursive_mutex g_SoundLock;
+std::atomic<std::uint32_t> g_CoreTicks{0};
+FixedPool* g_TimerNodePool = nullptr;
+TimerWheel g_MainTimerWheel;
+TimerWheel g_SoundTimerWheel;
+
+namespace {
+#ifndef NDEBUG
+// Released nodes carry this callback in debug builds, so touching one again is caught.
+std::int32_t ReleasedNode(TimerNode*) {
+  assert(false && "a released timer node was run");
+  return -1;
+}
+#endif
+
+void ReleaseNode(TimerNode* node) {
+#ifndef NDEBUG
+  node->callback = &ReleasedNode;
+#endif
+  g_TimerNodePool->Free(node);
+}
+}  // namespace
+
+std::int32_t ReturnMinusOne(TimerNode*) { return -1; }
+
+void InitTimerNodePool(std::size_t count) {
+  std::lock_guard lock(g_SoundLock);
+  if (g_TimerNodePool) return;
+  g_TimerNodePool = FixedPool::Create(sizeof(TimerNode), count);
+  if (g_TimerNodePool) g_TimerNodePool->SetGrowCount(20);
+}
+
+void DestroyTimerNodePool() {
+  std::lock_guard lock(g_SoundLock);
+  if (g_TimerNodePool) g_TimerNodePool->Destroy();
+  g_TimerNodePool = nullptr;
+}
+
+int InitCoreLibrary(int, const char*) {
+  g_CoreTicks = 1;
+  CreateCoreHeap();
+  return 0;
+}
+
+void TimerWheel::Init() {
+  current_ = 0;
+  overdue_ = List{};
+  overdue_.tail = &overdue_.head;
+  far_ = List{};
+  far_.tail = &far_.head;
+  for (List& s : slots_) {
+    s.head = nullptr;
+    s.tail = &s.head;
+  }
+}
+
+TimerNode* TimerWheel::Schedule(TimerCallback callback, std::uint32_t delay) {
+  return ScheduleArgs2(callback, delay, 0, 0);
+}
+
+TimerNode* TimerWheel::ScheduleArg(TimerCallback callback, std::uint32_t delay, std::uintptr_t a) {
+  return ScheduleArgs2(callback, delay, a, 0);
+}
+
+TimerNode* TimerWheel::ScheduleArgs2(TimerCallback callback, std::uint32_t delay, std::uintptr_t a, std::uintptr_t b) {
+  std::lock_guard lock(g_SoundLock);
+  if (!g_TimerNodePool) InitTimerNodePool(40);
+  if (!g_TimerNodePool) return nullptr;
+  auto* node = static_cast<TimerNode*>(g_TimerNodePool->AllocGrow());
+  if (!node) return nullptr;
+  node->next = nullptr;
+  node->due = current_ + delay;
+  node->callback = callback;
+  node->arg1 = a;
+  node->arg2 = b;
+  Insert(node);
+  return node;
+}
+
+void TimerWheel::Cancel(TimerNode* node) {
+  if (!node) return;
+  std::lock_guard lock(g_SoundLock);
+  assert(node->callback != &ReturnMinusOne && "timer node cancelled twice");
+#ifndef NDEBUG
+  assert(node->callback != &ReleasedNode && "cancelling a released timer node");
+#endif
+  node->callback = &ReturnMinusOne;
+}
+
+void TimerWheel::Insert(TimerNode* node) {
+  // Unsigned comparisons, as the due ticks are.
+  if (node->due < current_) {
+    overdue_.Append(node);
+  } else if (node->due >= current_ + 32) {
+    far_.Append(node);
+  } else {
+    slots_[node->due & 31].Append(node);
+  }
+}
+
+void TimerWheel::RunList(List& list) {
+  TimerNode* node = list.Take();
+  while (node) {
+    TimerNode* next = node->next;
+    const std::int32_t delay = node->callback(node);
+    node->due += static_cast<std::uint32_t>(delay);
+    if (delay < 0) {
+      ReleaseNode(node);
+    } else {
+      Insert(node);
+    }
+    node = next;
+  }
+}
+
+void TimerWheel::SpreadFarList() {
+  TimerNode* node = far_.Take();
+  while (node) {
+    TimerNode* next = node->next;
+    if (node->due < current_ + 32) {
+      slots_[node->due & 31].Prepend(node);
+    } else {
+      far_.Append(node);
+    }
+    node = next;
+  }
+}
+
+void TimerWheel::Advance(std::uint32_t target) {
+  std::lock_guard lock(g_SoundLock);
+  RunList(overdue_);
+  if (current_ > target) return;
+  do {
+    ++current_;
+    RunList(slots_[(current_ - 1) & 31]);
+    if ((current_ & 31) == 0) SpreadFarList();
+  } while (current_ <= target);
+}
+
+}  // namespace core
