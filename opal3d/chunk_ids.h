@@ -1,0 +1,63 @@
+#pragma once
+// Every chunk id of the .o3d art format.
+#include <cstdint>
+
+namespace opal3d {
+
+enum : uint16_t {
+  kChunkRoot = 0x0001,  // written by our tools; the reader does not look at it
+  // Geometry and its sub-chunks.
+  kChunkGeometry = 0x3000,
+  kChunkGeometry3001 = 0x3001,
+  kChunkGeometry3005 = 0x3005,
+  kChunkGeometry3006 = 0x3006,
+  kChunkGeometry3007 = 0x3007,
+  kChunkGeometry3008 = 0x3008,
+  kChunkGeometry300D = 0x300D,
+  kChunkGeometry300E = 0x300E,
+  kChunkGeometry2008 = 0x2008,
+  kChunkGeometry2009 = 0x2009,
+  // Images and textures.
+  kChunkTexture = 0x3010,
+  kChunkPalette = 0x3011,
+  kChunkPixels = 0x3012,
+  kChunkAlpha = 0x3013,
+  kChunkImage = 0x3040,
+  // Materials.
+  kChunkMaterial = 0x3020,
+  kChunkMaterialColour = 0x3021,
+  kChunkMaterialTexture = 0x3022,
+  kChunkMaterialTransparency = 0x3023,
+  kChunkMaterialBlend = 0x3024,
+  // Sprites and fonts.
+  kChunkSprite = 0x3041,
+  kChunkFont = 0x3060,
+  kChunkFontGlyphs = 0x3061,
+  // Animated kinds.
+  kChunkTextureFlip = 0x4006,
+  kChunkAnimationGroup = 0x4007,
+  kChunkTextureFlip2 = 0x4008,
+  kChunkVertexAnimation = 0x400A,
+  kChunkVertexAnimationFrames = 0x400B,
+  kChunkVisibilityAnimation = 0x4020,
+  kChunkVisibilityTracks = 0x4021,
+  kChunkUVAnimation = 0x4030,
+  kChunkUVAnimationFrames = 0x4031,
+  kChunkColourAnimation = 0x4040,
+  kChunkColourAnimationFrames = 0x4041,
+  kChunkDrawList = 0x4100,
+  kChunkDrawListEntry = 0x2000,
+  kChunkSkeleton = 0x4120,
+  kChunkSkeleton4121 = 0x4121,
+  kChunkSkeleton4123 = 0x4123,
+  kChunkSkeleton4124 = 0x4124,
+  kChunkNodeTree = 0x4140,
+  kChunkAnimation = 0x4200,
+  kChunkAnimation4201 = 0x4201,
+  kChunkAnimation4202 = 0x4202,
+  kChunkAnimationTable = 0x8201,
+};
+
+constexpr uint32_t kChunkHeaderSize = 6;
+
+}  // namespace opal3d

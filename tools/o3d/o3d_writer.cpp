@@ -1,0 +1,306 @@
+#include "o3d_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+
+namespace o3d {
+
+namespace {
+using F = FieldType;
+}
+
+const std::vector<ChunkSchema>& Schema() {
+  static const std::vector<ChunkSchema> schema = {
+      {0x0001, "root", {}, {}},
+      {0x3010,
+       "texture",
+       {{"name", F::kString}, {"flags", F::kU32}, {"width", F::kU16}, {"height", F::kU16}, {"palette_bits", F::kU16}},
+       {0x3011, 0x3012, 0x3013}},
+      {0x3040,
+       "image",
+       {{"name", F::kString}, {"flags", F::kU32}, {"width", F::kU16}, {"height", F::kU16}, {"palette_bits", F::kU16}},
+       {0x3011, 0x3012, 0x3013}},
+      {0x3011, "palette", {{"rgb", F::kBytes}}, {}},
+      {0x3012, "pixels", {{"indices", F::kBytes}}, {}},
+      {0x3013, "alpha", {{"alpha", F::kBytes}}, {}},
+      {0x3020, "material", {{"name", F::kString}, {"flags", F::kU32}}, {0x3021, 0x3022, 0x3023, 0x3024}},
+      {0x3021, "colour", {{"red", F::kU8}, {"green", F::kU8}, {"blue", F::kU8}}, {}},
+      {0x3022, "texture_name", {{"name", F::kString}}, {}},
+      {0x3023, "transparency", {{"percent", F::kF32}}, {}},
+      {0x3024, "blend", {{"source", F::kU32}, {"dest", F::kU32}}, {}},
+  };
+  return schema;
+}
+
+const ChunkSchema* FindSchema(uint16_t id) {
+  for (const ChunkSchema& s : Schema())
+    if (s.id == id) return &s;
+  return nullptr;
+}
+
+const ChunkSchema* FindSchema(std::string_view name) {
+  for (const ChunkSchema& s : Schema())
+    if (name == s.name) return &s;
+  return nullptr;
+}
+
+const char* FieldTypeName(FieldType type) {
+  switch (type) {
+    case F::kU8: return "u8";
+    case F::kU16: return "u16";
+    case F::kU32: return "u32";
+    case F::kF32: return "f32";
+    case F::kString: return "string";
+    case F::kBytes: return "hex";
+  }
+  return "?";
+}
+
+std::optional<FieldType> FieldTypeFromName(std::string_view name) {
+  for (FieldType t : {F::kU8, F::kU16, F::kU32, F::kF32, F::kString, F::kBytes})
+    if (name == FieldTypeName(t)) return t;
+  return std::nullopt;
+}
+
+// ---- ChunkWriter ----
+
+void ChunkWriter::BeginChunk(uint16_t id, std::optional<uint32_t> sizeOverride) {
+  open_.push_back(Open{out_.size(), sizeOverride.has_value()});
+  out_.U16(id);
+  out_.U32(sizeOverride.value_or(0));
+}
+
+void ChunkWriter::EndChunk() {
+  if (open_.empty()) {
+    error_ = "EndChunk without an open chunk";
+    return;
+  }
+  Open o = open_.back();
+  open_.pop_back();
+  size_t size = out_.size() - o.start;
+  if (size > UINT32_MAX) {
+    error_ = "chunk larger than 4 GiB";
+    return;
+  }
+  if (!o.overridden) out_.PatchU32(o.start + 2, static_cast<uint32_t>(size));
+}
+
+void ChunkWriter::String(std::string_view text) {
+  if (text.size() > 255) {
+    error_ = "string longer than 255 bytes: " + std::string(text.substr(0, 32));
+    text = text.substr(0, 255);
+  }
+  out_.U8(static_cast<uint8_t>(text.size()));
+  out_.Bytes(text.data(), text.size());
+}
+
+std::vector<uint8_t> ChunkWriter::Take() {
+  if (!open_.empty() && error_.empty()) error_ = "unclosed chunk";
+  return out_.Take();
+}
+
+// ---- records ----
+
+void WriteImageChunk(ChunkWriter& w, uint16_t id, const ImageRecord& image) {
+  w.BeginChunk(id);
+  w.String(image.name);
+  w.U32(image.flags);
+  w.U16(image.width);
+  w.U16(image.height);
+  w.U16(image.paletteBits);
+  if (!image.palette.empty()) {
+    w.BeginChunk(0x3011);
+    size_t entries = image.paletteBits <= 8 ? (size_t{1} << image.paletteBits) : image.palette.size();
+    for (size_t i = 0; i < entries; ++i) {
+      uint32_t c = i < image.palette.size() ? image.palette[i] : 0;
+      w.U8(static_cast<uint8_t>(c >> 16));
+      w.U8(static_cast<uint8_t>(c >> 8));
+      w.U8(static_cast<uint8_t>(c));
+    }
+    w.EndChunk();
+  }
+  w.BeginChunk(0x3012);
+  w.Bytes(image.pixels.data(), image.pixels.size());
+  w.EndChunk();
+  if (!image.alpha.empty()) {
+    w.BeginChunk(0x3013);
+    w.Bytes(image.alpha.data(), image.alpha.size());
+    w.EndChunk();
+  }
+  w.EndChunk();
+}
+
+void WriteMaterialChunk(ChunkWriter& w, const MaterialRecord& m) {
+  w.BeginChunk(0x3020);
+  w.String(m.name);
+  w.U32(m.flags);
+  if (m.colour) {
+    w.BeginChunk(0x3021);
+    w.U8(static_cast<uint8_t>(*m.colour >> 16));
+    w.U8(static_cast<uint8_t>(*m.colour >> 8));
+    w.U8(static_cast<uint8_t>(*m.colour));
+    w.EndChunk();
+  }
+  if (m.texture) {
+    w.BeginChunk(0x3022);
+    w.String(*m.texture);
+    w.EndChunk();
+  }
+  if (m.transparency) {
+    w.BeginChunk(0x3023);
+    w.F32(*m.transparency);
+    w.EndChunk();
+  }
+  if (m.blend) {
+    // Files count the factors from 1.
+    w.BeginChunk(0x3024);
+    w.U32(m.blend->first + 1);
+    w.U32(m.blend->second + 1);
+    w.EndChunk();
+  }
+  w.EndChunk();
+}
+
+// ---- quantiser ----
+
+namespace {
+
+struct Colour {
+  uint32_t rgb;
+  uint32_t count;
+};
+
+int Channel(uint32_t rgb, int c) { return static_cast<int>((rgb >> (16 - 8 * c)) & 0xFF); }
+
+// Median cut over distinct colours: split the box with the widest channel range
+// (lowest box first on ties, channel red, green, blue on ties) at the pixel median.
+std::vector<uint32_t> MedianCut(std::vector<Colour> colours, size_t target) {
+  std::vector<std::pair<size_t, size_t>> boxes = {{0, colours.size()}};
+  auto range = [&](const std::pair<size_t, size_t>& b, int c) {
+    int lo = 255, hi = 0;
+    for (size_t i = b.first; i < b.second; ++i) {
+      lo = std::min(lo, Channel(colours[i].rgb, c));
+      hi = std::max(hi, Channel(colours[i].rgb, c));
+    }
+    return hi - lo;
+  };
+  while (boxes.size() < target) {
+    int best = -1, bestChannel = 0, bestRange = 0;
+    for (size_t b = 0; b < boxes.size(); ++b) {
+      if (boxes[b].second - boxes[b].first < 2) continue;
+      for (int c = 0; c < 3; ++c) {
+        int r = range(boxes[b], c);
+        if (r > bestRange) best = static_cast<int>(b), bestChannel = c, bestRange = r;
+      }
+    }
+    if (best < 0) break;
+    auto [first, last] = boxes[best];
+    std::sort(colours.begin() + first, colours.begin() + last, [&](const Colour& a, const Colour& b) {
+      int ca = Channel(a.rgb, bestChannel), cb = Channel(b.rgb, bestChannel);
+      return ca != cb ? ca < cb : a.rgb < b.rgb;
+    });
+    uint64_t total = 0;
+    for (size_t i = first; i < last; ++i) total += colours[i].count;
+    uint64_t half = 0;
+    size_t split = first + 1;
+    for (size_t i = first; i < last - 1; ++i) {
+      half += colours[i].count;
+      split = i + 1;
+      if (half * 2 >= total) break;
+    }
+    boxes[best] = {first, split};
+    boxes.insert(boxes.begin() + best + 1, {split, last});
+  }
+  std::vector<uint32_t> palette;
+  for (auto [first, last] : boxes) {
+    uint64_t sum[3] = {0, 0, 0}, n = 0;
+    for (size_t i = first; i < last; ++i) {
+      for (int c = 0; c < 3; ++c) sum[c] += uint64_t(Channel(colours[i].rgb, c)) * colours[i].count;
+      n += colours[i].count;
+    }
+    uint32_t rgb = 0;
+    for (int c = 0; c < 3; ++c) rgb |= static_cast<uint32_t>((sum[c] + n / 2) / n) << (16 - 8 * c);
+    palette.push_back(rgb);
+  }
+  return palette;
+}
+
+}  // namespace
+
+ImageRecord Quantise(const std::string& name, uint32_t flags, int width, int height,
+                     const std::vector<uint32_t>& argb) {
+  ImageRecord out;
+  out.name = name;
+  out.flags = flags;
+  out.width = static_cast<uint16_t>(width);
+  out.height = static_cast<uint16_t>(height);
+  const size_t count = static_cast<size_t>(width) * height;
+  bool transparent = false, partial = false;
+  std::map<uint32_t, uint32_t> counts;  // visible RGB -> pixels
+  std::vector<uint32_t> firstSeen;
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t a = argb[i] >> 24;
+    if (a < 255) partial = true;
+    if (a == 0) {
+      transparent = true;
+      continue;
+    }
+    uint32_t rgb = argb[i] & 0xFFFFFF;
+    if (counts[rgb]++ == 0) firstSeen.push_back(rgb);
+  }
+  const size_t room = transparent ? 255 : 256;
+  std::vector<uint32_t> palette;
+  if (firstSeen.size() <= room) {
+    palette = firstSeen;
+  } else {
+    std::vector<Colour> colours;
+    for (auto [rgb, n] : counts) colours.push_back(Colour{rgb, n});
+    palette = MedianCut(std::move(colours), room);
+  }
+  std::map<uint32_t, uint8_t> index;
+  auto nearest = [&](uint32_t rgb) -> uint8_t {
+    auto it = index.find(rgb);
+    if (it != index.end()) return it->second;
+    int best = 0;
+    int64_t bestDistance = INT64_MAX;
+    for (size_t p = 0; p < palette.size(); ++p) {
+      int64_t d = 0;
+      for (int c = 0; c < 3; ++c) {
+        int64_t diff = Channel(rgb, c) - Channel(palette[p], c);
+        d += diff * diff;
+      }
+      if (d < bestDistance) bestDistance = d, best = static_cast<int>(p);
+    }
+    index[rgb] = static_cast<uint8_t>(best);
+    return static_cast<uint8_t>(best);
+  };
+  size_t entries = transparent ? 256 : std::max<size_t>(palette.size(), 1);
+  out.paletteBits = 0;
+  while ((size_t{1} << out.paletteBits) < entries) ++out.paletteBits;
+  palette.resize(size_t{1} << out.paletteBits, 0);
+  out.palette = palette;
+  out.pixels.resize(count);
+  for (size_t i = 0; i < count; ++i) out.pixels[i] = (argb[i] >> 24) == 0 ? 255 : nearest(argb[i] & 0xFFFFFF);
+  if (partial) {
+    out.alpha.resize(count);
+    for (size_t i = 0; i < count; ++i) out.alpha[i] = static_cast<uint8_t>(argb[i] >> 24);
+  }
+  return out;
+}
+
+namespace {
+const char* const kBlendNames[] = {"ZERO",       "ONE",           "SRC_COLOR",     "INV_SRC_COLOR",
+                                   "DEST_COLOR", "INV_DEST_COLOR", "SRC_ALPHA",     "INV_SRC_ALPHA",
+                                   "DEST_ALPHA", "INV_DEST_ALPHA", "SRC_ALPHA_SAT"};
+}
+
+std::optional<uint32_t> BlendFromName(std::string_view name) {
+  for (uint32_t i = 0; i < 11; ++i)
+    if (name == kBlendNames[i]) return i;
+  return std::nullopt;
+}
+
+const char* BlendName(uint32_t code) { return code < 11 ? kBlendNames[code] : "?"; }
+
+}  // namespace o3d

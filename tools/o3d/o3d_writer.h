@@ -1,0 +1,102 @@
+#pragma once
+// The one writer of .o3d art files: a chunk builder (sizes filled in at EndChunk),
+// helpers that write image/texture and material chunks from plain records, the
+// palette quantiser, and the schema table that the writer's checks, the dump and
+// the recipe parser share.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/byte_io.h"
+
+namespace o3d {
+
+enum class FieldType { kU8, kU16, kU32, kF32, kString, kBytes };
+
+struct FieldSpec {
+  const char* name;
+  FieldType type;
+};
+
+// A chunk kind: its payload fields in order (a kBytes field takes the rest of the
+// payload) and the sub-chunks it may hold.
+struct ChunkSchema {
+  uint16_t id;
+  const char* name;
+  std::vector<FieldSpec> fields;
+  std::vector<uint16_t> subChunks;
+};
+
+const std::vector<ChunkSchema>& Schema();
+const ChunkSchema* FindSchema(uint16_t id);
+const ChunkSchema* FindSchema(std::string_view name);
+const char* FieldTypeName(FieldType type);
+std::optional<FieldType> FieldTypeFromName(std::string_view name);
+
+class ChunkWriter {
+ public:
+  // Opens a chunk; with sizeOverride its size field is written as given (for
+  // deliberately malformed files) instead of being filled in at EndChunk.
+  void BeginChunk(uint16_t id, std::optional<uint32_t> sizeOverride = std::nullopt);
+  void EndChunk();
+  void U8(uint8_t v) { out_.U8(v); }
+  void U16(uint16_t v) { out_.U16(v); }
+  void U32(uint32_t v) { out_.U32(v); }
+  void F32(float v) { out_.F32(v); }
+  // u8 length then the bytes; texts over 255 bytes are an error.
+  void String(std::string_view text);
+  void Bytes(const void* data, size_t n) { out_.Bytes(data, n); }
+  size_t Depth() const { return open_.size(); }
+  // The bytes written; every chunk must be closed.
+  std::vector<uint8_t> Take();
+  // Set when a check failed (string too long, unbalanced chunks, size overflow).
+  const std::string& Error() const { return error_; }
+
+ private:
+  struct Open {
+    size_t start;
+    bool overridden;
+  };
+  core::ByteWriter out_;
+  std::vector<Open> open_;
+  std::string error_;
+};
+
+// An image or texture chunk (0x3040 or 0x3010) as the file holds it.
+struct ImageRecord {
+  std::string name;
+  uint32_t flags = 0;  // bit 0 colour key (key 0), bit 1 one-bit alpha
+  uint16_t width = 0;
+  uint16_t height = 0;
+  uint16_t paletteBits = 8;
+  std::vector<uint32_t> palette;  // 0xRRGGBB, up to 1 << paletteBits entries
+  std::vector<uint8_t> pixels;    // width * height indices, bottom row first
+  std::vector<uint8_t> alpha;     // empty, or width * height alpha values
+};
+
+struct MaterialRecord {
+  std::string name;
+  uint32_t flags = 0;
+  std::optional<uint32_t> colour;        // 0xRRGGBB
+  std::optional<std::string> texture;
+  std::optional<float> transparency;     // percent
+  std::optional<std::pair<uint32_t, uint32_t>> blend;  // shader codes (0..10)
+};
+
+void WriteImageChunk(ChunkWriter& w, uint16_t id, const ImageRecord& image);
+void WriteMaterialChunk(ChunkWriter& w, const MaterialRecord& material);
+
+// Turns 32-bit ARGB pixels (bottom row first) into an image record: an exact
+// palette when the visible colours fit, else median cut with fixed tie-breaks.
+// Fully transparent pixels take index 255; any alpha below 255 adds an alpha plane.
+ImageRecord Quantise(const std::string& name, uint32_t flags, int width, int height,
+                     const std::vector<uint32_t>& argb);
+
+// Blend factor names of the render-driver interface ("ONE", "INV_SRC_ALPHA"...).
+std::optional<uint32_t> BlendFromName(std::string_view name);
+const char* BlendName(uint32_t code);
+
+}  // namespace o3d

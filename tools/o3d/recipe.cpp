@@ -1,0 +1,318 @@
+#include "recipe.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+#include "o3d_writer.h"
+
+namespace o3d {
+namespace {
+
+struct Token {
+  std::string text;
+  bool quoted = false;
+  bool newline = false;
+  int line = 0;
+};
+
+bool Tokenise(const std::string& text, std::vector<Token>* out, std::string* error) {
+  int line = 1;
+  size_t i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == '\n') {
+      out->push_back(Token{"", false, true, line++});
+      ++i;
+    } else if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+    } else if (c == '#') {
+      while (i < text.size() && text[i] != '\n') ++i;
+    } else if (c == '"') {
+      std::string s;
+      ++i;
+      while (i < text.size() && text[i] != '"') {
+        if (text[i] == '\n') break;
+        if (text[i] == '\\' && i + 1 < text.size()) ++i;
+        s += text[i++];
+      }
+      if (i >= text.size() || text[i] != '"') {
+        *error = "line " + std::to_string(line) + ": unterminated string";
+        return false;
+      }
+      ++i;
+      out->push_back(Token{s, true, false, line});
+    } else if (c == '{' || c == '}') {
+      out->push_back(Token{std::string(1, c), false, false, line});
+      ++i;
+    } else {
+      size_t j = i;
+      while (j < text.size() && std::string_view(" \t\r\n{}\"").find(text[j]) == std::string_view::npos) ++j;
+      out->push_back(Token{text.substr(i, j - i), false, false, line});
+      i = j;
+    }
+  }
+  out->push_back(Token{"", false, true, line});
+  return true;
+}
+
+class Parser {
+ public:
+  Parser(std::vector<Token> tokens, std::string base) : t_(std::move(tokens)), base_(std::move(base)) {}
+
+  bool Run(std::vector<uint8_t>* out, std::string* error) {
+    ChunkWriter body;
+    uint16_t rootId = 0x0001;
+    std::optional<uint32_t> rootSize;
+    while (ok_ && pos_ < t_.size()) {
+      if (t_[pos_].newline) {
+        ++pos_;
+        continue;
+      }
+      std::string word = Next().text;
+      if (word == "texture" || word == "image") Picture(body, word == "texture" ? 0x3010 : 0x3040);
+      else if (word == "material") Material(body);
+      else if (word == "chunk") Chunk(body);
+      else if (word == "hex") Hex(body);
+      else if (word == "root") {
+        rootId = static_cast<uint16_t>(Number("root id", 0xFFFF));
+        if (Peek() == "size") {
+          ++pos_;
+          rootSize = static_cast<uint32_t>(Number("size", 0xFFFFFFFF));
+        }
+      } else Fail("unknown statement '" + word + "'");
+      if (ok_ && !AtLineEnd()) Fail("unexpected '" + Peek() + "'");
+    }
+    if (ok_ && !body.Error().empty()) Fail(body.Error());
+    if (!ok_) {
+      *error = error_;
+      return false;
+    }
+    std::vector<uint8_t> payload = body.Take();
+    ChunkWriter file;
+    file.BeginChunk(rootId, rootSize);
+    file.Bytes(payload.data(), payload.size());
+    file.EndChunk();
+    std::vector<uint8_t> bytes = file.Take();
+    bytes.insert(bytes.end(), trailing_.begin(), trailing_.end());
+    *out = std::move(bytes);
+    return true;
+  }
+
+ private:
+  const Token& Next() {
+    static const Token end{"", false, true, 0};
+    if (pos_ >= t_.size()) return end;
+    return t_[pos_++];
+  }
+  std::string Peek() const { return pos_ < t_.size() && !t_[pos_].newline ? t_[pos_].text : std::string(); }
+  bool AtLineEnd() const { return pos_ >= t_.size() || t_[pos_].newline; }
+  void Fail(const std::string& message) {
+    if (!ok_) return;
+    ok_ = false;
+    int line = t_[pos_ < t_.size() ? pos_ : t_.size() - 1].line;
+    if (pos_ > 0 && pos_ <= t_.size()) line = t_[pos_ - 1].line;
+    error_ = "line " + std::to_string(line) + ": " + message;
+  }
+  uint64_t Number(const char* what, uint64_t max) {
+    const Token& tok = Next();
+    char* end = nullptr;
+    uint64_t v = std::strtoull(tok.text.c_str(), &end, 0);
+    if (tok.text.empty() || tok.quoted || *end || v > max || tok.text[0] == '-') {
+      Fail(std::string("bad ") + what + " '" + tok.text + "'");
+      return 0;
+    }
+    return v;
+  }
+  float Float(const char* what) {
+    const Token& tok = Next();
+    char* end = nullptr;
+    float v = std::strtof(tok.text.c_str(), &end);
+    if (tok.text.empty() || *end) Fail(std::string("bad ") + what + " '" + tok.text + "'");
+    return v;
+  }
+  std::string Name(const char* what) {
+    const Token& tok = Next();
+    if (tok.newline || tok.text.empty()) Fail(std::string("missing ") + what);
+    if (tok.text.size() > 255) Fail(std::string(what) + " longer than 255 bytes");
+    return tok.text;
+  }
+  // 0xRRGGBB is opaque; 0xAARRGGBB carries its alpha.
+  uint32_t Colour() {
+    std::string text = Peek();
+    uint32_t v = static_cast<uint32_t>(Number("colour", 0xFFFFFFFF));
+    if (text.size() <= 8) v |= 0xFF000000u;
+    return v;
+  }
+
+  void Picture(ChunkWriter& w, uint16_t id) {
+    std::string name = Name("name");
+    uint32_t flags = 0;
+    std::optional<uint32_t> key;
+    for (;;) {
+      std::string opt = Peek();
+      if (opt == "flags") {
+        ++pos_;
+        flags = static_cast<uint32_t>(Number("flags", 0xFFFFFFFF));
+      } else if (opt == "key") {
+        ++pos_;
+        key = static_cast<uint32_t>(Number("key", 0xFFFFFF));
+      } else break;
+    }
+    std::string source = Next().text;
+    int width = 0, height = 0;
+    std::vector<uint32_t> argb;
+    if (source == "png") {
+      std::string path = Name("PNG path");
+      if (!ok_) return;
+      std::string err;
+      if (!ReadPng(path.starts_with('/') ? path : base_ + "/" + path, &width, &height, &argb, &err)) return Fail(err);
+    } else {
+      width = static_cast<int>(Number("width", 8192));
+      height = static_cast<int>(Number("height", 8192));
+      if (ok_ && (width < 1 || height < 1)) return Fail("sides must be 1 to 8192");
+      argb.assign(static_cast<size_t>(width) * height, 0);
+      if (source == "solid") {
+        uint32_t c = Colour();
+        std::fill(argb.begin(), argb.end(), c);
+      } else if (source == "checker") {
+        int cell = static_cast<int>(Number("cell", 8192));
+        uint32_t a = Colour(), b = Colour();
+        if (ok_ && cell < 1) return Fail("cell must be at least 1");
+        for (int y = 0; ok_ && y < height; ++y)
+          for (int x = 0; x < width; ++x) argb[static_cast<size_t>(y) * width + x] = ((x / cell + y / cell) & 1) ? b : a;
+      } else if (source == "gradient") {
+        uint32_t a = Colour(), b = Colour();
+        for (int y = 0; ok_ && y < height; ++y) {
+          uint32_t c = 0;
+          for (int s = 0; s < 32; s += 8) {
+            int ca = (a >> s) & 0xFF, cb = (b >> s) & 0xFF;
+            int v = height > 1 ? ca + (cb - ca) * y / (height - 1) : ca;
+            c |= static_cast<uint32_t>(v) << s;
+          }
+          std::fill_n(argb.begin() + static_cast<size_t>(y) * width, width, c);
+        }
+      } else {
+        return Fail("unknown pixel source '" + source + "'");
+      }
+    }
+    if (!ok_) return;
+    if (key)
+      for (uint32_t& p : argb)
+        if ((p & 0xFFFFFF) == *key) p = *key;  // alpha 0
+    WriteImageChunk(w, id, Quantise(name, flags, width, height, argb));
+  }
+
+  void Material(ChunkWriter& w) {
+    MaterialRecord m;
+    m.name = Name("name");
+    while (ok_ && !AtLineEnd()) {
+      std::string opt = Next().text;
+      if (opt == "flags") m.flags = static_cast<uint32_t>(Number("flags", 0xFFFFFFFF));
+      else if (opt == "colour") m.colour = static_cast<uint32_t>(Number("colour", 0xFFFFFF));
+      else if (opt == "texture") m.texture = Name("texture name");
+      else if (opt == "transparency") m.transparency = Float("transparency");
+      else if (opt == "blend") {
+        std::string a = Next().text, b = Next().text;
+        auto sa = BlendFromName(a), sb = BlendFromName(b);
+        if (!sa || !sb) return Fail("unknown blend factor '" + (sa ? b : a) + "'");
+        m.blend = std::make_pair(*sa, *sb);
+      } else return Fail("unknown material option '" + opt + "'");
+    }
+    if (ok_) WriteMaterialChunk(w, m);
+  }
+
+  void Hex(ChunkWriter& w) {
+    const Token& tok = Next();
+    const std::string& s = tok.text;
+    if (s.size() % 2) return Fail("hex needs pairs of digits");
+    for (size_t i = 0; i < s.size(); i += 2) {
+      char* end = nullptr;
+      std::string pair = s.substr(i, 2);
+      long v = std::strtol(pair.c_str(), &end, 16);
+      if (*end) return Fail("bad hex '" + pair + "'");
+      uint8_t b = static_cast<uint8_t>(v);
+      w.Bytes(&b, 1);
+    }
+  }
+
+  void Chunk(ChunkWriter& w) {
+    std::string idText = Peek();
+    uint16_t id;
+    if (const ChunkSchema* s = FindSchema(idText); s && !idText.empty() && !std::isdigit(idText[0])) {
+      ++pos_;
+      id = s->id;
+    } else {
+      id = static_cast<uint16_t>(Number("chunk id", 0xFFFF));
+    }
+    std::optional<uint32_t> size;
+    if (Peek() == "size") {
+      ++pos_;
+      size = static_cast<uint32_t>(Number("size", 0xFFFFFFFF));
+    }
+    if (Next().text != "{") return Fail("expected '{'");
+    w.BeginChunk(id, size);
+    while (ok_) {
+      while (pos_ < t_.size() && t_[pos_].newline) ++pos_;
+      if (pos_ >= t_.size()) return Fail("missing '}'");
+      std::string word = Next().text;
+      if (word == "}") break;
+      if (word == "chunk") {
+        Chunk(w);
+        continue;
+      }
+      auto type = FieldTypeFromName(word);
+      if (!type) return Fail("unknown field type '" + word + "'");
+      switch (*type) {
+        case FieldType::kU8: w.U8(static_cast<uint8_t>(Number("u8", 0xFF))); break;
+        case FieldType::kU16: w.U16(static_cast<uint16_t>(Number("u16", 0xFFFF))); break;
+        case FieldType::kU32: w.U32(static_cast<uint32_t>(Number("u32", 0xFFFFFFFF))); break;
+        case FieldType::kF32: w.F32(Float("f32")); break;
+        case FieldType::kString: {
+          const Token& tok = Next();
+          if (tok.text.size() > 255) return Fail("string longer than 255 bytes");
+          w.String(tok.text);
+          break;
+        }
+        case FieldType::kBytes: Hex(w); break;
+      }
+    }
+    w.EndChunk();
+  }
+
+ public:
+  std::vector<uint8_t> trailing_;
+
+ private:
+  std::vector<Token> t_;
+  std::string base_;
+  size_t pos_ = 0;
+  bool ok_ = true;
+  std::string error_;
+};
+
+}  // namespace
+
+bool BuildRecipe(const std::string& text, const std::string& baseDirectory, std::vector<uint8_t>* out,
+                 std::string* error) {
+  std::vector<Token> tokens;
+  if (!Tokenise(text, &tokens, error)) return false;
+  // "trailing HEX" lines add bytes after the root chunk.
+  std::vector<uint8_t> trailing;
+  std::vector<Token> kept;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    if (!tokens[i].quoted && tokens[i].text == "trailing" && i + 1 < tokens.size()) {
+      const std::string& s = tokens[i + 1].text;
+      for (size_t k = 0; k + 1 < s.size(); k += 2) trailing.push_back(static_cast<uint8_t>(std::strtol(s.substr(k, 2).c_str(), nullptr, 16)));
+      ++i;
+      continue;
+    }
+    kept.push_back(tokens[i]);
+  }
+  Parser parser(std::move(kept), baseDirectory);
+  parser.trailing_ = std::move(trailing);
+  return parser.Run(out, error);
+}
+
+}  // namespace o3d

@@ -1,0 +1,36 @@
+#pragma once
+// Art recipes: readable text that o3dtool turns into .o3d files, byte-identical
+// on every run. Line-oriented; '#' at the start of a token comments out the rest
+// of the line. Colours are hex numbers, 0xRRGGBB (opaque) or 0xAARRGGBB.
+//
+//   texture NAME [flags N] [key 0xRRGGBB] SOURCE     # chunk 0x3010
+//   image NAME [flags N] [key 0xRRGGBB] SOURCE       # chunk 0x3040
+//     SOURCE: solid W H COLOUR | checker W H CELL COLOUR COLOUR
+//           | gradient W H BOTTOM TOP | png PATH (relative to the recipe)
+//   material NAME [flags N] [colour 0xRRGGBB] [texture NAME] [transparency PERCENT]
+//            [blend SOURCE DEST]                     # factor names such as SRC_ALPHA
+//   chunk ID|NAME [size N] { TYPE VALUE ... chunk ... }   # any chunk, from fields
+//     TYPE: u8 u16 u32 f32 string hex
+//   hex "0011AA"                                     # raw bytes at this place
+//   root ID [size N]                                 # the root chunk (default 0x0001)
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace o3d {
+
+// Builds the file a recipe describes; false with a message naming the line.
+bool BuildRecipe(const std::string& text, const std::string& baseDirectory, std::vector<uint8_t>* out,
+                 std::string* error);
+
+// Reads a PNG into ARGB pixels, bottom row first.
+bool ReadPng(const std::string& path, int* width, int* height, std::vector<uint32_t>* argb, std::string* error);
+
+// The chunk tree with offsets, sizes and decoded fields (hex for unknown chunks).
+std::string DumpTree(const std::vector<uint8_t>& file);
+// A recipe that rebuilds exactly these bytes.
+std::string DumpRecipe(const std::vector<uint8_t>& file);
+// Empty when every header is sound; else the first fault with its chunk and offset.
+std::string ValidateStructure(const std::vector<uint8_t>& file);
+
+}  // namespace o3d

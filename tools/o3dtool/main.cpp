@@ -1,0 +1,123 @@
+// o3dtool: builds .o3d art files from recipes, dumps them, and checks them with
+// the engine's own loaders.
+//   o3dtool build <recipe> -o <file.o3d>
+//   o3dtool dump [--recipe] <file.o3d>
+//   o3dtool check <file.o3d>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "o3d/recipe.h"
+#include "opal3d/art_file.h"
+#include "opal3d/inventory.h"
+#include "opal3d/material.h"
+#include "opal3d/render_state.h"
+#include "platform/log.h"
+#include "recorder/recorder.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: o3dtool build <recipe> -o <file.o3d>\n"
+               "       o3dtool dump [--recipe] <file.o3d>\n"
+               "       o3dtool check <file.o3d>\n");
+  return 1;
+}
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+int Build(const std::string& recipePath, const std::string& outPath) {
+  std::ifstream in(recipePath, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "o3dtool: cannot read %s\n", recipePath.c_str());
+    return 2;
+  }
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string base = recipePath.find('/') == std::string::npos ? "." : recipePath.substr(0, recipePath.rfind('/'));
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!o3d::BuildRecipe(text, base, &bytes, &error)) {
+    std::fprintf(stderr, "o3dtool: %s: %s\n", recipePath.c_str(), error.c_str());
+    return 2;
+  }
+  std::error_code ec;
+  std::filesystem::path parent = std::filesystem::path(outPath).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  std::string temp = outPath + ".tmp";
+  std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out || std::rename(temp.c_str(), outPath.c_str()) != 0) {
+    std::remove(temp.c_str());
+    std::fprintf(stderr, "o3dtool: cannot write %s\n", outPath.c_str());
+    return 2;
+  }
+  return 0;
+}
+
+int Check(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (!ReadFile(path, &bytes) || bytes.empty()) {
+    std::fprintf(stderr, "o3dtool: cannot read %s\n", path.c_str());
+    return 2;
+  }
+  std::string fault = o3d::ValidateStructure(bytes);
+  if (!fault.empty()) {
+    std::fprintf(stderr, "o3dtool: %s: %s\n", path.c_str(), fault.c_str());
+    return 2;
+  }
+  platform::SetLogQuiet(true);
+  platform::LogCapture log;
+  oddirec::Instance().SetLogging(false);
+  OddiDevice* device = nullptr;
+  oddirec::Create(ODDI_VERSION, ODDI_SUBVERSION, &device);
+  opal3d::InitRenderDriverWith(device, opal3d::tDisplayParams{});
+  opal3d::InitInventory();
+  opal3d::tTextureLoader texture;
+  opal3d::tMaterialLoader material;
+  opal3d::tImageLoader image;
+  opal3d::tNullLoader null;
+  opal3d::tInventoryLoader* loaders[] = {&texture, &material, &image, &null, nullptr};
+  uint32_t result = opal3d::LoadArtFile(loaders, bytes.data(), static_cast<uint32_t>(bytes.size()), 0);
+  opal3d::ShutdownEngine();
+  platform::SetLogQuiet(false);
+  if (result != 0) {
+    std::fprintf(stderr, "o3dtool: %s: the loaders refused the file (a chunk's payload is malformed)\n",
+                 path.c_str());
+    return 2;
+  }
+  std::string warnings = log.Text();
+  if (!warnings.empty()) std::fprintf(stderr, "%s", warnings.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return Usage();
+  if (args[0] == "build" && args.size() == 4 && args[2] == "-o") return Build(args[1], args[3]);
+  if (args[0] == "dump" && (args.size() == 2 || (args.size() == 3 && args[1] == "--recipe"))) {
+    std::vector<uint8_t> bytes;
+    const std::string& path = args.back();
+    if (!ReadFile(path, &bytes)) {
+      std::fprintf(stderr, "o3dtool: cannot read %s\n", path.c_str());
+      return 2;
+    }
+    std::string text = args.size() == 3 ? o3d::DumpRecipe(bytes) : o3d::DumpTree(bytes);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
+  }
+  if (args[0] == "check" && args.size() == 2) return Check(args[1]);
+  return Usage();
+}
