@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "core/block_arena.h"
+#include "core/fixed_math.h"
 #include "platform/log.h"
 
 namespace core {
@@ -34,7 +35,7 @@ char* CopyToRotatingBuffer(std::string_view text) {
   char* out = buffers[next];
   next = (next + 1) % kScriptRotatingBuffers;
   std::size_t n = std::min(text.size(), kScriptStringSize - 1);
-  std::memcpy(out, text.data(), n);
+  if (n) std::memcpy(out, text.data(), n);
   out[n] = '\0';
   return out;
 }
@@ -213,7 +214,7 @@ void tObjectScripter::RegisterBuiltinTypes() {
     // Round in the current mode, saturating where the value leaves the int range.
     if (!(v > -2147483648.0f)) return ScriptResult{v < 0 ? INT32_MIN : 0, nullptr};
     if (!(v < 2147483648.0f)) return ScriptResult{INT32_MAX, nullptr};
-    return ScriptResult{static_cast<std::int32_t>(std::lrintf(v)), nullptr};
+    return ScriptResult{FastFloatToInt(v), nullptr};
   }, "");
   float_class->AddMethod("print", [](const ScriptArgs& args, void* self) {
     std::snprintf(args[0].s, kScriptStringSize, "%.4f", static_cast<double>(*static_cast<float*>(self)));
@@ -334,7 +335,7 @@ void tObjectScripter::SetString(std::string_view name, std::string_view text) {
   if (!var) return;
   auto* out = static_cast<char*>(var->value);
   std::size_t n = std::min(text.size(), kScriptStringSize - 1);
-  std::memcpy(out, text.data(), n);
+  if (n) std::memcpy(out, text.data(), n);
   out[n] = '\0';
 }
 

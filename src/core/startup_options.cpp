@@ -68,7 +68,7 @@ void RegisterStartupOption(int row, std::string_view name, std::int32_t value) {
   StartupOption& option = g_options[static_cast<std::size_t>(row)];
   option.defined = 1;
   std::size_t n = std::min<std::size_t>(name.size(), kStartupOptionNameMax);
-  std::memcpy(option.name, name.data(), n);
+  if (n) std::memcpy(option.name, name.data(), n);
   option.name[n] = '\0';
   option.value = value;
   if (g_scripter) g_scripter->RegisterVariable("int", option.name, &option.value);
