@@ -19,7 +19,8 @@ class ControllerMaps : public ::testing::Test {
   void SetUp() override {
     joysticks_.Plug(0, 10);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = fs::temp_directory_path() / (std::string("controller_maps_") + info->name() + ".ini");
+    // Inside this build's tree, so parallel builds never share the file.
+    path_ = fs::path(GLACIER_BINARY_DIR) / (std::string("controller_maps_") + info->name() + ".ini");
     SetSettingsServices({nullptr, nullptr, &store_});
   }
   void TearDown() override {
