@@ -5,13 +5,17 @@ function(glacier_compile_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -frounding-math)
 endfunction()
 
-# glacier_add_library(<name> [DEPS <targets...>])
+# glacier_add_library(<name> [DEPS <targets...>] [EXCLUDE <file names...>])
 # Builds every .cpp of the calling folder (subfolders included) into a static library
 # whose include root is the folder's parent, so code includes "core/x.h", "game/y.h".
+# EXCLUDE leaves out files by name (an executable's main, for instance).
 function(glacier_add_library name)
-  cmake_parse_arguments(ARG "" "INCLUDE_ROOT" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "INCLUDE_ROOT" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "/${excluded}$")
+  endforeach()
   if(NOT ARG_INCLUDE_ROOT)
     get_filename_component(ARG_INCLUDE_ROOT ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
   endif()

@@ -1,0 +1,108 @@
+#include "platform/message_translator.h"
+
+#include <cmath>
+
+#include "platform/keymap.h"
+
+namespace platform {
+
+KeyStateArray& KeyStates() {
+  static KeyStateArray keys;
+  return keys;
+}
+
+void MessageTranslator::Translate(const SDL_Event& event, std::vector<WindowMessage>& out) {
+  switch (event.type) {
+    case SDL_QUIT:
+      out.push_back({msg::kQuit, 0, 0});
+      break;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: out.push_back({msg::kClose, 0, 0}); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: SetActive(true, out); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED: SetActive(false, out); break;
+        default: break;
+      }
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      TranslateKey(event.key, out);
+      break;
+    case SDL_MOUSEMOTION:
+      out.push_back({msg::kMouseMove, MouseFlags(), MousePoint(event.motion.x, event.motion.y)});
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      TranslateButton(event.button, event.type == SDL_MOUSEBUTTONDOWN, out);
+      break;
+    default:
+      break;
+  }
+}
+
+void MessageTranslator::SetActive(bool active, std::vector<WindowMessage>& out) {
+  if (active == active_) return;  // minimise and focus loss arrive together
+  active_ = active;
+  out.push_back({msg::kActivateApp, active ? 1u : 0u, 0});
+}
+
+void MessageTranslator::TranslateKey(const SDL_KeyboardEvent& key, std::vector<WindowMessage>& out) {
+  const KeyCode code = KeyCodeForScancode(key.keysym.scancode);
+  if (code.virtual_key == 0) return;
+  const bool down = key.state == SDL_PRESSED;
+  const bool alt_held = keys_.IsDown(vk::kMenu);
+
+  // Key states first, so the window procedure sees the state after this event.
+  keys_.Set(code.virtual_key, down);
+  if (const uint8_t sided = SidedModifierKey(key.keysym.scancode)) {
+    keys_.Set(sided, down);
+    // The generic modifier stays down while the key on the other side is held.
+    const uint8_t left = sided & ~1u;
+    keys_.Set(code.virtual_key, keys_.IsDown(left) || keys_.IsDown(left + 1));
+  }
+
+  const bool is_alt = code.virtual_key == vk::kMenu;
+  const bool system = code.virtual_key == vk::kF10 || is_alt || alt_held;
+  uint32_t lparam = 1;  // repeat count
+  lparam |= uint32_t{code.scan_code} << 16;
+  if (code.extended) lparam |= 1u << 24;
+  if (alt_held || (is_alt && down)) lparam |= 1u << 29;       // context: Alt held
+  if (key.repeat || !down) lparam |= 1u << 30;                  // was down before
+  if (!down) lparam |= 1u << 31;
+  const uint32_t message = system ? (down ? msg::kSysKeyDown : msg::kSysKeyUp) : (down ? msg::kKeyDown : msg::kKeyUp);
+  out.push_back({message, code.virtual_key, static_cast<intptr_t>(lparam)});
+}
+
+void MessageTranslator::TranslateButton(const SDL_MouseButtonEvent& button, bool down,
+                                        std::vector<WindowMessage>& out) {
+  uint32_t flag, down_msg, up_msg, double_msg;
+  switch (button.button) {
+    case SDL_BUTTON_LEFT: flag = msg::kMkLButton, down_msg = msg::kLButtonDown, up_msg = msg::kLButtonUp,
+                          double_msg = msg::kLButtonDblClk; break;
+    case SDL_BUTTON_RIGHT: flag = msg::kMkRButton, down_msg = msg::kRButtonDown, up_msg = msg::kRButtonUp,
+                           double_msg = msg::kRButtonDblClk; break;
+    case SDL_BUTTON_MIDDLE: flag = msg::kMkMButton, down_msg = msg::kMButtonDown, up_msg = msg::kMButtonUp,
+                            double_msg = msg::kMButtonDblClk; break;
+    default: return;
+  }
+  if (down) buttons_ |= flag; else buttons_ &= ~flag;
+  const uint32_t message = !down ? up_msg : (button.clicks == 2 ? double_msg : down_msg);
+  out.push_back({message, MouseFlags(), MousePoint(button.x, button.y)});
+}
+
+uintptr_t MessageTranslator::MouseFlags() const {
+  uintptr_t flags = buttons_;
+  if (keys_.IsDown(vk::kShift)) flags |= msg::kMkShift;
+  if (keys_.IsDown(vk::kControl)) flags |= msg::kMkControl;
+  return flags;
+}
+
+intptr_t MessageTranslator::MousePoint(int x, int y) const {
+  const int gx = static_cast<int>(std::floor(static_cast<float>(x) * scale_x_));
+  const int gy = static_cast<int>(std::floor(static_cast<float>(y) * scale_y_));
+  return static_cast<intptr_t>((static_cast<uint32_t>(static_cast<uint16_t>(gx))) |
+                               (static_cast<uint32_t>(static_cast<uint16_t>(gy)) << 16));
+}
+
+}  // namespace platform

@@ -1,0 +1,116 @@
+#include "platform/window.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "platform/error_box.h"
+#include "platform/log.h"
+
+namespace platform {
+namespace {
+
+// The window icon, drawn here: a black puck on ice inside a blue ring.
+void SetGameIcon(SDL_Window* window) {
+  constexpr int kSize = 32;
+  static uint32_t pixels[kSize * kSize];
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const float dx = static_cast<float>(x) - 15.5f, dy = static_cast<float>(y) - 15.5f;
+      const float r2 = dx * dx + dy * dy;
+      uint32_t argb = 0x00000000;
+      if (r2 < 15.5f * 15.5f) argb = 0xFF1F4FA8;            // blue ring
+      if (r2 < 13.0f * 13.0f) argb = 0xFFE8F2FF;            // ice
+      if (dx * dx + (dy * 1.8f) * (dy * 1.8f) < 49.0f) argb = 0xFF101010;  // puck
+      pixels[y * kSize + x] = argb;
+    }
+  }
+  SDL_Surface* icon = SDL_CreateRGBSurfaceFrom(pixels, kSize, kSize, 32, kSize * 4, 0x00FF0000, 0x0000FF00,
+                                               0x000000FF, 0xFF000000);
+  if (!icon) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::Create(const std::string& title, int width, int height, std::string* error) {
+  // Closing the window is the game's decision (it may ignore it while a match loads).
+  SDL_SetHint("SDL_QUIT_ON_LAST_WINDOW_CLOSE", "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (error) *error = std::string("no display available (") + SDL_GetError() + ")";
+    return nullptr;
+  }
+  std::unique_ptr<Window> window(new Window);
+  window->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                                     SDL_WINDOW_HIDDEN);
+  if (!window->window_) {
+    if (error) *error = std::string("cannot create the window (") + SDL_GetError() + ")";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  MarkWindowThread();
+  const char* driver = SDL_GetCurrentVideoDriver();
+  window->video_driver_ = driver ? driver : "";
+  SetGameIcon(window->window_);
+  SDL_DisableScreenSaver();
+  return window;
+}
+
+Window::~Window() {
+  if (window_) {
+    SDL_SetWindowMouseRect(window_, nullptr);
+    if (captured_) SDL_CaptureMouse(SDL_FALSE);
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+}
+
+void Window::Pump(std::vector<WindowMessage>& out) {
+  int window_w = 0, window_h = 0, draw_w = 0, draw_h = 0;
+  SDL_GetWindowSize(window_, &window_w, &window_h);
+  SDL_GetWindowSizeInPixels(window_, &draw_w, &draw_h);
+  if (window_w > 0 && window_h > 0)
+    translator_.SetMouseScale(static_cast<float>(draw_w) / static_cast<float>(window_w),
+                              static_cast<float>(draw_h) / static_cast<float>(window_h));
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) translator_.Translate(event, out);
+}
+
+void Window::Show() { SDL_ShowWindow(window_); }
+void Window::Hide() { SDL_HideWindow(window_); }
+bool Window::visible() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0; }
+
+void Window::RestoreAndRaise() {
+  SDL_ShowWindow(window_);
+  SDL_RestoreWindow(window_);
+  SDL_RaiseWindow(window_);
+}
+
+void Window::SetClientSize(int width, int height) { SDL_SetWindowSize(window_, width, height); }
+
+void Window::SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+void Window::WarpMouse(int x, int y) { SDL_WarpMouseInWindow(window_, x, y); }
+
+void Window::SetMouseRect(const Rect* rect) {
+  if (!rect) {
+    SDL_SetWindowMouseRect(window_, nullptr);
+    mouse_rect_.reset();
+    return;
+  }
+  const SDL_Rect r{rect->x, rect->y, rect->w, rect->h};
+  if (SDL_SetWindowMouseRect(window_, &r) != 0) LogF("Window: cannot confine the mouse (%s)", SDL_GetError());
+  mouse_rect_ = *rect;
+}
+
+void Window::SetMouseCapture(bool capture) {
+  // Capture needs input focus; without it (or on drivers without capture) it is skipped.
+  if (SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE) != 0 && capture) {
+    captured_ = false;
+    return;
+  }
+  captured_ = capture;
+}
+
+}  // namespace platform

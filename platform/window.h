@@ -1,0 +1,61 @@
+#pragma once
+// platform::Window: the game's one SDL window and its event pump. The pump translates SDL
+// events into window messages (see MessageTranslator) and keeps the key-state array. Every
+// call here belongs to the window thread.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/message_translator.h"
+#include "platform/window_message.h"
+
+struct SDL_Window;
+
+namespace platform {
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+class Window {
+ public:
+  // Starts SDL video and creates the hidden window (not resizable) whose client area is
+  // width x height. Null with `error` filled when there is no display.
+  static std::unique_ptr<Window> Create(const std::string& title, int width, int height, std::string* error);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Takes every pending event without waiting and appends its messages.
+  void Pump(std::vector<WindowMessage>& out);
+
+  void Show();
+  void Hide();
+  bool visible() const;
+  // Restores a minimised window and brings it to the front (best effort on Wayland).
+  void RestoreAndRaise();
+  void SetClientSize(int width, int height);
+
+  void SetCursorVisible(bool visible);
+  void WarpMouse(int x, int y);
+  // Confines the mouse to a rectangle in window coordinates; null frees it.
+  void SetMouseRect(const Rect* rect);
+  std::optional<Rect> mouse_rect() const { return mouse_rect_; }
+  void SetMouseCapture(bool capture);
+  bool mouse_captured() const { return captured_; }
+
+  SDL_Window* sdl_window() { return window_; }
+  const std::string& video_driver() const { return video_driver_; }
+
+ private:
+  Window() : translator_(KeyStates()) {}
+
+  SDL_Window* window_ = nullptr;
+  MessageTranslator translator_;
+  std::optional<Rect> mouse_rect_;
+  bool captured_ = false;
+  std::string video_driver_;
+};
+
+}  // namespace platform

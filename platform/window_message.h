@@ -1,0 +1,52 @@
+#pragma once
+// The window messages the game's window procedure handles, with the numbers the game's
+// code has always used, and the key-state array the window thread keeps.
+#include <atomic>
+#include <cstdint>
+
+namespace platform {
+
+struct WindowMessage {
+  uint32_t message = 0;
+  uintptr_t wparam = 0;
+  intptr_t lparam = 0;
+};
+
+namespace msg {
+constexpr uint32_t kDestroy = 0x0002, kClose = 0x0010, kQuit = 0x0012, kActivateApp = 0x001C, kKeyDown = 0x0100,
+                   kKeyUp = 0x0101, kSysKeyDown = 0x0104, kSysKeyUp = 0x0105, kSysCommand = 0x0112,
+                   kMouseFirst = 0x0200, kMouseMove = 0x0200, kLButtonDown = 0x0201, kLButtonUp = 0x0202,
+                   kLButtonDblClk = 0x0203, kRButtonDown = 0x0204, kRButtonUp = 0x0205, kRButtonDblClk = 0x0206,
+                   kMButtonDown = 0x0207, kMButtonUp = 0x0208, kMButtonDblClk = 0x0209, kMouseLast = 0x0209;
+// System commands (wParam of kSysCommand).
+constexpr uintptr_t kScScreenSave = 0xF140, kScMonitorPower = 0xF170;
+// Mouse-message wParam flags.
+constexpr uintptr_t kMkLButton = 0x01, kMkRButton = 0x02, kMkShift = 0x04, kMkControl = 0x08, kMkMButton = 0x10;
+}  // namespace msg
+
+// lParam halves of mouse messages: x in the low 16 bits, y in the high 16 bits (signed).
+inline int16_t LowWord(intptr_t lparam) { return static_cast<int16_t>(lparam & 0xFFFF); }
+inline int16_t HighWord(intptr_t lparam) { return static_cast<int16_t>((lparam >> 16) & 0xFFFF); }
+
+// Pressed state of the 256 virtual keys: written by the window thread, read anywhere.
+// Modifiers keep both the generic key (0x10..0x12) and the left/right keys (0xA0..0xA5).
+class KeyStateArray {
+ public:
+  bool IsDown(int virtual_key) const {
+    return virtual_key >= 0 && virtual_key < 256 && down_[virtual_key].load(std::memory_order_relaxed) != 0;
+  }
+  void Set(int virtual_key, bool down) {
+    if (virtual_key >= 0 && virtual_key < 256) down_[virtual_key].store(down ? 1 : 0, std::memory_order_relaxed);
+  }
+  void Clear() {
+    for (auto& key : down_) key.store(0, std::memory_order_relaxed);
+  }
+
+ private:
+  std::atomic<uint8_t> down_[256] = {};
+};
+
+// The key states of the game's window (what the keyboard players poll).
+KeyStateArray& KeyStates();
+
+}  // namespace platform

@@ -1,0 +1,96 @@
+#pragma once
+// App: the application object. App::Init builds every service in a fixed order, App::Run
+// is the window loop that drives all drawing, App::WindowProc handles the window messages
+// and App::Shutdown takes everything down in the reverse order. All of it runs on the
+// window thread; the game itself runs on the game thread (see game_thread.h).
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "app/ports.h"
+#include "platform/window_message.h"
+
+class SceneCommandQueue;
+class GameThread;
+namespace platform {
+class Window;
+}
+
+class App {
+ public:
+  static constexpr std::size_t kPathCapacity = 256;  // manifest and disp_dll, terminator included
+  static constexpr const char* kWindowTitle = "Glacier Cup Hockey v1.1";
+
+  App();
+
+  // Builds everything. False when the program cannot run (no display); Shutdown still
+  // takes down what was built.
+  bool Init();
+  void Run();
+  void Shutdown();
+  bool CreateMainWindow();
+  intptr_t WindowProc(uint32_t message, uintptr_t wparam, intptr_t lparam);
+  void OnWindowMessage(uint32_t message, uintptr_t wparam, intptr_t lparam);
+  void ApplyCursorClip();
+  void Tick();
+  void FrontEndTick();
+  static void RunEndScript();
+
+  // The subsystems the shell calls through ports (the do-nothing stand-ins by default).
+  void SetPorts(const AppPorts& ports) { ports_ = ports; }
+  const AppPorts& ports() const { return ports_; }
+  // Asked once per loop pass whether a second start wants the window raised.
+  void SetRaisePoll(std::function<bool()> poll) { raise_poll_ = std::move(poll); }
+
+  // Stores a path, keeping at most 255 characters plus the terminator.
+  void SetManifest(const char* text);
+  void SetDispDll(const char* text);
+
+  std::atomic<int32_t> mode{0};
+  std::atomic<int32_t> requested_mode{0};
+  void* overlay_art = nullptr;
+  void* net_game = nullptr;
+  SceneCommandQueue* scene_queue = nullptr;
+  void* canvas2d = nullptr;
+  void* scripter = nullptr;
+  void* console = nullptr;
+  char manifest[kPathCapacity];
+  char disp_dll[kPathCapacity];
+  int32_t disp_primary = 1;
+  int32_t disp_x = 640;
+  int32_t disp_y = 480;
+  int32_t disp_bpp = 16;
+  int32_t disp_fullscreen = 1;
+  int32_t disp_vidmem = 1;
+  std::atomic<uint8_t> movie_playing{0};
+
+ private:
+  intptr_t DefaultWindowProc(uint32_t, uintptr_t, intptr_t) { return 0; }
+  void FreeCursorClip();
+  void LeaveCurrentMode();
+
+  AppPorts ports_;
+  std::function<bool()> raise_poll_;
+  std::atomic<bool> quit_posted_{false};
+};
+
+extern App g_App;
+
+// Shell state kept beside App.
+extern platform::Window* g_MainWindow;
+extern GameThread* g_GameThread;
+extern std::atomic<int32_t> running;
+extern std::atomic<int32_t> tick_enabled;
+extern std::atomic<uint8_t> app_active;
+extern std::atomic<uint8_t> starting_game;
+extern std::atomic<uint32_t> game_timer;
+
+void InitShellFlags();
+void ClearShellFlags();
+
+// The screen engine's cursor-clip callback: both points clip (client coordinates),
+// either missing frees the clip. Any thread; applied by the window thread.
+void RequestCursorClip(const ClipPoint* top_left, const ClipPoint* bottom_right);
+// Sleeps 5 ms (the front end's modal waits).
+void PauseFiveMs();

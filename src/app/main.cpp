@@ -1,0 +1,68 @@
+// The game's entry. The command line is not read. A second start finds the first through
+// the single-instance lock, asks it to come to the front and exits with 0.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "app/app.h"
+#include "platform/error_box.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/single_instance.h"
+
+namespace {
+
+// Reports a failure that escaped start-up the way CheckError does, then leaves.
+[[noreturn]] void ReportFatal(const std::string& text) {
+  platform::ShowErrorBox("Error", text);
+  std::fflush(nullptr);
+  std::_Exit(EXIT_FAILURE);
+}
+
+int RunGame() {
+  platform::RecordStartupDirectories();
+
+  std::string error;
+  std::unique_ptr<platform::SingleInstance> instance;
+  const std::string directory = platform::SingleInstance::DefaultDirectory(&error);
+  if (!directory.empty()) {
+    instance = std::make_unique<platform::SingleInstance>(directory);
+    switch (instance->Acquire(&error)) {
+      case platform::SingleInstance::Result::kHolder:
+        break;
+      case platform::SingleInstance::Result::kAlreadyRunning:
+        if (!instance->SendRaise()) platform::Log("Glacier Cup Hockey is already running (it did not answer)");
+        return 0;
+      case platform::SingleInstance::Result::kError:
+        instance.reset();
+        break;
+    }
+  }
+  if (!instance) platform::LogF("Single-instance check unavailable: %s", error.c_str());
+  if (instance) g_App.SetRaisePoll([&instance] { return instance->PollRaise(); });
+
+  InitShellFlags();
+  const bool started = g_App.Init();
+  if (started) g_App.Run();
+  g_App.Shutdown();
+  ClearShellFlags();
+  g_App.SetRaisePoll({});
+  return started ? 0 : 1;
+}
+
+}  // namespace
+
+int main() {
+  try {
+    return RunGame();
+  } catch (const std::bad_alloc&) {
+    ReportFatal("Out of memory.");
+  } catch (const std::exception& e) {
+    ReportFatal(std::string("Unexpected failure: ") + e.what());
+  } catch (...) {
+    ReportFatal("Unexpected failure.");
+  }
+}

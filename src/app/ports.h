@@ -1,0 +1,219 @@
+#pragma once
+// The shell's ports: what App::Init, Run, WindowProc, Tick and Shutdown need of subsystems
+// that sit beside or above the shell. Each port is a small interface whose base methods do
+// nothing (the do-nothing stand-in); the real subsystems plug in their own implementation,
+// and tests plug in RecordingPorts to check the order of the calls.
+#include <cstdint>
+#include <cstddef>
+#include <memory>
+
+#include "render/hockey_renderer.h"
+
+class App;
+class SceneCommandQueue;
+namespace platform {
+class Window;
+}
+
+// A point in client coordinates, as the screen engine hands it to the cursor clip.
+struct ClipPoint {
+  int32_t x = 0;
+  int32_t y = 0;
+};
+using CursorClipCallback = void (*)(const ClipPoint* top_left, const ClipPoint* bottom_right);
+
+// 3D engine: inventory and engine shutdown.
+class EnginePort {
+ public:
+  virtual ~EnginePort() = default;
+  virtual void InitInventory() {}
+  virtual void ClearAllSections() {}
+  virtual void ShutdownEngine() {}
+};
+
+// Game rendering: the renderer behind the queue and the 2D recording canvas.
+class RendererPort {
+ public:
+  virtual ~RendererPort() = default;
+  // Null: the queue uses its stand-in renderer.
+  virtual std::unique_ptr<HockeyRenderer> CreateHockeyRenderer() { return nullptr; }
+  virtual void CreateCanvas2D(SceneCommandQueue* /*queue*/) {}
+  virtual void Canvas2DClearImages() {}
+  virtual void DeleteCanvas2D() {}
+  virtual void QueueSceneReset() {}
+};
+
+// Broadcast presentation: overlay art, replays, overlays and info boxes.
+class PresentationPort {
+ public:
+  virtual ~PresentationPort() = default;
+  virtual void CreateOverlayArt() {}
+  virtual void DeleteOverlayArt() {}
+  virtual void FreeOverlayArt() {}
+  virtual void StopManualReplay() {}
+  virtual void StopReplayClip() {}
+  virtual void ClearOverlays(int /*keep_saved_box*/) {}
+  virtual void ReplayShutdown() {}
+  virtual void UnsubscribeInfoBoxes() {}
+  virtual void FreeOverlayLayout() {}
+  virtual bool HasOverlayLanguage() { return false; }
+  virtual void ShutdownInfoBoxes() {}
+  virtual void DeleteOverlayLanguage() {}
+  // 0 live game, -2 while a replay clip plays, -1 during the manual replay.
+  virtual int ReplayState() { return 0; }
+};
+
+// Audio: the sound manager.
+class SoundPort {
+ public:
+  virtual ~SoundPort() = default;
+  virtual void InitSoundManager(platform::Window* /*window*/) {}
+  virtual void ShutdownSoundManager() {}
+};
+
+// Screen engine: where it sends cursor-clip requests.
+class ScreenEnginePort {
+ public:
+  virtual ~ScreenEnginePort() = default;
+  virtual void SetCursorClipCallback(CursorClipCallback /*callback*/) {}
+};
+
+// Front end and pause menu.
+class FrontEndPort {
+ public:
+  virtual ~FrontEndPort() = default;
+  virtual void StopFrontEnd() {}
+  virtual bool FrontEndExists() { return false; }
+  virtual void PollKeyboard() {}
+  virtual void Tick() {}
+  virtual bool PauseMenuIsOpen() { return false; }
+  virtual void PauseMenuTick() {}
+  virtual void PauseMenuDestroy() {}
+};
+
+// Network game layer.
+class NetworkPort {
+ public:
+  virtual ~NetworkPort() = default;
+  virtual void CreateNetGame() {}
+  virtual void DeleteNetGame() {}
+  // 0 when no network game runs.
+  virtual uint8_t RoleByte() { return 0; }
+};
+
+// Keyboard controllers and the mouse queue.
+class InputPort {
+ public:
+  virtual ~InputPort() = default;
+  virtual void CreateMouseQueue() {}
+  virtual void DeleteMouseQueue() {}
+  virtual bool MouseQueueExists() { return false; }
+  virtual void MousePush(uint32_t /*message*/, uintptr_t /*wparam*/, int /*x*/, int /*y*/) {}
+  virtual void OnKeyDown(uintptr_t /*wparam*/, intptr_t /*lparam*/) {}
+  virtual void OnKeyUp(uintptr_t /*wparam*/, intptr_t /*lparam*/) {}
+};
+
+// Object scripter and the console buffer.
+class ScripterPort {
+ public:
+  virtual ~ScripterPort() = default;
+  virtual void CreateScripter() {}
+  virtual void CreateConsole() {}
+  // Binds a scripter variable to a field; a "string" field holds `capacity` bytes
+  // including its terminator.
+  virtual void RegisterVariable(const char* /*name*/, const char* /*type*/, void* /*address*/,
+                                std::size_t /*capacity*/) {}
+  virtual void SetInt(const char* /*name*/, int32_t /*value*/) {}
+  virtual void RegisterCommand(const char* /*name*/, void (*/*handler*/)()) {}
+  virtual void DeleteScripter() {}
+  virtual void DeleteConsole() {}
+};
+
+// Settings file, startup options and gamma.
+class SettingsPort {
+ public:
+  virtual ~SettingsPort() = default;
+  virtual void RegisterStartupOptions() {}
+  virtual void SaveSettings(const char* /*file*/) {}
+  virtual void LoadGammaLevel() {}
+  virtual bool GameSetupExists() { return false; }
+  virtual void SetGammaLevel() {}
+};
+
+// Display set-up, the display-start guard and presenting the window. The stand-in starts
+// the renderer in a window and shows the window normally.
+class DisplayPort {
+ public:
+  virtual ~DisplayPort() = default;
+  virtual void RunDisplaySetup(const char* /*ini*/) {}
+  virtual void StartFirstDisplay(App& app);
+  virtual void PresentWindow(App& app);
+  virtual void ClearDisplaySetup() {}
+};
+
+// Core library, timer wheels, file layer, TaskMan and the event bus.
+class CorePort {
+ public:
+  virtual ~CorePort() = default;
+  virtual bool CoreHeapExists() { return false; }
+  virtual void InitCoreLibrary(int /*version*/, const char* /*text*/) {}
+  virtual void InitTimerNodePool(int /*count*/) {}
+  virtual void InitTimerWheels() {}
+  virtual void InitFileSystem() {}
+  virtual void TaskManInit() {}
+  virtual void TaskManTick() {}
+  virtual void TaskManExit() {}
+  virtual void DestroyCoreHeap() {}
+  virtual uint32_t SchedulerModeMask() { return 0; }
+  virtual void PostGameEvent(int /*type*/) {}
+};
+
+// Application modes: the game subsystems and the mode switch.
+class ModesPort {
+ public:
+  virtual ~ModesPort() = default;
+  virtual void CreateGameSubsystems() {}
+  virtual void DestroyGameSubsystems() {}
+  virtual void SwitchMode() {}
+  virtual void StopFrontEndDisplay() {}
+};
+
+// Render bridge: free-look, the frame hook, tick stamps and movie requests.
+class RenderBridgePort {
+ public:
+  virtual ~RenderBridgePort() = default;
+  virtual void Init(SceneCommandQueue* /*queue*/) {}
+  virtual void InstallFrameHook(SceneCommandQueue* /*queue*/) {}
+  virtual void ForwardFreeLookMessage(uint32_t /*message*/, uintptr_t /*wparam*/, intptr_t /*lparam*/) {}
+  virtual void QueueTickTimestamp() {}
+  virtual bool MovieSkipRequested() { return false; }
+};
+
+// Animation playback: the animation library.
+class AnimationPort {
+ public:
+  virtual ~AnimationPort() = default;
+  virtual void DestroyAnimLibrary() {}
+};
+
+// One pointer per port; never null (the do-nothing stand-ins fill the gaps).
+struct AppPorts {
+  EnginePort* engine;
+  RendererPort* renderer;
+  PresentationPort* presentation;
+  SoundPort* sound;
+  ScreenEnginePort* screen_engine;
+  FrontEndPort* front_end;
+  NetworkPort* network;
+  InputPort* input;
+  ScripterPort* scripter;
+  SettingsPort* settings;
+  DisplayPort* display;
+  CorePort* core;
+  ModesPort* modes;
+  RenderBridgePort* render_bridge;
+  AnimationPort* animation;
+
+  // Every port a do-nothing stand-in.
+  static AppPorts DoNothing();
+};

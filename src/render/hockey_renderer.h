@@ -1,0 +1,43 @@
+#pragma once
+// HockeyRenderer: what the render-command queue needs of the renderer. The real renderer
+// draws the rink; until it exists the stand-in below keeps the window loop paced.
+#include <cstdint>
+#include <string>
+
+class SceneCommandQueue;
+
+// The start-up values of the renderer (the video-memory flag of the display set-up is
+// not among them: no renderer uses it).
+struct RendererInit {
+  void* console = nullptr;
+  void* window = nullptr;
+  std::string driver;
+  int32_t width = 640;
+  int32_t height = 480;
+  int32_t bits_per_pixel = 16;
+  int32_t windowed = 1;
+  int32_t display = 1;
+};
+
+class HockeyRenderer {
+ public:
+  virtual ~HockeyRenderer() = default;
+  virtual void Init(const RendererInit& init) = 0;
+  virtual void Release() = 0;
+  // Draws one frame from the renderer's current state (window thread).
+  virtual void Frame() = 0;
+  // The renderer's window-message hook.
+  virtual intptr_t HandleWindowMessage(void* window, uint32_t message, uintptr_t wparam, intptr_t lparam) = 0;
+};
+
+// Draws nothing; each frame waits for the next 1/60 s deadline so the loop never spins.
+class NullHockeyRenderer : public HockeyRenderer {
+ public:
+  void Init(const RendererInit&) override {}
+  void Release() override {}
+  void Frame() override;
+  intptr_t HandleWindowMessage(void*, uint32_t, uintptr_t, intptr_t) override { return 0; }
+
+ private:
+  int64_t next_frame_ns_ = 0;
+};

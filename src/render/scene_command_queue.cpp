@@ -1,0 +1,133 @@
+#include "render/scene_command_queue.h"
+
+#include <cfenv>
+
+SceneCommandQueue* g_SceneCommandQueue = nullptr;
+tBlockArena* g_SceneCommandArena = nullptr;
+
+CriticalSection& SceneCommandArenaLock() {
+  static CriticalSection arena_lock;
+  return arena_lock;
+}
+
+SceneCommandQueue::SceneCommandQueue(std::unique_ptr<HockeyRenderer> renderer)
+    : lock_(std::make_unique<CriticalSection>()),
+      arena_(std::make_unique<tBlockArena>(kArenaBlockSize)),
+      commands_(std::make_unique<PointerArray>(PointerArray::kInitialCapacity)),
+      renderer_(renderer ? std::move(renderer) : std::make_unique<NullHockeyRenderer>()) {
+  arena_->Reset(kArenaFirstBlockSize);
+  commands_->SetTarget(renderer_.get());
+  g_SceneCommandArena = arena_.get();
+  g_SceneCommandQueue = this;
+}
+
+SceneCommandQueue::~SceneCommandQueue() {
+  EndSyncs();
+  lock_.reset();
+  {
+    CriticalSectionGuard guard(SceneCommandArenaLock());
+    if (g_SceneCommandArena == arena_.get()) g_SceneCommandArena = nullptr;
+    arena_.reset();
+  }
+  commands_.reset();
+  renderer_.reset();
+  if (g_SceneCommandQueue == this) g_SceneCommandQueue = nullptr;
+}
+
+void SceneCommandQueue::ExecuteQueued() {
+  if (pre_execute_) pre_execute_(this);
+  CriticalSectionGuard queue_guard(*lock_);
+  commands_->ExecuteAll();
+  CriticalSectionGuard arena_guard(SceneCommandArenaLock());
+  arena_->Rewind();
+}
+
+void SceneCommandQueue::DrawFrame() {
+  // Float-to-integer conversions on the window thread truncate, as on the game thread.
+  std::fesetround(FE_TOWARDZERO);
+  renderer_->Frame();
+  ExecuteQueued();
+}
+
+void SceneCommandQueue::InitRenderer(void* console, void* window, const char* driver, int32_t width,
+                                     int32_t height, int32_t bits_per_pixel, int32_t windowed,
+                                     int32_t /*video_memory: unused by every renderer*/, int32_t display) {
+  RendererInit init;
+  init.console = console;
+  init.window = window;
+  init.driver = driver ? driver : "";
+  init.width = width;
+  init.height = height;
+  init.bits_per_pixel = bits_per_pixel;
+  init.windowed = windowed;
+  init.display = display;
+  renderer_->Init(init);
+  released_ = 0;
+}
+
+void SceneCommandQueue::ReleaseRenderer() {
+  if (released_ != 0) return;
+  released_ = 1;
+  renderer_->Release();
+}
+
+intptr_t SceneCommandQueue::HandleWindowMessage(void* window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (!renderer_ || released_ != 0) return 0;
+  return renderer_->HandleWindowMessage(window, message, wparam, lparam);
+}
+
+void SceneCommandQueue::EndSyncs() {
+  {
+    std::lock_guard<std::mutex> lock(sync_mutex_);
+    syncs_ended_ = true;
+  }
+  sync_done_.notify_all();
+}
+
+bool SceneCommandQueue::syncs_ended() {
+  std::lock_guard<std::mutex> lock(sync_mutex_);
+  return syncs_ended_;
+}
+
+void SceneCommandQueue::MarkerApplied(uint64_t sequence) {
+  {
+    std::lock_guard<std::mutex> lock(sync_mutex_);
+    if (sequence > markers_applied_) markers_applied_ = sequence;
+  }
+  sync_done_.notify_all();
+}
+
+void SyncMarkerCommand::Apply(HockeyRenderer* /*renderer*/) {
+  if (g_SceneCommandQueue) g_SceneCommandQueue->MarkerApplied(sequence_);
+}
+
+void* AllocSceneCommand(uint32_t size, uint32_t alignment) {
+  CriticalSectionGuard guard(SceneCommandArenaLock());
+  return g_SceneCommandArena ? g_SceneCommandArena->AllocateAligned(size, alignment) : nullptr;
+}
+
+void QueueSceneCommand(SceneCommand* command) {
+  SceneCommandQueue* queue = g_SceneCommandQueue;
+  if (!queue) return;
+  CriticalSectionGuard guard(queue->lock());
+  queue->commands().Append(command);
+}
+
+bool SyncScene() {
+  SceneCommandQueue* queue = g_SceneCommandQueue;
+  if (!queue) return false;
+  uint64_t sequence = 0;
+  {
+    CriticalSectionGuard guard(queue->lock());
+    {
+      std::lock_guard<std::mutex> lock(queue->sync_mutex_);
+      if (queue->syncs_ended_) return false;
+      sequence = ++queue->markers_queued_;
+    }
+    void* memory = AllocSceneCommand(sizeof(SyncMarkerCommand), alignof(SyncMarkerCommand));
+    QueueSceneCommand(new (memory) SyncMarkerCommand(sequence));
+  }
+  std::unique_lock<std::mutex> lock(queue->sync_mutex_);
+  queue->sync_done_.wait(lock, [&] { return queue->markers_applied_ >= sequence || queue->syncs_ended_; });
+  return queue->markers_applied_ >= sequence;
+}
