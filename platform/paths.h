@@ -4,11 +4,10 @@
 
 namespace platform {
 
-// Records the current directory and the directory of the running executable.
+// Records the directory the program was started in (the executable's own directory is
+// ExecutableDirectory in driver_library.h).
 void RecordStartupDirectories();
 // The directory the program was started in ("" before RecordStartupDirectories).
 const std::string& StartupDirectory();
-// The directory holding the executable ("" before RecordStartupDirectories).
-const std::string& ExecutableDirectory();
 
 }  // namespace platform
