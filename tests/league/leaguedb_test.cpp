@@ -1,0 +1,192 @@
+// The league data tool on the committed default sources and on broken fixtures, and
+// the default database as the game reads it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "league/db_file.h"
+#include "league/league.h"
+#include "test_support.h"
+
+namespace league {
+namespace {
+
+using league_test::ReadFile;
+using league_test::ScratchDir;
+using league_test::WriteFile;
+
+int RunTool(const std::string& args, const std::filesystem::path& output) {
+  const std::string command = std::string(GLACIER_LEAGUEDB) + " " + args + " > '" + output.string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  return status == -1 ? -1 : WEXITSTATUS(status);
+}
+
+std::string SourcePath(const char* file) { return std::string(GLACIER_LEAGUE_SOURCES) + "/" + file; }
+
+// Compiles every source of a folder into <dir>/db.
+void CompileAll(const std::filesystem::path& sources, const std::filesystem::path& dir) {
+  std::filesystem::create_directories(dir / "db");
+  for (const DatabaseFile& f : kDatabaseFiles) {
+    const std::string name(f.name);
+    const std::string base = name.substr(0, name.size() - 4);
+    ASSERT_EQ(RunTool("compile '" + (sources / (base + ".tsv")).string() + "' '" + (dir / "db" / name).string() + "'",
+                  dir / "compile.txt"),
+              0)
+        << ReadFile(dir / "compile.txt");
+  }
+}
+
+TEST(leaguedb, DumpOfEveryCompiledFileGivesItsSourceBack) {
+  ScratchDir dir;
+  CompileAll(GLACIER_LEAGUE_SOURCES, dir.path());
+  for (const DatabaseFile& f : kDatabaseFiles) {
+    SCOPED_TRACE(f.name);
+    const std::string name(f.name);
+    const std::string tsv = name.substr(0, name.size() - 4) + ".tsv";
+    ASSERT_EQ(RunTool("dump '" + (dir.path() / "db" / name).string() + "'", dir.path() / tsv), 0);
+    EXPECT_EQ(ReadFile(dir.path() / tsv), ReadFile(SourcePath(tsv.c_str())));
+  }
+}
+
+TEST(leaguedb, CompileRefusesValuesThatDoNotFit) {
+  ScratchDir dir;
+  const std::string src = (dir.path() / "riv.tsv").string();
+  WriteFile(src, "teamA\tteamB\n1\t200\n");
+  EXPECT_EQ(RunTool("compile '" + src + "' '" + (dir.path() / "riv.dat").string() + "'", dir.path() / "out.txt"), 1);
+  WriteFile(src, "wrong\theader\n1\t2\n");
+  EXPECT_EQ(RunTool("compile '" + src + "' '" + (dir.path() / "riv.dat").string() + "'", dir.path() / "out.txt"), 1);
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+TEST(leaguedb, ValidatePassesTheDefaultLeague) {
+  ScratchDir dir;
+  CompileAll(GLACIER_LEAGUE_SOURCES, dir.path());
+  ASSERT_EQ(RunTool("validate '" + (dir.path() / "db").string() + "'", dir.path() / "v.txt"), 0)
+      << ReadFile(dir.path() / "v.txt");
+  const std::string out = ReadFile(dir.path() / "v.txt");
+  for (const char* expect : {"teams.dat 46/46\n", "tls.dat 27/27\n", "hth.dat 378/379\n", "sched.dat absent\n"})
+    EXPECT_NE(out.find(expect), std::string::npos) << expect;
+}
+
+TEST(leaguedb, ValidateReportsEachBrokenRuleOnce) {
+  ScratchDir dir;
+  const std::filesystem::path src = dir.path() / "src";
+  std::filesystem::create_directories(src);
+  for (const auto& entry : std::filesystem::directory_iterator(GLACIER_LEAGUE_SOURCES))
+    if (entry.path().extension() == ".tsv") std::filesystem::copy_file(entry.path(), src / entry.path().filename());
+
+  // A missing player: a team-0 skater listed on no other roster leaves the skater file.
+  std::map<std::string, int> rosterCount;
+  std::vector<std::string> rsRows = Lines(ReadFile(src / "rs.tsv"));
+  for (std::size_t i = 1; i < rsRows.size(); ++i) {
+    const std::string& l = rsRows[i];
+    ++rosterCount[l.substr(l.find('\t') + 1, l.rfind('\t') - l.find('\t') - 1)];
+  }
+  std::string firstId;
+  for (std::size_t i = 1; i < rsRows.size() && firstId.empty(); ++i) {
+    const std::string& l = rsRows[i];
+    const std::string id = l.substr(l.find('\t') + 1, l.rfind('\t') - l.find('\t') - 1);
+    if (l.rfind("0\t", 0) == 0 && rosterCount[id] == 1) firstId = id;
+  }
+  ASSERT_FALSE(firstId.empty());
+  std::string skaters;
+  for (const std::string& l : Lines(ReadFile(src / "skaters.tsv")))
+    if (l.substr(0, l.find('\t')) != firstId) skaters += l + "\n";
+  WriteFile(src / "skaters.tsv", skaters);
+  // ...and his line slots and history lines go too, so only the roster names him.
+  std::string ls;
+  for (const std::string& l : Lines(ReadFile(src / "ls.tsv")))
+    if (l.size() < firstId.size() + 1 || l.substr(l.size() - firstId.size() - 1) != "\t" + firstId) ls += l + "\n";
+  // A goalie in a skater slot: team 0's slot 2 names team 0's first goalie.
+  const std::string goalie = Lines(ReadFile(src / "rg.tsv"))[1];
+  const std::string goalieId = goalie.substr(goalie.find('\t') + 1, goalie.rfind('\t') - goalie.find('\t') - 1);
+  std::string slot2;
+  for (const std::string& l : Lines(ls))
+    if (l.rfind("0\t2\t", 0) == 0) slot2 = l;
+  ASSERT_FALSE(slot2.empty());
+  ls = Replace(ls, slot2 + "\n", "0\t2\t" + goalieId + "\n");
+  WriteFile(src / "ls.tsv", ls);
+  // A duplicate jersey: team 1's second skater takes the first one's number.
+  std::string rs = ReadFile(src / "rs.tsv");
+  std::vector<std::string> rsLines = Lines(rs);
+  std::vector<std::string> team1;
+  for (const std::string& l : rsLines)
+    if (l.rfind("1\t", 0) == 0) team1.push_back(l);
+  ASSERT_GE(team1.size(), 2u);
+  const std::string a = team1[0], b = team1[1];
+  rs = Replace(rs, b + "\n", b.substr(0, b.rfind('\t')) + a.substr(a.rfind('\t')) + "\n");
+  WriteFile(src / "rs.tsv", rs);
+  // A 7-team conference 1: division 3 moves to conference 0.
+  WriteFile(src / "div.tsv", Replace(ReadFile(src / "div.tsv"), "3\tMoraine\t1", "3\tMoraine\t0"));
+  // Split history lines: the first player's last line moves to the end of the file.
+  std::vector<std::string> shls;
+  for (const std::string& l : Lines(ReadFile(src / "shls.tsv")))
+    if (l.substr(0, l.find('\t')) != firstId) shls.push_back(l);
+  std::size_t second = 2;
+  while (second < shls.size() && shls[second].substr(0, shls[second].find('\t')) ==
+                                     shls[1].substr(0, shls[1].find('\t')))
+    ++second;
+  ASSERT_GT(second, 2u) << "the first history player needs two lines";
+  std::string moved = shls[second - 1];
+  shls.erase(shls.begin() + static_cast<long>(second - 1));
+  shls.push_back(moved);
+  std::string shlsText;
+  for (const std::string& l : shls) shlsText += l + "\n";
+  WriteFile(src / "shls.tsv", shlsText);
+
+  CompileAll(src, dir.path());
+  EXPECT_EQ(RunTool("validate '" + (dir.path() / "db").string() + "'", dir.path() / "v.txt"), 1);
+  std::vector<std::string> problems;
+  for (const std::string& l : Lines(ReadFile(dir.path() / "v.txt")))
+    if (l.find('/') == std::string::npos && l != "sched.dat absent") problems.push_back(l);
+  std::string all;
+  for (const std::string& p : problems) all += p + "\n";
+  ASSERT_EQ(problems.size(), 5u) << all;
+  EXPECT_NE(all.find("rs.dat: team 0 lists skater " + firstId + ", who does not exist"), std::string::npos) << all;
+  EXPECT_NE(all.find("ls.dat: team 0 slot 2 holds goalie " + goalieId), std::string::npos) << all;
+  EXPECT_NE(all.find("rs.dat: team 1 uses jersey"), std::string::npos) << all;
+  EXPECT_NE(all.find("conference 1 has 7 teams"), std::string::npos) << all;
+  EXPECT_NE(all.find("shls.dat: the lines of player"), std::string::npos) << all;
+}
+
+TEST(league_default_data, EveryFileReadsIntoItsSlot) {
+  RootPathResolver resolver(std::string(GLACIER_DATA_DIR));
+  DbFile db(resolver);
+  League league;
+  for (const DatabaseFile& f : kDatabaseFiles) {
+    SCOPED_TRACE(f.name);
+    RecordTable* table = league.CreateSlot(f.slot, f.tableId, f.capacity);
+    ASSERT_EQ(db.OpenDbFile(0, 0, DbFileKind::kDatabase, std::string("database\\") + f.name), kDbOk);
+    int status;
+    if (f.slot == slot::kSkaterHistory)
+      status = db.ReadHistoryLines(*league.Get<SkaterHistoryTable>(f.slot));
+    else if (f.slot == slot::kGoalieHistory)
+      status = db.ReadGoalieHistoryLines(*league.Get<GoalieHistoryTable>(f.slot));
+    else
+      status = db.ReadTable(*table);
+    EXPECT_EQ(status, kDbOk);
+    EXPECT_EQ(db.CloseDbFile(), kDbOk);
+    EXPECT_GT(table->GetCount(), 0);
+  }
+  EXPECT_EQ(league.Slot(slot::kTeams)->GetCount(), 46);
+  EXPECT_EQ(league.Slot(slot::kTeamHistory)->GetCount(), 27);
+  EXPECT_EQ(league.Slot(slot::kHeadToHead)->GetCount(), 378);
+}
+
+}  // namespace
+}  // namespace league
