@@ -78,6 +78,8 @@ struct ImageRecord {
 };
 
 struct MaterialRecord {
+  MaterialRecord() = default;
+  explicit MaterialRecord(std::string n, uint32_t f = 0) : name(std::move(n)), flags(f) {}
   std::string name;
   uint32_t flags = 0;
   std::optional<uint32_t> colour;        // 0xRRGGBB

@@ -1,0 +1,12 @@
+# Builds one recipe twice with o3dtool and fails unless the files are identical.
+file(MAKE_DIRECTORY ${WORK})
+foreach(n 1 2)
+  execute_process(COMMAND ${TOOL} build ${RECIPE} -o ${WORK}/out${n}.o3d RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "o3dtool build failed (${rc})")
+  endif()
+endforeach()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/out1.o3d ${WORK}/out2.o3d RESULT_VARIABLE same)
+if(NOT same EQUAL 0)
+  message(FATAL_ERROR "two builds of ${RECIPE} differ")
+endif()

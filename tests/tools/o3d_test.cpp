@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "o3d/o3d_writer.h"
+#include "o3d/recipe.h"
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<uint8_t> Build(const std::string& text) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  EXPECT_TRUE(o3d::BuildRecipe(text, GLACIER_TEST_SOURCE_DIR, &bytes, &error)) << error;
+  return bytes;
+}
+
+const std::string kGolden = std::string(GLACIER_TEST_SOURCE_DIR) + "/golden/";
+
+}  // namespace
+
+TEST(O3dRecipe, GoldenDumpOfTheSmallFixture) {
+  auto bytes = Build(ReadText(kGolden + "small.recipe"));
+  EXPECT_EQ(o3d::DumpTree(bytes), ReadText(kGolden + "small.dump"));
+}
+
+TEST(O3dRecipe, DumpRecipeRebuildsTheSameBytes) {
+  std::vector<std::vector<uint8_t>> files = {
+      Build(ReadText(kGolden + "small.recipe")),
+      Build(ReadText(std::string(GLACIER_TEST_SOURCE_DIR) + "/../../data/art/default.recipe")),
+      // Malformed on purpose: sizes that lie, a cut header, bytes after the root.
+      Build("chunk 0x3020 size 5 { }\n"),
+      Build("root 0x0001 size 900\nchunk material { string \"m\" u32 0 chunk 0x3021 size 40 { u8 1 } }\n"),
+      Build("chunk 0x3010 { string \"x\" u32 0 u16 1 u16 1 u16 9 }\nhex \"2030\"\ntrailing FFEE\n"),
+      Build("chunk 0x3023 { f32 0.1 }\nchunk 0x3022 { u8 200 }\n"),
+  };
+  for (const auto& bytes : files) {
+    std::string recipe = o3d::DumpRecipe(bytes);
+    std::vector<uint8_t> again;
+    std::string error;
+    ASSERT_TRUE(o3d::BuildRecipe(recipe, ".", &again, &error)) << error << "\n" << recipe;
+    EXPECT_EQ(again, bytes) << recipe;
+  }
+}
+
+TEST(O3dRecipe, ErrorsNameTheLine) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"texture t solid 4 4 0xFF\nbogus\n", "line 2: unknown statement 'bogus'"},
+      {"texture t solid 0 4 0xFF\n", "line 1: sides must be 1 to 8192"},
+      {"texture t solid 9000 4 0xFF\n", "line 1: bad width '9000'"},
+      {"material m blend ONE NOPE\n", "line 1: unknown blend factor 'NOPE'"},
+      {"chunk 0x3020 { u8 300 }\n", "line 1: bad u8 '300'"},
+      {"chunk 0x3020 { u8 1\n", "line 2: missing '}'"},
+      {"image i png missing.png\n", "line 1: cannot read PNG"},
+      {"material \"unterminated\n", "line 1: unterminated string"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_FALSE(o3d::BuildRecipe(c.text, "/nonexistent", &bytes, &error)) << c.text;
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
+}
+
+TEST(O3dQuantise, ExactPaletteTransparencyAndMedianCut) {
+  // Few colours: exact, first-seen order; transparent pixels take index 255.
+  auto small = o3d::Quantise("s", 0, 3, 1, {0xFF0000FF, 0x00123456, 0x80FF0000});
+  EXPECT_EQ(small.paletteBits, 8);
+  EXPECT_EQ(small.palette[0], 0x0000FFu);
+  EXPECT_EQ(small.palette[1], 0xFF0000u);
+  EXPECT_EQ(small.pixels, (std::vector<uint8_t>{0, 255, 1}));
+  EXPECT_EQ(small.alpha, (std::vector<uint8_t>{255, 0, 128}));
+  auto opaque = o3d::Quantise("o", 0, 2, 1, {0xFF000000, 0xFFFFFFFF});
+  EXPECT_EQ(opaque.paletteBits, 1);
+  EXPECT_TRUE(opaque.alpha.empty());
+  // 1024 colours: median cut to 256 entries, deterministic, close to the source.
+  std::vector<uint32_t> many;
+  for (uint32_t i = 0; i < 1024; ++i) many.push_back(0xFF000000u | (i * 0x3F1u & 0xFFFFFF));
+  auto a = o3d::Quantise("m", 0, 32, 32, many);
+  auto b = o3d::Quantise("m", 0, 32, 32, many);
+  EXPECT_EQ(a.palette, b.palette);
+  EXPECT_EQ(a.pixels, b.pixels);
+  EXPECT_EQ(a.palette.size(), 256u);
+  EXPECT_GT(std::set<uint8_t>(a.pixels.begin(), a.pixels.end()).size(), 200u);
+}
+
+TEST(O3dWriter, SizesAreFilledInAndChecksReport) {
+  o3d::ChunkWriter w;
+  w.BeginChunk(0x3020);
+  w.BeginChunk(0x3021);
+  w.U8(1);
+  w.EndChunk();
+  w.EndChunk();
+  auto bytes = w.Take();
+  ASSERT_EQ(bytes.size(), 13u);
+  EXPECT_EQ(bytes[2], 13);
+  EXPECT_EQ(bytes[8], 7);
+  o3d::ChunkWriter bad;
+  bad.BeginChunk(1);
+  bad.String(std::string(300, 'x'));
+  EXPECT_FALSE(bad.Error().empty());
+  o3d::ChunkWriter open;
+  open.BeginChunk(1);
+  open.Take();
+  EXPECT_EQ(open.Error(), "unclosed chunk");
+  EXPECT_EQ(o3d::FindSchema("material")->id, 0x3020);
+  EXPECT_EQ(o3d::FindSchema(0x3013)->name, std::string("alpha"));
+}
