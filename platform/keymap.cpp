@@ -85,16 +85,4 @@ KeyCode KeyCodeForScancode(SDL_Scancode sc) {
   }
 }
 
-uint8_t SidedModifierKey(SDL_Scancode sc) {
-  switch (sc) {
-    case SDL_SCANCODE_LSHIFT: return vk::kLShift;
-    case SDL_SCANCODE_RSHIFT: return vk::kRShift;
-    case SDL_SCANCODE_LCTRL: return vk::kLControl;
-    case SDL_SCANCODE_RCTRL: return vk::kRControl;
-    case SDL_SCANCODE_LALT: return vk::kLMenu;
-    case SDL_SCANCODE_RALT: return vk::kRMenu;
-    default: return 0;
-  }
-}
-
 }  // namespace platform

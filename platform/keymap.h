@@ -30,8 +30,4 @@ struct KeyCode {
 // The codes of one SDL scancode; {0, 0, false} for keys the game does not know.
 KeyCode KeyCodeForScancode(SDL_Scancode scancode);
 
-// For the left/right modifier keys (Shift, Control, Alt), the side-specific virtual key
-// (0xA0..0xA5); 0 for every other key.
-uint8_t SidedModifierKey(SDL_Scancode scancode);
-
 }  // namespace platform

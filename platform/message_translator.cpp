@@ -6,11 +6,6 @@
 
 namespace platform {
 
-KeyStateArray& KeyStates() {
-  static KeyStateArray keys;
-  return keys;
-}
-
 void MessageTranslator::Translate(const SDL_Event& event, std::vector<WindowMessage>& out) {
   switch (event.type) {
     case SDL_QUIT:
@@ -44,6 +39,7 @@ void MessageTranslator::Translate(const SDL_Event& event, std::vector<WindowMess
 void MessageTranslator::SetActive(bool active, std::vector<WindowMessage>& out) {
   if (active == active_) return;  // minimise and focus loss arrive together
   active_ = active;
+  if (!active) keys_.ReleaseAll();  // no key stays held while another program has the keyboard
   out.push_back({msg::kActivateApp, active ? 1u : 0u, 0});
 }
 
@@ -52,15 +48,6 @@ void MessageTranslator::TranslateKey(const SDL_KeyboardEvent& key, std::vector<W
   if (code.virtual_key == 0) return;
   const bool down = key.state == SDL_PRESSED;
   const bool alt_held = keys_.IsDown(vk::kMenu);
-
-  // Key states first, so the window procedure sees the state after this event.
-  keys_.Set(code.virtual_key, down);
-  if (const uint8_t sided = SidedModifierKey(key.keysym.scancode)) {
-    keys_.Set(sided, down);
-    // The generic modifier stays down while the key on the other side is held.
-    const uint8_t left = sided & ~1u;
-    keys_.Set(code.virtual_key, keys_.IsDown(left) || keys_.IsDown(left + 1));
-  }
 
   const bool is_alt = code.virtual_key == vk::kMenu;
   const bool system = code.virtual_key == vk::kF10 || is_alt || alt_held;
@@ -71,6 +58,8 @@ void MessageTranslator::TranslateKey(const SDL_KeyboardEvent& key, std::vector<W
   if (key.repeat || !down) lparam |= 1u << 30;                  // was down before
   if (!down) lparam |= 1u << 31;
   const uint32_t message = system ? (down ? msg::kSysKeyDown : msg::kSysKeyUp) : (down ? msg::kKeyDown : msg::kKeyUp);
+  // Key state first, so the window procedure sees the state after this event.
+  keys_.OnKeyMessage(code.virtual_key, lparam);
   out.push_back({message, code.virtual_key, static_cast<intptr_t>(lparam)});
 }
 

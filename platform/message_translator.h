@@ -1,18 +1,20 @@
 #pragma once
 // Turns SDL events into the window messages the game's window procedure expects:
 // activation, close and quit, key messages with Windows-style wParam/lParam, system keys
-// (F10 and anything pressed with Alt held) and the mouse messages with MK_* flags.
+// (F10 and anything pressed with Alt held) and the mouse messages with MK_* flags. Key
+// messages also update the key state the keyboard players read.
 #include <SDL_events.h>
 
 #include <vector>
 
+#include "platform/key_state.h"
 #include "platform/window_message.h"
 
 namespace platform {
 
 class MessageTranslator {
  public:
-  explicit MessageTranslator(KeyStateArray& keys) : keys_(keys) {}
+  explicit MessageTranslator(KeyState& keys) : keys_(keys) {}
 
   // Game pixels per window pixel (1 when the window shows the game at its own size).
   void SetMouseScale(float x, float y) {
@@ -31,7 +33,7 @@ class MessageTranslator {
   uintptr_t MouseFlags() const;
   intptr_t MousePoint(int x, int y) const;
 
-  KeyStateArray& keys_;
+  KeyState& keys_;
   uint32_t buttons_ = 0;  // MK_ button bits held now
   bool active_ = true;
   float scale_x_ = 1.0f, scale_y_ = 1.0f;

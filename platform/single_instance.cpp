@@ -108,14 +108,13 @@ bool SingleInstance::PollRaise() {
   return got && byte == kRaiseByte;
 }
 
-bool SingleInstance::SendRaise() {
+bool SingleInstance::SendByte(char byte) {
   sockaddr_un address;
   if (!FillAddress(socket_path_, &address)) return false;
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   bool sent = false;
   if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-    const char byte = kRaiseByte;
     sent = send(fd, &byte, 1, MSG_NOSIGNAL) == 1;
   }
   close(fd);

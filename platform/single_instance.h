@@ -26,7 +26,9 @@ class SingleInstance {
   // closes it. True when the byte asked for a raise; anything else is ignored.
   bool PollRaise();
   // A start that found the game running: sends the raise byte. False when nobody answered.
-  bool SendRaise();
+  bool SendRaise() { return SendByte(kRaiseByte); }
+  // Sends one byte to the holder (anything but the raise byte is ignored there).
+  bool SendByte(char byte);
 
   const std::string& lock_path() const { return lock_path_; }
   const std::string& socket_path() const { return socket_path_; }

@@ -49,7 +49,7 @@ class Window {
   const std::string& video_driver() const { return video_driver_; }
 
  private:
-  Window() : translator_(KeyStates()) {}
+  Window() : translator_(g_KeyState) {}
 
   SDL_Window* window_ = nullptr;
   MessageTranslator translator_;

@@ -1,7 +1,6 @@
 #pragma once
 // The window messages the game's window procedure handles, with the numbers the game's
-// code has always used, and the key-state array the window thread keeps.
-#include <atomic>
+// code has always used.
 #include <cstdint>
 
 namespace platform {
@@ -27,26 +26,5 @@ constexpr uintptr_t kMkLButton = 0x01, kMkRButton = 0x02, kMkShift = 0x04, kMkCo
 // lParam halves of mouse messages: x in the low 16 bits, y in the high 16 bits (signed).
 inline int16_t LowWord(intptr_t lparam) { return static_cast<int16_t>(lparam & 0xFFFF); }
 inline int16_t HighWord(intptr_t lparam) { return static_cast<int16_t>((lparam >> 16) & 0xFFFF); }
-
-// Pressed state of the 256 virtual keys: written by the window thread, read anywhere.
-// Modifiers keep both the generic key (0x10..0x12) and the left/right keys (0xA0..0xA5).
-class KeyStateArray {
- public:
-  bool IsDown(int virtual_key) const {
-    return virtual_key >= 0 && virtual_key < 256 && down_[virtual_key].load(std::memory_order_relaxed) != 0;
-  }
-  void Set(int virtual_key, bool down) {
-    if (virtual_key >= 0 && virtual_key < 256) down_[virtual_key].store(down ? 1 : 0, std::memory_order_relaxed);
-  }
-  void Clear() {
-    for (auto& key : down_) key.store(0, std::memory_order_relaxed);
-  }
-
- private:
-  std::atomic<uint8_t> down_[256] = {};
-};
-
-// The key states of the game's window (what the keyboard players poll).
-KeyStateArray& KeyStates();
 
 }  // namespace platform

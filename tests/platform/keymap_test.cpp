@@ -40,7 +40,4 @@ TEST(KeyMap, PositionalCodesOfKeysTheGameTellsApart) {
     EXPECT_EQ(code.scan_code, row.scan) << "scancode " << row.scancode;
     EXPECT_EQ(code.extended, row.extended) << "scancode " << row.scancode;
   }
-  EXPECT_EQ(platform::SidedModifierKey(SDL_SCANCODE_RALT), 0xA5);
-  EXPECT_EQ(platform::SidedModifierKey(SDL_SCANCODE_LSHIFT), 0xA0);
-  EXPECT_EQ(platform::SidedModifierKey(SDL_SCANCODE_A), 0);
 }
