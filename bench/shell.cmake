@@ -1,0 +1,1 @@
+glacier_add_benchmark(bench_shell SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/shell.cpp DEPS glacier_app)
