@@ -24,7 +24,22 @@ char RegionLetter(std::uint32_t region) {
   return region < LanguageTables::kRegionCount ? kRegionLetters[region] : 'W';
 }
 
+// Fibonacci hashing: the top bits of id * 2^32 / golden ratio.
+std::size_t BucketOf(std::uint32_t id, int shift) {
+  return shift >= 32 ? 0 : std::size_t((id * 0x9E3779B1u) >> shift);
+}
+
 }  // namespace
+
+const LanguageTables::IndexEntry* LanguageTables::Slot::Find(std::uint32_t id) const {
+  if (buckets.empty()) return nullptr;
+  const std::size_t mask = buckets.size() - 1;
+  for (std::size_t b = BucketOf(id, shift);; b = (b + 1) & mask) {
+    const std::int32_t index = buckets[b];
+    if (index < 0) return nullptr;
+    if (entries[std::size_t(index)].id == id) return &entries[std::size_t(index)];
+  }
+}
 
 void LanguageTables::Create(std::uint32_t region) {
   if (!g_tables) {
@@ -120,33 +135,39 @@ bool LanguageTables::AddTable(const void* file, std::size_t size) {
   ByteReader reader(bytes, size);
   reader.Seek(8);
   const std::int32_t count = reader.I32();
-  std::vector<IndexEntry> index;
+  Slot slot;
+  slot.file = bytes;
   if (count > 0) {
-    index.reserve(std::size_t(count));
+    std::size_t bucket_count = 2;
+    int bits = 1;
+    while (bucket_count < 2 * std::size_t(count)) {
+      bucket_count *= 2;
+      ++bits;
+    }
+    slot.shift = 32 - bits;
+    slot.buckets.assign(bucket_count, -1);
+    slot.entries.reserve(std::size_t(count));
     for (std::int32_t i = 0; i < count; ++i) {
       IndexEntry entry;
       entry.id = reader.U32();
       entry.offset = reader.U32();
-      index.push_back(entry);
+      std::size_t b = BucketOf(entry.id, slot.shift);
+      while (slot.buckets[b] >= 0 && slot.entries[std::size_t(slot.buckets[b])].id != entry.id) {
+        b = (b + 1) & (bucket_count - 1);
+      }
+      if (slot.buckets[b] >= 0) continue;  // a later entry of an id already indexed
+      slot.buckets[b] = static_cast<std::int32_t>(slot.entries.size());
+      slot.entries.push_back(entry);
     }
-    std::stable_sort(index.begin(), index.end(),
-                     [](const IndexEntry& a, const IndexEntry& b) { return a.id < b.id; });
-    index.erase(std::unique(index.begin(), index.end(),
-                            [](const IndexEntry& a, const IndexEntry& b) { return a.id == b.id; }),
-                index.end());
   }
-  free_slot->file = bytes;
-  free_slot->index = std::move(index);
+  *free_slot = std::move(slot);
   return true;
 }
-
 void LanguageTables::RemoveTable(const void* file) {
   if (!file) return;
   for (Slot& slot : slots_) {
     if (slot.file == file) {
-      slot.file = nullptr;
-      slot.index.clear();
-      slot.index.shrink_to_fit();
+      slot = Slot();
       return;
     }
   }
@@ -157,10 +178,8 @@ const char* LanguageTables::Lookup(std::uint32_t id) {
   for (;;) {
     const Slot& slot = slots_[current_];
     if (slot.file) {
-      auto it = std::lower_bound(slot.index.begin(), slot.index.end(), id,
-                                 [](const IndexEntry& e, std::uint32_t v) { return e.id < v; });
-      if (it != slot.index.end() && it->id == id) {
-        return reinterpret_cast<const char*>(slot.file + it->offset);
+      if (const IndexEntry* entry = slot.Find(id)) {
+        return reinterpret_cast<const char*>(slot.file + entry->offset);
       }
     }
     current_ = (current_ + 1) % kSlotCount;

@@ -61,9 +61,14 @@ class LanguageTables {
     std::uint32_t id;
     std::uint32_t offset;
   };
+  // The first entry of each id, found through an open-addressing hash of the
+  // ids, so a lookup costs the same in a table of 50 or of 5 000 texts.
   struct Slot {
     const std::uint8_t* file = nullptr;
-    std::vector<IndexEntry> index;  // sorted by id, first entry of each id only
+    std::vector<IndexEntry> entries;
+    std::vector<std::int32_t> buckets;  // index into entries, -1 empty
+    int shift = 32;                     // 32 - log2(bucket count)
+    const IndexEntry* Find(std::uint32_t id) const;
   };
 
   explicit LanguageTables(std::uint32_t region) : region_(region) {}

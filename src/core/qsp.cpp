@@ -23,6 +23,9 @@ constexpr std::size_t kNodeHeaderSize = 4;
 constexpr std::size_t kDecisionSize = 8;
 constexpr std::size_t kPayloadMinimum = 8;
 constexpr int kPairsPerBlock = 4;
+// Options one call may collect; far beyond any real script, it bounds the
+// candidate array of files that share nodes between many branches.
+constexpr std::size_t kMaxCandidates = 1 << 20;
 
 struct HandlerPair {
   int id = 0;
@@ -151,6 +154,7 @@ class ScriptCheck {
       option += option_size;
     }
     collectable_ += std::size_t(option_count);
+    if (collectable_ > kMaxCandidates) return Fail(node);
     std::size_t record = node + Read16(image_ + node + 2);
     for (int i = 0; i < decision_count; ++i) {
       if (!Inside(record, kDecisionSize)) return Fail(record);
@@ -330,17 +334,17 @@ void Choose() {
         link = &c->next;
       }
     }
-    std::uint32_t total = 0;
-    for (const qSP_Candidate* c = group; c; c = c->next) total += std::uint32_t(Weight(c));
+    std::uint64_t total = 0;
+    for (const qSP_Candidate* c = group; c; c = c->next) total += std::uint64_t(Weight(c));
 
-    std::uint32_t p = 0;
+    std::uint64_t p = 0;
     if (lib.host.Random && total != 0) {
       const int r = lib.host.Random(handler_id);
       const std::uint32_t magnitude = r < 0 ? 0u - std::uint32_t(r) : std::uint32_t(r);
       p = magnitude % total;
     }
     const qSP_Candidate* chosen = group;
-    std::int64_t remaining = p;
+    std::int64_t remaining = std::int64_t(p);
     while (chosen->next && remaining > 0) {
       remaining -= Weight(chosen);
       if (remaining >= 0) chosen = chosen->next;
