@@ -1,5 +1,6 @@
 #include "platform/message_translator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/keymap.h"
@@ -88,8 +89,11 @@ uintptr_t MessageTranslator::MouseFlags() const {
 }
 
 intptr_t MessageTranslator::MousePoint(int x, int y) const {
-  const int gx = static_cast<int>(std::floor(static_cast<float>(x) * scale_x_));
-  const int gy = static_cast<int>(std::floor(static_cast<float>(y) * scale_y_));
+  int gx = static_cast<int>(std::floor(static_cast<float>(x) * scale_x_));
+  int gy = static_cast<int>(std::floor(static_cast<float>(y) * scale_y_));
+  // A captured mouse reports positions outside the window; the game sees the edge.
+  if (area_w_ > 0) gx = std::clamp(gx, 0, area_w_ - 1);
+  if (area_h_ > 0) gy = std::clamp(gy, 0, area_h_ - 1);
   return static_cast<intptr_t>((static_cast<uint32_t>(static_cast<uint16_t>(gx))) |
                                (static_cast<uint32_t>(static_cast<uint16_t>(gy)) << 16));
 }

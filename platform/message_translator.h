@@ -21,6 +21,11 @@ class MessageTranslator {
     scale_x_ = x;
     scale_y_ = y;
   }
+  // The client area mouse positions are clamped to (0 x 0: no clamping).
+  void SetMouseArea(int width, int height) {
+    area_w_ = width;
+    area_h_ = height;
+  }
   // Appends the messages for one event (none for events the game ignores).
   void Translate(const SDL_Event& event, std::vector<WindowMessage>& out);
 
@@ -37,6 +42,7 @@ class MessageTranslator {
   uint32_t buttons_ = 0;  // MK_ button bits held now
   bool active_ = true;
   float scale_x_ = 1.0f, scale_y_ = 1.0f;
+  int area_w_ = 0, area_h_ = 0;
 };
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/error_box.h"
+#include "platform/joystick.h"
 #include "platform/log.h"
 
 namespace platform {
@@ -54,11 +55,16 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int width, int 
   window->video_driver_ = driver ? driver : "";
   SetGameIcon(window->window_);
   SDL_DisableScreenSaver();
+  window->client_w_ = width;
+  window->client_h_ = height;
+  // Joysticks come and go with the window's event pump.
+  if (!Joystick::Start()) LogF("Joysticks unavailable: %s", SDL_GetError());
   return window;
 }
 
 Window::~Window() {
   if (window_) {
+    Joystick::Stop();
     SDL_SetWindowMouseRect(window_, nullptr);
     if (captured_) SDL_CaptureMouse(SDL_FALSE);
     SDL_DestroyWindow(window_);
@@ -67,14 +73,20 @@ Window::~Window() {
 }
 
 void Window::Pump(std::vector<WindowMessage>& out) {
-  int window_w = 0, window_h = 0, draw_w = 0, draw_h = 0;
+  // SDL reports mouse positions in window points (not pixels, so HiDPI is covered).
+  int window_w = 0, window_h = 0;
   SDL_GetWindowSize(window_, &window_w, &window_h);
-  SDL_GetWindowSizeInPixels(window_, &draw_w, &draw_h);
+  // Mouse positions are in the game's client area, whatever size the window shows it at.
   if (window_w > 0 && window_h > 0)
-    translator_.SetMouseScale(static_cast<float>(draw_w) / static_cast<float>(window_w),
-                              static_cast<float>(draw_h) / static_cast<float>(window_h));
+    translator_.SetMouseScale(static_cast<float>(client_w_) / static_cast<float>(window_w),
+                              static_cast<float>(client_h_) / static_cast<float>(window_h));
+  translator_.SetMouseArea(client_w_, client_h_);
   SDL_Event event;
-  while (SDL_PollEvent(&event)) translator_.Translate(event, out);
+  while (SDL_PollEvent(&event)) {
+    Joystick::HandleEvent(event);
+    translator_.Translate(event, out);
+  }
+  Joystick::Publish();
 }
 
 void Window::Show() { SDL_ShowWindow(window_); }
@@ -87,7 +99,11 @@ void Window::RestoreAndRaise() {
   SDL_RaiseWindow(window_);
 }
 
-void Window::SetClientSize(int width, int height) { SDL_SetWindowSize(window_, width, height); }
+void Window::SetClientSize(int width, int height) {
+  client_w_ = width;
+  client_h_ = height;
+  SDL_SetWindowSize(window_, width, height);
+}
 
 void Window::SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 

@@ -55,6 +55,7 @@ class Window {
   MessageTranslator translator_;
   std::optional<Rect> mouse_rect_;
   bool captured_ = false;
+  int client_w_ = 0, client_h_ = 0;  // the game's client area
   std::string video_driver_;
 };
 

@@ -189,6 +189,7 @@ intptr_t App::WindowProc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
     case msg::kActivateApp:
       if (wparam == 0) {
         app_active = 0;
+        p.input->ReleaseAllKeys();
         if (p.network->RoleByte() == 0 && g_GameThread) g_GameThread->EnableTicks(false);
       } else {
         if (p.settings->GameSetupExists()) p.settings->SetGammaLevel();

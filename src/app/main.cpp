@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/input_port.h"
 #include "platform/error_box.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -43,6 +44,12 @@ int RunGame() {
   }
   if (!instance) platform::LogF("Single-instance check unavailable: %s", error.c_str());
   if (instance) g_App.SetRaisePoll([&instance] { return instance->PollRaise(); });
+
+  // The subsystems that exist so far take the place of their do-nothing ports.
+  static ControllerInputPort input_port;
+  AppPorts ports = g_App.ports();
+  ports.input = &input_port;
+  g_App.SetPorts(ports);
 
   InitShellFlags();
   const bool started = g_App.Init();

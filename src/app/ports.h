@@ -111,6 +111,8 @@ class InputPort {
   virtual void MousePush(uint32_t /*message*/, uintptr_t /*wparam*/, int /*x*/, int /*y*/) {}
   virtual void OnKeyDown(uintptr_t /*wparam*/, intptr_t /*lparam*/) {}
   virtual void OnKeyUp(uintptr_t /*wparam*/, intptr_t /*lparam*/) {}
+  // The application lost the keyboard: every key goes up.
+  virtual void ReleaseAllKeys() {}
 };
 
 // Object scripter and the console buffer.

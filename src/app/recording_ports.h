@@ -86,6 +86,7 @@ class RecordingPorts : public EnginePort,
   // InputPort
   void CreateMouseQueue() override { Record("Input.CreateMouseQueue"); }
   void DeleteMouseQueue() override { Record("Input.DeleteMouseQueue"); }
+  void ReleaseAllKeys() override { Record("Input.ReleaseAllKeys"); }
   bool MouseQueueExists() override { return mouse_queue_exists; }
   void MousePush(uint32_t message, uintptr_t wparam, int x, int y) override;
   void OnKeyDown(uintptr_t wparam, intptr_t lparam) override;

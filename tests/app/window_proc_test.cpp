@@ -100,7 +100,8 @@ TEST_F(WindowProc, DeactivationPausesOnlyOutsideANetworkGame) {
     g_App.WindowProc(msg::kActivateApp, 1, 0);
     EXPECT_EQ(app_active.load(), 1);
     EXPECT_TRUE(g_GameThread->ticks_enabled());
-    EXPECT_EQ(ports.calls(), std::vector<std::string>{"Settings.SetGammaLevel"});
+    // Losing the keyboard releases every key; regaining it changes no key.
+    EXPECT_EQ(ports.calls(), (std::vector<std::string>{"Input.ReleaseAllKeys", "Settings.SetGammaLevel"}));
   }
 }
 

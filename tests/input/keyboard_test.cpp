@@ -213,16 +213,17 @@ TEST_F(KeyboardTest, FocusLossReleasesEveryKeyAndReportsWentUp) {
 
 TEST(KeyboardAsyncKeyState, HeldOrTappedBetweenReads) {
   platform::KeyState keys;
-  EXPECT_EQ(keys.AsyncKeyState(0x74), 0);
-  keys.OnKeyMessage(0x74, KeyData(0x3F));
-  keys.OnKeyMessage(0x74, KeyData(0x3F) | 0xC0000000u);
-  EXPECT_NE(keys.AsyncKeyState(0x74), 0);  // the tap, once
-  EXPECT_EQ(keys.AsyncKeyState(0x74), 0);
-  keys.OnKeyMessage(0x74, KeyData(0x3F));
-  EXPECT_EQ(keys.AsyncKeyState(0x74), 0x8001);
-  EXPECT_EQ(keys.AsyncKeyState(0x74), 0x8000);  // held
+  constexpr uint32_t kF5 = 0x74;
+  EXPECT_EQ(keys.AsyncKeyState(kF5), 0);
+  keys.OnKeyMessage(kF5, KeyData(0x3F));
+  keys.OnKeyMessage(kF5, KeyData(0x3F) | 0xC0000000u);
+  EXPECT_NE(keys.AsyncKeyState(kF5), 0);  // the tap, once
+  EXPECT_EQ(keys.AsyncKeyState(kF5), 0);
+  keys.OnKeyMessage(kF5, KeyData(0x3F));
+  EXPECT_EQ(keys.AsyncKeyState(kF5), 0x8001);
+  EXPECT_EQ(keys.AsyncKeyState(kF5), 0x8000);  // held
   keys.ReleaseAll();
-  EXPECT_EQ(keys.AsyncKeyState(0x74), 0);
+  EXPECT_EQ(keys.AsyncKeyState(kF5), 0);
 }
 
 TEST(KeyboardAsyncKeyState, ModifiersKeepGenericAndSidedEntries) {
