@@ -1,6 +1,8 @@
 #include "app/ini_file.h"
 
 #include <algorithm>
+#include <atomic>
+#include <random>
 #include <cctype>
 #include <fstream>
 #include <sstream>
@@ -208,8 +210,10 @@ int IniFile::Commit() {
     auto perms = fs::status(target, ec).permissions();
     if ((perms & fs::perms::owner_write) == fs::perms::none) return fail("the file is read-only");
   }
+  // A name of this process's own: two games sharing a folder never write one temp file.
+  static std::atomic<unsigned> commits{0};
   fs::path temp = target;
-  temp += ".tmp";
+  temp += ".tmp" + std::to_string(std::random_device{}()) + "-" + std::to_string(commits++);
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     if (!out) return fail("cannot create " + temp.string());

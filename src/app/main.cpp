@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "app/input_port.h"
+#include "app/settings_ports.h"
 #include "platform/error_box.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -47,8 +48,12 @@ int RunGame() {
 
   // The subsystems that exist so far take the place of their do-nothing ports.
   static ControllerInputPort input_port;
+  static app::ScripterShellPort scripter_port(g_App);
+  static app::SettingsShellPort settings_port(scripter_port);
   AppPorts ports = g_App.ports();
   ports.input = &input_port;
+  ports.scripter = &scripter_port;
+  ports.settings = &settings_port;
   g_App.SetPorts(ports);
 
   InitShellFlags();

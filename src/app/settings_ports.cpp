@@ -1,0 +1,70 @@
+#include "app/settings_ports.h"
+
+#include <cstring>
+
+#include "app/app.h"
+#include "app/settings.h"
+#include "core/game_setup.h"
+#include "core/object_scripter.h"
+#include "core/startup_options.h"
+#include "platform/driver_library.h"
+#include "platform/log.h"
+
+namespace app {
+
+ScripterShellPort::~ScripterShellPort() { delete scripter_; }
+
+void ScripterShellPort::CreateScripter() {
+  if (!scripter_) scripter_ = new core::tObjectScripter();
+  app_.scripter = scripter_;
+}
+
+void ScripterShellPort::RegisterVariable(const char* name, const char* type, void* address, std::size_t capacity) {
+  if (!scripter_) return;
+  if (std::strcmp(type, "string") == 0 && capacity < core::kScriptStringSize) {
+    platform::LogF("Scripter: \"%s\" is too small for a string variable", name);
+    return;
+  }
+  scripter_->RegisterVariable(type, name, address);
+}
+
+void ScripterShellPort::SetInt(const char* name, int32_t value) {
+  if (scripter_) scripter_->SetInt(name, value);
+}
+
+void ScripterShellPort::RegisterCommand(const char* name, void (*handler)()) {
+  if (!scripter_ || !handler) return;
+  scripter_->RegisterCommand(name, [handler](const core::ScriptArgs&, void*) { handler(); }, "");
+}
+
+void ScripterShellPort::DeleteScripter() {
+  delete scripter_;
+  scripter_ = nullptr;
+}
+
+void SettingsShellPort::RegisterStartupOptions() {
+  if (core::tObjectScripter* scripter = scripter_.scripter()) core::RegisterStartupOptions(*scripter);
+  PrepareSettingsFile(platform::ExecutableDirectory());
+}
+
+void SettingsShellPort::SaveSettings(const char* /*file*/) {
+  // Without the game options record there is nothing to write back, and writing
+  // defaults over the user's file would lose it.
+  if (!core::g_GameSetup) {
+    platform::Log("Settings not saved: the game options record does not exist");
+    return;
+  }
+  app::SaveSettings(*core::g_GameSetup);
+}
+
+void SettingsShellPort::LoadGammaLevel() {
+  if (core::g_GameSetup) app::LoadGammaLevel(*core::g_GameSetup);
+}
+
+bool SettingsShellPort::GameSetupExists() { return core::g_GameSetup != nullptr; }
+
+void SettingsShellPort::SetGammaLevel() {
+  if (core::g_GameSetup) app::SetGammaLevel(core::g_GameSetup->gamma_level, *core::g_GameSetup);
+}
+
+}  // namespace app
