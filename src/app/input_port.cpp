@@ -33,11 +33,26 @@ void ControllerInputPort::ReleaseAllKeys() {
   if (input::ControllerManager* m = input::g_ControllerManager) m->Keyboard().ReleaseAllKeys();
 }
 
+namespace {
+
+void PollControllers(void* manager, uint32_t /*argument*/, uint32_t /*frame*/) {
+  input::ControllerManager::PollTask(static_cast<input::ControllerManager*>(manager));
+}
+
+}  // namespace
+
 void ControllerInputPort::CreateControllerManager() {
-  if (!input::g_ControllerManager) input::g_ControllerManager = new input::ControllerManager();
+  if (input::g_ControllerManager) return;
+  input::g_ControllerManager = new input::ControllerManager();
+  if (!core::TaskMan::initialised()) return;  // no scheduler: the owner polls by hand
+  controllers_task_ = core::TaskMan::CreateTask("Controllers", core::kTaskRender, kControllersModeMask,
+                                                kControllersPriority, true, &PollControllers,
+                                                input::g_ControllerManager, 0);
 }
 
 void ControllerInputPort::DestroyControllerManager() {
+  core::TaskMan::DestroyTask(controllers_task_);
+  controllers_task_ = nullptr;
   delete input::g_ControllerManager;
   input::g_ControllerManager = nullptr;
 }

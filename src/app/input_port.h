@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "app/ports.h"
+#include "core/task_man.h"
 
 class ControllerInputPort : public InputPort {
  public:
@@ -16,8 +17,15 @@ class ControllerInputPort : public InputPort {
   void ReleaseAllKeys() override;
 
   // With the game subsystems: the manager (and with it the keyboard) over the platform's
-  // joystick service, published in g_ControllerManager. Keys that arrive before it exists
-  // are ignored.
+  // joystick service, published in g_ControllerManager, and its scheduler task
+  // "Controllers" (Render list, priority 125, every mode but loading). Keys that arrive
+  // before the manager exists are ignored.
   void CreateControllerManager();
   void DestroyControllerManager();
+
+  static constexpr std::uint32_t kControllersModeMask = 0x2FF;
+  static constexpr std::int8_t kControllersPriority = 125;
+
+ private:
+  core::Task* controllers_task_ = nullptr;
 };
