@@ -89,7 +89,12 @@ tImage* ReadImageChunk(tChunkReader* chunk, int bits, int ignoreAlphaChunks) {
     image->keyEnabled = 1;
   }
   if (flags & 2) image->alphaDepth = 1;
+  // The pixel sub-chunk must fit in this chunk: refuse sizes it cannot hold before
+  // allocating for them.
+  const uint64_t room = chunk->GetEnd() > r->Tell() ? chunk->GetEnd() - r->Tell() : 0;
+  if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > room) return nullptr;
   if (!image->Allocate(width, height)) return nullptr;
+  bool havePixels = false;
 
   const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
   const uint32_t entries = 1u << paletteBits;
@@ -113,6 +118,7 @@ tImage* ReadImageChunk(tChunkReader* chunk, int bits, int ignoreAlphaChunks) {
       }
       case kChunkPixels: {
         if (data < count) return nullptr;
+        havePixels = true;
         if (image->GetBitsPerPixel() == 8) {
           r->Read(image->GetPixels(), static_cast<uint32_t>(count));
         } else {
@@ -144,7 +150,8 @@ tImage* ReadImageChunk(tChunkReader* chunk, int bits, int ignoreAlphaChunks) {
     }
     if (sub.Overran()) return nullptr;
   }
-  if (r->Failed()) return nullptr;
+  // An image without pixels would hold whatever memory held before.
+  if (r->Failed() || !havePixels) return nullptr;
   return image.release();
 }
 

@@ -211,6 +211,26 @@ TEST_F(ArtFileMalformed, EachFaultGivesResultTwo) {
          r.alpha.assign(15, 0);
          return ArtFile([&](W& w) { image(w, r); });
        }},
+      {"no pixel sub-chunk",
+       [] {
+         return ArtFile([](W& w) {
+           w.BeginChunk(0x3010);
+           w.String("t");
+           w.U32(0), w.U16(2), w.U16(2), w.U16(0);
+           w.BeginChunk(0x3011), w.U8(1), w.U8(2), w.U8(3), w.EndChunk();  // a palette, no pixels
+           w.EndChunk();
+         });
+       }},
+      {"sides larger than the chunk could hold",
+       [] {
+         return ArtFile([](W& w) {
+           w.BeginChunk(0x3010);
+           w.String("t");
+           w.U32(0), w.U16(8192), w.U16(8192), w.U16(0);
+           w.BeginChunk(0x3012), w.U8(0), w.EndChunk();
+           w.EndChunk();
+         });
+       }},
       {"a side of 0", [&] { return ArtFile([&](W& w) { image(w, Picture("t", 0, 4)); }); }},
       {"a side of 9000",
        [&] {

@@ -1,0 +1,145 @@
+// Art-file loading throughput over a generated file of about 64 MB (2,000
+// palettised 128 x 128 images with alpha planes, plus materials), in bytes/s of
+// file per second of CPU time.
+// Goals: mapping and walking the chunks with only the null loader at least 10x a
+// plain read of the file; the full 32-bit image load at least 0.25x. The texture
+// load runs against the recording driver and has no goal.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "o3d/o3d_writer.h"
+#include "opal3d/art_file.h"
+#include "opal3d/inventory.h"
+#include "opal3d/material.h"
+#include "opal3d/render_state.h"
+#include "platform/log.h"
+#include "platform/mapped_file.h"
+#include "recorder/recorder.h"
+
+namespace {
+
+const std::string& ArtPath() {
+  static const std::string path = [] {
+    std::string p = "/tmp/glacier_art_load_bench_" + std::to_string(getpid()) + ".o3d";
+    o3d::ChunkWriter w;
+    w.BeginChunk(0x0001);
+    for (int i = 0; i < 2000; ++i) {
+      o3d::ImageRecord r;
+      r.name = "img" + std::to_string(i);
+      r.width = r.height = 128;
+      r.paletteBits = 8;
+      for (uint32_t c = 0; c < 256; ++c) r.palette.push_back(c * 0x010203u);
+      r.pixels.resize(128 * 128);
+      r.alpha.resize(128 * 128);
+      for (size_t k = 0; k < r.pixels.size(); ++k) {
+        r.pixels[k] = static_cast<uint8_t>(k * 7 + i);
+        r.alpha[k] = static_cast<uint8_t>(k & 1 ? 255 : 0);
+      }
+      o3d::WriteImageChunk(w, 0x3010, r);  // texture chunks: both loaders take them
+      o3d::MaterialRecord m("mat" + std::to_string(i));
+      m.texture = r.name;
+      o3d::WriteMaterialChunk(w, m);
+    }
+    w.EndChunk();
+    auto bytes = w.Take();
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                             static_cast<std::streamsize>(bytes.size()));
+    std::atexit([] { std::remove(ArtPath().c_str()); });
+    return p;
+  }();
+  return path;
+}
+
+void StartEngine() {
+  static bool started = [] {
+    platform::SetLogQuiet(true);
+    oddirec::Instance().SetLogging(false);
+    OddiDevice* device = nullptr;
+    oddirec::Create(ODDI_VERSION, ODDI_SUBVERSION, &device);
+    opal3d::InitRenderDriverWith(device, opal3d::tDisplayParams{});
+    opal3d::InitInventory();
+    return true;
+  }();
+  (void)started;
+}
+
+void BM_PlainRead(benchmark::State& state) {
+  const std::string& path = ArtPath();
+  std::vector<uint8_t> buffer;
+  for (auto _ : state) {
+    int fd = open(path.c_str(), O_RDONLY);
+    off_t size = lseek(fd, 0, SEEK_END);
+    lseek(fd, 0, SEEK_SET);
+    buffer.resize(static_cast<size_t>(size));
+    size_t done = 0;
+    while (done < buffer.size()) {
+      ssize_t n = read(fd, buffer.data() + done, buffer.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    close(fd);
+    benchmark::DoNotOptimize(buffer.data());
+    state.SetBytesProcessed(state.bytes_processed() + static_cast<int64_t>(done));
+  }
+}
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+
+void BM_MapAndWalkWithNullLoader(benchmark::State& state) {
+  const std::string& path = ArtPath();
+  opal3d::tNullLoader null;
+  opal3d::tInventoryLoader* list[] = {&null, nullptr};
+  for (auto _ : state) {
+    platform::MappedFile file;
+    const uint8_t* view = file.Open(path);
+    uint32_t result = opal3d::LoadArtFile(list, view, static_cast<uint32_t>(file.Size()), 0);
+    benchmark::DoNotOptimize(result);
+    state.SetBytesProcessed(state.bytes_processed() + static_cast<int64_t>(file.Size()));
+  }
+}
+BENCHMARK(BM_MapAndWalkWithNullLoader)->Unit(benchmark::kMillisecond);
+
+void BM_ImageLoad32(benchmark::State& state) {
+  StartEngine();
+  const std::string& path = ArtPath();
+  opal3d::tImageLoader images;
+  opal3d::tInventoryLoader* list[] = {&images, nullptr};
+  for (auto _ : state) {
+    platform::MappedFile file;
+    const uint8_t* view = file.Open(path);
+    uint32_t result = opal3d::LoadArtFile(list, view, static_cast<uint32_t>(file.Size()), 0);
+    benchmark::DoNotOptimize(result);
+    state.PauseTiming();
+    opal3d::g_Inventory.ClearSection(opal3d::INVIMG);
+    state.ResumeTiming();
+    state.SetBytesProcessed(state.bytes_processed() + static_cast<int64_t>(file.Size()));
+  }
+}
+BENCHMARK(BM_ImageLoad32)->Unit(benchmark::kMillisecond);
+
+void BM_TextureLoadOnRecorder(benchmark::State& state) {
+  StartEngine();
+  const std::string& path = ArtPath();
+  opal3d::tTextureLoader textures;
+  textures.converter->mipMaps = 0;
+  opal3d::tNullLoader null;
+  opal3d::tInventoryLoader* list[] = {&textures, &null, nullptr};
+  for (auto _ : state) {
+    platform::MappedFile file;
+    const uint8_t* view = file.Open(path);
+    uint32_t result = opal3d::LoadArtFile(list, view, static_cast<uint32_t>(file.Size()), 0);
+    benchmark::DoNotOptimize(result);
+    state.PauseTiming();
+    opal3d::g_Inventory.ClearSection(opal3d::INVTEX);
+    state.ResumeTiming();
+    state.SetBytesProcessed(state.bytes_processed() + static_cast<int64_t>(file.Size()));
+  }
+}
+BENCHMARK(BM_TextureLoadOnRecorder)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,48 @@
+// Bytes as an art file through LoadArtFile with the texture, material and image
+// loaders and the null loader, against the in-process recording driver. The
+// inventory is cleared after each input.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "opal3d/art_file.h"
+#include "opal3d/inventory.h"
+#include "opal3d/material.h"
+#include "opal3d/render_state.h"
+#include "platform/error_box.h"
+#include "platform/log.h"
+#include "recorder/recorder.h"
+
+namespace {
+
+struct Engine {
+  Engine() {
+    platform::SetLogQuiet(true);
+    // Texture errors show a box; answer OK so the load goes on.
+    platform::SetErrorBoxHandler([](const std::string&, const std::string&) { return platform::ErrorBoxAnswer::kOk; });
+    oddirec::Instance().SetLogging(false);
+    OddiDevice* device = nullptr;
+    oddirec::Create(ODDI_VERSION, ODDI_SUBVERSION, &device);
+    opal3d::InitRenderDriverWith(device, opal3d::tDisplayParams{});
+    opal3d::InitInventory();
+  }
+  opal3d::tTextureLoader texture;
+  opal3d::tMaterialLoader material;
+  opal3d::tImageLoader image;
+  opal3d::tNullLoader null;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Engine* engine = new Engine;
+  if (size > 1 << 20) return 0;
+  // An exact copy, so a read past the end is caught.
+  std::unique_ptr<uint8_t[]> image(new uint8_t[size ? size : 1]);
+  if (size) std::copy(data, data + size, image.get());
+  opal3d::tInventoryLoader* loaders[] = {&engine->texture, &engine->material, &engine->image, &engine->null, nullptr};
+  opal3d::LoadArtFile(loaders, image.get(), static_cast<uint32_t>(size), 0);
+  opal3d::g_Inventory.ClearAllSections();
+  return 0;
+}
