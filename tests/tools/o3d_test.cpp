@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -115,4 +118,48 @@ TEST(O3dWriter, SizesAreFilledInAndChecksReport) {
   EXPECT_EQ(open.Error(), "unclosed chunk");
   EXPECT_EQ(o3d::FindSchema("material")->id, 0x3020);
   EXPECT_EQ(o3d::FindSchema(0x3013)->name, std::string("alpha"));
+}
+
+namespace {
+
+// Runs o3dtool with arguments; returns its exit status and puts stderr in err.
+int RunTool(const std::string& args, std::string* err) {
+  std::string command = std::string(GLACIER_BINARY_DIR) + "/o3dtool " + args + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  char buffer[512];
+  err->clear();
+  while (fgets(buffer, sizeof buffer, pipe)) *err += buffer;
+  int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace
+
+TEST(O3dTool, CheckAcceptsSoundFilesAndNamesTheFault) {
+  const std::string dir = std::string(GLACIER_BINARY_DIR) + "/tests/tools";
+  auto good = Build(ReadText(std::string(GLACIER_TEST_SOURCE_DIR) + "/../../data/art/default.recipe"));
+  std::string err;
+  WriteBytes(dir + "/check_good.o3d", good);
+  EXPECT_EQ(RunTool("check " + dir + "/check_good.o3d", &err), 0) << err;
+
+  std::vector<uint8_t> cut(good.begin(), good.begin() + 300);
+  WriteBytes(dir + "/check_cut.o3d", cut);
+  EXPECT_EQ(RunTool("check " + dir + "/check_cut.o3d", &err), 2);
+  EXPECT_NE(err.find("at offset 0"), std::string::npos) << err;
+
+  auto bad = Build("texture t solid 2 2 0xFF0000\n"
+                   "chunk 0x3010 { string \"x\" u32 0 u16 4 u16 4 u16 9 chunk 0x3012 { hex \"00\" } }\n");
+  const uint32_t second = 6 + (bad[8] | bad[9] << 8 | bad[10] << 16 | uint32_t(bad[11]) << 24);
+  WriteBytes(dir + "/check_bad.o3d", bad);
+  EXPECT_EQ(RunTool("check " + dir + "/check_bad.o3d", &err), 2);
+  EXPECT_NE(err.find("chunk 0x3010 at offset " + std::to_string(second)), std::string::npos) << err;
+
+  EXPECT_EQ(RunTool("dump " + dir + "/check_good.o3d", &err), 0);
+  EXPECT_NE(err.find("@8383 0x3020 material"), std::string::npos) << err;
 }

@@ -21,6 +21,18 @@
 
 namespace {
 
+// First in the list: remembers which top-level chunk is being offered, so a
+// refusal can be reported with its id and offset. Takes nothing.
+struct Tracker : opal3d::tInventoryLoader {
+  uint32_t Load(opal3d::tChunkReader* chunk, uint32_t*) override {
+    id = chunk->GetId();
+    offset = chunk->GetStart();
+    return opal3d::kLoadNotMine;
+  }
+  uint32_t id = 0;
+  uint32_t offset = 0;
+};
+
 int Usage() {
   std::fprintf(stderr,
                "usage: o3dtool build <recipe> -o <file.o3d>\n"
@@ -87,13 +99,14 @@ int Check(const std::string& path) {
   opal3d::tMaterialLoader material;
   opal3d::tImageLoader image;
   opal3d::tNullLoader null;
-  opal3d::tInventoryLoader* loaders[] = {&texture, &material, &image, &null, nullptr};
+  Tracker tracker;
+  opal3d::tInventoryLoader* loaders[] = {&tracker, &texture, &material, &image, &null, nullptr};
   uint32_t result = opal3d::LoadArtFile(loaders, bytes.data(), static_cast<uint32_t>(bytes.size()), 0);
   opal3d::ShutdownEngine();
   platform::SetLogQuiet(false);
   if (result != 0) {
-    std::fprintf(stderr, "o3dtool: %s: the loaders refused the file (a chunk's payload is malformed)\n",
-                 path.c_str());
+    std::fprintf(stderr, "o3dtool: %s: chunk 0x%04X at offset %u: the loader refused its payload\n", path.c_str(),
+                 tracker.id, tracker.offset);
     return 2;
   }
   std::string warnings = log.Text();
