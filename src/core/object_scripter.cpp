@@ -393,6 +393,7 @@ void tObjectScripter::ExecuteStatement(std::string_view line, bool with_current)
   ScriptTokenizer tokens;
   tokens.Split(line, ' ');
   if (tokens.tokens_cut()) Print("Too many words: only the first 32 are used");
+  if (tokens.count() == 0) return;  // a blank statement does nothing
   std::string_view t0 = tokens.At(0);
   int next = 1;
 

@@ -109,6 +109,11 @@ TEST(Scripter, LineSemanticsTable) {
          EXPECT_EQ(f.calls.at(0).ints[0], 2);
          EXPECT_STREQ(f.text, "a;b");
        }},
+      {"blank statements are silent", {"x 1; ;  ", "   "},
+       [](Rig& f) {
+         EXPECT_EQ(f.x, 1);
+         EXPECT_TRUE(f.out.lines.empty());
+       }},
       {"float set and int read of it", {"fl 2.5", "one fl"},
        [](Rig& f) {
          EXPECT_FLOAT_EQ(f.fl, 2.5f);
