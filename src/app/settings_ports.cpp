@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "app/controller_maps.h"
 #include "app/settings.h"
 #include "core/game_setup.h"
 #include "core/object_scripter.h"
@@ -42,9 +43,41 @@ void ScripterShellPort::DeleteScripter() {
   scripter_ = nullptr;
 }
 
+SettingsShellPort::SettingsShellPort(ScripterShellPort& scripter, std::filesystem::path exe_dir)
+    : scripter_(scripter), exe_dir_(std::move(exe_dir)) {}
+
+SettingsShellPort::~SettingsShellPort() {
+  SettingsServices services = GetSettingsServices();
+  if (services.controllers == controller_maps_.get()) {
+    services.controllers = nullptr;
+    SetSettingsServices(services);
+  }
+}
+
 void SettingsShellPort::RegisterStartupOptions() {
   if (core::tObjectScripter* scripter = scripter_.scripter()) core::RegisterStartupOptions(*scripter);
-  PrepareSettingsFile(platform::ExecutableDirectory());
+  PrepareSettingsFile(exe_dir_.empty() ? std::filesystem::path(platform::ExecutableDirectory()) : exe_dir_);
+}
+
+void SettingsShellPort::OnControllerManagerCreated(input::ControllerManager& manager) {
+  controller_maps_ = std::make_unique<ControllerManagerMapStore>(manager);
+  SettingsServices services = GetSettingsServices();
+  services.controllers = controller_maps_.get();
+  SetSettingsServices(services);
+  LoadControllerMaps();
+}
+
+void SettingsShellPort::CreateGameSetup() {
+  if (!core::g_GameSetup) core::g_GameSetup = new core::GameSetup();
+}
+
+void SettingsShellPort::RunSettingsFile() {
+  if (core::g_GameSetup) RegisterSettingsKeys(*core::g_GameSetup);
+}
+
+void SettingsShellPort::DestroyGameSetup() {
+  delete core::g_GameSetup;
+  core::g_GameSetup = nullptr;
 }
 
 void SettingsShellPort::SaveSettings(const char* /*file*/) {

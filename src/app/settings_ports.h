@@ -3,12 +3,17 @@
 // options and the settings file.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 
 #include "app/ports.h"
 
 class App;
 namespace core {
 class tObjectScripter;
+}
+namespace input {
+class ControllerManager;
 }
 
 namespace app {
@@ -32,9 +37,14 @@ class ScripterShellPort : public ScripterPort {
   core::tObjectScripter* scripter_ = nullptr;
 };
 
+class ControllerMapStore;
+
 class SettingsShellPort : public SettingsPort {
  public:
-  explicit SettingsShellPort(ScripterShellPort& scripter) : scripter_(scripter) {}
+  // The settings file goes beside the executable (or into the config directory when
+  // that folder is read-only); `exe_dir` stands in for the executable's folder.
+  explicit SettingsShellPort(ScripterShellPort& scripter, std::filesystem::path exe_dir = {});
+  ~SettingsShellPort() override;
 
   // The startup options and value names, then the settings file beside the
   // executable (or in the config directory), written with defaults when missing.
@@ -44,8 +54,18 @@ class SettingsShellPort : public SettingsPort {
   bool GameSetupExists() override;
   void SetGammaLevel() override;
 
+  // The settings steps of creating the game subsystems, in this order: the
+  // controllers' maps once the controller manager exists, then the game options
+  // record, then the settings run over it. DestroyGameSetup undoes the record.
+  void OnControllerManagerCreated(input::ControllerManager& manager);
+  void CreateGameSetup();
+  void RunSettingsFile();
+  void DestroyGameSetup();
+
  private:
   ScripterShellPort& scripter_;
+  std::filesystem::path exe_dir_;
+  std::unique_ptr<ControllerMapStore> controller_maps_;
 };
 
 }  // namespace app
