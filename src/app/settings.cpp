@@ -109,6 +109,15 @@ std::string Numbered(const char* base, int n) { return base + std::to_string(n);
 
 std::uint8_t Level(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, core::kMaxVolumeLevel)); }
 
+// Handler messages go through the scripter, so a settings run names the file line
+// and keeps to its message limit.
+void Report(const std::string& text) {
+  if (core::tObjectScripter* scripter = core::StartupScripter())
+    scripter->Print(text);
+  else
+    platform::Log(text);
+}
+
 void Queue(DetailCommand kind, int value) {
   if (g_services.render) g_services.render->QueueDetail(kind, value);
 }
@@ -374,7 +383,8 @@ void RegisterSettingsKeys(GameSetup& setup) {
   add("camera", [](int v, GameSetup& g) {
     // Later code indexes the camera styles with it: only 0 to 9 are taken.
     if (v < 0 || v > 9) {
-      platform::LogF("Settings: camera %d is not a camera style; keeping %u", v, g.camera);
+      Report("Settings: camera " + std::to_string(v) + " is not a camera style; keeping " +
+             std::to_string(g.camera));
       return;
     }
     g.camera = static_cast<std::uint32_t>(v);

@@ -363,6 +363,18 @@ TEST_F(Settings, EditedFileKeepsItsLinesAndLosesNothing) {
   EXPECT_EQ(text.find("gamma_level="), text.rfind("gamma_level="));
 }
 
+TEST_F(Settings, OneRunLogsAtMostTwentyMessages) {
+  std::string body;
+  for (int i = 0; i < 30; ++i) body += "camera=" + std::to_string(100 + i) + "\n";
+  WriteFile(exe_dir / "gchice.ini", body);
+  platform::LogCapture log;
+  Start();
+  EXPECT_EQ(log.CountContaining("is not a camera style"), 20);
+  EXPECT_EQ(log.CountContaining("gchice.ini:1: Settings: camera 100"), 1);
+  EXPECT_EQ(log.CountContaining("gchice.ini: 10 more messages"), 1);
+  EXPECT_EQ(setup->camera, 0u);
+}
+
 TEST_F(Settings, GammaReachesTheRendererOnceReady) {
   WriteFile(exe_dir / "gchice.ini", "[Graphics]\ngamma_level=3\n");
   Start();
