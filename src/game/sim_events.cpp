@@ -1,21 +1,202 @@
 #include "game/sim_events.h"
 
+#include <cstring>
+
+#include "core/event_catalogue.h"
+#include "core/evt_man.h"
+#include "core/game_setup.h"
+#include "game/game_controller.h"
+#include "game/goal_net.h"
+#include "game/match_services.h"
+#include "game/player.h"
+#include "game/puck.h"
+#include "game/snapshot.h"
+#include "game/team.h"
+
 namespace game {
 
-namespace {
-GameEventPoster g_Poster = nullptr;
+std::uint16_t g_InjuryRelease = 0;
+std::int32_t g_StoppageWaitOverride = 0;
+std::int32_t g_StoppageWaitOverrideSet = 0;
+
+void ResetSimEventState() {
+  g_InjuryRelease = 0;
+  g_StoppageWaitOverride = 0;
+  g_StoppageWaitOverrideSet = 0;
 }
 
-GameEventPoster SetGameEventPoster(GameEventPoster poster) {
-  GameEventPoster previous = g_Poster;
-  g_Poster = poster;
-  return previous;
-}
+std::int32_t GetGameTime() { return g_PeriodClock != nullptr ? g_PeriodClock->GetValue() : 0; }
 
 GameEvent* PostGameEvent(std::int32_t type, std::uint16_t team, const Actor* source, std::uint16_t value) {
-  return g_Poster != nullptr ? g_Poster(type, team, source, value) : nullptr;
+  GameEvent* event = core::g_EvtMan->NewEvent(type);
+  event->team = team;
+  event->game_time = GetGameTime();
+  if (source != nullptr) {
+    event->position[0] = source->x;
+    event->position[1] = source->y;
+    event->position[2] = source->z;
+  }
+  event->value = value;
+  core::g_EvtMan->Post(event);
+  return event;
 }
 
-void SetEventControllers(GameEvent*, const Actor*, const Actor*) {}
+void SetControllerBytes(GameEvent& event, std::uint8_t a, std::uint8_t b) {
+  event.param6 = (event.param6 & 0xFFFFu) | (static_cast<std::uint32_t>(a) << 16) | (static_cast<std::uint32_t>(b) << 24);
+}
+
+std::uint8_t ControllerByteA(const GameEvent& event) { return static_cast<std::uint8_t>(event.param6 >> 16); }
+std::uint8_t ControllerByteB(const GameEvent& event) { return static_cast<std::uint8_t>(event.param6 >> 24); }
+
+std::uint32_t PayloadWord(const GameEvent& event, std::uint32_t index) {
+  if (event.payload == nullptr || (index + 1) * 4 > core::EventPayloadSize(event.type)) return 0;
+  std::uint32_t word;
+  std::memcpy(&word, static_cast<const unsigned char*>(event.payload) + index * 4, sizeof word);
+  return word;
+}
+
+void SetPayloadWord(GameEvent& event, std::uint32_t index, std::uint32_t value) {
+  if (event.payload == nullptr || (index + 1) * 4 > core::EventPayloadSize(event.type)) return;
+  std::memcpy(static_cast<unsigned char*>(event.payload) + index * 4, &value, sizeof value);
+}
+
+void SetEventControllers(GameEvent* event, const Actor* a, const Actor* b) {
+  if (event == nullptr) return;
+  SetControllerBytes(*event, a != nullptr ? a->EventControllerByte() : 255,
+                     b != nullptr ? b->EventControllerByte() : 255);
+}
+
+GameEvent* PostPlayerImpactEvent(const Player* player) {
+  GameEvent* event = PostGameEvent(108, 0, player, 250);
+  SetEventControllers(event, player, nullptr);
+  return event;
+}
+
+namespace {
+
+Team* SideTeam(std::int32_t side) { return g_Teams[side != 0 ? 1 : 0]; }
+
+std::uint32_t FigureOf(const Player* p) {
+  return p != nullptr && p->snapshot != nullptr ? p->snapshot->figure : 0;
+}
+
+// The partner of each line position, asked when nobody plays the position itself.
+constexpr std::int32_t kPartnerPosition[16] = {9, 7, 8, 4, 3, 6, 5, 1, 2, 0, 3, 0, 0, 0, 0, 0};
+
+const Player* PlayerAtOrPartner(std::int32_t side, std::int32_t position) {
+  const Team* team = SideTeam(side);
+  if (team == nullptr || position < 0 || position >= 16) return nullptr;
+  if (const Player* p = team->PlayerAtPosition(position)) return p;
+  return team->PlayerAtPosition(kPartnerPosition[position]);
+}
+
+// T(v): v tenths of a second as 16.16.
+std::int32_t Tenths(std::uint16_t v) { return static_cast<std::int32_t>(v) * 6553; }
+
+void SetWaitAtTheRightMoment(GameController& gc, std::uint16_t v) {
+  if (gc.stoppage_step == 1 && gc.stoppage_clock != nullptr) {
+    gc.SetStoppageClock(Tenths(v));
+  } else if (gc.stoppage_step == 4) {
+    g_StoppageWaitOverride = Tenths(v);
+    g_StoppageWaitOverrideSet = -1;
+  }
+}
+
+}  // namespace
+
+TeamRosterEntry* GetTeamRosterSlot(std::int32_t side, std::int32_t n) {
+  const Team* team = SideTeam(side);
+  return team != nullptr ? team->RosterEntry(n) : nullptr;
+}
+
+std::uint32_t GetPlayerFigure(std::int32_t side, std::int32_t position) {
+  return FigureOf(PlayerAtOrPartner(side, position));
+}
+
+std::int32_t GetPlayerEventNumber(std::int32_t side, std::int32_t position) {
+  const Player* p = PlayerAtOrPartner(side, position);
+  return p != nullptr ? p->roster_index : -1;
+}
+
+std::uint32_t GetOnIceFigure(std::int32_t side, std::int32_t n) {
+  const Team* team = SideTeam(side);
+  return team != nullptr ? FigureOf(team->OnIcePlayer(n)) : 0;
+}
+
+std::uint32_t GetOnIceSkaterFigure(std::int32_t side, std::int32_t n) { return GetOnIceFigure(side, n); }
+
+std::int32_t GameEventHandler(void* context, GameEvent* event) {
+  auto* gc = static_cast<GameController*>(context);
+  if (gc == nullptr || event == nullptr) return 0;
+  const auto v = static_cast<std::uint16_t>(event->team);
+  switch (static_cast<std::int32_t>(event->type)) {
+    case 42:
+      g_InjuryRelease = 1;
+      break;
+    case 50: {
+      // The flags byte names a roster index of one side; MarkPenalizedPlayer ignores
+      // anything outside the roster.
+      const std::int32_t f = event->flags;
+      if ((f & 254) >= 72) g_Teams[1]->MarkPenalizedPlayer(128, (f >> 1) - 35);
+      else g_Teams[0]->MarkPenalizedPlayer(0, (f >> 1) - 33);
+      break;
+    }
+    case 160:
+      if (gc->stoppage_clock != nullptr) gc->SetStoppageClock(Tenths(v));
+      break;
+    case 161:
+      SetWaitAtTheRightMoment(*gc, v);
+      break;
+    case 162:
+      gc->faceoff_release = -1;
+      SetWaitAtTheRightMoment(*gc, v);
+      break;
+    case 163:
+      if (gc->stoppage_step == 1 && gc->stoppage_clock != nullptr) gc->SetStoppageClock(1);
+      gc->faceoff_release = 0;
+      break;
+    case 164:
+      gc->skate_out_delay = v;
+      if (NetworkRole() != kNetRoleClient) gc->skate_out_pending = 1;
+      break;
+    case 165:
+      Presentation().ClearSavedInfoBox();
+      if (NetworkRole() == kNetRoleClient) break;
+      if (gc->stoppage_clock != nullptr) gc->SetStoppageClock(10);
+      if (g_Teams[0]->HasHumanController() || g_Teams[1]->HasHumanController()) {
+        gc->pause_controller = 19;
+        gc->CreateIntermissionTask();
+      }
+      break;
+    case 167:
+      if (core::g_GameSetup != nullptr) core::g_GameSetup->fe_entry_state = 6;
+      gc->phase = GameController::kQuitting;
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+void ClientGamePass(GameController& gc) {
+  SplitPeriodClock();
+  if (gc.phase == GameController::kPlaying) {
+    Presentation().ApplyPlayers();
+    Presentation().ApplyOfficial();
+    if (g_GoalNets != nullptr) {
+      g_GoalNets->nets[0]->Think();
+      g_GoalNets->nets[1]->Think();
+    }
+    Presentation().ApplyNets();
+    if (g_Puck != nullptr) Presentation().ApplyPuck();
+  } else if (gc.phase != GameController::kGameOver && gc.phase != GameController::kQuitting) {
+    return;
+  }
+  // A player on this client pressed start during a stoppage: tell the server.
+  if (FindStartButtonController(0) != 19 && g_PeriodClock != nullptr &&
+      g_PeriodClock->GetState() != GameClock::kRunning) {
+    NetCommand(26, 0);
+  }
+}
 
 }  // namespace game

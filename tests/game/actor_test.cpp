@@ -30,33 +30,42 @@ TEST_F(ActorMotion, FrictionOnlyOnTheIce) {
 
 TEST_F(ActorMotion, LaunchedActorRisesAndLandsWithEvent110) {
   simtest::EventRecorder events;
-  for (std::uint16_t kind : {game::kKindPuck, game::kKindPlayer}) {
+  TestPuck puck;
+  TestPlayer player(1, 2, 0, 0);
+  player.controller_byte = 4;  // steered through settings slot 5
+  for (game::Actor* actor : {static_cast<game::Actor*>(&puck), static_cast<game::Actor*>(&player)}) {
     events.Clear();
-    game::Actor actor(kind);
-    actor.vertical_speed = ToFixed(20);
+    actor->SetPosition(ToFixed(100), ToFixed(200), 0);
+    actor->vertical_speed = ToFixed(20);
     std::int32_t peak = 0;
     int frames = 0;
     while (frames < 100) {
-      actor.Move(2);
+      actor->Move(2);
       ++frames;
-      ASSERT_GE(actor.z, 0);
-      peak = std::max(peak, actor.z);
-      if (actor.z == 0) break;
+      ASSERT_GE(actor->z, 0);
+      peak = std::max(peak, actor->z);
+      if (actor->z == 0) break;
     }
-    // 20.0 up, 2.227 per tick of gravity: airborne for about 18 ticks.
-    EXPECT_EQ(frames, 9) << kind;
-    EXPECT_GT(peak, ToFixed(80)) << kind;
-    EXPECT_EQ(actor.vertical_speed, 0) << kind;
-    ASSERT_EQ(events.Count(110), 1) << kind;
+    events.Deliver();
+    // 20.0 up and 2.227 per tick of gravity: nine frames of two ticks in the air.
+    EXPECT_EQ(frames, 9) << actor->kind;
+    EXPECT_GT(peak, ToFixed(80)) << actor->kind;
+    EXPECT_EQ(actor->vertical_speed, 0) << actor->kind;
+    ASSERT_EQ(events.Count(110), 1) << actor->kind;
     const simtest::RecordedEvent* landed = events.Last(110);
-    EXPECT_LT(static_cast<std::int16_t>(landed->value), 0) << kind;
-    EXPECT_TRUE(landed->has_source);
+    // -1024400 >> 16: the vertical speed just before landing, in whole units per tick.
+    EXPECT_EQ(static_cast<std::int16_t>(landed->value), -16) << actor->kind;
+    EXPECT_EQ(landed->y, ToFixed(200)) << actor->kind;
     // Resting on the ice: no gravity, no further event.
-    actor.Move(2);
-    EXPECT_EQ(actor.z, 0);
-    EXPECT_EQ(actor.vertical_speed, 0);
+    actor->Move(2);
+    events.Deliver();
+    EXPECT_EQ(actor->z, 0);
+    EXPECT_EQ(actor->vertical_speed, 0);
     EXPECT_EQ(events.Count(110), 1);
   }
+  // The player's landing names him as the first controller, nobody as the second.
+  EXPECT_EQ(events.Last(110)->controller_a, 4);
+  EXPECT_EQ(events.Last(110)->controller_b, 255);
 }
 
 TEST_F(ActorMotion, MoveAndStepFollowTheHeading) {

@@ -17,6 +17,7 @@ int SnapshotTable::Claim(int slot, std::uint32_t type_code) {
 }
 
 int SnapshotTable::ClaimPlayerSlot(std::uint32_t type_code) {
+  if (log != nullptr) log->push_back("claim player " + std::to_string(type_code));
   for (int slot = 0; slot < game::kOfficialSnapshotSlot; ++slot) {
     if (!present_[slot]) return Claim(slot, type_code);
   }
@@ -24,14 +25,17 @@ int SnapshotTable::ClaimPlayerSlot(std::uint32_t type_code) {
 }
 
 int SnapshotTable::ClaimOfficialSlot(std::int32_t entity_type) {
+  if (log != nullptr) log->push_back("claim official " + std::to_string(entity_type));
   return Claim(game::kOfficialSnapshotSlot, static_cast<std::uint32_t>(entity_type));
 }
 
 int SnapshotTable::ClaimPuckSlot(std::int32_t entity_type) {
+  if (log != nullptr) log->push_back("claim puck " + std::to_string(entity_type));
   return Claim(game::kPuckSnapshotSlot, static_cast<std::uint32_t>(entity_type));
 }
 
 int SnapshotTable::ClaimNetSlot(std::int32_t entity_type) {
+  if (log != nullptr) log->push_back("claim net " + std::to_string(entity_type));
   return Claim((entity_type & 64) != 0 ? game::kNetSnapshotSlotA : game::kNetSnapshotSlotB,
                static_cast<std::uint32_t>(entity_type));
 }
@@ -43,6 +47,7 @@ game::SnapshotEntry* SnapshotTable::GetSlot(int slot) {
 
 void SnapshotTable::ReleaseSlot(int slot) {
   if (slot < 0 || slot >= game::kSnapshotSlotCount) return;
+  if (log != nullptr) log->push_back("release " + std::to_string(slot));
   present_[slot] = false;
   animations_[slot] = nullptr;
   entries_[slot] = game::SnapshotEntry{};

@@ -4,6 +4,8 @@
 // figure handles so that actors think as they do in a drawn match.
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "game/snapshot.h"
 
@@ -30,6 +32,8 @@ class SnapshotTable final : public game::SnapshotSlots {
   int PresentCount() const;
   // The animation controller stored for a figure handle, or null.
   game::AnimController* FigureAnimation(std::uint32_t figure) const;
+  // When set, every claim and release is appended ("claim net 68", "release 13").
+  std::vector<std::string>* log = nullptr;
 
  private:
   int Claim(int slot, std::uint32_t type_code);

@@ -18,30 +18,34 @@ std::uint32_t ScriptedRandom::NextWord() {
   return w;
 }
 
-EventRecorder* EventRecorder::active_ = nullptr;
-
-EventRecorder::EventRecorder() : previous_(game::SetGameEventPoster(&EventRecorder::Record)) { active_ = this; }
+EventRecorder::EventRecorder() { core::g_EvtMan->Subscribe(&EventRecorder::Hear, this, 255, 0xFFFFFFFFu); }
 
 EventRecorder::~EventRecorder() {
-  game::SetGameEventPoster(previous_);
-  active_ = nullptr;
+  if (core::g_EvtMan != nullptr) core::g_EvtMan->Unsubscribe(&EventRecorder::Hear);
 }
 
-game::GameEvent* EventRecorder::Record(std::int32_t type, std::uint16_t team, const game::Actor* source,
-                                       std::uint16_t value) {
-  if (active_ == nullptr) return nullptr;
+void EventRecorder::Deliver() {
+  core::EvtMan::Process(core::g_EvtMan);
+  core::EvtMan::Flush(core::g_EvtMan);
+}
+
+std::int32_t EventRecorder::Hear(void* context, game::GameEvent* event) {
+  auto* self = static_cast<EventRecorder*>(context);
   RecordedEvent e;
-  e.type = type;
-  e.team = team;
-  e.value = value;
-  if (source != nullptr) {
-    e.has_source = true;
-    e.x = source->x;
-    e.y = source->y;
-    e.z = source->z;
-  }
-  active_->events_.push_back(e);
-  return nullptr;
+  e.type = static_cast<std::int32_t>(event->type);
+  e.team = event->team;
+  e.value = event->value;
+  e.flags = event->flags;
+  e.game_time = event->game_time;
+  e.x = event->position[0];
+  e.y = event->position[1];
+  e.z = event->position[2];
+  e.controller_a = game::ControllerByteA(*event);
+  e.controller_b = game::ControllerByteB(*event);
+  const std::uint32_t words = core::EventPayloadSize(event->type) / 4;
+  for (std::uint32_t i = 0; i < words; ++i) e.payload.push_back(game::PayloadWord(*event, i));
+  self->events_.push_back(e);
+  return 0;
 }
 
 int EventRecorder::Count(std::int32_t type) const {
@@ -61,6 +65,8 @@ std::uint16_t SimFixture::frame_counter = 0;
 std::vector<game::Actor*> SimFixture::out_of_play_calls;
 
 void SimFixture::SetUp() {
+  core::TaskMan::Init();
+  core::g_EvtMan = new core::EvtMan();
   game::g_FrameTicks = 0;
   frame_counter = 0;
   out_of_play_calls.clear();
@@ -82,6 +88,9 @@ void SimFixture::TearDown() {
   delete game::g_RinkGeometry;
   game::g_RinkGeometry = nullptr;
   game::g_FrameTicks = 0;
+  delete core::g_EvtMan;
+  core::g_EvtMan = nullptr;
+  core::TaskMan::Exit();
 }
 
 }  // namespace simtest

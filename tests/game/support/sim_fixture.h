@@ -16,6 +16,8 @@
 #include "game/rink.h"
 #include "game/sim_events.h"
 #include "game/sim_random.h"
+#include "core/evt_man.h"
+#include "core/task_man.h"
 #include "support/snapshot_table.h"
 
 namespace simtest {
@@ -43,28 +45,30 @@ struct RecordedEvent {
   std::int32_t type = 0;
   std::uint16_t team = 0;
   std::uint16_t value = 0;
-  bool has_source = false;
+  std::uint8_t flags = 0;
+  std::int32_t game_time = 0;
   std::int32_t x = 0, y = 0, z = 0;
+  std::uint8_t controller_a = 0, controller_b = 0;
+  std::vector<std::uint32_t> payload;  // the type's payload as 32-bit words
 };
 
-// Collects every game event the simulation posts while it is alive.
+// Hears every game event on the bus while it is alive; Deliver runs the bus's
+// delivery and flush at once, as the frame's "EvtMan Process" and "EvtMan Flush" do.
 class EventRecorder {
  public:
   EventRecorder();
   ~EventRecorder();
   EventRecorder(const EventRecorder&) = delete;
   EventRecorder& operator=(const EventRecorder&) = delete;
+  void Deliver();
   const std::vector<RecordedEvent>& events() const { return events_; }
   int Count(std::int32_t type) const;
   const RecordedEvent* Last(std::int32_t type) const;
   void Clear() { events_.clear(); }
 
  private:
-  static game::GameEvent* Record(std::int32_t type, std::uint16_t team, const game::Actor* source,
-                                 std::uint16_t value);
-  static EventRecorder* active_;
+  static std::int32_t Hear(void* context, game::GameEvent* event);
   std::vector<RecordedEvent> events_;
-  game::GameEventPoster previous_;
 };
 
 // A puck-like actor: kind 1, radius 80, with settable registry facts.
@@ -91,8 +95,10 @@ class TestPlayer : public game::MovingFigure {
     return f;
   }
   std::int32_t OnCollision() override { return ++collisions; }
+  std::uint8_t EventControllerByte() const override { return controller_byte; }
   std::int32_t side;
   std::uint8_t role;
+  std::uint8_t controller_byte = 255;  // a computer player
   std::int32_t collisions = 0;
 };
 

@@ -1,0 +1,154 @@
+#pragma once
+// The match: it builds every simulation object, registers the scheduler tasks whose
+// passes run the simulation frame by frame, listens to game events, and tears it all
+// down again in order.
+#include <cstdint>
+#include <memory>
+
+#include "game/game_clock.h"
+
+namespace core {
+class GameEvent;
+class Task;
+}  // namespace core
+
+namespace game {
+
+class PlayScriptFile;
+class Referee;
+
+class GameController {
+ public:
+  enum Phase : std::uint8_t {
+    kGameOver = 0,
+    kResuming = 1,
+    kCreated = 2,
+    kPlaying = 3,
+    kBetweenPeriods = 4,
+    kQuitting = 5,
+  };
+  enum TaskIndex : int {
+    kTaskMovePass,
+    kTaskAIUpdateTick,
+    kTaskPlayGamePre,
+    kTaskClientGame,
+    kTaskRulePass,
+    kTaskThinkPass,
+    kTaskAnimPass,
+    kTaskUpdateClocks,
+    kTaskDrawPass,
+    kTaskPlayGamePost,
+    kTaskAIEndFrame,
+    kTaskCheckNoJoy,
+    kTaskCount,
+  };
+
+  explicit GameController(std::int32_t period_minutes);
+  ~GameController();
+  GameController(const GameController&) = delete;
+  GameController& operator=(const GameController&) = delete;
+
+  // The passes, run by the tasks.
+  void MovePass();
+  void AIUpdateTick();
+  void AnimPass();
+  void ThinkPass();
+  void PlayGamePre();
+  void UpdateClocks();
+  void DrawPass();
+  void PlayGamePost();
+  void AIEndFrame();
+  void CheckBoardsAll();
+  void GotoIntermission();
+  // Creates the task "GOTO_NTRMSN" unless it exists.
+  void CreateIntermissionTask();
+
+  // 1 when the pause menu is to open this frame.
+  std::int32_t PollPauseInput();
+
+  // Periods and rules: the game start, each period start, the period clock, the rules
+  // of a live frame, the controller bindings, the goalies and the skate-out.
+  void StartGame();
+  void StartPeriod();
+  std::int32_t CheckPeriodClock();
+  void RulePass();
+  void RefreshTeamControllers();
+  void ApplyGoalieStates();
+  void SkateOutPlayers();
+  void PuckOutOfPlay();
+  bool GameEndsAtPeriodEnd() const;
+  void SetStoppageClock(std::int32_t value);
+  // The phase that follows a period end: 0 when the game is decided, else 4.
+  Phase PhaseAfterPeriodEnd() const;
+
+  bool IsSituation(std::uint16_t code) const { return situation == code; }
+  core::Task* task(int index) const { return tasks_[index]; }
+
+  std::int32_t period_length;
+  std::int32_t period_minutes;
+  std::uint8_t phase = kCreated;
+  std::uint16_t situation = 1;
+  std::uint16_t pending_calls = 0;
+  std::int32_t faceoff_x = 0, faceoff_y = 0;
+  std::uint16_t faceoff_spot = 0;
+  std::int8_t manpower = 0;
+  std::int8_t manpower_at_goal = 0;
+  std::uint8_t puck_zone = 0, previous_puck_zone = 0;
+  std::uint8_t goal_scored = 0;
+  std::uint16_t goalie_hold = 0;
+  std::int32_t stoppage_x = 0, stoppage_y = 0;
+  core::Task* intermission_task = nullptr;
+  Referee* referee = nullptr;
+  std::uint16_t frame_counter = 0;
+  std::uint8_t penalty_pending = 0;
+  std::uint8_t penalty_shot_side = 255;
+  std::uint8_t penalty_shot_slot = 255;
+  std::uint8_t stoppage_end_flag = 0;
+  std::uint16_t penalty_shot_step = 0;
+  std::int32_t penalty_shot_active = 0;
+  std::uint8_t pause_controller = 255;
+  std::int32_t fight_started = 0;
+  std::uint8_t fights_allowed = 0;
+  std::uint16_t fight_count = 0;
+  std::uint8_t touch_zone = 0;
+  std::int32_t last_touch_y = 0, last_touch_x = 0;
+  void* last_touch_team = nullptr;
+  GameClock* stoppage_clock = nullptr;
+  std::int32_t stoppage_step = 0;
+  std::int32_t skate_out_pending = 0;
+  std::int32_t skate_out_delay = 0;
+  std::int32_t faceoff_release = -1;
+  std::int32_t clock_now = 0, clock_before = 0;
+  std::int32_t clock_at_faceoff = 0, clock_at_stoppage = 0;
+  PlayScriptFile* play_script_file = nullptr;
+  std::uint16_t penalty_test_mark = 0;
+  // Frames left in which a pause request is ignored.
+  std::int32_t pause_grace = 0;
+
+ private:
+  core::Task* tasks_[kTaskCount] = {};
+};
+
+// Match globals: they live and die with the game controller.
+extern GameController* g_GameController;
+extern GameClock* g_PeriodClock;
+extern GameClock* g_MatchClock;
+extern GameClock* g_SkateOutClock;
+extern std::int16_t g_PeriodNumber;
+extern std::int16_t g_AITickCount;
+extern std::int16_t g_TimerStep;
+extern std::int32_t g_LineFatigueLimit;
+extern std::int32_t g_PlayerAnimTest;
+extern std::int32_t g_ClockMinutes, g_ClockSeconds, g_ClockTenths;
+extern std::uint16_t g_PeriodOver;
+extern std::uint16_t g_PeriodEndStage;
+extern std::uint16_t g_GameDecided;
+extern std::int16_t g_StartButtonDelay;
+
+// Scans controllers 0 to 8. Mode non-zero: the pause button; mode 0: the pass button
+// behind a shared delay. Returns the controller number, or 19.
+std::uint32_t FindStartButtonController(std::int32_t mode);
+// Refreshes the clock minutes, seconds and tenths from the period clock.
+void SplitPeriodClock();
+
+}  // namespace game

@@ -1,0 +1,40 @@
+#include "game/match_services.h"
+
+namespace game {
+
+namespace {
+MatchNetwork* g_Network = nullptr;
+LeagueRules* g_LeagueRules = nullptr;
+MatchPresentation* g_Presentation = nullptr;
+MatchPresentation g_Headless;
+}  // namespace
+
+MatchNetwork* SetMatchNetwork(MatchNetwork* network) {
+  MatchNetwork* previous = g_Network;
+  g_Network = network;
+  return previous;
+}
+
+LeagueRules* SetLeagueRules(LeagueRules* rules) {
+  LeagueRules* previous = g_LeagueRules;
+  g_LeagueRules = rules;
+  return previous;
+}
+
+MatchPresentation* SetMatchPresentation(MatchPresentation* presentation) {
+  MatchPresentation* previous = g_Presentation;
+  g_Presentation = presentation;
+  return previous;
+}
+
+int NetworkRole() { return g_Network != nullptr ? g_Network->Role() : 0; }
+
+void NetCommand(std::int32_t code, std::int32_t argument) {
+  if (g_Network != nullptr) g_Network->Command(code, argument);
+}
+
+bool LeagueAllowsTies() { return g_LeagueRules != nullptr && g_LeagueRules->TiesAllowed(); }
+
+MatchPresentation& Presentation() { return g_Presentation != nullptr ? *g_Presentation : g_Headless; }
+
+}  // namespace game

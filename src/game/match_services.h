@@ -1,0 +1,66 @@
+#pragma once
+// What the match needs of the subsystems above and beside it: the network's command
+// channel, the league's tie rule, and the presentation (replay snapshot, info boxes,
+// cameras, pause menu, the render bridge's input hold, the puck highlight). Their
+// owners install implementations at start-up; with none installed the match runs
+// headless and each call does nothing (or answers "no").
+#include <cstdint>
+
+namespace game {
+
+class MatchNetwork {
+ public:
+  virtual ~MatchNetwork() = default;
+  // The network role: 0 none, 1 server, 2 client, 3 stopping, 4 leaving.
+  virtual int Role() const = 0;
+  // NetGame::Command: the only way the match sends anything over the network.
+  virtual void Command(std::int32_t code, std::int32_t argument) = 0;
+};
+
+class LeagueRules {
+ public:
+  virtual ~LeagueRules() = default;
+  // True when the league lets a game end tied after overtime.
+  virtual bool TiesAllowed() const = 0;
+};
+
+class MatchPresentation {
+ public:
+  virtual ~MatchPresentation() = default;
+  // Replay manager: frame ring, listeners and tasks; one frame record per live frame.
+  virtual void ReplayInit() {}
+  virtual void CaptureFrame() {}
+  // 0 live, -2 while a replay clip plays, -1 during the manual replay.
+  virtual std::int32_t ReplayState() const { return 0; }
+  // Move the scene entities to the poses in the live snapshot.
+  virtual void ApplyPlayers() {}
+  virtual void ApplyOfficial() {}
+  virtual void ApplyPuck() {}
+  virtual void ApplyNets() {}
+  virtual void ClearSavedInfoBox() {}
+  virtual void UseSettingsCamera() {}
+  virtual bool PauseMenuIsOpen() const { return false; }
+  // True while the render bridge holds input (a wipe or a movie is running).
+  virtual bool InputHeld() const { return false; }
+  virtual void SetPuckHighlight(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                std::uint32_t) {}
+  virtual void ClearPuckHighlight() {}
+  // Asks the application to return to the front end (a key ended a demonstration game).
+  virtual void RequestFrontEnd() {}
+};
+
+// Installers return the previous implementation; null uninstalls.
+MatchNetwork* SetMatchNetwork(MatchNetwork* network);
+LeagueRules* SetLeagueRules(LeagueRules* rules);
+MatchPresentation* SetMatchPresentation(MatchPresentation* presentation);
+
+// Accessors with the headless answers when nothing is installed.
+int NetworkRole();
+void NetCommand(std::int32_t code, std::int32_t argument);
+bool LeagueAllowsTies();
+MatchPresentation& Presentation();
+
+constexpr int kNetRoleServer = 1;
+constexpr int kNetRoleClient = 2;
+
+}  // namespace game

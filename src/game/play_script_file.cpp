@@ -1,0 +1,35 @@
+#include "game/play_script_file.h"
+
+#include "core/data_files.h"
+#include "platform/log.h"
+
+namespace game {
+
+namespace {
+std::vector<std::uint8_t>& BuiltInImage() {
+  static std::vector<std::uint8_t> image;
+  return image;
+}
+}  // namespace
+
+void PlayScriptFile::SetBuiltInImage(std::vector<std::uint8_t> image) { BuiltInImage() = std::move(image); }
+
+PlayScriptFile::PlayScriptFile() {
+  const std::int64_t size = core::DataFileSize(kFileName);
+  if (size > 0 && size <= kMaxImageSize) {
+    image_.resize(static_cast<std::size_t>(size));
+    if (core::ReadDataFileRange(kFileName, image_.data(), 0, image_.size()) == 0) {
+      from_file_ = true;
+      return;
+    }
+  }
+  image_ = BuiltInImage();
+  if (size > kMaxImageSize) {
+    platform::LogF("Play scripts: %s is too large (%lld bytes); using the built-in image", kFileName,
+                   static_cast<long long>(size));
+  } else {
+    platform::LogF("Play scripts: cannot read %s; using the built-in image (%zu bytes)", kFileName, image_.size());
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,57 @@
+#pragma once
+// A skater or goalie on the ice: an animated figure bound to a roster entry of its
+// team, registered with the object registry and drawn from its snapshot entry.
+#include <cstdint>
+
+#include "game/actor.h"
+
+namespace game {
+
+class AnimController;
+class Team;
+struct TeamController;
+
+// A figure that plays animation clips; the base of players and the referee.
+class AnimatedFigure : public MovingFigure {
+ public:
+  AnimatedFigure(std::uint16_t kind, std::int32_t start_x, std::int32_t start_y);
+  ~AnimatedFigure() override;
+
+  std::int16_t current_action = 0;
+};
+
+class Player : public AnimatedFigure {
+ public:
+  // Puts the roster entry's player on the ice in on-ice slot `slot` at (x, y).
+  Player(Team* team, std::uint8_t roster_index, std::uint8_t slot, std::int32_t start_x, std::int32_t start_y);
+  ~Player() override;
+
+  void SyncRenderNode() override;
+  std::uint8_t GetRole() const override { return position; }
+  ContactFacts GetContactFacts() const override;
+  std::uint8_t EventControllerByte() const override;
+
+  // Playback rate of the current action (16.16).
+  std::int32_t AnimationSpeed() const;
+  // Works through the contact list the registry filled this frame, then clears it.
+  void ProcessContacts();
+  std::int32_t FaceoffStrength() const;
+  void StartPuckLockout();
+  void GetStickPoint(RinkVector& out) const;
+
+  Team* team;
+  std::uint8_t side;
+  std::uint8_t net_block = 0;
+  std::uint8_t roster_index;
+  std::uint8_t slot;
+  std::uint8_t position;  // line position; 5 is the goalie
+  std::uint32_t flags = 0;     // bit 0 excludes the player from the board and contact pass
+  std::uint32_t requests = 0;
+  std::int32_t move_param = 0;
+  std::int16_t timer2 = 0;
+  TeamController* controller = nullptr;
+};
+
+constexpr std::uint32_t kPlayerFlagExcluded = 1;
+
+}  // namespace game

@@ -1,0 +1,60 @@
+// The smallest rules that carry a match from its start through its periods: the game
+// starts live at once, periods follow when the clock runs out, and the pause is
+// polled. Stoppages, faceoffs, penalties and the skate-out are not played yet.
+#include "core/game_setup.h"
+#include "game/game_controller.h"
+#include "game/puck.h"
+#include "game/sim_events.h"
+#include "game/team.h"
+
+namespace game {
+
+void GameController::StartGame() {
+  phase = kPlaying;
+  situation = 1;
+  g_Teams[0]->end_flag = 0;
+  g_Teams[1]->end_flag = 1;
+  g_Teams[0]->LineUpStep();
+  g_Teams[1]->LineUpStep();
+  g_PeriodClock->Start();
+}
+
+void GameController::StartPeriod() {
+  ++g_PeriodNumber;
+  if (g_PeriodNumber >= 4 && core::g_GameSetup != nullptr && core::g_GameSetup->short_overtime != 0) {
+    period_length = ToFixed(300);
+  }
+  g_PeriodClock->Set(period_length, 0, kGameTimeRate);
+  g_PeriodClock->Start();
+  SplitPeriodClock();
+  situation = 1;
+  phase = kPlaying;
+}
+
+std::int32_t GameController::CheckPeriodClock() {
+  SplitPeriodClock();
+  if (g_PeriodClock->GetState() != GameClock::kExpired) return 1;
+  situation = 1024;
+  return 0;
+}
+
+void GameController::RulePass() {
+  if (phase != kPlaying) return;
+  if (PollPauseInput() != 0) phase = kResuming;
+}
+
+void GameController::RefreshTeamControllers() {}
+void GameController::ApplyGoalieStates() {}
+void GameController::SkateOutPlayers() {}
+
+void GameController::PuckOutOfPlay() {
+  if ((situation & (4096 | 2)) != 0 || g_Puck == nullptr) return;
+  g_Puck->speed = 0;
+  g_Puck->base_speed = 0;
+  if (situation == 1) {
+    situation = 512;
+    if (penalty_pending == 0) PostGameEvent(115, 0, g_Puck, 0);
+  }
+}
+
+}  // namespace game

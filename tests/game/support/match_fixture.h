@@ -1,0 +1,98 @@
+#pragma once
+// A whole match under test: the scheduler, the event bus, the game options, a
+// snapshot table, controllers with a hand-driven joystick, and recording stand-ins
+// for the presentation, the network and the league. The game controller is built
+// by the test (Build) and everything is torn down and cleared afterwards.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/game_setup.h"
+#include "game/game_controller.h"
+#include "game/match_services.h"
+#include "input/controller_manager.h"
+#include "support/sim_fixture.h"
+#include "support/snapshot_table.h"
+
+namespace simtest {
+
+// Joysticks a test plugs and presses by hand.
+class HandJoysticks final : public input::JoystickService {
+ public:
+  std::uint32_t GetNumDevs() override { return 16; }
+  std::uint32_t GetDevCaps(std::uint32_t id, platform::JoyCaps* caps) override;
+  std::uint32_t GetPosEx(std::uint32_t id, platform::JoyInfoEx* info) override;
+  bool present[8] = {};
+  std::uint32_t pressed[8] = {};
+};
+
+class RecordingPresentation final : public game::MatchPresentation {
+ public:
+  explicit RecordingPresentation(std::vector<std::string>& log) : log_(log) {}
+  void ReplayInit() override { log_.push_back("ReplayInit"); }
+  void CaptureFrame() override { ++captures; }
+  std::int32_t ReplayState() const override { return replay_state; }
+  void ApplyPlayers() override { ++applies; }
+  void ClearSavedInfoBox() override { log_.push_back("ClearSaved"); }
+  bool PauseMenuIsOpen() const override { return pause_menu_open; }
+  bool InputHeld() const override { return input_held; }
+  void RequestFrontEnd() override { log_.push_back("RequestFrontEnd"); }
+  int captures = 0;
+  int applies = 0;
+  std::int32_t replay_state = 0;
+  bool pause_menu_open = false;
+  bool input_held = false;
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+class RecordingNetwork final : public game::MatchNetwork {
+ public:
+  int Role() const override { return role; }
+  void Command(std::int32_t code, std::int32_t) override { commands.push_back(code); }
+  int role = 0;
+  std::vector<std::int32_t> commands;
+};
+
+class FixedLeague final : public game::LeagueRules {
+ public:
+  bool TiesAllowed() const override { return ties; }
+  bool ties = false;
+};
+
+class MatchFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  game::GameController& Build(std::int32_t period_minutes = 20);
+  void Destroy();
+  // One scheduler frame.
+  void Tick();
+  // Marks a logical button of a controller as gone down this tick.
+  static void Press(input::Controller* controller, std::uint32_t button);
+  void PressEscape();
+  // Binds settings slot k (1..10) to a side with a controller number, and gives the
+  // side's team a controller record for it.
+  void AttachHuman(int side, std::uint32_t settings_slot, std::uint32_t controller);
+
+  std::vector<std::string> log;
+  std::unique_ptr<core::GameSetup> setup;
+  std::unique_ptr<support::SnapshotTable> slots;
+  std::unique_ptr<RecordingPresentation> presentation;
+  RecordingNetwork network;
+  FixedLeague league;
+  HandJoysticks joysticks;
+  std::unique_ptr<input::ControllerManager> controllers;
+  std::unique_ptr<EventRecorder> events;
+  std::unique_ptr<game::GameController> match;
+
+ private:
+  int saved_rounding_ = 0;
+};
+
+}  // namespace simtest

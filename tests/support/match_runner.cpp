@@ -1,0 +1,344 @@
+#include "support/match_runner.h"
+
+#include <cfenv>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include "core/event_catalogue.h"
+#include "core/evt_man.h"
+#include "core/game_setup.h"
+#include "core/random.h"
+#include "core/task_man.h"
+#include "game/game_controller.h"
+#include "game/match_services.h"
+#include "game/object_registry.h"
+#include "game/play_script_file.h"
+#include "game/puck.h"
+#include "game/sim_events.h"
+#include "game/team.h"
+#include "support/snapshot_table.h"
+
+namespace support {
+
+namespace {
+
+// Two clubs of 20: 4 centres, 4 left and 4 right wings, 6 defence, 2 goalies.
+struct FixtureTeam {
+  std::uint16_t id;
+  const char* name;
+  std::uint8_t base_rating;
+};
+constexpr FixtureTeam kFixtureTeams[2] = {{1, "Harbour Gulls", 62}, {2, "Ridge Lynx", 58}};
+
+void FixtureRoster(game::Team& team) {
+  static constexpr std::uint8_t kPositions[20] = {0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 3, 4, 3, 4, 3, 4, 5, 5};
+  const FixtureTeam& club = kFixtureTeams[team.side];
+  for (int i = 0; i < 20; ++i) {
+    auto* entry = new game::TeamRosterEntry();
+    entry->team = &team;
+    entry->roster_index = static_cast<std::uint8_t>(i);
+    entry->player_id = static_cast<std::uint16_t>(club.id * 100 + i);
+    entry->position = kPositions[i];
+    entry->rating = static_cast<std::uint8_t>(club.base_rating + (i * 7) % 20);
+    team.roster[i] = entry;
+  }
+  team.roster_count = 20;
+}
+
+class RunnerNetwork final : public game::MatchNetwork {
+ public:
+  explicit RunnerNetwork(int role) : role_(role) {}
+  int Role() const override { return role_; }
+  void Command(std::int32_t code, std::int32_t) override { commands.push_back(code); }
+  std::vector<std::int32_t> commands;
+
+ private:
+  int role_;
+};
+
+class RunnerLeague final : public game::LeagueRules {
+ public:
+  explicit RunnerLeague(bool ties) : ties_(ties) {}
+  bool TiesAllowed() const override { return ties_; }
+
+ private:
+  bool ties_;
+};
+
+bool ParseInt(const char* text, int& out) {
+  const char* end = text + std::char_traits<char>::length(text);
+  auto [ptr, ec] = std::from_chars(text, end, out);
+  return ec == std::errc() && ptr == end;
+}
+
+std::string ClockText(std::int32_t value) {
+  const auto v = static_cast<std::uint32_t>(value);
+  char text[32];
+  std::snprintf(text, sizeof text, "%u:%02u.%u", (v >> 16) / 60u, (v >> 16) % 60u, ((v & 0xFFFFu) * 10u) >> 16);
+  return text;
+}
+
+// One delivered event: its fields by name, then its payload words.
+std::string EventLogLine(int frame, const core::GameEvent& e) {
+  std::ostringstream line;
+  line << "frame " << frame << " type " << e.type << " priority " << int{e.priority}
+       << " mask " << e.listener_mask << " flags " << int{e.flags} << " team " << e.team << " slots "
+       << e.slots_word() << " param1 " << e.param1 << " param2 " << e.param2 << " param3 " << e.param3 << " param4 "
+       << e.param4 << " game_time " << e.game_time << " position " << e.position[0] << ' ' << e.position[1] << ' '
+       << e.position[2] << " value " << e.value << " param5 " << e.param5 << " param6 " << e.param6 << " payload";
+  const std::uint32_t words = core::EventPayloadSize(e.type) / 4;
+  for (std::uint32_t i = 0; i < words; ++i) line << " w" << i << '=' << game::PayloadWord(e, i);
+  line << ' ';
+  return line.str();
+}
+
+bool PhaseStepAllowed(int from, int to) {
+  if (from == to || to == game::GameController::kQuitting) return true;
+  switch (from) {
+    case game::GameController::kCreated: return to == game::GameController::kPlaying;
+    case game::GameController::kPlaying:
+      return to == game::GameController::kBetweenPeriods || to == game::GameController::kGameOver ||
+             to == game::GameController::kResuming;
+    case game::GameController::kBetweenPeriods: return to == game::GameController::kPlaying;
+    case game::GameController::kResuming: return to == game::GameController::kPlaying;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& options, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (arg == "--frames" && has_value) {
+      if (!ParseInt(argv[++i], options.frames) || options.frames < 0) return error = "bad --frames", false;
+    } else if (arg == "--period-minutes" && has_value) {
+      if (!ParseInt(argv[++i], options.period_minutes) || options.period_minutes < 1 || options.period_minutes > 60) {
+        return error = "bad --period-minutes (1 to 60)", false;
+      }
+    } else if (arg == "--goal" && has_value) {
+      const std::string spec = argv[++i];
+      const auto colon = spec.find(':');
+      int frame = 0, side = 0;
+      if (colon == std::string::npos || !ParseInt(spec.substr(0, colon).c_str(), frame) ||
+          !ParseInt(spec.substr(colon + 1).c_str(), side) || frame < 0 || (side != 0 && side != 1)) {
+        return error = "bad --goal (FRAME:SIDE, side 0 or 1)", false;
+      }
+      options.goals.emplace_back(frame, side);
+    } else if (arg == "--events" && has_value) {
+      options.events_file = argv[++i];
+    } else if (arg == "--ties-allowed") {
+      options.ties_allowed = true;
+    } else if (arg == "--short-overtime") {
+      options.short_overtime = true;
+    } else if (arg == "--client") {
+      options.client = true;
+    } else if (arg == "--check") {
+      options.check = true;
+    } else {
+      return error = "unknown option " + arg, false;
+    }
+  }
+  return true;
+}
+
+struct MatchRunner::Services {
+  explicit Services(const RunnerOptions& options)
+      : network(options.client ? game::kNetRoleClient : 0), league(options.ties_allowed) {}
+
+  int saved_rounding = 0;
+  std::uint32_t setup_timing_mask = 0;
+  std::unique_ptr<core::GameSetup> setup;
+  std::unique_ptr<SnapshotTable> slots;
+  game::MatchPresentation presentation;
+  RunnerNetwork network;
+  RunnerLeague league;
+  std::unique_ptr<game::GameController> controller;
+  // What the listener saw this frame, and the event log.
+  std::vector<std::int32_t> frame_events;
+  std::ofstream event_log;
+  bool unknown_event = false;
+  const int* frame = nullptr;
+};
+
+MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), services_(new Services(options_)) {
+  Services& s = *services_;
+  s.saved_rounding = std::fegetround();
+  std::fesetround(FE_TOWARDZERO);
+  // The core generator drives clip picks; the match generator reseeds itself.
+  core::SeedRandom(55902);
+
+  core::TaskMan::Init();
+  core::TaskManHooks hooks;
+  hooks.network_role = &game::NetworkRole;
+  hooks.replay_state = []() -> int { return game::Presentation().ReplayState(); };
+  hooks.timing_mask = &s.setup_timing_mask;
+  core::TaskMan::SetHooks(hooks);
+  core::g_EvtMan = new core::EvtMan();
+  core::g_EvtMan->SubscribeNoContext(&core::TaskMan::OnGameEvent, 1, 0x4000);
+  // A match starts from the front end: its mode is current when the start event arrives.
+  core::TaskMan::SetMode(0x80);
+  core::TaskMan::Tick();
+  s.setup = std::make_unique<core::GameSetup>();
+  core::g_GameSetup = s.setup.get();
+  if (options_.short_overtime) s.setup->game_kind |= core::kGameKindSeason;
+  s.slots = std::make_unique<SnapshotTable>();
+  game::SetMatchPresentation(&s.presentation);
+  game::SetMatchNetwork(&s.network);
+  game::SetLeagueRules(&s.league);
+  game::SetRosterSource(&FixtureRoster);
+  game::PlayScriptFile::SetBuiltInImage({0x00});  // opcode 0 ends every run
+
+  s.frame = &frame_;
+  core::g_EvtMan->Subscribe(
+      [](void* context, core::GameEvent* event) -> std::int32_t {
+        auto* services = static_cast<Services*>(context);
+        services->frame_events.push_back(event->type);
+        if (event->type > core::kEventTypeMax || core::EventMasks().MaskOf(event->type) == 0) {
+          services->unknown_event = true;
+        }
+        if (services->event_log.is_open()) services->event_log << EventLogLine(*services->frame, *event) << '\n';
+        return 0;
+      },
+      &s, 0, 0xFFFFFFFFu);
+  if (!options_.events_file.empty()) s.event_log.open(options_.events_file, std::ios::trunc);
+
+  s.controller = std::make_unique<game::GameController>(options_.period_minutes);
+  core::GameEvent* start = core::g_EvtMan->NewEvent(122);
+  core::g_EvtMan->Post(start);
+}
+
+MatchRunner::~MatchRunner() {
+  Services& s = *services_;
+  s.controller.reset();
+  delete core::g_EvtMan;
+  core::g_EvtMan = nullptr;
+  core::TaskMan::Exit();
+  core::TaskMan::SetHooks(core::TaskManHooks{});
+  game::SetRosterSource(nullptr);
+  game::SetLeagueRules(nullptr);
+  game::SetMatchNetwork(nullptr);
+  game::SetMatchPresentation(nullptr);
+  s.slots.reset();
+  core::g_GameSetup = nullptr;
+  std::fesetround(s.saved_rounding);
+}
+
+void MatchRunner::PostStubGoal(int side) {
+  game::Team* team = game::g_Teams[side];
+  if (team == nullptr) return;
+  if (team->goals < 127) ++team->goals;
+  core::GameEvent* event = game::PostGameEvent(52, static_cast<std::uint16_t>(side), game::g_Puck, 0);
+  // The stub knows no scorer or assists: those words stay 0.
+  game::SetPayloadWord(*event, core::kGoalPeriod, static_cast<std::uint32_t>(game::g_PeriodNumber));
+  game::SetPayloadWord(*event, core::kGoalMinute, static_cast<std::uint32_t>(game::g_ClockMinutes));
+  game::SetPayloadWord(*event, core::kGoalSecond, static_cast<std::uint32_t>(game::g_ClockSeconds));
+  game::SetPayloadWord(*event, core::kGoalSide, core::HomeFlag(static_cast<std::uint32_t>(side)));
+}
+
+std::string MatchRunner::Step() {
+  Advance();
+  const Services& s = *services_;
+  const game::GameController& gc = *s.controller;
+  std::ostringstream line;
+  const std::int32_t clock = game::g_PeriodClock->GetValue();
+  line << "frame " << frame_ - 1 << " phase " << int{gc.phase} << " situation " << gc.situation << " period "
+       << game::g_PeriodNumber << " clock " << clock << ' ' << ClockText(clock) << " match "
+       << game::g_MatchClock->GetValue() << " ticks " << game::g_FrameTicks << " events";
+  for (std::int32_t type : s.frame_events) line << ' ' << type;
+  return line.str();
+}
+
+void MatchRunner::Advance() {
+  Services& s = *services_;
+  game::GameController& gc = *s.controller;
+  for (const auto& [frame, side] : options_.goals) {
+    if (frame == frame_) PostStubGoal(side);
+  }
+  const int phase_before = gc.phase;
+  const std::int32_t period_before = game::g_PeriodNumber;
+  const std::int32_t clock_before = game::g_PeriodClock->GetValue();
+  const std::int32_t match_before = game::g_MatchClock->GetValue();
+  s.frame_events.clear();
+  core::TaskMan::Tick();
+  if (options_.check) CheckFrame(phase_before, period_before, clock_before, match_before);
+  ++frame_;
+}
+
+void MatchRunner::Fail(const std::string& what) {
+  failures_.push_back("frame " + std::to_string(frame_) + ": " + what);
+}
+
+void MatchRunner::CheckFrame(int phase_before, std::int32_t period_before, std::int32_t clock_before,
+                             std::int32_t match_before) {
+  Services& s = *services_;
+  const game::GameController& gc = *s.controller;
+  if (!PhaseStepAllowed(phase_before, gc.phase)) {
+    Fail("phase " + std::to_string(phase_before) + " -> " + std::to_string(gc.phase));
+  }
+  if (game::g_FrameTicks != 0) Fail("g_FrameTicks is not 0 after the frame");
+  const bool played = phase_before == game::GameController::kPlaying || gc.phase == game::GameController::kPlaying;
+  const std::int32_t clock = game::g_PeriodClock->GetValue();
+  if (game::g_PeriodNumber == period_before && clock != clock_before && (!played || clock > clock_before)) {
+    Fail("the period clock moved outside play or upward");
+  }
+  const std::int32_t match = game::g_MatchClock->GetValue();
+  if (match != match_before && (!played || match > match_before)) Fail("the match clock moved outside play or upward");
+  for (int slot = 0; slot < game::kRegistrySlots; ++slot) {
+    const game::Actor* a = game::g_ObjectRegistry->GetActor(slot);
+    if (a == nullptr) continue;
+    if (a->x < -game::ToFixed(4900) || a->x > game::ToFixed(4900) || a->y < -game::ToFixed(10000) ||
+        a->y > game::ToFixed(10000)) {
+      Fail("actor in registry slot " + std::to_string(slot) + " is outside the rink");
+    }
+  }
+  if (s.unknown_event) {
+    Fail("an event type missing from the catalogue was delivered");
+    s.unknown_event = false;
+  }
+}
+
+int MatchRunner::Run(std::ostream* out) {
+  while (frame_ < options_.frames) {
+    const std::string line = Step();
+    if (out != nullptr) *out << line << '\n';
+  }
+  if (!failures_.empty()) {
+    for (const std::string& f : failures_) std::fprintf(stderr, "simrun: check failed at %s\n", f.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+std::uint64_t MatchRunner::StateHash() const {
+  std::uint64_t h = 1469598103934665603ull;
+  const auto mix = [&h](std::int64_t v) {
+    for (int i = 0; i < 8; ++i) {
+      h ^= static_cast<std::uint8_t>(v >> (8 * i));
+      h *= 1099511628211ull;
+    }
+  };
+  const game::GameController& gc = *services_->controller;
+  mix(gc.phase);
+  mix(gc.situation);
+  mix(game::g_PeriodNumber);
+  mix(game::g_PeriodClock->GetValue());
+  mix(game::g_MatchClock->GetValue());
+  mix(game::g_Teams[0]->goals);
+  mix(game::g_Teams[1]->goals);
+  for (int slot = 0; slot < game::kRegistrySlots; ++slot) {
+    const game::Actor* a = game::g_ObjectRegistry->GetActor(slot);
+    if (a == nullptr) continue;
+    mix(a->x);
+    mix(a->y);
+    mix(a->z);
+    mix(a->heading);
+  }
+  return h;
+}
+
+}  // namespace support

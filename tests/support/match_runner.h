@@ -1,0 +1,62 @@
+#pragma once
+// Headless match runner: builds the services a match needs (scheduler, event bus,
+// game options, snapshot table, stand-ins for the presentation, the network and the
+// league), builds the real match, posts the match-start event and runs scheduler
+// frames, printing one line per frame and checking invariants on request.
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace support {
+
+struct RunnerOptions {
+  int frames = 300;
+  int period_minutes = 20;
+  std::vector<std::pair<int, int>> goals;  // (frame, side)
+  bool ties_allowed = false;
+  bool short_overtime = false;
+  bool client = false;
+  bool check = false;
+  std::string events_file;
+};
+
+// Parses simrun's command line; false with a message on a bad option.
+bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& options, std::string& error);
+
+class MatchRunner {
+ public:
+  explicit MatchRunner(RunnerOptions options);
+  ~MatchRunner();
+  MatchRunner(const MatchRunner&) = delete;
+  MatchRunner& operator=(const MatchRunner&) = delete;
+
+  // Runs one scheduler frame and returns its line (without a newline).
+  std::string Step();
+  // Runs one scheduler frame without building its line.
+  void Advance();
+  // Runs every frame, printing the lines to out (when given). Returns the exit code:
+  // 0, or 1 when a checked invariant failed.
+  int Run(std::ostream* out);
+
+  int frame() const { return frame_; }
+  const std::vector<std::string>& failures() const { return failures_; }
+  // A hash of the match state (actors, clocks, phase, score), to spot nondeterminism.
+  std::uint64_t StateHash() const;
+
+  struct Services;
+
+ private:
+  void PostStubGoal(int side);
+  void CheckFrame(int phase_before, std::int32_t period_before, std::int32_t clock_before, std::int32_t match_before);
+  void Fail(const std::string& what);
+
+  RunnerOptions options_;
+  std::unique_ptr<Services> services_;
+  int frame_ = 0;
+  std::vector<std::string> failures_;
+};
+
+}  // namespace support
