@@ -49,41 +49,33 @@ struct TaskSpec {
   std::uint8_t list;  // 0 Update, 1 Render
   std::uint32_t mode_mask;
   std::int8_t priority;
-  void (GameController::*pass)();
 };
 
-// "Check-NOJOY" has nothing to do.
-void EmptyPass(GameController*) {}
-
-
-// The twelve tasks, in the order they are created.
+// The twelve tasks, in the order they are created (rows indexed by TaskIndex).
 const TaskSpec kTaskSpecs[GameController::kTaskCount] = {
-    {"MovePass", 0, 0x01, 122, &GameController::MovePass},
-    {"AIUpdateTick", 0, 0x03, 121, &GameController::AIUpdateTick},
-    {"PlayGamePre", 1, 0x03, 120, &GameController::PlayGamePre},
-    {"ClientGame", 1, 0x02, 110, nullptr},
-    {"RulePass", 0, 0x01, 118, &GameController::RulePass},
-    {"ThinkPass", 0, 0x01, 114, &GameController::ThinkPass},
-    {"AnimPass", 0, 0x03, 116, &GameController::AnimPass},
-    {"UpdateClocks", 1, 0x01, 112, &GameController::UpdateClocks},
-    {"DrawPass", 1, 0x01, 110, &GameController::DrawPass},
-    {"PlayGamePost", 1, 0x01, 108, &GameController::PlayGamePost},
-    {"AIEndFrame", 1, 0x03, -127, &GameController::AIEndFrame},
-    {"Check-NOJOY", 0, 0x01, 124, nullptr},
+    {"MovePass", 0, 0x01, 122},     {"AIUpdateTick", 0, 0x03, 121}, {"PlayGamePre", 1, 0x03, 120},
+    {"ClientGame", 1, 0x02, 110},   {"RulePass", 0, 0x01, 118},     {"ThinkPass", 0, 0x01, 114},
+    {"AnimPass", 0, 0x03, 116},     {"UpdateClocks", 1, 0x01, 112}, {"DrawPass", 1, 0x01, 110},
+    {"PlayGamePost", 1, 0x01, 108}, {"AIEndFrame", 1, 0x03, -127},  {"Check-NOJOY", 0, 0x01, 124},
 };
 
-// Task callback: the argument is the index of the task's row above.
+// Task callback: the argument is the task's row above.
 void RunPass(void* context, std::uint32_t argument, std::uint32_t) {
-  auto* controller = static_cast<GameController*>(context);
-  if (argument == GameController::kTaskClientGame) {
-    ClientGamePass(*controller);
-    return;
+  GameController& gc = *static_cast<GameController*>(context);
+  switch (argument) {
+    case GameController::kTaskMovePass: gc.MovePass(); break;
+    case GameController::kTaskAIUpdateTick: gc.AIUpdateTick(); break;
+    case GameController::kTaskPlayGamePre: gc.PlayGamePre(); break;
+    case GameController::kTaskClientGame: ClientGamePass(gc); break;
+    case GameController::kTaskRulePass: gc.RulePass(); break;
+    case GameController::kTaskThinkPass: gc.ThinkPass(); break;
+    case GameController::kTaskAnimPass: gc.AnimPass(); break;
+    case GameController::kTaskUpdateClocks: gc.UpdateClocks(); break;
+    case GameController::kTaskDrawPass: gc.DrawPass(); break;
+    case GameController::kTaskPlayGamePost: gc.PlayGamePost(); break;
+    case GameController::kTaskAIEndFrame: gc.AIEndFrame(); break;
+    default: break;  // "Check-NOJOY" has nothing to do
   }
-  if (argument == GameController::kTaskCheckNoJoy) {
-    EmptyPass(controller);
-    return;
-  }
-  (controller->*kTaskSpecs[argument].pass)();
 }
 
 void RunIntermission(void* context, std::uint32_t, std::uint32_t) {
