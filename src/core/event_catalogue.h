@@ -67,4 +67,24 @@ class EventTypeMaskTable {
 
 const EventTypeMaskTable& EventMasks();
 
+// ---------------------------------------------------------------------------
+// Events of the simulation (game/).
+
+// A match side (0 home, 1 away) as the home flag that payload side words carry.
+inline constexpr std::uint32_t HomeFlag(std::uint32_t match_side) { return match_side == 0 ? 1u : 0u; }
+
+// Goal (52), 164 bytes: the words the simulation fills.
+enum GoalWord : std::uint32_t {
+  kGoalFlags = 0,
+  kGoalPeriod = 1,
+  kGoalMinute = 2,
+  kGoalSecond = 3,
+  kGoalStrength = 6,
+  kGoalGameTime = 8,
+  kGoalSide = 9,  // home flag of the scoring side
+  kGoalScorerId = 10,
+  kGoalScorerController = 11,
+  kGoalScorerIsGoalie = 12,
+};
+
 }  // namespace core
