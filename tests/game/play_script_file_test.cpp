@@ -1,0 +1,61 @@
+// The play-script image: read whole through the data-file locator, or the built-in
+// image with one log line when the file cannot be read.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/data_files.h"
+#include "game/play_script_file.h"
+#include "platform/log.h"
+
+namespace {
+
+class PlayScriptFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_startup_ = core::DataFileLocator::StartupDir();
+    saved_root_ = core::DataFileLocator::DataRoot();
+    dir_ = std::filesystem::path(GLACIER_BINARY_DIR) / "play_script_file_test";
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_ / "scripts");
+    core::DataFileLocator::RecordStartup(dir_.string(), "");
+  }
+  void TearDown() override {
+    core::DataFileLocator::RecordStartup(saved_startup_, saved_root_);
+    game::PlayScriptFile::SetBuiltInImage({});
+    std::filesystem::remove_all(dir_);
+  }
+  std::filesystem::path dir_;
+  std::string saved_startup_, saved_root_;
+};
+
+TEST_F(PlayScriptFileTest, MissingFileGivesTheBuiltInImageAndOneLogLine) {
+  platform::LogCapture log;
+  game::PlayScriptFile empty;
+  EXPECT_TRUE(empty.image().empty());
+  EXPECT_FALSE(empty.loaded_from_file());
+  EXPECT_EQ(log.CountContaining("SCRIPTS.bin"), 1);
+
+  game::PlayScriptFile::SetBuiltInImage({0x00});
+  game::PlayScriptFile built_in;
+  ASSERT_EQ(built_in.image().size(), 1u);
+  EXPECT_EQ(built_in.image()[0], 0x00);
+}
+
+TEST_F(PlayScriptFileTest, ReadsTheWholeFile) {
+  {
+    std::ofstream out(dir_ / "scripts" / "SCRIPTS.bin", std::ios::binary);
+    const char bytes[] = {1, 2, 3, 0, 5};
+    out.write(bytes, sizeof bytes);
+  }
+  platform::LogCapture log;
+  game::PlayScriptFile file;
+  EXPECT_TRUE(file.loaded_from_file());
+  ASSERT_EQ(file.image().size(), 5u);
+  EXPECT_EQ(file.image()[3], 0);
+  EXPECT_EQ(file.image()[4], 5);
+  EXPECT_EQ(log.CountContaining("SCRIPTS.bin"), 0);
+}
+
+}  // namespace
