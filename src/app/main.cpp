@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/core_ports.h"
 #include "app/input_port.h"
 #include "app/settings_ports.h"
 #include "platform/error_box.h"
@@ -54,6 +55,10 @@ int RunGame() {
   ports.input = &input_port;
   ports.scripter = &scripter_port;
   ports.settings = &settings_port;
+  static CoreLibraryPort core_port;
+  static GameSubsystemsStandIn modes_port;
+  ports.core = &core_port;
+  ports.modes = &modes_port;
   g_App.SetPorts(ports);
 
   InitShellFlags();

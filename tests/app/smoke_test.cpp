@@ -2,6 +2,7 @@
 // runtime and configuration directories.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -78,4 +79,22 @@ TEST_F(SecondInstance, RaisesTheFirstAndExits) {
   const std::optional<int> first_status = first.WaitExit(kHangGuardMs);
   ASSERT_TRUE(first_status.has_value());
   EXPECT_EQ(*first_status, 0) << ReadLog("first.log");
+}
+
+TEST_F(Smoke, RunsRealFramesWithTheCoreTicking) {
+  platform::ChildProcess game;
+  ASSERT_TRUE(StartGame(game, "frames.log"));
+  ASSERT_TRUE(WaitFor([&] { return ReadLog("frames.log").find("first tick") != std::string::npos; },
+                      std::chrono::milliseconds(kHangGuardMs)));
+  game.Terminate();
+  ASSERT_TRUE(game.WaitExit(kHangGuardMs).has_value());
+  const std::string log = ReadLog("frames.log");
+  const size_t at = log.find("TaskMan: ");
+  ASSERT_NE(at, std::string::npos) << log;
+  unsigned frames = 0, ticks = 0;
+  ASSERT_EQ(std::sscanf(log.c_str() + at, "TaskMan: %u frames run, core ticks %u", &frames, &ticks), 2) << log;
+  EXPECT_GE(frames, 1u);
+  // The 16 ms sound timer only counts while the window is active, which a
+  // headless window may never report.
+  EXPECT_GE(ticks, 1u);
 }

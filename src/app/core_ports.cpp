@@ -1,0 +1,60 @@
+#include "app/core_ports.h"
+
+#include <chrono>
+
+#include "app/app.h"
+#include "core/block_heap.h"
+#include "core/core_file.h"
+#include "core/evt_man.h"
+#include "core/task_man.h"
+#include "core/timer_wheel.h"
+#include "platform/log.h"
+#include "platform/periodic_timer.h"
+
+namespace {
+std::atomic<uint32_t> g_sound_timer{0};
+}  // namespace
+
+bool CoreLibraryPort::CoreHeapExists() { return core::g_CoreHeap != nullptr; }
+void CoreLibraryPort::InitCoreLibrary(int version, const char* text) { core::InitCoreLibrary(version, text); }
+void CoreLibraryPort::InitTimerNodePool(int count) { core::InitTimerNodePool(static_cast<std::size_t>(count)); }
+void CoreLibraryPort::InitTimerWheels() {
+  core::g_MainTimerWheel.Init();
+  core::g_SoundTimerWheel.Init();
+}
+void CoreLibraryPort::InitFileSystem() { core::InitFileSystem(); }
+void CoreLibraryPort::TaskManInit() { core::TaskMan::Init(); }
+void CoreLibraryPort::TaskManTick() { core::TaskMan::Tick(); }
+void CoreLibraryPort::TaskManExit() {
+  platform::LogF("TaskMan: %u frames run, core ticks %u", core::TaskMan::frame_counter(), core::g_CoreTicks.load());
+  core::TaskMan::Exit();
+}
+void CoreLibraryPort::DestroyCoreHeap() {
+  core::ShutdownFileSystem();
+  core::DestroyTimerNodePool();
+  core::DestroyCoreHeap();
+}
+uint32_t CoreLibraryPort::SchedulerModeMask() { return core::TaskMan::current_mode(); }
+void CoreLibraryPort::PostGameEvent(int type) {
+  if (!core::g_EvtMan || type < 0) return;
+  core::g_EvtMan->Post(core::g_EvtMan->NewEvent(static_cast<uint32_t>(type)));
+}
+
+void SoundTimerTick() {
+  if (app_active.load() == 0) return;
+  std::lock_guard lock(core::g_SoundLock);
+  const uint32_t ticks = core::g_CoreTicks.fetch_add(1) + 1;
+  core::g_SoundTimerWheel.Advance(ticks);
+}
+
+void GameSubsystemsStandIn::CreateGameSubsystems() {
+  core::g_EvtMan = new core::EvtMan();
+  core::g_EvtMan->SubscribeNoContext(&core::TaskMan::OnGameEvent, 1, core::kListenScheduler);
+  g_sound_timer = platform::PeriodicTimer::Shared().Start(std::chrono::milliseconds(16), &SoundTimerTick);
+}
+
+void GameSubsystemsStandIn::DestroyGameSubsystems() {
+  if (const uint32_t id = g_sound_timer.exchange(0)) platform::PeriodicTimer::Shared().Kill(id);
+  delete core::g_EvtMan;
+  core::g_EvtMan = nullptr;
+}

@@ -1,0 +1,89 @@
+// One App::Tick with the real scheduler: the mode switch, the "Update" tasks by
+// priority, the pending scheduler mode, the "Render" tasks, then the wheel.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/core_ports.h"
+#include "core/block_heap.h"
+#include "core/task_man.h"
+#include "core/timer_wheel.h"
+
+namespace {
+
+std::vector<std::string> g_log;
+
+class RecordingModes : public ModesPort {
+ public:
+  void SwitchMode() override { g_log.push_back("SwitchMode"); }
+};
+
+void LogTask(void* context, uint32_t, uint32_t) { g_log.push_back(static_cast<const char*>(context)); }
+void RequestRenderMode(void*, uint32_t, uint32_t) {
+  g_log.push_back("update requests 0x080");
+  core::TaskMan::SetMode(0x080);
+}
+int32_t LogWheel(core::TimerNode*) {
+  g_log.push_back("wheel");
+  return -1;
+}
+
+TEST(Tick, RunsTheFrameInOrder) {
+  CoreLibraryPort core_port;
+  RecordingModes modes;
+  AppPorts ports = AppPorts::DoNothing();
+  ports.core = &core_port;
+  ports.modes = &modes;
+  App app;
+  app.SetPorts(ports);
+  core_port.InitCoreLibrary(38, "test");
+  core_port.InitTimerNodePool(40);
+  core_port.InitTimerWheels();
+  core_port.TaskManInit();
+  core::TaskMan::SetMode(0x001);
+  InitShellFlags();
+  tick_enabled = 1;
+  app.Tick();  // applies the first mode
+
+  core::TaskMan::CreateTask("u-low", core::kTaskUpdate, 0x081, -10, true, &LogTask, const_cast<char*>("update -10"), 0);
+  core::TaskMan::CreateTask("u-high", core::kTaskUpdate, 0x081, 100, true, &LogTask, const_cast<char*>("update 100"), 0);
+  core::TaskMan::CreateTask("u-mode", core::kTaskUpdate, 0x001, 50, true, &RequestRenderMode, nullptr, 0);
+  core::TaskMan::CreateTask("r-live", core::kTaskRender, 0x001, 90, true, &LogTask, const_cast<char*>("render live"), 0);
+  core::TaskMan::CreateTask("r-fe", core::kTaskRender, 0x080, 10, true, &LogTask, const_cast<char*>("render front end"), 0);
+  core::g_MainTimerWheel.Schedule(&LogWheel, 0);
+  core::g_CoreTicks += 2;  // what the 16 ms sound timer does between two ticks
+  g_log.clear();
+  app.Tick();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"SwitchMode", "update 100", "update requests 0x080", "update -10",
+                                             "render front end", "wheel"}));
+  ClearShellFlags();
+  core_port.TaskManExit();
+  core_port.DestroyCoreHeap();
+}
+
+int32_t CountSoundStep(core::TimerNode* node) {
+  ++*reinterpret_cast<int*>(node->arg1);
+  return 1;
+}
+
+TEST(Tick, SoundTimerStandInAdvancesOnlyWhileActive) {
+  core::InitCoreLibrary();
+  core::InitTimerNodePool(40);
+  core::g_SoundTimerWheel.Init();
+  int steps = 0;
+  core::g_SoundTimerWheel.ScheduleArg(&CountSoundStep, 2, reinterpret_cast<uintptr_t>(&steps));
+  app_active = 0;
+  SoundTimerTick();
+  EXPECT_EQ(core::g_CoreTicks.load(), 1u);
+  app_active = 1;
+  for (int i = 0; i < 4; ++i) SoundTimerTick();
+  EXPECT_EQ(core::g_CoreTicks.load(), 5u);
+  EXPECT_EQ(steps, 4);  // due at tick 2, then every tick up to 5
+  app_active = 0;
+  core::DestroyTimerNodePool();
+  core::DestroyCoreHeap();
+}
+
+}  // namespace
