@@ -1,0 +1,1 @@
+glacier_add_benchmark(bench_frame SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/frame.cpp DEPS glacier_core)
