@@ -2,8 +2,10 @@
 // The one catalogue of game events: type numbers, listener bits, the listener
 // mask of every type, payload sizes and typed views of payloads. Subsystems
 // add the names and payload views of the events they post here.
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace core {
 
@@ -86,5 +88,248 @@ enum GoalWord : std::uint32_t {
   kGoalScorerController = 11,
   kGoalScorerIsGoalie = 12,
 };
+
+
+// ---------------------------------------------------------------------------
+// Events counted by the league's statistics recorder: payload views and word
+// meanings.
+
+// The league side (0 away, 1 home: the order of the league's game tables) of a
+// match side (0 home, 1 away). Payload side words are home flags (HomeFlag above).
+inline constexpr int LeagueSide(int matchSide) { return 1 - matchSide; }
+
+// A payload being built: zeroed bytes of the entry's size.
+template <class Entry>
+class EventPayload {
+ public:
+  static constexpr std::size_t kSize = Entry::kSize;
+  void Set(typename Entry::Word word, std::int32_t value) { StoreU32(static_cast<std::size_t>(word) * 4, value); }
+  std::int32_t Get(typename Entry::Word word) const { return LoadU32(static_cast<std::size_t>(word) * 4); }
+  void SetU16(std::size_t byte, std::uint16_t value) {
+    bytes_[byte] = static_cast<std::uint8_t>(value);
+    bytes_[byte + 1] = static_cast<std::uint8_t>(value >> 8);
+  }
+  void SetU32At(std::size_t byte, std::int32_t value) { StoreU32(byte, value); }
+  const std::uint8_t* data() const { return bytes_.data(); }
+  std::uint8_t* data() { return bytes_.data(); }
+  std::size_t size() const { return kSize; }
+
+ private:
+  void StoreU32(std::size_t byte, std::int32_t value) {
+    const auto v = static_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i) bytes_[byte + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  }
+  std::int32_t LoadU32(std::size_t byte) const {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= std::uint32_t(bytes_[byte + i]) << (8 * i);
+    return static_cast<std::int32_t>(v);
+  }
+  std::array<std::uint8_t, Entry::kSize> bytes_{};
+};
+
+// A delivered payload, read only after its size has been checked.
+template <class Entry>
+class EventPayloadView {
+ public:
+  // Null when the payload is missing or shorter than the entry's size.
+  static std::optional<EventPayloadView> From(const void* data, std::size_t size) {
+    if (!data || size < Entry::kSize) return std::nullopt;
+    return EventPayloadView(static_cast<const std::uint8_t*>(data));
+  }
+  std::int32_t Get(typename Entry::Word word) const { return U32At(static_cast<std::size_t>(word) * 4); }
+  std::uint16_t U16At(std::size_t byte) const {
+    return static_cast<std::uint16_t>(bytes_[byte] | (bytes_[byte + 1] << 8));
+  }
+  std::int32_t U32At(std::size_t byte) const {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= std::uint32_t(bytes_[byte + i]) << (8 * i);
+    return static_cast<std::int32_t>(v);
+  }
+
+ private:
+  explicit EventPayloadView(const std::uint8_t* bytes) : bytes_(bytes) {}
+  const std::uint8_t* bytes_;
+};
+
+// ---------------------------------------------------------------------------
+// Events counted by the league's statistics recorder.
+
+// Types 6-9 (shot attempts) and 45 (a one-timer).
+struct ShotAttemptEvent {
+  static constexpr std::size_t kSize = 60;
+  enum Word : int { kShooterHomeFlag = 1, kShooterId = 2, kShooterIsGoalie = 3, kController = 4, kOneTimer = 8 };
+};
+// Types 11-13: body checks. Word 0 keeps the simulation's check flags; its other
+// check fields follow in words 8 to 12.
+struct CheckEvent {
+  static constexpr std::size_t kSize = 52;
+  enum Word : int {
+    kFlags = 0,
+    kCheckerHomeFlag = 1,
+    kCheckerId = 2,
+    kCheckerController = 3,
+    kCheckerIsGoalie = 4,
+    kCheckedId = 5,
+    kCheckedController = 6,
+    kCheckedIsGoalie = 7,
+    kSimulationFirst = 8,
+  };
+};
+// Type 41: an injury.
+struct InjuryEvent {
+  static constexpr int kType = 41;
+  static constexpr std::size_t kSize = 20;
+  enum Word : int { kHomeFlag = 0, kPlayerId = 1, kLengthDays = 2, kKind = 3, kInjuryCode = 4 };
+};
+// Type 48: a man advantage is over.
+struct PowerPlayEndedEvent {
+  static constexpr int kType = 48;
+  static constexpr std::size_t kSize = 12;
+  enum Word : int { kAwayHadAdvantage = 0 };
+};
+// Type 49: penalties assessed. Two lists of up to three 10-byte entries (away at
+// byte 0, home at byte 30), the away count at byte 60 and the home count at byte 64.
+struct PenaltiesEvent {
+  static constexpr int kType = 49;
+  static constexpr std::size_t kSize = 88;
+  enum Word : int { kAwayCountWord = 15, kHomeCountWord = 16 };
+  static constexpr std::size_t kListBytes[2] = {0, 30};
+  static constexpr std::size_t kCountBytes[2] = {60, 64};
+  static constexpr std::size_t kEntryBytes = 10;
+  static constexpr int kMaxEntries = 3;
+  // u16 fields of an entry.
+  static constexpr std::size_t kPlayerId = 0, kController = 2, kIsGoalie = 4, kCode = 6, kStatus = 8;
+  static constexpr int kFirstMajorCode = 10;
+};
+// Type 52: a goal. Word 9 is 1 when the home side scored.
+struct GoalEvent {
+  static constexpr int kType = 52;
+  static constexpr std::size_t kSize = 164;
+  enum Word : int {
+    kFlags = 0,
+    kPeriod = 1,
+    kMinute = 2,
+    kSecond = 3,
+    kAwayBox = 4,
+    kHomeBox = 5,
+    kStrength = 6,
+    kShotSpeed = 8,
+    kScorerHomeFlag = 9,
+    kScorerId = 10,
+    kScorerController = 11,
+    kScorerIsGoalie = 12,
+    kAssist1Id = 13,
+    kAssist1Controller = 14,
+    kAssist1IsGoalie = 15,
+    kAssist1Credited = 16,
+    kAssist2Id = 17,
+    kAssist2Controller = 18,
+    kAssist2IsGoalie = 19,
+    kAssist2Credited = 20,
+    kFourthId = 21,
+    kFourthController = 22,
+    kFifthId = 23,
+    kFifthController = 24,
+    kSixthId = 25,
+    kSixthController = 26,
+    kSixthIsGoalie = 27,
+    kDefenderFirstId = 28,  // five id, controller pairs: words 28 to 37
+    kDefendingSixthId = 38,
+    kDefendingSixthController = 39,
+    kDefendingSixthIsGoalie = 40,
+  };
+  static constexpr std::int32_t kFlagBreakaway = 4, kFlagOneTimer = 8, kFlagPenaltyShot = 16, kFlagEmptyNet = 32;
+};
+// Type 54: a fight is decided.
+struct FightEndEvent {
+  static constexpr int kType = 54;
+  static constexpr std::size_t kSize = 44;
+  enum Word : int { kFirstId = 3, kFirstController = 4, kSecondId = 5, kSecondController = 6, kDecided = 7, kSecondWon = 8 };
+};
+// Type 90: a save. Minutes and seconds as shown on the period clock.
+struct SaveEvent {
+  static constexpr int kType = 90;
+  static constexpr std::size_t kSize = 52;
+  enum Word : int {
+    kGoalieHomeFlag = 1,
+    kGoalieId = 2,
+    kShooterId = 3,
+    kShooterIsGoalie = 4,
+    kShooterController = 5,
+    kStrength = 9,
+    kPeriod = 10,
+    kClockMinutes = 11,
+    kClockSeconds = 12,
+  };
+};
+// Type 93: a breakaway.
+struct BreakawayEvent {
+  static constexpr int kType = 93;
+  static constexpr std::size_t kSize = 12;
+  enum Word : int { kHomeFlag = 0, kPlayerId = 1, kController = 2 };
+};
+// Type 102: a face-off is decided; the away centre first.
+struct FaceoffEvent {
+  static constexpr int kType = 102;
+  static constexpr std::size_t kSize = 32;
+  enum Word : int { kAwayCentreId = 0, kAwayController = 1, kHomeCentreId = 2, kHomeController = 3, kHomeWon = 4 };
+};
+// Type 111: a period starts (no payload).
+struct PeriodStartEvent {
+  static constexpr int kType = 111;
+  static constexpr std::size_t kSize = 0;
+};
+// Type 120: a penalty shot is awarded.
+struct PenaltyShotAwardedEvent {
+  static constexpr int kType = 120;
+  static constexpr std::size_t kSize = 24;
+  enum Word : int { kHomeFlag = 0, kPlayerId = 1, kController = 2 };
+};
+// Type 121: a shot ends on the frame or with the other side gaining the puck.
+struct ShotEndedEvent {
+  static constexpr int kType = 121;
+  static constexpr std::size_t kSize = 64;
+  enum Word : int {
+    kShooterHomeFlag = 1,
+    kShooterId = 2,
+    kShooterIsGoalie = 3,
+    kController = 4,
+    kHitFrame = 11,
+    kOtherSideGained = 12,
+  };
+};
+// Type 215: a pass ends. Sound and commentary read words 3, 4 and 9 too.
+struct PassEndedEvent {
+  static constexpr int kType = 215;
+  static constexpr std::size_t kSize = 56;
+  enum Word : int { kPickedOff = 3, kPasserHomeFlag = 4, kReached = 9, kPeriod = 11, kClockMinutes = 12, kClockSeconds = 13 };
+};
+// Type 216: a shift starts (kind 0), ends (1) or reports its running total (2).
+struct ShiftChangeEvent {
+  static constexpr int kType = 216;
+  static constexpr std::size_t kSize = 28;
+  enum Word : int { kPlayerId = 0, kIsGoalie = 1, kKind = 2, kSecondsOnIce = 3, kPeriod = 4, kMinute = 5, kSecond = 6 };
+};
+
+// The payload size of a recorder event type; 0 for types without a payload.
+inline constexpr std::size_t RecorderEventPayloadSize(int type) {
+  switch (type) {
+    case 6: case 7: case 8: case 9: case 45: return ShotAttemptEvent::kSize;
+    case 11: case 12: case 13: return CheckEvent::kSize;
+    case 41: return InjuryEvent::kSize;
+    case 48: return PowerPlayEndedEvent::kSize;
+    case 49: return PenaltiesEvent::kSize;
+    case 52: return GoalEvent::kSize;
+    case 54: return FightEndEvent::kSize;
+    case 90: return SaveEvent::kSize;
+    case 93: return BreakawayEvent::kSize;
+    case 102: return FaceoffEvent::kSize;
+    case 120: return PenaltyShotAwardedEvent::kSize;
+    case 121: return ShotEndedEvent::kSize;
+    case 215: return PassEndedEvent::kSize;
+    case 216: return ShiftChangeEvent::kSize;
+    default: return 0;
+  }
+}
 
 }  // namespace core

@@ -4,6 +4,8 @@
 // inserting into a full table fails with null and the caller decides what that means.
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string_view>
 
 #include "league/records.h"
 
@@ -88,41 +90,253 @@ class TableOf : public RecordTable {
   void Alloc(int n) override { AllocBlock(n, R::kSize, R::kTableId); }
 };
 
-class SkaterSeasonLineTable : public TableOf<SkaterSeasonLine> {};
-class SkaterTable : public TableOf<SkaterRecord> {};
-class GameSkaterTable : public TableOf<GameSkater> {};
-class GameSkaterHistoryTable : public TableOf<GameSkaterHistory> {};
-class GoalieSeasonLineTable : public TableOf<GoalieSeasonLine> {};
-class GoalieTable : public TableOf<GoalieRecord> {};
-class GameGoalieTable : public TableOf<GameGoalie> {};
-class GameGoalieHistoryTable : public TableOf<GameGoalieHistory> {};
-class TeamSpecialTeamsTable : public TableOf<TeamSpecialTeams> {};
-class TeamSeasonStatsTable : public TableOf<TeamSeasonStats> {};
-class TeamTable : public TableOf<TeamRecord> {};
-class GameTeamTable : public TableOf<GameTeam> {};
-class TeamHistoryTable : public TableOf<TeamHistoryLine> {};
-class CoachTable : public TableOf<CoachRecord> {};
-class SkaterGameLineTable : public TableOf<SkaterGameLine> {};
-class GoalieGameLineTable : public TableOf<GoalieGameLine> {};
-class TeamGameStatsTable : public TableOf<TeamGameStats> {};
+// Where a table draws its random records from: the low word of the performance
+// counter in the game, a fixed number in tests.
+class SeedSource {
+ public:
+  virtual ~SeedSource() = default;
+  virtual std::uint32_t Seed() = 0;
+};
+// The game's seed source (the core's performance counter).
+SeedSource& PerfCounterSeed();
+
+// A random record: the core generator is reseeded from the seed source, then record
+// RandomRange(count) is taken. Null for an empty table.
+std::uint8_t* PickRandomBytes(RecordTable& table, SeedSource& seeds);
+template <class T>
+typename T::Record* PickRandom(T& table, SeedSource& seeds) {
+  return reinterpret_cast<typename T::Record*>(PickRandomBytes(table, seeds));
+}
+
+// The finders: linear scans from record 0 that never allocate. A list operation
+// writes at most out.size() matches into out (an empty span only counts) and returns
+// the number of matches.
+template <class R>
+class KeyedTable : public TableOf<R> {
+ protected:
+  R* FindKey(typename R::Field field, int key) {
+    for (R& r : *this)
+      if (r.Get(field) == key) return &r;
+    return nullptr;
+  }
+  template <class Pred>
+  int ListWhere(std::span<R*> out, Pred match) {
+    int n = 0;
+    for (R& r : *this) {
+      if (!match(r)) continue;
+      if (static_cast<std::size_t>(n) < out.size()) out[static_cast<std::size_t>(n)] = &r;
+      ++n;
+    }
+    return n;
+  }
+};
+
+// Roster and line-up slots share their key places (team byte 0, player in bytes 2-3,
+// byte 1 the jersey number or the line slot), so one set of operations serves both.
+template <class R>
+class SlotTable : public KeyedTable<R> {
+ public:
+  R* Find(int team, int player) {
+    for (R& r : *this)
+      if (r.Get(R::teamId) == team && r.Get(R::playerId) == player) return &r;
+    return nullptr;
+  }
+  R* FindByNumber(int team, int n) {
+    for (R& r : *this)
+      if (r.Get(R::teamId) == team && r.bytes[1] == n) return &r;
+    return nullptr;
+  }
+  int ListTeam(std::span<R*> out, int team) {
+    return this->ListWhere(out, [team](const R& r) { return r.Get(R::teamId) == team; });
+  }
+  int ListPlayer(std::span<R*> out, int player) {
+    return this->ListWhere(out, [player](const R& r) { return r.Get(R::playerId) == player; });
+  }
+  int ListTeamPlayer(std::span<R*> out, int team, int player) {
+    return this->ListWhere(
+        out, [team, player](const R& r) { return r.Get(R::teamId) == team && r.Get(R::playerId) == player; });
+  }
+};
+
+// League, conference and division tables share the 20-byte structure layout.
+template <class R>
+class StructureTable : public KeyedTable<R> {
+ public:
+  R* FindById(int id) { return this->FindKey(R::id, id); }
+};
+template <class R>
+class StructureChildTable : public StructureTable<R> {
+ public:
+  int ListChildren(std::span<R*> out, int parent) {
+    return this->ListWhere(out, [parent](const R& r) { return r.Get(R::parentId) == parent; });
+  }
+};
+
+class SkaterSeasonLineTable : public KeyedTable<SkaterSeasonLine> {
+ public:
+  SkaterSeasonLine* FindByPlayer(int id) { return FindKey(SkaterSeasonLine::playerId, id); }
+};
+class SkaterTable : public KeyedTable<SkaterRecord> {
+ public:
+  SkaterRecord* FindByPlayer(int id) { return FindKey(SkaterRecord::playerId, id); }
+  // A user-made skater from the editor's template: the smallest free id of 3650 to
+  // 3799, the derived values completed. Null (nothing changed) when no id is free or
+  // the table is full.
+  SkaterRecord* CreateCustomSkater(const SkaterRecord& source);
+};
+class GameSkaterTable : public KeyedTable<GameSkater> {
+ public:
+  GameSkater* FindByPlayer(int id) { return FindKey(GameSkater::playerId, id); }
+};
+class GameSkaterHistoryTable : public KeyedTable<GameSkaterHistory> {
+ public:
+  GameSkaterHistory* FindByPlayer(int id) { return FindKey(GameSkaterHistory::playerId, id); }
+};
+class GoalieSeasonLineTable : public KeyedTable<GoalieSeasonLine> {
+ public:
+  GoalieSeasonLine* FindByGoalie(int id) { return FindKey(GoalieSeasonLine::playerId, id); }
+};
+class GoalieTable : public KeyedTable<GoalieRecord> {
+ public:
+  GoalieRecord* FindByGoalie(int id) { return FindKey(GoalieRecord::playerId, id); }
+  // A user-made goalie (ids 3900 to 3949); its style flag is drawn from the core
+  // generator's current state.
+  GoalieRecord* CreateCustomGoalie(const GoalieRecord& source);
+};
+class GameGoalieTable : public KeyedTable<GameGoalie> {
+ public:
+  GameGoalie* FindByPlayer(int id) { return FindKey(GameGoalie::playerId, id); }
+};
+class GameGoalieHistoryTable : public KeyedTable<GameGoalieHistory> {
+ public:
+  GameGoalieHistory* FindByGoalie(int id) { return FindKey(GameGoalieHistory::playerId, id); }
+};
+class TeamSpecialTeamsTable : public KeyedTable<TeamSpecialTeams> {
+ public:
+  TeamSpecialTeams* FindByTeam(int id) { return FindKey(TeamSpecialTeams::teamId, id); }
+};
+class TeamSeasonStatsTable : public KeyedTable<TeamSeasonStats> {
+ public:
+  TeamSeasonStats* FindByTeam(int id) { return FindKey(TeamSeasonStats::teamId, id); }
+};
+class TeamTable : public KeyedTable<TeamRecord> {
+ public:
+  TeamRecord* FindByTeam(int id) { return FindKey(TeamRecord::teamId, id); }
+  int ListDivision(std::span<TeamRecord*> out, int division) {
+    return ListWhere(out, [division](const TeamRecord& r) { return r.Get(TeamRecord::divisionId) == division; });
+  }
+};
+class GameTeamTable : public KeyedTable<GameTeam> {
+ public:
+  GameTeam* FindByTeam(int id) { return FindKey(GameTeam::teamId, id); }
+};
+class TeamHistoryTable : public KeyedTable<TeamHistoryLine> {
+ public:
+  TeamHistoryLine* FindByTeam(int id) { return FindKey(TeamHistoryLine::teamId, id); }
+};
+class CoachTable : public KeyedTable<CoachRecord> {
+ public:
+  CoachRecord* FindByTeam(int id) { return FindKey(CoachRecord::teamId, id); }
+};
+class SkaterGameLineTable : public KeyedTable<SkaterGameLine> {
+ public:
+  SkaterGameLine* FindByPlayer(int id) { return FindKey(SkaterGameLine::playerId, id); }
+};
+class GoalieGameLineTable : public KeyedTable<GoalieGameLine> {
+ public:
+  GoalieGameLine* FindByGoalie(int id) { return FindKey(GoalieGameLine::playerId, id); }
+};
+class TeamGameStatsTable : public KeyedTable<TeamGameStats> {
+ public:
+  TeamGameStats* FindByTeam(int id) { return FindKey(TeamGameStats::teamId, id); }
+  // Record 0 (the away team) or 1 (the home team); null for any other index.
+  TeamGameStats* GetSide(int i) { return i == 0 || i == 1 ? GetRecord(i) : nullptr; }
+};
 class UserGameLineTable : public TableOf<UserGameLine> {};
-class SeasonInjuryTable : public TableOf<SeasonInjury> {};
-class LineSlotTable : public TableOf<LineSlot> {};
-class RosterSlotTable : public TableOf<RosterSlot> {};
-class ScheduleTable : public TableOf<ScheduleRecord> {};
-class LocationTable : public TableOf<LocationRecord> {};
+class SeasonInjuryTable : public KeyedTable<SeasonInjury> {
+ public:
+  SeasonInjury* FindByPlayer(int id) { return FindKey(SeasonInjury::playerId, id); }
+};
+class LineSlotTable : public SlotTable<LineSlot> {};
+class RosterSlotTable : public SlotTable<RosterSlot> {};
+class ScheduleTable : public KeyedTable<ScheduleRecord> {
+ public:
+  // The records of that day; the scan stops at the first later day (the schedule is
+  // ordered by day).
+  int ListDay(std::span<ScheduleRecord*> out, int day);
+  ScheduleRecord* FindUnplayedGame(int away, int home, bool neededOnly);
+  // Played meetings of a and b at either venue, with the wins of each and the ties.
+  int CountMeetings(int a, int b, int& winsA, int& winsB, int& ties) const;
+  // Played games the team won or lost, counted in 8 bits.
+  int CountWins(int team) const;
+  int CountLosses(int team) const;
+};
+class LocationTable : public KeyedTable<LocationRecord> {
+ public:
+  LocationRecord* FindByLocation(int id) { return FindKey(LocationRecord::locationId, id); }
+};
 class SeasonHeaderTable : public TableOf<SeasonHeader> {};
-class LeagueDefTable : public TableOf<LeagueDef> {};
-class ConferenceTable : public TableOf<ConferenceDef> {};
-class DivisionTable : public TableOf<DivisionDef> {};
+class LeagueDefTable : public StructureTable<LeagueDef> {};
+class ConferenceTable : public StructureChildTable<ConferenceDef> {};
+class DivisionTable : public StructureChildTable<DivisionDef> {};
 class GameHeaderTable : public TableOf<GameHeader> {};
-class GoalLogTable : public TableOf<GoalLogEntry> {};
-class GameInjuryTable : public TableOf<GameInjury> {};
-class UserProfileTable : public TableOf<UserProfile> {};
-class SkaterHistoryTable : public TableOf<SkaterHistoryLine> {};
-class GoalieHistoryTable : public TableOf<GoalieHistoryLine> {};
-class HeadToHeadTable : public TableOf<HeadToHeadRecord> {};
-class RivalryTable : public TableOf<RivalryRecord> {};
+
+// Whether a goal of the given period (1, 2, ...) passes a filter: 0 every period, a
+// positive filter that period only, -1 periods 1 to 3, -2 the fourth and later.
+bool MatchPeriodFilter(int period, int filter);
+
+class GoalLogTable : public TableOf<GoalLogEntry> {
+ public:
+  int CountGoals(int side, int periodFilter) const;
+  bool IsTiedAfterRegulation() const { return CountGoals(0, -1) == CountGoals(1, -1); }
+  // 0 without goals, 1 when the home team scored first, -1 when the away team did.
+  int FirstGoalSide() const;
+  // 0 level, -1 side 0 ahead, 1 side 1 ahead after the first (two) period(s).
+  int LeadAfterPeriod1() const;
+  int LeadAfterPeriod2() const;
+  bool IsTyingGoalBy(int player) const;
+  const GoalLogEntry* GameWinningGoal() const;
+  int CountQuickGoals() const;
+};
+class GameInjuryTable : public KeyedTable<GameInjury> {
+ public:
+  GameInjury* FindByPlayer(int id) { return FindKey(GameInjury::playerId, id); }
+};
+class UserProfileTable : public TableOf<UserProfile> {
+ public:
+  UserProfile* FindByName(std::string_view name) {
+    for (UserProfile& u : *this)
+      if (u.Text(UserProfile::userName) == name) return &u;
+    return nullptr;
+  }
+};
+class SkaterHistoryTable : public KeyedTable<SkaterHistoryLine> {
+ public:
+  int FindAll(std::span<SkaterHistoryLine*> out, int player) {
+    return ListWhere(out, [player](const SkaterHistoryLine& r) { return r.Get(SkaterHistoryLine::playerId) == player; });
+  }
+};
+class GoalieHistoryTable : public KeyedTable<GoalieHistoryLine> {
+ public:
+  int FindAll(std::span<GoalieHistoryLine*> out, int player) {
+    return ListWhere(out, [player](const GoalieHistoryLine& r) { return r.Get(GoalieHistoryLine::playerId) == player; });
+  }
+};
+// The pair of two 7-bit team ids, in either order; null when a equals b.
+template <class R>
+class PairTable : public KeyedTable<R> {
+ public:
+  R* FindPair(int a, int b) {
+    if (a == b) return nullptr;
+    for (R& r : *this) {
+      const int x = r.Get(R::teamA), y = r.Get(R::teamB);
+      if ((x == a && y == b) || (x == b && y == a)) return &r;
+    }
+    return nullptr;
+  }
+};
+class HeadToHeadTable : public PairTable<HeadToHeadRecord> {};
+class RivalryTable : public PairTable<RivalryRecord> {};
 
 // A new, empty table of the class that holds records of this id (null for ids that
 // name no table).

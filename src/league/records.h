@@ -741,7 +741,35 @@ GLACIER_RECORD_DESC(HeadToHeadRecord, 12, 42, GLACIER_HEAD_TO_HEAD)
 GLACIER_RECORD_DESC(RivalryRecord, 4, 43, GLACIER_RIVALRY)
 
 // The record kinds. Computed statistics live on the kinds that have them.
-struct SkaterSeasonLine : PackedRecord<SkaterSeasonLineDesc> {};
+// A rate: 0 when its divisor is 0.
+inline float Rate(float numerator, float divisor) { return divisor == 0.0f ? 0.0f : numerator / divisor; }
+
+struct SkaterSeasonLine : PackedRecord<SkaterSeasonLineDesc> {
+  int Goals() const { return Get(evenGoals) + Get(powerPlayGoals) + Get(shortHandedGoals); }
+  int Assists() const { return Get(evenAssists) + Get(powerPlayAssists) + Get(shortHandedAssists); }
+  int Points() const { return Goals() + Assists(); }
+  int SumFields5And6() const { return Get(oneTimersMissed) + Get(oneTimerGoals); }
+  int FaceoffsTaken() const { return Get(faceoffsWon) + Get(faceoffsLost); }
+  int MajorPenalties() const { return Get(fightsWon) + Get(fightsLost) + Get(fightsDrawn); }
+  int PenaltyMinutes() const { return 5 * MajorPenalties() + 2 * Get(minorPenalties); }
+  int SituationPointsA() const { return Get(powerPlayGoals) + Get(powerPlayAssists); }
+  int SituationPointsB() const { return Get(shortHandedGoals) + Get(shortHandedAssists); }
+  float PointsPerGame() const { return Rate(static_cast<float>(Points()), static_cast<float>(Get(gamesPlayed))); }
+  float ShotsPerGame() const { return Rate(static_cast<float>(Get(shots)), static_cast<float>(Get(gamesPlayed))); }
+  float ShootingPercent() const { return Rate(static_cast<float>(Goals()), static_cast<float>(Get(shots))) * 100.0f; }
+  float Field6Percent() const {
+    return Rate(static_cast<float>(Get(oneTimerGoals)), static_cast<float>(SumFields5And6())) * 100.0f;
+  }
+  float Field7Percent() const {
+    return Rate(static_cast<float>(Get(faceoffsWon)), static_cast<float>(FaceoffsTaken())) * 100.0f;
+  }
+  float SituationPointsAPercent() const {
+    return Rate(static_cast<float>(SituationPointsA()), static_cast<float>(Points())) * 100.0f;
+  }
+  float SituationPointsBPercent() const {
+    return Rate(static_cast<float>(SituationPointsB()), static_cast<float>(Points())) * 100.0f;
+  }
+};
 struct SkaterRecord : PackedRecord<SkaterRecordDesc> {};
 struct GameSkater : PackedRecord<GameSkaterDesc> {
   // Bits 25-31 of word 0 := (stored master weight - 100) / 2 + 50, toward zero; bit 24
@@ -751,19 +779,64 @@ struct GameSkater : PackedRecord<GameSkaterDesc> {
   void SetWeightFromStored(std::int32_t storedWeight) { Set(weight, (storedWeight - 100) / 2 + 50); }
   std::int32_t WeightBits24To31() const { return static_cast<std::int32_t>((LoadWord(bytes) >> 24) & 0xFF); }
 };
-struct GameSkaterHistory : PackedRecord<GameSkaterHistoryDesc> {};
-struct GoalieSeasonLine : PackedRecord<GoalieSeasonLineDesc> {};
+struct GameSkaterHistory : PackedRecord<GameSkaterHistoryDesc> {
+  int Points() const { return Get(goals) + Get(assists); }
+  float ShootingPercent() const { return Rate(static_cast<float>(Get(goals)), static_cast<float>(Get(shots))) * 100.0f; }
+  float PointsPerGame() const { return Rate(static_cast<float>(Points()), static_cast<float>(Get(games))); }
+};
+struct GoalieSeasonLine : PackedRecord<GoalieSeasonLineDesc> {
+  int RegulationMinutes() const { return 5 * Get(regulationUnits); }
+  int ShotsAgainst() const { return Get(goalsAgainst) + Get(saves); }
+  float SavePercentage() const { return Rate(static_cast<float>(Get(saves)), static_cast<float>(ShotsAgainst())); }
+  float Word0TopPerGame() const { return Rate(static_cast<float>(Get(gamesPlayed)), static_cast<float>(Get(shutouts))); }
+  // Averages per full regulation game: the goalie's share of his games' regulation
+  // minutes scales the games played.
+  float GoalsAgainstAverage() const { return PerFullGame(Get(goalsAgainst)); }
+  float Word2MidAverage() const { return PerFullGame(Get(goalsForInNet)); }
+
+ private:
+  float PerFullGame(int goals) const {
+    if (RegulationMinutes() == 0 || Get(minutesPlayed) == 0) return 0.0f;
+    const float share = static_cast<float>(Get(minutesPlayed)) / static_cast<float>(RegulationMinutes());
+    return Rate(static_cast<float>(goals), share * static_cast<float>(Get(gamesPlayed)));
+  }
+};
 struct GoalieRecord : PackedRecord<GoalieRecordDesc> {};
 struct GameGoalie : PackedRecord<GameGoalieDesc> {};
-struct GameGoalieHistory : PackedRecord<GameGoalieHistoryDesc> {};
+struct GameGoalieHistory : PackedRecord<GameGoalieHistoryDesc> {
+  int Saves() const { return Get(shotsAgainst) - Get(goalsAgainst); }
+  // Goals against per sixty minutes; 1/60 is the nearest 32-bit float.
+  float GoalsAgainstAverage() const {
+    return Rate(static_cast<float>(Get(goalsAgainst)), static_cast<float>(Get(minutes)) * (1.0f / 60.0f));
+  }
+  float SavePercentage() const { return Rate(static_cast<float>(Saves()), static_cast<float>(Get(shotsAgainst))); }
+};
 struct TeamSpecialTeams : PackedRecord<TeamSpecialTeamsDesc> {};
 struct TeamSeasonStats : PackedRecord<TeamSeasonStatsDesc> {};
 struct TeamRecord : PackedRecord<TeamRecordDesc> {};
 struct GameTeam : PackedRecord<GameTeamDesc> {};
 struct TeamHistoryLine : PackedRecord<TeamHistoryLineDesc> {};
 struct CoachRecord : PackedRecord<CoachRecordDesc> {};
-struct SkaterGameLine : PackedRecord<SkaterGameLineDesc> {};
-struct GoalieGameLine : PackedRecord<GoalieGameLineDesc> {};
+struct SkaterGameLine : PackedRecord<SkaterGameLineDesc> {
+  int Goals() const { return Get(powerPlayGoals) + Get(evenGoals) + Get(shortHandedGoals); }
+  int Assists() const { return Get(powerPlayAssists) + Get(shortHandedAssists) + Get(evenAssists); }
+  int Points() const { return Goals() + Assists(); }
+  int Fights() const { return Get(fightsWon) + Get(fightsLost) + Get(fightsDrawn); }
+  int PenaltyMinutes() const { return 5 * Fights() + 2 * Get(minorPenalties); }
+  int MinutesOnIce() const { return (Get(iceSeconds) + 59) / 60; }
+};
+struct GoalieGameLine : PackedRecord<GoalieGameLineDesc> {
+  int Saves() const { return Get(shotsFaced) - Get(goalsAgainst); }
+  int Points() const { return Get(goals) + Get(assists); }
+  int MinutesPlayed() const { return (Get(secondsPlayed) + 59) / 60; }
+  float SavePercentage() const { return Rate(static_cast<float>(Saves()), static_cast<float>(Get(shotsFaced))); }
+  float GoalsAgainstAverage() const {
+    const int regulation = 5 * Get(regulationUnits);
+    if (MinutesPlayed() == 0 || regulation == 0) return 0.0f;
+    return static_cast<float>(Get(goalsAgainst)) /
+           (static_cast<float>(MinutesPlayed()) / static_cast<float>(regulation));
+  }
+};
 struct TeamGameStats : PackedRecord<TeamGameStatsDesc> {};
 struct UserGameLine : PackedRecord<UserGameLineDesc> {};
 struct SeasonInjury : PackedRecord<SeasonInjuryDesc> {};
