@@ -1,0 +1,261 @@
+// The statistics recorder, fed with event scripts built through the catalogue.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "recorder_fixture.h"
+
+namespace league {
+namespace {
+
+using namespace league_test;
+
+class NetRole : public NetRoleSource {
+ public:
+  int role = 0;
+  int Role() const override { return role; }
+};
+
+class stats_recorder : public ::testing::Test {
+ public:
+  stats_recorder() : recorder_(&net_, nullptr) {
+    CreateGameTables(league_);
+    recorder_.SetLeague(&league_);
+  }
+  void Play(const Event& e) { recorder_.OnGameEvent(e.View()); }
+  TeamGameStats& Away() { return *league_.Get<TeamGameStatsTable>(slot::kTeamGameStats)->GetSide(0); }
+  TeamGameStats& Home() { return *league_.Get<TeamGameStatsTable>(slot::kTeamGameStats)->GetSide(1); }
+  SkaterGameLine& Skater(int id) { return *league_.Get<SkaterGameLineTable>(slot::kSkaterGameLines)->FindByPlayer(id); }
+  GoalieGameLine& GoalieLine(int id) { return *league_.Get<GoalieGameLineTable>(slot::kGoalieGameLines)->FindByGoalie(id); }
+  GoalLogTable& Log() { return *league_.Get<GoalLogTable>(slot::kGoalLog); }
+
+  League league_;
+  NetRole net_;
+  StatsRecorder recorder_;
+};
+
+// Home is match side 0: home skaters 201-220, away skaters 101-120.
+TEST_F(stats_recorder, GoalCases) {
+  struct Case {
+    const char* name;
+    std::function<void(stats_recorder&)> script;
+    std::function<void(stats_recorder&)> check;
+  };
+  const Case cases[] = {
+      {"a home goal on a 5-on-3 is one power-play goal and one opportunity, nobody's plus/minus moves",
+       [](stats_recorder& r) {
+         r.Play(Goal({.matchSide = 0, .scorer = 201, .assist1 = 202, .strength = 2, .defendingGoalie = 2001,
+                      .onIce = {203, 204}, .defenders = {101, 102, 103}}));
+       },
+       [](stats_recorder& r) {
+         EXPECT_EQ(r.Home().Get(TeamGameStats::powerPlayGoals), 1);
+         EXPECT_EQ(r.Home().Get(TeamGameStats::powerPlayOpportunities), 1);
+         EXPECT_EQ(r.Skater(201).Get(SkaterGameLine::powerPlayGoals), 1);
+         EXPECT_EQ(r.Skater(202).Get(SkaterGameLine::powerPlayAssists), 1);
+         for (int id : {201, 203, 101}) EXPECT_EQ(r.Skater(id).Get(SkaterGameLine::plusMinus), 0) << id;
+         EXPECT_EQ(r.GoalieLine(2001).Get(GoalieGameLine::goalsAgainst), 1);
+         EXPECT_EQ(r.GoalieLine(2001).Get(GoalieGameLine::shotsFaced), 1);
+         EXPECT_EQ(r.Home().Get(TeamGameStats::powerPlayShots), 1);
+       }},
+      {"an away short-handed goal at strength +1 gives plus/minus to both teams",
+       [](stats_recorder& r) {
+         r.Play(Goal({.matchSide = 1, .scorer = 101, .strength = 1, .defendingGoalie = 2101, .onIce = {102},
+                      .defenders = {201, 202}}));
+       },
+       [](stats_recorder& r) {
+         EXPECT_EQ(r.Away().Get(TeamGameStats::shortHandedGoals), 1);
+         EXPECT_EQ(r.Skater(101).Get(SkaterGameLine::shortHandedGoals), 1);
+         EXPECT_EQ(r.Skater(101).Get(SkaterGameLine::plusMinus), 1);
+         EXPECT_EQ(r.Skater(102).Get(SkaterGameLine::plusMinus), 1);
+         EXPECT_EQ(r.Skater(201).Get(SkaterGameLine::plusMinus), -1);
+       }},
+      {"an empty-net goal leaves the defending goalie lines alone; the sixth skater gets -1",
+       [](stats_recorder& r) {
+         r.Play(Goal({.matchSide = 0, .scorer = 205, .defenders = {101, 102, 103, 104, 105, 106}}));
+       },
+       [](stats_recorder& r) {
+         EXPECT_EQ(r.GoalieLine(2001).Get(GoalieGameLine::goalsAgainst), 0);
+         EXPECT_EQ(r.GoalieLine(2002).Get(GoalieGameLine::goalsAgainst), 0);
+         EXPECT_EQ(r.Skater(106).Get(SkaterGameLine::plusMinus), -1);
+         EXPECT_EQ(r.Log().GetRecord(0)->Get(GoalLogEntry::defendingGoalieId), 0);
+       }},
+      {"a scored one-timer moves the attempt to the scored counter",
+       [](stats_recorder& r) {
+         r.Play(ShotAttempt(45, 0, 207, true));
+         r.Play(Goal({.matchSide = 0, .scorer = 207, .flags = 8}));
+       },
+       [](stats_recorder& r) {
+         EXPECT_EQ(r.Home().Get(TeamGameStats::oneTimerGoals), 1);
+         EXPECT_EQ(r.Home().Get(TeamGameStats::oneTimersMissed), 0);
+         EXPECT_EQ(r.Skater(207).Get(SkaterGameLine::oneTimerGoals), 1);
+         EXPECT_EQ(r.Skater(207).Get(SkaterGameLine::oneTimersMissed), 0);
+       }},
+      {"a penalty-shot goal with the breakaway flag is only a penalty-shot goal",
+       [](stats_recorder& r) { r.Play(Goal({.matchSide = 1, .scorer = 110, .flags = 16 | 4})); },
+       [](stats_recorder& r) {
+         EXPECT_EQ(r.Away().Get(TeamGameStats::penaltyShotGoals), 1);
+         EXPECT_EQ(r.Away().Get(TeamGameStats::breakawayGoals), 0);
+         EXPECT_EQ(r.Skater(110).Get(SkaterGameLine::breakawayGoals), 0);
+       }},
+      {"a network client counts a power-play goal as an even goal and nothing else",
+       [](stats_recorder& r) {
+         r.net_.role = 2;
+         r.Play(Goal({.matchSide = 0, .scorer = 201, .assist1 = 202, .strength = 1, .defendingGoalie = 2001}));
+         r.Play(Faceoff(101, 201, true));
+         r.net_.role = 3;  // left over from a stopped network game: records in full
+         r.Play(Faceoff(101, 201, true));
+       },
+       [](stats_recorder& r) {
+         EXPECT_EQ(r.Home().Get(TeamGameStats::goals), 1);
+         EXPECT_EQ(r.Home().Get(TeamGameStats::powerPlayGoals), 0);
+         EXPECT_EQ(r.Skater(201).Get(SkaterGameLine::evenGoals), 1);
+         EXPECT_EQ(r.Skater(201).Get(SkaterGameLine::shots), 0);
+         EXPECT_EQ(r.Skater(202).Get(SkaterGameLine::powerPlayAssists), 0);
+         EXPECT_EQ(r.GoalieLine(2001).Get(GoalieGameLine::goalsAgainst), 0);
+         EXPECT_EQ(r.Log().GetCount(), 0);
+         EXPECT_EQ(r.Home().Get(TeamGameStats::faceoffsWon), 1);
+       }},
+      {"a save stores the clock as shown, a goal the elapsed time",
+       [](stats_recorder& r) {
+         r.Play(Save(1, 2001, 205, 0, 2, 14, 30));
+       },
+       [](stats_recorder& r) {
+         EXPECT_EQ(r.Home().Get(TeamGameStats::period2Shots), 1);
+         EXPECT_EQ(r.Home().Get(TeamGameStats::lastShotPeriod), 2);
+         EXPECT_EQ(r.Home().Get(TeamGameStats::lastShotMinute), 14);
+         EXPECT_EQ(r.Home().Get(TeamGameStats::lastShotSecond), 30);
+         EXPECT_EQ(r.Skater(205).Get(SkaterGameLine::shots), 1);
+         EXPECT_EQ(r.GoalieLine(2001).Get(GoalieGameLine::shotsFaced), 1);
+         r.Play(Goal({.matchSide = 0, .scorer = 205, .period = 3, .minute = 5, .second = 29}));
+         EXPECT_EQ(r.Home().Get(TeamGameStats::lastShotPeriod), 3);
+         EXPECT_EQ(r.Home().Get(TeamGameStats::lastShotMinute), 5);
+         EXPECT_EQ(r.Home().Get(TeamGameStats::lastShotSecond), 29);
+       }},
+      {"the 201st goal is counted everywhere but not logged",
+       [](stats_recorder& r) {
+         for (int i = 0; i < 201; ++i) r.Play(Goal({.matchSide = i % 2, .scorer = i % 2 ? 103 : 203}));
+       },
+       [](stats_recorder& r) {
+         EXPECT_EQ(r.Log().GetCount(), 200);
+         EXPECT_EQ(r.Home().Get(TeamGameStats::goals), 101 % 128);
+         EXPECT_EQ(r.Skater(203).Get(SkaterGameLine::evenGoals), 101 % 32);
+       }},
+      {"a fifth-period goal is logged with period bits 3, the goalie who scores as his own goalie",
+       [](stats_recorder& r) {
+         r.Play(Goal({.matchSide = 1, .scorer = 2001, .scorerIsGoalie = true, .period = 5, .minute = 1, .second = 2}));
+       },
+       [](stats_recorder& r) {
+         const GoalLogEntry& e = *r.Log().GetRecord(0);
+         EXPECT_EQ(e.Get(GoalLogEntry::periodBits), 3);
+         EXPECT_EQ(e.Get(GoalLogEntry::side), 0);
+         EXPECT_EQ(e.Get(GoalLogEntry::scorerIsGoalie), 1);
+         EXPECT_EQ(e.Get(GoalLogEntry::scoringGoalieId), 2001);
+         EXPECT_EQ(e.Get(GoalLogEntry::controller), 31);
+         EXPECT_EQ(r.GoalieLine(2001).Get(GoalieGameLine::goals), 1);
+         EXPECT_EQ(r.GoalieLine(2001).Get(GoalieGameLine::goalsForInNet), 1);
+         EXPECT_EQ(r.Away().Get(TeamGameStats::overtimeShots), 1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    league_.FreeTables();
+    CreateGameTables(league_);
+    net_.role = 0;
+    c.script(*this);
+    c.check(*this);
+  }
+}
+
+TEST_F(stats_recorder, ShiftKindsForSkatersAndGoalies) {
+  Play(Shift(204, false, 0, 0, 1, 3, 50));
+  Play(Shift(204, false, 1, 0, 1, 5, 10));  // 1:20 on the ice, borrowing a minute
+  EXPECT_EQ(Skater(204).Get(SkaterGameLine::iceSeconds), 80);
+  Play(Shift(204, false, 2, 600, 2, 0, 0));
+  EXPECT_EQ(Skater(204).Get(SkaterGameLine::iceSeconds), 600);
+  Play(Shift(2101, true, 0, 0, 1, 0, 0));
+  EXPECT_EQ(GoalieLine(2101).Get(GoalieGameLine::regulationUnits), 12);  // 20-minute periods
+  Play(Shift(2101, true, 1, 0, 1, 20, 0));
+  EXPECT_EQ(GoalieLine(2101).Get(GoalieGameLine::secondsPlayed), 1200);
+  Play(Shift(2101, true, 2, 3000, 3, 0, 0));
+  EXPECT_EQ(GoalieLine(2101).Get(GoalieGameLine::secondsPlayed), 3000);
+}
+
+TEST_F(stats_recorder, PenaltiesFightsInjuriesAndPeriods) {
+  Play(Penalties({{101, 2}, {102, 12}}, {{201, 4}, {202, 10}}));
+  EXPECT_EQ(Away().Get(TeamGameStats::minorPenalties), 1);
+  EXPECT_EQ(Away().Get(TeamGameStats::majorPenalties), 1);
+  EXPECT_EQ(Home().Get(TeamGameStats::minorPenalties), 1);
+  EXPECT_EQ(Home().Get(TeamGameStats::majorPenalties), 1);
+  EXPECT_EQ(Skater(101).Get(SkaterGameLine::minorPenalties), 1);
+  EXPECT_EQ(Skater(102).Get(SkaterGameLine::minorPenalties), 0);
+
+  Play(Penalties({{103, 1}, {104, 1}, {105, 1}}, {{203, 1}, {204, 1}, {205, 1}}, 7, 7));
+  EXPECT_EQ(Away().Get(TeamGameStats::minorPenalties), 1 + 3);
+  EXPECT_EQ(Home().Get(TeamGameStats::minorPenalties), 1 + 3);
+
+  Play(Fight(106, 206, false, false));
+  EXPECT_EQ(Skater(106).Get(SkaterGameLine::fightsDrawn), 1);
+  EXPECT_EQ(Skater(206).Get(SkaterGameLine::fightsDrawn), 1);
+  Play(Fight(106, 206, true, false));
+  EXPECT_EQ(Skater(106).Get(SkaterGameLine::fightsWon), 1);
+  EXPECT_EQ(Skater(206).Get(SkaterGameLine::fightsLost), 1);
+
+  using E = core::InjuryEvent;
+  for (int i = 0; i < 22; ++i) {
+    core::EventPayload<E> p;
+    p.Set(E::kHomeFlag, i % 2);
+    p.Set(E::kPlayerId, 101 + i % 20);
+    p.Set(E::kLengthDays, 9);
+    p.Set(E::kKind, 2);
+    p.Set(E::kInjuryCode, 33);
+    Play(MakeEvent(E::kType, p));
+  }
+  auto* injuries = league_.Get<GameInjuryTable>(slot::kGameInjuries);
+  EXPECT_EQ(injuries->GetCount(), 20);
+  EXPECT_EQ(Away().Get(TeamGameStats::injuries), 11 % 16);
+  const GameInjury& first = *injuries->GetRecord(0);
+  EXPECT_EQ(first.Get(GameInjury::playerId), 101);
+  EXPECT_EQ(first.Get(GameInjury::length), 9);
+  EXPECT_EQ(first.Get(GameInjury::kind), 2);
+  EXPECT_EQ(first.Get(GameInjury::injuryCode), 33);
+
+  Play(Event{111, {}});
+  EXPECT_EQ(league_.Get<GameHeaderTable>(slot::kGameHeader)->GetRecord(0)->Get(GameHeader::period), 2);
+}
+
+TEST_F(stats_recorder, ShortOrMissingPayloadsChangeNothing) {
+  const std::vector<std::uint8_t> before = GameTableBytes(league_);
+  Event missing{52, {}};
+  Event shortGoal{52, std::vector<std::uint8_t>(100, 1)};
+  Play(missing);
+  Play(shortGoal);
+  Play(Event{49, std::vector<std::uint8_t>(87, 3)});
+  EXPECT_EQ(GameTableBytes(league_), before);
+}
+
+TEST_F(stats_recorder, BusAndDirectDeliveryWriteTheSameTables) {
+  const std::vector<Event> script = {Faceoff(101, 201, false), Pass(0, false, true), Pass(1, true, false, 1, 3, 4),
+                                     Check(0, 203, 104, 2),    Save(0, 2101, 105, -1, 1, 7, 8),
+                                     Goal({.matchSide = 1, .scorer = 106, .assist1 = 107, .defendingGoalie = 2101,
+                                           .defenders = {201, 202}}),
+                                     Penalties({{101, 2}}, {}), Event{111, {}}};
+  for (const Event& e : script) Play(e);
+  const std::vector<std::uint8_t> direct = GameTableBytes(league_);
+
+  League viaBus;
+  CreateGameTables(viaBus);
+  FakeBus bus;
+  StatsRecorder listener(nullptr, nullptr);
+  listener.Attach(viaBus, bus);
+  EXPECT_EQ(bus.FirstPriority(), StatsRecorder::kListenerPriority);
+  for (const Event& e : script) bus.Deliver(e);
+  EXPECT_EQ(GameTableBytes(viaBus), direct);
+
+  listener.Detach();
+  EXPECT_EQ(bus.ListenerCount(), 0u);
+  for (const Event& e : script) bus.Deliver(e);
+  EXPECT_EQ(GameTableBytes(viaBus), direct);
+}
+
+}  // namespace
+}  // namespace league
