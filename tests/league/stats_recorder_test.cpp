@@ -3,6 +3,8 @@
 
 #include <functional>
 
+#include "core/evt_man.h"
+#include "league/evt_man_source.h"
 #include "recorder_fixture.h"
 
 namespace league {
@@ -255,6 +257,29 @@ TEST_F(stats_recorder, BusAndDirectDeliveryWriteTheSameTables) {
   EXPECT_EQ(bus.ListenerCount(), 0u);
   for (const Event& e : script) bus.Deliver(e);
   EXPECT_EQ(GameTableBytes(viaBus), direct);
+
+  // The same stream through the core's event bus.
+  League viaEvtMan;
+  CreateGameTables(viaEvtMan);
+  core::EvtMan evtMan;
+  EvtManEventSource port(evtMan);
+  StatsRecorder busListener(nullptr, nullptr);
+  busListener.Attach(viaEvtMan, port);
+  for (const Event& e : script) {
+    core::GameEvent* event = evtMan.NewEvent(static_cast<std::uint32_t>(e.type));
+    ASSERT_TRUE(e.payload.empty() || event->payload != nullptr) << e.type;
+    if (!e.payload.empty()) std::memcpy(event->payload, e.payload.data(), e.payload.size());
+    evtMan.Post(event);
+    core::EvtMan::Process(&evtMan);
+    core::EvtMan::Flush(&evtMan);
+  }
+  EXPECT_EQ(GameTableBytes(viaEvtMan), direct);
+  busListener.Detach();
+}
+
+TEST_F(stats_recorder, CatalogueSizesMatchTheBus) {
+  for (int type : {6, 7, 8, 9, 11, 12, 13, 41, 45, 48, 49, 52, 54, 90, 93, 102, 111, 120, 121, 215, 216})
+    EXPECT_EQ(core::RecorderEventPayloadSize(type), core::EventPayloadSize(static_cast<std::uint32_t>(type))) << type;
 }
 
 }  // namespace
