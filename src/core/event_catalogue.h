@@ -240,6 +240,12 @@ struct GoalEvent {
   };
   static constexpr std::int32_t kFlagBreakaway = 4, kFlagOneTimer = 8, kFlagPenaltyShot = 16, kFlagEmptyNet = 32;
 };
+// The simulation's goal words and these name the same places.
+static_assert(static_cast<std::uint32_t>(GoalEvent::kScorerHomeFlag) == kGoalSide &&
+              static_cast<std::uint32_t>(GoalEvent::kScorerId) == kGoalScorerId &&
+              static_cast<std::uint32_t>(GoalEvent::kStrength) == kGoalStrength &&
+              static_cast<std::uint32_t>(GoalEvent::kFlags) == kGoalFlags &&
+              static_cast<std::uint32_t>(GoalEvent::kScorerIsGoalie) == kGoalScorerIsGoalie);
 // Type 54: a fight is decided.
 struct FightEndEvent {
   static constexpr int kType = 54;

@@ -34,8 +34,8 @@ class event_catalogue : public ::testing::Test {
 };
 
 TEST_F(event_catalogue, SideFunctions) {
-  EXPECT_EQ(core::HomeFlag(0), 1);
-  EXPECT_EQ(core::HomeFlag(1), 0);
+  EXPECT_EQ(core::HomeFlag(0), 1u);
+  EXPECT_EQ(core::HomeFlag(1), 0u);
   EXPECT_EQ(core::LeagueSide(0), 1);
   EXPECT_EQ(core::LeagueSide(1), 0);
 }
