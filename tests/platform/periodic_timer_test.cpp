@@ -99,7 +99,8 @@ TEST(PeriodicTimer, CallbacksNeverOverlapAndKillWaitsForARunningOne) {
   ASSERT_TRUE(WaitUntil([&] { return clock.waiting_for() == kPeriod; }));
   clock.AdvanceTo(kPeriod);
   ASSERT_TRUE(WaitUntil([&] { return inside.load() == 1; }));
-  clock.AdvanceTo(10 * kPeriod);  // more periods pass while the callback is held
+  // Periods that fall due while the callback is held would run it again as soon as it
+  // returns if Kill had not yet been called; the clock moves only once Kill has returned.
   std::atomic<bool> kill_returned{false};
   std::atomic<bool> finished_when_kill_returned{false};
   std::thread killer([&] {
