@@ -99,8 +99,8 @@ const std::uint8_t* OptionAt(const std::uint8_t* node, int index) {
 }
 
 // ---------------------------------------------------------------------------
-// Load-time check of a whole script: every record lies inside its section and
-// the walk of any call stays inside the image. It also measures how many
+// Load-time check of a whole script: every record lies inside its section, no
+// two records overlap, and the walk of any call stays inside the image. It also measures how many
 // candidates one call of a section can collect at most.
 class ScriptCheck {
  public:
@@ -114,8 +114,7 @@ class ScriptCheck {
       if (section_size < kSectionHeaderSize || section_size > size_ - offset) return Fail(offset);
       start_ = offset;
       end_ = offset + section_size;
-      visits_ = 0;
-      budget_ = section_size / kNodeHeaderSize + 1;
+      cursor_ = offset + kSectionHeaderSize;
       collectable_ = 0;
       if (section_size >= kSectionHeaderSize + kNodeHeaderSize &&
           !Node(offset + kSectionHeaderSize, 0)) {
@@ -140,10 +139,13 @@ class ScriptCheck {
     return offset >= start_ && offset <= end_ && length <= end_ - offset;
   }
 
+  // Records must follow one another in walk order (node header, options,
+  // decision records, then each decision's yes and no subtrees), each starting
+  // at or after the end of every record checked before it. No two records then
+  // overlap, so the use counts a call writes into the image can never change a
+  // size, a count or an offset that was checked here.
   bool Node(std::size_t node, int depth) {
-    // Nodes shared between branches are walked once per path; the visit budget
-    // keeps such files from costing more than a tree of the section's size.
-    if (depth > qSP_kMaxDepth || ++visits_ > budget_) return Fail(node);
+    if (depth > qSP_kMaxDepth || node < cursor_) return Fail(node);
     if (!Inside(node, kNodeHeaderSize)) return Fail(node);
     const int option_count = image_[node];
     const int decision_count = image_[node + 1];
@@ -153,18 +155,27 @@ class ScriptCheck {
       if (!Option(option, option_count, &option_size)) return false;
       option += option_size;
     }
+    cursor_ = option;
     collectable_ += std::size_t(option_count);
     if (collectable_ > kMaxCandidates) return Fail(node);
-    std::size_t record = node + Read16(image_ + node + 2);
+    if (decision_count == 0) return true;
+    const std::size_t first_record = node + Read16(image_ + node + 2);
+    if (first_record < cursor_) return Fail(first_record);
+    std::size_t record = first_record;
     for (int i = 0; i < decision_count; ++i) {
       if (!Inside(record, kDecisionSize)) return Fail(record);
       const std::uint16_t record_size = Read16(image_ + record);
       if (record_size < kDecisionSize || !Inside(record, record_size)) return Fail(record);
+      record += record_size;
+    }
+    cursor_ = record;
+    record = first_record;
+    for (int i = 0; i < decision_count; ++i) {
       for (std::size_t branch : {std::size_t(4), std::size_t(6)}) {
         const std::uint16_t child = Read16(image_ + record + branch);
         if (child != 0 && !Node(record + child, depth + 1)) return false;
       }
-      record += record_size;
+      record += Read16(image_ + record);
     }
     return true;
   }
@@ -204,7 +215,7 @@ class ScriptCheck {
   std::size_t size_;
   int section_ = 0;
   std::size_t start_ = 0, end_ = 0;
-  std::size_t visits_ = 0, budget_ = 0;
+  std::size_t cursor_ = 0;  // end of the records checked so far
   std::size_t collectable_ = 0, max_collectable_ = 0;
   std::size_t failed_offset_ = 0;
 };

@@ -430,6 +430,10 @@ TEST_F(QspTest, DamagedScriptsAreRefusedOrRunClean) {
       {"decision offset past the section", edit([](auto& b) { PutU16(b, 22, 0xFFF0); }), invalid},
       {"yes branch past the section", edit([](auto& b) { PutU16(b, 60, 0x4000); }), invalid},
       {"decision record size 0", edit([](auto& b) { PutU16(b, 56, 0); }), invalid},
+      // Records may not overlap: use counts written at run time could rewrite them.
+      {"yes branch into its own record", edit([](auto& b) { PutU16(b, 60, 2); }), invalid},
+      {"yes and no share a node", edit([](auto& b) { PutU16(b, 62, 8); }), invalid},
+      {"decisions inside the options", edit([](auto& b) { PutU16(b, 22, 8); }), invalid},
       {"requires index = count", Image({RequiresOption(1)}), invalid},
       {"requires index in range", Image({RequiresOption(0)}), "", false},
       {"text without NUL", Image({TextOption("abcd", 4)}), invalid},
