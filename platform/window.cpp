@@ -105,6 +105,13 @@ void Window::SetClientSize(int width, int height) {
   SDL_SetWindowSize(window_, width, height);
 }
 
+void Window::PresentBlank() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return;
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  SDL_UpdateWindowSurface(window_);
+}
+
 void Window::SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 
 void Window::WarpMouse(int x, int y) { SDL_WarpMouseInWindow(window_, x, y); }

@@ -36,6 +36,8 @@ class Window {
   // Restores a minimised window and brings it to the front (best effort on Wayland).
   void RestoreAndRaise();
   void SetClientSize(int width, int height);
+  // Shows a black client area (what the window shows until a renderer draws into it).
+  void PresentBlank();
 
   void SetCursorVisible(bool visible);
   void WarpMouse(int x, int y);

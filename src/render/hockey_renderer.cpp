@@ -3,7 +3,10 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/window.h"
+
 void NullHockeyRenderer::Frame() {
+  if (window_) static_cast<platform::Window*>(window_)->PresentBlank();
   using Clock = std::chrono::steady_clock;
   constexpr int64_t kFrameNs = 1'000'000'000 / 60;
   const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();

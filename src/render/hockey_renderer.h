@@ -30,14 +30,16 @@ class HockeyRenderer {
   virtual intptr_t HandleWindowMessage(void* window, uint32_t message, uintptr_t wparam, intptr_t lparam) = 0;
 };
 
-// Draws nothing; each frame waits for the next 1/60 s deadline so the loop never spins.
+// Draws nothing but a black window; each frame waits for the next 1/60 s deadline so
+// the loop never spins. The window, when given, is the game's platform::Window.
 class NullHockeyRenderer : public HockeyRenderer {
  public:
-  void Init(const RendererInit&) override {}
-  void Release() override {}
+  void Init(const RendererInit& init) override { window_ = init.window; }
+  void Release() override { window_ = nullptr; }
   void Frame() override;
   intptr_t HandleWindowMessage(void*, uint32_t, uintptr_t, intptr_t) override { return 0; }
 
  private:
+  void* window_ = nullptr;
   int64_t next_frame_ns_ = 0;
 };
