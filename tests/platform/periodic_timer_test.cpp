@@ -99,21 +99,23 @@ TEST(PeriodicTimer, CallbacksNeverOverlapAndKillWaitsForARunningOne) {
   ASSERT_TRUE(WaitUntil([&] { return clock.waiting_for() == kPeriod; }));
   clock.AdvanceTo(kPeriod);
   ASSERT_TRUE(WaitUntil([&] { return inside.load() == 1; }));
-  // Periods that fall due while the callback is held would run it again as soon as it
-  // returns if Kill had not yet been called; the clock moves only once Kill has returned.
-  std::atomic<bool> kill_returned{false};
+  clock.AdvanceTo(10 * kPeriod);  // more periods pass while the callback is held
   std::atomic<bool> finished_when_kill_returned{false};
+  std::atomic<int> calls_when_kill_returned{0};
   std::thread killer([&] {
     timer.Kill(id);
     finished_when_kill_returned = finished.load();
-    kill_returned = true;
+    calls_when_kill_returned = calls.load();
   });
   hold.unlock();
   killer.join();
   EXPECT_TRUE(finished_when_kill_returned.load());
   EXPECT_EQ(most_inside.load(), 1);
+  // The nine periods that passed during the held call give at most one more call (when
+  // the kill came late), never a burst; nothing runs after Kill returned.
+  EXPECT_LE(calls_when_kill_returned.load(), 2);
   clock.AdvanceTo(20 * kPeriod);
-  EXPECT_EQ(calls.load(), 1);  // killed: no call after the held one
+  EXPECT_EQ(calls.load(), calls_when_kill_returned.load());
 }
 
 TEST(PeriodicTimer, KillFromInsideItsOwnCallbackReturns) {
