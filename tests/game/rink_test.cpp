@@ -114,12 +114,12 @@ TEST(SimGeometry, AddPolarAndPolarFromTo) {
   }
 }
 
-class RinkZones : public ::testing::Test {
+class SimGeometryZones : public ::testing::Test {
  protected:
   game::RinkGeometry rink{4900, 10000, 8600, 6000, 2800, 600};
 };
 
-TEST_F(RinkZones, StoredRectanglesAndCentres) {
+TEST_F(SimGeometryZones, StoredRectanglesAndCentres) {
   EXPECT_EQ(rink.middle_lane_width, 3266);
   EXPECT_EQ(rink.mouth_width, 1200);
   const game::RinkZone& z0 = game::g_RinkZones[0];
@@ -149,7 +149,7 @@ TEST_F(RinkZones, StoredRectanglesAndCentres) {
   EXPECT_EQ(game::g_RinkZones[5].centre_y, -7300);
 }
 
-TEST_F(RinkZones, ZoneLookupIsBounded) {
+TEST_F(SimGeometryZones, ZoneLookupIsBounded) {
   EXPECT_EQ(game::FindRinkZone(0), &game::g_RinkZones[0]);
   EXPECT_EQ(game::FindRinkZone(23), &game::g_RinkZones[23]);
   for (int bad : {-1, 24, 255, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
@@ -157,7 +157,7 @@ TEST_F(RinkZones, ZoneLookupIsBounded) {
   }
 }
 
-TEST_F(RinkZones, ClassifyBandAndLaneEdges) {
+TEST_F(SimGeometryZones, ClassifyBandAndLaneEdges) {
   struct Case {
     std::int32_t x, y;
     int zone;
