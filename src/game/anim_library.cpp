@@ -2,7 +2,49 @@
 
 #include <cmath>
 
+#include "platform/log.h"
+
 namespace game {
+
+std::vector<AnimRecordFields> ReadAnimRecords(std::span<const std::uint8_t> payload) {
+  const std::size_t count = payload.size() / kAnimRecordSize;
+  if (payload.size() % kAnimRecordSize != 0) {
+    platform::LogF("animation table: ignoring %zu trailing bytes after %zu records",
+                   payload.size() % kAnimRecordSize, count);
+  }
+  std::vector<AnimRecordFields> records;
+  records.reserve(count);
+  core::ByteReader in(payload.first(count * kAnimRecordSize));
+  for (std::size_t i = 0; i < count; ++i) {
+    AnimRecordFields f;
+    in.Skip(32);
+    f.clip_name = in.FixedString(kAnimClipNameField);
+    f.action_name = in.FixedString(kAnimActionNameField);
+    f.first = in.I16();
+    f.last = in.I16();
+    f.divisor = in.I16();
+    f.event = in.I16();
+    f.end = in.I16();
+    f.blend = in.I16();
+    f.cycle_start = in.I16();
+    f.cycle_end = in.I16();
+    f.cycle_wraps = in.I16();
+    records.push_back(std::move(f));
+  }
+  return records;
+}
+
+void WriteAnimRecord(core::ByteWriter& out, const AnimRecordFields& f) {
+  out.Zeros(32);
+  out.FixedString(std::string_view(f.clip_name).substr(0, kAnimClipNameField - 1),
+                  kAnimClipNameField);
+  out.FixedString(std::string_view(f.action_name).substr(0, kAnimActionNameField - 1),
+                  kAnimActionNameField);
+  for (std::int16_t v : {f.first, f.last, f.divisor, f.event, f.end, f.blend, f.cycle_start,
+                         f.cycle_end, f.cycle_wraps}) {
+    out.I16(v);
+  }
+}
 
 AnimRecord AnimRecord::FromFields(const AnimRecordFields& f) {
   AnimRecord r;

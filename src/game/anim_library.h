@@ -4,8 +4,11 @@
 // arithmetic (stepping a time through the clip, syncing a blend to a cycle phase)
 // lives here so the controller and the tools share it.
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
+#include "core/byte_io.h"
 #include "game/action_codes.h"
 
 namespace game {
@@ -24,6 +27,21 @@ struct AnimRecordFields {
   std::int16_t cycle_end = 0;
   std::int16_t cycle_wraps = 0;
 };
+
+// The table chunk stores records of 98 bytes: 32 unused bytes, the clip name
+// NUL-padded to 16, the action name NUL-padded to 32, then nine little-endian i16
+// in AnimRecordFields order.
+inline constexpr std::size_t kAnimRecordSize = 98;
+inline constexpr std::size_t kAnimClipNameField = 16;
+inline constexpr std::size_t kAnimActionNameField = 32;
+
+// Reads every whole record of a table chunk payload. Names are bounded by their
+// fields. Trailing bytes too short for a record are ignored with a warning.
+std::vector<AnimRecordFields> ReadAnimRecords(std::span<const std::uint8_t> payload);
+
+// Appends one record in the chunk's layout. Names longer than their field (one
+// byte is kept for the NUL) are the caller's error and are truncated here.
+void WriteAnimRecord(core::ByteWriter& out, const AnimRecordFields& fields);
 
 // Step results.
 enum AnimStepResult : int {

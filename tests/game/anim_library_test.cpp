@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
+
+#include "platform/log.h"
 
 namespace game {
 namespace {
@@ -61,6 +64,45 @@ TEST(AnimLibrary, RecordDerivations) {
   const AnimRecord u = AnimRecord::FromFields(unknown);
   EXPECT_EQ(u.code, AC_NONE);
   EXPECT_EQ(u.clip_index, kAnimClipNone);
+}
+
+TEST(AnimLibrary, ChunkRecordsRoundTripAndTrailingBytesAreIgnored) {
+  AnimRecordFields loop = Fields(0, 30, 30, 10, 20, 1, 0, 30);
+  AnimRecordFields shot = Fields(0, 24, 0, 12, 24);
+  shot.clip_name = "AF_SHOT01";
+  shot.action_name = "AC_SHOT_WRIST";
+  AnimRecordFields unknown = Fields(-5, 32767, 30, -32768, 0);
+  unknown.action_name = "AC_NOT_IN_THE_TABLE";
+  core::ByteWriter out;
+  for (const AnimRecordFields* f : {&loop, &shot, &unknown}) WriteAnimRecord(out, *f);
+  ASSERT_EQ(out.bytes().size(), 3 * kAnimRecordSize);
+  out.Zeros(50);  // a partial record: must not be read past the payload
+
+  platform::LogCapture log;
+  const std::vector<AnimRecordFields> read = ReadAnimRecords(out.bytes());
+  ASSERT_EQ(read.size(), 3u);
+  EXPECT_EQ(log.CountContaining("50 trailing bytes"), 1);
+  for (std::size_t i = 0; i < 3; ++i) {
+    const AnimRecordFields& want = *std::vector<const AnimRecordFields*>{&loop, &shot, &unknown}[i];
+    EXPECT_EQ(read[i].clip_name, want.clip_name);
+    EXPECT_EQ(read[i].action_name, want.action_name);
+    EXPECT_EQ(read[i].first, want.first);
+    EXPECT_EQ(read[i].last, want.last);
+    EXPECT_EQ(read[i].divisor, want.divisor);
+    EXPECT_EQ(read[i].event, want.event);
+    EXPECT_EQ(read[i].blend, want.blend);
+    EXPECT_EQ(read[i].cycle_end, want.cycle_end);
+  }
+  EXPECT_EQ(AnimRecord::FromFields(read[2]).code, AC_NONE);
+}
+
+TEST(AnimLibrary, NamesWithoutTerminatorAreBoundedByTheirFields) {
+  std::vector<std::uint8_t> payload(kAnimRecordSize, 'A');  // no NUL anywhere
+  const std::vector<AnimRecordFields> read = ReadAnimRecords(payload);
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].clip_name, std::string(16, 'A'));
+  EXPECT_EQ(read[0].action_name, std::string(32, 'A'));
+  EXPECT_TRUE(ReadAnimRecords({}).empty());
 }
 
 TEST(AnimLibrary, StepTime) {
