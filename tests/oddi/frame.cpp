@@ -1,0 +1,107 @@
+#include "frame.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "software/driver.h"
+
+namespace oddi_test {
+
+Frame::Frame(uint32_t k) : kind(k) {
+  if (k == kOddiKindOther) setenv("GLACIER_ODDI_KIND", "4", 1);
+  else unsetenv("GLACIER_ODDI_KIND");
+  oddisw::Create(ODDI_VERSION, ODDI_SUBVERSION, &device);
+  unsetenv("GLACIER_ODDI_KIND");
+  display = device->OpenDisplay(0);
+  display->Open(nullptr);
+  OddiDisplaySetup setup{kWidth, kHeight, 16, 1, 0, 0, 0, 0};
+  display->Setup(&setup);
+  rc = device->NewRenderContext(display);
+  rc->SetFieldOfView(2.0f, 2.0f);  // x/z = 1 reaches the right edge
+  rc->SetNearPlane(0.5f);
+  rc->SetFarPlane(100.0f);
+  rc->SetViewport(0, 0, 1, 1);
+  rc->SetCullMode(kOddiCullNone);
+  Clear();
+}
+
+Frame::~Frame() {
+  for (OddiShader* s : shaders_) s->Release();
+  for (OddiTexture* t : textures_) t->Release();
+  rc->Release();
+  device->Release();
+  display->Release();
+}
+
+OddiShader* Frame::Shader(uint32_t argb) {
+  OddiShader* s = device->NewShader();
+  s->SetColour(argb);
+  shaders_.push_back(s);
+  return s;
+}
+
+OddiTexture* Frame::Texture32(uint32_t w, uint32_t h, const std::vector<uint32_t>& texels, uint32_t mips) {
+  OddiTexture* t = device->NewTexture();
+  textures_.push_back(t);
+  if (!t->Create(w, h, 32, mips, kOddiAlphaFull)) return t;
+  auto* p = static_cast<uint8_t*>(t->Lock(0));
+  const OddiLockInfo* info = nullptr;
+  t->GetLockInfo(&info);
+  for (uint32_t y = 0; y < h; ++y) std::memcpy(p + y * info->pitch, &texels[y * w], w * 4);
+  t->Unlock(0);
+  return t;
+}
+
+void Frame::Clear(uint32_t argb) {
+  rc->SetClearColour(argb);
+  rc->EnableState(kOddiStateClears, 1);
+  rc->BeginScene();
+  rc->EnableState(kOddiStateClears, 0);
+}
+
+void Frame::ViewQuad(OddiShader* s, float x0, float y0, float x1, float y1, float z) {
+  positions_ = {x0, y0, z, x1, y0, z, x1, y1, z, x0, y1, z};
+  uvs_ = {0, 0, 1, 0, 1, 1, 0, 1};
+  indices_ = {0, 1, 2, 3};
+  rc->SetStream(kOddiStreamPosition, positions_.data(), 12, 4);
+  rc->SetStream(kOddiStreamUV, uvs_.data(), 8, 4);
+  rc->SetStream(kOddiStreamPositionIndex, indices_.data(), 16, 1);
+  rc->DrawPrimitives(s, kOddiPrimQuads, 1);
+}
+
+void Frame::ScreenQuad(OddiShader* s, float x0, float y0, float x1, float y1, float z, const uint32_t* colours) {
+  positions_ = {x0, y0, z, x1, y0, z, x1, y1, z, x0, y1, z};
+  uvs_ = {0, 0, 1, 0, 1, 1, 0, 1};
+  rc->SetStream(kOddiStreamPosition, positions_.data(), 12, 4);
+  rc->SetStream(kOddiStreamUV, uvs_.data(), 8, 4);
+  rc->SetStream(kOddiStreamColour, colours, 4, colours ? 4 : 0);
+  rc->DrawScreenQuads(s, kOddiPrimQuads, 1);
+  rc->SetStream(kOddiStreamColour, nullptr, 0, 0);
+}
+
+void Frame::Present() { display->Present(1); }
+
+uint16_t Frame::Raw(int x, int y) const {
+  OddiSurface* s = display->GetFrontSurface();
+  OddiSurfaceDesc d{};
+  s->GetDesc(&d);
+  const auto* p = static_cast<const uint8_t*>(s->Lock());
+  uint16_t v;
+  std::memcpy(&v, p + size_t(y) * d.pitch + size_t(x) * 2, 2);
+  s->Unlock();
+  return v;
+}
+
+Rgb Frame::At(int x, int y) const {
+  const uint16_t v = Raw(x, y);
+  return Rgb{(v >> 11) * 255 / 31, ((v >> 5) & 63) * 255 / 63, (v & 31) * 255 / 31};
+}
+
+::testing::AssertionResult Near(const Rgb& got, int r, int g, int b, int tolerance) {
+  if (std::abs(got.r - r) <= tolerance && std::abs(got.g - g) <= tolerance && std::abs(got.b - b) <= tolerance)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "pixel (" << got.r << ", " << got.g << ", " << got.b << "), expected (" << r
+                                       << ", " << g << ", " << b << ")";
+}
+
+}  // namespace oddi_test
