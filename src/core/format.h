@@ -44,8 +44,8 @@ struct FormatSpec {
 // Widths and precisions are capped here; the output is bounded anyway.
 inline constexpr int kFormatMaxWidth = 4096;
 
-// Parses the specification that follows a '%'. Returns the position after the
-// conversion character, or null when the format ends inside the specification.
+// Parses the conversion that follows a '%'. Returns the position after the
+// conversion character, or null when the format ends inside the conversion.
 constexpr const char* ParseFormatSpec(const char* p, FormatSpec& spec) {
   spec = FormatSpec{};
   for (;; ++p) {
