@@ -1,7 +1,10 @@
 #include "game/anim_library.h"
 
 #include <cmath>
+#include <cstdio>
 
+#include "core/data_files.h"
+#include "core/random.h"
 #include "platform/log.h"
 
 namespace game {
@@ -109,6 +112,176 @@ float AnimRecord::PhaseToFrame(float phase) const {
   float f = cycle_rate != 0.0f ? cycle_start + phase / cycle_rate : cycle_start;
   if (f > last) f = f - last + first;
   return f;
+}
+
+bool AnimRecord::Bind(const ClipLookup* lookup) {
+  if (lookup == nullptr) {
+    clip = nullptr;
+    clip_index = AnimClipIndexFromName(clip_name);
+    return clip_index != kAnimClipNone;
+  }
+  ClipBinding binding;
+  if (!lookup->Find(clip_name, binding)) {
+    clip = nullptr;
+    return false;
+  }
+  clip = binding.clip;
+  clip_index = binding.index;
+  return clip_index != kAnimClipNone;
+}
+
+AnimLibrary g_AnimLibrary;
+
+bool AnimLibrary::Add(AnimRecord record) {
+  if (record.code < 0 || record.code >= kActionCodeCount) return false;
+  if (!lists_) AllocLists();
+  const int code = record.code;
+  (*lists_)[static_cast<std::size_t>(code)].AddTail(new AnimNode(std::move(record)));
+  return true;
+}
+
+int AnimLibrary::Count(int list) const {
+  if (!lists_ || list < 0 || list >= kActionCodeCount) return 0;
+  return (*lists_)[static_cast<std::size_t>(list)].Count();
+}
+
+AnimNode* AnimLibrary::NodeAt(int list, int n) const {
+  if (!lists_ || list < 0 || list >= kActionCodeCount || n < 0) return nullptr;
+  core::ListLink* link = (*lists_)[static_cast<std::size_t>(list)].FirstLink();
+  for (int i = 0; i < n && core::ListHeader::IsNode(link); ++i) link = link->successor;
+  return core::ListHeader::IsNode(link) ? static_cast<AnimNode*>(static_cast<core::ListItem*>(link))
+                                        : nullptr;
+}
+
+const AnimRecord* AnimLibrary::Pick(ActionCode code, int index) {
+  const int count = Count(code);
+  if (count == 0) return nullptr;
+  int n = -1;
+  if (index == -1 && count > 1) {
+    const RandomRangeFn draw = random_ != nullptr ? random_ : &core::RandomRange;
+    n = static_cast<int>(draw(static_cast<std::uint32_t>(count)) % static_cast<std::uint32_t>(count));
+  } else if (index >= 0 && index < count) {
+    n = index;
+  } else if (count == 1 && index <= 0) {
+    n = 0;
+  }
+  AnimNode* node = n >= 0 ? NodeAt(code, n) : nullptr;
+  return node != nullptr ? &node->record : nullptr;
+}
+
+const AnimRecord* AnimLibrary::FindById(int clip_index) {
+  if (clip_index < 0 || clip_index >= kAnimClipNone || !lists_) return nullptr;
+  if (cache_ != nullptr && cache_->clip_index == clip_index) return cache_;
+  for (core::ListHeader& list : *lists_) {
+    for (core::ListLink* link = list.FirstLink(); core::ListHeader::IsNode(link); link = link->successor) {
+      const AnimRecord& record = static_cast<AnimNode*>(static_cast<core::ListItem*>(link))->record;
+      if (record.clip_index == clip_index) return cache_ = &record;
+    }
+  }
+  return nullptr;
+}
+
+void AnimLibrary::AllocLists() {
+  Free();
+  lists_ = std::make_unique<Lists>();
+}
+
+void AnimLibrary::Clear() {
+  cache_ = nullptr;
+  if (!lists_) return;
+  for (core::ListHeader& list : *lists_) list.DeleteAll();
+}
+
+void AnimLibrary::Free() {
+  Clear();
+  lists_.reset();
+}
+
+void AnimLibrary::SetRandomSource(RandomRangeFn source) { random_ = source; }
+
+int AnimTableLoader::Load(std::uint32_t chunk_id, std::span<const std::uint8_t> payload) {
+  if (chunk_id != kAnimTableChunkId) return kAnimLoadNotMine;
+  for (const AnimRecordFields& fields : ReadAnimRecords(payload)) {
+    if (!library_.Add(AnimRecord::FromFields(fields))) {
+      platform::LogF("animation table: dropping the record of unknown action '%s'", fields.action_name.c_str());
+    }
+  }
+  return kAnimLoadHandled;
+}
+
+namespace {
+
+constexpr std::size_t kChunkHeaderSize = 6;
+
+struct ChunkView {
+  std::uint32_t id = 0;
+  std::span<const std::uint8_t> payload;
+};
+
+// Reads the chunk header at offset inside [0, end) of the image; false when the
+// header or the chunk it announces does not fit.
+bool ReadChunkHeader(std::span<const std::uint8_t> image, std::size_t offset, std::size_t end,
+                     ChunkView& chunk, std::size_t& next) {
+  if (end > image.size() || offset > end || end - offset < kChunkHeaderSize) return false;
+  core::ByteReader in(image.subspan(offset, kChunkHeaderSize));
+  const std::uint32_t id = in.U16();
+  const std::uint32_t size = in.U32();
+  if (size < kChunkHeaderSize || size > end - offset) return false;
+  chunk.id = id;
+  chunk.payload = image.subspan(offset + kChunkHeaderSize, size - kChunkHeaderSize);
+  next = offset + size;
+  return true;
+}
+
+}  // namespace
+
+int LoadAnimTable(std::span<const std::uint8_t> image, AnimLibrary& library) {
+  ChunkView root;
+  std::size_t root_end = 0;
+  if (!ReadChunkHeader(image, 0, image.size(), root, root_end)) {
+    platform::Log("animation table: the art file has no whole root chunk");
+    return kAnimLoadError;
+  }
+  // Check the whole container first, so a broken file loads nothing.
+  std::vector<ChunkView> tables;
+  for (std::size_t offset = kChunkHeaderSize; offset < root_end;) {
+    ChunkView chunk;
+    std::size_t next = 0;
+    if (!ReadChunkHeader(image, offset, root_end, chunk, next)) {
+      platform::LogF("animation table: broken chunk header at offset %zu", offset);
+      return kAnimLoadError;
+    }
+    if (chunk.id == kAnimTableChunkId) tables.push_back(chunk);
+    offset = next;
+  }
+  AnimTableLoader loader(library);
+  for (const ChunkView& chunk : tables) {
+    const int result = loader.Load(chunk.id, chunk.payload);
+    if (result == kAnimLoadError) return kAnimLoadError;
+  }
+  return kAnimLoadHandled;
+}
+
+int LoadAnimTableFile(const std::string& path, AnimLibrary& library) {
+  std::FILE* file = core::FileOpen(path.c_str(), "rb");
+  if (file == nullptr) {
+    platform::LogF("animation table: cannot open '%s'", path.c_str());
+    return kAnimLoadError;
+  }
+  std::vector<std::uint8_t> image;
+  bool ok = core::FileSeek(file, 0, 2) == 0;
+  const std::int64_t size = ok ? core::FileTell(file) : -1;
+  ok = ok && size >= 0 && core::FileSeek(file, 0, 0) == 0;
+  if (ok) {
+    image.resize(static_cast<std::size_t>(size));
+    ok = image.empty() || core::FileRead(image.data(), 1, image.size(), file) == image.size();
+  }
+  core::FileClose(file);
+  if (!ok) {
+    platform::LogF("animation table: cannot read '%s'", path.c_str());
+    return kAnimLoadError;
+  }
+  return LoadAnimTable(image, library);
 }
 
 }  // namespace game

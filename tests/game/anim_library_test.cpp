@@ -157,5 +157,188 @@ TEST(AnimLibrary, PhaseToFrame) {
   EXPECT_FLOAT_EQ(none.PhaseToFrame(0.5f), 7.0f);
 }
 
+AnimRecordFields Named(const char* action, const char* clip, std::int16_t divisor = 30) {
+  AnimRecordFields f = Fields(0, 30, divisor, 10, 20);
+  f.action_name = action;
+  f.clip_name = clip;
+  return f;
+}
+
+// An art file image: a root chunk (id 1) around the given top-level chunks.
+std::vector<std::uint8_t> ArtImage(const std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>>& chunks) {
+  core::ByteWriter inner;
+  for (const auto& [id, payload] : chunks) {
+    inner.U16(id);
+    inner.U32(static_cast<std::uint32_t>(payload.size() + 6));
+    inner.Bytes(payload.data(), payload.size());
+  }
+  core::ByteWriter out;
+  out.U16(0x0001);
+  out.U32(static_cast<std::uint32_t>(inner.bytes().size() + 6));
+  out.Bytes(inner.bytes().data(), inner.bytes().size());
+  return out.Take();
+}
+
+std::vector<std::uint8_t> TableChunk(const std::vector<AnimRecordFields>& records, std::size_t trailing = 0) {
+  core::ByteWriter out;
+  for (const AnimRecordFields& f : records) WriteAnimRecord(out, f);
+  out.Zeros(trailing);
+  return out.Take();
+}
+
+TEST(AnimLibrary, TableChunkLoadsKnownActionsIntoTheirLists) {
+  AnimLibrary library;
+  AnimTableLoader loader(library);
+  const std::vector<std::uint8_t> payload =
+      TableChunk({Named("AC_SKATE_FORWARD", "AF_SKAT06"), Named("AC_SHOT_WRIST", "AF_SHOT01", 0),
+                  Named("AC_NO_SUCH_ACTION", "AF_SHOT02")},
+                 50);
+  EXPECT_EQ(loader.Load(0x4200, payload), kAnimLoadNotMine);
+  EXPECT_EQ(library.Count(AC_SKATE_FORWARD), 0);
+
+  platform::LogCapture log;
+  EXPECT_EQ(loader.Load(kAnimTableChunkId, payload), kAnimLoadHandled);
+  EXPECT_EQ(log.CountContaining("AC_NO_SUCH_ACTION"), 1);
+  EXPECT_EQ(log.CountContaining("50 trailing bytes"), 1);
+  int total = 0;
+  for (int code = 0; code < kActionCodeCount; ++code) total += library.Count(code);
+  EXPECT_EQ(total, 2);
+  ASSERT_NE(library.Pick(AC_SKATE_FORWARD), nullptr);
+  EXPECT_TRUE(library.Pick(AC_SKATE_FORWARD)->Loops());
+  const AnimRecord* shot = library.Pick(AC_SHOT_WRIST);
+  ASSERT_NE(shot, nullptr);
+  EXPECT_FALSE(shot->Loops());
+  EXPECT_FLOAT_EQ(shot->event_frame, 10.0f);
+  EXPECT_EQ(shot->clip_index, 72);
+  EXPECT_EQ(library.Pick(AC_NONE), nullptr);
+}
+
+TEST(AnimLibrary, ArtFileWalkGivesOnlyTableChunksAndRefusesBrokenContainers) {
+  const std::vector<std::uint8_t> table = TableChunk({Named("AC_SKATE_FORWARD", "AF_SKAT06")});
+  // A table chunk-sized blob under another id must be skipped.
+  const std::vector<std::uint8_t> good = ArtImage({{0x4200, table}, {0x8201, table}, {0x3010, {1, 2, 3}}});
+  {
+    AnimLibrary library;
+    EXPECT_EQ(LoadAnimTable(good, library), kAnimLoadHandled);
+    EXPECT_EQ(library.Count(AC_SKATE_FORWARD), 1);
+    std::vector<std::uint8_t> trailing = good;
+    trailing.insert(trailing.end(), 5, 0xEE);  // bytes after the root are not looked at
+    EXPECT_EQ(LoadAnimTable(trailing, library), kAnimLoadHandled);
+    EXPECT_EQ(library.Count(AC_SKATE_FORWARD), 2);
+  }
+  auto with_u32 = [&](std::size_t offset, std::uint32_t value) {
+    std::vector<std::uint8_t> bytes = good;
+    for (std::size_t i = 0; i < 4; ++i) bytes.at(offset + i) = static_cast<std::uint8_t>(value >> (8 * i));
+    return bytes;
+  };
+  const std::size_t second = 6 + 6 + table.size();  // header of the table chunk
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> image;
+  };
+  const Case broken[] = {
+      {"empty", {}},
+      {"root header cut short", {1, 0, 6, 0}},
+      {"root larger than the file", with_u32(2, static_cast<std::uint32_t>(good.size() + 1))},
+      {"root size below a header", with_u32(2, 5)},
+      {"child size below a header", with_u32(second + 2, 3)},
+      {"child past its root", with_u32(second + 2, 0xFFFFFFF0u)},
+      {"child header cut by the root", with_u32(2, static_cast<std::uint32_t>(second + 3))},
+  };
+  for (const Case& c : broken) {
+    AnimLibrary library;
+    platform::LogCapture log;
+    EXPECT_EQ(LoadAnimTable(c.image, library), kAnimLoadError) << c.what;
+    EXPECT_EQ(library.Count(AC_SKATE_FORWARD), 0) << c.what << ": a broken file loads nothing";
+  }
+  AnimLibrary library;
+  platform::LogCapture log;
+  EXPECT_EQ(LoadAnimTableFile("/nonexistent/anim_win.o3d", library), kAnimLoadError);
+}
+
+std::vector<std::uint32_t> g_scripted;
+std::vector<std::uint32_t> g_asked;
+std::uint32_t ScriptedRange(std::uint32_t n) {
+  g_asked.push_back(n);
+  const std::uint32_t v = g_scripted.empty() ? 0 : g_scripted.front();
+  if (!g_scripted.empty()) g_scripted.erase(g_scripted.begin());
+  return v;
+}
+
+TEST(AnimLibrary, PickFindAndBind) {
+  AnimLibrary library;
+  library.SetRandomSource(&ScriptedRange);
+  for (const char* clip : {"AF_SHOT01", "AF_SHOT02", "AF_SHOT03"}) {
+    ASSERT_TRUE(library.Add(AnimRecord::FromFields(Named("AC_SHOT_WRIST", clip))));
+  }
+  ASSERT_TRUE(library.Add(AnimRecord::FromFields(Named("AC_STAND_REF", "AF_Rstand"))));
+  EXPECT_FALSE(library.Add(AnimRecord::FromFields(Named("AC_NOPE", "AF_Rstand"))));
+
+  g_scripted = {2, 0};
+  g_asked.clear();
+  EXPECT_EQ(library.Pick(AC_SHOT_WRIST)->clip_name, "AF_SHOT03");
+  EXPECT_EQ(library.Pick(AC_SHOT_WRIST)->clip_name, "AF_SHOT01");
+  EXPECT_EQ(g_asked, (std::vector<std::uint32_t>{3, 3}));
+  struct Case {
+    ActionCode code;
+    int index;
+    const char* clip;  // null: none
+  };
+  const Case cases[] = {
+      {AC_SHOT_WRIST, 1, "AF_SHOT02"}, {AC_SHOT_WRIST, 3, nullptr}, {AC_SHOT_WRIST, -2, nullptr},
+      {AC_STAND_REF, -1, "AF_Rstand"}, {AC_STAND_REF, 0, "AF_Rstand"}, {AC_STAND_REF, -5, "AF_Rstand"},
+      {AC_STAND_REF, 1, nullptr},      {AC_SKATE_FORWARD, -1, nullptr}, {AC_NONE, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    const AnimRecord* r = library.Pick(c.code, c.index);
+    EXPECT_EQ(r ? r->clip_name : std::string("none"), c.clip ? std::string(c.clip) : std::string("none"))
+        << c.code << " index " << c.index;
+  }
+  EXPECT_EQ(g_asked.size(), 2u) << "only index -1 with several records draws";
+
+  // FindById searches every list and caches the hit; the cache never outlives the records.
+  const AnimRecord* ref = library.FindById(95);
+  ASSERT_NE(ref, nullptr);
+  EXPECT_EQ(ref->code, AC_STAND_REF);
+  EXPECT_EQ(library.cached(), ref);
+  EXPECT_EQ(library.FindById(95), ref);
+  EXPECT_EQ(library.FindById(73)->clip_name, "AF_SHOT02");
+  EXPECT_EQ(library.FindById(kAnimClipNone), nullptr);
+  EXPECT_EQ(library.FindById(-1), nullptr);
+  EXPECT_EQ(library.FindById(10), nullptr);
+  library.Clear();
+  EXPECT_EQ(library.cached(), nullptr);
+  EXPECT_EQ(library.FindById(95), nullptr);
+  EXPECT_EQ(library.Pick(AC_STAND_REF), nullptr);
+
+  // Bind: without a lookup the index comes from the name table and there is no clip.
+  class FakeClips final : public ClipLookup {
+   public:
+    bool Find(std::string_view name, ClipBinding& binding) const override {
+      if (name == "AF_SHOT01") binding = {72, &clip};
+      else if (name == "AF_BLOK01") binding = {kAnimClipNone, &clip};  // a clip with no file index
+      else return false;
+      return true;
+    }
+    int clip = 0;
+  } clips;
+  AnimRecord shot = AnimRecord::FromFields(Named("AC_SHOT_WRIST", "AF_SHOT01"));
+  EXPECT_TRUE(shot.Bind(nullptr));
+  EXPECT_EQ(shot.clip_index, 72);
+  EXPECT_EQ(shot.clip, nullptr);
+  EXPECT_TRUE(shot.Bind(&clips));
+  EXPECT_EQ(shot.clip, &clips.clip);
+  AnimRecord unknown_clip = AnimRecord::FromFields(Named("AC_SHOT_WRIST", "AF_UNKNOWN"));
+  EXPECT_FALSE(unknown_clip.Bind(nullptr));
+  EXPECT_FALSE(unknown_clip.Bind(&clips));
+  EXPECT_EQ(unknown_clip.clip, nullptr);
+  AnimRecord no_file = AnimRecord::FromFields(Named("AC_BLOCK_SHOT_KNEELING", "AF_BLOK01"));
+  EXPECT_FALSE(no_file.Bind(&clips));
+  AnimRecord missing = AnimRecord::FromFields(Named("AC_SHOT_WRIST", "AF_SHOT02"));
+  EXPECT_FALSE(missing.Bind(&clips));
+  EXPECT_EQ(missing.clip, nullptr);
+  EXPECT_EQ(missing.clip_index, 73) << "an unfound clip keeps the table index for timing";
+}
+
 }  // namespace
 }  // namespace game
