@@ -235,29 +235,35 @@ bool ReadChunkHeader(std::span<const std::uint8_t> image, std::size_t offset, st
 
 }  // namespace
 
-int LoadAnimTable(std::span<const std::uint8_t> image, AnimLibrary& library) {
+int FindAnimTableChunks(std::span<const std::uint8_t> image, std::vector<std::span<const std::uint8_t>>& payloads) {
+  payloads.clear();
   ChunkView root;
   std::size_t root_end = 0;
   if (!ReadChunkHeader(image, 0, image.size(), root, root_end)) {
     platform::Log("animation table: the art file has no whole root chunk");
     return kAnimLoadError;
   }
-  // Check the whole container first, so a broken file loads nothing.
-  std::vector<ChunkView> tables;
   for (std::size_t offset = kChunkHeaderSize; offset < root_end;) {
     ChunkView chunk;
     std::size_t next = 0;
     if (!ReadChunkHeader(image, offset, root_end, chunk, next)) {
       platform::LogF("animation table: broken chunk header at offset %zu", offset);
+      payloads.clear();
       return kAnimLoadError;
     }
-    if (chunk.id == kAnimTableChunkId) tables.push_back(chunk);
+    if (chunk.id == kAnimTableChunkId) payloads.push_back(chunk.payload);
     offset = next;
   }
+  return kAnimLoadHandled;
+}
+
+int LoadAnimTable(std::span<const std::uint8_t> image, AnimLibrary& library) {
+  // The whole container is checked first, so a broken file loads nothing.
+  std::vector<std::span<const std::uint8_t>> tables;
+  if (FindAnimTableChunks(image, tables) != kAnimLoadHandled) return kAnimLoadError;
   AnimTableLoader loader(library);
-  for (const ChunkView& chunk : tables) {
-    const int result = loader.Load(chunk.id, chunk.payload);
-    if (result == kAnimLoadError) return kAnimLoadError;
+  for (std::span<const std::uint8_t> payload : tables) {
+    if (loader.Load(kAnimTableChunkId, payload) == kAnimLoadError) return kAnimLoadError;
   }
   return kAnimLoadHandled;
 }

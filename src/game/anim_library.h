@@ -185,6 +185,9 @@ class AnimTableLoader {
 // loader; other chunks are skipped. A broken container (a header outside the
 // image or its parent, a size below 6) loads nothing and gives kAnimLoadError.
 int LoadAnimTable(std::span<const std::uint8_t> image, AnimLibrary& library = g_AnimLibrary);
+// The walk alone: the payloads of the table chunks in file order, or
+// kAnimLoadError (and no payloads) for a broken container.
+int FindAnimTableChunks(std::span<const std::uint8_t> image, std::vector<std::span<const std::uint8_t>>& payloads);
 // The same for a file; a file that cannot be read gives kAnimLoadError.
 int LoadAnimTableFile(const std::string& path, AnimLibrary& library = g_AnimLibrary);
 

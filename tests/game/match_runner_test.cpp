@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/data_files.h"
+#include "game/anim_library.h"
 #include "game/game_controller.h"
 #include "support/match_runner.h"
 
@@ -130,3 +132,42 @@ TEST(MatchRunner, RejectsBadOptions) {
 }
 
 }  // namespace
+
+TEST(MatchRunner, FillsTheAnimationLibraryFromTheArtFileOrStandIns) {
+  const std::string saved_startup = core::DataFileLocator::StartupDir();
+  const std::string saved_root = core::DataFileLocator::DataRoot();
+  support::RunnerOptions options;
+  core::DataFileLocator::RecordStartup(GLACIER_DATA_DIR, "");
+  {
+    support::MatchRunner runner(options);
+    for (int code = 1; code < game::kActionCodeCount; ++code) {
+      EXPECT_GE(game::g_AnimLibrary.Count(code), 1) << "built table, action " << code;
+    }
+  }
+  EXPECT_EQ(game::g_AnimLibrary.Count(game::AC_SKATE_FORWARD), 0) << "the match leaves no records behind";
+
+  core::DataFileLocator::RecordStartup(TempPath("no_data_here"), "");
+  {
+    support::MatchRunner runner(options);
+    EXPECT_EQ(game::g_AnimLibrary.Count(game::AC_SHOT_WRIST), 0);
+    for (game::ActionCode code : {game::AC_SKATE_FORWARD, game::AC_CROUCH_GOALIE, game::AC_STAND_REF}) {
+      const game::AnimRecord* loop = game::g_AnimLibrary.Pick(code);
+      ASSERT_NE(loop, nullptr) << code;
+      EXPECT_TRUE(loop->Loops());
+      EXPECT_GT(loop->event_frame, loop->first);
+    }
+    const game::AnimRecord* drop = game::g_AnimLibrary.Pick(game::AC_DROP_PUCK_REF);
+    ASSERT_NE(drop, nullptr);
+    EXPECT_FALSE(drop->Loops());
+    float time = drop->first;
+    int events = 0;
+    int result = game::kAnimStepRunning;
+    for (int frame = 0; frame < 100 && result != game::kAnimStepEnded; ++frame) {
+      result = drop->StepTime(time, drop->frame_step);
+      events += result == game::kAnimStepEvent;
+    }
+    EXPECT_EQ(result, game::kAnimStepEnded);
+    EXPECT_EQ(events, 1) << "the drop fires its event once, then ends";
+  }
+  core::DataFileLocator::RecordStartup(saved_startup, saved_root);
+}

@@ -7,11 +7,13 @@
 #include <ostream>
 #include <sstream>
 
+#include "core/data_files.h"
 #include "core/event_catalogue.h"
 #include "core/evt_man.h"
 #include "core/game_setup.h"
 #include "core/random.h"
 #include "core/task_man.h"
+#include "game/anim_library.h"
 #include "game/game_controller.h"
 #include "game/match_services.h"
 #include "game/object_registry.h"
@@ -46,6 +48,50 @@ void FixtureRoster(game::Team& team) {
     team.roster[i] = entry;
   }
   team.roster_count = 20;
+}
+
+// The stand-in animation table when the players' art file is not built: one
+// record per action the stub figures play, each with an event frame.
+void AddStandInAnimRecords(game::AnimLibrary& library) {
+  struct StandIn {
+    const char* action;
+    const char* clip;
+    std::int16_t last;
+    std::int16_t divisor;  // 0 plays once
+    std::int16_t event;
+  };
+  static constexpr StandIn kStandIns[] = {
+      {"AC_SKATE_FORWARD", "AF_SKAT06", 30, 30, 15},     {"AC_SKATE_BACKWARDS", "AF_SKAT10", 30, 30, 15},
+      {"AC_CROUCH_GOALIE", "AF_GMOV03", 30, 30, 15},     {"AC_STAND_READY", "AF_SKAT32", 30, 30, 15},
+      {"AC_FACEOFF_READY_TO_DRAW", "AF_FACE02", 30, 30, 15}, {"AC_STAND_REF", "AF_Rstand", 30, 30, 15},
+      {"AC_SKATE_GLIDE_REF", "AF_REFS01", 30, 30, 15},   {"AC_DROP_PUCK_REF", "AF_REFS02", 40, 0, 18},
+  };
+  for (const StandIn& s : kStandIns) {
+    game::AnimRecordFields f;
+    f.action_name = s.action;
+    f.clip_name = s.clip;
+    f.last = s.last;
+    f.divisor = s.divisor;
+    f.event = s.event;
+    f.end = s.last;
+    f.blend = 1;
+    f.cycle_end = s.divisor != 0 ? s.last : 0;
+    library.Add(game::AnimRecord::FromFields(f));
+  }
+}
+
+// Fills the animation library for the match: the players' art file when the data
+// locator finds it, else the stand-in table.
+void FillAnimLibrary(game::AnimLibrary& library) {
+  library.Free();
+  library.SetRandomSource(nullptr);
+  std::string path;
+  if (core::DataFileLocator::ResolvePath(kAnimTablePath, path) == 1 &&
+      game::LoadAnimTableFile(path, library) == game::kAnimLoadHandled) {
+    return;
+  }
+  library.Free();
+  AddStandInAnimRecords(library);
 }
 
 class RunnerNetwork final : public game::MatchNetwork {
@@ -171,6 +217,7 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
   std::fesetround(FE_TOWARDZERO);
   // The core generator drives clip picks; the match generator reseeds itself.
   core::SeedRandom(55902);
+  FillAnimLibrary(game::g_AnimLibrary);
 
   core::TaskMan::Init();
   core::TaskManHooks hooks;
@@ -225,6 +272,7 @@ MatchRunner::~MatchRunner() {
   game::SetMatchPresentation(nullptr);
   s.slots.reset();
   core::g_GameSetup = nullptr;
+  game::g_AnimLibrary.Free();
   std::fesetround(s.saved_rounding);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Headless match runner: builds the services a match needs (scheduler, event bus,
-// game options, snapshot table, stand-ins for the presentation, the network and the
-// league), builds the real match, posts the match-start event and runs scheduler
+// game options, snapshot table, animation library, stand-ins for the presentation,
+// the network and the league), builds the real match, posts the match-start event and runs scheduler
 // frames, printing one line per frame and checking invariants on request.
 #include <cstdint>
 #include <iosfwd>
@@ -11,6 +11,9 @@
 #include <vector>
 
 namespace support {
+
+// The players' art file, found through the data-file locator.
+inline constexpr const char* kAnimTablePath = "art/players/anim_win.o3d";
 
 struct RunnerOptions {
   int frames = 300;
