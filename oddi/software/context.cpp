@@ -3,6 +3,7 @@
 #include "software/context.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -146,6 +147,20 @@ DrawSetup Context::MakeSetup(const Shader* shader) const {
   DrawSetup s;
   s.shader = shader;
   s.texture = shader->texture_ && !shader->texture_->levels().empty() ? shader->texture_ : nullptr;
+  if (s.texture) {
+    const auto& levels = s.texture->levels();
+    s.levelCount = int(std::min<size_t>(levels.size(), kMaxLevels));
+    for (int i = 0; i < s.levelCount; ++i) {
+      const Texture::Level& l = levels[size_t(i)];
+      LevelView& v = s.levels[size_t(i)];
+      v.texels = l.argb.data();
+      v.width = int(l.width);
+      v.height = int(l.height);
+      v.shift = std::countr_zero(l.width);
+      v.fwidth = float(l.width);
+      v.fheight = float(l.height);
+    }
+  }
   s.texBlend = texBlend_;
   s.address = (shader->options_ & kOptionClamp) ? kOddiAddressClamp : address_;
   s.filter = filter_;
@@ -163,6 +178,8 @@ DrawSetup Context::MakeSetup(const Shader* shader) const {
   std::copy(fc, fc + 3, s.fogColour);
   s.dither = (states_ & kOddiStateDither) != 0;
   s.perspective = perspective_;
+  static constexpr int kSpans[4] = {8, 16, 32, 0};
+  s.perspSpan = kSpans[perspSpan_ & 3];
   s.cull = cull_;
   s.fill = fill_;
   ViewportPixels(&s.clipLeft, &s.clipTop, &s.clipRight, &s.clipBottom);

@@ -23,10 +23,22 @@ struct ScreenVertex {
   float u, v;
 };
 
+// One mip level as the rasteriser reads it: decoded ARGB texels, power-of-two sides.
+struct LevelView {
+  const uint32_t* texels = nullptr;
+  int width = 1, height = 1, shift = 0;  // shift = log2(width), the row stride in texels
+  float fwidth = 1.0f, fheight = 1.0f;
+};
+
+// The longest mip chain: a 2048-texel side has 12 levels.
+constexpr int kMaxLevels = 12;
+
 // What stays fixed across one draw call.
 struct DrawSetup {
   const Shader* shader = nullptr;
   const Texture* texture = nullptr;
+  std::array<LevelView, kMaxLevels> levels{};  // the texture's levels, when there is one
+  int levelCount = 0;
   uint32_t texBlend = kOddiTexBlendModulate;
   uint32_t address = kOddiAddressTile;
   uint32_t filter = kOddiFilterNone;
@@ -39,6 +51,7 @@ struct DrawSetup {
   float fogColour[3] = {0, 0, 0};
   bool dither = false;
   bool perspective = true;
+  int perspSpan = 8;  // pixels between exact perspective divides; 0 for the span's end points only
   uint32_t cull = kOddiCullNone;
   uint32_t fill = kOddiFillSolid;
   int clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;  // right/bottom exclusive
