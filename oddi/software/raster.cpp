@@ -30,7 +30,7 @@ const UnitTable kUnit;
 
 // Converts a float to int by floor, clamped to keep the conversion defined.
 // Truncation then a correction, so the caller's rounding mode plays no part.
-inline int FloorInt(float v) {
+[[gnu::always_inline]] inline int FloorInt(float v) {
   if (!(v > -1e8f)) return -100000000;
   if (v > 1e8f) return 100000000;
   const int i = int(v);
@@ -38,7 +38,7 @@ inline int FloorInt(float v) {
 }
 
 // Texture sides are powers of two, so tiling and mirroring are masks.
-inline int Wrap(int i, int size, uint32_t mode) {
+[[gnu::always_inline]] inline int Wrap(int i, int size, uint32_t mode) {
   switch (mode) {
     case kOddiAddressClamp: return std::clamp(i, 0, size - 1);
     case kOddiAddressMirror: {
@@ -49,22 +49,22 @@ inline int Wrap(int i, int size, uint32_t mode) {
   }
 }
 
-inline uint32_t TexelAt(const LevelView& l, int x, int y, uint32_t mode) {
+[[gnu::always_inline]] inline uint32_t TexelAt(const LevelView& l, int x, int y, uint32_t mode) {
   return l.texels[(size_t(Wrap(y, l.height, mode)) << l.shift) + size_t(Wrap(x, l.width, mode))];
 }
 
-inline void Unpack(uint32_t t, float* out) {
+[[gnu::always_inline]] inline void Unpack(uint32_t t, float* out) {
   out[0] = kUnit.v[(t >> 16) & 0xFF];
   out[1] = kUnit.v[(t >> 8) & 0xFF];
   out[2] = kUnit.v[t & 0xFF];
   out[3] = kUnit.v[t >> 24];
 }
 
-inline void Nearest(const LevelView& l, float u, float v, uint32_t mode, float* out) {
+[[gnu::always_inline]] inline void Nearest(const LevelView& l, float u, float v, uint32_t mode, float* out) {
   Unpack(TexelAt(l, FloorInt(u * l.fwidth), FloorInt(v * l.fheight), mode), out);
 }
 
-void Bilinear(const LevelView& l, float u, float v, uint32_t mode, float* out) {
+[[gnu::always_inline]] inline void Bilinear(const LevelView& l, float u, float v, uint32_t mode, float* out) {
   const float fx = u * l.fwidth - 0.5f, fy = v * l.fheight - 0.5f;
   const int x0 = FloorInt(fx), y0 = FloorInt(fy);
   const float ax = fx - float(x0), ay = fy - float(y0);
@@ -89,8 +89,9 @@ struct Sampler {
   float frac = 0.0f;
 };
 
-// Picks the level(s) for a texel footprint (texels per pixel along the longer axis).
-Sampler Choose(const DrawSetup& s, float footprint) {
+// Picks the level(s) for a texel footprint, given squared (texels per pixel
+// along the longer screen axis, squared), so no square root is needed.
+Sampler Choose(const DrawSetup& s, float footprint2) {
   Sampler out;
   if (!s.texture) return out;
   const int last = s.levelCount - 1;
@@ -99,8 +100,8 @@ Sampler Choose(const DrawSetup& s, float footprint) {
     out.a = &s.levels[0];
     return out;
   }
-  const float lod = footprint > 1.0f ? std::log2(footprint) : 0.0f;
   if (s.filter == kOddiFilterMipMapTrilinear) {
+    const float lod = footprint2 > 1.0f ? 0.5f * std::log2(footprint2) : 0.0f;
     const int l0 = std::min(FloorInt(lod), last), l1 = std::min(l0 + 1, last);
     out.kind = kTrilinear;
     out.a = &s.levels[size_t(l0)];
@@ -108,13 +109,17 @@ Sampler Choose(const DrawSetup& s, float footprint) {
     out.frac = std::clamp(lod - float(l0), 0.0f, 1.0f);
     return out;
   }
+  // The nearest level: round(log2 footprint), that is the number of levels
+  // k >= 1 with footprint >= 2^(k - 1/2), or footprint^2 >= 2^(2k - 1).
+  int level = 0;
+  for (float threshold = 2.0f; level < last && footprint2 >= threshold; threshold *= 4.0f) ++level;
   out.kind = s.filter == kOddiFilterMipMapBilinear ? kBilinear : kNearest;
-  out.a = &s.levels[size_t(std::min(FloorInt(lod + 0.5f), last))];
+  out.a = &s.levels[size_t(level)];
   return out;
 }
 
 template <SampleKind kKind>
-inline void SampleWith(const Sampler& sm, uint32_t mode, float u, float v, float* out) {
+[[gnu::always_inline]] inline void SampleWith(const Sampler& sm, uint32_t mode, float u, float v, float* out) {
   if constexpr (kKind == kNearest) {
     Nearest(*sm.a, u, v, mode, out);
   } else if constexpr (kKind == kBilinear) {
@@ -128,7 +133,7 @@ inline void SampleWith(const Sampler& sm, uint32_t mode, float u, float v, float
 }
 
 // Texture blend of texel t with fragment colour f into C.
-inline void Combine(uint32_t mode, const float* t, const float* f, float* C) {
+[[gnu::always_inline]] inline void Combine(uint32_t mode, const float* t, const float* f, float* C) {
   switch (mode) {
     case kOddiTexBlendDecal: C[0] = t[0], C[1] = t[1], C[2] = t[2], C[3] = t[3]; break;
     case kOddiTexBlendDecalAlpha:
@@ -153,7 +158,7 @@ inline void Combine(uint32_t mode, const float* t, const float* f, float* C) {
   }
 }
 
-inline float Factor(uint32_t code, const float* src, const float* dst, int k) {
+[[gnu::always_inline]] inline float Factor(uint32_t code, const float* src, const float* dst, int k) {
   const float sa = src[3], da = 1.0f;  // the frame has no alpha: destination alpha reads 1
   switch (code) {
     case kOddiBlendZero: return 0.0f;
@@ -174,7 +179,7 @@ inline float Factor(uint32_t code, const float* src, const float* dst, int k) {
 // The tail of the pipeline once the colour is known: alpha test, fog, blend,
 // depth write and the 565 write with optional ordered dither.
 template <bool kBlend>
-inline void Finish(const DrawSetup& s, float* C, float viewZ, int x, int y, uint16_t& p, float& z, float depth) {
+[[gnu::always_inline]] inline void Finish(const DrawSetup& s, float* C, float viewZ, int x, int y, uint16_t& p, float& z, float depth) {
   if (s.alphaTest && C[3] < s.alphaRef) return;
   if (s.fog) {
     const float f = std::clamp((s.fogEnd - viewZ) / (s.fogEnd - s.fogStart), 0.0f, 1.0f);
@@ -224,106 +229,207 @@ bool InClip(const DrawSetup& s, int x, int y) {
   return x >= s.clipLeft && x < s.clipRight && y >= s.clipTop && y < s.clipBottom;
 }
 
-// A quantity linear in screen space: value = base + dx * (px - ox) + dy * (py - oy).
+// A quantity linear in screen space about corner a of its triangle:
+// value = base + dx * (px - a.x) + dy * (py - a.y).
 struct Plane {
   float base = 0.0f, dx = 0.0f, dy = 0.0f;
 };
 
-// Exact attribute values at one pixel of a row.
-struct SpanEnd {
-  float u = 0.0f, v = 0.0f, c[4] = {0, 0, 0, 0}, viewZ = 0.0f, footprint = 1.0f;
-};
-
-// One span of pixels xs .. xs + count - 1 on a row, with attributes stepped
-// linearly from `a` (at xs) by `step` per pixel.
-struct Span {
-  int xs = 0, count = 0, y = 0;
-  float depth0 = 0.0f, depthStep = 0.0f;  // depth at xs and per pixel
-  SpanEnd a, step;
-};
-
-template <SampleKind kKind, bool kBlend, bool kFlatColour>
-void ShadeSpan(const DrawSetup& s, const Sampler& sm, const Span& sp, uint16_t* row, float* zrow) {
-  for (int i = 0; i < sp.count; ++i) {
-    const int x = sp.xs + i;
-    const float fi = float(i);
-    const float depth = sp.depth0 + sp.depthStep * fi;
-    float& z = zrow[x];
-    if (s.depthTest && depth > z) continue;
-    float f[4];
-    if constexpr (kFlatColour) {
-      f[0] = sp.a.c[0], f[1] = sp.a.c[1], f[2] = sp.a.c[2], f[3] = sp.a.c[3];
-    } else {
-      for (int k = 0; k < 4; ++k) f[k] = sp.a.c[k] + sp.step.c[k] * fi;
-    }
-    float C[4];
-    if constexpr (kKind == kNoTexture) {
-      C[0] = f[0], C[1] = f[1], C[2] = f[2], C[3] = f[3];
-    } else {
-      float t[4];
-      SampleWith<kKind>(sm, s.address, sp.a.u + sp.step.u * fi, sp.a.v + sp.step.v * fi, t);
-      Combine(s.texBlend, t, f, C);
-    }
-    Finish<kBlend>(s, C, sp.a.viewZ + sp.step.viewZ * fi, x, sp.y, row[x], z, depth);
-  }
-}
-
-template <bool kBlend, bool kFlatColour>
-void ShadeSpanWith(const DrawSetup& s, const Sampler& sm, const Span& sp, uint16_t* row, float* zrow) {
-  switch (sm.kind) {
-    case kNoTexture: ShadeSpan<kNoTexture, kBlend, kFlatColour>(s, sm, sp, row, zrow); break;
-    case kNearest: ShadeSpan<kNearest, kBlend, kFlatColour>(s, sm, sp, row, zrow); break;
-    case kBilinear: ShadeSpan<kBilinear, kBlend, kFlatColour>(s, sm, sp, row, zrow); break;
-    case kTrilinear: ShadeSpan<kTrilinear, kBlend, kFlatColour>(s, sm, sp, row, zrow); break;
-  }
-}
-
-using SpanFn = void (*)(const DrawSetup&, const Sampler&, const Span&, uint16_t*, float*);
-
-SpanFn PickSpanFn(bool blend, bool flatColour) {
-  if (blend) return flatColour ? ShadeSpanWith<true, true> : ShadeSpanWith<true, false>;
-  return flatColour ? ShadeSpanWith<false, true> : ShadeSpanWith<false, false>;
+// A texel coordinate in 16.16 fixed point, by floor, clamped to stay far from overflow.
+inline int64_t Fixed(float texels) {
+  const float v = std::clamp(texels, -1e9f, 1e9f) * 65536.0f;
+  if (!(v == v)) return 0;
+  const int64_t i = int64_t(v);
+  return float(i) > v ? i - 1 : i;
 }
 
 // An edge function from p to q; positive inside a clockwise (on screen) triangle.
 struct Edge {
   float dx, dy, ox, oy;
   bool topLeft;
-  float At(float px, float py) const { return dx * (py - oy) - dy * (px - ox); }
-  bool Inside(int x, float py) const {
-    const float e = At(float(x) + 0.5f, py);
+  float slope;  // dx / dy: how far the crossing moves per row
+  // rowTerm is dx * (py - oy) for the row; the edge function is rowTerm - dy * (px - ox).
+  bool Inside(int x, float rowTerm) const {
+    const float e = rowTerm - dy * (float(x) + 0.5f - ox);
     return e > 0.0f || (e == 0.0f && topLeft);
   }
 };
 
 Edge MakeEdge(const ScreenVertex& p, const ScreenVertex& q) {
-  Edge e{q.x - p.x, q.y - p.y, p.x, p.y, false};
+  Edge e{q.x - p.x, q.y - p.y, p.x, p.y, false, 0.0f};
   e.topLeft = (e.dy == 0.0f && e.dx > 0.0f) || e.dy < 0.0f;
+  if (e.dy != 0.0f) e.slope = e.dx / e.dy;
   return e;
 }
 
 // Narrows [*left, *right] on row py to the pixels inside edge e. Along a row
 // the edge function is monotonic in x, so the boundary is found from a first
 // guess and corrected by the exact test, giving the same pixels as testing each.
-void Narrow(const Edge& e, float py, int* left, int* right) {
+[[gnu::always_inline]] inline void Narrow(const Edge& e, float py, int* left, int* right) {
   if (*left > *right) return;
+  const float t = e.dx * (py - e.oy);
   if (e.dy == 0.0f) {
-    if (!e.Inside(*left, py)) *right = *left - 1;
+    if (!e.Inside(*left, t)) *right = *left - 1;
     return;
   }
-  // e.At is zero at px = ox + dx * (py - oy) / dy.
-  const float cross = e.ox + e.dx * (py - e.oy) / e.dy - 0.5f;
+  // The edge function is zero at px = ox + dx * (py - oy) / dy.
+  const float cross = e.ox + e.slope * (py - e.oy) - 0.5f;
   if (e.dy < 0.0f) {  // inside to the right of the crossing: moves the left end
     int x = std::clamp(FloorInt(cross), *left, *right + 1);
-    while (x > *left && e.Inside(x - 1, py)) --x;
-    while (x <= *right && !e.Inside(x, py)) ++x;
+    while (x > *left && e.Inside(x - 1, t)) --x;
+    while (x <= *right && !e.Inside(x, t)) ++x;
     *left = x;
   } else {  // inside to the left: moves the right end
     int x = std::clamp(FloorInt(cross) + 1, *left - 1, *right);
-    while (x < *right && e.Inside(x + 1, py)) ++x;
-    while (x >= *left && !e.Inside(x, py)) --x;
+    while (x < *right && e.Inside(x + 1, t)) ++x;
+    while (x >= *left && !e.Inside(x, t)) --x;
     *right = x;
   }
+}
+
+// A triangle ready to walk: its edges, the planes of its attributes and its
+// clipped bounding box.
+struct Triangle {
+  Edge edges[3];
+  float ax = 0.0f, ay = 0.0f;
+  Plane W, U, V, Z, R, Col[4];  // W is 1/w (1 when affine), U V Col pre-multiplied by it; R the true 1/w
+  float colour[4] = {0, 0, 0, 0};  // the colour when every corner has the same one
+  int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+};
+
+// Exact attribute values at one pixel of a row.
+struct SpanEnd {
+  float u = 0.0f, v = 0.0f, c[4] = {0, 0, 0, 0}, viewZ = 0.0f, footprint2 = 1.0f;
+};
+
+// Walks the triangle's rows and shades them span by span. One instance per
+// sampling kind, blending on or off, and flat or interpolated colour, chosen
+// once per triangle.
+template <SampleKind kKind, bool kBlend, bool kFlat>
+void Walk(Display& d, const DrawSetup& s, const Triangle& t) {
+  const bool needFootprint = kKind != kNoTexture && s.filter >= kOddiFilterMipMap && s.levelCount > 1;
+  const float tw = kKind != kNoTexture ? s.levels[0].fwidth : 1.0f;
+  const float th = kKind != kNoTexture ? s.levels[0].fheight : 1.0f;
+  Sampler sm = Choose(s, 1.0f);
+  Surface& surface = d.back();
+  const size_t pitch = surface.width();
+  const int spanLength = s.perspSpan > 0 ? s.perspSpan : 1 << 30;
+  const Plane &W = t.W, &U = t.U, &V = t.V, &Z = t.Z, &R = t.R;
+
+  for (int y = t.y0; y <= t.y1; ++y) {
+    const float py = float(y) + 0.5f;
+    int left = t.x0, right = t.x1;
+    Narrow(t.edges[0], py, &left, &right);
+    Narrow(t.edges[1], py, &left, &right);
+    Narrow(t.edges[2], py, &left, &right);
+    if (left > right) continue;
+
+    // Row values of each plane; a pixel adds dx * (px - a.x).
+    const float ry = py - t.ay;
+    const float wRow = W.base + W.dy * ry, uRow = U.base + U.dy * ry, vRow = V.base + V.dy * ry;
+    const float zRow = Z.base + Z.dy * ry, rRow = R.base + R.dy * ry;
+    float cRow[4] = {0, 0, 0, 0};
+    if constexpr (!kFlat)
+      for (int k = 0; k < 4; ++k) cRow[k] = t.Col[k].base + t.Col[k].dy * ry;
+
+    auto exact = [&](int x) {
+      const float rx = float(x) + 0.5f - t.ax;
+      const float w = wRow + W.dx * rx;
+      const float iw = w != 0.0f ? 1.0f / w : 0.0f;
+      SpanEnd e;
+      if constexpr (kKind != kNoTexture) {
+        e.u = (uRow + U.dx * rx) * iw;
+        e.v = (vRow + V.dx * rx) * iw;
+      }
+      if constexpr (!kFlat)
+        for (int k = 0; k < 4; ++k) e.c[k] = (cRow[k] + t.Col[k].dx * rx) * iw;
+      if (s.fog) {
+        const float rhw = rRow + R.dx * rx;
+        e.viewZ = rhw > 0.0f ? 1.0f / rhw : 0.0f;
+      }
+      if (needFootprint) {
+        const float dudx = (U.dx - e.u * W.dx) * iw, dvdx = (V.dx - e.v * W.dx) * iw;
+        const float dudy = (U.dy - e.u * W.dy) * iw, dvdy = (V.dy - e.v * W.dy) * iw;
+        e.footprint2 = std::max(dudx * dudx * tw * tw + dvdx * dvdx * th * th,
+                                dudy * dudy * tw * tw + dvdy * dvdy * th * th);
+      }
+      return e;
+    };
+
+    uint16_t* row = surface.pixels() + size_t(y) * pitch;
+    float* zrow = d.depth().data() + size_t(y) * pitch;
+    SpanEnd a = exact(left);
+    for (int xs = left;;) {
+      // Exact values at both ends of each span; the last span includes its end pixel.
+      const int xe = int(std::min<int64_t>(int64_t(xs) + spanLength, right));
+      const SpanEnd b = xe == xs ? a : exact(xe);
+      const bool last = xe == right;
+      const int count = xe - xs + (last ? 1 : 0);
+      const float n = xe > xs ? 1.0f / float(xe - xs) : 0.0f;
+      const float du = (b.u - a.u) * n, dv = (b.v - a.v) * n, dz = (b.viewZ - a.viewZ) * n;
+      float dc[4] = {0, 0, 0, 0};
+      if constexpr (!kFlat)
+        for (int k = 0; k < 4; ++k) dc[k] = (b.c[k] - a.c[k]) * n;
+      if (needFootprint) sm = Choose(s, a.footprint2);
+      // Nearest sampling steps the texel position in 16.16 fixed point.
+      int64_t fu = 0, fv = 0, dfu = 0, dfv = 0;
+      if constexpr (kKind == kNearest) {
+        fu = Fixed(a.u * sm.a->fwidth);
+        fv = Fixed(a.v * sm.a->fheight);
+        dfu = Fixed(du * sm.a->fwidth);
+        dfv = Fixed(dv * sm.a->fheight);
+      }
+      const float depth0 = zRow + Z.dx * (float(xs) + 0.5f - t.ax);
+
+      for (int i = 0; i < count; ++i) {
+        const int x = xs + i;
+        const float fi = float(i);
+        const float depth = depth0 + Z.dx * fi;
+        float& z = zrow[x];
+        if (s.depthTest && depth > z) continue;
+        float f[4];
+        if constexpr (kFlat) {
+          f[0] = t.colour[0], f[1] = t.colour[1], f[2] = t.colour[2], f[3] = t.colour[3];
+        } else {
+          for (int k = 0; k < 4; ++k) f[k] = a.c[k] + dc[k] * fi;
+        }
+        float C[4];
+        if constexpr (kKind == kNoTexture) {
+          C[0] = f[0], C[1] = f[1], C[2] = f[2], C[3] = f[3];
+        } else {
+          float tx[4];
+          if constexpr (kKind == kNearest) {
+            const int64_t at = int64_t(i);
+            Unpack(TexelAt(*sm.a, int((fu + dfu * at) >> 16), int((fv + dfv * at) >> 16), s.address), tx);
+          } else {
+            SampleWith<kKind>(sm, s.address, a.u + du * fi, a.v + dv * fi, tx);
+          }
+          Combine(s.texBlend, tx, f, C);
+        }
+        Finish<kBlend>(s, C, a.viewZ + dz * fi, x, y, row[x], z, depth);
+      }
+      if (last) break;
+      xs = xe;
+      a = b;
+    }
+  }
+}
+
+using WalkFn = void (*)(Display&, const DrawSetup&, const Triangle&);
+
+template <bool kBlend, bool kFlat>
+WalkFn PickWalk(SampleKind kind) {
+  switch (kind) {
+    case kNoTexture: return Walk<kNoTexture, kBlend, kFlat>;
+    case kNearest: return Walk<kNearest, kBlend, kFlat>;
+    case kBilinear: return Walk<kBilinear, kBlend, kFlat>;
+    default: return Walk<kTrilinear, kBlend, kFlat>;
+  }
+}
+
+WalkFn PickWalk(SampleKind kind, bool blend, bool flat) {
+  if (blend) return flat ? PickWalk<true, true>(kind) : PickWalk<true, false>(kind);
+  return flat ? PickWalk<false, true>(kind) : PickWalk<false, false>(kind);
 }
 
 }  // namespace
@@ -340,15 +446,18 @@ void RasterTriangle(Display& d, const DrawSetup& s, const ScreenVertex& a0, cons
   const ScreenVertex& c = area > 0.0f ? c0 : b0;
   area = std::fabs(area);
 
-  const int x0 = std::max(s.clipLeft, FloorInt(std::min({a.x, b.x, c.x})));
-  const int x1 = std::min(s.clipRight - 1, FloorInt(std::max({a.x, b.x, c.x})));
-  const int y0 = std::max(s.clipTop, FloorInt(std::min({a.y, b.y, c.y})));
-  const int y1 = std::min(s.clipBottom - 1, FloorInt(std::max({a.y, b.y, c.y})));
-  if (x0 > x1 || y0 > y1) return;
-
-  const Edge eab = MakeEdge(a, b), ebc = MakeEdge(b, c), eca = MakeEdge(c, a);
+  Triangle t;
+  t.x0 = std::max(s.clipLeft, FloorInt(std::min({a.x, b.x, c.x})));
+  t.x1 = std::min(s.clipRight - 1, FloorInt(std::max({a.x, b.x, c.x})));
+  t.y0 = std::max(s.clipTop, FloorInt(std::min({a.y, b.y, c.y})));
+  t.y1 = std::min(s.clipBottom - 1, FloorInt(std::max({a.y, b.y, c.y})));
+  if (t.x0 > t.x1 || t.y0 > t.y1) return;
+  t.edges[0] = MakeEdge(a, b);
+  t.edges[1] = MakeEdge(b, c);
+  t.edges[2] = MakeEdge(c, a);
 
   // Planes of the attributes through the three corners, taken about corner a.
+  t.ax = a.x, t.ay = a.y;
   const float inv = 1.0f / area;
   const float bx = b.x - a.x, by = b.y - a.y, cx = c.x - a.x, cy = c.y - a.y;
   auto plane = [&](float fa, float fb, float fc) {
@@ -357,92 +466,18 @@ void RasterTriangle(Display& d, const DrawSetup& s, const ScreenVertex& a0, cons
   };
   const bool persp = s.perspective;
   const float wa = persp ? a.rhw : 1.0f, wb = persp ? b.rhw : 1.0f, wc = persp ? c.rhw : 1.0f;
-  const Plane W = plane(wa, wb, wc);
-  const Plane U = plane(a.u * wa, b.u * wb, c.u * wc);
-  const Plane V = plane(a.v * wa, b.v * wb, c.v * wc);
-  const Plane Z = plane(a.depth, b.depth, c.depth);
-  const Plane R = plane(a.rhw, b.rhw, c.rhw);  // true 1/w for the fog distance
+  t.W = plane(wa, wb, wc);
+  t.U = plane(a.u * wa, b.u * wb, c.u * wc);
+  t.V = plane(a.v * wa, b.v * wb, c.v * wc);
+  t.Z = plane(a.depth, b.depth, c.depth);
+  t.R = plane(a.rhw, b.rhw, c.rhw);
   bool flat = true;
   for (int k = 0; k < 4; ++k) flat = flat && a.c[k] == b.c[k] && a.c[k] == c.c[k];
-  Plane Col[4];
-  if (!flat)
-    for (int k = 0; k < 4; ++k) Col[k] = plane(a.c[k] * wa, b.c[k] * wb, c.c[k] * wc);
+  if (flat) std::copy(a.c, a.c + 4, t.colour);
+  else
+    for (int k = 0; k < 4; ++k) t.Col[k] = plane(a.c[k] * wa, b.c[k] * wb, c.c[k] * wc);
 
-  const bool textured = s.texture != nullptr;
-  const bool needFootprint = textured && s.filter >= kOddiFilterMipMap && s.levelCount > 1;
-  const float tw = textured ? s.levels[0].fwidth : 1.0f, th = textured ? s.levels[0].fheight : 1.0f;
-  const SpanFn shade = PickSpanFn(!Opaque(s), flat);
-  const Sampler whole = Choose(s, 1.0f);  // the sampler when the level never changes
-
-  Surface& surface = d.back();
-  const size_t pitch = surface.width();
-  const int spanLength = s.perspSpan > 0 ? s.perspSpan : 1 << 30;
-
-  for (int y = y0; y <= y1; ++y) {
-    const float py = float(y) + 0.5f;
-    int left = x0, right = x1;
-    Narrow(eab, py, &left, &right);
-    Narrow(ebc, py, &left, &right);
-    Narrow(eca, py, &left, &right);
-    if (left > right) continue;
-
-    // Row values of each plane; a pixel adds dx * (px - a.x).
-    const float ry = py - a.y;
-    auto rowOf = [&](const Plane& p) { return p.base + p.dy * ry; };
-    const float wRow = rowOf(W), uRow = rowOf(U), vRow = rowOf(V), zRow = rowOf(Z), rRow = rowOf(R);
-    float cRow[4] = {0, 0, 0, 0};
-    if (!flat)
-      for (int k = 0; k < 4; ++k) cRow[k] = rowOf(Col[k]);
-
-    auto exact = [&](int x) {
-      const float rx = float(x) + 0.5f - a.x;
-      const float w = wRow + W.dx * rx;
-      const float iw = w != 0.0f ? 1.0f / w : 0.0f;
-      SpanEnd e;
-      e.u = (uRow + U.dx * rx) * iw;
-      e.v = (vRow + V.dx * rx) * iw;
-      if (flat) std::copy(a.c, a.c + 4, e.c);
-      else
-        for (int k = 0; k < 4; ++k) e.c[k] = (cRow[k] + Col[k].dx * rx) * iw;
-      if (s.fog) {
-        const float rhw = rRow + R.dx * rx;
-        e.viewZ = rhw > 0.0f ? 1.0f / rhw : 0.0f;
-      }
-      if (needFootprint) {
-        const float dudx = (U.dx - e.u * W.dx) * iw, dvdx = (V.dx - e.v * W.dx) * iw;
-        const float dudy = (U.dy - e.u * W.dy) * iw, dvdy = (V.dy - e.v * W.dy) * iw;
-        e.footprint = std::max(std::sqrt(dudx * dudx * tw * tw + dvdx * dvdx * th * th),
-                               std::sqrt(dudy * dudy * tw * tw + dvdy * dvdy * th * th));
-      }
-      return e;
-    };
-
-    uint16_t* row = surface.pixels() + size_t(y) * pitch;
-    float* zrow = d.depth().data() + size_t(y) * pitch;
-    Span sp;
-    sp.y = y;
-    sp.depthStep = Z.dx;
-    SpanEnd start = exact(left);
-    for (int xs = left;;) {
-      // Exact values at both ends of each span; the last span includes its end pixel.
-      const int xe = int(std::min<int64_t>(int64_t(xs) + spanLength, right));
-      const SpanEnd end = xe == xs ? start : exact(xe);
-      const bool last = xe == right;
-      sp.xs = xs;
-      sp.count = xe - xs + (last ? 1 : 0);
-      sp.depth0 = zRow + Z.dx * (float(xs) + 0.5f - a.x);
-      sp.a = start;
-      const float n = xe > xs ? 1.0f / float(xe - xs) : 0.0f;
-      sp.step.u = (end.u - start.u) * n;
-      sp.step.v = (end.v - start.v) * n;
-      for (int k = 0; k < 4; ++k) sp.step.c[k] = (end.c[k] - start.c[k]) * n;
-      sp.step.viewZ = (end.viewZ - start.viewZ) * n;
-      shade(s, needFootprint ? Choose(s, start.footprint) : whole, sp, row, zrow);
-      if (last) break;
-      xs = xe;
-      start = end;
-    }
-  }
+  PickWalk(Choose(s, 1.0f).kind, !Opaque(s), flat)(d, s, t);
 }
 
 void RasterLine(Display& d, const DrawSetup& s, const ScreenVertex& a, const ScreenVertex& b) {
