@@ -28,6 +28,24 @@ struct UnitTable {
 };
 const UnitTable kUnit;
 
+// 8-bit channel values already quantised to 5 and 6 bits the way the pixel
+// pipeline's last step does it, for each ordered-dither bias (rows 0..15) and
+// for no dither (row 16). Used when a texel reaches the frame unchanged.
+struct QuantTable {
+  uint16_t red[17][256], green[17][256];  // red serves blue too: both are 5 bits
+  QuantTable() {
+    for (int row = 0; row < 17; ++row) {
+      const float bias = row < 16 ? (float(row) + 0.5f) / 16.0f : 0.5f;
+      for (int i = 0; i < 256; ++i) {
+        const float v = std::clamp(float(i) * (1.0f / 255.0f), 0.0f, 1.0f);
+        red[row][i] = uint16_t(std::min(31u, uint32_t(v * 31.0f + bias)));
+        green[row][i] = uint16_t(std::min(63u, uint32_t(v * 63.0f + bias)));
+      }
+    }
+  }
+};
+const QuantTable kQuant;
+
 // Converts a float to int by floor, clamped to keep the conversion defined.
 // Truncation then a correction, so the caller's rounding mode plays no part.
 [[gnu::always_inline]] inline int FloorInt(float v) {
@@ -304,8 +322,10 @@ struct SpanEnd {
 
 // Walks the triangle's rows and shades them span by span. One instance per
 // sampling kind, blending on or off, and flat or interpolated colour, chosen
-// once per triangle.
-template <SampleKind kKind, bool kBlend, bool kFlat>
+// once per triangle. kDirect is the common opaque case where the texel's colour
+// reaches the frame unchanged (decal, or a white colour that modulates): the
+// texel goes to 565 through a table, with no float work.
+template <SampleKind kKind, bool kBlend, bool kFlat, bool kDirect = false>
 void Walk(Display& d, const DrawSetup& s, const Triangle& t) {
   const bool needFootprint = kKind != kNoTexture && s.filter >= kOddiFilterMipMap && s.levelCount > 1;
   const float tw = kKind != kNoTexture ? s.levels[0].fwidth : 1.0f;
@@ -387,6 +407,22 @@ void Walk(Display& d, const DrawSetup& s, const Triangle& t) {
         const float depth = depth0 + Z.dx * fi;
         float& z = zrow[x];
         if (s.depthTest && depth > z) continue;
+        if constexpr (kDirect) {
+          const int64_t at = int64_t(i);
+          const uint32_t texel = TexelAt(*sm.a, int((fu + dfu * at) >> 16), int((fv + dfv * at) >> 16), s.address);
+          if (s.alphaTest) {
+            const float ta = kUnit.v[texel >> 24];
+            const float alpha = s.texBlend == kOddiTexBlendModulateAlpha     ? ta * t.colour[3]
+                                : s.texBlend == kOddiTexBlendModulateIntensity ? t.colour[3]
+                                                                               : ta;
+            if (alpha < s.alphaRef) continue;
+          }
+          if (s.depthWrite) z = depth;
+          const int bias = s.dither ? kDither[y & 3][x & 3] : 16;
+          row[x] = uint16_t(kQuant.red[bias][(texel >> 16) & 0xFF] << 11 | kQuant.green[bias][(texel >> 8) & 0xFF] << 5 |
+                            kQuant.red[bias][texel & 0xFF]);
+          continue;
+        }
         float f[4];
         if constexpr (kFlat) {
           f[0] = t.colour[0], f[1] = t.colour[1], f[2] = t.colour[2], f[3] = t.colour[3];
@@ -477,7 +513,14 @@ void RasterTriangle(Display& d, const DrawSetup& s, const ScreenVertex& a0, cons
   else
     for (int k = 0; k < 4; ++k) t.Col[k] = plane(a.c[k] * wa, b.c[k] * wb, c.c[k] * wc);
 
-  PickWalk(Choose(s, 1.0f).kind, !Opaque(s), flat)(d, s, t);
+  const SampleKind kind = Choose(s, 1.0f).kind;
+  const bool white = t.colour[0] == 1.0f && t.colour[1] == 1.0f && t.colour[2] == 1.0f;
+  const bool direct = kind == kNearest && flat && Opaque(s) && !s.fog &&
+                      (s.texBlend == kOddiTexBlendDecal ||
+                       (white && (s.texBlend == kOddiTexBlendModulate || s.texBlend == kOddiTexBlendModulateAlpha ||
+                                  s.texBlend == kOddiTexBlendModulateIntensity)));
+  if (direct) Walk<kNearest, false, true, true>(d, s, t);
+  else PickWalk(kind, !Opaque(s), flat)(d, s, t);
 }
 
 void RasterLine(Display& d, const DrawSetup& s, const ScreenVertex& a, const ScreenVertex& b) {
