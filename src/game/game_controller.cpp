@@ -201,7 +201,7 @@ void GameController::AIUpdateTick() { ++g_AITickCount; }
 
 void GameController::AnimPass() {
   if (phase != kPlaying) return;
-  if (referee != nullptr && referee->anim_controller != nullptr) referee->anim_controller->Update(0);
+  if (referee != nullptr && referee->anim_controller != nullptr) referee->anim_controller->Update(0.0f);
   for (Team* team : g_Teams) {
     for (Player* p : team->on_ice) {
       if (p != nullptr && p->anim_controller != nullptr) p->anim_controller->Update(p->AnimationSpeed());

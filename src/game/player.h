@@ -3,22 +3,12 @@
 // team, registered with the object registry and drawn from its snapshot entry.
 #include <cstdint>
 
-#include "game/actor.h"
+#include "game/animated_figure.h"
 
 namespace game {
 
-class AnimController;
 class Team;
 struct TeamController;
-
-// A figure that plays animation clips; the base of players and the referee.
-class AnimatedFigure : public MovingFigure {
- public:
-  AnimatedFigure(std::uint16_t kind, std::int32_t start_x, std::int32_t start_y);
-  ~AnimatedFigure() override;
-
-  std::int16_t current_action = 0;
-};
 
 class Player : public AnimatedFigure {
  public:
@@ -31,8 +21,9 @@ class Player : public AnimatedFigure {
   ContactFacts GetContactFacts() const override;
   std::uint8_t EventControllerByte() const override;
 
-  // Playback rate of the current action (16.16).
-  std::int32_t AnimationSpeed() const;
+  // The speed argument of this frame's animation update; 0 leaves the channels'
+  // rates as the current action set them.
+  float AnimationSpeed() const;
   // Works through the contact list the registry filled this frame, then clears it.
   void ProcessContacts();
   std::int32_t FaceoffStrength() const;

@@ -9,11 +9,6 @@
 
 namespace game {
 
-AnimatedFigure::AnimatedFigure(std::uint16_t kind_in, std::int32_t start_x, std::int32_t start_y)
-    : MovingFigure(kind_in, start_x, start_y) {}
-
-AnimatedFigure::~AnimatedFigure() { delete anim_controller; }
-
 namespace {
 // Replay figure code: bit 0 goalie in slot 5, bits 6-8 line code, bits 9-15 roster
 // index (bit 15 also marks side 1).
@@ -43,10 +38,11 @@ Player::Player(Team* team_in, std::uint8_t roster_index_in, std::uint8_t slot_in
   }
   radius = 400;
   SetHeading(team->end_flag == 0 ? 256 : 768);
-  anim_controller = new AnimController(this);
+  figure_code = FigureCode(side, roster_index, slot, position);
+  anim_controller = new AnimController(this, AnimController::kBlendCountsFrames);
   if (g_ObjectRegistry != nullptr) g_ObjectRegistry->Add(this);
   if (SnapshotSlots* slots = GetSnapshotSlots()) {
-    snapshot_slot = slots->ClaimPlayerSlot(FigureCode(side, roster_index, slot, position));
+    snapshot_slot = slots->ClaimPlayerSlot(figure_code);
     snapshot = slots->GetSlot(snapshot_slot);
     if (snapshot != nullptr) slots->SetFigureAnimation(snapshot->figure, anim_controller);
   }
@@ -77,7 +73,7 @@ std::uint8_t Player::EventControllerByte() const {
   return static_cast<std::uint8_t>(controller->settings_slot - 1);
 }
 
-std::int32_t Player::AnimationSpeed() const { return kFixedOne; }
+float Player::AnimationSpeed() const { return 0.0f; }
 
 void Player::ProcessContacts() { contact_count = 0; }
 

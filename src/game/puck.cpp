@@ -16,7 +16,7 @@ Puck::Puck() : Actor(kKindPuck) {
   SetHeading(768);
   radius = 80;
   if (g_ObjectRegistry != nullptr) g_ObjectRegistry->Add(this);
-  animation = std::make_unique<AnimController>(this);
+  animation = std::make_unique<AnimController>(this, AnimController::kBlendCountsFrames);
   anim_controller = animation.get();
   if (SnapshotSlots* slots = GetSnapshotSlots()) {
     snapshot_slot = slots->ClaimPuckSlot(1);

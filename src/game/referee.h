@@ -7,6 +7,9 @@
 
 namespace game {
 
+// The referee's replay figure code: posed on the referee skeleton, without a stick.
+constexpr std::uint32_t kRefereeFigureCode = 2;
+
 class Referee : public AnimatedFigure {
  public:
   using StepFn = std::int32_t (*)(Referee& referee);
