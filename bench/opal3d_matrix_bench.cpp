@@ -1,6 +1,8 @@
 // Matrix maths against plain loops, and the render-state stack on the recording
 // driver with logging off. Goals: MatrixMultiply and TransformPoints within 1.2x of
-// their plain loops; the render-state push/multiply/pop within 3x a bare multiply.
+// their plain loops; the render-state push/multiply/pop within 3x a bare multiply
+// (the stack sends its changes to the driver at the next driver call, so this
+// sequence alone makes none; the variant with a draw shows the sending too).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -94,7 +96,8 @@ void BM_MatrixStackPushRotateTranslatePop(benchmark::State& state) {
 }
 BENCHMARK(BM_MatrixStackPushRotateTranslatePop);
 
-void BM_RenderStatePushMultPop(benchmark::State& state) {
+// The engine on the recording driver, logging off, with one light on.
+void StartRecorder() {
   platform::SetLogQuiet(true);
   oddirec::Instance().Reset();
   oddirec::Instance().SetLogging(false);
@@ -103,15 +106,39 @@ void BM_RenderStatePushMultPop(benchmark::State& state) {
   InitRenderDriverWith(device, tDisplayParams{});
   GetRenderContext()->EnableLight(0, 1);
   ApplyLights();
+}
+
+void StopRecorder() {
+  ShutdownRenderDriver();
+  platform::SetLogQuiet(false);
+}
+
+void BM_RenderStatePushMultPop(benchmark::State& state) {
+  StartRecorder();
   Matrix m = Sample(4000);
   for (auto _ : state) {
     PushMatrix();
     MultMatrix(m);
     PopMatrix();
   }
-  ShutdownRenderDriver();
-  platform::SetLogQuiet(false);
+  StopRecorder();
 }
 BENCHMARK(BM_RenderStatePushMultPop);
+
+// The same with a draw after the multiply, so that the matrix and the light
+// vector reach the driver on every pass (no goal; shows what a drawn node costs).
+void BM_RenderStatePushMultDrawPop(benchmark::State& state) {
+  StartRecorder();
+  OddiRenderContext* rc = GetRenderContext();
+  Matrix m = Sample(4000);
+  for (auto _ : state) {
+    PushMatrix();
+    MultMatrix(m);
+    rc->DrawPrimitives(nullptr, 0, 0);
+    PopMatrix();
+  }
+  StopRecorder();
+}
+BENCHMARK(BM_RenderStatePushMultDrawPop);
 
 }  // namespace

@@ -48,6 +48,10 @@
 // Lighting
 //   Light vectors arrive in the local space of the current world matrix; drivers
 //   light with model-space normals.
+// Held state
+//   The world matrix and each light vector stay as last set until set again; no
+//   other call changes them. The engine relies on it and does not send a value
+//   the driver already holds.
 // Texture orientation
 //   v = 0 addresses texel row 0, the first row in memory, which is image row 0,
 //   the bottom of the picture; u runs right.

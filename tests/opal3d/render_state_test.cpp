@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "opal3d/camera.h"
 #include "platform/error_box.h"
@@ -143,7 +145,8 @@ TEST_F(RenderState, ProjectionMatchesTheDriverRule) {
   EXPECT_NEAR(out.x, 640.0f, 1e-3);
   EXPECT_NEAR(out.y, 0.0f, 1e-3);  // world up is the top of the screen
   EXPECT_FLOAT_EQ(out.z, 10.0f);
-  // The matrix the driver got has its y column negated.
+  // The matrix the driver holds at the next draw has its y column negated.
+  GetRenderContext()->DrawPrimitives(nullptr, 0, 0);
   auto lines = rec().LinesStarting("Context.SetWorldMatrix");
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(),
@@ -207,4 +210,198 @@ TEST_F(RenderState, FrameBracketsAndEscapes) {
   std::vector<std::string> expect = {"Context.BeginFrame", "Context.EndFrame", "Display.Present 1",
                                      "Context.Escape 100D 0", "Context.DrawText 3 4 FFFFFFFF hi"};
   EXPECT_EQ(lines, expect);
+}
+
+namespace {
+
+// The driver-visible state of the render-state stack when every operation sends
+// what it changes at once: the model the deferred sending must match at each draw.
+struct SendAtOnceModel {
+  struct Entry {
+    Matrix m;
+    Vec3 v[kMaxActiveLights];
+    uint32_t slot[kMaxActiveLights];
+  };
+  Entry stack[kRenderStackDepth]{};
+  int index = 0, active = 0;
+  Matrix world{};
+  Vec3 light[8]{};
+  bool enabled[8]{};
+
+  Entry& top() { return stack[index]; }
+  void SendLights() {
+    for (int i = 0; i < active; ++i) light[top().slot[i]] = top().v[i];
+  }
+  void LoadCamera(const Matrix& view) {
+    index = 0;
+    top().m = view;
+    for (int i : {1, 4, 7, 10}) top().m.m[i] = -top().m.m[i];
+    world = top().m;
+  }
+  void Push() {
+    if (index + 1 < kRenderStackDepth) stack[index + 1] = stack[index], ++index;
+  }
+  void Pop() {
+    if (index == 0) return;
+    --index;
+    SendLights();
+    world = top().m;
+  }
+  void Mult(const Matrix& r) {
+    Matrix out;
+    MatrixMultiply(r, top().m, &out);
+    top().m = out;
+    for (int i = 0; i < active; ++i) {
+      Vec3 v = top().v[i];
+      top().v[i] = Vec3{v.x * r[0] + v.y * r[1] + v.z * r[2], v.x * r[3] + v.y * r[4] + v.z * r[5],
+                        v.x * r[6] + v.y * r[7] + v.z * r[8]};
+    }
+    SendLights();
+    world = top().m;
+  }
+  void Translate(const Vec3& t) {
+    Vec3 p;
+    TransformPoint(t, top().m, &p);
+    MatrixSetTranslationV(p, &top().m);
+    world = top().m;
+  }
+  void Scale(float s) {
+    MatrixScale3x3(s, s, s, &top().m);
+    world = top().m;
+  }
+  void ApplyLights() {
+    active = 0;
+    for (uint32_t i = 0; i < 8 && active < kMaxActiveLights; ++i)
+      if (enabled[i]) top().slot[active] = i, top().v[active] = light[i], ++active;
+  }
+  void SetLight(uint32_t slot, const Vec3& v) {
+    light[slot] = v;
+    for (int i = 0; i < active; ++i)
+      if (top().slot[i] == slot) top().v[i] = v;
+  }
+};
+
+std::string WorldLine(const Matrix& m) {
+  char b[256];
+  std::snprintf(b, sizeof b, "%.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f", m[0], m[1], m[2], m[3],
+                m[4], m[5], m[6], m[7], m[8], m[9], m[10], m[11]);
+  return b;
+}
+
+std::string LightLine(uint32_t slot, const Vec3& v) {
+  char b[96];
+  std::snprintf(b, sizeof b, "%u %.4f %.4f %.4f", slot, v.x, v.y, v.z);
+  return b;
+}
+
+// The world matrix and light vectors the driver held at each draw, from its log.
+std::vector<std::string> StateAtDraws(const std::vector<std::string>& log) {
+  const std::string world = "Context.SetWorldMatrix ", light = "Context.SetLightVector ";
+  std::string heldWorld, heldLights[8];
+  std::vector<std::string> out;
+  for (const std::string& l : log) {
+    if (l.rfind(world, 0) == 0) heldWorld = l.substr(world.size());
+    if (l.rfind(light, 0) == 0) heldLights[std::stoi(l.substr(light.size()))] = l.substr(light.size());
+    if (l.rfind("Context.DrawPrimitives", 0) == 0) {
+      std::string state = heldWorld;
+      for (const std::string& h : heldLights) state += " | " + h;
+      out.push_back(state);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(RenderState, DriverHoldsAtEachDrawWhatSendingAtOnceWouldLeave) {
+  SendAtOnceModel model;
+  OddiRenderContext* rc = GetRenderContext();  // kept across stack operations on purpose
+  const uint32_t lit[] = {0, 2, 6};
+  for (uint32_t slot = 0; slot < 8; ++slot) {
+    Vec3 v{0.1f * slot, 1, -0.2f * slot};
+    float f[3] = {v.x, v.y, v.z};
+    rc->SetLightVector(slot, f);
+    model.light[slot] = v;
+  }
+  for (uint32_t slot : lit) rc->EnableLight(slot, 1), model.enabled[slot] = true;
+  Matrix view;
+  MatrixRotationXYZ(1000, 2000, 3000, &view);
+  MatrixSetTranslation(4, 5, 6, &view);
+  LoadCameraMatrix(view), model.LoadCamera(view);
+  ApplyLights(), model.ApplyLights();
+
+  std::vector<std::string> expected;
+  auto draw = [&] {
+    rc->DrawPrimitives(nullptr, 0, 1);
+    std::string state = WorldLine(model.world);
+    for (uint32_t slot = 0; slot < 8; ++slot) state += " | " + LightLine(slot, model.light[slot]);
+    expected.push_back(state);
+  };
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  for (int step = 0; step < 600; ++step) {
+    const uint16_t a = static_cast<uint16_t>(next(65536));
+    Matrix r;
+    switch (next(12)) {
+      case 0: case 1: PushMatrix(), model.Push(); break;
+      case 2: case 3: PopMatrix(), model.Pop(); break;
+      case 4: RotateY(a), MatrixRotationY(a, &r), model.Mult(r); break;
+      case 5: RotateYZX(a, 3 * a, 7 * a), MatrixRotationYZX(a, 3 * a, 7 * a, &r), model.Mult(r); break;
+      case 6: Translate(1, -2, 0.5f), model.Translate(Vec3{1, -2, 0.5f}); break;
+      case 7: Scale(1.5f, 1.5f, 1.5f), model.Scale(1.5f); break;
+      case 8: {  // a caller sets the world matrix itself
+        MatrixIdentity(&r);
+        rc->SetWorldMatrix(r.m);
+        model.world = r;
+        break;
+      }
+      case 9: {
+        const uint32_t slot = lit[next(3)];
+        const Vec3 v{0.5f, -0.5f, float(next(5))};
+        SetLightVector(slot, v);
+        if (slot < kMaxActiveLights) model.SetLight(slot, v);
+        break;
+      }
+      case 10: {
+        if (next(4) == 0) LoadCameraMatrix(view), model.LoadCamera(view);
+        else ApplyLights(), model.ApplyLights();
+        break;
+      }
+      default: draw(); break;
+    }
+  }
+  draw();
+  ASSERT_GT(expected.size(), 40u);
+  EXPECT_EQ(StateAtDraws(rec().Lines()), expected);
+}
+
+TEST_F(RenderState, PushMultiplyPopBetweenDrawsReachesTheDriverWithNoCall) {
+  GetRenderContext()->EnableLight(0, 1);
+  ApplyLights();
+  Matrix identity;
+  MatrixIdentity(&identity);
+  LoadCameraMatrix(identity);
+  GetRenderContext()->DrawPrimitives(nullptr, 0, 1);
+  rec().ClearLog();
+  for (int i = 0; i < 3; ++i) {
+    PushMatrix();
+    RotateY(4096);
+    Translate(0, 0, 1);
+    PopMatrix();
+  }
+  GetRenderContext()->DrawPrimitives(nullptr, 0, 1);
+  EXPECT_EQ(rec().Lines(), std::vector<std::string>{"Context.DrawPrimitives (nil) 0 1"});
+  // Between draws only the last of several changes is sent, lights before the matrix.
+  PushMatrix();
+  RotateY(4096);
+  Translate(0, 0, 1);
+  GetRenderContext()->DrawPrimitives(nullptr, 0, 1);
+  auto lines = rec().Lines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1].rfind("Context.SetLightVector 0 ", 0), 0u);
+  EXPECT_EQ(lines[2].rfind("Context.SetWorldMatrix ", 0), 0u);
+  EXPECT_EQ(lines[3], "Context.DrawPrimitives (nil) 0 1");
 }
