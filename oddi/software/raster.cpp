@@ -176,21 +176,22 @@ template <SampleKind kKind>
   }
 }
 
-[[gnu::always_inline]] inline float Factor(uint32_t code, const float* src, const float* dst, int k) {
-  const float sa = src[3], da = 1.0f;  // the frame has no alpha: destination alpha reads 1
+// The three colour factors of one blend code for source colour src (alpha in
+// src[3]) over destination dst. The frame has no alpha: destination alpha reads 1.
+[[gnu::always_inline]] inline void Factors(uint32_t code, const float* src, const float* dst, float* out) {
+  const float sa = src[3], da = 1.0f;
   switch (code) {
-    case kOddiBlendZero: return 0.0f;
-    case kOddiBlendOne: return 1.0f;
-    case kOddiBlendSrcColor: return k == 3 ? sa : src[k];
-    case kOddiBlendInvSrcColor: return 1.0f - (k == 3 ? sa : src[k]);
-    case kOddiBlendDestColor: return k == 3 ? da : dst[k];
-    case kOddiBlendInvDestColor: return 1.0f - (k == 3 ? da : dst[k]);
-    case kOddiBlendSrcAlpha: return sa;
-    case kOddiBlendInvSrcAlpha: return 1.0f - sa;
-    case kOddiBlendDestAlpha: return da;
-    case kOddiBlendInvDestAlpha: return 1.0f - da;
-    case kOddiBlendSrcAlphaSat: return std::min(sa, 1.0f - da);
-    default: return 0.0f;
+    case kOddiBlendOne: out[0] = out[1] = out[2] = 1.0f; return;
+    case kOddiBlendSrcColor: out[0] = src[0], out[1] = src[1], out[2] = src[2]; return;
+    case kOddiBlendInvSrcColor: out[0] = 1.0f - src[0], out[1] = 1.0f - src[1], out[2] = 1.0f - src[2]; return;
+    case kOddiBlendDestColor: out[0] = dst[0], out[1] = dst[1], out[2] = dst[2]; return;
+    case kOddiBlendInvDestColor: out[0] = 1.0f - dst[0], out[1] = 1.0f - dst[1], out[2] = 1.0f - dst[2]; return;
+    case kOddiBlendSrcAlpha: out[0] = out[1] = out[2] = sa; return;
+    case kOddiBlendInvSrcAlpha: out[0] = out[1] = out[2] = 1.0f - sa; return;
+    case kOddiBlendDestAlpha: out[0] = out[1] = out[2] = da; return;
+    case kOddiBlendInvDestAlpha: out[0] = out[1] = out[2] = 1.0f - da; return;
+    case kOddiBlendSrcAlphaSat: out[0] = out[1] = out[2] = std::min(sa, 1.0f - da); return;
+    default: out[0] = out[1] = out[2] = 0.0f; return;  // zero, and any unknown code
   }
 }
 
@@ -206,9 +207,10 @@ template <bool kBlend>
   if constexpr (kBlend) {
     const float dst[4] = {float(p >> 11) * (1.0f / 31.0f), float((p >> 5) & 63) * (1.0f / 63.0f),
                           float(p & 31) * (1.0f / 31.0f), 1.0f};
-    float out[3];
-    for (int k = 0; k < 3; ++k) out[k] = C[k] * Factor(s.source, C, dst, k) + dst[k] * Factor(s.dest, C, dst, k);
-    C[0] = out[0], C[1] = out[1], C[2] = out[2];
+    float fs[3], fd[3];
+    Factors(s.source, C, dst, fs);
+    Factors(s.dest, C, dst, fd);
+    for (int k = 0; k < 3; ++k) C[k] = C[k] * fs[k] + dst[k] * fd[k];
   }
   if (s.depthWrite) z = depth;
   const float r = std::clamp(C[0], 0.0f, 1.0f) * 31.0f, g = std::clamp(C[1], 0.0f, 1.0f) * 63.0f,
