@@ -55,6 +55,14 @@
 // Texture orientation
 //   v = 0 addresses texel row 0, the first row in memory, which is image row 0,
 //   the bottom of the picture; u runs right.
+// Perspective texturing
+//   Texture coordinates, colours and the fog distance are divided through 1/w
+//   exactly at the ends of spans along each row and stepped linearly in between.
+//   Escape(kOddiEscPerspSeg, n) sets spans of 8, 16 or 32 pixels (n = 0, 1, 2) or
+//   only the row's two ends (3); other values keep the setting. The default is 8
+//   pixels, which a driver dividing at every pixel matches within tolerance.
+//   Escape(kOddiEscNoPersp, 1) makes them linear on the screen (affine), 0 undoes
+//   it. The mip level follows the texel footprint at the start of each span.
 // Blend factors: the OddiBlend codes below. (1,0) opaque, (6,7) alpha, (1,1) add.
 // Device kinds (OddiDeviceInfo::kind): 1 or 5 software, 2 Direct3D-style,
 //   3 OpenGL, 4 other. Capability bit kOddiCapMipMaps (value 2): mip-mapped textures.
