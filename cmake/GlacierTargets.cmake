@@ -32,11 +32,16 @@ function(glacier_add_library name)
   glacier_compile_options(${name})
 endfunction()
 
-# glacier_add_test_suite(<folder> DEPS <targets...>)
+# glacier_add_test_suite(<folder> DEPS <targets...> [EXCLUDE <path patterns...>])
 # One GoogleTest executable per subsystem folder; ctest names are "<folder>.<Suite>.<Case>".
+# EXCLUDE leaves out sources whose path ends with a pattern ("sub/.*" for a subfolder
+# that builds an executable of its own).
 function(glacier_add_test_suite folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "/${excluded}$")
+  endforeach()
   set(exe tests_${folder})
   add_executable(${exe} ${sources})
   target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)

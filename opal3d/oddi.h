@@ -245,12 +245,21 @@ struct OddiLockInfo {
   uint8_t leftShift[4];
 };
 
+// A surface and its pixel format record. Per channel (red, green, blue) the record
+// gives the mask of its bits, the right shift that brings them down to bit 0 and
+// the left shift (8 minus the channel's bit count) that widens them to 8 bits:
+//   c8 = (c << left) | ((p & mask) >> (right + 8 - 2*left))
+// repeating the top bits in the low ones, so RGB565 0xFFFF reads as 0xFFFFFFFF
+// and 0xF800 as 0xFFFF0000.
 struct OddiSurfaceDesc {
   uint32_t width;
   uint32_t height;
   uint32_t bitsPerPixel;
-  uint32_t pitch;
+  uint32_t pitch;   // bytes per line
   uint32_t format;  // kOddiFormat*
+  uint32_t mask[3];
+  uint32_t rightShift[3];
+  uint32_t leftShift[3];
 };
 
 // One quad: 4 positions, 4 ARGB colours, 4 texture coordinate pairs.

@@ -250,6 +250,11 @@ class Surface final : public OddiSurface {
     out->bitsPerPixel = bits_;
     out->pitch = pitch_;
     out->format = bits_ == 16 ? kOddiFormatRGB565 : kOddiFormatARGB8888;
+    const bool rgb565 = bits_ == 16;
+    const uint32_t masks[3] = {rgb565 ? 0xF800u : 0xFF0000u, rgb565 ? 0x07E0u : 0xFF00u, rgb565 ? 0x001Fu : 0xFFu};
+    const uint32_t right[3] = {rgb565 ? 11u : 16u, rgb565 ? 5u : 8u, 0};
+    const uint32_t left[3] = {rgb565 ? 3u : 0u, rgb565 ? 2u : 0u, rgb565 ? 3u : 0u};
+    for (int k = 0; k < 3; ++k) out->mask[k] = masks[k], out->rightShift[k] = right[k], out->leftShift[k] = left[k];
   }
   void* Lock() override {
     REC("Surface.Lock %p", static_cast<void*>(this));

@@ -21,7 +21,8 @@ void Surface::Resize(uint32_t width, uint32_t height) {
 
 void Surface::GetDesc(OddiSurfaceDesc* out) {
   if (!out) return;
-  *out = OddiSurfaceDesc{width_, height_, 16, width_ * 2, kOddiFormatRGB565};
+  *out = OddiSurfaceDesc{width_, height_, 16, width_ * 2, kOddiFormatRGB565, {0xF800, 0x07E0, 0x001F}, {11, 5, 0},
+                         {3, 2, 3}};
 }
 
 int Surface::CopyScaled(OddiSurface* source, const OddiRect* sourceRect, const OddiRect* destRect) {

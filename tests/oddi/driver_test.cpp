@@ -20,6 +20,18 @@
 using oddi_test::Frame;
 using oddi_test::Near;
 
+namespace {
+
+// A device of the driver linked into the tests, at kind 1.
+OddiDevice* SoftwareDevice() {
+  unsetenv("GLACIER_ODDI_KIND");
+  OddiDevice* device = nullptr;
+  oddisw::Create(ODDI_VERSION, ODDI_SUBVERSION, &device);
+  return device;
+}
+
+}  // namespace
+
 TEST(SoftwareDriver, LoadsByBothNamesAndExportsOnlyTheEntryPoint) {
   platform::DriverLibrary lib;
   ASSERT_TRUE(lib.Open("oddi/oddisftd")) << lib.LastError();
@@ -82,7 +94,7 @@ TEST(SoftwareDriver, EveryModeIsOfferedAtSixteenAndThirtyTwoBits) {
 }
 
 TEST(SoftwareDriver, TextureCreationChecksSides) {
-  Frame f;
+  Frame f{SoftwareDevice()};
   EXPECT_EQ(f.rc->GetMaxTextureSize(), 2048u);
   struct Case {
     uint32_t w, h, bits;
@@ -100,7 +112,7 @@ TEST(SoftwareDriver, TextureCreationChecksSides) {
 }
 
 TEST(SoftwareDriver, LockInformationPerFormat) {
-  Frame f;
+  Frame f{SoftwareDevice()};
   struct Case {
     uint32_t bits, alphaMode, format, bytes;
     uint8_t right[4], left[4];
@@ -131,7 +143,7 @@ TEST(SoftwareDriver, LockInformationPerFormat) {
 }
 
 TEST(SoftwareDriver, MipChainIsCappedAndLevelsHalve) {
-  Frame f;
+  Frame f{SoftwareDevice()};
   OddiTexture* t = f.device->NewTexture();
   ASSERT_TRUE(t->Create(16, 4, 32, 10, 0));
   ASSERT_EQ(t->GetMipLevels(), 5u);
@@ -150,7 +162,7 @@ TEST(SoftwareDriver, MipChainIsCappedAndLevelsHalve) {
 }
 
 TEST(SoftwareDriver, PaletteAndSixteenBitTexelsDecode) {
-  Frame f;
+  Frame f{SoftwareDevice()};
   f.rc->SetTextureBlend(kOddiTexBlendDecal);
   OddiTexture* pal = f.device->NewTexture();
   ASSERT_TRUE(pal->Create(1, 1, 8, 1, 0));
@@ -178,7 +190,7 @@ TEST(SoftwareDriver, PaletteAndSixteenBitTexelsDecode) {
 }
 
 TEST(SoftwareDriver, SurfacesAreRgb565AndPresentCopiesBackToFront) {
-  Frame f;
+  Frame f{SoftwareDevice()};
   OddiSurfaceDesc d{};
   f.display->GetFrontSurface()->GetDesc(&d);
   EXPECT_EQ(d.width, Frame::kWidth);
@@ -189,16 +201,28 @@ TEST(SoftwareDriver, SurfacesAreRgb565AndPresentCopiesBackToFront) {
   f.ScreenQuad(f.Shader(0xFFFF0000), 8, 0, 16, 8, 1);
   EXPECT_EQ(f.Raw(0, 0), 0);  // not presented yet
   f.Present();
-  // Widened through the masks and left shifts as the screenshot writer reads them.
-  auto widen = [](uint16_t p) {
-    const uint32_t r = (p & 0xF800u) >> 11 << 3, g = (p & 0x07E0u) >> 5 << 2, b = (p & 0x001Fu) << 3;
-    return 0xFF000000u | (r | r >> 5) << 16 | (g | g >> 6) << 8 | (b | b >> 5);
+  // The format record as the screenshot writer reads it, and its widening rule.
+  EXPECT_EQ(d.mask[0], 0xF800u);
+  EXPECT_EQ(d.mask[1], 0x07E0u);
+  EXPECT_EQ(d.mask[2], 0x001Fu);
+  EXPECT_EQ((std::vector<uint32_t>{d.rightShift[0], d.rightShift[1], d.rightShift[2]}),
+            (std::vector<uint32_t>{11, 5, 0}));
+  EXPECT_EQ((std::vector<uint32_t>{d.leftShift[0], d.leftShift[1], d.leftShift[2]}),
+            (std::vector<uint32_t>{3, 2, 3}));
+  auto widen = [&d](uint16_t p) {
+    uint32_t out = 0xFF000000u;
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t bits = p & d.mask[k];
+      const uint32_t c = (bits >> d.rightShift[k]) << d.leftShift[k] | bits >> (d.rightShift[k] + 8 - 2 * d.leftShift[k]);
+      out |= c << (16 - 8 * k);
+    }
+    return out;
   };
   EXPECT_EQ(f.Raw(0, 0), 0xFFFF);
   EXPECT_EQ(widen(f.Raw(0, 0)), 0xFFFFFFFFu);
   EXPECT_EQ(f.Raw(8, 0), 0xF800);
   EXPECT_EQ(widen(f.Raw(8, 0)), 0xFFFF0000u);
-
+  EXPECT_EQ(widen(0x8410), 0xFF848284u);  // 16, 32, 16: the top bits repeated below
   EXPECT_EQ(f.display->CreateSurface(16, 16, 24, 0, 0), nullptr);
   EXPECT_EQ(f.display->CreateSurface(0, 16, 16, 0, 0), nullptr);
   EXPECT_EQ(f.display->CreateSurface(1u << 20, 16, 32, 0, 0), nullptr);
@@ -218,7 +242,7 @@ TEST(SoftwareDriver, SurfacesAreRgb565AndPresentCopiesBackToFront) {
 }
 
 TEST(SoftwareDriver, ConsoleValuesOutOfRangeChangeNothing) {
-  Frame f;
+  Frame f{SoftwareDevice()};
   f.rc->SetFillMode(3);
   f.rc->SetCullMode(7);
   f.rc->SetTextureBlend(6);
@@ -246,7 +270,7 @@ TEST(SoftwareDriver, ConsoleValuesOutOfRangeChangeNothing) {
 }
 
 TEST(SoftwareDriver, EscapesAnswerTheirCodes) {
-  Frame f;
+  Frame f{SoftwareDevice()};
   const std::pair<uint32_t, intptr_t> cases[] = {
       {kOddiEscIndexBase, 1}, {kOddiEscFrame, 1}, {0x100F, 1}, {kOddiEscMmx, 1}, {kOddiEscScreenStore, 1},
       {0x2012, 1},           {0x2022, 1},        {0x2003, 0}, {kOddiEscSkin, 0}, {kOddiEscGamma, 0},
@@ -266,7 +290,7 @@ TEST(SoftwareDriver, GammaChangesTheWindowButNeverTheSurfaces) {
   SDL_Window* window = SDL_CreateWindow("gamma", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
   ASSERT_NE(window, nullptr) << SDL_GetError();
   {
-    Frame f;
+    Frame f{SoftwareDevice()};
     f.display->Open(window);
     OddiDisplaySetup setup{Frame::kWidth, Frame::kHeight, 16, 1, 0, 0, 0, 0};
     f.display->Setup(&setup);

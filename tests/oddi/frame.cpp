@@ -3,15 +3,36 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "software/driver.h"
-
 namespace oddi_test {
 
-Frame::Frame(uint32_t k) : kind(k) {
-  if (k == kOddiKindOther) setenv("GLACIER_ODDI_KIND", "4", 1);
-  else unsetenv("GLACIER_ODDI_KIND");
-  oddisw::Create(ODDI_VERSION, ODDI_SUBVERSION, &device);
-  unsetenv("GLACIER_ODDI_KIND");
+namespace {
+
+// One pixel of a 16- or 32-bit surface widened to 8-bit channels through the
+// format record, the top bits repeated in the low ones.
+Rgb Widen(const OddiSurfaceDesc& d, const uint8_t* line, int x) {
+  uint32_t p = 0;
+  if (d.bitsPerPixel == 16) {
+    uint16_t v;
+    std::memcpy(&v, line + size_t(x) * 2, 2);
+    p = v;
+  } else {
+    std::memcpy(&p, line + size_t(x) * 4, 4);
+  }
+  int c[3];
+  for (int k = 0; k < 3; ++k) {
+    const uint32_t bits = p & d.mask[k];
+    const uint32_t low = d.rightShift[k] + 8 - 2 * d.leftShift[k];
+    c[k] = int(((bits >> d.rightShift[k]) << d.leftShift[k] | (low < 32 ? bits >> low : 0)) & 0xFF);
+  }
+  return Rgb{c[0], c[1], c[2]};
+}
+
+}  // namespace
+
+Frame::Frame(OddiDevice* d) : device(d) {
+  const OddiDeviceInfo* info = nullptr;
+  device->GetInfo(&info);
+  kind = info->kind;
   display = device->OpenDisplay(0);
   display->Open(nullptr);
   OddiDisplaySetup setup{kWidth, kHeight, 16, 1, 0, 0, 0, 0};
@@ -81,6 +102,23 @@ void Frame::ScreenQuad(OddiShader* s, float x0, float y0, float x1, float y1, fl
 
 void Frame::Present() { display->Present(1); }
 
+test_support::RgbImage Frame::Capture() const {
+  OddiSurface* s = display->GetFrontSurface();
+  OddiSurfaceDesc d{};
+  s->GetDesc(&d);
+  test_support::RgbImage image(int(d.width), int(d.height));
+  const auto* p = static_cast<const uint8_t*>(s->Lock());
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const Rgb c = Widen(d, p + size_t(y) * d.pitch, x);
+      uint8_t* out = image.At(x, y);
+      out[0] = uint8_t(c.r), out[1] = uint8_t(c.g), out[2] = uint8_t(c.b);
+    }
+  }
+  s->Unlock();
+  return image;
+}
+
 uint16_t Frame::Raw(int x, int y) const {
   OddiSurface* s = display->GetFrontSurface();
   OddiSurfaceDesc d{};
@@ -93,8 +131,12 @@ uint16_t Frame::Raw(int x, int y) const {
 }
 
 Rgb Frame::At(int x, int y) const {
-  const uint16_t v = Raw(x, y);
-  return Rgb{(v >> 11) * 255 / 31, ((v >> 5) & 63) * 255 / 63, (v & 31) * 255 / 31};
+  OddiSurface* s = display->GetFrontSurface();
+  OddiSurfaceDesc d{};
+  s->GetDesc(&d);
+  const Rgb c = Widen(d, static_cast<const uint8_t*>(s->Lock()) + size_t(y) * d.pitch, x);
+  s->Unlock();
+  return c;
 }
 
 ::testing::AssertionResult Near(const Rgb& got, int r, int g, int b, int tolerance) {

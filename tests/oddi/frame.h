@@ -1,12 +1,14 @@
 #pragma once
-// A 64x48 off-screen frame of the software driver, made in-process, with
-// helpers to draw through the render context and read back presented pixels.
+// A 64x48 off-screen frame of a render driver, with helpers to draw through the
+// render context and read back presented pixels through the front surface's
+// format record. Only the driver interface is used.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "opal3d/oddi.h"
+#include "support/ppm.h"
 
 namespace oddi_test {
 
@@ -17,7 +19,8 @@ struct Rgb {
 class Frame {
  public:
   static constexpr uint32_t kWidth = 64, kHeight = 48;
-  explicit Frame(uint32_t kind = kOddiKindSoftware);
+  // Takes over the device: opens display 0 off-screen at 64x48 and makes a context.
+  explicit Frame(OddiDevice* device);
   ~Frame();
   Frame(const Frame&) = delete;
   Frame& operator=(const Frame&) = delete;
@@ -41,6 +44,8 @@ class Frame {
   void Present();
   Rgb At(int x, int y) const;
   uint16_t Raw(int x, int y) const;
+  // The whole front surface as 8-bit RGB.
+  test_support::RgbImage Capture() const;
 
  private:
   std::vector<OddiShader*> shaders_;

@@ -1,0 +1,109 @@
+#include "conformance/conformance.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include "support/ppm.h"
+
+namespace oddi_test {
+
+namespace {
+
+bool UpdateReferences() {
+  const char* v = std::getenv("ODDI_UPDATE_REFERENCES");
+  return v && std::string(v) == "1";
+}
+
+std::string CaseDir(const DriverCase& c) { return std::string(c.driver) + "_kind" + std::to_string(c.kind); }
+
+}  // namespace
+
+DriverDevice::DriverDevice(const DriverCase& c) {
+  if (!library_.Open(c.driver)) throw std::runtime_error("cannot load driver " + std::string(c.driver) + ": " +
+                                                         library_.LastError());
+  auto create = reinterpret_cast<OddiCreateFn>(library_.Symbol("oddiCreate"));
+  if (!create) throw std::runtime_error(std::string(c.driver) + " has no oddiCreate");
+  if (c.kind == kOddiKindOther) setenv("GLACIER_ODDI_KIND", "4", 1);
+  else unsetenv("GLACIER_ODDI_KIND");
+  const int result = create(ODDI_VERSION, ODDI_SUBVERSION, &device_);
+  unsetenv("GLACIER_ODDI_KIND");
+  if (result != kOddiCreateOk || !device_) throw std::runtime_error(std::string(c.driver) + " refused to create");
+  const OddiDeviceInfo* info = nullptr;
+  device_->GetInfo(&info);
+  if (info->kind != c.kind) {
+    device_->Release();
+    throw std::runtime_error(std::string(c.driver) + " reports kind " + std::to_string(info->kind));
+  }
+}
+
+void PrintTo(const DriverCase& c, std::ostream* os) {
+  *os << c.driver << " kind " << c.kind << " tolerance " << c.tolerance;
+}
+
+std::string DriverCaseName(const ::testing::TestParamInfo<DriverCase>& info) { return CaseDir(info.param); }
+
+void Conformance::CheckPerKind(const std::string& name) {
+  const bool software = f.kind == kOddiKindSoftware || f.kind == kOddiKindSoftware2;
+  Check(name + (software ? "_kind1" : "_kind4"));
+}
+
+void Conformance::Check(const std::string& name) {
+  const test_support::RgbImage actual = f.Capture();
+  const std::string reference = std::string(GLACIER_TEST_SOURCE_DIR) + "/reference/" + name + ".ppm";
+  if (UpdateReferences()) {
+    EXPECT_TRUE(test_support::WritePpm(reference, actual)) << "cannot write " << reference;
+    return;
+  }
+  const std::string outDir = std::string(GLACIER_BINARY_DIR) + "/oddi_conformance_failures/" + CaseDir(GetParam());
+  auto writeFailure = [&](const test_support::RgbImage* diff) {
+    std::filesystem::create_directories(outDir);
+    test_support::WritePpm(outDir + "/" + name + ".actual.ppm", actual);
+    if (diff) test_support::WritePpm(outDir + "/" + name + ".diff.ppm", *diff);
+  };
+  test_support::RgbImage expected;
+  std::string error;
+  if (!test_support::ReadPpm(reference, &expected, &error)) {
+    writeFailure(nullptr);
+    ADD_FAILURE() << error << " (ODDI_UPDATE_REFERENCES=1 writes the references)";
+    return;
+  }
+  if (expected.width != actual.width || expected.height != actual.height) {
+    writeFailure(nullptr);
+    ADD_FAILURE() << name << ": frame " << actual.width << "x" << actual.height << ", reference "
+                  << expected.width << "x" << expected.height;
+    return;
+  }
+  // The diff shows matching pixels as dim grey and differing ones in red,
+  // brighter the larger the difference.
+  test_support::RgbImage diff(actual.width, actual.height);
+  const int tolerance = GetParam().tolerance;
+  int bad = 0, worst = 0, firstX = -1, firstY = -1;
+  for (int y = 0; y < actual.height; ++y) {
+    for (int x = 0; x < actual.width; ++x) {
+      const uint8_t* a = actual.At(x, y);
+      const uint8_t* e = expected.At(x, y);
+      int d = 0;
+      for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(int(a[k]) - int(e[k])));
+      uint8_t* out = diff.At(x, y);
+      if (d > tolerance) {
+        if (bad++ == 0) firstX = x, firstY = y;
+        worst = std::max(worst, d);
+        out[0] = uint8_t(std::min(255, 128 + d)), out[1] = 0, out[2] = 0;
+      } else {
+        out[0] = out[1] = out[2] = uint8_t((a[0] + a[1] + a[2]) / 12);
+      }
+    }
+  }
+  if (bad == 0) return;
+  writeFailure(&diff);
+  const uint8_t* a = actual.At(firstX, firstY);
+  const uint8_t* e = expected.At(firstX, firstY);
+  ADD_FAILURE() << name << ": " << bad << " pixels differ by more than " << tolerance << " (worst " << worst
+                << "); first at (" << firstX << ", " << firstY << "): (" << int(a[0]) << ", " << int(a[1]) << ", "
+                << int(a[2]) << ") against (" << int(e[0]) << ", " << int(e[1]) << ", " << int(e[2])
+                << "); see " << outDir << "/" << name << ".{actual,diff}.ppm";
+}
+
+}  // namespace oddi_test
