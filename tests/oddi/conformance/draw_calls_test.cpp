@@ -7,27 +7,42 @@
 
 namespace oddi_test {
 
+namespace {
+
+// Every pixel of [x0, x1) x [y0, y1) holds one additive grey copy (128), every
+// other pixel is black.
+void ExpectCoveredOnce(const Frame& f, int x0, int y0, int x1, int y1) {
+  const Rgb once = f.At(x0, y0);
+  EXPECT_TRUE(Near(once, 128, 128, 128, 4));
+  int wrong = 0;
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const bool in = x >= x0 && x < x1 && y >= y0 && y < y1;
+      const Rgb p = f.At(x, y);
+      if (!Near(p, in ? once.r : 0, in ? once.g : 0, in ? once.b : 0, 0))
+        ADD_FAILURE() << "pixel " << x << "," << y << (++wrong > 20 ? " (and more)" : "");
+      if (wrong > 20) return;
+    }
+  }
+}
+
+}  // namespace
+
 TEST_P(Conformance, IndexedTrianglesShareAnEdgeWithoutGapsOrOverlap) {
-  // Two triangles splitting the square x, y in [-0.5, 0.5] at z = 1 (columns 16..47,
-  // rows 12..35) along a diagonal, added onto black: a pixel drawn twice would be
-  // twice as bright, one missed would stay black.
-  const std::vector<float> pos = {-0.5f, -0.5f, 1, 0.5f, -0.5f, 1, 0.5f, 0.5f, 1, -0.5f, 0.5f, 1};
-  const std::vector<uint32_t> idx = {0, 1, 3, 0, 1, 2, 3, 0};
+  // Two triangles splitting a square of 24x24 pixels from (16.3, 12.3) along its
+  // diagonal, added onto black: a pixel drawn twice would be twice as bright, one
+  // missed would stay black. The diagonal runs exactly through 24 pixel centres,
+  // each of which the fill rule gives to exactly one triangle.
+  const float x0 = (16.3f - 32) / 32, x1 = (40.3f - 32) / 32, y0 = (12.3f - 24) / 24, y1 = (36.3f - 24) / 24;
+  const std::vector<float> pos = {x0, y0, 1, x1, y0, 1, x1, y1, 1, x0, y1, 1};
+  const std::vector<uint32_t> idx = {0, 1, 2, 0, 2, 3, 0, 0};
   OddiShader* s = f.Shader(0xFF808080);
   s->SetBlendFactors(kOddiBlendOne, kOddiBlendOne);
   f.rc->SetStream(kOddiStreamPosition, pos.data(), 12, 4);
   f.rc->SetStream(kOddiStreamPositionIndex, idx.data(), 16, 2);
   f.rc->DrawPrimitives(s, kOddiPrimTriangles, 2);
   f.Present();
-  const Rgb inside = f.At(20, 20);
-  EXPECT_TRUE(Near(inside, 128, 128, 128, 4));
-  for (int y = 0; y < 48; ++y) {
-    for (int x = 0; x < 64; ++x) {
-      const bool in = x >= 16 && x < 48 && y >= 12 && y < 36;
-      const Rgb p = f.At(x, y);
-      ASSERT_TRUE(Near(p, in ? inside.r : 0, in ? inside.g : 0, in ? inside.b : 0, 0)) << x << "," << y;
-    }
-  }
+  ExpectCoveredOnce(f, 16, 12, 40, 36);
   Check("indexed_triangles");
 }
 
@@ -74,6 +89,14 @@ TEST_P(Conformance, ScreenQuadsUsePixelsAndVertexColours) {
   EXPECT_TRUE(Near(f.At(50, 30), 0, 0, 0));
   EXPECT_TRUE(Near(f.At(40, 40), 0, 0, 0));
   Check("screen_quads");
+  // The two triangles of a screen quad share its diagonal, which here runs
+  // through pixel centres: each is drawn once.
+  f.Clear();
+  OddiShader* grey = f.Shader(0xFF808080);
+  grey->SetBlendFactors(kOddiBlendOne, kOddiBlendOne);
+  f.ScreenQuad(grey, 32.3f, 8.3f, 64.3f, 40.3f, 1.0f);
+  f.Present();
+  ExpectCoveredOnce(f, 32, 8, 64, 40);
 }
 
 TEST_P(Conformance, DrawQuadInterpolatesItsCornerColours) {

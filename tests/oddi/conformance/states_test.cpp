@@ -195,7 +195,9 @@ TEST_P(Conformance, AddressingModesRepeatClampOrMirror) {
 TEST_P(Conformance, FiltersPickTheMipLevelOfTheFootprint) {
   // A 64x64 checker of one-texel cells, each level in its own colour and black,
   // drawn 16 pixels wide (4 texels a pixel: level 2 fits), 32 wide (level 1) and
-  // 24 wide (2.67 texels a pixel: level 1 is the nearest, trilinear mixes in 2).
+  // 26 wide (2.46 texels a pixel: level 1 is the nearest, trilinear mixes in 2).
+  // The quads start 0.3 pixels in, so that no pixel centre samples a texel edge:
+  // pixel i of the 16-wide quad samples level 0 at 4i + 0.8 and level 2 at i + 0.2.
   OddiTexture* t = f.device->NewTexture();
   ASSERT_TRUE(t->Create(64, 64, 32, 7, kOddiAlphaOpaque));
   const uint32_t colours[7] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF, 0xFFFFFFFF};
@@ -209,30 +211,33 @@ TEST_P(Conformance, FiltersPickTheMipLevelOfTheFootprint) {
   struct Case {
     uint32_t filter;
     Rgb small0, small1, large0, large1;  // pixels (8, 8), (9, 8), (32, 8), (33, 8)
-    bool mixedRed, mixedGreen, mixedBlue;  // channels seen on the 24-pixel quad
+    bool mixedRed, mixedGreen, mixedBlue;  // channels seen on the 26-pixel quad
   };
-  // Without mip maps every sampled texel of level 0 is a red cell (pixel centres
-  // land on texels 4i+2 and 2i+1), or half red when bilinear.
-  const Rgb red{255, 0, 0}, half{128, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, black{0, 0, 0};
+  // Nearest on level 0 lands on even cells: red. Bilinear weights 0.7/0.3 along
+  // each axis give 0.49 + 0.09 of the colour (148); at 0.9/0.1, 0.82 (209); at
+  // 0.3/0.7 on an odd texel, 0.21 + 0.21 (107).
+  const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, black{0, 0, 0};
+  const Rgb red58{148, 0, 0}, red82{209, 0, 0}, green58{0, 148, 0}, green42{0, 107, 0}, blue58{0, 0, 148},
+      blue42{0, 0, 107};
   for (const Case& c : {Case{kOddiFilterNone, red, red, red, red, true, false, false},
-                        Case{kOddiFilterBilinear, half, half, half, half, true, false, false},
+                        Case{kOddiFilterBilinear, red58, red58, red82, red82, true, false, false},
                         Case{kOddiFilterMipMap, blue, black, green, black, false, true, false},
-                        Case{kOddiFilterMipMapBilinear, blue, black, green, black, false, true, false},
-                        Case{kOddiFilterMipMapTrilinear, blue, black, green, black, false, true, true}}) {
+                        Case{kOddiFilterMipMapBilinear, blue58, blue42, green58, green42, false, true, false},
+                        Case{kOddiFilterMipMapTrilinear, blue58, blue42, green58, green42, false, true, true}}) {
     f.Clear();
     f.rc->SetFilter(c.filter);
     OddiShader* s = f.Shader();
     s->SetTexture(t);
-    f.ScreenQuad(s, 8, 8, 24, 24, 1.0f);
-    f.ScreenQuad(s, 32, 8, 64, 40, 1.0f);
-    f.ScreenQuad(s, 4, 24, 28, 48, 1.0f);
+    f.ScreenQuad(s, 8.3f, 8.3f, 24.3f, 24.3f, 1.0f);
+    f.ScreenQuad(s, 32.3f, 8.3f, 64.3f, 40.3f, 1.0f);
+    f.ScreenQuad(s, 4.3f, 24.3f, 30.3f, 50.3f, 1.0f);
     f.Present();
     const std::pair<Rgb, Rgb> probes[] = {{f.At(8, 8), c.small0}, {f.At(9, 8), c.small1},
                                           {f.At(32, 8), c.large0}, {f.At(33, 8), c.large1}};
     for (const auto& [got, want] : probes) EXPECT_TRUE(Near(got, want.r, want.g, want.b)) << "filter " << c.filter;
     int seen[3] = {0, 0, 0};
     for (int y = 24; y < 48; ++y) {
-      for (int x = 4; x < 28; ++x) {
+      for (int x = 4; x < 30; ++x) {
         const Rgb p = f.At(x, y);
         seen[0] += p.r > 16, seen[1] += p.g > 16, seen[2] += p.b > 16;
       }
@@ -422,10 +427,10 @@ TEST_P(Conformance, FogFadesToItsColourWithViewDistance) {
   f.rc->SetFog(1, 10.0f, 20.0f, &fog);
   f.rc->EnableState(kOddiStateFog, 1);
   f.ViewQuad(f.Shader(0xFFFF0000), -5, -5, 0, 5, 5);     // before the fog
-  f.ViewQuad(f.Shader(0xFFFF0000), 0, -15, 15, 15, 15);  // half way
+  f.ViewQuad(f.Shader(0xFFFF0000), 0, -14, 14, 14, 14);  // four tenths of the way in
   f.Present();
   EXPECT_TRUE(Near(f.At(16, 24), 255, 0, 0));
-  EXPECT_TRUE(Near(f.At(48, 24), 128, 0, 128));
+  EXPECT_TRUE(Near(f.At(48, 24), 153, 0, 102));
   Check("fog");
 }
 
@@ -487,7 +492,7 @@ TEST_P(Conformance, ClearsFillTheViewportOnly) {
   EXPECT_TRUE(Near(f.At(15, 12), 0, 0, 0));
   Check("clears_viewport");
   // Drawing is clipped to the viewport, and projection centres on it.
-  f.ScreenQuad(f.Shader(0xFFFF0000), 0, 0, 64, 48, 1);
+  f.ScreenQuad(f.Shader(0xFFFF0000), 0, 0, 64, 48, 5);
   f.ViewQuad(f.Shader(0xFF0000FF), -0.5f, -0.5f, 0.5f, 0.5f, 1.0f);  // half the viewport: 24..39, 18..29
   f.Present();
   EXPECT_TRUE(Near(f.At(47, 35), 255, 0, 0));
@@ -501,7 +506,7 @@ TEST_P(Conformance, ClearsFillTheViewportOnly) {
 TEST_P(Conformance, TwoDClipScissorsEveryDraw) {
   f.rc->SetClipRect2D(-100, 10, 20, 5000);  // clamped to the screen
   f.rc->EnableState(kOddiState2DClip, 1);
-  f.ScreenQuad(f.Shader(0xFF00FF00), 0, 0, 64, 48, 1);
+  f.ScreenQuad(f.Shader(0xFF00FF00), 0, 0, 64, 48, 5);
   f.ViewQuad(f.Shader(0xFFFF0000), -1, -0.5f, 0, 0.5f, 1);
   f.rc->DrawText("AB", 12, 20, 0xFFFFFFFF);  // debug text is not clipped
   f.Present();
