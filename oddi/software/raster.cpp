@@ -264,21 +264,28 @@ inline int64_t Fixed(float texels) {
 }
 
 // An edge function from p to q; positive inside a clockwise (on screen) triangle.
+// The corners are snapped to 1/256 pixel and the function is evaluated in double,
+// where its products are exact for any corner within 2^18 pixels of the screen:
+// two triangles sharing an edge see exactly opposite values on it, and the
+// top-left rule gives each pixel centre on the edge to exactly one of them.
 struct Edge {
-  float dx, dy, ox, oy;
+  double dx, dy, ox, oy;
   bool topLeft;
-  float slope;  // dx / dy: how far the crossing moves per row
+  double slope;  // dx / dy: how far the crossing moves per row
   // rowTerm is dx * (py - oy) for the row; the edge function is rowTerm - dy * (px - ox).
-  bool Inside(int x, float rowTerm) const {
-    const float e = rowTerm - dy * (float(x) + 0.5f - ox);
-    return e > 0.0f || (e == 0.0f && topLeft);
+  bool Inside(int x, double rowTerm) const {
+    const double e = rowTerm - dy * (double(x) + 0.5 - ox);
+    return e > 0.0 || (e == 0.0 && topLeft);
   }
 };
 
+inline double Snap(float v) { return std::floor(double(v) * 256.0 + 0.5) / 256.0; }
+
 Edge MakeEdge(const ScreenVertex& p, const ScreenVertex& q) {
-  Edge e{q.x - p.x, q.y - p.y, p.x, p.y, false, 0.0f};
-  e.topLeft = (e.dy == 0.0f && e.dx > 0.0f) || e.dy < 0.0f;
-  if (e.dy != 0.0f) e.slope = e.dx / e.dy;
+  const double px = Snap(p.x), py = Snap(p.y);
+  Edge e{Snap(q.x) - px, Snap(q.y) - py, px, py, false, 0.0};
+  e.topLeft = (e.dy == 0.0 && e.dx > 0.0) || e.dy < 0.0;
+  if (e.dy != 0.0) e.slope = e.dx / e.dy;
   return e;
 }
 
@@ -287,14 +294,14 @@ Edge MakeEdge(const ScreenVertex& p, const ScreenVertex& q) {
 // guess and corrected by the exact test, giving the same pixels as testing each.
 [[gnu::always_inline]] inline void Narrow(const Edge& e, float py, int* left, int* right) {
   if (*left > *right) return;
-  const float t = e.dx * (py - e.oy);
-  if (e.dy == 0.0f) {
+  const double t = e.dx * (double(py) - e.oy);
+  if (e.dy == 0.0) {
     if (!e.Inside(*left, t)) *right = *left - 1;
     return;
   }
   // The edge function is zero at px = ox + dx * (py - oy) / dy.
-  const float cross = e.ox + e.slope * (py - e.oy) - 0.5f;
-  if (e.dy < 0.0f) {  // inside to the right of the crossing: moves the left end
+  const float cross = float(e.ox + e.slope * (double(py) - e.oy) - 0.5);
+  if (e.dy < 0.0) {  // inside to the right of the crossing: moves the left end
     int x = std::clamp(FloorInt(cross), *left, *right + 1);
     while (x > *left && e.Inside(x - 1, t)) --x;
     while (x <= *right && !e.Inside(x, t)) ++x;
