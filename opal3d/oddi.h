@@ -63,17 +63,79 @@
 //   pixels, which a driver dividing at every pixel matches within tolerance.
 //   Escape(kOddiEscNoPersp, 1) makes them linear on the screen (affine), 0 undoes
 //   it. The mip level follows the texel footprint at the start of each span.
+// Pixels and texels
+//   Pixel centres sit at +0.5: a triangle draws the pixels whose centres lie inside
+//   it, and a centre exactly on an edge belongs to the triangle for which that edge
+//   is a top edge (horizontal, interior below) or a left edge, so triangles sharing
+//   an edge draw each pixel once. Texel i of a level of size n has its centre at
+//   u = (i + 0.5) / n: nearest sampling takes texel floor(u*n), bilinear mixes the
+//   four texels whose centres surround the sample. 2-D callers therefore need no
+//   half-texel offsets in their uv.
+// Colour source
+//   The shader colour, unless the draw carries vertex colours, which replace it:
+//   DrawQuad, DrawStrip and DrawTLPolygon always carry them; DrawScreenQuads does
+//   while stream 3 is on; DrawPrimitives and DrawSequential do while stream 3 is on
+//   and the shader switch is 1 (per-vertex colours). Escape(kOddiEscQuadColour, c)
+//   replaces the vertex colours of the DrawQuad and DrawScreenQuads calls that
+//   follow with c, until c is 0xFFFFFFFF, and only while the driver reports a
+//   software kind (1 or 5); other kinds accept the escape and ignore it.
+// Texture blend (Cf, Af the colour source, Ct, At the texel)
+//   0 decal C = Ct, A = At; 1 decalalpha C = Cf*(1-At) + Ct*At, A = Af;
+//   2 modulate C = Ct*Cf, A = At; 3 modulatealpha C = Ct*Cf, A = At*Af;
+//   4 add C = min(Ct + Cf, 1), A = Af; 5 modulate intensity C = Ct*Cf, A = Af.
+//   Without a texture C = Cf and A = Af.
+// Shader modes and options
+//   Mode 0 is unlit. Modes 1-3 are lit while state flag kOddiStateLighting is on:
+//   per vertex (Gouraud), the colour times min(1, ambient + sum over enabled lights
+//   of max(0, -n.L) * light colour), per channel. Option 4 is the alpha test: a
+//   pixel whose A is below the alpha reference (SetAlphaRef) writes neither colour
+//   nor depth. Option 2 clamps the shader's texture addressing. Option 8 turns off
+//   the shader's depth writes. Other option bits are stored and reported back.
+// Blending
+//   result = src*Fs + dst*Fd per channel with the OddiBlend codes below; the frame
+//   has no alpha, so destination alpha reads 1. (1,0) is opaque and never reads
+//   the frame. The result is clamped to 0..1 and stored in the frame's format.
+// Depth
+//   SetDepthMode(2) tests without writing (the shadow passes); any other value is
+//   normal. Depth writes happen only with the z-buffer on, depth writing on, the
+//   depth mode not 2 and the shader's option 8 off.
+// States
+//   Fog (kOddiStateFog, with SetFog enabled) mixes towards the fog colour linearly
+//   in view z: none before the first distance, all beyond the second. Dither
+//   (kOddiStateDither) is an ordered 4x4 dither into the frame's format; without it
+//   channels round to nearest. Clears (kOddiStateClears): BeginScene clears colour
+//   and depth (to 1) of the viewport rectangle. 2-D clip (kOddiState2DClip)
+//   scissors every draw call to the SetClipRect2D rectangle, which is clamped to
+//   the screen; the viewport rectangle always scissors. Sort, envmap and stats are
+//   stored and reported by IsStateEnabled but draw nothing different.
+// Filters
+//   0 nearest, 1 bilinear, both on level 0; 2 nearest on the nearest mip level,
+//   3 bilinear on the nearest level, 4 trilinear (bilinear on the two levels around
+//   the footprint, mixed). The level follows the texel footprint: log2 of the
+//   larger screen derivative of the texel position, rounded to nearest for 2 and 3.
+// Debug text
+//   DrawText writes 8x8 cells at the given pixel in the given colour straight into
+//   the frame, clipped to the screen only.
+// Escapes
+//   kOddiEscIndexBase sets the index base; 0x100D, 0x100F, 0x1001, 0x15, 0x2012 and
+//   0x2022 are accepted with no effect (answer 1); 0x2003 answers 0. Through
+//   EscapeWithPointer, kOddiEscGamma sets the presenting gamma (red, green, blue,
+//   each clamped to 0.3..3.0; surfaces and screenshots are never corrected) and
+//   kOddiEscPaletteTexture is accepted for a live texture of the device. Every other
+//   code answers 0 and changes nothing. Enum values out of range and blend codes
+//   above 10 leave their setting unchanged.
 // Blend factors: the OddiBlend codes below. (1,0) opaque, (6,7) alpha, (1,1) add.
 // Device kinds (OddiDeviceInfo::kind): 1 or 5 software, 2 Direct3D-style,
 //   3 OpenGL, 4 other. Capability bit kOddiCapMipMaps (value 2): mip-mapped textures.
 // Surfaces are top-down: Lock returns the top line of the picture. The first
 //   frame-surface getter is the surface being drawn, the second the last presented
 //   frame.
-// Screen quads (DrawScreenQuads, DrawQuad of a 2-D caller) carry positions in
-//   screen pixels (x right, y down, (0,0) top-left) and z a view distance that
-//   goes through the depth mapping above; they are not clipped at the near plane.
-// Pre-transformed polygons (DrawTLPolygon) carry pixels and z already mapped into
-//   0..1, with rhw = 1/w for perspective-correct texturing.
+// Screen quads (DrawScreenQuads) carry positions in screen pixels from the
+//   top-left (x right, y down) and z a view distance that goes through the depth
+//   mapping above; they are not clipped at the near plane.
+// Pre-transformed polygons (DrawTLPolygon) carry x and y in pixels, z as the depth
+//   value itself and rhw = 1/w for perspective-correct texturing; the specular
+//   colour is ignored.
 // Escape(code, value) carries integers only. The codes kOddiEscSkin,
 //   kOddiEscGamma and kOddiEscPaletteTexture carry pointers and arrive only through
 //   EscapeWithPointer; a driver answers Escape with those codes with 0 and does

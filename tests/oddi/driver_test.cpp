@@ -353,6 +353,43 @@ TEST(SoftwareDriver, EngineDrawsThroughTheLoaderAndTheRenderStateStack) {
   EXPECT_EQ(px[240 * 640 + 320], 0xFFFF);
   EXPECT_EQ(px[240 * 640 + 319], 0);
   front->Unlock();
+
+  // Light 0 travels along +z in the world onto a mode-2 quad facing the camera at
+  // z = 10; the quad's world matrix then turns it 60 degrees about y, and the
+  // stack hands the driver the light in the quad's own space: cos 60 of the light.
+  const uint32_t noAmbient = 0xFF000000;
+  rc->SetAmbient(&noAmbient);
+  rc->EnableState(kOddiStateLighting, 1);
+  rc->EnableLight(0, 1);
+  rc->SetLightColour(0, 0xFFFFFFFF);
+  SetLightVector(0, Vec3{0, 0, 1});
+  shader->SetShaderMode(2);
+  const float square[12] = {-2, 2, 0, 2, 2, 0, 2, -2, 0, -2, -2, 0};
+  const float normals[12] = {0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1};
+  auto litCentre = [&](uint16_t turn) {
+    BeginFrame();
+    viewport.Render();
+    LoadCameraMatrix(*camera.GetViewMatrix());
+    ApplyLights();
+    PushMatrix();
+    Translate(0, 0, 10);
+    RotateY(turn);
+    rc->SetStream(kOddiStreamPosition, square, 12, 4);
+    rc->SetStream(kOddiStreamNormal, normals, 12, 4);
+    rc->SetStream(kOddiStreamPositionIndex, idx, 16, 1);
+    rc->DrawPrimitives(shader, kOddiPrimQuads, 1);
+    PopMatrix();
+    EndScene();
+    EndFrame(1);
+    const auto* p = static_cast<const uint16_t*>(front->Lock());
+    const int red = (p[240 * 640 + 320] >> 11) * 255 / 31;
+    front->Unlock();
+    return red;
+  };
+  EXPECT_GT(litCentre(0), 245);
+  EXPECT_NEAR(litCentre(0x10000 / 6), 128, 10);
+  EXPECT_NEAR(litCentre(0x10000 - 0x10000 / 6), 128, 10);
+  rc->SetStream(kOddiStreamNormal, nullptr, 0, 0);
   shader->Release();
   ShutdownRenderDriver();
   platform::SetLogQuiet(false);
