@@ -504,6 +504,7 @@ void RasterTriangle(Display& d, const DrawSetup& s, const ScreenVertex& a0, cons
   // Planes of the attributes through the three corners, taken about corner a.
   t.ax = a.x, t.ay = a.y;
   const float inv = 1.0f / area;
+  if (!std::isfinite(inv)) return;  // a sliver too thin for its planes to be finite covers no pixel centre
   const float bx = b.x - a.x, by = b.y - a.y, cx = c.x - a.x, cy = c.y - a.y;
   auto plane = [&](float fa, float fb, float fc) {
     const float db = fb - fa, dc = fc - fa;
