@@ -10,11 +10,20 @@
 namespace oddisw {
 namespace {
 
+// 8-bit channel values over 255, looked up rather than divided per vertex.
+struct ChannelTable {
+  float v[256];
+  ChannelTable() {
+    for (int i = 0; i < 256; ++i) v[i] = float(i) / 255.0f;
+  }
+};
+const ChannelTable kChannel;
+
 void Unpack(uint32_t argb, float* c) {
-  c[0] = float((argb >> 16) & 0xFF) / 255.0f;
-  c[1] = float((argb >> 8) & 0xFF) / 255.0f;
-  c[2] = float(argb & 0xFF) / 255.0f;
-  c[3] = float(argb >> 24) / 255.0f;
+  c[0] = kChannel.v[(argb >> 16) & 0xFF];
+  c[1] = kChannel.v[(argb >> 8) & 0xFF];
+  c[2] = kChannel.v[argb & 0xFF];
+  c[3] = kChannel.v[argb >> 24];
 }
 
 bool Finite(const float* p, int n) {
