@@ -1,11 +1,11 @@
 // lanc: compiles a language source into a ".lan" translation table, or prints
 // the canonical source of a table.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "lanc/lan_source.h"
+#include "textsrc/command_line.h"
 #include "textsrc/text_source.h"
 
 namespace {
@@ -41,50 +41,41 @@ int Fail(const std::string& message) {
 
 int main(int argc, char** argv) {
   bool allow_duplicates = false;
-  bool dump = false;
   std::string require_list;
-  std::string output;
-  std::string input;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kHelp, stdout);
-      return 0;
-    } else if (arg == "--allow-duplicates") {
-      allow_duplicates = true;
-    } else if (arg == "--dump") {
-      dump = true;
-    } else if ((arg == "--require" || arg == "-o") && i + 1 < argc) {
-      (arg == "-o" ? output : require_list) = argv[++i];
-    } else if (!arg.empty() && arg[0] == '-') {
-      return Fail("unknown option " + arg + " (see --help)");
-    } else if (input.empty()) {
-      input = arg;
-    } else {
-      return Fail("more than one input file");
-    }
+  const std::vector<textsrc::CompilerOption> options = {
+      {"--allow-duplicates", false,
+       [&](const std::string&, std::string*) {
+         allow_duplicates = true;
+         return true;
+       }},
+      {"--require", true,
+       [&](const std::string& value, std::string*) {
+         require_list = value;
+         return true;
+       }},
+  };
+  textsrc::CompilerCommandLine line;
+  std::string error;
+  if (!textsrc::ParseCompilerCommandLine(argc, argv, options, &line, &error)) return Fail(error);
+  if (line.help) {
+    std::fputs(kHelp, stdout);
+    return 0;
   }
-  if (input.empty()) return Fail("no input file (see --help)");
 
   std::string text;
-  std::string error;
-  if (!textsrc::ReadFile(input, &text, &error)) return Fail(error);
+  if (!textsrc::ReadFile(line.input, &text, &error)) return Fail(error);
 
-  if (dump) {
+  if (line.dump) {
     std::vector<lanc::LanEntry> entries;
     std::string source;
     if (!lanc::ReadLanTable(std::vector<std::uint8_t>(text.begin(), text.end()), &entries, &error) ||
         !lanc::FormatLanSource(entries, &source, &error)) {
-      return Fail(input + ": " + error);
+      return Fail(line.input + ": " + error);
     }
-    if (output.empty()) {
-      std::fwrite(source.data(), 1, source.size(), stdout);
-      return 0;
-    }
-    return textsrc::WriteFileAtomically(output, source, &error) ? 0 : Fail(error);
+    return textsrc::WriteDumpOutput(line.output, source, &error) ? 0 : Fail(error);
   }
 
-  if (output.empty()) return Fail("no output file (-o)");
+  if (line.output.empty()) return Fail("no output file (-o)");
   std::vector<std::uint32_t> required;
   for (std::string_view piece : textsrc::SplitList(require_list)) {
     std::uint64_t id = 0;
@@ -94,17 +85,12 @@ int main(int argc, char** argv) {
     required.push_back(static_cast<std::uint32_t>(id));
   }
   std::vector<lanc::LanEntry> entries;
-  if (!lanc::ParseLanSource(text, input, allow_duplicates, &entries, &error)) return Fail(error);
+  if (!lanc::ParseLanSource(text, line.input, allow_duplicates, &entries, &error)) return Fail(error);
   const std::vector<std::uint32_t> missing = lanc::MissingIds(entries, required);
   if (!missing.empty()) {
     std::string names;
     for (std::uint32_t id : missing) names += (names.empty() ? "" : ", ") + std::to_string(id);
-    return Fail(input + ": missing required ids: " + names);
+    return Fail(line.input + ": missing required ids: " + names);
   }
-  const std::vector<std::uint8_t> table = lanc::WriteLanTable(entries);
-  if (!textsrc::WriteFileAtomically(
-          output, std::string_view(reinterpret_cast<const char*>(table.data()), table.size()), &error)) {
-    return Fail(error);
-  }
-  return 0;
+  return textsrc::WriteFileAtomically(line.output, lanc::WriteLanTable(entries), &error) ? 0 : Fail(error);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "qspc/qsp_source.h"
+#include "textsrc/command_line.h"
 #include "textsrc/text_source.h"
 
 namespace {
@@ -56,63 +57,47 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool dump = false;
   std::optional<std::set<int>> handlers;
-  std::string output;
-  std::string input;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kHelp, stdout);
-      return 0;
-    } else if (arg == "--dump") {
-      dump = true;
-    } else if (arg == "--handlers" && i + 1 < argc) {
-      handlers.emplace();
-      for (std::string_view piece : textsrc::SplitList(argv[++i])) {
-        std::uint64_t id = 0;
-        if (!textsrc::ParseNumber(piece, 255, &id)) return Fail("bad handler id '" + std::string(piece) + "'");
-        handlers->insert(static_cast<int>(id));
-      }
-    } else if (arg == "-o" && i + 1 < argc) {
-      output = argv[++i];
-    } else if (!arg.empty() && arg[0] == '-') {
-      return Fail("unknown option " + arg + " (see --help)");
-    } else if (input.empty()) {
-      input = arg;
-    } else {
-      return Fail("more than one input file");
-    }
+  const std::vector<textsrc::CompilerOption> options = {
+      {"--handlers", true,
+       [&](const std::string& value, std::string* error) {
+         handlers.emplace();
+         for (std::string_view piece : textsrc::SplitList(value)) {
+           std::uint64_t id = 0;
+           if (!textsrc::ParseNumber(piece, 255, &id)) {
+             *error = "bad handler id '" + std::string(piece) + "'";
+             return false;
+           }
+           handlers->insert(static_cast<int>(id));
+         }
+         return true;
+       }},
+  };
+  textsrc::CompilerCommandLine line;
+  std::string error;
+  if (!textsrc::ParseCompilerCommandLine(argc, argv, options, &line, &error)) return Fail(error);
+  if (line.help) {
+    std::fputs(kHelp, stdout);
+    return 0;
   }
-  if (input.empty()) return Fail("no input file (see --help)");
 
   std::string text;
-  std::string error;
-  if (!textsrc::ReadFile(input, &text, &error)) return Fail(error);
+  if (!textsrc::ReadFile(line.input, &text, &error)) return Fail(error);
 
-  if (dump) {
+  if (line.dump) {
     qspc::QspScript script;
     if (!qspc::ReadQspScript(std::vector<std::uint8_t>(text.begin(), text.end()), &script, &error)) {
-      return Fail(input + ": " + error);
+      return Fail(line.input + ": " + error);
     }
-    const std::string source = qspc::FormatQspSource(script);
-    if (output.empty()) {
-      std::fwrite(source.data(), 1, source.size(), stdout);
-      return 0;
-    }
-    return textsrc::WriteFileAtomically(output, source, &error) ? 0 : Fail(error);
+    return textsrc::WriteDumpOutput(line.output, qspc::FormatQspSource(script), &error) ? 0 : Fail(error);
   }
 
-  if (output.empty()) return Fail("no output file (-o)");
+  if (line.output.empty()) return Fail("no output file (-o)");
   qspc::QspScript script;
   std::vector<std::uint8_t> bytes;
-  if (!qspc::ParseQspSource(text, input, handlers, &script, &error) ||
-      !qspc::WriteQspScript(script, input, &bytes, &error)) {
+  if (!qspc::ParseQspSource(text, line.input, handlers, &script, &error) ||
+      !qspc::WriteQspScript(script, line.input, &bytes, &error)) {
     return Fail(error);
   }
-  if (!textsrc::WriteFileAtomically(
-          output, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error)) {
-    return Fail(error);
-  }
-  return 0;
+  return textsrc::WriteFileAtomically(line.output, bytes, &error) ? 0 : Fail(error);
 }

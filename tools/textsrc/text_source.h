@@ -40,5 +40,6 @@ bool ReadFile(const std::string& path, std::string* out, std::string* error);
 // Writes the bytes to a temporary file beside the target and renames it over the
 // target, so a failure never leaves a truncated output.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error);
+bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error);
 
 }  // namespace textsrc
