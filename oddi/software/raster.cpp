@@ -279,7 +279,16 @@ struct Edge {
   }
 };
 
-inline double Snap(float v) { return std::floor(double(v) * 256.0 + 0.5) / 256.0; }
+// Floor of a double well inside the int64 range, by truncation and a correction.
+inline int64_t FloorWide(double v) {
+  const int64_t i = int64_t(v);
+  return double(i) > v ? i - 1 : i;
+}
+
+inline double Snap(float v) {
+  const double t = double(v) * 256.0 + 0.5;
+  return (std::fabs(t) < 4e15 ? double(FloorWide(t)) : std::floor(t)) / 256.0;
+}
 
 Edge MakeEdge(const ScreenVertex& p, const ScreenVertex& q) {
   const double px = Snap(p.x), py = Snap(p.y);
@@ -299,8 +308,24 @@ Edge MakeEdge(const ScreenVertex& p, const ScreenVertex& q) {
     if (!e.Inside(*left, t)) *right = *left - 1;
     return;
   }
-  // The edge function is zero at px = ox + dx * (py - oy) / dy.
-  const float cross = float(e.ox + e.slope * (double(py) - e.oy) - 0.5);
+  // The edge function is zero at px = ox + dx * (py - oy) / dy, so pixel x is
+  // inside when x > cross (an edge bounding the left end) or x < cross (the
+  // right end). The guess differs from the exact crossing by far less than
+  // `slack`: unless it lies that close to a whole pixel it decides alone, and
+  // otherwise the exact test below does.
+  const double along = e.slope * (double(py) - e.oy);
+  const double guess = e.ox + along - 0.5;
+  if (std::fabs(guess) < 1e9) {
+    const double slack = 1e-7 + (std::fabs(e.ox) + std::fabs(along)) * 1e-14;
+    const int64_t whole = FloorWide(guess);
+    const double frac = guess - double(whole);
+    if (frac > slack && frac < 1.0 - slack) {
+      if (e.dy < 0.0) *left = int(std::max<int64_t>(*left, whole + 1));
+      else *right = int(std::min<int64_t>(*right, whole));
+      return;
+    }
+  }
+  const float cross = float(guess);
   if (e.dy < 0.0) {  // inside to the right of the crossing: moves the left end
     int x = std::clamp(FloorInt(cross), *left, *right + 1);
     while (x > *left && e.Inside(x - 1, t)) --x;
@@ -361,7 +386,7 @@ void Walk(Display& d, const DrawSetup& s, const Triangle& t) {
     if constexpr (!kFlat)
       for (int k = 0; k < 4; ++k) cRow[k] = t.Col[k].base + t.Col[k].dy * ry;
 
-    auto exact = [&](int x) {
+    auto exact = [&](int x) __attribute__((always_inline)) {
       const float rx = float(x) + 0.5f - t.ax;
       const float w = wRow + W.dx * rx;
       const float iw = w != 0.0f ? 1.0f / w : 0.0f;
