@@ -9,7 +9,9 @@
 
 #include "app/app.h"
 #include "platform/log.h"
-#include "wait_for.h"
+#include "support/wait_for.h"
+
+using support::WaitFor;
 
 namespace {
 

@@ -8,16 +8,14 @@
 #include "core/timer_wheel.h"
 #include "input/controller_manager.h"
 #include "input/mouse_queue.h"
+#include "support/core_scheduler.h"
 
 namespace {
 
 class ControllersTask : public ::testing::Test {
  protected:
   void SetUp() override {
-    core::InitCoreLibrary();
-    core::InitTimerNodePool(40);
-    core::TaskMan::Init();
-    core::TaskMan::SetHooks({});
+    support::StartCoreScheduler();
     port_.CreateMouseQueue();
     port_.CreateControllerManager();
     input::g_MouseQueue->SetPointerSink([this](uint8_t, uint8_t, int16_t, int16_t, int16_t, int16_t) { ++polls_; });
@@ -25,9 +23,7 @@ class ControllersTask : public ::testing::Test {
   void TearDown() override {
     port_.DestroyControllerManager();
     port_.DeleteMouseQueue();
-    core::TaskMan::Exit();
-    core::DestroyTimerNodePool();
-    core::DestroyCoreHeap();
+    support::StopCoreScheduler();
   }
   static void Frame(uint32_t mode) {
     core::TaskMan::SetMode(mode);

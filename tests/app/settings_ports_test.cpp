@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "app/app.h"
@@ -14,18 +13,14 @@
 #include "core/object_scripter.h"
 #include "fake_joystick_service.h"
 #include "input/controller_manager.h"
+#include "support/read_text.h"
 
 namespace app {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using support::ReadText;
 
 TEST(SettingsPorts, StartUpRunAndShutdownWriteTheWholeFile) {
   const fs::path dir = fs::path(GLACIER_BINARY_DIR) / "settings_ports_test";
@@ -59,7 +54,7 @@ TEST(SettingsPorts, StartUpRunAndShutdownWriteTheWholeFile) {
   EXPECT_EQ(core::g_GameSetup->gamma_level, 2);
 
   settings.SaveSettings("gchice.ini");
-  const std::string text = Read(dir / kSettingsFileName);
+  const std::string text = ReadText(dir / kSettingsFileName);
   for (const char* line : {"difficulty=3\n", "NETTYPE=1\n", "[Keyboard0]\n", "[Keyboard1]\nCTRL_UP=73\n",
                            "[Joystick0]\n", "[Joystick1]\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
@@ -67,7 +62,7 @@ TEST(SettingsPorts, StartUpRunAndShutdownWriteTheWholeFile) {
 
   settings.DestroyGameSetup();
   settings.SaveSettings("gchice.ini");  // no record: the file stays as it is
-  EXPECT_EQ(Read(dir / kSettingsFileName), text);
+  EXPECT_EQ(ReadText(dir / kSettingsFileName), text);
   scripter.DeleteScripter();
   fs::remove_all(dir);
 }

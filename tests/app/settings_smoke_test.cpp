@@ -3,23 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/child_process.h"
-#include "wait_for.h"
+#include "support/read_text.h"
+#include "support/wait_for.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using support::ReadText;
+using support::WaitFor;
 
 TEST(SettingsSmoke, FirstRunWritesDefaultsBesideTheExecutable) {
   const std::string dir = platform::MakeTemporaryDirectory("glacier-settings-");
@@ -36,15 +31,15 @@ TEST(SettingsSmoke, FirstRunWritesDefaultsBesideTheExecutable) {
                           {"XDG_RUNTIME_DIR", dir},
                           {"XDG_CONFIG_HOME", dir + "/config"}},
                          dir, dir + "/game.log"));
-  ASSERT_TRUE(WaitFor([&] { return Read(fs::path(dir) / "game.log").find("first tick") != std::string::npos; },
+  ASSERT_TRUE(WaitFor([&] { return ReadText(fs::path(dir) / "game.log").find("first tick") != std::string::npos; },
                       std::chrono::milliseconds(30000)))
-      << Read(fs::path(dir) / "game.log");
+      << ReadText(fs::path(dir) / "game.log");
   game.Terminate();
   ASSERT_TRUE(game.WaitExit(30000).has_value());
 
-  const std::string log = Read(fs::path(dir) / "game.log");
+  const std::string log = ReadText(fs::path(dir) / "game.log");
   EXPECT_NE(log.find("Settings file: " + (bin / "gchice.ini").string()), std::string::npos) << log;
-  const std::string ini = Read(bin / "gchice.ini");
+  const std::string ini = ReadText(bin / "gchice.ini");
   for (const char* line : {"[Video]\n", "enableOpenGL=1\n", "[Debug]\nconsole=1\n", "[Network]\nNETTYPE=0\n",
                            "[Graphics]\n", "[Camera]\ncamera=0\n", "[Rules]\nmode_of_play=1\n", "[Sound]\n",
                            "[Language]\nlanguage=0\n"})

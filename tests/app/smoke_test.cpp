@@ -8,7 +8,9 @@
 #include <string>
 
 #include "platform/child_process.h"
-#include "wait_for.h"
+#include "support/wait_for.h"
+
+using support::WaitFor;
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "core/task_man.h"
 #include "core/timer_wheel.h"
 #include "platform/log.h"
+#include "support/core_scheduler.h"
 
 namespace {
 
@@ -33,16 +34,11 @@ void RunProbe(void* context, std::uint32_t, std::uint32_t) {
 class TaskManTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    core::InitCoreLibrary();
-    core::InitTimerNodePool(40);
-    core::TaskMan::Init();
-    core::TaskMan::SetHooks({});
+    support::StartCoreScheduler();
     g_runs.clear();
   }
   void TearDown() override {
-    core::TaskMan::Exit();
-    core::DestroyTimerNodePool();
-    core::DestroyCoreHeap();
+    support::StopCoreScheduler();
   }
   Task* Make(const char* name, std::uint8_t list, std::int8_t priority, std::uint32_t mask = 0x001,
              std::function<void()> action = {}) {

@@ -4,23 +4,16 @@
 
 #include <atomic>
 #include <cfenv>
-#include <chrono>
 #include <cmath>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/wait_for.h"
+
 namespace {
 
-bool WaitUntil(const std::function<bool()>& condition) {
-  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > guard) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
+using support::WaitFor;
 
 // A renderer that writes what happens to it into a journal.
 class JournalRenderer : public HockeyRenderer {
@@ -157,7 +150,7 @@ TEST_F(Queue, SyncSceneReturnsOnlyAfterEarlierCommandsRan) {
 TEST_F(Queue, SyncSceneGivesUpWhenSyncsEnd) {
   std::atomic<int> result{-1};
   std::thread game([&] { result = SyncScene() ? 1 : 0; });
-  ASSERT_TRUE(WaitUntil([&] {
+  ASSERT_TRUE(WaitFor([&] {
     CriticalSectionGuard guard(queue.lock());
     return queue.commands().count() == 1;  // the marker is queued; nobody executes it
   }));

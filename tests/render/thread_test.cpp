@@ -3,24 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
-#include <functional>
 #include <mutex>
 #include <vector>
 
 #include "render/critical_section.h"
+#include "support/wait_for.h"
 
 namespace {
 
-bool WaitUntil(const std::function<bool()>& condition) {
-  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > guard) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
+using support::WaitFor;
 
 // Records its hooks; each Run can be held at a gate.
 class ProbeThread : public Thread {
@@ -69,7 +61,7 @@ TEST(Thread, StopBeforeResumeRunsHooksButNeverRun) {
 TEST(Thread, StopReturnsOnlyAfterRunAndOnStopHaveFinished) {
   ProbeThread thread;
   thread.Resume();
-  ASSERT_TRUE(WaitUntil([&] { return thread.runs.load() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return thread.runs.load() == 1; }));
   EXPECT_EQ(thread.state(), Thread::kRunning);
   thread.RequestStop();  // seen right after the current Run
   std::atomic<bool> stopped_when_stop_returned{false};
@@ -88,12 +80,12 @@ TEST(Thread, SuspendRequestIsHonouredBetweenRunsUntilResume) {
   ProbeThread thread;
   thread.OpenGate();  // Run returns at once, again and again
   thread.Resume();
-  ASSERT_TRUE(WaitUntil([&] { return thread.runs.load() > 0; }));
+  ASSERT_TRUE(WaitFor([&] { return thread.runs.load() > 0; }));
   thread.RequestSuspend();
-  ASSERT_TRUE(WaitUntil([&] { return thread.state() == Thread::kSuspended; }));
+  ASSERT_TRUE(WaitFor([&] { return thread.state() == Thread::kSuspended; }));
   const int runs_while_suspended = thread.runs.load();
   thread.Resume();
-  ASSERT_TRUE(WaitUntil([&] { return thread.runs.load() > runs_while_suspended; }));
+  ASSERT_TRUE(WaitFor([&] { return thread.runs.load() > runs_while_suspended; }));
   thread.Stop();
 }
 

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+namespace support {
+
 template <class Predicate>
 bool WaitFor(Predicate condition, std::chrono::milliseconds guard = std::chrono::seconds(20)) {
   const auto deadline = std::chrono::steady_clock::now() + guard;
@@ -13,3 +15,5 @@ bool WaitFor(Predicate condition, std::chrono::milliseconds guard = std::chrono:
   }
   return true;
 }
+
+}  // namespace support
