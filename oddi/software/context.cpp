@@ -32,6 +32,16 @@ bool Finite(const float* p, int n) {
   return true;
 }
 
+// Fills n values in blocks of 16 copied whole, which compile to vector stores.
+template <typename T>
+void FillRun(T* out, size_t n, T value) {
+  T block[16];
+  std::fill(block, block + 16, value);
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) std::memcpy(out + i, block, sizeof block);
+  for (; i < n; ++i) out[i] = value;
+}
+
 int Corners(uint32_t kind) { return kind == kOddiPrimTriangles ? 3 : kind == kOddiPrimQuads ? 4 : 0; }
 
 }  // namespace
@@ -47,9 +57,9 @@ void Context::BeginScene() {
   const uint32_t c = clearColour_;
   const uint16_t p = uint16_t(((c >> 19) & 31) << 11 | ((c >> 10) & 63) << 5 | ((c >> 3) & 31));
   for (int y = t; y < b; ++y) {
-    std::fill(s.pixels() + size_t(y) * s.width() + l, s.pixels() + size_t(y) * s.width() + r, p);
-    std::fill(display_->depth().begin() + ptrdiff_t(size_t(y) * s.width() + l),
-              display_->depth().begin() + ptrdiff_t(size_t(y) * s.width() + r), 1.0f);
+    const size_t at = size_t(y) * s.width() + size_t(l), n = size_t(r - l);
+    FillRun(s.pixels() + at, n, p);
+    FillRun(display_->depth().data() + at, n, 1.0f);
   }
 }
 
