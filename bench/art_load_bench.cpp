@@ -10,17 +10,17 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "o3d/o3d_writer.h"
+#include "o3dtool/recorder_engine.h"
 #include "opal3d/art_file.h"
 #include "opal3d/inventory.h"
 #include "opal3d/material.h"
-#include "opal3d/render_state.h"
 #include "platform/log.h"
 #include "platform/mapped_file.h"
-#include "recorder/recorder.h"
 
 namespace {
 
@@ -59,14 +59,29 @@ const std::string& ArtPath() {
 void StartEngine() {
   static bool started = [] {
     platform::SetLogQuiet(true);
-    oddirec::Instance().SetLogging(false);
-    OddiDevice* device = nullptr;
-    oddirec::Create(ODDI_VERSION, ODDI_SUBVERSION, &device);
-    opal3d::InitRenderDriverWith(device, opal3d::tDisplayParams{});
-    opal3d::InitInventory();
+    o3dtool::StartEngineOnRecorder();
     return true;
   }();
   (void)started;
+}
+
+// Maps the file and loads it through the list once an iteration. When the
+// loaders fill an inventory section, it is emptied again outside the timing.
+void LoadEachIteration(benchmark::State& state, opal3d::tInventoryLoader** list,
+                       std::optional<uint32_t> section_to_clear) {
+  const std::string& path = ArtPath();
+  for (auto _ : state) {
+    platform::MappedFile file;
+    const uint8_t* view = file.Open(path);
+    uint32_t result = opal3d::LoadArtFile(list, view, static_cast<uint32_t>(file.Size()), 0);
+    benchmark::DoNotOptimize(result);
+    if (section_to_clear) {
+      state.PauseTiming();
+      opal3d::g_Inventory.ClearSection(*section_to_clear);
+      state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.bytes_processed() + static_cast<int64_t>(file.Size()));
+  }
 }
 
 void BM_PlainRead(benchmark::State& state) {
@@ -91,54 +106,27 @@ void BM_PlainRead(benchmark::State& state) {
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 
 void BM_MapAndWalkWithNullLoader(benchmark::State& state) {
-  const std::string& path = ArtPath();
   opal3d::tNullLoader null;
   opal3d::tInventoryLoader* list[] = {&null, nullptr};
-  for (auto _ : state) {
-    platform::MappedFile file;
-    const uint8_t* view = file.Open(path);
-    uint32_t result = opal3d::LoadArtFile(list, view, static_cast<uint32_t>(file.Size()), 0);
-    benchmark::DoNotOptimize(result);
-    state.SetBytesProcessed(state.bytes_processed() + static_cast<int64_t>(file.Size()));
-  }
+  LoadEachIteration(state, list, std::nullopt);
 }
 BENCHMARK(BM_MapAndWalkWithNullLoader)->Unit(benchmark::kMillisecond);
 
 void BM_ImageLoad32(benchmark::State& state) {
   StartEngine();
-  const std::string& path = ArtPath();
   opal3d::tImageLoader images;
   opal3d::tInventoryLoader* list[] = {&images, nullptr};
-  for (auto _ : state) {
-    platform::MappedFile file;
-    const uint8_t* view = file.Open(path);
-    uint32_t result = opal3d::LoadArtFile(list, view, static_cast<uint32_t>(file.Size()), 0);
-    benchmark::DoNotOptimize(result);
-    state.PauseTiming();
-    opal3d::g_Inventory.ClearSection(opal3d::INVIMG);
-    state.ResumeTiming();
-    state.SetBytesProcessed(state.bytes_processed() + static_cast<int64_t>(file.Size()));
-  }
+  LoadEachIteration(state, list, opal3d::INVIMG);
 }
 BENCHMARK(BM_ImageLoad32)->Unit(benchmark::kMillisecond);
 
 void BM_TextureLoadOnRecorder(benchmark::State& state) {
   StartEngine();
-  const std::string& path = ArtPath();
   opal3d::tTextureLoader textures;
   textures.converter->mipMaps = 0;
   opal3d::tNullLoader null;
   opal3d::tInventoryLoader* list[] = {&textures, &null, nullptr};
-  for (auto _ : state) {
-    platform::MappedFile file;
-    const uint8_t* view = file.Open(path);
-    uint32_t result = opal3d::LoadArtFile(list, view, static_cast<uint32_t>(file.Size()), 0);
-    benchmark::DoNotOptimize(result);
-    state.PauseTiming();
-    opal3d::g_Inventory.ClearSection(opal3d::INVTEX);
-    state.ResumeTiming();
-    state.SetBytesProcessed(state.bytes_processed() + static_cast<int64_t>(file.Size()));
-  }
+  LoadEachIteration(state, list, opal3d::INVTEX);
 }
 BENCHMARK(BM_TextureLoadOnRecorder)->Unit(benchmark::kMillisecond);
 

@@ -6,13 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "o3dtool/recorder_engine.h"
 #include "opal3d/art_file.h"
 #include "opal3d/inventory.h"
-#include "opal3d/material.h"
-#include "opal3d/render_state.h"
 #include "platform/error_box.h"
 #include "platform/log.h"
-#include "recorder/recorder.h"
 
 namespace {
 
@@ -21,16 +19,9 @@ struct Engine {
     platform::SetLogQuiet(true);
     // Texture errors show a box; answer OK so the load goes on.
     platform::SetErrorBoxHandler([](const std::string&, const std::string&) { return platform::ErrorBoxAnswer::kOk; });
-    oddirec::Instance().SetLogging(false);
-    OddiDevice* device = nullptr;
-    oddirec::Create(ODDI_VERSION, ODDI_SUBVERSION, &device);
-    opal3d::InitRenderDriverWith(device, opal3d::tDisplayParams{});
-    opal3d::InitInventory();
+    o3dtool::StartEngineOnRecorder();
   }
-  opal3d::tTextureLoader texture;
-  opal3d::tMaterialLoader material;
-  opal3d::tImageLoader image;
-  opal3d::tNullLoader null;
+  o3dtool::ArtLoaders art;
 };
 
 }  // namespace
@@ -41,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // An exact copy, so a read past the end is caught.
   std::unique_ptr<uint8_t[]> image(new uint8_t[size ? size : 1]);
   if (size) std::copy(data, data + size, image.get());
-  opal3d::tInventoryLoader* loaders[] = {&engine->texture, &engine->material, &engine->image, &engine->null, nullptr};
+  opal3d::tInventoryLoader* loaders[] = {&engine->art.texture, &engine->art.material, &engine->art.image, &engine->art.null,
+                                              nullptr};
   opal3d::LoadArtFile(loaders, image.get(), static_cast<uint32_t>(size), 0);
   opal3d::g_Inventory.ClearAllSections();
   return 0;

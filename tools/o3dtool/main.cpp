@@ -12,12 +12,10 @@
 #include <vector>
 
 #include "o3d/recipe.h"
+#include "o3dtool/recorder_engine.h"
 #include "opal3d/art_file.h"
 #include "opal3d/inventory.h"
-#include "opal3d/material.h"
-#include "opal3d/render_state.h"
 #include "platform/log.h"
-#include "recorder/recorder.h"
 
 namespace {
 
@@ -90,17 +88,10 @@ int Check(const std::string& path) {
   }
   platform::SetLogQuiet(true);
   platform::LogCapture log;
-  oddirec::Instance().SetLogging(false);
-  OddiDevice* device = nullptr;
-  oddirec::Create(ODDI_VERSION, ODDI_SUBVERSION, &device);
-  opal3d::InitRenderDriverWith(device, opal3d::tDisplayParams{});
-  opal3d::InitInventory();
-  opal3d::tTextureLoader texture;
-  opal3d::tMaterialLoader material;
-  opal3d::tImageLoader image;
-  opal3d::tNullLoader null;
+  o3dtool::StartEngineOnRecorder();
+  o3dtool::ArtLoaders art;
   Tracker tracker;
-  opal3d::tInventoryLoader* loaders[] = {&tracker, &texture, &material, &image, &null, nullptr};
+  opal3d::tInventoryLoader* loaders[] = {&tracker, &art.texture, &art.material, &art.image, &art.null, nullptr};
   uint32_t result = opal3d::LoadArtFile(loaders, bytes.data(), static_cast<uint32_t>(bytes.size()), 0);
   opal3d::ShutdownEngine();
   platform::SetLogQuiet(false);
