@@ -180,15 +180,8 @@ void TransformPoints(const Vec3* points, int count, const Matrix& M, Vec3* out) 
     TransformPointsApart(points, count, M, out);
     return;
   }
-  // Overlapping (or in place): point by point.
-  const float m0 = M.m[0], m1 = M.m[1], m2 = M.m[2], m3 = M.m[3], m4 = M.m[4], m5 = M.m[5], m6 = M.m[6],
-              m7 = M.m[7], m8 = M.m[8], tx = M.m[9], ty = M.m[10], tz = M.m[11];
-  for (int i = 0; i < count; ++i) {
-    const float x = points[i].x, y = points[i].y, z = points[i].z;
-    out[i].x = x * m0 + y * m3 + z * m6 + tx;
-    out[i].y = x * m1 + y * m4 + z * m7 + ty;
-    out[i].z = x * m2 + y * m5 + z * m8 + tz;
-  }
+  // Overlapping (or in place): point by point, each read whole before it is written.
+  for (int i = 0; i < count; ++i) TransformPoint(points[i], M, &out[i]);
 }
 
 void MatrixScale3x3(float x, float y, float z, Matrix* m) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/log.h"
 
 using namespace opal3d;
@@ -103,6 +105,30 @@ TEST(Matrix, FromForwardUpBuildsOrthonormalRows) {
   Matrix identity;
   MatrixIdentity(&identity);
   for (int i = 0; i < 9; ++i) EXPECT_NEAR(m[i], identity[i], kTol);
+}
+
+// Separate arrays take the vectorised path, the same array the point-by-point one:
+// both give what TransformPoint gives for each point.
+TEST(Matrix, TransformPointsApartAndInPlaceMatchOnePointAtATime) {
+  Matrix m = Build(MatrixRotateY, 5000);
+  MatrixScale3x3(1.5f, 0.5f, 2.0f, &m);
+  m[9] = 3, m[10] = -4, m[11] = 0.25f;
+  std::vector<Vec3> points;
+  for (int i = 0; i < 37; ++i) points.push_back(Vec3{i * 0.5f, 2.0f - i, i * i * 0.125f});
+  std::vector<Vec3> expected(points.size());
+  for (size_t i = 0; i < points.size(); ++i) TransformPoint(points[i], m, &expected[i]);
+
+  std::vector<Vec3> apart(points.size());
+  TransformPoints(points.data(), static_cast<int>(points.size()), m, apart.data());
+  std::vector<Vec3> in_place = points;
+  TransformPoints(in_place.data(), static_cast<int>(in_place.size()), m, in_place.data());
+  for (size_t i = 0; i < points.size(); ++i) {
+    for (const Vec3* got : {&apart[i], &in_place[i]}) {
+      EXPECT_EQ(got->x, expected[i].x) << i;
+      EXPECT_EQ(got->y, expected[i].y) << i;
+      EXPECT_EQ(got->z, expected[i].z) << i;
+    }
+  }
 }
 
 TEST(Matrix, TwoDimensionalVectors) {
