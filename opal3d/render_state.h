@@ -38,7 +38,10 @@ void EndRender();
 void SetCurrentViewport(tViewport* viewport);
 tViewport* GetCurrentViewport();
 
-// Render-state stack.
+// Render-state stack. The operations that change the top matrix or the active
+// light vectors do not call the driver at once: the render context from
+// GetRenderContext sends the changes before the next call that reaches the driver,
+// so the driver holds at every call what it would hold had each been sent at once.
 constexpr int kRenderStackDepth = 20;
 constexpr int kMaxActiveLights = 5;
 void LoadCameraMatrix(const Matrix& view);
@@ -66,6 +69,8 @@ void ProjectPointInPlace(Vec3* p);
 void GetProjectionFactors(float* scaleX, float* scaleY, float* offsetX, float* offsetY);
 
 // Driver services.
+// The engine's render context: every call goes to the driver's own after the
+// pending render state. Null while there is none.
 OddiRenderContext* GetRenderContext();
 OddiDisplay* GetRenderDisplay();
 OddiDevice* GetRenderDevice();
