@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
+#include <vector>
 
 #include "support/ppm.h"
 
@@ -39,7 +41,7 @@ DriverDevice::DriverDevice(const DriverCase& c) {
 }
 
 void PrintTo(const DriverCase& c, std::ostream* os) {
-  *os << c.driver << " kind " << c.kind << " tolerance " << c.tolerance;
+  *os << c.driver << " kind " << c.kind << " tolerance " << c.tolerance << " edge pixels " << c.edgePixels;
 }
 
 std::string DriverCaseName(const ::testing::TestParamInfo<DriverCase>& info) { return CaseDir(info.param); }
@@ -53,6 +55,11 @@ void Conformance::Check(const std::string& name) {
   const test_support::RgbImage actual = f.Capture();
   const std::string reference = std::string(GLACIER_TEST_SOURCE_DIR) + "/reference/" + name + ".ppm";
   if (UpdateReferences()) {
+    // Every instantiation draws the same picture for a shared reference: one that
+    // draws another is reported rather than silently overwriting the first.
+    static std::map<std::string, std::vector<uint8_t>> written;
+    const auto [it, first] = written.emplace(name, actual.rgb);
+    EXPECT_TRUE(first || it->second == actual.rgb) << name << " differs between instantiations";
     EXPECT_TRUE(test_support::WritePpm(reference, actual)) << "cannot write " << reference;
     return;
   }
@@ -75,35 +82,50 @@ void Conformance::Check(const std::string& name) {
                   << expected.width << "x" << expected.height;
     return;
   }
-  // The diff shows matching pixels as dim grey and differing ones in red,
-  // brighter the larger the difference.
-  test_support::RgbImage diff(actual.width, actual.height);
   const int tolerance = GetParam().tolerance;
-  int bad = 0, worst = 0, firstX = -1, firstY = -1;
+  const FrameComparison c = CompareFrames(actual, expected, tolerance);
+  if (c.differing == 0 && c.differingEdge <= GetParam().edgePixels) return;
+  writeFailure(&c.diff);
+  const uint8_t* a = actual.At(c.firstX, c.firstY);
+  const uint8_t* e = expected.At(c.firstX, c.firstY);
+  ADD_FAILURE() << name << ": " << c.differing << " pixels and " << c.differingEdge << " edge pixels (of "
+                << GetParam().edgePixels << " allowed) differ by more than " << tolerance << " (worst " << c.worst
+                << "); first at (" << c.firstX << ", " << c.firstY << "): (" << int(a[0]) << ", " << int(a[1])
+                << ", " << int(a[2]) << ") against (" << int(e[0]) << ", " << int(e[1]) << ", " << int(e[2])
+                << "); see " << outDir << "/" << name << ".{actual,diff}.ppm";
+}
+
+FrameComparison CompareFrames(const test_support::RgbImage& actual, const test_support::RgbImage& expected,
+                              int tolerance) {
+  auto distance = [](const uint8_t* p, const uint8_t* q) {
+    int d = 0;
+    for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(int(p[k]) - int(q[k])));
+    return d;
+  };
+  FrameComparison c;
+  c.diff = test_support::RgbImage(actual.width, actual.height);
   for (int y = 0; y < actual.height; ++y) {
     for (int x = 0; x < actual.width; ++x) {
       const uint8_t* a = actual.At(x, y);
       const uint8_t* e = expected.At(x, y);
-      int d = 0;
-      for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(int(a[k]) - int(e[k])));
-      uint8_t* out = diff.At(x, y);
-      if (d > tolerance) {
-        if (bad++ == 0) firstX = x, firstY = y;
-        worst = std::max(worst, d);
-        out[0] = uint8_t(std::min(255, 128 + d)), out[1] = 0, out[2] = 0;
-      } else {
+      uint8_t* out = c.diff.At(x, y);
+      const int d = distance(a, e);
+      if (d <= tolerance) {
         out[0] = out[1] = out[2] = uint8_t((a[0] + a[1] + a[2]) / 12);
+        continue;
       }
+      bool edge = false;
+      const int nx[4] = {x - 1, x + 1, x, x}, ny[4] = {y, y, y - 1, y + 1};
+      for (int k = 0; k < 4; ++k)
+        if (nx[k] >= 0 && nx[k] < expected.width && ny[k] >= 0 && ny[k] < expected.height)
+          edge = edge || distance(e, expected.At(nx[k], ny[k])) > tolerance;
+      if (c.firstX < 0 || (!edge && c.differing == 0)) c.firstX = x, c.firstY = y;
+      ++(edge ? c.differingEdge : c.differing);
+      c.worst = std::max(c.worst, d);
+      out[0] = uint8_t(std::min(255, 128 + d)), out[1] = edge ? out[0] : 0, out[2] = 0;
     }
   }
-  if (bad == 0) return;
-  writeFailure(&diff);
-  const uint8_t* a = actual.At(firstX, firstY);
-  const uint8_t* e = expected.At(firstX, firstY);
-  ADD_FAILURE() << name << ": " << bad << " pixels differ by more than " << tolerance << " (worst " << worst
-                << "); first at (" << firstX << ", " << firstY << "): (" << int(a[0]) << ", " << int(a[1]) << ", "
-                << int(a[2]) << ") against (" << int(e[0]) << ", " << int(e[1]) << ", " << int(e[2])
-                << "); see " << outDir << "/" << name << ".{actual,diff}.ppm";
+  return c;
 }
 
 }  // namespace oddi_test
