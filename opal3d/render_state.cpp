@@ -438,9 +438,10 @@ int GetMatrixIndex() { return S().index; }
 void MultMatrix(const Matrix& m) {
   DriverState& s = S();
   Entry& e = Top();
-  Matrix result;
-  MatrixMultiply(m, e.matrix, &result);
-  e.matrix = result;
+  // The product goes straight into the entry: copying a just-written result
+  // back would stall on the stores still in flight.
+  const Matrix top = e.matrix;
+  MatrixMultiply(m, top, &e.matrix);
   const float* r = m.m;
   for (int i = 0; i < s.activeLights; ++i) {
     Vec3 v = e.lightVectors[i];
