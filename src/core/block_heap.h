@@ -8,6 +8,17 @@
 // then the caller's bytes; a free block holds the free-list record (next,
 // previous, size). Every block size is a multiple of kBlockAlign and at least
 // kMinBlock, so a returned block can always hold the record again.
+//
+// Once a heap has more than one chunk it keeps an index beside the ring, so
+// neither Alloc nor Free walks every chunk. A max-tree over the chunks in ring
+// order holds each chunk's largest free block: the search skips chunks that
+// cannot fit the request and still meets the others in ring order. Each chunk
+// has a number that stays with it for its life; an allocated block carries its
+// chunk's number in the padding of its header, and a table from numbers to
+// chunks finds the owner of a freed block, checked against the chunk's bounds.
+// The index takes its memory where the heap takes its chunks. Without it (one
+// chunk, or its memory refused) the heap walks the ring, with the same results,
+// as it does for a pointer whose number does not lead to a chunk holding it.
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -41,6 +52,8 @@ class BlockHeap {
     FreeBlock free;      // sentinel of the free list: next = first, prev = last, size 0
     std::size_t size;    // whole chunk, header included
     ChunkOrigin origin;
+    std::uint32_t slot;  // position in the index's tree: a later chunk has a higher slot
+    std::uint32_t id;    // the chunk's number, carried by its allocated blocks
   };
 
   static constexpr std::size_t kBlockAlign = alignof(std::max_align_t);
@@ -48,6 +61,8 @@ class BlockHeap {
   static constexpr std::size_t kBlockHeader = HeapRoundUp(sizeof(std::size_t));
   static constexpr std::size_t kMinBlock = HeapRoundUp(sizeof(FreeBlock));
   static constexpr std::size_t kChunkHeader = HeapRoundUp(sizeof(Chunk));
+  // The number of a chunk the index has not numbered (its memory was refused).
+  static constexpr std::uint32_t kNoChunkId = 0xFFFFFFFF;
 
   enum AllocFlags : unsigned {
     kHigh = 1,      // search from the high-address end and carve from the top
@@ -92,8 +107,37 @@ class BlockHeap {
   void* AllocLocked(std::size_t size, unsigned flags);
   void FreeLocked(void* p);
   FreeBlock* Search(std::size_t need, unsigned flags, Chunk** owner);
+  Chunk* FindOwner(const char* start) const;
+
+  // The index (see the top of this file).
+  Chunk* Candidate(Chunk* after, std::size_t need) const;
+  std::size_t FindLastSlot(std::size_t hi, std::uint16_t units) const;
+  void SetLargest(const Chunk* chunk, std::uint16_t units);
+  std::uint16_t Largest(const Chunk* chunk) const { return tree_[chunk->slot]; }
+  void IndexAdd(Chunk* chunk);
+  void IndexRemove(Chunk* chunk);
+  void RebuildIndex();
+  void DropIndex();
+  void* TakeMemory(std::size_t bytes);
+  void GiveMemory(void* memory);
+  std::string CheckIndex() const;
 
   ChunkLink ring_{};
+  // The tree has 32 branches a node. Level 0 holds each slot's largest free
+  // block in kBlockAlign units, saturated at 0xFFFF (so beyond 1 MB it only says
+  // "maybe", and the walk of the chunk decides); each level above holds the
+  // maximum of 32 entries below. Every level is padded to whole groups of 32.
+  static constexpr std::size_t kTreeLevels = 7;
+  void* index_memory_ = nullptr;        // one block holding the arrays below
+  std::uint16_t* tree_ = nullptr;       // the levels one after another, level 0 first
+  std::size_t level_offset_[kTreeLevels] = {};
+  std::size_t top_level_ = 0;           // the first level of at most 32 entries
+  Chunk** by_slot_ = nullptr;           // chunk of each slot, null when removed
+  Chunk** by_id_ = nullptr;             // chunk of each number, null when unused
+  std::uint32_t* free_ids_ = nullptr;   // unused numbers, the lowest on top
+  std::size_t free_id_count_ = 0;
+  std::size_t index_capacity_ = 0;      // slots and numbers, a power of two
+  std::size_t next_slot_ = 0;
   std::size_t grow_size_ = 0;
   bool is_core_ = false;
   std::mutex lock_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <thread>
@@ -179,6 +180,64 @@ TEST_F(Heap, RandomStressKeepsEveryInvariant) {
     EXPECT_EQ(h->ChunkCount(), 1);
     EXPECT_EQ(h->Check(), "");
   }
+}
+
+// The block a first-fit search over the ring must choose: chunks newest first,
+// each free list from its low end (from its high end with kHigh). Null when no
+// chunk has room, so the heap must grow.
+char* ReferenceFirstFit(const BlockHeap* h, std::size_t size, bool high) {
+  const std::size_t need = BlockHeap::Need(size);
+  for (const BlockHeap::Chunk* c = h->FirstChunk(); c; c = h->NextChunk(c)) {
+    const BlockHeap::FreeBlock* end = &c->free;
+    for (const BlockHeap::FreeBlock* b = high ? end->prev : end->next; b != end; b = high ? b->prev : b->next) {
+      if (b->size != need && b->size < need + kMin) continue;
+      const char* at = reinterpret_cast<const char*>(b) + (high ? b->size - need : 0);
+      return const_cast<char*>(at) + kHeader;
+    }
+  }
+  return nullptr;
+}
+
+TEST_F(Heap, SearchOrderHoldsAcrossThousandsOfChunks) {
+  // Blocks of up to a chunk body each, so the heap runs to well over a thousand
+  // chunks (three levels of index tree); every allocation must land where the
+  // plain ring walk would put it.
+  BlockHeap* h = MakeHeap(4096, 4096);
+  std::mt19937 rng(99);
+  std::vector<void*> live;
+  int most_chunks = 0;
+  for (int step = 0; step < 6000; ++step) {
+    if (live.size() < 2000 && (step < 2500 || rng() % 2)) {
+      const std::size_t size = 16 + rng() % 4081;
+      const bool high = rng() % 4 == 0;
+      char* expected = ReferenceFirstFit(h, size, high);
+      void* p = h->Alloc(size, high ? unsigned{BlockHeap::kHigh} : 0u);
+      ASSERT_NE(p, nullptr);
+      if (expected) {
+        ASSERT_EQ(p, expected) << "step " << step;
+      } else {
+        // No room anywhere: a new chunk at the front of the ring holds it.
+        const BlockHeap::Chunk* first = h->FirstChunk();
+        ASSERT_GT(static_cast<char*>(p), reinterpret_cast<const char*>(first));
+        ASSERT_LT(static_cast<char*>(p), reinterpret_cast<const char*>(first) + first->size) << "step " << step;
+      }
+      live.push_back(p);
+    } else if (!live.empty()) {
+      const std::size_t i = rng() % live.size();
+      h->Free(live[i]);
+      live[i] = live.back();
+      live.pop_back();
+    }
+    most_chunks = std::max(most_chunks, h->ChunkCount());
+    if (step % 500 == 0) {
+      ASSERT_EQ(h->Check(), "") << "step " << step;
+    }
+  }
+  EXPECT_GT(most_chunks, 1000);
+  for (void* p : live) h->Free(p);
+  EXPECT_EQ(h->ChunkCount(), 1);
+  EXPECT_EQ(h->Check(), "");
+  EXPECT_EQ(core::g_CoreHeap->Check(), "");
 }
 
 TEST_F(Heap, CoreHeapIsSafeAcrossThreads) {
