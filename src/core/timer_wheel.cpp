@@ -53,10 +53,15 @@ int InitCoreLibrary(int, const char*) {
 
 void TimerWheel::Init() {
   current_ = 0;
+  block_ = 0;
   overdue_ = List{};
   overdue_.tail = &overdue_.head;
   far_ = List{};
   far_.tail = &far_.head;
+  for (List& s : far_stretches_) {
+    s.head = nullptr;
+    s.tail = &s.head;
+  }
   for (List& s : slots_) {
     s.head = nullptr;
     s.tail = &s.head;
@@ -101,7 +106,7 @@ void TimerWheel::Insert(TimerNode* node) {
   if (node->due < current_) {
     overdue_.Append(node);
   } else if (node->due >= current_ + 32) {
-    far_.Append(node);
+    FileFar(node);
   } else {
     slots_[node->due & 31].Append(node);
   }
@@ -122,15 +127,33 @@ void TimerWheel::RunList(List& list) {
   }
 }
 
+void TimerWheel::FileFar(TimerNode* node) {
+  if ((node->due >> 10) == block_) {
+    far_stretches_[(node->due >> 5) & 31].Append(node);
+  } else {
+    far_.Append(node);
+  }
+}
+
+// Runs when the current tick has reached a multiple of 32: every far node due
+// before current + 32 goes to the front of its slot, each in front of the one
+// moved before it. At the start of a 1024-tick block the nodes of that block
+// first leave the far list for their stretches, keeping their order; until
+// then nodes filed for the new block join the far list behind the older ones.
 void TimerWheel::SpreadFarList() {
-  TimerNode* node = far_.Take();
+  if ((current_ & 1023) == 0) {
+    block_ = current_ >> 10;
+    TimerNode* node = far_.Take();
+    while (node) {
+      TimerNode* next = node->next;
+      FileFar(node);
+      node = next;
+    }
+  }
+  TimerNode* node = far_stretches_[(current_ >> 5) & 31].Take();
   while (node) {
     TimerNode* next = node->next;
-    if (node->due < current_ + 32) {
-      slots_[node->due & 31].Prepend(node);
-    } else {
-      far_.Append(node);
-    }
+    slots_[node->due & 31].Prepend(node);
     node = next;
   }
 }

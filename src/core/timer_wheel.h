@@ -2,6 +2,11 @@
 // Timed callbacks counted in 16 ms core ticks. A TimerWheel has 32 slots for
 // nodes due within the next 32 ticks, a far list for later ones (spread into
 // the slots every 32 ticks) and an overdue list run first by every Advance.
+// The far list is kept in two tiers so a spread never walks nodes that stay:
+// one list per 32-tick stretch of the current 1024-tick block, and beyond the
+// block one list that is sorted into those stretches when its block begins.
+// A spread therefore moves exactly the nodes the single far list would give up,
+// in the same order.
 // Nodes come from g_TimerNodePool. Schedule, Cancel and Advance take
 // g_SoundLock themselves: the sound timer thread, the file side and the game
 // thread all reach the main wheel, and wheel and sound layer share this lock so
@@ -74,9 +79,13 @@ class TimerWheel {
   std::uint32_t current_tick() const { return current_; }
 
  private:
+  void FileFar(TimerNode* node);
+
   std::uint32_t current_ = 0;
+  std::uint32_t block_ = 0;  // the 1024-tick block whose stretches are filled (current_ >> 10 once spread)
   List overdue_;
-  List far_;
+  List far_;               // due in a later 1024-tick block than block_
+  List far_stretches_[32];  // due 32 or more ticks ahead within block_, by (due / 32) & 31
   List slots_[32];
 };
 

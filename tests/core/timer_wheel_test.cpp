@@ -90,6 +90,20 @@ TEST_F(TimerWheel, DueTicksDelaysAndCancels) {
   EXPECT_EQ(w.Schedule(&core::ReturnMinusOne, 1), n);  // last freed, first reused
 }
 
+TEST_F(TimerWheel, FarNodesKeepFilingOrderAcrossABlockOfTicks) {
+  // A is filed far ahead first; B runs at tick 1023 and files itself for the
+  // same tick 1100 just as the 1024-tick block turns. Far nodes are moved to
+  // their slot each in front of the one before, so the later-filed B runs first.
+  core::TimerWheel w;
+  wheel_ = &w;
+  w.ScheduleArg(&Record, 1100, 1);
+  w.ScheduleArg(&Record, 1023, 2);
+  returns_[2] = 1100 - 1023;
+  w.Advance(1100);
+  const std::vector<std::pair<std::uintptr_t, std::uint32_t>> expected = {{2, 1023}, {2, 1100}, {1, 1100}};
+  EXPECT_EQ(log_, expected);
+}
+
 TEST_F(TimerWheel, RandomRunMatchesAReferenceModel) {
   core::TimerWheel w;
   wheel_ = &w;
@@ -103,10 +117,12 @@ TEST_F(TimerWheel, RandomRunMatchesAReferenceModel) {
   std::vector<Live> live;
   std::vector<Live> expected;  // in the order their runs must appear
   std::uintptr_t next_id = 1;
+  w.Advance(0);  // current tick 1, so a target one below it never wraps
   for (int step = 0; step < 3000; ++step) {
     const unsigned op = rng() % 10;
     if (op < 5) {
-      const std::uint32_t delay = rng() % 100;
+      // Mostly near, some far enough to wait out one or more 1024-tick blocks.
+      const std::uint32_t delay = rng() % 4 == 0 ? rng() % 3000 : rng() % 100;
       const std::uint32_t due = w.current_tick() + delay;
       TimerNode* node = w.ScheduleArg(&Record, delay, next_id);
       live.push_back({next_id++, due, delay >= 32, node});
@@ -115,7 +131,7 @@ TEST_F(TimerWheel, RandomRunMatchesAReferenceModel) {
       w.Cancel(live[i].node);
       live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
     } else {
-      const std::uint32_t target = w.current_tick() - 1 + rng() % 4;
+      const std::uint32_t target = w.current_tick() - 1 + (rng() % 8 == 0 ? rng() % 200 : rng() % 4);
       // Model: due nodes run by tick; far-origin nodes first, latest filed
       // first, then the others in filing order.
       std::vector<Live> due_now, rest;
@@ -130,7 +146,7 @@ TEST_F(TimerWheel, RandomRunMatchesAReferenceModel) {
       w.Advance(target);
     }
   }
-  w.Advance(w.current_tick() + 200);
+  w.Advance(w.current_tick() + 4000);
   expected.insert(expected.end(), live.begin(), live.end());
   ASSERT_EQ(log_.size(), expected.size());
   // The final flush has no ordering model beyond the tick; compare the earlier runs exactly.
