@@ -110,7 +110,11 @@ void BM_EvtMan100Posts(benchmark::State& state) {
 }
 BENCHMARK(BM_EvtMan100Posts);
 
-std::int32_t Again(core::TimerNode* node) { return static_cast<std::int32_t>(node->arg1); }
+std::uint64_t g_due_nodes = 0;
+std::int32_t Again(core::TimerNode* node) {
+  ++g_due_nodes;
+  return static_cast<std::int32_t>(node->arg1);
+}
 
 // 10^4 pending nodes (100 of them far), advanced 2 ticks per frame; items are due nodes.
 void BM_WheelFrame(benchmark::State& state) {
@@ -120,10 +124,13 @@ void BM_WheelFrame(benchmark::State& state) {
   for (int i = 0; i < 9900; ++i) wheel.ScheduleArg(&Again, static_cast<std::uint32_t>(i % 30), 2000);
   for (int i = 0; i < 100; ++i) wheel.ScheduleArg(&Again, 40 + static_cast<std::uint32_t>(i), 2000);
   std::uint32_t target = 0;
+  g_due_nodes = 0;
   for (auto _ : state) {
     target += 2;
     wheel.Advance(target);
   }
+  // Items are the nodes that came due: the time per item is the cost per due node.
+  state.SetItemsProcessed(static_cast<std::int64_t>(g_due_nodes));
   core::DestroyTimerNodePool();
   core::DestroyCoreHeap();
 }
@@ -144,6 +151,9 @@ void BM_WheelFrameNothingDue(benchmark::State& state) {
 }
 BENCHMARK(BM_WheelFrameNothingDue);
 
+// One 20 MB file for all four file benchmarks, written once and read once
+// before any of them is timed, so each reads the same cached file and none pays
+// for writing it.
 struct BigFile {
   BigFile() {
     dir = std::filesystem::temp_directory_path() / "glacier_bench_frame";
@@ -152,14 +162,23 @@ struct BigFile {
     std::vector<char> block(1 << 20, 'x');
     for (int i = 0; i < 20; ++i) std::fwrite(block.data(), 1, block.size(), f);
     std::fclose(f);
+    f = std::fopen((dir / "big.bin").string().c_str(), "rb");
+    std::vector<char> sink(20 << 20);
+    benchmark::DoNotOptimize(std::fread(sink.data(), 1, sink.size(), f));
+    std::fclose(f);
     core::DataFileLocator::RecordStartup(dir.string(), "");
   }
   ~BigFile() { std::filesystem::remove_all(dir); }
   std::filesystem::path dir;
 };
 
+const BigFile& SharedBigFile() {
+  static const BigFile file;
+  return file;
+}
+
 void BM_LoadWholeFile20MB(benchmark::State& state) {
-  BigFile file;
+  SharedBigFile();
   core::InitCoreLibrary();
   core::InitFileSystem();
   for (auto _ : state) {
@@ -173,7 +192,7 @@ void BM_LoadWholeFile20MB(benchmark::State& state) {
 }
 // The same into a buffer the caller keeps: the ring's own cost without fresh pages.
 void BM_LoadWholeFile20MBIntoBuffer(benchmark::State& state) {
-  BigFile file;
+  SharedBigFile();
   core::InitCoreLibrary();
   core::InitFileSystem();
   std::vector<char> buffer(20 << 20);
@@ -183,7 +202,7 @@ void BM_LoadWholeFile20MBIntoBuffer(benchmark::State& state) {
 }
 // One fread into a fresh buffer, as a loader would.
 void BM_Fread20MB(benchmark::State& state) {
-  BigFile file;
+  const BigFile& file = SharedBigFile();
   for (auto _ : state) {
     char* buffer = static_cast<char*>(std::malloc(20 << 20));
     std::FILE* f = std::fopen((file.dir / "big.bin").string().c_str(), "rb");
@@ -193,7 +212,7 @@ void BM_Fread20MB(benchmark::State& state) {
   }
 }
 void BM_Fread20MBIntoBuffer(benchmark::State& state) {
-  BigFile file;
+  const BigFile& file = SharedBigFile();
   std::vector<char> buffer(20 << 20);
   for (auto _ : state) {
     std::FILE* f = std::fopen((file.dir / "big.bin").string().c_str(), "rb");

@@ -1,7 +1,9 @@
 #include "core/core_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <optional>
 #include <string>
@@ -124,7 +126,7 @@ std::int32_t FileReadRequest(std::int32_t state, std::uintptr_t file, std::uintp
   }
   const std::uint64_t remaining = (f->read_end_ - f->position_) / kSectorSize;
   if (remaining == 0) return 0;
-  const std::size_t bytes = static_cast<std::size_t>((remaining < 4 ? remaining : 4) * kSectorSize);
+  const std::size_t bytes = static_cast<std::size_t>(std::min(remaining, f->step_sectors_) * kSectorSize);
   char* out = reinterpret_cast<char*>(buffer) + f->read_out_;
   const std::size_t got = g_backend ? g_backend->Read(f->handle_, out, bytes) : 0;
   // The last sector of a file is partial; anything less than the file holds is a failure.
@@ -209,9 +211,14 @@ void CoreFile::QueueClose() {
   QueueFileRequestNew(&FreeBlockRequest, reinterpret_cast<std::uintptr_t>(this), 0, 0);
 }
 
-void* QueueLoadWholeFile(const char* path, void* buffer, std::uint64_t* size_out, FileLoadResult* result) {
+namespace {
+
+// Opens, allocates a buffer of the file's size when buffer is null, and queues
+// the reads, step_sectors at a time, and the close.
+void* QueueLoad(const char* path, void* buffer, std::uint64_t* size_out, FileLoadResult* result, std::uint64_t step_sectors) {
   CoreFile* file = CoreFile::Open(path);
   if (!file) return nullptr;
+  file->SetReadStep(step_sectors);
   const std::uint64_t size = file->GetSize();
   bool owned = false;
   if (!buffer) {
@@ -232,9 +239,16 @@ void* QueueLoadWholeFile(const char* path, void* buffer, std::uint64_t* size_out
   return buffer;
 }
 
+}  // namespace
+
+void* QueueLoadWholeFile(const char* path, void* buffer, std::uint64_t* size_out, FileLoadResult* result) {
+  return QueueLoad(path, buffer, size_out, result, kReadStepSectors);
+}
+
 void* LoadWholeFile(const char* path, void* buffer, std::uint64_t* size_out) {
+  // The caller waits for the data, so every whole sector is read in one step.
   FileLoadResult result;
-  if (!QueueLoadWholeFile(path, buffer, size_out, &result)) return nullptr;
+  if (!QueueLoad(path, buffer, size_out, &result, std::numeric_limits<std::uint64_t>::max() / kSectorSize)) return nullptr;
   WaitFileRequests();
   if (result.failed && size_out) *size_out = 0;
   return result.buffer;

@@ -3,7 +3,9 @@
 // sectors, copy bytes, free a block, close a file), run in the order they were
 // queued, a few 2048-byte sectors at a time. Reads are synchronous underneath,
 // but every run of the ring takes the same steps: up to 8 sectors in the run
-// that starts a read, 4 in each later run.
+// that starts a read, 4 in each later run. LoadWholeFile waits for its data
+// anyway, so its file reads the whole sectors straight into the destination in
+// one step; the requests it queues are the same.
 //
 // Files go through a small back-end interface; the program uses C streams and
 // resolves names with the data-file locator, tests use a recording back-end.
@@ -15,6 +17,8 @@ namespace core {
 struct TimerNode;
 
 inline constexpr std::size_t kSectorSize = 2048;
+// Sectors a read request moves per step.
+inline constexpr std::size_t kReadStepSectors = 4;
 inline constexpr int kFileRequestRing = 16;
 inline constexpr std::size_t kCoreFilePathMax = 256;
 
@@ -78,6 +82,9 @@ class CoreFile {
   std::uint64_t GetSize() const { return size_; }
   void QueueRead(void* buffer, std::size_t count);
   void QueueClose();
+  // Sectors each step of this file's read requests moves (kReadStepSectors
+  // unless set; at least 1).
+  void SetReadStep(std::uint64_t sectors) { step_sectors_ = sectors ? sectors : 1; }
 
   const char* path() const { return path_; }
   // Set when a read came back short or failed.
@@ -98,6 +105,7 @@ class CoreFile {
   std::uint64_t size_ = 0;
   std::uint64_t read_end_ = 0;
   std::uint64_t read_out_ = 0;
+  std::uint64_t step_sectors_ = kReadStepSectors;
   bool failed_ = false;
   FileLoadResult* result_ = nullptr;
   bool owned_buffer_ = false;

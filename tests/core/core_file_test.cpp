@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -130,6 +131,28 @@ TEST_F(Files, ReadsMoveEightSectorsThenFourPerRun) {
   EXPECT_EQ(backend_.calls.size(), 6u);
   f->QueueClose();
   EXPECT_EQ(std::memcmp(buffer.data(), backend_.files["big.bin"].data(), buffer.size()), 0);
+}
+
+TEST_F(Files, WholeFileLoadsReadStraightIntoTheBuffer) {
+  // LoadWholeFile waits for its data, so the whole sectors go in one read; the
+  // queued form keeps the ring's small steps.
+  backend_.files["big.bin"] = Pattern(20 * 2048 + 100);
+  backend_.calls.clear();
+  std::uint64_t size = 0;
+  void* buffer = core::LoadWholeFile("big.bin", nullptr, &size);
+  ASSERT_NE(buffer, nullptr);
+  EXPECT_EQ(backend_.calls, (std::vector<std::string>{"open big.bin", "seek 0", "read 40960", "seek 40960", "read 2048", "close"}));
+  EXPECT_EQ(std::memcmp(buffer, backend_.files["big.bin"].data(), size), 0);
+  core::g_CoreHeap->Free(buffer);
+
+  backend_.calls.clear();
+  core::FileLoadResult result;
+  buffer = core::QueueLoadWholeFile("big.bin", nullptr, &size, &result);
+  core::WaitFileRequests();
+  ASSERT_TRUE(result.done);
+  EXPECT_EQ(std::count(backend_.calls.begin(), backend_.calls.end(), "read 8192"), 5);
+  EXPECT_EQ(std::memcmp(buffer, backend_.files["big.bin"].data(), size), 0);
+  core::g_CoreHeap->Free(buffer);
 }
 
 TEST_F(Files, CallersPathIsCopiedAndLeftUnchanged) {
