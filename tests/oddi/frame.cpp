@@ -73,6 +73,18 @@ OddiTexture* Frame::Texture32(uint32_t w, uint32_t h, const std::vector<uint32_t
   return t;
 }
 
+OddiTexture* Frame::Texture16(uint32_t w, uint32_t h, uint32_t alphaMode, const std::vector<uint16_t>& texels) {
+  OddiTexture* t = device->NewTexture();
+  textures_.push_back(t);
+  if (!t->Create(w, h, 16, 1, alphaMode)) return t;
+  auto* p = static_cast<uint8_t*>(t->Lock(0));
+  const OddiLockInfo* info = nullptr;
+  t->GetLockInfo(&info);
+  for (uint32_t y = 0; y < h; ++y) std::memcpy(p + y * info->pitch, &texels[y * w], w * 2);
+  t->Unlock(0);
+  return t;
+}
+
 void Frame::Clear(uint32_t argb) {
   rc->SetClearColour(argb);
   rc->EnableState(kOddiStateClears, 1);

@@ -34,6 +34,8 @@ class Frame {
   OddiShader* Shader(uint32_t argb = 0xFFFFFFFF);
   // A 32-bit texture owned by the frame; texels row 0 first (v = 0), level 0 only.
   OddiTexture* Texture32(uint32_t w, uint32_t h, const std::vector<uint32_t>& texels, uint32_t mips = 1);
+  // A 16-bit texture of the given alpha mode owned by the frame; texels row 0 first.
+  OddiTexture* Texture16(uint32_t w, uint32_t h, uint32_t alphaMode, const std::vector<uint16_t>& texels);
   // Clears the frame to black with depth 1 through the clears state.
   void Clear(uint32_t argb = 0xFF000000);
   // An indexed quad in view space at depth z covering [x0,x1] x [y0,y1] (x right, y down).

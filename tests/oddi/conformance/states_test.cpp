@@ -1,28 +1,11 @@
 // The render states, each as a table of cases with one reference per entry.
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "conformance/conformance.h"
 
 namespace oddi_test {
-
-namespace {
-
-// A 16-bit texture of the given alpha mode, texels row 0 first.
-OddiTexture* Texture16(Frame& f, uint32_t w, uint32_t h, uint32_t alphaMode, const std::vector<uint16_t>& texels) {
-  OddiTexture* t = f.device->NewTexture();
-  if (!t->Create(w, h, 16, 1, alphaMode)) return t;
-  auto* p = static_cast<uint8_t*>(t->Lock(0));
-  const OddiLockInfo* info = nullptr;
-  t->GetLockInfo(&info);
-  for (uint32_t y = 0; y < h; ++y) std::memcpy(p + y * info->pitch, &texels[y * w], w * 2);
-  t->Unlock(0);
-  return t;
-}
-
-}  // namespace
 
 TEST_P(Conformance, DepthTestAndDepthWrites) {
   // A near green quad, then a far red one over the whole screen: the green one
@@ -317,7 +300,7 @@ TEST_P(Conformance, AlphaTestDropsColourAndDepthBelowTheReference) {
     f.rc->SetAlphaRef(c.ref);
     f.rc->SetTextureBlend(kOddiTexBlendModulate);
     OddiShader* s = f.Shader();
-    s->SetTexture(c.keyed ? Texture16(f, 4, 1, kOddiAlphaKey, {0x7FFF, 0xFFFF, 0x7FFF, 0xFFFF})
+    s->SetTexture(c.keyed ? f.Texture16(4, 1, kOddiAlphaKey, {0x7FFF, 0xFFFF, 0x7FFF, 0xFFFF})
                           : f.Texture32(4, 1, {0x00FFFFFF, 0x40FFFFFF, 0x80FFFFFF, 0xFFFFFFFF}));
     s->SetShaderOption(4, 1);
     f.ViewQuad(s, -1, -1, 1, 1, 1);
