@@ -10,6 +10,7 @@
 // Depth is linear in screen space and evaluated per pixel, and tested before
 // the texture is read.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "software/context.h"
@@ -107,6 +108,16 @@ struct Sampler {
   float frac = 0.0f;
 };
 
+// The level nearest a footprint given squared: round(log2 footprint), that is
+// k when 2^(2k - 1) <= footprint^2 < 2^(2k + 1), read off the float exponent of
+// 2 footprint^2 (2k or 2k + 1). Capped at the last level.
+inline int NearestLevel(float footprint2, int last) {
+  if (!(footprint2 >= 2.0f)) return 0;  // NaN too
+  if (!(footprint2 < 1e30f)) return last;
+  const int exponent = int((std::bit_cast<uint32_t>(footprint2 * 2.0f) >> 23) & 0xFF) - 127;
+  return std::min(exponent >> 1, last);
+}
+
 // Picks the level(s) for a texel footprint, given squared (texels per pixel
 // along the longer screen axis, squared), so no square root is needed.
 Sampler Choose(const DrawSetup& s, float footprint2) {
@@ -127,12 +138,8 @@ Sampler Choose(const DrawSetup& s, float footprint2) {
     out.frac = std::clamp(lod - float(l0), 0.0f, 1.0f);
     return out;
   }
-  // The nearest level: round(log2 footprint), that is the number of levels
-  // k >= 1 with footprint >= 2^(k - 1/2), or footprint^2 >= 2^(2k - 1).
-  int level = 0;
-  for (float threshold = 2.0f; level < last && footprint2 >= threshold; threshold *= 4.0f) ++level;
   out.kind = s.filter == kOddiFilterMipMapBilinear ? kBilinear : kNearest;
-  out.a = &s.levels[size_t(level)];
+  out.a = &s.levels[size_t(NearestLevel(footprint2, last))];
   return out;
 }
 
@@ -347,6 +354,7 @@ struct Triangle {
   Plane W, U, V, Z, R, Col[4];  // W is 1/w (1 when affine), U V Col pre-multiplied by it; R the true 1/w
   float colour[4] = {0, 0, 0, 0};  // the colour when every corner has the same one
   int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  Sampler sampler;  // the draw's sampler at a footprint of one texel per pixel
 };
 
 // Exact attribute values at one pixel of a row.
@@ -364,7 +372,8 @@ void Walk(Display& d, const DrawSetup& s, const Triangle& t) {
   const bool needFootprint = kKind != kNoTexture && s.filter >= kOddiFilterMipMap && s.levelCount > 1;
   const float tw = kKind != kNoTexture ? s.levels[0].fwidth : 1.0f;
   const float th = kKind != kNoTexture ? s.levels[0].fheight : 1.0f;
-  Sampler sm = Choose(s, 1.0f);
+  Sampler sm = t.sampler;
+  const int lastLevel = s.levelCount - 1;
   Surface& surface = d.back();
   const size_t pitch = surface.width();
   const int spanLength = s.perspSpan > 0 ? s.perspSpan : 1 << 30;
@@ -386,7 +395,8 @@ void Walk(Display& d, const DrawSetup& s, const Triangle& t) {
     if constexpr (!kFlat)
       for (int k = 0; k < 4; ++k) cRow[k] = t.Col[k].base + t.Col[k].dy * ry;
 
-    auto exact = [&](int x) __attribute__((always_inline)) {
+    // The footprint is only needed where a span starts.
+    auto exact = [&](int x, bool withFootprint) __attribute__((always_inline)) {
       const float rx = float(x) + 0.5f - t.ax;
       const float w = wRow + W.dx * rx;
       const float iw = w != 0.0f ? 1.0f / w : 0.0f;
@@ -401,7 +411,7 @@ void Walk(Display& d, const DrawSetup& s, const Triangle& t) {
         const float rhw = rRow + R.dx * rx;
         e.viewZ = rhw > 0.0f ? 1.0f / rhw : 0.0f;
       }
-      if (needFootprint) {
+      if (needFootprint && withFootprint) {
         const float dudx = (U.dx - e.u * W.dx) * iw, dvdx = (V.dx - e.v * W.dx) * iw;
         const float dudy = (U.dy - e.u * W.dy) * iw, dvdy = (V.dy - e.v * W.dy) * iw;
         e.footprint2 = std::max(dudx * dudx * tw * tw + dvdx * dvdx * th * th,
@@ -412,19 +422,22 @@ void Walk(Display& d, const DrawSetup& s, const Triangle& t) {
 
     uint16_t* row = surface.pixels() + size_t(y) * pitch;
     float* zrow = d.depth().data() + size_t(y) * pitch;
-    SpanEnd a = exact(left);
+    SpanEnd a = exact(left, true);
     for (int xs = left;;) {
       // Exact values at both ends of each span; the last span includes its end pixel.
       const int xe = int(std::min<int64_t>(int64_t(xs) + spanLength, right));
-      const SpanEnd b = xe == xs ? a : exact(xe);
       const bool last = xe == right;
+      const SpanEnd b = xe == xs ? a : exact(xe, !last);
       const int count = xe - xs + (last ? 1 : 0);
       const float n = xe > xs ? 1.0f / float(xe - xs) : 0.0f;
       const float du = (b.u - a.u) * n, dv = (b.v - a.v) * n, dz = (b.viewZ - a.viewZ) * n;
       float dc[4] = {0, 0, 0, 0};
       if constexpr (!kFlat)
         for (int k = 0; k < 4; ++k) dc[k] = (b.c[k] - a.c[k]) * n;
-      if (needFootprint) sm = Choose(s, a.footprint2);
+      if (needFootprint) {
+        if constexpr (kKind == kTrilinear) sm = Choose(s, a.footprint2);
+        else sm.a = &s.levels[size_t(NearestLevel(a.footprint2, lastLevel))];
+      }
       // Nearest sampling steps the texel position in 16.16 fixed point.
       int64_t fu = 0, fv = 0, dfu = 0, dfv = 0;
       if constexpr (kKind == kNearest) {
@@ -548,7 +561,8 @@ void RasterTriangle(Display& d, const DrawSetup& s, const ScreenVertex& a0, cons
   else
     for (int k = 0; k < 4; ++k) t.Col[k] = plane(a.c[k] * wa, b.c[k] * wb, c.c[k] * wc);
 
-  const SampleKind kind = Choose(s, 1.0f).kind;
+  t.sampler = Choose(s, 1.0f);
+  const SampleKind kind = t.sampler.kind;
   const bool white = t.colour[0] == 1.0f && t.colour[1] == 1.0f && t.colour[2] == 1.0f;
   const bool direct = kind == kNearest && flat && Opaque(s) && !s.fog &&
                       (s.texBlend == kOddiTexBlendDecal ||
