@@ -173,6 +173,7 @@ DrawSetup Context::MakeSetup(const Shader* shader) const {
       const Texture::Level& l = levels[size_t(i)];
       LevelView& v = s.levels[size_t(i)];
       v.texels = l.argb.data();
+      v.rgb565 = l.rgb565.data();
       v.width = int(l.width);
       v.height = int(l.height);
       v.shift = std::countr_zero(l.width);

@@ -26,6 +26,7 @@ struct ScreenVertex {
 // One mip level as the rasteriser reads it: decoded ARGB texels, power-of-two sides.
 struct LevelView {
   const uint32_t* texels = nullptr;
+  const uint16_t* rgb565 = nullptr;  // the same texels as undithered frame pixels
   int width = 1, height = 1, shift = 0;  // shift = log2(width), the row stride in texels
   float fwidth = 1.0f, fheight = 1.0f;
 };

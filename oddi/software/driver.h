@@ -115,6 +115,7 @@ class Texture final : public OddiTexture {
     uint32_t width = 0, height = 0, pitch = 0;
     std::vector<uint8_t> bytes;  // as the caller writes them
     std::vector<uint32_t> argb;  // decoded, what the rasteriser samples
+    std::vector<uint16_t> rgb565;  // argb as the frame stores it undithered, for texels drawn unchanged
   };
   const std::vector<Level>& levels() const { return levels_; }
 
@@ -185,6 +186,10 @@ class Device final : public OddiDevice {
 uint32_t KindFromEnvironment();
 // oddiCreate's work: version check, then a new device.
 int Create(int version, int sub, OddiDevice** out);
+
+// An ARGB colour in the frame's RGB565, rounded to nearest as the pixel pipeline
+// writes an undithered colour.
+uint16_t NearestRgb565(uint32_t argb);
 
 // The built-in 8x8 font: eight row bytes per character 32..127, bit 7 leftmost.
 const uint8_t* Glyph(unsigned char c);

@@ -47,6 +47,11 @@ struct QuantTable {
 };
 const QuantTable kQuant;
 
+inline uint16_t Quantise(uint32_t argb, int row) {
+  return uint16_t(kQuant.red[row][(argb >> 16) & 0xFF] << 11 | kQuant.green[row][(argb >> 8) & 0xFF] << 5 |
+                  kQuant.red[row][argb & 0xFF]);
+}
+
 // Converts a float to int by floor, clamped to keep the conversion defined.
 // Truncation then a correction, so the caller's rounding mode plays no part.
 [[gnu::always_inline]] inline int FloorInt(float v) {
@@ -367,7 +372,7 @@ struct SpanEnd {
 // once per triangle. kDirect is the common opaque case where the texel's colour
 // reaches the frame unchanged (decal, or a white colour that modulates): the
 // texel goes to 565 through a table, with no float work.
-template <SampleKind kKind, bool kBlend, bool kFlat, bool kDirect = false>
+template <SampleKind kKind, bool kBlend, bool kFlat, bool kDirect = false, bool kTile = false>
 void Walk(Display& d, const DrawSetup& s, const Triangle& t) {
   const bool needFootprint = kKind != kNoTexture && s.filter >= kOddiFilterMipMap && s.levelCount > 1;
   const float tw = kKind != kNoTexture ? s.levels[0].fwidth : 1.0f;
@@ -456,7 +461,14 @@ void Walk(Display& d, const DrawSetup& s, const Triangle& t) {
         if (s.depthTest && depth > z) continue;
         if constexpr (kDirect) {
           const int64_t at = int64_t(i);
-          const uint32_t texel = TexelAt(*sm.a, int((fu + dfu * at) >> 16), int((fv + dfv * at) >> 16), s.address);
+          const int tu = int((fu + dfu * at) >> 16), tv = int((fv + dfv * at) >> 16);
+          size_t index;
+          if constexpr (kTile) {
+            index = (size_t(tv & (sm.a->height - 1)) << sm.a->shift) + size_t(tu & (sm.a->width - 1));
+          } else {
+            index = (size_t(Wrap(tv, sm.a->height, s.address)) << sm.a->shift) + size_t(Wrap(tu, sm.a->width, s.address));
+          }
+          const uint32_t texel = sm.a->texels[index];
           if (s.alphaTest) {
             const float ta = kUnit.v[texel >> 24];
             const float alpha = s.texBlend == kOddiTexBlendModulateAlpha     ? ta * t.colour[3]
@@ -465,9 +477,7 @@ void Walk(Display& d, const DrawSetup& s, const Triangle& t) {
             if (alpha < s.alphaRef) continue;
           }
           if (s.depthWrite) z = depth;
-          const int bias = s.dither ? kDither[y & 3][x & 3] : 16;
-          row[x] = uint16_t(kQuant.red[bias][(texel >> 16) & 0xFF] << 11 | kQuant.green[bias][(texel >> 8) & 0xFF] << 5 |
-                            kQuant.red[bias][texel & 0xFF]);
+          row[x] = s.dither ? Quantise(texel, kDither[y & 3][x & 3]) : sm.a->rgb565[index];
           continue;
         }
         float f[4];
@@ -568,9 +578,12 @@ void RasterTriangle(Display& d, const DrawSetup& s, const ScreenVertex& a0, cons
                       (s.texBlend == kOddiTexBlendDecal ||
                        (white && (s.texBlend == kOddiTexBlendModulate || s.texBlend == kOddiTexBlendModulateAlpha ||
                                   s.texBlend == kOddiTexBlendModulateIntensity)));
-  if (direct) Walk<kNearest, false, true, true>(d, s, t);
+  if (direct && s.address == kOddiAddressTile) Walk<kNearest, false, true, true, true>(d, s, t);
+  else if (direct) Walk<kNearest, false, true, true>(d, s, t);
   else PickWalk(kind, !Opaque(s), flat)(d, s, t);
 }
+
+uint16_t NearestRgb565(uint32_t argb) { return Quantise(argb, 16); }
 
 void RasterLine(Display& d, const DrawSetup& s, const ScreenVertex& a, const ScreenVertex& b) {
   const float dx = b.x - a.x, dy = b.y - a.y;

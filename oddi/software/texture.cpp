@@ -141,6 +141,8 @@ void Texture::Decode(Level& level) {
       level.argb[size_t(y) * level.width + x] = out;
     }
   }
+  level.rgb565.resize(level.argb.size());
+  for (size_t i = 0; i < level.argb.size(); ++i) level.rgb565[i] = NearestRgb565(level.argb[i]);
 }
 
 }  // namespace oddisw
