@@ -259,6 +259,20 @@ TEST_P(Conformance, PerspectiveCorrectTexturingAndTheAffineEscape) {
   }
   f.rc->Escape(kOddiEscNoPersp, 0);
   f.rc->SetStream(kOddiStreamUV, nullptr, 0, 0);
+  // The same floor given pre-transformed, pixels and rhw = 1/z, draws the same picture.
+  f.Clear();
+  const OddiTLVertex tl[4] = {{-32, 48, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0},
+                              {96, 48, 0.5f, 1, 0xFFFFFFFF, 0, 1, 0},
+                              {32 + 64 / 3.0f, 32, 0.5f, 1 / 3.0f, 0xFFFFFFFF, 0, 1, 1},
+                              {32 - 64 / 3.0f, 32, 0.5f, 1 / 3.0f, 0xFFFFFFFF, 0, 0, 1}};
+  OddiShader* s = f.Shader();
+  s->SetTexture(t);
+  f.rc->DrawTLPolygon(s, tl, 4);
+  f.Present();
+  EXPECT_TRUE(Near(f.At(32, 46), 255, 0, 0));
+  EXPECT_TRUE(Near(f.At(32, 38), 255, 0, 0));
+  EXPECT_TRUE(Near(f.At(32, 33), 0, 255, 0));
+  Check("texture_perspective");
 }
 
 TEST_P(Conformance, BlendPairs) {
@@ -400,7 +414,15 @@ TEST_P(Conformance, OneLightOnAModeTwoShaderUnderARotatedWorldMatrix) {
   const float local[3] = {toward[0] * c + toward[2] * sn, 0, -toward[0] * sn + toward[2] * c};
   EXPECT_TRUE(Near(draw(turned, local), 160, 160, 80, 12));  // ambient 0.125 + cos 60
   Check("light_turned");
-  s->SetShaderMode(0);  // unlit
+  // Modes 1 and 3 light the same way; mode 0, or the lighting state off, does not.
+  for (const uint32_t mode : {1u, 3u}) {
+    s->SetShaderMode(mode);
+    EXPECT_TRUE(Near(draw(turned, local), 160, 160, 80, 12)) << "mode " << mode;
+  }
+  f.rc->EnableState(kOddiStateLighting, 0);
+  EXPECT_TRUE(Near(draw(turned, local), 255, 255, 128));
+  f.rc->EnableState(kOddiStateLighting, 1);
+  s->SetShaderMode(0);
   EXPECT_TRUE(Near(draw(turned, local), 255, 255, 128));
   f.rc->SetStream(kOddiStreamNormal, nullptr, 0, 0);
 }
