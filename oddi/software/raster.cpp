@@ -589,9 +589,23 @@ void RasterLine(Display& d, const DrawSetup& s, const ScreenVertex& a, const Scr
   const float dx = b.x - a.x, dy = b.y - a.y;
   const float len = std::max(std::fabs(dx), std::fabs(dy));
   if (!std::isfinite(len)) return;
-  // Bounded by the screen: no more steps than the longest side of the clip box.
-  const int steps = std::min(FloorInt(len) + 1, std::max(s.clipRight, s.clipBottom) * 2 + 2);
-  for (int i = 0; i <= steps; ++i) {
+  // One step per pixel of the longer axis, but only the stretch of the line
+  // inside the clip box (widened by a pixel) is walked, so the work is bounded
+  // by the screen however far off it the ends lie.
+  const int steps = FloorInt(len) + 1;
+  double t0 = 0.0, t1 = 1.0;
+  auto keep = [&](double p, double q) {  // keeps the part of [t0, t1] where p * t <= q
+    if (p == 0.0) return q >= 0.0;
+    if (p < 0.0) t0 = std::max(t0, q / p);
+    else t1 = std::min(t1, q / p);
+    return t0 <= t1;
+  };
+  if (!keep(-double(dx), double(a.x) - (s.clipLeft - 1)) || !keep(double(dx), (s.clipRight + 1) - double(a.x)) ||
+      !keep(-double(dy), double(a.y) - (s.clipTop - 1)) || !keep(double(dy), (s.clipBottom + 1) - double(a.y)))
+    return;
+  const int first = int(std::max<int64_t>(0, FloorWide(t0 * steps) - 1));
+  const int end = int(std::min<int64_t>(steps, FloorWide(t1 * steps) + 2));
+  for (int i = first; i <= end; ++i) {
     const float t = steps ? float(i) / float(steps) : 0.0f;
     const int x = FloorInt(a.x + dx * t), y = FloorInt(a.y + dy * t);
     if (!InClip(s, x, y)) continue;
