@@ -151,8 +151,22 @@ bool SkeletonPose::Setup() {
   stick_node_ = skeleton.stick.empty() ? -1 : backend->NodeIndex(nodes_, backend->NameToUid(skeleton.stick));
   swap_map_.clear();
   has_nodes_ = true;
+  backend_ = backend;
   dirty_ = 1;
   return true;
+}
+
+void SkeletonPose::Release() {
+  blend_.Bind(nullptr, nullptr, PoseNodeArray{});
+  samplers_[0].reset();
+  samplers_[1].reset();
+  sampler_clips_[0] = sampler_clips_[1] = nullptr;
+  nodes_ = {};
+  swap_map_.clear();
+  stick_node_ = -1;
+  has_nodes_ = false;
+  backend_ = nullptr;
+  dirty_ = 1;
 }
 
 const AnimClip* SkeletonPose::ClipOf(int channel) const {
@@ -170,10 +184,13 @@ void SkeletonPose::PrepareSampler(int index, const AnimClip* clip, float time) {
 }
 
 const PoseNodeArray* SkeletonPose::Evaluate() {
+  // The samplers and the stick's matrix belong to the backend: once it is gone or
+  // replaced, the pose is set up again on the one installed, or is not drawn.
+  if (has_nodes_ && GetPoseBackend() != backend_) Release();
   if (!has_nodes_ && !Setup()) return nullptr;
   if (dirty_ == 0) return &nodes_;
   dirty_ = 0;
-  PoseBackend& backend = *GetPoseBackend();
+  PoseBackend& backend = *backend_;
   const AnimController& c = *controller_;
 
   if (c.mirror != 0) {

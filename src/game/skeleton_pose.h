@@ -142,12 +142,15 @@ class SkeletonPose {
  private:
   // Gives a sampler its channel's clip (when it differs) and time.
   void PrepareSampler(int index, const AnimClip* clip, float time);
+  // Drops the nodes and samplers made by the backend the pose was set up on.
+  void Release();
   void TurnStick(const PoseBackend& backend);
 
   std::int32_t dirty_ = 1;
   AnimController* controller_;
   PoseNodeArray nodes_;
   bool has_nodes_ = false;
+  PoseBackend* backend_ = nullptr;  // the backend that made the nodes and samplers
   std::unique_ptr<PoseSampler> samplers_[2];
   const AnimClip* sampler_clips_[2] = {};
   PoseBlend blend_;

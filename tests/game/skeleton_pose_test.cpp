@@ -103,6 +103,30 @@ TEST_F(SkeletonPose, NoBackendOrNoSkeletonGivesNoPose) {
   SetPoseBackend(installed);
 }
 
+TEST_F(SkeletonPose, PoseSetUpBeforeTheBackendWentAwayIsNotSampled) {
+  const AnimRecord skate = Bound("AF_SKAT06");
+  Figure figure(0);
+  AnimController& c = figure.anim();
+  c.mirror = 1;
+  c.Start(&skate, {}, 0, 1.0f);
+  ASSERT_NE(c.pose().Evaluate(), nullptr);
+  const int sampled = backend.sampler_evaluations;
+
+  // The engine side is shut down while the figure lives on: its samplers and the
+  // stick's matrix are gone with it.
+  PoseBackend* installed = SetPoseBackend(nullptr);
+  c.Update(0.0f);
+  EXPECT_EQ(c.pose().Evaluate(), nullptr);
+  EXPECT_EQ(backend.sampler_evaluations, sampled);
+
+  // Back with an engine, the pose is set up afresh and sampled again.
+  SetPoseBackend(installed);
+  const PoseNodeArray* pose = c.pose().Evaluate();
+  ASSERT_NE(pose, nullptr);
+  EXPECT_EQ(backend.sampler_evaluations, sampled + 1);
+  EXPECT_EQ(c.pose().stick_node(), 11);
+}
+
 TEST_F(SkeletonPose, UnchangedControllerIsNotResampled) {
   const AnimRecord skate = Bound("AF_SKAT06");
   Figure figure(0);
