@@ -54,8 +54,7 @@ void Context::BeginScene() {
   int l, t, r, b;
   ViewportPixels(&l, &t, &r, &b);
   Surface& s = display_->back();
-  const uint32_t c = clearColour_;
-  const uint16_t p = uint16_t(((c >> 19) & 31) << 11 | ((c >> 10) & 63) << 5 | ((c >> 3) & 31));
+  const uint16_t p = NearestRgb565(clearColour_);  // rounded as every colour reaching the frame
   for (int y = t; y < b; ++y) {
     const size_t at = size_t(y) * s.width() + size_t(l), n = size_t(r - l);
     FillRun(s.pixels() + at, n, p);

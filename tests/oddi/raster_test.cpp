@@ -31,3 +31,16 @@ TEST(SoftwareRaster, WireEdgeWithAFarCornerStillDrawsItsOnScreenPart) {
   for (int x : {2, 20, 40, 45, 55, 63}) EXPECT_TRUE(Near(f.At(x, 20), 255, 255, 255)) << "x " << x;
   EXPECT_TRUE(Near(f.At(30, 10), 0, 0, 0));
 }
+
+TEST(SoftwareRaster, ClearStoresTheColourAsAFlatFillOfItDoes) {
+  // Channels round to nearest on the way into the frame; 0x0D is where rounding
+  // and truncation part (red and blue 2 rather than 1).
+  for (uint32_t colour : {0xFF0D0D0Du, 0xFF3A7C05u, 0xFFFFFFFFu}) {
+    Frame f(SoftwareDevice());
+    f.Clear(colour);
+    f.ScreenQuad(f.Shader(colour), 32, 0, 64, 48, 5);
+    f.Present();
+    EXPECT_EQ(f.Raw(10, 10), f.Raw(50, 10)) << std::hex << colour;
+    EXPECT_EQ(f.Raw(10, 10), oddisw::NearestRgb565(colour)) << std::hex << colour;
+  }
+}
