@@ -125,14 +125,17 @@ class DeferredContext final : public OddiRenderContext {
     worldKnown_ = false;
     for (bool& k : lightKnown_) k = false;
   }
-  // Sends the world matrix when it differs from what the driver holds.
+  // Sends the world matrix when it differs from what the driver holds. Without a
+  // driver context (none started, start-up failed, or shut down) there is nothing to send.
   void SendWorld(const Matrix& m) {
+    if (!real) return;
     if (worldKnown_ && std::memcmp(world_.m, m.m, sizeof world_.m) == 0) return;
     real->SetWorldMatrix(m.m);
     RememberWorld(m.m);
   }
   // Sends a light vector when it differs from what the driver holds for the slot.
   void SendLight(uint32_t slot, const Vec3& v) {
+    if (!real) return;
     float f[3] = {v.x, v.y, v.z};
     if (slot < kShadowLightSlots && lightKnown_[slot] && std::memcmp(lights_[slot], f, sizeof f) == 0) return;
     real->SetLightVector(slot, f);

@@ -83,6 +83,37 @@ TEST(RenderStart, StartUpOrderAndFailedContextReport) {
   platform::SetLogQuiet(false);
 }
 
+TEST(RenderStart, StackWithoutRenderContextSendsNothing) {
+  // After a failed context answered with OK the engine goes on without one: the
+  // stack and the viewports must keep working with nothing to send to.
+  platform::SetLogQuiet(true);
+  oddirec::Instance().Reset();
+  oddirec::Instance().script.newRenderContextFails = true;
+  BoxScript box(platform::ErrorBoxAnswer::kOk);
+  OddiDevice* device = nullptr;
+  oddirec::Create(ODDI_VERSION, ODDI_SUBVERSION, &device);
+  InitRenderDriverWith(device, tDisplayParams{});
+  ASSERT_EQ(GetRenderContext(), nullptr);
+  tMatrixCamera camera;
+  tViewport a, b;
+  a.SetCamera(&camera);
+  b.SetCamera(&camera);
+  a.Render();
+  b.Render();
+  Matrix view;
+  MatrixIdentity(&view);
+  MatrixSetTranslation(1, 2, 3, &view);
+  LoadCameraMatrix(view);
+  PushMatrix();
+  RotateY(4096);
+  PopMatrix();
+  EXPECT_FLOAT_EQ((*GetTopMatrix())[10], -2.0f);
+  ApplyLights();
+  EXPECT_EQ(GetActiveLightCount(), 0);
+  ShutdownRenderDriver();
+  platform::SetLogQuiet(false);
+}
+
 TEST_F(RenderState, ForwardWindowMessageWithoutDisplayReturnsZero) {
   EXPECT_EQ(ForwardWindowMessage(nullptr, 0x10, 1, 2), 0);
   EXPECT_EQ(rec().Count("Display.HandleMessage"), 1);
