@@ -443,14 +443,17 @@ void MultMatrix(const Matrix& m) {
   Entry& e = Top();
   // The product goes straight into the entry: copying a just-written result
   // back would stall on the stores still in flight.
+  // m may be the top itself (a caller passing *GetTopMatrix()): the lights are
+  // turned and the product formed from the top as it was.
   const Matrix top = e.matrix;
-  MatrixMultiply(m, top, &e.matrix);
-  const float* r = m.m;
+  const Matrix& a = &m == &e.matrix ? top : m;
+  const float* r = a.m;
   for (int i = 0; i < s.activeLights; ++i) {
     Vec3 v = e.lightVectors[i];
     e.lightVectors[i] = Vec3{v.x * r[0] + v.y * r[1] + v.z * r[2], v.x * r[3] + v.y * r[4] + v.z * r[5],
                              v.x * r[6] + v.y * r[7] + v.z * r[8]};
   }
+  MatrixMultiply(a, top, &e.matrix);
   s.pending |= kPendingWorld | (s.activeLights ? kPendingLights : 0u);
 }
 

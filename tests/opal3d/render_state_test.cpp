@@ -207,6 +207,23 @@ TEST_F(RenderState, PopRestoresLightVectorsOfBeforeThePush) {
   EXPECT_NEAR(v[2], 1.0f, 1e-6);
 }
 
+TEST_F(RenderState, MultiplyingByTheTopItselfTurnsLightsByTheTopOfBefore) {
+  GetRenderContext()->EnableLight(0, 1);
+  SetLightVector(0, Vec3{0, 0, 1});
+  Matrix r;
+  MatrixRotationY(16384, &r);
+  LoadMatrix(r);
+  ApplyLights();
+  MultMatrix(*GetTopMatrix());
+  float v[3];
+  GetRenderContext()->GetLightVector(0, v);
+  EXPECT_NEAR(v[0], -1.0f, 1e-4);  // turned once by the quarter turn, not by its square
+  EXPECT_NEAR(v[2], 0.0f, 1e-4);
+  Matrix half;
+  MatrixRotationY(32768, &half);
+  for (int i = 0; i < 12; ++i) EXPECT_NEAR((*GetTopMatrix())[i], half[i], 1e-4) << i;
+}
+
 TEST_F(RenderState, ActiveLightsStopAtFiveAndHighSlotsAreIgnored) {
   for (uint32_t i = 0; i < 8; ++i) GetRenderContext()->EnableLight(i, 1);
   ApplyLights();
