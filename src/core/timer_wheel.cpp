@@ -51,9 +51,9 @@ int InitCoreLibrary(int, const char*) {
   return 0;
 }
 
-void TimerWheel::Init() {
-  current_ = 0;
-  block_ = 0;
+void TimerWheel::Init(std::uint32_t start_tick) {
+  current_ = start_tick;
+  block_ = start_tick >> 10;
   overdue_ = List{};
   overdue_.tail = &overdue_.head;
   far_ = List{};
@@ -101,11 +101,17 @@ void TimerWheel::Cancel(TimerNode* node) {
   node->callback = &ReturnMinusOne;
 }
 
+namespace {
+// How far tick a lies ahead of tick b (negative: behind). Ticks wrap at 2^32,
+// so a due tick just past the wrap is still ahead of a current tick just before it.
+std::int32_t TicksAhead(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b); }
+}  // namespace
+
 void TimerWheel::Insert(TimerNode* node) {
-  // Unsigned comparisons, as the due ticks are.
-  if (node->due < current_) {
+  const std::int32_t ahead = TicksAhead(node->due, current_);
+  if (ahead < 0) {
     overdue_.Append(node);
-  } else if (node->due >= current_ + 32) {
+  } else if (ahead >= 32) {
     FileFar(node);
   } else {
     slots_[node->due & 31].Append(node);
@@ -161,12 +167,12 @@ void TimerWheel::SpreadFarList() {
 void TimerWheel::Advance(std::uint32_t target) {
   std::lock_guard lock(g_SoundLock);
   RunList(overdue_);
-  if (current_ > target) return;
+  if (TicksAhead(target, current_) < 0) return;
   do {
     ++current_;
     RunList(slots_[(current_ - 1) & 31]);
     if ((current_ & 31) == 0) SpreadFarList();
-  } while (current_ <= target);
+  } while (TicksAhead(target, current_) >= 0);
 }
 
 }  // namespace core

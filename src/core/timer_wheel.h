@@ -62,7 +62,9 @@ class TimerWheel {
   TimerWheel(const TimerWheel&) = delete;
   TimerWheel& operator=(const TimerWheel&) = delete;
 
-  void Init();
+  // Empty lists; the current tick is start_tick (0 in the program; tests start
+  // near the end of the tick range).
+  void Init(std::uint32_t start_tick = 0);
   TimerNode* Schedule(TimerCallback callback, std::uint32_t delay);
   TimerNode* ScheduleArg(TimerCallback callback, std::uint32_t delay, std::uintptr_t a);
   TimerNode* ScheduleArgs2(TimerCallback callback, std::uint32_t delay, std::uintptr_t a, std::uintptr_t b);

@@ -104,6 +104,35 @@ TEST_F(TimerWheel, FarNodesKeepFilingOrderAcrossABlockOfTicks) {
   EXPECT_EQ(log_, expected);
 }
 
+TEST_F(TimerWheel, TicksWrapAroundAtTheEndOfTheirRange) {
+  using Log = std::vector<std::pair<std::uintptr_t, std::uint32_t>>;
+  core::TimerWheel w;
+  wheel_ = &w;
+  w.Init(0xFFFFFF00u);
+  w.ScheduleArg(&Record, 0xF0, 1);  // far: due 0xFFFFFFF0
+  w.Advance(0xFFFFFFE8u);
+  // From here current + 32 passes the wrap; near nodes still go to their slots
+  // and a node due past the wrap is ahead, not overdue.
+  w.ScheduleArg(&Record, 4, 2);     // due 0xFFFFFFED
+  w.ScheduleArg(&Record, 40, 3);    // due 0x11
+  w.ScheduleArg(&Record, 0x16, 4);  // due 0xFFFFFFFF, then returns 0
+  returns_[4] = 0;
+  w.Advance(0xFFFFFFFEu);
+  ASSERT_EQ(log_, (Log{{2, 0xFFFFFFEDu}, {1, 0xFFFFFFF0u}}));
+  log_.clear();
+  w.Advance(0x20);  // crosses the wrap
+  ASSERT_EQ(log_, (Log{{4, 0xFFFFFFFFu}, {3, 0x11u}}));
+  ASSERT_EQ(w.current_tick(), 0x21u);
+  log_.clear();
+  w.Advance(0x20);  // the node that returned 0 at the last tick is overdue now
+  ASSERT_EQ(log_, (Log{{4, 0x20u}}));
+
+  // A target of the very last tick ends with the current tick wrapped to 0.
+  w.Init(0xFFFFFFF0u);
+  w.Advance(0xFFFFFFFFu);
+  EXPECT_EQ(w.current_tick(), 0u);
+}
+
 TEST_F(TimerWheel, RandomRunMatchesAReferenceModel) {
   core::TimerWheel w;
   wheel_ = &w;
