@@ -212,9 +212,15 @@ inline OddiRenderContext* DeferredContext::Sync() {
 // The render context every caller uses, null while there is none.
 OddiRenderContext* RC() { return S().context ? &S().deferred : nullptr; }
 
+// Starts on the device without looking at what was live before.
+void StartWith(OddiDevice* device, const tDisplayParams& params);
+
 }  // namespace
 
 void InitRenderDriver(const tDisplayParams& params) {
+  // A live driver is shut down first: its objects are released while the code
+  // behind them is still loaded, and only then is the library opened again.
+  ShutdownRenderDriver();
   DriverState& s = S();
   bool loaded = s.library.Open(params.driver);
   CheckError(loaded, "Can't load ODDI library");
@@ -227,10 +233,18 @@ void InitRenderDriver(const tDisplayParams& params) {
   if (result == kOddiCreateBadVersion) CheckError(0, "Cannot initialize ODDI library due to an incorrect version");
   else if (result != kOddiCreateOk) CheckError(0, "Cannot initialize ODDI library, unknown error.");
   if (result != kOddiCreateOk || !device) return;
-  InitRenderDriverWith(device, params);
+  StartWith(device, params);
 }
 
 void InitRenderDriverWith(OddiDevice* device, const tDisplayParams& params) {
+  // The live driver's context, device and display would otherwise be lost.
+  ShutdownRenderDriver();
+  StartWith(device, params);
+}
+
+namespace {
+
+void StartWith(OddiDevice* device, const tDisplayParams& params) {
   DriverState& s = S();
   s.device = device;
   if (device) {
@@ -259,6 +273,8 @@ void InitRenderDriverWith(OddiDevice* device, const tDisplayParams& params) {
   }
   PostInitRenderDriver();
 }
+
+}  // namespace
 
 void PostInitRenderDriver() {
   DriverState& s = S();

@@ -23,7 +23,8 @@ struct tDisplayParams {
 // Loads the named driver, creates the device and goes on as InitRenderDriverWith.
 void InitRenderDriver(const tDisplayParams& params);
 // Starts the engine on a device made in-process (tests) or by InitRenderDriver.
-// The engine releases the device at ShutdownRenderDriver.
+// The engine releases the device at ShutdownRenderDriver. Both start-ups first
+// shut down a driver that is still live.
 void InitRenderDriverWith(OddiDevice* device, const tDisplayParams& params);
 void PostInitRenderDriver();
 void ShutdownRenderDriver();

@@ -87,6 +87,28 @@ TEST(DriverLoader, InitRenderDriverDrivesTheRecorderModule) {
   platform::SetLogQuiet(false);
 }
 
+TEST(DriverLoader, SecondStartReleasesTheLiveDriverBeforeReloading) {
+  platform::SetLogQuiet(true);
+  void* handle = nullptr;
+  oddirec::Recorder* rec = ModuleRecorder(&handle);
+  ASSERT_NE(rec, nullptr);
+  rec->Reset();
+  opal3d::tDisplayParams params;
+  params.driver = "oddirec";
+  opal3d::InitRenderDriver(params);
+  rec->ClearLog();
+  opal3d::InitRenderDriver(params);
+  auto lines = rec->Lines();
+  lines.resize(4);
+  std::vector<std::string> expect = {"Context.Release", "Device.Release", "Display.Release", "oddiCreate 11 2"};
+  EXPECT_EQ(lines, expect);
+  EXPECT_TRUE(opal3d::IsRenderDriverReady());
+  opal3d::ShutdownRenderDriver();
+  EXPECT_EQ(rec->liveObjects, 0);
+  dlclose(handle);
+  platform::SetLogQuiet(false);
+}
+
 TEST(DriverLoader, WrongVersionAndRefusedNamesReport) {
   platform::SetLogQuiet(true);
   void* handle = nullptr;

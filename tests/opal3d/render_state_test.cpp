@@ -83,6 +83,26 @@ TEST(RenderStart, StartUpOrderAndFailedContextReport) {
   platform::SetLogQuiet(false);
 }
 
+TEST(RenderStart, SecondStartReleasesTheLiveDriverFirst) {
+  platform::SetLogQuiet(true);
+  oddirec::Instance().Reset();
+  OddiDevice* first = nullptr;
+  oddirec::Create(ODDI_VERSION, ODDI_SUBVERSION, &first);
+  InitRenderDriverWith(first, tDisplayParams{});
+  OddiDevice* second = nullptr;
+  oddirec::Create(ODDI_VERSION, ODDI_SUBVERSION, &second);
+  oddirec::Instance().ClearLog();
+  InitRenderDriverWith(second, tDisplayParams{});
+  auto lines = oddirec::Instance().Lines();
+  lines.resize(4);
+  std::vector<std::string> expect = {"Context.Release", "Device.Release", "Display.Release", "Device.EnumDisplays"};
+  EXPECT_EQ(lines, expect);
+  EXPECT_TRUE(IsRenderDriverReady());
+  ShutdownRenderDriver();
+  EXPECT_EQ(oddirec::Instance().liveObjects, 0);
+  platform::SetLogQuiet(false);
+}
+
 TEST(RenderStart, StackWithoutRenderContextSendsNothing) {
   // After a failed context answered with OK the engine goes on without one: the
   // stack and the viewports must keep working with nothing to send to.
