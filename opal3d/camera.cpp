@@ -58,6 +58,12 @@ void tMatrixCamera::Update() { MatrixInverse(world_, &view_); }
 
 tViewport::tViewport() : settings_{0.0f, 0.0f, 1.0f, 1.0f, nullptr, nullptr, 0xFFFFFFFF, 0} {}
 
+tViewport::~tViewport() {
+  // Else a viewport made later at this address would count as already current
+  // and its lights would not be switched in.
+  if (GetCurrentViewport() == this) SetCurrentViewport(nullptr);
+}
+
 void tViewport::SetRect(float x, float y, float width, float height) {
   settings_.x = x;
   settings_.y = y;

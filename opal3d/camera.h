@@ -79,6 +79,8 @@ class tLightBase;
 class tViewport : public tNamedEntity {
  public:
   tViewport();
+  // A viewport that dies while current stops being the current one.
+  ~tViewport() override;
   void SetRect(float x, float y, float width, float height);
   void SetCamera(tCamera* camera);
   void SetClearColour(uint32_t argb);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,21 @@ TEST_F(RenderState, SameViewportTwiceDisablesLightsOnce) {
   EXPECT_EQ(rec().Count("Context.EnableLight"), 8);
   SetCurrentViewport(&b);
   EXPECT_EQ(rec().Count("Context.EnableLight"), 16);
+}
+
+TEST_F(RenderState, ViewportMadeWhereTheCurrentOneDiedIsSwitchedTo) {
+  // Placement keeps the second viewport at the first one's address.
+  alignas(tViewport) unsigned char storage[sizeof(tViewport)];
+  tViewport* a = new (storage) tViewport;
+  SetCurrentViewport(a);
+  a->~tViewport();
+  EXPECT_EQ(GetCurrentViewport(), nullptr);
+  tViewport* b = new (storage) tViewport;
+  rec().ClearLog();
+  SetCurrentViewport(b);
+  EXPECT_EQ(rec().Count("Context.EnableLight"), 8);  // every driver slot off again
+  EXPECT_EQ(GetCurrentViewport(), b);
+  b->~tViewport();
 }
 
 TEST_F(RenderState, FullScreenViewportProjectionAndSecondRenderSendsNothing) {
