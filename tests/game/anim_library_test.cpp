@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "support/anim_fields.h"
 
 namespace game {
 namespace {
@@ -15,19 +16,8 @@ AnimRecordFields Fields(std::int16_t first, std::int16_t last, std::int16_t divi
                         std::int16_t event, std::int16_t end, std::int16_t blend = 0,
                         std::int16_t cycle_start = 0, std::int16_t cycle_end = 0,
                         std::int16_t wraps = 0) {
-  AnimRecordFields f;
-  f.clip_name = "AF_SKAT06";
-  f.action_name = "AC_SKATE_FORWARD";
-  f.first = first;
-  f.last = last;
-  f.divisor = divisor;
-  f.event = event;
-  f.end = end;
-  f.blend = blend;
-  f.cycle_start = cycle_start;
-  f.cycle_end = cycle_end;
-  f.cycle_wraps = wraps;
-  return f;
+  return support::AnimFields("AC_SKATE_FORWARD", "AF_SKAT06", first, last, divisor, event, end, blend,
+                             cycle_start, cycle_end, wraps);
 }
 
 TEST(AnimLibrary, RecordDerivations) {

@@ -10,6 +10,7 @@
 #include "game/anim_controller.h"
 #include "game/anim_library.h"
 #include "game/animated_figure.h"
+#include "support/anim_fields.h"
 
 namespace game {
 namespace {
@@ -19,18 +20,8 @@ constexpr float kOneFrame = 1.0f / 30.0f;  // the rate that steps one frame per 
 AnimRecord Record(const char* action, const char* clip, std::int16_t first, std::int16_t last,
                   std::int16_t divisor, std::int16_t event, std::int16_t end, std::int16_t blend = 0,
                   std::int16_t cycle_start = 0, std::int16_t cycle_end = 0) {
-  AnimRecordFields f;
-  f.action_name = action;
-  f.clip_name = clip;
-  f.first = first;
-  f.last = last;
-  f.divisor = divisor;
-  f.event = event;
-  f.end = end;
-  f.blend = blend;
-  f.cycle_start = cycle_start;
-  f.cycle_end = cycle_end;
-  return AnimRecord::FromFields(f);
+  return AnimRecord::FromFields(
+      support::AnimFields(action, clip, first, last, divisor, event, end, blend, cycle_start, cycle_end));
 }
 
 // A figure that logs the events its clips fire.

@@ -9,6 +9,7 @@
 #include "game/anim_controller.h"
 #include "game/anim_library.h"
 #include "game/animated_figure.h"
+#include "support/anim_fields.h"
 #include "support/memory_pose_backend.h"
 
 namespace posetest {
@@ -37,14 +38,8 @@ class SkeletonPoseTest : public ::testing::Test {
 
   // A bound looping record of a clip, with a 10-frame cycle for blending.
   AnimRecord Bound(const char* clip) {
-    AnimRecordFields f;
-    f.action_name = "AC_SKATE_FORWARD";
-    f.clip_name = clip;
-    f.last = 40;
-    f.divisor = 30;
-    f.blend = 1;
-    f.cycle_end = 10;
-    AnimRecord r = AnimRecord::FromFields(f);
+    AnimRecord r =
+        AnimRecord::FromFields(support::AnimFields("AC_SKATE_FORWARD", clip, 0, 40, 30, 0, 0, 1, 0, 10));
     EXPECT_TRUE(r.Bind(&backend));
     return r;
   }
@@ -144,11 +139,8 @@ TEST_F(SkeletonPose, UnchangedControllerIsNotResampled) {
   ExpectNode(first->nodes[4], MemoryPoseBackend::Sample(skate.clip_index, 1.0f, 4), "sampled at frame 1");
 
   // A record without a clip samples nothing: the pose keeps its last values.
-  AnimRecordFields f;
-  f.action_name = "AC_SKATE_FORWARD";
-  f.clip_name = "AF_BLOK01";
-  f.last = 20;
-  const AnimRecord unbound = AnimRecord::FromFields(f);
+  const AnimRecord unbound =
+      AnimRecord::FromFields(support::AnimFields("AC_SKATE_FORWARD", "AF_BLOK01", 0, 20, 0, 0, 0));
   c.Start(&unbound, {}, 0, 1.0f);
   c.Update(0.0f);
   c.pose().Evaluate();
