@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "fake_joystick_service.h"
+#include "support/fake_joystick_service.h"
 #include "input/controller_manager.h"
 #include "input/mouse_queue.h"
 

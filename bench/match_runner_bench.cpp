@@ -8,20 +8,20 @@
 #include <cstdio>
 #include <memory>
 
-#include "support/match_runner.h"
+#include "simrun/match_runner.h"
 
 namespace {
 
 void BM_MatchFrames(benchmark::State& state) {
-  support::RunnerOptions options;
+  simrun::RunnerOptions options;
   options.frames = 0x7FFFFFFF;
   options.period_minutes = 60;  // 54,000 frames a period: the match stays in play
-  auto runner = std::make_unique<support::MatchRunner>(options);
+  auto runner = std::make_unique<simrun::MatchRunner>(options);
   for (auto _ : state) {
     if (runner->frame() == 150000) {
       state.PauseTiming();
       runner.reset();
-      runner = std::make_unique<support::MatchRunner>(options);
+      runner = std::make_unique<simrun::MatchRunner>(options);
       state.ResumeTiming();
     }
     runner->Advance();

@@ -1,3 +1,3 @@
 glacier_add_benchmark(bench_oddi_sw_frame_bench
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/oddi_sw_frame_bench.cpp
-  DEPS oddi_software)
+  DEPS glacier_oddi_software)

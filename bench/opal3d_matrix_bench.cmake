@@ -1,3 +1,3 @@
 glacier_add_benchmark(bench_opal3d_matrix_bench
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/opal3d_matrix_bench.cpp
-  DEPS opal3d oddi_recorder)
+  DEPS glacier_opal3d glacier_oddi_recorder)

@@ -1,4 +1,43 @@
-# Shared target helpers: warnings, rounding mode and the folder-per-library layout.
+# Shared target helpers: warnings, rounding mode, the folder-per-library layout and
+# where programs land.
+#
+# Target names: a library is glacier_<folder>, its folder's path below src/ or tools/
+# with "/" as "_" (src/core -> glacier_core, oddi/software -> glacier_oddi_software,
+# tools/lanc -> glacier_lanc); a program has its own name (glacier, lanc, simrun).
+
+# The build root is the run image: glacier, oddi/ and data/. Every other program
+# goes to bin/ (benchmarks to bench/); bin/oddi points at the drivers so programs
+# there load them by name as the game does.
+set(GLACIER_PROGRAM_DIR ${CMAKE_BINARY_DIR}/bin CACHE INTERNAL "Where every program but the game lands")
+
+# glacier_drivers_beside(<folder>): makes <folder>/oddi a link to the built drivers.
+function(glacier_drivers_beside folder)
+  file(MAKE_DIRECTORY ${folder})
+  file(RELATIVE_PATH drivers ${folder} ${CMAKE_BINARY_DIR}/oddi)
+  file(CREATE_LINK ${drivers} ${folder}/oddi SYMBOLIC)
+endfunction()
+glacier_drivers_beside(${GLACIER_PROGRAM_DIR})
+
+# glacier_add_subfolders(): adds every subfolder of the calling folder that has a
+# CMakeLists.txt, in name order.
+function(glacier_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# glacier_add_program(<name> SOURCES <files...> [DEPS <targets...>])
+# A program people run (a tool, simrun, the conformance runner), built into bin/.
+function(glacier_add_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${GLACIER_PROGRAM_DIR})
+  glacier_compile_options(${name})
+endfunction()
 
 # Warnings as errors for our own code; float to int follows the current rounding mode.
 function(glacier_compile_options target)
@@ -32,12 +71,17 @@ function(glacier_add_library name)
   glacier_compile_options(${name})
 endfunction()
 
-# glacier_add_test_suite(<folder> DEPS <targets...> [EXCLUDE <path patterns...>])
-# One GoogleTest executable per subsystem folder; ctest names are "<folder>.<Suite>.<Case>".
-# EXCLUDE leaves out sources whose path ends with a pattern ("sub/.*" for a subfolder
-# that builds an executable of its own).
+# Tests write their scratch folders here, never into the run image.
+set(GLACIER_SCRATCH_DIR ${CMAKE_BINARY_DIR}/tests/scratch CACHE INTERNAL "Scratch root of the tests")
+file(MAKE_DIRECTORY ${GLACIER_SCRATCH_DIR})
+
+# glacier_add_test_suite(<folder> DEPS <targets...> [EXCLUDE <path patterns...>] [DRIVERS])
+# One GoogleTest executable per subsystem folder, tests_<folder> in the suite's build
+# folder; ctest names are "<folder>.<Suite>.<Case>". EXCLUDE leaves out sources whose
+# path ends with a pattern ("sub/.*" for a subfolder that builds an executable of its
+# own). DRIVERS links the built drivers beside the executable, as they are beside the game.
 function(glacier_add_test_suite folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "DRIVERS" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(excluded IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "/${excluded}$")
@@ -49,8 +93,12 @@ function(glacier_add_test_suite folder)
   target_compile_definitions(${exe} PRIVATE
     GLACIER_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     GLACIER_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    GLACIER_SCRATCH_DIR="${GLACIER_SCRATCH_DIR}"
     GLACIER_DATA_DIR="${GLACIER_DATA_DIR}")
   glacier_compile_options(${exe})
+  if(ARG_DRIVERS)
+    glacier_drivers_beside(${CMAKE_CURRENT_BINARY_DIR})
+  endif()
   gtest_discover_tests(${exe}
     TEST_PREFIX "${folder}."
     DISCOVERY_MODE PRE_TEST

@@ -1,4 +1,4 @@
-glacier_add_fuzzer(art_file SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/art_file.cpp DEPS opal3d o3d_recorder_engine)
+glacier_add_fuzzer(art_file SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/art_file.cpp DEPS glacier_opal3d glacier_o3dtool)
 
 # Seed corpus: the art recipes of the tests and the default data, built by o3dtool.
 set(art_corpus ${CMAKE_CURRENT_BINARY_DIR}/art_file_corpus)

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "fake_joystick_service.h"
+#include "support/fake_joystick_service.h"
 
 namespace app {
 namespace {
@@ -20,7 +20,7 @@ class ControllerMaps : public ::testing::Test {
     joysticks_.Plug(0, 10);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     // Inside this build's tree, so parallel builds never share the file.
-    path_ = fs::path(GLACIER_BINARY_DIR) / (std::string("controller_maps_") + info->name() + ".ini");
+    path_ = fs::path(GLACIER_SCRATCH_DIR) / (std::string("controller_maps_") + info->name() + ".ini");
     SetSettingsServices({nullptr, nullptr, &store_});
   }
   void TearDown() override {

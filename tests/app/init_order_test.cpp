@@ -7,7 +7,7 @@
 
 #include "app/app.h"
 #include "app/game_thread.h"
-#include "app/recording_ports.h"
+#include "recording_ports.h"
 #include "platform/log.h"
 #include "platform/window.h"
 #include "render/scene_command_queue.h"

@@ -11,7 +11,7 @@
 #include "app/settings.h"
 #include "core/game_setup.h"
 #include "core/object_scripter.h"
-#include "fake_joystick_service.h"
+#include "support/fake_joystick_service.h"
 #include "input/controller_manager.h"
 #include "support/read_text.h"
 
@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 using support::ReadText;
 
 TEST(SettingsPorts, StartUpRunAndShutdownWriteTheWholeFile) {
-  const fs::path dir = fs::path(GLACIER_BINARY_DIR) / "settings_ports_test";
+  const fs::path dir = fs::path(GLACIER_SCRATCH_DIR) / "settings_ports_test";
   fs::remove_all(dir);
   fs::create_directories(dir);
   {

@@ -67,7 +67,7 @@ class Settings : public ::testing::Test {
  public:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = fs::path(GLACIER_BINARY_DIR) / "test_tmp" / (std::string("settings_") + info->name());
+    root = fs::path(GLACIER_SCRATCH_DIR) / (std::string("settings_") + info->name());
     fs::remove_all(root);
     exe_dir = root / "bin";
     fs::create_directories(exe_dir);
@@ -476,7 +476,7 @@ TEST_F(Settings, UnreadableAndUnwritableFiles) {
 }
 
 TEST(IniFile, ProfileRules) {
-  fs::path dir = fs::path(GLACIER_BINARY_DIR) / "test_tmp" / "ini_file_rules";
+  fs::path dir = fs::path(GLACIER_SCRATCH_DIR) / "ini_file_rules";
   fs::remove_all(dir);
   fs::create_directories(dir);
   WriteFile(dir / "a.ini", "; head\r\n[One]\r\nKey=first\r\nkey=second\r\nempty=\r\nquoted = \"q v\"\r\n[one]\r\nother=1\r\n");

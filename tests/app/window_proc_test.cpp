@@ -5,7 +5,7 @@
 
 #include "app/app.h"
 #include "app/game_thread.h"
-#include "app/recording_ports.h"
+#include "recording_ports.h"
 #include "platform/window.h"
 
 namespace msg = platform::msg;

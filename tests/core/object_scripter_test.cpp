@@ -62,7 +62,7 @@ class ScripterFixture : public ::testing::Test, protected Rig {};
 
 std::string WriteTemp(const std::string& name, const std::string& body) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  auto dir = std::filesystem::path(GLACIER_BINARY_DIR) / "test_tmp" /
+  auto dir = std::filesystem::path(GLACIER_SCRATCH_DIR) /
              (std::string("scripter_") + info->test_suite_name() + "_" + info->name());
   std::filesystem::create_directories(dir);
   auto path = dir / name;

@@ -11,7 +11,7 @@
 #include "core/data_files.h"
 #include "game/anim_library.h"
 #include "game/game_controller.h"
-#include "support/match_runner.h"
+#include "simrun/match_runner.h"
 
 namespace {
 
@@ -35,15 +35,15 @@ Outcome RunSimrun(std::vector<const char*> args, const std::string& events_file 
     args.push_back("--events");
     args.push_back(events_file.c_str());
   }
-  support::RunnerOptions options;
+  simrun::RunnerOptions options;
   std::string error;
   Outcome o;
-  if (!support::ParseRunnerOptions(static_cast<int>(args.size()), args.data(), options, error)) {
+  if (!simrun::ParseRunnerOptions(static_cast<int>(args.size()), args.data(), options, error)) {
     ADD_FAILURE() << error;
     return o;
   }
   {
-    support::MatchRunner runner(options);
+    simrun::MatchRunner runner(options);
     std::ostringstream out;
     o.code = runner.Run(&out);
     o.out = out.str();
@@ -58,7 +58,7 @@ Outcome RunSimrun(std::vector<const char*> args, const std::string& events_file 
   return o;
 }
 
-std::string TempPath(const char* name) { return std::string(GLACIER_BINARY_DIR) + "/" + name; }
+std::string TempPath(const char* name) { return std::string(GLACIER_SCRATCH_DIR) + "/" + name; }
 
 TEST(MatchRunner, PrintsOneLinePerFrameFromCreatedIntoPlay) {
   const Outcome o = RunSimrun({"--frames", "300"});
@@ -124,9 +124,9 @@ TEST(MatchRunner, RejectsBadOptions) {
            {"simrun", "--period-minutes", "0"},
            {"simrun", "--bogus"},
        }) {
-    support::RunnerOptions options;
+    simrun::RunnerOptions options;
     std::string error;
-    EXPECT_FALSE(support::ParseRunnerOptions(static_cast<int>(args.size()), args.data(), options, error)) << args[1];
+    EXPECT_FALSE(simrun::ParseRunnerOptions(static_cast<int>(args.size()), args.data(), options, error)) << args[1];
     EXPECT_FALSE(error.empty());
   }
 }
@@ -136,10 +136,10 @@ TEST(MatchRunner, RejectsBadOptions) {
 TEST(MatchRunner, FillsTheAnimationLibraryFromTheArtFileOrStandIns) {
   const std::string saved_startup = core::DataFileLocator::StartupDir();
   const std::string saved_root = core::DataFileLocator::DataRoot();
-  support::RunnerOptions options;
+  simrun::RunnerOptions options;
   core::DataFileLocator::RecordStartup(GLACIER_DATA_DIR, "");
   {
-    support::MatchRunner runner(options);
+    simrun::MatchRunner runner(options);
     for (int code = 1; code < game::kActionCodeCount; ++code) {
       EXPECT_GE(game::g_AnimLibrary.Count(code), 1) << "built table, action " << code;
     }
@@ -148,7 +148,7 @@ TEST(MatchRunner, FillsTheAnimationLibraryFromTheArtFileOrStandIns) {
 
   core::DataFileLocator::RecordStartup(TempPath("no_data_here"), "");
   {
-    support::MatchRunner runner(options);
+    simrun::MatchRunner runner(options);
     EXPECT_EQ(game::g_AnimLibrary.Count(game::AC_SHOT_WRIST), 0);
     for (game::ActionCode code : {game::AC_SKATE_FORWARD, game::AC_CROUCH_GOALIE, game::AC_STAND_REF}) {
       const game::AnimRecord* loop = game::g_AnimLibrary.Pick(code);

@@ -16,7 +16,7 @@ class PlayScriptFileTest : public ::testing::Test {
   void SetUp() override {
     saved_startup_ = core::DataFileLocator::StartupDir();
     saved_root_ = core::DataFileLocator::DataRoot();
-    dir_ = std::filesystem::path(GLACIER_BINARY_DIR) / "play_script_file_test";
+    dir_ = std::filesystem::path(GLACIER_SCRATCH_DIR) / "play_script_file_test";
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "scripts");
     core::DataFileLocator::RecordStartup(dir_.string(), "");

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/game_setup.h"
-#include "fake_joystick_service.h"
+#include "support/fake_joystick_service.h"
 #include "input/mouse_queue.h"
 
 namespace input {

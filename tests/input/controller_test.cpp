@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "core/game_setup.h"
-#include "fake_joystick_service.h"
+#include "support/fake_joystick_service.h"
 #include "input/controller_manager.h"
 #include "input/remote_controller.h"
 

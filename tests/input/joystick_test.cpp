@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_joystick_service.h"
+#include "support/fake_joystick_service.h"
 
 namespace input {
 namespace {

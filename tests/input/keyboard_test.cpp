@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "fake_joystick_service.h"
+#include "support/fake_joystick_service.h"
 #include "input/controller_manager.h"
 #include "input/remote_controller.h"
 #include "platform/key_state.h"

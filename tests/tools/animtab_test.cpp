@@ -26,7 +26,7 @@ std::string ReadText(const std::string& path) {
 
 // Runs animtab; returns its exit status with stdout and stderr in out.
 int RunAnimtab(const std::string& args, std::string* out) {
-  const std::string command = std::string(GLACIER_BINARY_DIR) + "/animtab " + args + " 2>&1";
+  const std::string command = std::string(GLACIER_ANIMTAB) + " " + args + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return -1;
   char buffer[512];

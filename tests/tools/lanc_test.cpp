@@ -113,7 +113,7 @@ TEST(Lanc, CommandLineRequireAndDump) {
   const std::filesystem::path dir = std::filesystem::path(GLACIER_BINARY_DIR) / "tests" / "lanc_cli";
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "src.txt") << "1 = one\n2 = two\n";
-  const std::string lanc = std::string(GLACIER_BINARY_DIR) + "/tools/lanc/lanc";
+  const std::string lanc = std::string(GLACIER_LANC);
   const std::string out = (dir / "out.lan").string();
   std::filesystem::remove(out);
   const std::string log = (dir / "log.txt").string();

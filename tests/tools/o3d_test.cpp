@@ -124,7 +124,7 @@ namespace {
 
 // Runs o3dtool with arguments; returns its exit status and puts stderr in err.
 int RunTool(const std::string& args, std::string* err) {
-  std::string command = std::string(GLACIER_BINARY_DIR) + "/o3dtool " + args + " 2>&1";
+  std::string command = std::string(GLACIER_O3DTOOL) + " " + args + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return -1;
   char buffer[512];

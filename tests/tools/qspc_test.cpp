@@ -215,7 +215,7 @@ TEST(Qspc, BadSourcesNameFileAndLine) {
 TEST(Qspc, CommandLineLeavesNoOutputOnError) {
   const std::filesystem::path dir = std::filesystem::path(GLACIER_BINARY_DIR) / "tests" / "qspc_cli";
   std::filesystem::create_directories(dir);
-  const std::string qspc = std::string(GLACIER_BINARY_DIR) + "/tools/qspc/qspc";
+  const std::string qspc = std::string(GLACIER_QSPC);
   const std::string out = (dir / "out.gam").string();
   std::ofstream(dir / "good.txt") << "section 1\n  option\n    handler 2\n";
   std::ofstream(dir / "bad.txt") << "section 1\n  option\n    handler 3\n";

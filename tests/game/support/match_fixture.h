@@ -15,7 +15,7 @@
 #include "game/match_services.h"
 #include "input/controller_manager.h"
 #include "support/sim_fixture.h"
-#include "support/snapshot_table.h"
+#include "simrun/snapshot_table.h"
 
 namespace simtest {
 
@@ -82,7 +82,7 @@ class MatchFixture : public ::testing::Test {
 
   std::vector<std::string> log;
   std::unique_ptr<core::GameSetup> setup;
-  std::unique_ptr<support::SnapshotTable> slots;
+  std::unique_ptr<simrun::SnapshotTable> slots;
   std::unique_ptr<RecordingPresentation> presentation;
   RecordingNetwork network;
   FixedLeague league;

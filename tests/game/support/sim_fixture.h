@@ -18,7 +18,7 @@
 #include "game/sim_random.h"
 #include "core/evt_man.h"
 #include "core/task_man.h"
-#include "support/snapshot_table.h"
+#include "simrun/snapshot_table.h"
 
 namespace simtest {
 
@@ -110,7 +110,7 @@ class SimFixture : public ::testing::Test {
 
   static std::uint16_t frame_counter;
   static std::vector<game::Actor*> out_of_play_calls;
-  std::unique_ptr<support::SnapshotTable> slots;
+  std::unique_ptr<simrun::SnapshotTable> slots;
 };
 
 }  // namespace simtest

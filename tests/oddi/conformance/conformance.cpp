@@ -63,7 +63,7 @@ void Conformance::Check(const std::string& name) {
     EXPECT_TRUE(test_support::WritePpm(reference, actual)) << "cannot write " << reference;
     return;
   }
-  const std::string outDir = std::string(GLACIER_BINARY_DIR) + "/oddi_conformance_failures/" + CaseDir(GetParam());
+  const std::string outDir = std::string(GLACIER_BINARY_DIR) + "/tests/oddi_conformance_failures/" + CaseDir(GetParam());
   auto writeFailure = [&](const test_support::RgbImage* diff) {
     std::filesystem::create_directories(outDir);
     test_support::WritePpm(outDir + "/" + name + ".actual.ppm", actual);

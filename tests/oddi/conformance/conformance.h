@@ -7,7 +7,7 @@
 //
 // ODDI_UPDATE_REFERENCES=1 rewrites the references in the source tree instead of
 // comparing. A failing comparison writes <case>.actual.ppm and <case>.diff.ppm
-// under <build>/oddi_conformance_failures/<driver>_kind<k>/.
+// under <build>/tests/oddi_conformance_failures/<driver>_kind<k>/.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "app/recording_ports.h"
+#include "recording_ports.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
-#include "support/snapshot_table.h"
+#include "simrun/snapshot_table.h"
 
-namespace support {
+namespace simrun {
 
 SnapshotTable::SnapshotTable(bool bind_figures)
     : bind_figures_(bind_figures), previous_(game::SetSnapshotSlots(this)) {}
@@ -68,4 +68,4 @@ int SnapshotTable::PresentCount() const {
   return n;
 }
 
-}  // namespace support
+}  // namespace simrun

@@ -9,7 +9,7 @@
 
 #include "game/snapshot.h"
 
-namespace support {
+namespace simrun {
 
 class SnapshotTable final : public game::SnapshotSlots {
  public:
@@ -46,4 +46,4 @@ class SnapshotTable final : public game::SnapshotSlots {
   std::array<game::AnimController*, game::kSnapshotSlotCount> animations_{};
 };
 
-}  // namespace support
+}  // namespace simrun

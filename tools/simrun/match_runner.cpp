@@ -1,4 +1,4 @@
-#include "support/match_runner.h"
+#include "simrun/match_runner.h"
 
 #include <cfenv>
 #include <charconv>
@@ -21,9 +21,9 @@
 #include "game/puck.h"
 #include "game/sim_events.h"
 #include "game/team.h"
-#include "support/snapshot_table.h"
+#include "simrun/snapshot_table.h"
 
-namespace support {
+namespace simrun {
 
 namespace {
 
@@ -389,4 +389,4 @@ std::uint64_t MatchRunner::StateHash() const {
   return h;
 }
 
-}  // namespace support
+}  // namespace simrun

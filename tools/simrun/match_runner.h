@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace support {
+namespace simrun {
 
 // The players' art file, found through the data-file locator.
 inline constexpr const char* kAnimTablePath = "art/players/anim_win.o3d";
@@ -62,4 +62,4 @@ class MatchRunner {
   std::vector<std::string> failures_;
 };
 
-}  // namespace support
+}  // namespace simrun

@@ -1,0 +1,32 @@
+// simrun: plays a headless match with stub teams and prints one line per frame.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "simrun/match_runner.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: simrun [--frames N] [--period-minutes M] [--goal FRAME:SIDE]... "
+    "[--ties-allowed] [--short-overtime] [--client] [--check] [--events FILE]\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
+  simrun::RunnerOptions options;
+  std::string error;
+  if (!simrun::ParseRunnerOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "simrun: %s\n%s", error.c_str(), kUsage);
+    return 2;
+  }
+  simrun::MatchRunner runner(options);
+  return runner.Run(&std::cout);
+}
