@@ -51,7 +51,7 @@ BENCHMARK(BM_QueueThousandCommandsPerFrame);
 void BM_PulseToTickLatency(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   std::atomic<int64_t> tick_started_ns{0};
-  GameThread thread([&] {
+  app::GameThread thread([&] {
     tick_started_ns.store(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count());
   });
   thread.Resume();

@@ -11,6 +11,8 @@
 #include "platform/window.h"
 #include "render/scene_command_queue.h"
 
+namespace app {
+
 App g_App;
 
 platform::Window* g_MainWindow = nullptr;
@@ -371,3 +373,5 @@ void App::Shutdown() {
   delete g_MainWindow;
   g_MainWindow = nullptr;
 }
+
+}  // namespace app

@@ -12,10 +12,13 @@
 #include "platform/window_message.h"
 
 class SceneCommandQueue;
-class GameThread;
 namespace platform {
 class Window;
 }
+
+namespace app {
+
+class GameThread;
 
 class App {
  public:
@@ -94,3 +97,5 @@ void ClearShellFlags();
 void RequestCursorClip(const ClipPoint* top_left, const ClipPoint* bottom_right);
 // Sleeps 5 ms (the front end's modal waits).
 void PauseFiveMs();
+
+}  // namespace app

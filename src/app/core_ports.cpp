@@ -11,6 +11,8 @@
 #include "platform/log.h"
 #include "platform/periodic_timer.h"
 
+namespace app {
+
 namespace {
 std::atomic<uint32_t> g_sound_timer{0};
 }  // namespace
@@ -58,3 +60,5 @@ void GameSubsystemsStandIn::DestroyGameSubsystems() {
   delete core::g_EvtMan;
   core::g_EvtMan = nullptr;
 }
+
+}  // namespace app

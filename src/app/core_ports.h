@@ -5,6 +5,8 @@
 // the scheduler's mode listener and runs the 16 ms sound timer.
 #include "app/ports.h"
 
+namespace app {
+
 class CoreLibraryPort : public CorePort {
  public:
   bool CoreHeapExists() override;
@@ -30,3 +32,5 @@ class GameSubsystemsStandIn : public ModesPort {
 // One 16 ms sound-timer step: while the application is active, g_CoreTicks
 // advances and the sound wheel follows it, under the sound lock.
 void SoundTimerTick();
+
+}  // namespace app

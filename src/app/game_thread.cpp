@@ -4,6 +4,8 @@
 #include "platform/log.h"
 #include "platform/periodic_timer.h"
 
+namespace app {
+
 GameThread::GameThread(std::function<void()> tick) : tick_(std::move(tick)) {
   if (!tick_) {
     tick_ = [] {
@@ -65,3 +67,5 @@ void StartGameTimer() {
 void KillGameTimer() {
   if (const uint32_t id = game_timer.exchange(0)) platform::PeriodicTimer::Shared().Kill(id);
 }
+
+}  // namespace app

@@ -11,6 +11,8 @@
 #include "render/critical_section.h"
 #include "render/thread.h"
 
+namespace app {
+
 class GameThread : public Thread {
  public:
   static constexpr std::chrono::milliseconds kTickWait{3000};
@@ -53,3 +55,5 @@ void GameTickTimerProc();
 // Starts (33 ms) and kills the game-mode tick timer kept in `game_timer`.
 void StartGameTimer();
 void KillGameTimer();
+
+}  // namespace app

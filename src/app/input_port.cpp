@@ -3,6 +3,8 @@
 #include "input/controller_manager.h"
 #include "input/mouse_queue.h"
 
+namespace app {
+
 void ControllerInputPort::CreateMouseQueue() {
   if (!input::g_MouseQueue) input::g_MouseQueue = new input::MouseQueue();
 }
@@ -56,3 +58,5 @@ void ControllerInputPort::DestroyControllerManager() {
   delete input::g_ControllerManager;
   input::g_ControllerManager = nullptr;
 }
+
+}  // namespace app

@@ -6,6 +6,8 @@
 #include "app/ports.h"
 #include "core/task_man.h"
 
+namespace app {
+
 class ControllerInputPort : public InputPort {
  public:
   void CreateMouseQueue() override;
@@ -29,3 +31,5 @@ class ControllerInputPort : public InputPort {
  private:
   core::Task* controllers_task_ = nullptr;
 };
+
+}  // namespace app

@@ -16,6 +16,7 @@
 #include "platform/paths.h"
 #include "platform/single_instance.h"
 
+namespace app {
 namespace {
 
 // Reports a failure that escaped start-up the way CheckError does, then leaves.
@@ -49,8 +50,8 @@ int RunGame() {
 
   // The subsystems that exist so far take the place of their do-nothing ports.
   static ControllerInputPort input_port;
-  static app::ScripterShellPort scripter_port(g_App);
-  static app::SettingsShellPort settings_port(scripter_port);
+  static ScripterShellPort scripter_port(g_App);
+  static SettingsShellPort settings_port(scripter_port);
   AppPorts ports = g_App.ports();
   ports.input = &input_port;
   ports.scripter = &scripter_port;
@@ -71,15 +72,16 @@ int RunGame() {
 }
 
 }  // namespace
+}  // namespace app
 
 int main() {
   try {
-    return RunGame();
+    return app::RunGame();
   } catch (const std::bad_alloc&) {
-    ReportFatal("Out of memory.");
+    app::ReportFatal("Out of memory.");
   } catch (const std::exception& e) {
-    ReportFatal(std::string("Unexpected failure: ") + e.what());
+    app::ReportFatal(std::string("Unexpected failure: ") + e.what());
   } catch (...) {
-    ReportFatal("Unexpected failure.");
+    app::ReportFatal("Unexpected failure.");
   }
 }

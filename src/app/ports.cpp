@@ -1,5 +1,7 @@
 #include "app/ports.h"
 
+namespace app {
+
 AppPorts AppPorts::DoNothing() {
   static EnginePort engine;
   static RendererPort renderer;
@@ -20,3 +22,5 @@ AppPorts AppPorts::DoNothing() {
                   &front_end, &network,  &input,        &scripter, &settings,
                   &display,   &core,     &modes,        &render_bridge, &animation};
 }
+
+}  // namespace app

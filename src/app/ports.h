@@ -9,11 +9,14 @@
 
 #include "render/hockey_renderer.h"
 
-class App;
 class SceneCommandQueue;
 namespace platform {
 class Window;
 }
+
+namespace app {
+
+class App;
 
 // A point in client coordinates, as the screen engine hands it to the cursor clip.
 struct ClipPoint {
@@ -219,3 +222,5 @@ struct AppPorts {
   // Every port a do-nothing stand-in.
   static AppPorts DoNothing();
 };
+
+}  // namespace app

@@ -11,6 +11,8 @@
 #include "platform/log.h"
 #include "support/wait_for.h"
 
+namespace app {
+
 using support::WaitFor;
 
 namespace {
@@ -122,3 +124,5 @@ TEST(GameThread, TickTruncatesFloatConversionsOnItsOwnThreadOnly) {
   EXPECT_EQ(in_tick.load(), 2);
   EXPECT_EQ(std::lrintf(value), 3);
 }
+
+}  // namespace app

@@ -12,6 +12,8 @@
 #include "platform/window.h"
 #include "render/scene_command_queue.h"
 
+namespace app {
+
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -199,3 +201,5 @@ TEST_F(AppTick, RunsModeSwitchSchedulerPauseMenuAndFrontEnd) {
   EXPECT_TRUE(ports.calls().empty());
   g_App.movie_playing = 0;
 }
+
+}  // namespace app

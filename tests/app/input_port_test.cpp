@@ -10,6 +10,8 @@
 #include "input/mouse_queue.h"
 #include "support/core_scheduler.h"
 
+namespace app {
+
 namespace {
 
 class ControllersTask : public ::testing::Test {
@@ -68,3 +70,5 @@ TEST_F(ControllersTask, KeysBeforeTheManagerAreIgnored) {
 }
 
 }  // namespace
+
+}  // namespace app

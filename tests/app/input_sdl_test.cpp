@@ -13,6 +13,8 @@
 #include "input/mouse_queue.h"
 #include "platform/window.h"
 
+namespace app {
+
 namespace {
 
 class InputSdlWindow : public ::testing::Test {
@@ -132,3 +134,5 @@ TEST_F(InputSdlWindow, FocusLossReleasesHeldKeys) {
 }
 
 }  // namespace
+
+}  // namespace app

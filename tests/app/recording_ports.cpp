@@ -4,6 +4,8 @@
 
 #include "render/hockey_renderer.h"
 
+namespace app {
+
 namespace {
 
 // The renderer handed to the queue: records its life cycle into the ports' log.
@@ -95,3 +97,5 @@ void RecordingPorts::PresentWindow(App& app) {
 void RecordingPorts::InitCoreLibrary(int version, const char* text) {
   Record("Core.InitCoreLibrary(" + std::to_string(version) + "," + text + ")");
 }
+
+}  // namespace app

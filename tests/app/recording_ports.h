@@ -9,6 +9,8 @@
 
 #include "app/ports.h"
 
+namespace app {
+
 class RecordingPorts : public EnginePort,
                        public RendererPort,
                        public PresentationPort,
@@ -140,3 +142,5 @@ class RecordingPorts : public EnginePort,
   mutable std::mutex mutex_;
   std::vector<std::string> calls_;
 };
+
+}  // namespace app

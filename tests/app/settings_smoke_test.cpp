@@ -9,6 +9,8 @@
 #include "support/read_text.h"
 #include "support/wait_for.h"
 
+namespace app {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -49,3 +51,5 @@ TEST(SettingsSmoke, FirstRunWritesDefaultsBesideTheExecutable) {
 }
 
 }  // namespace
+
+}  // namespace app

@@ -10,6 +10,8 @@
 #include "platform/child_process.h"
 #include "support/wait_for.h"
 
+namespace app {
+
 using support::WaitFor;
 
 namespace {
@@ -100,3 +102,5 @@ TEST_F(Smoke, RunsRealFramesWithTheCoreTicking) {
   // headless window may never report.
   EXPECT_GE(ticks, 1u);
 }
+
+}  // namespace app

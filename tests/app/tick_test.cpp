@@ -11,6 +11,8 @@
 #include "core/task_man.h"
 #include "core/timer_wheel.h"
 
+namespace app {
+
 namespace {
 
 std::vector<std::string> g_log;
@@ -87,3 +89,5 @@ TEST(Tick, SoundTimerStandInAdvancesOnlyWhileActive) {
 }
 
 }  // namespace
+
+}  // namespace app

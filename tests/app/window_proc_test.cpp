@@ -8,6 +8,8 @@
 #include "recording_ports.h"
 #include "platform/window.h"
 
+namespace app {
+
 namespace msg = platform::msg;
 
 namespace {
@@ -140,3 +142,5 @@ TEST(AppFields, PathSettersKeep255Characters) {
   g_App.SetManifest("art/manifest.txt");
   g_App.SetDispDll("oddi/oddisftd");
 }
+
+}  // namespace app
