@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "animtab/anim_table_source.h"
@@ -26,6 +27,13 @@ const char kHelp[] =
 int Fail(const std::string& message) {
   std::fprintf(stderr, "animtab: %s\n", message.c_str());
   return 1;
+}
+
+// A command line animtab does not know: the message and the usage on stderr, exit 2.
+int Usage(const std::string& message) {
+  std::fprintf(stderr, "animtab: %s\n%.*s", message.c_str(), static_cast<int>(std::string_view(kHelp).find("\n\n") + 1),
+               kHelp);
+  return 2;
 }
 
 int Report(const std::vector<std::string>& errors) {
@@ -61,7 +69,7 @@ bool Load(const std::string& path, std::vector<animtab::TableEntry>& entries, st
 int main(int argc, char** argv) {
   platform::SetLogQuiet(true);
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) return Fail("no command (see --help)");
+  if (args.empty()) return Usage("no command");
   if (args[0] == "--help" || args[0] == "-h") {
     std::fputs(kHelp, stdout);
     return 0;
@@ -71,7 +79,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> errors;
 
   if (command == "build") {
-    if (args.size() != 4 || args[2] != "-o") return Fail("usage: animtab build TABLE.txt -o FILE.o3d");
+    if (args.size() != 4 || args[2] != "-o") return Usage("bad arguments to build");
     std::string text;
     std::string error;
     if (!textsrc::ReadFile(args[1], &text, &error)) return Fail(error);
@@ -89,7 +97,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "dump") {
-    if (args.size() != 2) return Fail("usage: animtab dump FILE.o3d");
+    if (args.size() != 2) return Usage("bad arguments to dump");
     std::string bytes;
     std::string error;
     if (!textsrc::ReadFile(args[1], &bytes, &error)) return Fail(error);
@@ -100,7 +108,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "check") {
-    if (args.size() != 2) return Fail("usage: animtab check TABLE.txt|FILE.o3d");
+    if (args.size() != 2) return Usage("bad arguments to check");
     if (!Load(args[1], entries, errors)) return Report(errors);
     animtab::CheckEntries(entries, errors);
     for (int code : animtab::MissingCodes(entries)) {
@@ -111,5 +119,5 @@ int main(int argc, char** argv) {
     std::printf("%s: %zu records, every action 1-160 has one\n", args[1].c_str(), entries.size());
     return 0;
   }
-  return Fail("unknown command '" + command + "' (see --help)");
+  return Usage("unknown command '" + command + "'");
 }

@@ -32,17 +32,13 @@ const char kHelp[] =
     "  --dump              print the canonical source of a table\n"
     "  -o FILE             output file (written whole or not at all)\n";
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "lanc: %s\n", message.c_str());
-  return 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   bool allow_duplicates = false;
   std::string require_list;
-  const std::vector<textsrc::CompilerOption> options = {
+  textsrc::Compiler lanc{"lanc", kHelp, {}, {}, {}};
+  lanc.options = {
       {"--allow-duplicates", false,
        [&](const std::string&, std::string*) {
          allow_duplicates = true;
@@ -54,43 +50,32 @@ int main(int argc, char** argv) {
          return true;
        }},
   };
-  textsrc::CompilerCommandLine line;
-  std::string error;
-  if (!textsrc::ParseCompilerCommandLine(argc, argv, options, &line, &error)) return Fail(error);
-  if (line.help) {
-    std::fputs(kHelp, stdout);
-    return 0;
-  }
-
-  std::string text;
-  if (!textsrc::ReadFile(line.input, &text, &error)) return Fail(error);
-
-  if (line.dump) {
+  lanc.compile = [&](const std::string& text, const std::string& input, std::vector<std::uint8_t>* bytes,
+                     std::string* error) {
+    std::vector<std::uint32_t> required;
+    for (std::string_view piece : textsrc::SplitList(require_list)) {
+      std::uint64_t id = 0;
+      if (!textsrc::ParseNumber(piece, 0xFFFFFFFFu, &id)) {
+        *error = "bad id '" + std::string(piece) + "' in --require";
+        return false;
+      }
+      required.push_back(static_cast<std::uint32_t>(id));
+    }
     std::vector<lanc::LanEntry> entries;
-    std::string source;
-    if (!lanc::ReadLanTable(std::vector<std::uint8_t>(text.begin(), text.end()), &entries, &error) ||
-        !lanc::FormatLanSource(entries, &source, &error)) {
-      return Fail(line.input + ": " + error);
+    if (!lanc::ParseLanSource(text, input, allow_duplicates, &entries, error)) return false;
+    const std::vector<std::uint32_t> missing = lanc::MissingIds(entries, required);
+    if (!missing.empty()) {
+      std::string names;
+      for (std::uint32_t id : missing) names += (names.empty() ? "" : ", ") + std::to_string(id);
+      *error = input + ": missing required ids: " + names;
+      return false;
     }
-    return textsrc::WriteDumpOutput(line.output, source, &error) ? 0 : Fail(error);
-  }
-
-  if (line.output.empty()) return Fail("no output file (-o)");
-  std::vector<std::uint32_t> required;
-  for (std::string_view piece : textsrc::SplitList(require_list)) {
-    std::uint64_t id = 0;
-    if (!textsrc::ParseNumber(piece, 0xFFFFFFFFu, &id)) {
-      return Fail("bad id '" + std::string(piece) + "' in --require");
-    }
-    required.push_back(static_cast<std::uint32_t>(id));
-  }
-  std::vector<lanc::LanEntry> entries;
-  if (!lanc::ParseLanSource(text, line.input, allow_duplicates, &entries, &error)) return Fail(error);
-  const std::vector<std::uint32_t> missing = lanc::MissingIds(entries, required);
-  if (!missing.empty()) {
-    std::string names;
-    for (std::uint32_t id : missing) names += (names.empty() ? "" : ", ") + std::to_string(id);
-    return Fail(line.input + ": missing required ids: " + names);
-  }
-  return textsrc::WriteFileAtomically(line.output, lanc::WriteLanTable(entries), &error) ? 0 : Fail(error);
+    *bytes = lanc::WriteLanTable(entries);
+    return true;
+  };
+  lanc.dump = [](const std::vector<std::uint8_t>& bytes, std::string* source, std::string* error) {
+    std::vector<lanc::LanEntry> entries;
+    return lanc::ReadLanTable(bytes, &entries, error) && lanc::FormatLanSource(entries, source, error);
+  };
+  return textsrc::RunCompiler(argc, argv, lanc);
 }

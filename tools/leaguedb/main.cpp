@@ -11,12 +11,14 @@
 #include "league_files.h"
 
 namespace {
+constexpr const char* kUsage =
+    "usage: leaguedb compile <src.tsv> <out.dat>\n"
+    "       leaguedb dump <file.dat>\n"
+    "       leaguedb validate <dir>\n"
+    "       leaguedb generate --seed N <dir>\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: leaguedb compile <src.tsv> <out.dat>\n"
-               "       leaguedb dump <file.dat>\n"
-               "       leaguedb validate <dir>\n"
-               "       leaguedb generate --seed N <dir>\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 }  // namespace
@@ -24,6 +26,10 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
+  if (command == "--help" || command == "-h") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (command == "compile" && argc == 4) return leaguedb::Compile(argv[2], argv[3]);
   if (command == "dump" && argc == 3) return leaguedb::Dump(argv[2]);
   if (command == "validate" && argc == 3) return leaguedb::Validate(argv[2]);

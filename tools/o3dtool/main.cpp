@@ -31,12 +31,15 @@ struct Tracker : opal3d::tInventoryLoader {
   uint32_t offset = 0;
 };
 
+constexpr const char* kUsage =
+    "usage: o3dtool build <recipe> -o <file.o3d>\n"
+    "       o3dtool dump [--recipe] <file.o3d>\n"
+    "       o3dtool check <file.o3d>\n";
+
+// A command line o3dtool does not know: the usage on stderr, exit 2.
 int Usage() {
-  std::fprintf(stderr,
-               "usage: o3dtool build <recipe> -o <file.o3d>\n"
-               "       o3dtool dump [--recipe] <file.o3d>\n"
-               "       o3dtool check <file.o3d>\n");
-  return 1;
+  std::fputs(kUsage, stderr);
+  return 2;
 }
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>* out) {
@@ -110,6 +113,10 @@ int Check(const std::string& path) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return Usage();
+  if (args[0] == "--help" || args[0] == "-h") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (args[0] == "build" && args.size() == 4 && args[2] == "-o") return Build(args[1], args[3]);
   if (args[0] == "dump" && (args.size() == 2 || (args.size() == 3 && args[1] == "--recipe"))) {
     std::vector<uint8_t> bytes;

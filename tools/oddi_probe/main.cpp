@@ -1,13 +1,22 @@
 // oddi_probe <driver>: loads the driver from the oddi/ folder beside this program
 // and prints its kind, capabilities, displays and modes.
 #include <cstdio>
+#include <cstring>
 
 #include "opal3d/oddi.h"
 #include "platform/driver_library.h"
 
+namespace {
+constexpr const char* kUsage = "usage: oddi_probe <driver name, e.g. oddisftr>\n";
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: oddi_probe <driver name, e.g. oddisftr>\n");
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc != 2 || argv[1][0] == '-') {
+    std::fputs(kUsage, stderr);
     return 2;
   }
   platform::DriverLibrary library;

@@ -49,16 +49,12 @@ const char kHelp[] =
     "  --dump          print the canonical source of a script\n"
     "  -o FILE         output file (written whole or not at all)\n";
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "qspc: %s\n", message.c_str());
-  return 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   std::optional<std::set<int>> handlers;
-  const std::vector<textsrc::CompilerOption> options = {
+  textsrc::Compiler qspc{"qspc", kHelp, {}, {}, {}};
+  qspc.options = {
       {"--handlers", true,
        [&](const std::string& value, std::string* error) {
          handlers.emplace();
@@ -73,31 +69,17 @@ int main(int argc, char** argv) {
          return true;
        }},
   };
-  textsrc::CompilerCommandLine line;
-  std::string error;
-  if (!textsrc::ParseCompilerCommandLine(argc, argv, options, &line, &error)) return Fail(error);
-  if (line.help) {
-    std::fputs(kHelp, stdout);
-    return 0;
-  }
-
-  std::string text;
-  if (!textsrc::ReadFile(line.input, &text, &error)) return Fail(error);
-
-  if (line.dump) {
+  qspc.compile = [&](const std::string& text, const std::string& input, std::vector<std::uint8_t>* bytes,
+                     std::string* error) {
     qspc::QspScript script;
-    if (!qspc::ReadQspScript(std::vector<std::uint8_t>(text.begin(), text.end()), &script, &error)) {
-      return Fail(line.input + ": " + error);
-    }
-    return textsrc::WriteDumpOutput(line.output, qspc::FormatQspSource(script), &error) ? 0 : Fail(error);
-  }
-
-  if (line.output.empty()) return Fail("no output file (-o)");
-  qspc::QspScript script;
-  std::vector<std::uint8_t> bytes;
-  if (!qspc::ParseQspSource(text, line.input, handlers, &script, &error) ||
-      !qspc::WriteQspScript(script, line.input, &bytes, &error)) {
-    return Fail(error);
-  }
-  return textsrc::WriteFileAtomically(line.output, bytes, &error) ? 0 : Fail(error);
+    return qspc::ParseQspSource(text, input, handlers, &script, error) &&
+           qspc::WriteQspScript(script, input, bytes, error);
+  };
+  qspc.dump = [](const std::vector<std::uint8_t>& bytes, std::string* source, std::string* error) {
+    qspc::QspScript script;
+    if (!qspc::ReadQspScript(bytes, &script, error)) return false;
+    *source = qspc::FormatQspSource(script);
+    return true;
+  };
+  return textsrc::RunCompiler(argc, argv, qspc);
 }
