@@ -60,7 +60,7 @@ void BM_RecordMatchStream(benchmark::State& state) {
   for (const Event& e : stream) views.push_back(e.View());
   league::League league;
   CreateGameTables(league);
-  league::StatsRecorder recorder(nullptr, nullptr);
+  league::StatsRecorder recorder(nullptr);
   recorder.SetLeague(&league);
   for (auto _ : state) {
     state.PauseTiming();

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/game_thread.h"
+#include "core/event_catalogue.h"
+#include "core/play_state.h"
 #include "platform/log.h"
 #include "platform/window.h"
 #include "render/scene_command_queue.h"
@@ -192,7 +194,7 @@ intptr_t App::WindowProc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
       if (wparam == 0) {
         app_active = 0;
         p.input->ReleaseAllKeys();
-        if (p.network->RoleByte() == 0 && g_GameThread) g_GameThread->EnableTicks(false);
+        if (core::CurrentNetRole() == core::NetRole::kNone && g_GameThread) g_GameThread->EnableTicks(false);
       } else {
         if (p.settings->GameSetupExists()) p.settings->SetGammaLevel();
         app_active = 1;
@@ -273,10 +275,10 @@ void App::FrontEndTick() {
 
 void App::RunEndScript() {
   const AppPorts& p = g_App.ports();
-  p.core->PostGameEvent(172);
-  if (p.presentation->ReplayState() == -2) {
+  p.core->PostGameEvent(core::kEvtEndScript);
+  if (p.presentation->ReplayState() == core::ReplayState::kReplayClip) {
     p.presentation->StopReplayClip();
-    p.core->PostGameEvent(193);
+    p.core->PostGameEvent(core::kEvtReplayClipEndScript);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "core/play_state.h"
 #include "render/hockey_renderer.h"
 
 class SceneCommandQueue;
@@ -62,8 +63,7 @@ class PresentationPort {
   virtual bool HasOverlayLanguage() { return false; }
   virtual void ShutdownInfoBoxes() {}
   virtual void DeleteOverlayLanguage() {}
-  // 0 live game, -2 while a replay clip plays, -1 during the manual replay.
-  virtual int ReplayState() { return 0; }
+  virtual core::ReplayState ReplayState() { return core::ReplayState::kLive; }
 };
 
 // Audio: the sound manager.
@@ -100,8 +100,6 @@ class NetworkPort {
   virtual ~NetworkPort() = default;
   virtual void CreateNetGame() {}
   virtual void DeleteNetGame() {}
-  // 0 when no network game runs.
-  virtual uint8_t RoleByte() { return 0; }
 };
 
 // Keyboard controllers and the mouse queue.

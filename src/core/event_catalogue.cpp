@@ -6,19 +6,20 @@ namespace core {
 
 std::uint32_t EventPayloadSize(std::uint32_t type) {
   switch (type) {
-    case 6: case 7: case 8: case 9: case 45: return 60;
-    case 11: case 12: case 13: case 90: return 52;
-    case 41: return 20;
-    case 46: return 8;
-    case 48: case 93: return 12;
-    case 49: return 88;
-    case 52: return 164;
-    case 54: return 44;
-    case 95: case 215: return 56;
-    case 102: return 32;
-    case 120: return 24;
-    case 121: return 64;
-    case 216: return 28;
+    case kEvtSlapShot: case kEvtWristShot: case kEvtShotAttempt: case kEvtBackhandShot: case kEvtOneTimerShot:
+      return 60;
+    case kEvtCheck1: case kEvtCheck2: case kEvtCheck3: case kEvtSave: return 52;
+    case kEvtInjury: return 20;
+    case kEvtDumpIn: return 8;
+    case kEvtPowerPlayEnded: case kEvtBreakaway: return 12;
+    case kEvtPenalties: return 88;
+    case kEvtGoal: return 164;
+    case kEvtFightEnd: return 44;
+    case kEvtPass: case kEvtPassEnded: return 56;
+    case kEvtFaceoff: return 32;
+    case kEvtPenaltyShotAwarded: return 24;
+    case kEvtShotEnded: return 64;
+    case kEvtShiftChange: return 28;
     default: return 0;
   }
 }

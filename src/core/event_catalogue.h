@@ -32,8 +32,18 @@ enum EventListenerBit : std::uint32_t {
 // The render bridge listens to more than its own bit.
 inline constexpr std::uint32_t kRenderBridgeMask = 0x008C2;
 
-// Event types the shell and the scheduler post or interpret.
+// Event types that something in the game posts, allocates or switches on. Every
+// poster and listener uses these names, so a search for a name finds them all.
 enum EventType : std::uint32_t {
+  // Shot attempts, 60-byte payload (ShotAttemptEvent below).
+  kEvtSlapShot = 6,
+  kEvtWristShot = 7,
+  kEvtShotAttempt = 8,  // counted like the others; nothing on the ice posts it yet
+  kEvtBackhandShot = 9,
+  // Body checks, 52-byte payload (CheckEvent below); the quick simulator posts the third.
+  kEvtCheck1 = 11,
+  kEvtCheck2 = 12,
+  kEvtCheck3 = 13,
   kEvtFrontEndEntered = 29,
   kEvtPause = 33,
   kEvtReplayClip = 34,
@@ -42,13 +52,45 @@ enum EventType : std::uint32_t {
   kEvtPauseMenu = 37,
   kEvtEventsOnlyMode = 39,
   kEvtPreviousMode = 40,
+  kEvtInjury = 41,
+  kEvtInjuryRelease = 42,  // injured players may get up early from now on
+  kEvtOneTimerShot = 45,
+  kEvtDumpIn = 46,
+  kEvtPowerPlayEnded = 48,
+  kEvtPenalties = 49,
+  kEvtPenalizedPlayer = 50,  // the flags byte names a player sent to the box
+  kEvtGoal = 52,
+  kEvtFightEnd = 54,
+  kEvtWristShotButton = 88,  // the wrist-shot button went down outside live play
+  kEvtSlapShotButton = 89,   // the slap-shot button went down outside live play
+  kEvtSave = 90,
+  kEvtBreakaway = 93,
+  kEvtPass = 95,
+  kEvtFaceoff = 102,
+  kEvtPlayerImpact = 108,
+  kEvtActorLanded = 110,
+  kEvtPeriodStart = 111,
+  kEvtPuckOutOfPlay = 115,
+  kEvtPenaltyShotAwarded = 120,
+  kEvtShotEnded = 121,
   kEvtLocalMatchStarts = 122,
   kEvtPlayResumes = 125,
+  // Cues of the presentation to the game controller; the team field carries a
+  // time in tenths of a second where one is needed.
+  kEvtSetStoppageWait = 160,
+  kEvtSetWaitAtRightMoment = 161,
+  kEvtReleaseFaceoff = 162,
+  kEvtEndWaitNow = 163,
+  kEvtPlayersSkateOut = 164,
   kEvtIntermission = 165,
+  kEvtIntermissionStarts = 166,  // posted by the intermission task
+  kEvtLeaveMatch = 167,
   kEvtEndScript = 172,
   kEvtReplayClipEndScript = 193,
   kEvtWipeFinished = 194,
   kEvtMatchLoading = 214,
+  kEvtPassEnded = 215,
+  kEvtShiftChange = 216,
 };
 
 // Bytes of payload a type carries in the bus's arena (0 for most types).
@@ -154,12 +196,12 @@ class EventPayloadView {
 // ---------------------------------------------------------------------------
 // Events counted by the league's statistics recorder.
 
-// Types 6-9 (shot attempts) and 45 (a one-timer).
+// Shot attempts: kEvtSlapShot to kEvtBackhandShot (6-9) and kEvtOneTimerShot (45).
 struct ShotAttemptEvent {
   static constexpr std::size_t kSize = 60;
   enum Word : int { kShooterHomeFlag = 1, kShooterId = 2, kShooterIsGoalie = 3, kController = 4, kOneTimer = 8 };
 };
-// Types 11-13: body checks. Word 0 keeps the simulation's check flags; its other
+// Body checks, kEvtCheck1 to kEvtCheck3 (11-13). Word 0 keeps the simulation's check flags; its other
 // check fields follow in words 8 to 12.
 struct CheckEvent {
   static constexpr std::size_t kSize = 52;
@@ -177,20 +219,20 @@ struct CheckEvent {
 };
 // Type 41: an injury.
 struct InjuryEvent {
-  static constexpr int kType = 41;
+  static constexpr int kType = kEvtInjury;
   static constexpr std::size_t kSize = 20;
   enum Word : int { kHomeFlag = 0, kPlayerId = 1, kLengthDays = 2, kKind = 3, kInjuryCode = 4 };
 };
 // Type 48: a man advantage is over.
 struct PowerPlayEndedEvent {
-  static constexpr int kType = 48;
+  static constexpr int kType = kEvtPowerPlayEnded;
   static constexpr std::size_t kSize = 12;
   enum Word : int { kAwayHadAdvantage = 0 };
 };
 // Type 49: penalties assessed. Two lists of up to three 10-byte entries (away at
 // byte 0, home at byte 30), the away count at byte 60 and the home count at byte 64.
 struct PenaltiesEvent {
-  static constexpr int kType = 49;
+  static constexpr int kType = kEvtPenalties;
   static constexpr std::size_t kSize = 88;
   enum Word : int { kAwayCountWord = 15, kHomeCountWord = 16 };
   static constexpr std::size_t kListBytes[2] = {0, 30};
@@ -203,7 +245,7 @@ struct PenaltiesEvent {
 };
 // Type 52: a goal. Word 9 is 1 when the home side scored.
 struct GoalEvent {
-  static constexpr int kType = 52;
+  static constexpr int kType = kEvtGoal;
   static constexpr std::size_t kSize = 164;
   enum Word : int {
     kFlags = 0,
@@ -248,13 +290,13 @@ static_assert(static_cast<std::uint32_t>(GoalEvent::kScorerHomeFlag) == kGoalSid
               static_cast<std::uint32_t>(GoalEvent::kScorerIsGoalie) == kGoalScorerIsGoalie);
 // Type 54: a fight is decided.
 struct FightEndEvent {
-  static constexpr int kType = 54;
+  static constexpr int kType = kEvtFightEnd;
   static constexpr std::size_t kSize = 44;
   enum Word : int { kFirstId = 3, kFirstController = 4, kSecondId = 5, kSecondController = 6, kDecided = 7, kSecondWon = 8 };
 };
 // Type 90: a save. Minutes and seconds as shown on the period clock.
 struct SaveEvent {
-  static constexpr int kType = 90;
+  static constexpr int kType = kEvtSave;
   static constexpr std::size_t kSize = 52;
   enum Word : int {
     kGoalieHomeFlag = 1,
@@ -270,30 +312,30 @@ struct SaveEvent {
 };
 // Type 93: a breakaway.
 struct BreakawayEvent {
-  static constexpr int kType = 93;
+  static constexpr int kType = kEvtBreakaway;
   static constexpr std::size_t kSize = 12;
   enum Word : int { kHomeFlag = 0, kPlayerId = 1, kController = 2 };
 };
 // Type 102: a face-off is decided; the away centre first.
 struct FaceoffEvent {
-  static constexpr int kType = 102;
+  static constexpr int kType = kEvtFaceoff;
   static constexpr std::size_t kSize = 32;
   enum Word : int { kAwayCentreId = 0, kAwayController = 1, kHomeCentreId = 2, kHomeController = 3, kHomeWon = 4 };
 };
 // Type 111: a period starts (no payload).
 struct PeriodStartEvent {
-  static constexpr int kType = 111;
+  static constexpr int kType = kEvtPeriodStart;
   static constexpr std::size_t kSize = 0;
 };
 // Type 120: a penalty shot is awarded.
 struct PenaltyShotAwardedEvent {
-  static constexpr int kType = 120;
+  static constexpr int kType = kEvtPenaltyShotAwarded;
   static constexpr std::size_t kSize = 24;
   enum Word : int { kHomeFlag = 0, kPlayerId = 1, kController = 2 };
 };
 // Type 121: a shot ends on the frame or with the other side gaining the puck.
 struct ShotEndedEvent {
-  static constexpr int kType = 121;
+  static constexpr int kType = kEvtShotEnded;
   static constexpr std::size_t kSize = 64;
   enum Word : int {
     kShooterHomeFlag = 1,
@@ -306,13 +348,13 @@ struct ShotEndedEvent {
 };
 // Type 215: a pass ends. Sound and commentary read words 3, 4 and 9 too.
 struct PassEndedEvent {
-  static constexpr int kType = 215;
+  static constexpr int kType = kEvtPassEnded;
   static constexpr std::size_t kSize = 56;
   enum Word : int { kPickedOff = 3, kPasserHomeFlag = 4, kReached = 9, kPeriod = 11, kClockMinutes = 12, kClockSeconds = 13 };
 };
 // Type 216: a shift starts (kind 0), ends (1) or reports its running total (2).
 struct ShiftChangeEvent {
-  static constexpr int kType = 216;
+  static constexpr int kType = kEvtShiftChange;
   static constexpr std::size_t kSize = 28;
   enum Word : int { kPlayerId = 0, kIsGoalie = 1, kKind = 2, kSecondsOnIce = 3, kPeriod = 4, kMinute = 5, kSecond = 6 };
 };
@@ -320,20 +362,21 @@ struct ShiftChangeEvent {
 // The payload size of a recorder event type; 0 for types without a payload.
 inline constexpr std::size_t RecorderEventPayloadSize(int type) {
   switch (type) {
-    case 6: case 7: case 8: case 9: case 45: return ShotAttemptEvent::kSize;
-    case 11: case 12: case 13: return CheckEvent::kSize;
-    case 41: return InjuryEvent::kSize;
-    case 48: return PowerPlayEndedEvent::kSize;
-    case 49: return PenaltiesEvent::kSize;
-    case 52: return GoalEvent::kSize;
-    case 54: return FightEndEvent::kSize;
-    case 90: return SaveEvent::kSize;
-    case 93: return BreakawayEvent::kSize;
-    case 102: return FaceoffEvent::kSize;
-    case 120: return PenaltyShotAwardedEvent::kSize;
-    case 121: return ShotEndedEvent::kSize;
-    case 215: return PassEndedEvent::kSize;
-    case 216: return ShiftChangeEvent::kSize;
+    case kEvtSlapShot: case kEvtWristShot: case kEvtShotAttempt: case kEvtBackhandShot: case kEvtOneTimerShot:
+      return ShotAttemptEvent::kSize;
+    case kEvtCheck1: case kEvtCheck2: case kEvtCheck3: return CheckEvent::kSize;
+    case kEvtInjury: return InjuryEvent::kSize;
+    case kEvtPowerPlayEnded: return PowerPlayEndedEvent::kSize;
+    case kEvtPenalties: return PenaltiesEvent::kSize;
+    case kEvtGoal: return GoalEvent::kSize;
+    case kEvtFightEnd: return FightEndEvent::kSize;
+    case kEvtSave: return SaveEvent::kSize;
+    case kEvtBreakaway: return BreakawayEvent::kSize;
+    case kEvtFaceoff: return FaceoffEvent::kSize;
+    case kEvtPenaltyShotAwarded: return PenaltyShotAwardedEvent::kSize;
+    case kEvtShotEnded: return ShotEndedEvent::kSize;
+    case kEvtPassEnded: return PassEndedEvent::kSize;
+    case kEvtShiftChange: return ShiftChangeEvent::kSize;
     default: return 0;
   }
 }

@@ -9,6 +9,7 @@
 #include "core/fixed_math.h"
 #include "core/fixed_pool.h"
 #include "core/format.h"
+#include "core/play_state.h"
 #include "core/timer_wheel.h"
 #include "platform/log.h"
 
@@ -251,37 +252,37 @@ void TaskMan::Tick() {
 
 int TaskMan::OnGameEvent(void*, GameEvent* event) {
   if (!event) return 0;
-  const bool client = g_state.hooks.network_role && g_state.hooks.network_role() == 2;
-  const bool clip = g_state.hooks.replay_state && g_state.hooks.replay_state() == -2;
+  const bool client = IsNetClient();
+  const bool clip = g_state.hooks.replay_state && g_state.hooks.replay_state() == ReplayState::kReplayClip;
   switch (event->type) {
-    case 35:
-    case 122:
-    case 125:
+    case kEvtResume:
+    case kEvtLocalMatchStarts:
+    case kEvtPlayResumes:
       SetMode(clip ? kModeReplayClip : (client ? kModeClientGame : kModeLiveGame));
       break;
-    case 33:
-    case 37:
+    case kEvtPause:
+    case kEvtPauseMenu:
       SetMode(kModePause);
       break;
-    case 165:
+    case kEvtIntermission:
       if (!client) SetMode(kModeIntermission);
       break;
-    case 36:
+    case kEvtManualReplay:
       SetMode(kModeManualReplay);
       break;
-    case 34:
+    case kEvtReplayClip:
       SetMode(kModeReplayClip);
       break;
-    case 29:
+    case kEvtFrontEndEntered:
       SetMode(kModeFrontEnd);
       break;
-    case 214:
+    case kEvtMatchLoading:
       SetMode(kModeLoading);
       break;
-    case 39:
+    case kEvtEventsOnlyMode:
       SetMode(kModeEventsOnly);
       break;
-    case 40:
+    case kEvtPreviousMode:
       SetMode(g_state.previous);
       break;
     default:

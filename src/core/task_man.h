@@ -5,12 +5,14 @@
 // meets the current scheduler mode. One Tick runs "Update", applies a pending
 // mode change, runs "Render" and advances the main timer wheel.
 //
-// The scheduler reads the network role, the replay state and the timing mask
-// through hooks the application sets, so the core depends on nothing above it.
+// The scheduler reads the replay state and the timing mask through hooks the
+// application sets, so the core depends on nothing above it; the network role it
+// reads from core/play_state.h.
 #include <cstddef>
 #include <cstdint>
 
 #include "core/lists.h"
+#include "core/play_state.h"
 
 namespace core {
 
@@ -74,10 +76,9 @@ class Task : public ListItem {
   ~Task() override = default;
 };
 
-// The three values the scheduler reads from subsystems above the core.
+// The values the scheduler reads from subsystems above the core.
 struct TaskManHooks {
-  int (*network_role)() = nullptr;   // 2 = network client
-  int (*replay_state)() = nullptr;   // -2 while an automatic replay clip plays
+  ReplayState (*replay_state)() = nullptr;
   std::uint32_t* timing_mask = nullptr;
 };
 

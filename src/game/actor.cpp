@@ -1,5 +1,6 @@
 #include "game/actor.h"
 
+#include "core/event_catalogue.h"
 #include "core/fixed_math.h"
 #include "game/sim_events.h"
 
@@ -79,7 +80,7 @@ void Actor::Move(std::int32_t ticks) {
     z += (vertical_speed - kHalfGravity * t) * t;
     if (z < 0) {
       z = 0;
-      GameEvent* event = PostGameEvent(110, 0, this, static_cast<std::uint16_t>(vertical_speed >> 16));
+      GameEvent* event = PostGameEvent(core::kEvtActorLanded, 0, this, static_cast<std::uint16_t>(vertical_speed >> 16));
       if (kind == kKindPlayer) SetEventControllers(event, this, nullptr);
       vertical_speed = 0;
     }

@@ -3,6 +3,7 @@
 #include "core/event_catalogue.h"
 #include "core/evt_man.h"
 #include "core/game_setup.h"
+#include "core/play_state.h"
 #include "core/startup_options.h"
 #include "core/task_man.h"
 #include "game/anim_controller.h"
@@ -207,7 +208,7 @@ void GameController::AnimPass() {
       if (p != nullptr && p->anim_controller != nullptr) p->anim_controller->Update(p->AnimationSpeed());
     }
   }
-  if (NetworkRole() == kNetRoleClient) PollPauseInput();
+  if (core::IsNetClient()) PollPauseInput();
 }
 
 void GameController::CheckBoardsAll() {
@@ -254,7 +255,7 @@ void GameController::PlayGamePre() {
     case kGameOver:
     case kQuitting:
       if (setup != nullptr) setup->fe_entry_state = kFrontEndEntry;
-      if (NetworkRole() == kNetRoleServer) NetCommand(25, 0);
+      if (core::CurrentNetRole() == core::NetRole::kServer) NetCommand(25, 0);
       return;
     case kResuming:
       phase = kPlaying;
@@ -266,7 +267,7 @@ void GameController::PlayGamePre() {
       StartGame();
       break;
     case kBetweenPeriods:
-      if (NetworkRole() == kNetRoleServer) NetCommand(25, 0);
+      if (core::CurrentNetRole() == core::NetRole::kServer) NetCommand(25, 0);
       RefreshTeamControllers();
       StartPeriod();
       break;
@@ -290,7 +291,7 @@ void GameController::UpdateClocks() {
 }
 
 void GameController::DrawPass() {
-  if (Presentation().ReplayState() == -2 || phase != kPlaying) return;
+  if (Presentation().ReplayState() == core::ReplayState::kReplayClip || phase != kPlaying) return;
   for (int slot = 0; slot < kOnIceSlots; ++slot) {
     if (Player* p = g_Teams[0]->on_ice[slot]) p->Think();
     if (Player* p = g_Teams[1]->on_ice[slot]) p->Think();
@@ -322,7 +323,7 @@ void GameController::PlayGamePost() {
     phase = PhaseAfterPeriodEnd();
     if (phase == kGameOver) {
       if (core::g_GameSetup != nullptr) core::g_GameSetup->fe_entry_state = kFrontEndEntry;
-      if (NetworkRole() == kNetRoleServer) NetCommand(25, 0);
+      if (core::CurrentNetRole() == core::NetRole::kServer) NetCommand(25, 0);
     }
   }
   Presentation().CaptureFrame();
@@ -338,7 +339,7 @@ void GameController::AIEndFrame() {
 }
 
 void GameController::GotoIntermission() {
-  core::GameEvent* event = PostGameEvent(166, 0, nullptr, 0);
+  core::GameEvent* event = PostGameEvent(core::kEvtIntermissionStarts, 0, nullptr, 0);
   if (event != nullptr) event->flags &= static_cast<std::uint8_t>(~1u);
   if (intermission_task != nullptr) core::TaskMan::DestroyTask(intermission_task);
   intermission_task = nullptr;
@@ -367,12 +368,12 @@ std::int32_t GameController::PollPauseInput() {
     const std::uint32_t asking = escape ? core::kNoController : FindStartButtonController(1);
     if (!escape && asking == core::kNoController) return 0;
     pause_controller = static_cast<std::uint8_t>(asking);
-    if (NetworkRole() == kNetRoleClient) {
+    if (core::IsNetClient()) {
       NetCommand(17, pause_controller);
       return 1;
     }
     if (Presentation().PauseMenuIsOpen()) return 1;
-    core::GameEvent* event = PostGameEvent(33, 0, nullptr, 0);
+    core::GameEvent* event = PostGameEvent(core::kEvtPause, 0, nullptr, 0);
     if (event != nullptr) event->flags &= static_cast<std::uint8_t>(~1u);
     return 1;
   }
@@ -410,8 +411,8 @@ std::uint32_t FindStartButtonController(std::int32_t mode) {
     if (mode != 0) {
       if (input::ButtonPressed(input::kButtonPause, c, 1) != 0) return static_cast<std::uint32_t>(n);
       if (!live) {
-        if (input::ButtonPressed(input::kButtonWristShot, c, 1) != 0) PostGameEvent(88, 0, nullptr, 0);
-        if (input::ButtonPressed(input::kButtonSlapShot, c, 1) != 0) PostGameEvent(89, 0, nullptr, 0);
+        if (input::ButtonPressed(input::kButtonWristShot, c, 1) != 0) PostGameEvent(core::kEvtWristShotButton, 0, nullptr, 0);
+        if (input::ButtonPressed(input::kButtonSlapShot, c, 1) != 0) PostGameEvent(core::kEvtSlapShotButton, 0, nullptr, 0);
       }
     } else if (input::ButtonPressed(input::kButtonPass, c, 1) != 0) {
       g_StartButtonDelay = 6144;

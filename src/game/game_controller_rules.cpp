@@ -1,6 +1,7 @@
 // The smallest rules that carry a match from its start through its periods: the game
 // starts live at once, periods follow when the clock runs out, and the pause is
 // polled. Stoppages, faceoffs, penalties and the skate-out are not played yet.
+#include "core/event_catalogue.h"
 #include "core/game_setup.h"
 #include "game/game_controller.h"
 #include "game/puck.h"
@@ -53,7 +54,7 @@ void GameController::PuckOutOfPlay() {
   g_Puck->base_speed = 0;
   if (situation == 1) {
     situation = 512;
-    if (penalty_pending == 0) PostGameEvent(115, 0, g_Puck, 0);
+    if (penalty_pending == 0) PostGameEvent(core::kEvtPuckOutOfPlay, 0, g_Puck, 0);
   }
 }
 

@@ -27,8 +27,6 @@ MatchPresentation* SetMatchPresentation(MatchPresentation* presentation) {
   return previous;
 }
 
-int NetworkRole() { return g_Network != nullptr ? g_Network->Role() : 0; }
-
 void NetCommand(std::int32_t code, std::int32_t argument) {
   if (g_Network != nullptr) g_Network->Command(code, argument);
 }

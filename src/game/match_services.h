@@ -3,16 +3,17 @@
 // channel, the league's tie rule, and the presentation (replay snapshot, info boxes,
 // cameras, pause menu, the render bridge's input hold, the puck highlight). Their
 // owners install implementations at start-up; with none installed the match runs
-// headless and each call does nothing (or answers "no").
+// headless and each call does nothing (or answers "no"). The network role is read
+// from core/play_state.h.
 #include <cstdint>
+
+#include "core/play_state.h"
 
 namespace game {
 
 class MatchNetwork {
  public:
   virtual ~MatchNetwork() = default;
-  // The network role: 0 none, 1 server, 2 client, 3 stopping, 4 leaving.
-  virtual int Role() const = 0;
   // NetGame::Command: the only way the match sends anything over the network.
   virtual void Command(std::int32_t code, std::int32_t argument) = 0;
 };
@@ -30,8 +31,7 @@ class MatchPresentation {
   // Replay manager: frame ring, listeners and tasks; one frame record per live frame.
   virtual void ReplayInit() {}
   virtual void CaptureFrame() {}
-  // 0 live, -2 while a replay clip plays, -1 during the manual replay.
-  virtual std::int32_t ReplayState() const { return 0; }
+  virtual core::ReplayState ReplayState() const { return core::ReplayState::kLive; }
   // Move the scene entities to the poses in the live snapshot.
   virtual void ApplyPlayers() {}
   virtual void ApplyOfficial() {}
@@ -55,12 +55,8 @@ LeagueRules* SetLeagueRules(LeagueRules* rules);
 MatchPresentation* SetMatchPresentation(MatchPresentation* presentation);
 
 // Accessors with the headless answers when nothing is installed.
-int NetworkRole();
 void NetCommand(std::int32_t code, std::int32_t argument);
 bool LeagueAllowsTies();
 MatchPresentation& Presentation();
-
-constexpr int kNetRoleServer = 1;
-constexpr int kNetRoleClient = 2;
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include "core/event_catalogue.h"
 #include "core/evt_man.h"
 #include "core/game_setup.h"
+#include "core/play_state.h"
 #include "game/game_controller.h"
 #include "game/goal_net.h"
 #include "game/match_services.h"
@@ -67,7 +68,7 @@ void SetEventControllers(GameEvent* event, const Actor* a, const Actor* b) {
 }
 
 GameEvent* PostPlayerImpactEvent(const Player* player) {
-  GameEvent* event = PostGameEvent(108, 0, player, 250);
+  GameEvent* event = PostGameEvent(core::kEvtPlayerImpact, 0, player, 250);
   SetEventControllers(event, player, nullptr);
   return event;
 }
@@ -129,11 +130,11 @@ std::int32_t GameEventHandler(void* context, GameEvent* event) {
   auto* gc = static_cast<GameController*>(context);
   if (gc == nullptr || event == nullptr) return 0;
   const auto v = static_cast<std::uint16_t>(event->team);
-  switch (static_cast<std::int32_t>(event->type)) {
-    case 42:
+  switch (event->type) {
+    case core::kEvtInjuryRelease:
       g_InjuryRelease = 1;
       break;
-    case 50: {
+    case core::kEvtPenalizedPlayer: {
       // The flags byte names a roster index of one side; MarkPenalizedPlayer ignores
       // anything outside the roster.
       const std::int32_t f = event->flags;
@@ -141,34 +142,34 @@ std::int32_t GameEventHandler(void* context, GameEvent* event) {
       else g_Teams[0]->MarkPenalizedPlayer(0, (f >> 1) - 33);
       break;
     }
-    case 160:
+    case core::kEvtSetStoppageWait:
       if (gc->stoppage_clock != nullptr) gc->SetStoppageClock(Tenths(v));
       break;
-    case 161:
+    case core::kEvtSetWaitAtRightMoment:
       SetWaitAtTheRightMoment(*gc, v);
       break;
-    case 162:
+    case core::kEvtReleaseFaceoff:
       gc->faceoff_release = -1;
       SetWaitAtTheRightMoment(*gc, v);
       break;
-    case 163:
+    case core::kEvtEndWaitNow:
       if (gc->stoppage_step == 1 && gc->stoppage_clock != nullptr) gc->SetStoppageClock(1);
       gc->faceoff_release = 0;
       break;
-    case 164:
+    case core::kEvtPlayersSkateOut:
       gc->skate_out_delay = v;
-      if (NetworkRole() != kNetRoleClient) gc->skate_out_pending = 1;
+      if (!core::IsNetClient()) gc->skate_out_pending = 1;
       break;
-    case 165:
+    case core::kEvtIntermission:
       Presentation().ClearSavedInfoBox();
-      if (NetworkRole() == kNetRoleClient) break;
+      if (core::IsNetClient()) break;
       if (gc->stoppage_clock != nullptr) gc->SetStoppageClock(10);
       if (g_Teams[0]->HasHumanController() || g_Teams[1]->HasHumanController()) {
         gc->pause_controller = 19;
         gc->CreateIntermissionTask();
       }
       break;
-    case 167:
+    case core::kEvtLeaveMatch:
       if (core::g_GameSetup != nullptr) core::g_GameSetup->fe_entry_state = 6;
       gc->phase = GameController::kQuitting;
       break;

@@ -2,17 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 
+#include "core/play_state.h"
 #include "input/controller_manager.h"
 
 namespace input {
 namespace {
-
-NetworkRoleQuery& RoleQuery() {
-  static NetworkRoleQuery query;
-  return query;
-}
 
 // Where a logical button's state lives, or -1 for a button outside the array.
 int StateIndex(uint32_t button, const Controller* controller, int use_map) {
@@ -35,7 +30,7 @@ void Controller::SetName(const char* text) {
 
 void Controller::Update() {
   if (active) std::memcpy(previous, held, sizeof held);
-  if (!(number >= kFirstRemoteNumber && NetworkRole() == kNetRoleClient)) Poll();
+  if (!(number >= kFirstRemoteNumber && core::IsNetClient())) Poll();
   if (!active) return;
   for (uint32_t i = 0; i < kButtonCount; ++i) {
     if (held[i] == previous[i]) {
@@ -101,13 +96,6 @@ bool AnyPauseButtonPressed() {
 Controller* GetController(int32_t number) {
   ControllerManager* manager = g_ControllerManager;
   return manager ? manager->Get(number) : nullptr;
-}
-
-void SetNetworkRoleQuery(NetworkRoleQuery query) { RoleQuery() = std::move(query); }
-
-int NetworkRole() {
-  const NetworkRoleQuery& query = RoleQuery();
-  return query ? query() : kNetRoleNone;
 }
 
 }  // namespace input

@@ -2,7 +2,6 @@
 // The one interface behind every source of player input: 32 logical buttons, each seen
 // per tick as held, went down and went up, and the lookup of a controller by number.
 #include <cstdint>
-#include <functional>
 
 namespace input {
 
@@ -32,10 +31,6 @@ inline constexpr uint32_t kFirstPhysicalButton = 6;
 inline constexpr uint32_t kFirstJoystickNumber = 3;
 inline constexpr uint32_t kFirstRemoteNumber = 9;
 inline constexpr uint32_t kLastRemoteNumber = 18;
-
-// Network roles as the network game reports them.
-inline constexpr int kNetRoleNone = 0;
-inline constexpr int kNetRoleClient = 2;
 
 class Controller {
  public:
@@ -88,11 +83,5 @@ bool AnyPauseButtonPressed();
 
 // The controller with that number, or null (no manager, or a number outside 0-18).
 Controller* GetController(int32_t number);
-
-// The network game's role, asked by the per-tick update (a client never polls remote
-// controllers). The network layer installs the query; without one the role is 0.
-using NetworkRoleQuery = std::function<int()>;
-void SetNetworkRoleQuery(NetworkRoleQuery query);
-int NetworkRole();
 
 }  // namespace input

@@ -1,6 +1,7 @@
 #pragma once
 // What the statistics recorder needs of the rest of the game, as small ports: the
-// event bus it listens on, the network role, and the match teams' clocks. The game
+// event bus it listens on and the match teams' clocks (the network role it reads
+// from core/play_state.h). The game
 // installs adapters over its own objects; tests install fakes.
 #include <cstddef>
 #include <cstdint>
@@ -23,13 +24,6 @@ class EventSource {
   virtual ~EventSource() = default;
   virtual void Subscribe(Callback callback, void* context, std::uint8_t priority, std::uint32_t mask) = 0;
   virtual void Unsubscribe(Callback callback, void* context) = 0;
-};
-
-// The network game's role byte: 0 no network match, 1 server, 2 client.
-class NetRoleSource {
- public:
-  virtual ~NetRoleSource() = default;
-  virtual int Role() const = 0;
 };
 
 // The match teams' clocks in 16.16 seconds, asked by league side (0 away, 1 home).

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/event_catalogue.h"
+#include "core/play_state.h"
 
 namespace league {
 
@@ -59,26 +60,32 @@ int StatsRecorder::OnGameEvent(const EventView& event) {
   const std::size_t size = core::RecorderEventPayloadSize(event.type);
   if (size > 0 && (!event.payload || event.payloadSize < size)) return 1;
   const void* p = event.payload;
-  if (net_ && net_->Role() == 2) {  // a network client keeps only the score
-    if (event.type == core::GoalEvent::kType) OnGoalClient(p);
+  if (core::IsNetClient()) {  // a network client keeps only the score
+    if (event.type == core::kEvtGoal) OnGoalClient(p);
     return 1;
   }
   switch (event.type) {
-    case 6: case 7: case 8: case 9: case 45: OnShotAttempt(p); break;
-    case 11: case 12: case 13: OnCheck(p); break;
-    case core::InjuryEvent::kType: OnInjury(p); break;
-    case core::PowerPlayEndedEvent::kType: OnPowerPlayEnded(p); break;
-    case core::PenaltiesEvent::kType: OnPenalties(p); break;
-    case core::GoalEvent::kType: OnGoal(p); break;
-    case core::FightEndEvent::kType: OnFightEnd(p); break;
-    case core::SaveEvent::kType: OnSave(p); break;
-    case core::BreakawayEvent::kType: OnBreakaway(p); break;
-    case core::FaceoffEvent::kType: OnFaceoff(p); break;
-    case core::PeriodStartEvent::kType: OnPeriodStart(); break;
-    case core::PenaltyShotAwardedEvent::kType: OnPenaltyShotAwarded(p); break;
-    case core::ShotEndedEvent::kType: OnShotEnded(p); break;
-    case core::PassEndedEvent::kType: OnPassEnded(p); break;
-    case core::ShiftChangeEvent::kType: OnShiftChange(p); break;
+    case core::kEvtSlapShot:
+    case core::kEvtWristShot:
+    case core::kEvtShotAttempt:
+    case core::kEvtBackhandShot:
+    case core::kEvtOneTimerShot: OnShotAttempt(p); break;
+    case core::kEvtCheck1:
+    case core::kEvtCheck2:
+    case core::kEvtCheck3: OnCheck(p); break;
+    case core::kEvtInjury: OnInjury(p); break;
+    case core::kEvtPowerPlayEnded: OnPowerPlayEnded(p); break;
+    case core::kEvtPenalties: OnPenalties(p); break;
+    case core::kEvtGoal: OnGoal(p); break;
+    case core::kEvtFightEnd: OnFightEnd(p); break;
+    case core::kEvtSave: OnSave(p); break;
+    case core::kEvtBreakaway: OnBreakaway(p); break;
+    case core::kEvtFaceoff: OnFaceoff(p); break;
+    case core::kEvtPeriodStart: OnPeriodStart(); break;
+    case core::kEvtPenaltyShotAwarded: OnPenaltyShotAwarded(p); break;
+    case core::kEvtShotEnded: OnShotEnded(p); break;
+    case core::kEvtPassEnded: OnPassEnded(p); break;
+    case core::kEvtShiftChange: OnShiftChange(p); break;
     default: break;
   }
   return 1;

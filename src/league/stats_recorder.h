@@ -15,8 +15,9 @@ class StatsRecorder {
   static constexpr std::uint8_t kListenerPriority = 110;
   static constexpr std::uint32_t kListenerMask = 512;
 
-  // net and clocks may be null: no network role (records in full), no team clocks.
-  StatsRecorder(const NetRoleSource* net, const TeamClockSource* clocks) : net_(net), clocks_(clocks) {}
+  // clocks may be null: no team clocks. A network client (core::CurrentNetRole)
+  // records only the score.
+  explicit StatsRecorder(const TeamClockSource* clocks) : clocks_(clocks) {}
   ~StatsRecorder() { Detach(); }
   StatsRecorder(const StatsRecorder&) = delete;
   StatsRecorder& operator=(const StatsRecorder&) = delete;
@@ -62,7 +63,6 @@ class StatsRecorder {
 
   League* league_ = nullptr;
   EventSource* bus_ = nullptr;
-  const NetRoleSource* net_;
   const TeamClockSource* clocks_;
 };
 

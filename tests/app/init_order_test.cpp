@@ -158,11 +158,11 @@ TEST_F(ShutdownOrder, LeavesTheCurrentModeAndTakesEverythingDownInOrder) {
 }
 
 TEST_F(EndScript, StopsAPlayingReplayClip) {
-  ports.replay_state = 0;
+  ports.replay_state = core::ReplayState::kLive;
   App::RunEndScript();
   EXPECT_EQ(ports.calls(), Calls{"Core.PostGameEvent(172)"});
   ports.ClearCalls();
-  ports.replay_state = -2;
+  ports.replay_state = core::ReplayState::kReplayClip;
   App::RunEndScript();
   EXPECT_EQ(ports.calls(), (Calls{"Core.PostGameEvent(172)", "Presentation.StopReplayClip", "Core.PostGameEvent(193)"}));
 }

@@ -40,9 +40,8 @@ class RecordingPorts : public EnginePort,
   bool core_heap_exists = false;
   bool has_overlay_language = false;
   bool movie_skip_requested = false;
-  uint8_t role_byte = 0;
   uint32_t scheduler_mask = 0;
-  int replay_state = 0;
+  core::ReplayState replay_state = core::ReplayState::kLive;
 
   // EnginePort
   void InitInventory() override { Record("Engine.InitInventory"); }
@@ -67,7 +66,7 @@ class RecordingPorts : public EnginePort,
   bool HasOverlayLanguage() override { return has_overlay_language; }
   void ShutdownInfoBoxes() override { Record("Presentation.ShutdownInfoBoxes"); }
   void DeleteOverlayLanguage() override { Record("Presentation.DeleteOverlayLanguage"); }
-  int ReplayState() override { return replay_state; }
+  core::ReplayState ReplayState() override { return replay_state; }
   // SoundPort
   void InitSoundManager(platform::Window* window) override;
   void ShutdownSoundManager() override { Record("Sound.ShutdownSoundManager"); }
@@ -84,7 +83,6 @@ class RecordingPorts : public EnginePort,
   // NetworkPort
   void CreateNetGame() override { Record("Network.CreateNetGame"); }
   void DeleteNetGame() override { Record("Network.DeleteNetGame"); }
-  uint8_t RoleByte() override { return role_byte; }
   // InputPort
   void CreateMouseQueue() override { Record("Input.CreateMouseQueue"); }
   void DeleteMouseQueue() override { Record("Input.DeleteMouseQueue"); }

@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/game_thread.h"
+#include "core/play_state.h"
 #include "recording_ports.h"
 #include "platform/window.h"
 
@@ -89,12 +90,14 @@ TEST_F(WindowProc, CloseIsIgnoredWhileAGameStarts) {
 TEST_F(WindowProc, DeactivationPausesOnlyOutsideANetworkGame) {
   g_GameThread = new GameThread([] {});
   struct Row {
-    uint8_t role;
+    core::NetRole role;
     bool ticks_after_deactivation;
-  } rows[] = {{0, false}, {1, true}, {2, true}};
+  } rows[] = {{core::NetRole::kNone, false}, {core::NetRole::kServer, true}, {core::NetRole::kClient, true}};
   ports.game_setup_exists = true;
+  static core::NetRole s_role;
+  core::NetRoleSource saved_source = core::SetNetRoleSource([] { return s_role; });
   for (const Row& row : rows) {
-    ports.role_byte = row.role;
+    s_role = row.role;
     ports.ClearCalls();
     g_App.WindowProc(msg::kActivateApp, 0, 0);
     EXPECT_EQ(app_active.load(), 0);
@@ -105,6 +108,7 @@ TEST_F(WindowProc, DeactivationPausesOnlyOutsideANetworkGame) {
     // Losing the keyboard releases every key; regaining it changes no key.
     EXPECT_EQ(ports.calls(), (std::vector<std::string>{"Input.ReleaseAllKeys", "Settings.SetGammaLevel"}));
   }
+  core::SetNetRoleSource(std::move(saved_source));
 }
 
 TEST_F(WindowProc, CursorClipIsAtLeastOnePixel) {

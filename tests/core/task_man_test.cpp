@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core/block_heap.h"
+#include "core/event_catalogue.h"
 #include "core/evt_man.h"
+#include "core/play_state.h"
 #include "core/task_man.h"
 #include "core/timer_wheel.h"
 #include "platform/log.h"
@@ -175,39 +177,51 @@ TEST_F(TaskMan, TimingTextsAndTheTimingMask) {
 }
 
 TEST_F(TaskMan, ModeListenerMapsEvents) {
-  int role = 0, replay = 0;
-  static int* s_role;
-  static int* s_replay;
-  s_role = &role;
-  s_replay = &replay;
+  using core::NetRole;
+  using core::ReplayState;
+  static ReplayState s_replay;
+  s_replay = ReplayState::kLive;
   core::TaskManHooks hooks;
-  hooks.network_role = [] { return *s_role; };
-  hooks.replay_state = [] { return *s_replay; };
+  hooks.replay_state = [] { return s_replay; };
   core::TaskMan::SetHooks(hooks);
+  static NetRole s_role;
+  core::NetRoleSource saved_source = core::SetNetRoleSource([] { return s_role; });
+  const ReplayState live = ReplayState::kLive;
   struct Case {
     std::uint32_t type;
-    int role, replay;
+    NetRole role;
+    ReplayState replay;
     std::uint32_t mode;
   } cases[] = {
-      {35, 0, 0, 0x001}, {122, 2, 0, 0x002}, {125, 0, -2, 0x040}, {33, 0, 0, 0x008},  {37, 0, 0, 0x008},
-      {165, 0, 0, 0x010}, {36, 0, 0, 0x020}, {34, 0, 0, 0x040},   {29, 0, 0, 0x080},  {214, 0, 0, 0x100},
-      {39, 0, 0, 0x200},
+      {core::kEvtResume, NetRole::kNone, live, 0x001},
+      {core::kEvtLocalMatchStarts, NetRole::kClient, live, 0x002},
+      {core::kEvtPlayResumes, NetRole::kNone, ReplayState::kReplayClip, 0x040},
+      {core::kEvtPause, NetRole::kNone, live, 0x008},
+      {core::kEvtPauseMenu, NetRole::kNone, live, 0x008},
+      {core::kEvtIntermission, NetRole::kNone, live, 0x010},
+      {core::kEvtManualReplay, NetRole::kNone, live, 0x020},
+      {core::kEvtReplayClip, NetRole::kNone, live, 0x040},
+      {core::kEvtFrontEndEntered, NetRole::kNone, live, 0x080},
+      {core::kEvtMatchLoading, NetRole::kNone, live, 0x100},
+      {core::kEvtEventsOnlyMode, NetRole::kNone, live, 0x200},
   };
   for (const Case& c : cases) {
-    role = c.role;
-    replay = c.replay;
+    s_role = c.role;
+    s_replay = c.replay;
     core::TaskMan::SetMode(0x4000);  // a marker, to see the listener's request
     core::GameEvent e;
     e.type = c.type;
     core::TaskMan::OnGameEvent(nullptr, &e);
     EXPECT_EQ(core::TaskMan::requested_mode(), c.mode) << c.type;
   }
-  role = 2;  // intermission is not entered on a client
+  s_role = NetRole::kClient;  // intermission is not entered on a client
   core::TaskMan::SetMode(0x002);
   core::GameEvent e;
-  e.type = 165;
+  e.type = core::kEvtIntermission;
   core::TaskMan::OnGameEvent(nullptr, &e);
   EXPECT_EQ(core::TaskMan::requested_mode(), 0x002u);
+  core::SetNetRoleSource(std::move(saved_source));
+  core::TaskMan::SetHooks({});
 }
 
 TEST_F(TaskMan, PauseResumeThenPreviousThroughTheBusReturnsToPause) {
@@ -215,7 +229,7 @@ TEST_F(TaskMan, PauseResumeThenPreviousThroughTheBusReturnsToPause) {
   bus.SubscribeNoContext(&core::TaskMan::OnGameEvent, 1, 0x4000);
   core::TaskMan::SetMode(0x001);
   Frame();
-  for (std::uint32_t type : {33u, 35u, 40u}) {
+  for (std::uint32_t type : {core::kEvtPause, core::kEvtResume, core::kEvtPreviousMode}) {
     bus.Post(bus.NewEvent(type));
     Frame();  // "EvtMan Process" runs in Update (mask 0x3FB), the mode applies before Render
   }

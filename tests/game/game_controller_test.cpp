@@ -125,10 +125,11 @@ TEST_F(GameControllerTest, FrameTicks) {
 }
 
 TEST_F(GameControllerTest, PlayGamePrePhaseTable) {
+  using core::NetRole;
   struct Case {
     const char* name;
     std::uint8_t phase;
-    int role;
+    NetRole role;
     std::uint8_t phase_after;
     std::int16_t period_after;
     std::uint8_t fe_entry_state;
@@ -136,14 +137,14 @@ TEST_F(GameControllerTest, PlayGamePrePhaseTable) {
     std::uint16_t frames;
   };
   const Case cases[] = {
-      {"game over", GameController::kGameOver, 0, GameController::kGameOver, 1, 6, {}, 0},
-      {"game over on a server", GameController::kGameOver, 1, GameController::kGameOver, 1, 6, {25}, 0},
-      {"quitting", GameController::kQuitting, 0, GameController::kQuitting, 1, 6, {}, 0},
-      {"resuming", GameController::kResuming, 0, GameController::kPlaying, 1, 3, {}, 1},
-      {"created", GameController::kCreated, 0, GameController::kPlaying, 1, 3, {}, 1},
-      {"between periods", GameController::kBetweenPeriods, 0, GameController::kPlaying, 2, 3, {}, 1},
-      {"between periods on a server", GameController::kBetweenPeriods, 1, GameController::kPlaying, 2, 3, {25}, 1},
-      {"playing", GameController::kPlaying, 0, GameController::kPlaying, 1, 3, {}, 1},
+      {"game over", GameController::kGameOver, NetRole::kNone, GameController::kGameOver, 1, 6, {}, 0},
+      {"game over on a server", GameController::kGameOver, NetRole::kServer, GameController::kGameOver, 1, 6, {25}, 0},
+      {"quitting", GameController::kQuitting, NetRole::kNone, GameController::kQuitting, 1, 6, {}, 0},
+      {"resuming", GameController::kResuming, NetRole::kNone, GameController::kPlaying, 1, 3, {}, 1},
+      {"created", GameController::kCreated, NetRole::kNone, GameController::kPlaying, 1, 3, {}, 1},
+      {"between periods", GameController::kBetweenPeriods, NetRole::kNone, GameController::kPlaying, 2, 3, {}, 1},
+      {"between periods on a server", GameController::kBetweenPeriods, NetRole::kServer, GameController::kPlaying, 2, 3, {25}, 1},
+      {"playing", GameController::kPlaying, NetRole::kNone, GameController::kPlaying, 1, 3, {}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -166,7 +167,7 @@ TEST_F(GameControllerTest, PlayGamePrePhaseTable) {
       EXPECT_EQ(game::g_PeriodClock->GetValue(), gc.period_length);
     }
     Destroy();
-    network.role = 0;
+    network.role = core::NetRole::kNone;
   }
 }
 
@@ -201,13 +202,13 @@ TEST_F(GameControllerTest, PauseGraceAndSources) {
   EXPECT_EQ(events->Count(33), 0);
   presentation->pause_menu_open = false;
   // A network client asks the server with command 17 instead.
-  network.role = game::kNetRoleClient;
+  network.role = core::NetRole::kClient;
   PressEscape();
   EXPECT_EQ(gc.PollPauseInput(), 1);
   EXPECT_EQ(network.commands, (std::vector<std::int32_t>{17}));
   events->Deliver();
   EXPECT_EQ(events->Count(33), 0);
-  network.role = 0;
+  network.role = core::NetRole::kNone;
   // While the render bridge holds input, a pending Escape is swallowed.
   presentation->input_held = true;
   PressEscape();

@@ -89,11 +89,11 @@ TEST_F(SimEventsTest, QuitAndSkateOut) {
   EXPECT_EQ(gc.skate_out_pending, 1);
   // A network client notes the delay but leaves the skate-out to the server.
   gc.skate_out_pending = 0;
-  network.role = game::kNetRoleClient;
+  network.role = core::NetRole::kClient;
   Send(164, 12);
   EXPECT_EQ(gc.skate_out_delay, 12);
   EXPECT_EQ(gc.skate_out_pending, 0);
-  network.role = 0;
+  network.role = core::NetRole::kNone;
   setup->fe_entry_state = 3;
   Send(167);
   EXPECT_EQ(gc.phase, GameController::kQuitting);
@@ -128,7 +128,7 @@ TEST_F(SimEventsTest, IntermissionTaskRunsOnce) {
 
 TEST_F(SimEventsTest, ClientPassAsksForStartOnlyWhileTheClockStands) {
   GameController& gc = Started();
-  network.role = game::kNetRoleClient;
+  network.role = core::NetRole::kClient;
   game::g_TimerStep = -68;
   game::g_StartButtonDelay = 0;
   // The clock runs: the pass press is taken but nothing is sent.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/game_setup.h"
+#include "core/play_state.h"
 #include "support/fake_joystick_service.h"
 #include "input/mouse_queue.h"
 
@@ -29,7 +30,7 @@ class ControllerManagerTest : public ::testing::Test {
     g_ControllerManager = nullptr;
     core::g_GameSetup = nullptr;
     g_MouseQueue = nullptr;
-    SetNetworkRoleQuery(nullptr);
+    core::SetNetRoleSource(nullptr);
     LockControlViewAngle(0);
   }
   const core::ControllerSlot& Slot(int k) const { return setup_.controller_slots[k - 1]; }
@@ -53,9 +54,9 @@ TEST_F(ControllerManagerTest, PollTaskOrder) {
   auto seen = [&](const std::string& what) { log.push_back(what + (kp1.held[kButtonUp] ? "+kp" : "")); };
   mouse.SetPointerSink([&](uint8_t, uint8_t, int16_t, int16_t, int16_t, int16_t) { seen("mouse"); });
   joysticks_.on_read = [&](uint32_t id) { seen("joy" + std::to_string(id)); };
-  SetNetworkRoleQuery([&] {
+  core::SetNetRoleSource([&] {
     seen("remote");
-    return kNetRoleNone;
+    return core::NetRole::kNone;
   });
   manager_->AssignRemote(1, 15, 0, 0);
   manager_->AssignRemote(1, 10, 0, 0);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/game_setup.h"
+#include "core/play_state.h"
 #include "support/fake_joystick_service.h"
 #include "input/controller_manager.h"
 #include "input/remote_controller.h"
@@ -26,7 +27,7 @@ class ControllerTest : public ::testing::Test {
   }
   void TearDown() override {
     g_ControllerManager = nullptr;
-    SetNetworkRoleQuery(nullptr);
+    core::SetNetRoleSource(nullptr);
   }
   // Presses or releases physical button k of joystick 0 and runs one tick.
   void Joy0Button(uint32_t k, bool down) {
@@ -87,10 +88,10 @@ TEST_F(ControllerTest, BehavesAsSpecifiedByCase) {
          ASSERT_EQ(t.manager_->AssignRemote(5, 12, 0, 0), 0);
          auto* r = t.manager_->Remote(3);
          r->button_word = 0x5;
-         SetNetworkRoleQuery([] { return kNetRoleClient; });
+         core::SetNetRoleSource([] { return core::NetRole::kClient; });
          r->Update();
          EXPECT_EQ(r->held[0], 0);
-         SetNetworkRoleQuery(nullptr);
+         core::SetNetRoleSource(nullptr);
          r->Update();
          EXPECT_EQ(r->held[0], 1);
          EXPECT_EQ(r->held[2], 1);

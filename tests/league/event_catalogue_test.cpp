@@ -19,7 +19,7 @@ class Clocks : public TeamClockSource {
 
 class event_catalogue : public ::testing::Test {
  public:
-  event_catalogue() : recorder_(nullptr, &clocks_) {
+  event_catalogue() : recorder_(&clocks_) {
     CreateGameTables(league_);
     recorder_.SetLeague(&league_);
   }

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "core/evt_man.h"
+#include "core/play_state.h"
 #include "league/evt_man_source.h"
 #include "recorder_fixture.h"
 
@@ -12,18 +14,14 @@ namespace {
 
 using namespace league_test;
 
-class NetRole : public NetRoleSource {
- public:
-  int role = 0;
-  int Role() const override { return role; }
-};
-
 class stats_recorder : public ::testing::Test {
  public:
-  stats_recorder() : recorder_(&net_, nullptr) {
+  // role_ is this machine's network role while the test runs.
+  stats_recorder() : recorder_(nullptr), saved_role_source_(core::SetNetRoleSource([this] { return role_; })) {
     CreateGameTables(league_);
     recorder_.SetLeague(&league_);
   }
+  ~stats_recorder() override { core::SetNetRoleSource(std::move(saved_role_source_)); }
   void Play(const Event& e) { recorder_.OnGameEvent(e.View()); }
   TeamGameStats& Away() { return *league_.Get<TeamGameStatsTable>(slot::kTeamGameStats)->GetSide(0); }
   TeamGameStats& Home() { return *league_.Get<TeamGameStatsTable>(slot::kTeamGameStats)->GetSide(1); }
@@ -32,8 +30,9 @@ class stats_recorder : public ::testing::Test {
   GoalLogTable& Log() { return *league_.Get<GoalLogTable>(slot::kGoalLog); }
 
   League league_;
-  NetRole net_;
   StatsRecorder recorder_;
+  core::NetRole role_ = core::NetRole::kNone;
+  core::NetRoleSource saved_role_source_;
 };
 
 // Home is match side 0: home skaters 201-220, away skaters 101-120.
@@ -101,10 +100,10 @@ TEST_F(stats_recorder, GoalCases) {
        }},
       {"a network client counts a power-play goal as an even goal and nothing else",
        [](stats_recorder& r) {
-         r.net_.role = 2;
+         r.role_ = core::NetRole::kClient;
          r.Play(Goal({.matchSide = 0, .scorer = 201, .assist1 = 202, .strength = 1, .defendingGoalie = 2001}));
          r.Play(Faceoff(101, 201, true));
-         r.net_.role = 3;  // left over from a stopped network game: records in full
+         r.role_ = core::NetRole::kStopping;  // left over from a stopped network game: records in full
          r.Play(Faceoff(101, 201, true));
        },
        [](stats_recorder& r) {
@@ -162,7 +161,7 @@ TEST_F(stats_recorder, GoalCases) {
     SCOPED_TRACE(c.name);
     league_.FreeTables();
     CreateGameTables(league_);
-    net_.role = 0;
+    role_ = core::NetRole::kNone;
     c.script(*this);
     c.check(*this);
   }
@@ -247,7 +246,7 @@ TEST_F(stats_recorder, BusAndDirectDeliveryWriteTheSameTables) {
   League viaBus;
   CreateGameTables(viaBus);
   FakeBus bus;
-  StatsRecorder listener(nullptr, nullptr);
+  StatsRecorder listener(nullptr);
   listener.Attach(viaBus, bus);
   EXPECT_EQ(bus.FirstPriority(), StatsRecorder::kListenerPriority);
   for (const Event& e : script) bus.Deliver(e);
@@ -263,7 +262,7 @@ TEST_F(stats_recorder, BusAndDirectDeliveryWriteTheSameTables) {
   CreateGameTables(viaEvtMan);
   core::EvtMan evtMan;
   EvtManEventSource port(evtMan);
-  StatsRecorder busListener(nullptr, nullptr);
+  StatsRecorder busListener(nullptr);
   busListener.Attach(viaEvtMan, port);
   for (const Event& e : script) {
     core::GameEvent* event = evtMan.NewEvent(static_cast<std::uint32_t>(e.type));

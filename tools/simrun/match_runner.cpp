@@ -11,6 +11,7 @@
 #include "core/event_catalogue.h"
 #include "core/evt_man.h"
 #include "core/game_setup.h"
+#include "core/play_state.h"
 #include "core/random.h"
 #include "core/task_man.h"
 #include "game/anim_library.h"
@@ -96,13 +97,8 @@ void FillAnimLibrary(game::AnimLibrary& library) {
 
 class RunnerNetwork final : public game::MatchNetwork {
  public:
-  explicit RunnerNetwork(int role) : role_(role) {}
-  int Role() const override { return role_; }
   void Command(std::int32_t code, std::int32_t) override { commands.push_back(code); }
   std::vector<std::int32_t> commands;
-
- private:
-  int role_;
 };
 
 class RunnerLeague final : public game::LeagueRules {
@@ -194,13 +190,15 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
 
 struct MatchRunner::Services {
   explicit Services(const RunnerOptions& options)
-      : network(options.client ? game::kNetRoleClient : 0), league(options.ties_allowed) {}
+      : role(options.client ? core::NetRole::kClient : core::NetRole::kNone), league(options.ties_allowed) {}
 
   int saved_rounding = 0;
   std::uint32_t setup_timing_mask = 0;
   std::unique_ptr<core::GameSetup> setup;
   std::unique_ptr<SnapshotTable> slots;
   game::MatchPresentation presentation;
+  core::NetRole role;
+  core::NetRoleSource saved_role_source;
   RunnerNetwork network;
   RunnerLeague league;
   std::unique_ptr<game::GameController> controller;
@@ -220,9 +218,9 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
   FillAnimLibrary(game::g_AnimLibrary);
 
   core::TaskMan::Init();
+  s.saved_role_source = core::SetNetRoleSource([role = s.role] { return role; });
   core::TaskManHooks hooks;
-  hooks.network_role = &game::NetworkRole;
-  hooks.replay_state = []() -> int { return game::Presentation().ReplayState(); };
+  hooks.replay_state = [] { return game::Presentation().ReplayState(); };
   hooks.timing_mask = &s.setup_timing_mask;
   core::TaskMan::SetHooks(hooks);
   core::g_EvtMan = new core::EvtMan();
@@ -255,7 +253,7 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
   if (!options_.events_file.empty()) s.event_log.open(options_.events_file, std::ios::trunc);
 
   s.controller = std::make_unique<game::GameController>(options_.period_minutes);
-  core::GameEvent* start = core::g_EvtMan->NewEvent(122);
+  core::GameEvent* start = core::g_EvtMan->NewEvent(core::kEvtLocalMatchStarts);
   core::g_EvtMan->Post(start);
 }
 
@@ -266,6 +264,7 @@ MatchRunner::~MatchRunner() {
   core::g_EvtMan = nullptr;
   core::TaskMan::Exit();
   core::TaskMan::SetHooks(core::TaskManHooks{});
+  core::SetNetRoleSource(std::move(s.saved_role_source));
   game::SetRosterSource(nullptr);
   game::SetLeagueRules(nullptr);
   game::SetMatchNetwork(nullptr);
@@ -280,7 +279,7 @@ void MatchRunner::PostStubGoal(int side) {
   game::Team* team = game::g_Teams[side];
   if (team == nullptr) return;
   if (team->goals < 127) ++team->goals;
-  core::GameEvent* event = game::PostGameEvent(52, static_cast<std::uint16_t>(side), game::g_Puck, 0);
+  core::GameEvent* event = game::PostGameEvent(core::kEvtGoal, static_cast<std::uint16_t>(side), game::g_Puck, 0);
   // The stub knows no scorer or assists: those words stay 0.
   game::SetPayloadWord(*event, core::kGoalPeriod, static_cast<std::uint32_t>(game::g_PeriodNumber));
   game::SetPayloadWord(*event, core::kGoalMinute, static_cast<std::uint32_t>(game::g_ClockMinutes));

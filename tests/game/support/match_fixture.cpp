@@ -1,6 +1,7 @@
 #include "support/match_fixture.h"
 
 #include <cfenv>
+#include <utility>
 
 #include "core/evt_man.h"
 #include "core/task_man.h"
@@ -30,9 +31,8 @@ void MatchFixture::SetUp() {
   std::fesetround(FE_TOWARDZERO);
   game::g_FrameTicks = 0;
   core::TaskMan::Init();
-  core::TaskManHooks hooks;
-  hooks.network_role = &game::NetworkRole;
-  core::TaskMan::SetHooks(hooks);
+  core::TaskMan::SetHooks(core::TaskManHooks{});
+  saved_role_source_ = core::SetNetRoleSource([this] { return network.role; });
   core::g_EvtMan = new core::EvtMan();
   core::g_EvtMan->SubscribeNoContext(&core::TaskMan::OnGameEvent, 1, 0x4000);
   setup = std::make_unique<core::GameSetup>();
@@ -63,6 +63,7 @@ void MatchFixture::TearDown() {
   core::g_EvtMan = nullptr;
   core::TaskMan::Exit();
   core::TaskMan::SetHooks(core::TaskManHooks{});
+  core::SetNetRoleSource(std::move(saved_role_source_));
   game::g_FrameTicks = 0;
   std::fesetround(saved_rounding_);
 }

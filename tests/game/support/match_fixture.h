@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/game_setup.h"
+#include "core/play_state.h"
 #include "game/game_controller.h"
 #include "game/match_services.h"
 #include "input/controller_manager.h"
@@ -34,7 +35,7 @@ class RecordingPresentation final : public game::MatchPresentation {
   explicit RecordingPresentation(std::vector<std::string>& log) : log_(log) {}
   void ReplayInit() override { log_.push_back("ReplayInit"); }
   void CaptureFrame() override { ++captures; }
-  std::int32_t ReplayState() const override { return replay_state; }
+  core::ReplayState ReplayState() const override { return replay_state; }
   void ApplyPlayers() override { ++applies; }
   void ClearSavedInfoBox() override { log_.push_back("ClearSaved"); }
   bool PauseMenuIsOpen() const override { return pause_menu_open; }
@@ -42,7 +43,7 @@ class RecordingPresentation final : public game::MatchPresentation {
   void RequestFrontEnd() override { log_.push_back("RequestFrontEnd"); }
   int captures = 0;
   int applies = 0;
-  std::int32_t replay_state = 0;
+  core::ReplayState replay_state = core::ReplayState::kLive;
   bool pause_menu_open = false;
   bool input_held = false;
 
@@ -50,11 +51,11 @@ class RecordingPresentation final : public game::MatchPresentation {
   std::vector<std::string>& log_;
 };
 
+// Its role is this machine's network role while the fixture runs.
 class RecordingNetwork final : public game::MatchNetwork {
  public:
-  int Role() const override { return role; }
   void Command(std::int32_t code, std::int32_t) override { commands.push_back(code); }
-  int role = 0;
+  core::NetRole role = core::NetRole::kNone;
   std::vector<std::int32_t> commands;
 };
 
@@ -93,6 +94,7 @@ class MatchFixture : public ::testing::Test {
 
  private:
   int saved_rounding_ = 0;
+  core::NetRoleSource saved_role_source_;
 };
 
 }  // namespace simtest
