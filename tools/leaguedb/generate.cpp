@@ -115,222 +115,275 @@ R Zeroed() {
   return r;
 }
 
-}  // namespace
+// Line-up order of a roster: 4 centres, 4 left and 4 right wings, 3 + 3 defence
+// (the 18 regulars), an extra forward and defenceman, then three scratches.
+constexpr int kRosterPositions[23] = {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 5, 5, 5, 1, 4, 2, 3, 5};
 
-int Generate(unsigned seed, const std::string& dir) {
-  Rng rng(seed);
-  std::vector<Player> players;
-  std::vector<SkaterRecord> skaterRecords;
-  std::vector<GoalieRecord> goalieRecords;
-  std::vector<std::string> clubAbbrevs(28);
-  std::vector<std::string> cities(28);
-  int nextSkaterId = 1;
-  int nextGoalieId = 2001;
+// Builds the league one section at a time; the sections draw from one generator in
+// a fixed order, so a seed always gives the same files.
+class LeagueGenerator {
+ public:
+  explicit LeagueGenerator(unsigned seed) : rng_(seed) {}
 
-  // Cities and abbreviations of the clubs; clubs 18 and 19 share a city.
+  void NameClubs();
+  void DressClubs();
+  void AddFreeAgents();
+  void PickAllStars();
+  void DressNationalTeams();
+  void WriteArenas();
+  void WriteTeamsAndCoaches();
+  void WriteStructure();
+  void WriteRosters();
+  void MarkOneLineUnits();
+  void WritePlayers();
+  void WriteCareerLines();
+  void WriteHistory();
+  // Writes every file into dir; 1 with a message when one cannot be written.
+  int Save(const std::string& dir) const;
+
+ private:
+  // A new skater or goalie with a jersey number not in `jerseys` (which it joins);
+  // returns its index in players_.
+  int NewSkater(int position, bool eligible, std::set<int>& jerseys);
+  int NewGoalie(bool eligible, std::set<int>& jerseys);
+  void RateSkater(SkaterRecord& s, int position);
+  void Add(const char* name, const std::string& text) { files_.emplace_back(name, text); }
+
+  Rng rng_;
+  std::vector<Player> players_;
+  std::vector<SkaterRecord> skaterRecords_;
+  std::vector<GoalieRecord> goalieRecords_;
+  std::vector<std::string> clubAbbrevs_ = std::vector<std::string>(28);
+  std::vector<std::string> cities_ = std::vector<std::string>(28);
+  int nextSkaterId_ = 1;
+  int nextGoalieId_ = 2001;
+  std::vector<Team> teams_;
+  std::vector<std::pair<std::string, std::string>> files_;  // file name, text
+};
+
+// Cities and abbreviations of the clubs; clubs 18 and 19 share a city.
+void LeagueGenerator::NameClubs() {
   std::set<std::string> usedCities;
   std::set<std::string> usedAbbrevs;
   for (int k = 0; k < 28; ++k) {
     if (kClubIds[k] == 19) {
-      cities[k] = cities[k - 1];
+      cities_[k] = cities_[k - 1];
     } else {
       std::string city;
-      do city = std::string(rng.Pick(kCityA)) + rng.Pick(kCityB);
+      do city = std::string(rng_.Pick(kCityA)) + rng_.Pick(kCityB);
       while (usedCities.count(city));
       usedCities.insert(city);
-      cities[k] = city;
+      cities_[k] = city;
     }
-    std::string abbrev = Upper(cities[k].substr(0, 3));
-    if (usedAbbrevs.count(abbrev)) abbrev = Upper(cities[k].substr(0, 2) + kNick[k][0]);
-    while (usedAbbrevs.count(abbrev)) abbrev[2] = static_cast<char>('A' + rng.Below(26));
+    std::string abbrev = Upper(cities_[k].substr(0, 3));
+    if (usedAbbrevs.count(abbrev)) abbrev = Upper(cities_[k].substr(0, 2) + kNick[k][0]);
+    while (usedAbbrevs.count(abbrev)) abbrev[2] = static_cast<char>('A' + rng_.Below(26));
     usedAbbrevs.insert(abbrev);
-    clubAbbrevs[k] = abbrev;
+    clubAbbrevs_[k] = abbrev;
   }
+}
 
-  auto newSkater = [&](int position, bool eligible, std::set<int>& jerseys) {
-    SkaterRecord s = Zeroed<SkaterRecord>();
-    const int id = nextSkaterId++;
-    s.Set(SkaterRecord::playerId, id);
-    s.Set(SkaterRecord::seasonEligible, eligible ? 1 : 0);
-    const std::string first = FirstName(rng);
-    s.SetText(SkaterRecord::firstName, first);
-    s.SetText(SkaterRecord::lastName, LastName(rng));
-    s.SetText(SkaterRecord::shortFirstName, first.substr(0, 1) + ".");
-    s.Set(SkaterRecord::position, position);
-    s.Set(SkaterRecord::handedness, rng.Below(2));
-    const int height = rng.Range(68, 77);
-    s.Set(SkaterRecord::heightFeet, height / 12);
-    s.Set(SkaterRecord::heightInches, height % 12);
-    s.Set(SkaterRecord::weight, rng.Range(170, 230));
-    s.SetText(SkaterRecord::cardText, std::string(rng.Pick(kCityA)) + rng.Pick(kCityB));
-    s.SetText(SkaterRecord::cardCode, kNationCodes[rng.Below(16)] + 1);
-    s.SetText(SkaterRecord::cardNote, std::string(rng.Pick(kCityA)) + " Juniors");
-    s.Set(SkaterRecord::birthMonth, rng.Range(1, 12));
-    s.Set(SkaterRecord::birthDay, rng.Range(1, 28));
-    const int birthYear = rng.Range(1966, 1980);
-    s.Set(SkaterRecord::birthYear, birthYear);
-    if (rng.Chance(85)) {
-      s.SetText(SkaterRecord::draftTeam, clubAbbrevs[static_cast<std::size_t>(rng.Below(28))]);
-      const int round = rng.Range(1, 9);
-      s.Set(SkaterRecord::draftRound, round);
-      s.Set(SkaterRecord::draftOverall, (round - 1) * 26 + rng.Range(1, 26));
-      s.Set(SkaterRecord::draftYear, birthYear + 18);
-      s.Set(SkaterRecord::draftKind, rng.Chance(90) ? 1 : 2);
-    }
-    s.SetText(SkaterRecord::cardLongText, std::string(rng.Pick(kCityA)) + rng.Pick(kCityB) + " Academy");
-    // Ratings by position profile: forwards lean on the first five, defence on the rest.
-    const bool forward = position <= 3;
-    int r[11] = {};
-    for (int i = 2; i <= 10; ++i) {
-      const bool strong = forward ? i <= 6 : i >= 5;
-      r[i] = strong ? rng.Range(58, 99) : rng.Range(40, 85);
-    }
-    const int w[7] = {29, forward ? 16 : 14, forward ? 16 : 12, forward ? 15 : 14, forward ? 15 : 11, forward ? 8 : 10,
-                      forward ? 1 : 10};
-    int overall = 0;
-    for (int i = 0; i < 7; ++i) overall += w[i] * r[i + 2];
-    r[1] = overall / 100;
-    const SkaterRecord::Field ratings[11] = {SkaterRecord::R1, SkaterRecord::R1, SkaterRecord::R2, SkaterRecord::R3,
-                                             SkaterRecord::R4, SkaterRecord::R5, SkaterRecord::R6, SkaterRecord::R7,
-                                             SkaterRecord::R8, SkaterRecord::R9, SkaterRecord::R10};
-    for (int i = 1; i <= 10; ++i) s.Set(ratings[i], r[i]);
-    s.Set(SkaterRecord::value25, rng.Range(50, 99));
-    // Derived values as for a created player, then varied a little.
-    auto vary = [&](int v) { return std::clamp(v + rng.Range(-3, 3), 40, 99); };
-    const int d1 = vary(r[4]);
-    const int d4 = rng.Range(45, 99);
-    s.Set(SkaterRecord::D1, d1);
-    s.Set(SkaterRecord::D2, vary(d1));
-    s.Set(SkaterRecord::D3, vary((r[5] + r[6]) / 2));
-    s.Set(SkaterRecord::D4, d4);
-    s.Set(SkaterRecord::D5, vary((d4 + d1) / 2));
-    const int c = (r[2] + r[6]) / 2;
-    s.Set(SkaterRecord::C1, c > 80 ? 1 : c >= 60 ? 0 : 2);
-    s.Set(SkaterRecord::F1, r[5] >= 81 ? 1 : 0);
-    s.Set(SkaterRecord::F2, d4 >= 91 ? 1 : 0);
-    s.Set(SkaterRecord::value45, rng.Below(4));
-    s.Set(SkaterRecord::secondNumber, rng.Range(1, 4095));
-    int jersey;
-    do jersey = rng.Range(2, 98);
-    while (jerseys.count(jersey));
-    jerseys.insert(jersey);
-    s.Set(SkaterRecord::jerseyNumber, jersey);
-    skaterRecords.push_back(s);
-    players.push_back({id, false, position, jersey});
-    return static_cast<int>(players.size() - 1);
-  };
+int LeagueGenerator::NewSkater(int position, bool eligible, std::set<int>& jerseys) {
+  SkaterRecord s = Zeroed<SkaterRecord>();
+  const int id = nextSkaterId_++;
+  s.Set(SkaterRecord::playerId, id);
+  s.Set(SkaterRecord::seasonEligible, eligible ? 1 : 0);
+  const std::string first = FirstName(rng_);
+  s.SetText(SkaterRecord::firstName, first);
+  s.SetText(SkaterRecord::lastName, LastName(rng_));
+  s.SetText(SkaterRecord::shortFirstName, first.substr(0, 1) + ".");
+  s.Set(SkaterRecord::position, position);
+  s.Set(SkaterRecord::handedness, rng_.Below(2));
+  const int height = rng_.Range(68, 77);
+  s.Set(SkaterRecord::heightFeet, height / 12);
+  s.Set(SkaterRecord::heightInches, height % 12);
+  s.Set(SkaterRecord::weight, rng_.Range(170, 230));
+  s.SetText(SkaterRecord::cardText, std::string(rng_.Pick(kCityA)) + rng_.Pick(kCityB));
+  s.SetText(SkaterRecord::cardCode, kNationCodes[rng_.Below(16)] + 1);
+  s.SetText(SkaterRecord::cardNote, std::string(rng_.Pick(kCityA)) + " Juniors");
+  s.Set(SkaterRecord::birthMonth, rng_.Range(1, 12));
+  s.Set(SkaterRecord::birthDay, rng_.Range(1, 28));
+  const int birthYear = rng_.Range(1966, 1980);
+  s.Set(SkaterRecord::birthYear, birthYear);
+  if (rng_.Chance(85)) {
+    s.SetText(SkaterRecord::draftTeam, clubAbbrevs_[static_cast<std::size_t>(rng_.Below(28))]);
+    const int round = rng_.Range(1, 9);
+    s.Set(SkaterRecord::draftRound, round);
+    s.Set(SkaterRecord::draftOverall, (round - 1) * 26 + rng_.Range(1, 26));
+    s.Set(SkaterRecord::draftYear, birthYear + 18);
+    s.Set(SkaterRecord::draftKind, rng_.Chance(90) ? 1 : 2);
+  }
+  s.SetText(SkaterRecord::cardLongText, std::string(rng_.Pick(kCityA)) + rng_.Pick(kCityB) + " Academy");
+  RateSkater(s, position);
+  s.Set(SkaterRecord::value45, rng_.Below(4));
+  s.Set(SkaterRecord::secondNumber, rng_.Range(1, 4095));
+  int jersey;
+  do jersey = rng_.Range(2, 98);
+  while (jerseys.count(jersey));
+  jerseys.insert(jersey);
+  s.Set(SkaterRecord::jerseyNumber, jersey);
+  skaterRecords_.push_back(s);
+  players_.push_back({id, false, position, jersey});
+  return static_cast<int>(players_.size() - 1);
+}
 
-  auto newGoalie = [&](bool eligible, std::set<int>& jerseys) {
-    GoalieRecord g = Zeroed<GoalieRecord>();
-    const int id = nextGoalieId++;
-    g.Set(GoalieRecord::playerId, id);
-    g.Set(GoalieRecord::seasonEligible, eligible ? 1 : 0);
-    const std::string first = FirstName(rng);
-    g.SetText(GoalieRecord::firstName, first);
-    g.SetText(GoalieRecord::lastName, LastName(rng));
-    g.SetText(GoalieRecord::shortFirstName, first.substr(0, 1) + ".");
-    g.SetText(GoalieRecord::cardLongText, std::string(rng.Pick(kCityA)) + rng.Pick(kCityB) + " Academy");
-    g.Set(GoalieRecord::handedness, rng.Below(2));
-    const int height = rng.Range(69, 76);
-    g.Set(GoalieRecord::heightFeet, height / 12);
-    g.Set(GoalieRecord::heightInches, height % 12);
-    g.Set(GoalieRecord::weight, rng.Range(175, 220));
-    g.SetText(GoalieRecord::cardText, std::string(rng.Pick(kCityA)) + rng.Pick(kCityB));
-    g.SetText(GoalieRecord::cardNote, std::string(rng.Pick(kCityA)) + " Juniors");
-    g.SetText(GoalieRecord::cardCode, kNationCodes[rng.Below(16)] + 1);
-    g.Set(GoalieRecord::birthMonth, rng.Range(1, 12));
-    g.Set(GoalieRecord::birthDay, rng.Range(1, 28));
-    const int birthYear = rng.Range(1964, 1980);
-    g.Set(GoalieRecord::birthYear, birthYear);
-    if (rng.Chance(80)) {
-      g.SetText(GoalieRecord::draftTeam, clubAbbrevs[static_cast<std::size_t>(rng.Below(28))]);
-      const int round = rng.Range(1, 9);
-      g.Set(GoalieRecord::draftRound, round);
-      g.Set(GoalieRecord::draftOverall, (round - 1) * 26 + rng.Range(1, 26));
-      g.Set(GoalieRecord::draftYear, birthYear + 18);
-      g.Set(GoalieRecord::draftKind, 1);
-    }
-    int sum = 0;
-    const GoalieRecord::Field gr[5] = {GoalieRecord::G2, GoalieRecord::G3, GoalieRecord::G4, GoalieRecord::G5,
-                                       GoalieRecord::G6};
-    for (GoalieRecord::Field f : gr) {
-      const int v = rng.Range(55, 99);
-      g.Set(f, v);
-      sum += v;
-    }
-    g.Set(GoalieRecord::G1, sum / 5);
-    g.Set(GoalieRecord::D1, rng.Range(40, 99));
-    // One style flag, the first one six times in seven.
-    for (int flag = 0; flag < 7; ++flag) {
-      if (rng.Below(7) != 0 || flag == 6) {
-        g.Set(static_cast<GoalieRecord::Field>(GoalieRecord::goalieFlag0 + flag), 1);
-        break;
-      }
-    }
-    g.Set(GoalieRecord::value38, rng.Below(4));
-    g.Set(GoalieRecord::value45, rng.Below(4));
-    g.Set(GoalieRecord::secondNumber, rng.Range(1, 4095));
-    int jersey;
-    do jersey = rng.Chance(60) ? rng.Range(29, 35) : rng.Range(1, 99);
-    while (jerseys.count(jersey));
-    jerseys.insert(jersey);
-    g.Set(GoalieRecord::jerseyNumber, jersey);
-    g.Set(GoalieRecord::position, 6);
-    g.Set(GoalieRecord::value25, 99);
-    goalieRecords.push_back(g);
-    players.push_back({id, true, 6, jersey});
-    return static_cast<int>(players.size() - 1);
-  };
+// Ratings by position profile: forwards lean on the first five, defence on the rest;
+// then the values derived from them as for a created player, varied a little.
+void LeagueGenerator::RateSkater(SkaterRecord& s, int position) {
+  const bool forward = position <= 3;
+  int r[11] = {};
+  for (int i = 2; i <= 10; ++i) {
+    const bool strong = forward ? i <= 6 : i >= 5;
+    r[i] = strong ? rng_.Range(58, 99) : rng_.Range(40, 85);
+  }
+  const int w[7] = {29,
+                    forward ? 16 : 14,
+                    forward ? 16 : 12,
+                    forward ? 15 : 14,
+                    forward ? 15 : 11,
+                    forward ? 8 : 10,
+                    forward ? 1 : 10};
+  int overall = 0;
+  for (int i = 0; i < 7; ++i) overall += w[i] * r[i + 2];
+  r[1] = overall / 100;
+  const SkaterRecord::Field ratings[11] = {SkaterRecord::R1, SkaterRecord::R1, SkaterRecord::R2, SkaterRecord::R3,
+                                           SkaterRecord::R4, SkaterRecord::R5, SkaterRecord::R6, SkaterRecord::R7,
+                                           SkaterRecord::R8, SkaterRecord::R9, SkaterRecord::R10};
+  for (int i = 1; i <= 10; ++i) s.Set(ratings[i], r[i]);
+  s.Set(SkaterRecord::value25, rng_.Range(50, 99));
+  // Derived values as for a created player, then varied a little.
+  auto vary = [&](int v) { return std::clamp(v + rng_.Range(-3, 3), 40, 99); };
+  const int d1 = vary(r[4]);
+  const int d4 = rng_.Range(45, 99);
+  s.Set(SkaterRecord::D1, d1);
+  s.Set(SkaterRecord::D2, vary(d1));
+  s.Set(SkaterRecord::D3, vary((r[5] + r[6]) / 2));
+  s.Set(SkaterRecord::D4, d4);
+  s.Set(SkaterRecord::D5, vary((d4 + d1) / 2));
+  const int c = (r[2] + r[6]) / 2;
+  s.Set(SkaterRecord::C1, c > 80 ? 1 : c >= 60 ? 0 : 2);
+  s.Set(SkaterRecord::F1, r[5] >= 81 ? 1 : 0);
+  s.Set(SkaterRecord::F2, d4 >= 91 ? 1 : 0);
+}
 
-  // Line-up order of a roster: 4 centres, 4 left and 4 right wings, 3 + 3 defence
-  // (the 18 regulars), an extra forward and defenceman, then three scratches.
-  constexpr int kRosterPositions[23] = {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 5, 5, 5, 1, 4, 2, 3, 5};
+int LeagueGenerator::NewGoalie(bool eligible, std::set<int>& jerseys) {
+  GoalieRecord g = Zeroed<GoalieRecord>();
+  const int id = nextGoalieId_++;
+  g.Set(GoalieRecord::playerId, id);
+  g.Set(GoalieRecord::seasonEligible, eligible ? 1 : 0);
+  const std::string first = FirstName(rng_);
+  g.SetText(GoalieRecord::firstName, first);
+  g.SetText(GoalieRecord::lastName, LastName(rng_));
+  g.SetText(GoalieRecord::shortFirstName, first.substr(0, 1) + ".");
+  g.SetText(GoalieRecord::cardLongText, std::string(rng_.Pick(kCityA)) + rng_.Pick(kCityB) + " Academy");
+  g.Set(GoalieRecord::handedness, rng_.Below(2));
+  const int height = rng_.Range(69, 76);
+  g.Set(GoalieRecord::heightFeet, height / 12);
+  g.Set(GoalieRecord::heightInches, height % 12);
+  g.Set(GoalieRecord::weight, rng_.Range(175, 220));
+  g.SetText(GoalieRecord::cardText, std::string(rng_.Pick(kCityA)) + rng_.Pick(kCityB));
+  g.SetText(GoalieRecord::cardNote, std::string(rng_.Pick(kCityA)) + " Juniors");
+  g.SetText(GoalieRecord::cardCode, kNationCodes[rng_.Below(16)] + 1);
+  g.Set(GoalieRecord::birthMonth, rng_.Range(1, 12));
+  g.Set(GoalieRecord::birthDay, rng_.Range(1, 28));
+  const int birthYear = rng_.Range(1964, 1980);
+  g.Set(GoalieRecord::birthYear, birthYear);
+  if (rng_.Chance(80)) {
+    g.SetText(GoalieRecord::draftTeam, clubAbbrevs_[static_cast<std::size_t>(rng_.Below(28))]);
+    const int round = rng_.Range(1, 9);
+    g.Set(GoalieRecord::draftRound, round);
+    g.Set(GoalieRecord::draftOverall, (round - 1) * 26 + rng_.Range(1, 26));
+    g.Set(GoalieRecord::draftYear, birthYear + 18);
+    g.Set(GoalieRecord::draftKind, 1);
+  }
+  int sum = 0;
+  const GoalieRecord::Field gr[5] = {GoalieRecord::G2, GoalieRecord::G3, GoalieRecord::G4, GoalieRecord::G5,
+                                     GoalieRecord::G6};
+  for (GoalieRecord::Field f : gr) {
+    const int v = rng_.Range(55, 99);
+    g.Set(f, v);
+    sum += v;
+  }
+  g.Set(GoalieRecord::G1, sum / 5);
+  g.Set(GoalieRecord::D1, rng_.Range(40, 99));
+  // One style flag, the first one six times in seven.
+  for (int flag = 0; flag < 7; ++flag) {
+    if (rng_.Below(7) != 0 || flag == 6) {
+      g.Set(static_cast<GoalieRecord::Field>(GoalieRecord::goalieFlag0 + flag), 1);
+      break;
+    }
+  }
+  g.Set(GoalieRecord::value38, rng_.Below(4));
+  g.Set(GoalieRecord::value45, rng_.Below(4));
+  g.Set(GoalieRecord::secondNumber, rng_.Range(1, 4095));
+  int jersey;
+  do jersey = rng_.Chance(60) ? rng_.Range(29, 35) : rng_.Range(1, 99);
+  while (jerseys.count(jersey));
+  jerseys.insert(jersey);
+  g.Set(GoalieRecord::jerseyNumber, jersey);
+  g.Set(GoalieRecord::position, 6);
+  g.Set(GoalieRecord::value25, 99);
+  goalieRecords_.push_back(g);
+  players_.push_back({id, true, 6, jersey});
+  return static_cast<int>(players_.size() - 1);
+}
 
-  std::vector<Team> teams;
+// The 28 clubs, each with a full roster.
+void LeagueGenerator::DressClubs() {
   for (int k = 0; k < 28; ++k) {
     Team t;
     t.id = kClubIds[k];
     std::set<int> jerseys;
-    for (int p : kRosterPositions) t.skaters.push_back(newSkater(p, true, jerseys));
-    for (int g = 0; g < 3; ++g) t.goalies.push_back(newGoalie(true, jerseys));
-    teams.push_back(t);
+    for (int p : kRosterPositions) t.skaters.push_back(NewSkater(p, true, jerseys));
+    for (int g = 0; g < 3; ++g) t.goalies.push_back(NewGoalie(true, jerseys));
+    teams_.push_back(t);
   }
-  // Free agents: players of the league without a team.
-  {
-    std::set<int> none;
-    for (int i = 0; i < 36; ++i) {
-      newSkater(kRosterPositions[i % 18], true, none);
-      if (none.size() > 80) none.clear();
-    }
-    for (int i = 0; i < 4; ++i) newGoalie(true, none);
+}
+
+// Free agents: players of the league without a team.
+void LeagueGenerator::AddFreeAgents() {
+  std::set<int> none;
+  for (int i = 0; i < 36; ++i) {
+    NewSkater(kRosterPositions[i % 18], true, none);
+    if (none.size() > 80) none.clear();
   }
-  // All-star teams: the conferences' clubs send their best-rated players.
+  for (int i = 0; i < 4; ++i) NewGoalie(true, none);
+}
+
+// All-star teams: the conferences' clubs send their best-rated players.
+void LeagueGenerator::PickAllStars() {
   for (int a = 0; a < 2; ++a) {
     Team t;
     t.id = 30 + a;
     std::vector<int> pool;
     std::vector<int> goaliePool;
     for (int k = a * 14; k < a * 14 + 14; ++k) {
-      for (int i = 0; i < 18; ++i) pool.push_back(teams[static_cast<std::size_t>(k)].skaters[static_cast<std::size_t>(i)]);
-      goaliePool.push_back(teams[static_cast<std::size_t>(k)].goalies[0]);
+      for (int i = 0; i < 18; ++i)
+        pool.push_back(teams_[static_cast<std::size_t>(k)].skaters[static_cast<std::size_t>(i)]);
+      goaliePool.push_back(teams_[static_cast<std::size_t>(k)].goalies[0]);
     }
     for (int pos : kRosterPositions) {
       int best = -1;
       for (int p : pool) {
-        if (players[static_cast<std::size_t>(p)].position != pos) continue;
+        if (players_[static_cast<std::size_t>(p)].position != pos) continue;
         if (std::find(t.skaters.begin(), t.skaters.end(), p) != t.skaters.end()) continue;
-        const auto& rec = skaterRecords[static_cast<std::size_t>(players[static_cast<std::size_t>(p)].id - 1)];
-        if (best < 0 || rec.Get(SkaterRecord::R1) >
-                            skaterRecords[static_cast<std::size_t>(players[static_cast<std::size_t>(best)].id - 1)].Get(SkaterRecord::R1))
+        const auto& rec = skaterRecords_[static_cast<std::size_t>(players_[static_cast<std::size_t>(p)].id - 1)];
+        if (best < 0 ||
+            rec.Get(SkaterRecord::R1) >
+                skaterRecords_[static_cast<std::size_t>(players_[static_cast<std::size_t>(best)].id - 1)].Get(
+                    SkaterRecord::R1))
           best = p;
       }
       t.skaters.push_back(best);
     }
     for (int g = 0; g < 3; ++g) t.goalies.push_back(goaliePool[static_cast<std::size_t>(g * 4 + a)]);
-    teams.push_back(t);
+    teams_.push_back(t);
   }
-  // National teams: club players of the nation plus players who only play for it.
-  std::vector<char> taken(players.size(), 0);
+}
+
+// National teams: club players of the nation plus players who only play for it.
+void LeagueGenerator::DressNationalTeams() {
+  std::vector<char> taken(players_.size(), 0);
   for (int n = 0; n < 16; ++n) {
     Team t;
     t.id = 32 + n;
@@ -341,61 +394,71 @@ int Generate(unsigned seed, const std::string& dir) {
         // The first unclaimed club skater of this position, walking the clubs from the nation's own.
         int found = -1;
         for (int step = 0; step < 28 && found < 0; ++step) {
-          const Team& club = teams[static_cast<std::size_t>((n + step * 3) % 28)];
+          const Team& club = teams_[static_cast<std::size_t>((n + step * 3) % 28)];
           for (int p : club.skaters)
-            if (!taken[static_cast<std::size_t>(p)] && players[static_cast<std::size_t>(p)].position == pos &&
-                !jerseys.count(players[static_cast<std::size_t>(p)].jersey)) {
+            if (!taken[static_cast<std::size_t>(p)] && players_[static_cast<std::size_t>(p)].position == pos &&
+                !jerseys.count(players_[static_cast<std::size_t>(p)].jersey)) {
               found = p;
               break;
             }
         }
         if (found >= 0) {
           taken[static_cast<std::size_t>(found)] = 1;
-          jerseys.insert(players[static_cast<std::size_t>(found)].jersey);
+          jerseys.insert(players_[static_cast<std::size_t>(found)].jersey);
           t.skaters.push_back(found);
           continue;
         }
       }
-      const int p = newSkater(pos, false, jerseys);
+      const int p = NewSkater(pos, false, jerseys);
       taken.push_back(1);
       t.skaters.push_back(p);
     }
-    t.goalies.push_back(teams[static_cast<std::size_t>(n)].goalies[2]);
-    jerseys.insert(players[static_cast<std::size_t>(t.goalies[0])].jersey);
+    t.goalies.push_back(teams_[static_cast<std::size_t>(n)].goalies[2]);
+    jerseys.insert(players_[static_cast<std::size_t>(t.goalies[0])].jersey);
     for (int g = 0; g < 2; ++g) {
-      t.goalies.push_back(newGoalie(false, jerseys));
+      t.goalies.push_back(NewGoalie(false, jerseys));
       taken.push_back(1);
     }
-    teams.push_back(t);
+    teams_.push_back(t);
   }
+}
 
-  // Teams, structure and arenas.
-  TsvWriter teamsOut(TeamRecord::kLayout), locOut(LocationRecord::kLayout), coachOut(CoachRecord::kLayout);
-  std::string texts = "teamId\tfileAbbreviation\tfixedName\tcolour1\tcolour2\tcolour3\tcolour4\n";
+// Arenas, one per club.
+void LeagueGenerator::WriteArenas() {
+  TsvWriter locOut(LocationRecord::kLayout);
   for (int k = 0; k < 28; ++k) {
     LocationRecord l = Zeroed<LocationRecord>();
     l.Set(LocationRecord::locationId, k);
-    l.SetText(LocationRecord::arenaName, std::string(rng.Pick(kCityA)) + rng.Pick(kCityB) + " " + rng.Pick(kArenaKinds));
-    l.SetText(LocationRecord::arenaCity, cities[static_cast<std::size_t>(k)]);
-    const std::string region = std::string(1, static_cast<char>('A' + rng.Below(26))) + static_cast<char>('A' + rng.Below(26));
+    l.SetText(LocationRecord::arenaName,
+              std::string(rng_.Pick(kCityA)) + rng_.Pick(kCityB) + " " + rng_.Pick(kArenaKinds));
+    l.SetText(LocationRecord::arenaCity, cities_[static_cast<std::size_t>(k)]);
+    const std::string region =
+        std::string(1, static_cast<char>('A' + rng_.Below(26))) + static_cast<char>('A' + rng_.Below(26));
     l.SetText(LocationRecord::regionCode, region);
     l.SetText(LocationRecord::regionLabel, region);
-    l.Set(LocationRecord::number17, rng.Range(14000, 21000));
-    l.Set(LocationRecord::flag, rng.Below(2));
+    l.Set(LocationRecord::number17, rng_.Range(14000, 21000));
+    l.Set(LocationRecord::flag, rng_.Below(2));
     constexpr int kStartTimes[4] = {1900, 1930, 1930, 2000};
-    l.Set(LocationRecord::startTime, kStartTimes[rng.Below(4)] / 10);
+    l.Set(LocationRecord::startTime, kStartTimes[rng_.Below(4)] / 10);
     locOut.Row(l.bytes);
   }
-  for (std::size_t i = 0; i < teams.size(); ++i) {
-    const int id = teams[i].id;
+  Add("location.tsv", locOut.Text());
+}
+
+// Teams with their texts and colours, and their coaches' settings.
+void LeagueGenerator::WriteTeamsAndCoaches() {
+  TsvWriter teamsOut(TeamRecord::kLayout), coachOut(CoachRecord::kLayout);
+  std::string texts = "teamId\tfileAbbreviation\tfixedName\tcolour1\tcolour2\tcolour3\tcolour4\n";
+  for (std::size_t i = 0; i < teams_.size(); ++i) {
+    const int id = teams_[i].id;
     TeamRecord r = Zeroed<TeamRecord>();
     r.Set(TeamRecord::teamId, id);
     std::string city, nick, abbrev, fixed;
     int division, location;
     if (i < 28) {
-      city = cities[i];
+      city = cities_[i];
       nick = kNick[i];
-      abbrev = clubAbbrevs[i];
+      abbrev = clubAbbrevs_[i];
       division = static_cast<int>(i) / 7;
       location = static_cast<int>(i);
       if (id == 0) fixed = nick;
@@ -420,27 +483,33 @@ int Generate(unsigned seed, const std::string& dir) {
     r.SetText(TeamRecord::cityName, city);
     r.SetText(TeamRecord::nickname, nick);
     r.SetText(TeamRecord::abbreviation, abbrev);
-    r.Set(TeamRecord::value7, rng.Below(32));
+    r.Set(TeamRecord::value7, rng_.Below(32));
     r.SetText(TeamRecord::shortText, nick.substr(0, 10));
-    r.Set(TeamRecord::teamValue1, rng.Range(40, 99));
-    r.Set(TeamRecord::teamValue2, rng.Range(40, 99));
-    r.Set(TeamRecord::teamValue3, rng.Range(40, 99));
-    r.Set(TeamRecord::teamValue4, rng.Range(40, 99));
+    r.Set(TeamRecord::teamValue1, rng_.Range(40, 99));
+    r.Set(TeamRecord::teamValue2, rng_.Range(40, 99));
+    r.Set(TeamRecord::teamValue3, rng_.Range(40, 99));
+    r.Set(TeamRecord::teamValue4, rng_.Range(40, 99));
     teamsOut.Row(r.bytes);
     char colours[64];
-    std::snprintf(colours, sizeof colours, "%06X\t%06X\t%06X\t%06X", rng.Below(0x1000000), rng.Below(0x1000000),
-                  rng.Below(0x1000000), rng.Below(0x1000000));
+    std::snprintf(colours, sizeof colours, "%06X\t%06X\t%06X\t%06X", rng_.Below(0x1000000), rng_.Below(0x1000000),
+                  rng_.Below(0x1000000), rng_.Below(0x1000000));
     texts += std::to_string(id) + "\t" + abbrev + "\t" + fixed + "\t" + colours + "\n";
 
     CoachRecord c = Zeroed<CoachRecord>();
     c.Set(CoachRecord::teamId, id);
     for (int f = CoachRecord::set1A; f <= CoachRecord::set3G; ++f) {
       const auto field = static_cast<CoachRecord::Field>(f);
-      c.Set(field, rng.Below(static_cast<int>(CoachRecord::Describe(field).Mask()) + 1));
+      c.Set(field, rng_.Below(static_cast<int>(CoachRecord::Describe(field).Mask()) + 1));
     }
     coachOut.Row(c.bytes);
   }
+  Add("teams.tsv", teamsOut.Text());
+  Add("coach.tsv", coachOut.Text());
+  Add("team_texts.tsv", texts);
+}
 
+// Leagues, conferences and divisions.
+void LeagueGenerator::WriteStructure() {
   TsvWriter leagueOut(LeagueDef::kLayout), confOut(ConferenceDef::kLayout), divOut(DivisionDef::kLayout);
   const char* leagueNames[3] = {"Glacier League", "Nations Cup", "All-Star Game"};
   for (int i = 0; i < 3; ++i) {
@@ -458,7 +527,8 @@ int Generate(unsigned seed, const std::string& dir) {
     d.Set(ConferenceDef::parentId, confParents[i]);
     confOut.Row(d.bytes);
   }
-  const char* divNames[9] = {"Ridge", "Floe", "Crevasse", "Moraine", "Pool A", "Pool B", "Pool C", "Pool D", "All-Stars"};
+  const char* divNames[9] = {"Ridge",  "Floe",   "Crevasse", "Moraine",  "Pool A",
+                             "Pool B", "Pool C", "Pool D",   "All-Stars"};
   const int divParents[9] = {0, 0, 1, 1, 2, 2, 3, 3, 4};
   for (int i = 0; i < 9; ++i) {
     DivisionDef d = Zeroed<DivisionDef>();
@@ -467,13 +537,18 @@ int Generate(unsigned seed, const std::string& dir) {
     d.Set(DivisionDef::parentId, divParents[i]);
     divOut.Row(d.bytes);
   }
+  Add("league.tsv", leagueOut.Text());
+  Add("conf.tsv", confOut.Text());
+  Add("div.tsv", divOut.Text());
+}
 
-  // Roster and line-up slots.
+// Roster and line-up slots.
+void LeagueGenerator::WriteRosters() {
   TsvWriter rsOut(RosterSlot::kLayout), rgOut(RosterSlot::kLayout), lsOut(LineSlot::kLayout), lgOut(LineSlot::kLayout);
-  for (Team& t : teams) {
+  for (Team& t : teams_) {
     std::set<int> jerseys;
     auto jerseyFor = [&](int p) {
-      int j = players[static_cast<std::size_t>(p)].jersey;
+      int j = players_[static_cast<std::size_t>(p)].jersey;
       while (jerseys.count(j)) j = j % 98 + 1;
       jerseys.insert(j);
       return j;
@@ -481,14 +556,14 @@ int Generate(unsigned seed, const std::string& dir) {
     for (int p : t.skaters) {
       RosterSlot s = Zeroed<RosterSlot>();
       s.Set(RosterSlot::teamId, t.id);
-      s.Set(RosterSlot::playerId, players[static_cast<std::size_t>(p)].id);
+      s.Set(RosterSlot::playerId, players_[static_cast<std::size_t>(p)].id);
       s.Set(RosterSlot::jerseyNumber, jerseyFor(p));
       rsOut.Row(s.bytes);
     }
     for (int p : t.goalies) {
       RosterSlot s = Zeroed<RosterSlot>();
       s.Set(RosterSlot::teamId, t.id);
-      s.Set(RosterSlot::playerId, players[static_cast<std::size_t>(p)].id);
+      s.Set(RosterSlot::playerId, players_[static_cast<std::size_t>(p)].id);
       s.Set(RosterSlot::jerseyNumber, jerseyFor(p));
       rgOut.Row(s.bytes);
     }
@@ -496,7 +571,7 @@ int Generate(unsigned seed, const std::string& dir) {
       LineSlot s = Zeroed<LineSlot>();
       s.Set(LineSlot::teamId, t.id);
       s.Set(LineSlot::lineSlot, slot);
-      s.Set(LineSlot::playerId, players[static_cast<std::size_t>(p)].id);
+      s.Set(LineSlot::playerId, players_[static_cast<std::size_t>(p)].id);
       out.Row(s.bytes);
     };
     auto sk = [&](int i) { return t.skaters[static_cast<std::size_t>(i)]; };
@@ -525,66 +600,84 @@ int Generate(unsigned seed, const std::string& dir) {
     lineSlot(lgOut, 44, t.goalies[1]);
     lineSlot(lgOut, 115, t.goalies[2]);
   }
-  // About two of the one-line unit's skaters per club carry flag F3.
+  Add("rs.tsv", rsOut.Text());
+  Add("rg.tsv", rgOut.Text());
+  Add("ls.tsv", lsOut.Text());
+  Add("lg.tsv", lgOut.Text());
+}
+
+// About two of the one-line unit's skaters per club carry flag F3.
+void LeagueGenerator::MarkOneLineUnits() {
   for (std::size_t i = 0; i < 28; ++i) {
-    const int a = rng.Below(5);
-    const int b = (a + 1 + rng.Below(4)) % 5;
+    const int a = rng_.Below(5);
+    const int b = (a + 1 + rng_.Below(4)) % 5;
     const int oneLine[5] = {0, 4, 8, 12, 15};
     for (int idx : {a, b}) {
-      const int p = teams[i].skaters[static_cast<std::size_t>(oneLine[idx])];
-      skaterRecords[static_cast<std::size_t>(players[static_cast<std::size_t>(p)].id - 1)].Set(SkaterRecord::F3, 1);
+      const int p = teams_[i].skaters[static_cast<std::size_t>(oneLine[idx])];
+      skaterRecords_[static_cast<std::size_t>(players_[static_cast<std::size_t>(p)].id - 1)].Set(SkaterRecord::F3, 1);
     }
   }
+}
 
+// The player files, with the flags set above.
+void LeagueGenerator::WritePlayers() {
   TsvWriter skatersOut(SkaterRecord::kLayout), goaliesOut(GoalieRecord::kLayout);
-  for (const SkaterRecord& s : skaterRecords) skatersOut.Row(s.bytes);
-  for (const GoalieRecord& g : goalieRecords) goaliesOut.Row(g.bytes);
+  for (const SkaterRecord& s : skaterRecords_) skatersOut.Row(s.bytes);
+  for (const GoalieRecord& g : goalieRecords_) goaliesOut.Row(g.bytes);
+  Add("skaters.tsv", skatersOut.Text());
+  Add("goalies.tsv", goaliesOut.Text());
+}
 
-  // Career lines of about 70 % of the club players, one to three seasons each,
-  // grouped by player, every sum inside its field.
+// Career lines of about 70 % of the club players, one to three seasons each,
+// grouped by player, every sum inside its field.
+void LeagueGenerator::WriteCareerLines() {
   TsvWriter shlsOut(SkaterHistoryLine::kLayout), ghlsOut(GoalieHistoryLine::kLayout);
   for (std::size_t k = 0; k < 28; ++k) {
-    for (int p : teams[k].skaters) {
-      if (!rng.Chance(70)) continue;
-      const int seasons = rng.Range(1, 3);
+    for (int p : teams_[k].skaters) {
+      if (!rng_.Chance(70)) continue;
+      const int seasons = rng_.Range(1, 3);
       for (int s = 0; s < seasons; ++s) {
         SkaterHistoryLine h = Zeroed<SkaterHistoryLine>();
-        h.Set(SkaterHistoryLine::playerId, players[static_cast<std::size_t>(p)].id);
-        const int games = rng.Range(10, 40);
+        h.Set(SkaterHistoryLine::playerId, players_[static_cast<std::size_t>(p)].id);
+        const int games = rng_.Range(10, 40);
         h.Set(SkaterHistoryLine::games, games);
-        h.Set(SkaterHistoryLine::goals, rng.Range(0, std::min(20, games / 2)));
-        h.Set(SkaterHistoryLine::assists, rng.Range(0, 40));
-        h.Set(SkaterHistoryLine::number5, rng.Range(0, 120));
-        h.Set(SkaterHistoryLine::number6, rng.Range(0, 10));
-        h.Set(SkaterHistoryLine::number7, rng.Range(0, 5));
-        h.Set(SkaterHistoryLine::number8, rng.Range(0, 5));
-        h.Set(SkaterHistoryLine::shots, rng.Range(games, 150));
-        h.Set(SkaterHistoryLine::plusMinus, rng.Range(-20, 20));
+        h.Set(SkaterHistoryLine::goals, rng_.Range(0, std::min(20, games / 2)));
+        h.Set(SkaterHistoryLine::assists, rng_.Range(0, 40));
+        h.Set(SkaterHistoryLine::number5, rng_.Range(0, 120));
+        h.Set(SkaterHistoryLine::number6, rng_.Range(0, 10));
+        h.Set(SkaterHistoryLine::number7, rng_.Range(0, 5));
+        h.Set(SkaterHistoryLine::number8, rng_.Range(0, 5));
+        h.Set(SkaterHistoryLine::shots, rng_.Range(games, 150));
+        h.Set(SkaterHistoryLine::plusMinus, rng_.Range(-20, 20));
         shlsOut.Row(h.bytes);
       }
     }
-    for (int p : teams[k].goalies) {
-      if (!rng.Chance(70)) continue;
-      const int seasons = rng.Range(1, 3);
+    for (int p : teams_[k].goalies) {
+      if (!rng_.Chance(70)) continue;
+      const int seasons = rng_.Range(1, 3);
       for (int s = 0; s < seasons; ++s) {
         GoalieHistoryLine h = Zeroed<GoalieHistoryLine>();
-        h.Set(GoalieHistoryLine::playerId, players[static_cast<std::size_t>(p)].id);
-        const int games = rng.Range(5, 40);
+        h.Set(GoalieHistoryLine::playerId, players_[static_cast<std::size_t>(p)].id);
+        const int games = rng_.Range(5, 40);
         h.Set(GoalieHistoryLine::number2, games);
-        h.Set(GoalieHistoryLine::minutes, games * rng.Range(50, 60));
-        h.Set(GoalieHistoryLine::number4, rng.Range(0, games));
-        h.Set(GoalieHistoryLine::number5, rng.Range(0, games));
-        h.Set(GoalieHistoryLine::number6, rng.Range(0, 10));
-        h.Set(GoalieHistoryLine::number7, rng.Range(0, 5));
-        const int shots = games * rng.Range(22, 32);
+        h.Set(GoalieHistoryLine::minutes, games * rng_.Range(50, 60));
+        h.Set(GoalieHistoryLine::number4, rng_.Range(0, games));
+        h.Set(GoalieHistoryLine::number5, rng_.Range(0, games));
+        h.Set(GoalieHistoryLine::number6, rng_.Range(0, 10));
+        h.Set(GoalieHistoryLine::number7, rng_.Range(0, 5));
+        const int shots = games * rng_.Range(22, 32);
         h.Set(GoalieHistoryLine::shotsAgainst, shots);
-        h.Set(GoalieHistoryLine::goalsAgainst, std::min(80, shots / rng.Range(10, 14)));
+        h.Set(GoalieHistoryLine::goalsAgainst, std::min(80, shots / rng_.Range(10, 14)));
         ghlsOut.Row(h.bytes);
       }
     }
   }
+  Add("shls.tsv", shlsOut.Text());
+  Add("ghls.tsv", ghlsOut.Text());
+}
 
-  // Team history of 27 clubs, head-to-head of every club pair, and ten rivalries.
+// Team history of 27 clubs, head-to-head of every club pair, and ten rivalries.
+void LeagueGenerator::WriteHistory() {
   TsvWriter tlsOut(TeamHistoryLine::kLayout), hthOut(HeadToHeadRecord::kLayout), rivOut(RivalryRecord::kLayout);
   for (int k = 0; k < 27; ++k) {
     TeamHistoryLine h = Zeroed<TeamHistoryLine>();
@@ -592,7 +685,7 @@ int Generate(unsigned seed, const std::string& dir) {
     for (int f = TeamHistoryLine::winsA; f < TeamHistoryLine::kFieldCount; ++f) {
       const auto field = static_cast<TeamHistoryLine::Field>(f);
       const int max = std::min(static_cast<int>(TeamHistoryLine::Describe(field).Mask()), 120);
-      h.Set(field, rng.Range(0, max));
+      h.Set(field, rng_.Range(0, max));
     }
     tlsOut.Row(h.bytes);
   }
@@ -602,37 +695,51 @@ int Generate(unsigned seed, const std::string& dir) {
       h.Set(HeadToHeadRecord::teamA, kClubIds[a]);
       h.Set(HeadToHeadRecord::teamB, kClubIds[b]);
       for (int f = HeadToHeadRecord::counter1; f <= HeadToHeadRecord::counter12; ++f)
-        h.Set(static_cast<HeadToHeadRecord::Field>(f), rng.Range(0, 12));
+        h.Set(static_cast<HeadToHeadRecord::Field>(f), rng_.Range(0, 12));
       hthOut.Row(h.bytes);
     }
   }
-  const int rivals[10][2] = {{18, 19}, {0, 1}, {2, 5}, {9, 11}, {12, 16}, {15, 20}, {21, 23}, {22, 26}, {24, 28}, {25, 29}};
+  const int rivals[10][2] = {{18, 19}, {0, 1},   {2, 5},   {9, 11},  {12, 16},
+                             {15, 20}, {21, 23}, {22, 26}, {24, 28}, {25, 29}};
   for (const auto& pair : rivals) {
     RivalryRecord r = Zeroed<RivalryRecord>();
     r.Set(RivalryRecord::teamA, pair[0]);
     r.Set(RivalryRecord::teamB, pair[1]);
     rivOut.Row(r.bytes);
   }
+  Add("tls.tsv", tlsOut.Text());
+  Add("hth.tsv", hthOut.Text());
+  Add("riv.tsv", rivOut.Text());
+}
 
-  const std::pair<const char*, const TsvWriter*> files[] = {
-      {"skaters.tsv", &skatersOut}, {"goalies.tsv", &goaliesOut}, {"teams.tsv", &teamsOut},
-      {"coach.tsv", &coachOut},     {"shls.tsv", &shlsOut},       {"ghls.tsv", &ghlsOut},
-      {"tls.tsv", &tlsOut},         {"rs.tsv", &rsOut},           {"rg.tsv", &rgOut},
-      {"ls.tsv", &lsOut},           {"lg.tsv", &lgOut},           {"location.tsv", &locOut},
-      {"league.tsv", &leagueOut},   {"conf.tsv", &confOut},       {"div.tsv", &divOut},
-      {"hth.tsv", &hthOut},         {"riv.tsv", &rivOut},
-  };
-  for (const auto& [name, writer] : files) {
-    if (!WriteText(dir + "/" + name, writer->Text())) {
-      std::fprintf(stderr, "%s/%s: cannot write\n", dir.c_str(), name);
+int LeagueGenerator::Save(const std::string& dir) const {
+  for (const auto& [name, text] : files_) {
+    if (!WriteText(dir + "/" + name, text)) {
+      std::fprintf(stderr, "%s/%s: cannot write\n", dir.c_str(), name.c_str());
       return 1;
     }
   }
-  if (!WriteText(dir + "/team_texts.tsv", texts)) {
-    std::fprintf(stderr, "%s/team_texts.tsv: cannot write\n", dir.c_str());
-    return 1;
-  }
   return 0;
+}
+
+}  // namespace
+
+int Generate(unsigned seed, const std::string& dir) {
+  LeagueGenerator league(seed);
+  league.NameClubs();
+  league.DressClubs();
+  league.AddFreeAgents();
+  league.PickAllStars();
+  league.DressNationalTeams();
+  league.WriteArenas();
+  league.WriteTeamsAndCoaches();
+  league.WriteStructure();
+  league.WriteRosters();
+  league.MarkOneLineUnits();
+  league.WritePlayers();
+  league.WriteCareerLines();
+  league.WriteHistory();
+  return league.Save(dir);
 }
 
 }  // namespace leaguedb
