@@ -14,6 +14,12 @@
 
 namespace {
 
+using render::HockeyRenderer;
+using render::PostSceneCommand;
+using render::RendererInit;
+using render::SceneCommand;
+using render::SceneCommandQueue;
+
 // A small command like the per-frame transform commands: a slot and a few words.
 class CounterCommand : public SceneCommand {
  public:

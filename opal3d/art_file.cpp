@@ -8,7 +8,7 @@
 #include "core/data_path.h"
 #include "opal3d/inventory.h"
 #include "opal3d/material.h"
-#include "platform/driver_library.h"
+#include "platform/paths.h"
 
 namespace opal3d {
 

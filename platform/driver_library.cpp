@@ -1,22 +1,10 @@
 #include "platform/driver_library.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
-#include <climits>
+#include "platform/paths.h"
 
 namespace platform {
-
-std::string ExecutableDirectory() {
-  char buffer[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return ".";
-  std::string path(buffer, static_cast<size_t>(n));
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 DriverLibrary::~DriverLibrary() { Close(); }
 

@@ -10,9 +10,6 @@
 
 namespace platform {
 
-// Directory of the running executable (from /proc/self/exe), without a trailing '/'.
-std::string ExecutableDirectory();
-
 class DriverLibrary {
  public:
   DriverLibrary() = default;

@@ -1,9 +1,9 @@
-#include "platform/message_translator.h"
+#include "platform/internal/message_translator.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/keymap.h"
+#include "platform/internal/keymap.h"
 
 namespace platform {
 

@@ -20,4 +20,14 @@ void RecordStartupDirectories() {
 
 const std::string& StartupDirectory() { return StartupDir(); }
 
+std::string ExecutableDirectory() {
+  std::error_code ec;
+  const std::string path = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+  if (ec || path.empty()) return ".";
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/error_box.h"
+#include "platform/internal/message_translator.h"
 #include "platform/joystick.h"
 #include "platform/log.h"
 
@@ -62,6 +63,8 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int width, int 
   return window;
 }
 
+Window::Window() : translator_(std::make_unique<MessageTranslator>(g_KeyState)) {}
+
 Window::~Window() {
   if (window_) {
     Joystick::Stop();
@@ -78,13 +81,13 @@ void Window::Pump(std::vector<WindowMessage>& out) {
   SDL_GetWindowSize(window_, &window_w, &window_h);
   // Mouse positions are in the game's client area, whatever size the window shows it at.
   if (window_w > 0 && window_h > 0)
-    translator_.SetMouseScale(static_cast<float>(client_w_) / static_cast<float>(window_w),
+    translator_->SetMouseScale(static_cast<float>(client_w_) / static_cast<float>(window_w),
                               static_cast<float>(client_h_) / static_cast<float>(window_h));
-  translator_.SetMouseArea(client_w_, client_h_);
+  translator_->SetMouseArea(client_w_, client_h_);
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     Joystick::HandleEvent(event);
-    translator_.Translate(event, out);
+    translator_->Translate(event, out);
   }
   Joystick::Publish();
 }

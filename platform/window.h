@@ -1,18 +1,19 @@
 #pragma once
 // platform::Window: the game's one SDL window and its event pump. The pump translates SDL
-// events into window messages (see MessageTranslator) and keeps the key-state array. Every
+// events into window messages (see internal/message_translator.h) and keeps the key-state array. Every
 // call here belongs to the window thread.
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/message_translator.h"
 #include "platform/window_message.h"
 
 struct SDL_Window;
 
 namespace platform {
+
+class MessageTranslator;
 
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
@@ -51,10 +52,10 @@ class Window {
   const std::string& video_driver() const { return video_driver_; }
 
  private:
-  Window() : translator_(g_KeyState) {}
+  Window();
 
   SDL_Window* window_ = nullptr;
-  MessageTranslator translator_;
+  std::unique_ptr<MessageTranslator> translator_;
   std::optional<Rect> mouse_rect_;
   bool captured_ = false;
   int client_w_ = 0, client_h_ = 0;  // the game's client area

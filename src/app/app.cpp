@@ -89,7 +89,7 @@ bool App::Init() {
   p.engine->InitInventory();
   p.presentation->CreateOverlayArt();
   p.network->CreateNetGame();
-  scene_queue = new SceneCommandQueue(p.renderer->CreateHockeyRenderer());
+  scene_queue = new render::SceneCommandQueue(p.renderer->CreateHockeyRenderer());
   p.renderer->CreateCanvas2D(scene_queue);
   p.renderer->Canvas2DClearImages();
   p.input->CreateMouseQueue();

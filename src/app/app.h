@@ -11,7 +11,9 @@
 #include "app/ports.h"
 #include "platform/window_message.h"
 
+namespace render {
 class SceneCommandQueue;
+}  // namespace render
 namespace platform {
 class Window;
 }
@@ -54,7 +56,7 @@ class App {
   std::atomic<int32_t> requested_mode{0};
   void* overlay_art = nullptr;
   void* net_game = nullptr;
-  SceneCommandQueue* scene_queue = nullptr;
+  render::SceneCommandQueue* scene_queue = nullptr;
   void* canvas2d = nullptr;
   void* scripter = nullptr;
   void* console = nullptr;

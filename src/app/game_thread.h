@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/critical_section.h"
 #include "platform/event.h"
-#include "render/critical_section.h"
-#include "render/thread.h"
+#include "platform/thread.h"
 
 namespace app {
 
-class GameThread : public Thread {
+class GameThread : public platform::Thread {
  public:
   static constexpr std::chrono::milliseconds kTickWait{3000};
 
@@ -39,7 +39,7 @@ class GameThread : public Thread {
   bool waiting() const { return tick_event_.waiters() > 0; }
 
  private:
-  CriticalSection tick_lock_;
+  platform::CriticalSection tick_lock_;
   std::atomic<uint8_t> ticks_enabled_{1};
   platform::Event tick_event_;
   platform::Event exit_event_;

@@ -10,7 +10,9 @@
 #include "core/play_state.h"
 #include "render/hockey_renderer.h"
 
+namespace render {
 class SceneCommandQueue;
+}  // namespace render
 namespace platform {
 class Window;
 }
@@ -40,8 +42,8 @@ class RendererPort {
  public:
   virtual ~RendererPort() = default;
   // Null: the queue uses its stand-in renderer.
-  virtual std::unique_ptr<HockeyRenderer> CreateHockeyRenderer() { return nullptr; }
-  virtual void CreateCanvas2D(SceneCommandQueue* /*queue*/) {}
+  virtual std::unique_ptr<render::HockeyRenderer> CreateHockeyRenderer() { return nullptr; }
+  virtual void CreateCanvas2D(render::SceneCommandQueue* /*queue*/) {}
   virtual void Canvas2DClearImages() {}
   virtual void DeleteCanvas2D() {}
   virtual void QueueSceneReset() {}
@@ -185,8 +187,8 @@ class ModesPort {
 class RenderBridgePort {
  public:
   virtual ~RenderBridgePort() = default;
-  virtual void Init(SceneCommandQueue* /*queue*/) {}
-  virtual void InstallFrameHook(SceneCommandQueue* /*queue*/) {}
+  virtual void Init(render::SceneCommandQueue* /*queue*/) {}
+  virtual void InstallFrameHook(render::SceneCommandQueue* /*queue*/) {}
   virtual void ForwardFreeLookMessage(uint32_t /*message*/, uintptr_t /*wparam*/, intptr_t /*lparam*/) {}
   virtual void QueueTickTimestamp() {}
   virtual bool MovieSkipRequested() { return false; }

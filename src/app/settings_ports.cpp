@@ -8,8 +8,8 @@
 #include "core/game_setup.h"
 #include "core/object_scripter.h"
 #include "core/startup_options.h"
-#include "platform/driver_library.h"
 #include "platform/log.h"
+#include "platform/paths.h"
 
 namespace app {
 

@@ -5,6 +5,8 @@
 
 #include "platform/window.h"
 
+namespace render {
+
 void NullHockeyRenderer::Frame() {
   if (window_) static_cast<platform::Window*>(window_)->PresentBlank();
   using Clock = std::chrono::steady_clock;
@@ -15,3 +17,5 @@ void NullHockeyRenderer::Frame() {
   next_frame_ns_ += kFrameNs;
   std::this_thread::sleep_until(Clock::time_point(std::chrono::nanoseconds(next_frame_ns_)));
 }
+
+}  // namespace render

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace render {
+
 class SceneCommandQueue;
 
 // The start-up values of the renderer (the video-memory flag of the display set-up is
@@ -43,3 +45,5 @@ class NullHockeyRenderer : public HockeyRenderer {
   void* window_ = nullptr;
   int64_t next_frame_ns_ = 0;
 };
+
+}  // namespace render

@@ -4,6 +4,8 @@
 
 #include "render/scene_command.h"
 
+namespace render {
+
 PointerArray::PointerArray(uint32_t capacity)
     : capacity_(capacity < 2 ? 2 : capacity), elements_(new SceneCommand*[capacity_]) {}
 
@@ -27,3 +29,5 @@ void PointerArray::ExecuteAll() {
   for (uint32_t i = 0; i < count_; ++i) elements_[i]->Execute(target_);
   count_ = 0;
 }
+
+}  // namespace render

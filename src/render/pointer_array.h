@@ -3,6 +3,8 @@
 // target to every element in order and empties the array; the elements are not owned.
 #include <cstdint>
 
+namespace render {
+
 class HockeyRenderer;
 class SceneCommand;
 
@@ -33,3 +35,5 @@ class PointerArray {
   uint32_t count_ = 0;
   SceneCommand** elements_;
 };
+
+}  // namespace render

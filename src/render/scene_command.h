@@ -4,6 +4,8 @@
 // one by one and so must not own anything that needs a destructor.
 #include <cstdint>
 
+namespace render {
+
 class HockeyRenderer;
 
 class SceneCommand {
@@ -27,3 +29,5 @@ class SyncMarkerCommand : public SceneCommand {
  private:
   uint64_t sequence_;
 };
+
+}  // namespace render

@@ -2,16 +2,18 @@
 
 #include <cfenv>
 
+namespace render {
+
 SceneCommandQueue* g_SceneCommandQueue = nullptr;
 tBlockArena* g_SceneCommandArena = nullptr;
 
-CriticalSection& SceneCommandArenaLock() {
-  static CriticalSection arena_lock;
+platform::CriticalSection& SceneCommandArenaLock() {
+  static platform::CriticalSection arena_lock;
   return arena_lock;
 }
 
 SceneCommandQueue::SceneCommandQueue(std::unique_ptr<HockeyRenderer> renderer)
-    : lock_(std::make_unique<CriticalSection>()),
+    : lock_(std::make_unique<platform::CriticalSection>()),
       arena_(std::make_unique<tBlockArena>(kArenaBlockSize)),
       commands_(std::make_unique<PointerArray>(PointerArray::kInitialCapacity)),
       renderer_(renderer ? std::move(renderer) : std::make_unique<NullHockeyRenderer>()) {
@@ -25,7 +27,7 @@ SceneCommandQueue::~SceneCommandQueue() {
   EndSyncs();
   lock_.reset();
   {
-    CriticalSectionGuard guard(SceneCommandArenaLock());
+    platform::CriticalSectionGuard guard(SceneCommandArenaLock());
     if (g_SceneCommandArena == arena_.get()) g_SceneCommandArena = nullptr;
     arena_.reset();
   }
@@ -36,9 +38,9 @@ SceneCommandQueue::~SceneCommandQueue() {
 
 void SceneCommandQueue::ExecuteQueued() {
   if (pre_execute_) pre_execute_(this);
-  CriticalSectionGuard queue_guard(*lock_);
+  platform::CriticalSectionGuard queue_guard(*lock_);
   commands_->ExecuteAll();
-  CriticalSectionGuard arena_guard(SceneCommandArenaLock());
+  platform::CriticalSectionGuard arena_guard(SceneCommandArenaLock());
   arena_->Rewind();
 }
 
@@ -102,14 +104,14 @@ void SyncMarkerCommand::Apply(HockeyRenderer* /*renderer*/) {
 }
 
 void* AllocSceneCommand(uint32_t size, uint32_t alignment) {
-  CriticalSectionGuard guard(SceneCommandArenaLock());
+  platform::CriticalSectionGuard guard(SceneCommandArenaLock());
   return g_SceneCommandArena ? g_SceneCommandArena->AllocateAligned(size, alignment) : nullptr;
 }
 
 void QueueSceneCommand(SceneCommand* command) {
   SceneCommandQueue* queue = g_SceneCommandQueue;
   if (!queue) return;
-  CriticalSectionGuard guard(queue->lock());
+  platform::CriticalSectionGuard guard(queue->lock());
   queue->commands().Append(command);
 }
 
@@ -118,7 +120,7 @@ bool SyncScene() {
   if (!queue) return false;
   uint64_t sequence = 0;
   {
-    CriticalSectionGuard guard(queue->lock());
+    platform::CriticalSectionGuard guard(queue->lock());
     {
       std::lock_guard<std::mutex> lock(queue->sync_mutex_);
       if (queue->syncs_ended_) return false;
@@ -131,3 +133,5 @@ bool SyncScene() {
   queue->sync_done_.wait(lock, [&] { return queue->markers_applied_ >= sequence || queue->syncs_ended_; });
   return queue->markers_applied_ >= sequence;
 }
+
+}  // namespace render

@@ -12,10 +12,12 @@
 #include <utility>
 
 #include "core/block_arena.h"
-#include "render/critical_section.h"
+#include "platform/critical_section.h"
 #include "render/hockey_renderer.h"
 #include "render/pointer_array.h"
 #include "render/scene_command.h"
+
+namespace render {
 
 class SceneCommandQueue {
  public:
@@ -29,7 +31,7 @@ class SceneCommandQueue {
   SceneCommandQueue(const SceneCommandQueue&) = delete;
   SceneCommandQueue& operator=(const SceneCommandQueue&) = delete;
 
-  CriticalSection& lock() { return *lock_; }
+  platform::CriticalSection& lock() { return *lock_; }
   HockeyRenderer* renderer() { return renderer_.get(); }
   PointerArray& commands() { return *commands_; }
   void SetPreExecuteHook(PreExecuteHook hook) { pre_execute_ = hook; }
@@ -57,7 +59,7 @@ class SceneCommandQueue {
   friend bool SyncScene();
   void MarkerApplied(uint64_t sequence);
 
-  std::unique_ptr<CriticalSection> lock_;
+  std::unique_ptr<platform::CriticalSection> lock_;
   std::unique_ptr<tBlockArena> arena_;
   std::unique_ptr<PointerArray> commands_;
   std::unique_ptr<HockeyRenderer> renderer_;
@@ -75,7 +77,7 @@ class SceneCommandQueue {
 extern SceneCommandQueue* g_SceneCommandQueue;
 extern tBlockArena* g_SceneCommandArena;
 // The command-arena lock: a static object of its own, taken inside the queue lock.
-CriticalSection& SceneCommandArenaLock();
+platform::CriticalSection& SceneCommandArenaLock();
 
 // Memory for one command from the command arena, aligned for any command (8 bytes or
 // more). The caller holds the queue lock until the command is queued.
@@ -88,7 +90,7 @@ template <class Command, class... Args>
 Command* PostSceneCommand(Args&&... args) {
   SceneCommandQueue* queue = g_SceneCommandQueue;
   if (!queue) return nullptr;
-  CriticalSectionGuard guard(queue->lock());
+  platform::CriticalSectionGuard guard(queue->lock());
   void* memory = AllocSceneCommand(sizeof(Command), alignof(Command));
   Command* command = new (memory) Command(std::forward<Args>(args)...);
   QueueSceneCommand(command);
@@ -99,3 +101,5 @@ Command* PostSceneCommand(Args&&... args) {
 // command queued before it. False when the wait was given up (stop requested, loop ended
 // or no queue); true once the marker ran.
 bool SyncScene();
+
+}  // namespace render

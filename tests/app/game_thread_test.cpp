@@ -82,7 +82,7 @@ TEST(GameThread, RequestStopWakesAWaitingThread) {
   thread.Resume();
   ASSERT_TRUE(WaitFor([&] { return thread.waiting(); }));
   thread.RequestStop();  // returns only once the thread has ended
-  EXPECT_EQ(thread.state(), Thread::kFinished);
+  EXPECT_EQ(thread.state(), platform::Thread::kFinished);
   EXPECT_FALSE(thread.ticks_enabled());
 }
 
@@ -90,7 +90,7 @@ TEST(GameThread, StopBeforeResumeEndsWithoutTicking) {
   std::atomic<int> ticks{0};
   GameThread thread([&] { ++ticks; });
   thread.RequestStop();
-  EXPECT_EQ(thread.state(), Thread::kFinished);
+  EXPECT_EQ(thread.state(), platform::Thread::kFinished);
   EXPECT_EQ(ticks.load(), 0);
 }
 

@@ -102,7 +102,7 @@ TEST_F(InitOrder, InitBuildsEverythingInOrderAndStartsTheGameThreadLast) {
   ASSERT_NE(g_MainWindow, nullptr);
   EXPECT_TRUE(g_MainWindow->visible());
   ASSERT_NE(g_GameThread, nullptr);
-  EXPECT_NE(g_GameThread->state(), Thread::kFinished);
+  EXPECT_NE(g_GameThread->state(), platform::Thread::kFinished);
   g_App.Shutdown();
   EXPECT_EQ(g_GameThread, nullptr);
   EXPECT_EQ(g_MainWindow, nullptr);

@@ -9,10 +9,10 @@ namespace app {
 namespace {
 
 // The renderer handed to the queue: records its life cycle into the ports' log.
-class RecordingHockeyRenderer : public NullHockeyRenderer {
+class RecordingHockeyRenderer : public render::NullHockeyRenderer {
  public:
   explicit RecordingHockeyRenderer(RecordingPorts& log) : log_(log) {}
-  void Init(const RendererInit& init) override {
+  void Init(const render::RendererInit& init) override {
     log_.Record("HockeyRenderer.Init(" + init.driver + "," + std::to_string(init.width) + "x" +
                 std::to_string(init.height) + ")");
   }
@@ -50,7 +50,7 @@ void RecordingPorts::Record(std::string call) {
   calls_.push_back(std::move(call));
 }
 
-std::unique_ptr<HockeyRenderer> RecordingPorts::CreateHockeyRenderer() {
+std::unique_ptr<render::HockeyRenderer> RecordingPorts::CreateHockeyRenderer() {
   Record("Renderer.CreateHockeyRenderer");
   return std::make_unique<RecordingHockeyRenderer>(*this);
 }

@@ -48,8 +48,8 @@ class RecordingPorts : public EnginePort,
   void ClearAllSections() override { Record("Engine.ClearAllSections"); }
   void ShutdownEngine() override { Record("Engine.ShutdownEngine"); }
   // RendererPort: the renderer it creates records into the same log.
-  std::unique_ptr<HockeyRenderer> CreateHockeyRenderer() override;
-  void CreateCanvas2D(SceneCommandQueue*) override { Record("Renderer.CreateCanvas2D"); }
+  std::unique_ptr<render::HockeyRenderer> CreateHockeyRenderer() override;
+  void CreateCanvas2D(render::SceneCommandQueue*) override { Record("Renderer.CreateCanvas2D"); }
   void Canvas2DClearImages() override { Record("Renderer.Canvas2DClearImages"); }
   void DeleteCanvas2D() override { Record("Renderer.DeleteCanvas2D"); }
   void QueueSceneReset() override { Record("Renderer.QueueSceneReset"); }
@@ -128,8 +128,8 @@ class RecordingPorts : public EnginePort,
   void SwitchMode() override { Record("Modes.SwitchMode"); }
   void StopFrontEndDisplay() override { Record("Modes.StopFrontEndDisplay"); }
   // RenderBridgePort
-  void Init(SceneCommandQueue*) override { Record("RenderBridge.Init"); }
-  void InstallFrameHook(SceneCommandQueue*) override { Record("RenderBridge.InstallFrameHook"); }
+  void Init(render::SceneCommandQueue*) override { Record("RenderBridge.Init"); }
+  void InstallFrameHook(render::SceneCommandQueue*) override { Record("RenderBridge.InstallFrameHook"); }
   void ForwardFreeLookMessage(uint32_t, uintptr_t, intptr_t) override {}
   void QueueTickTimestamp() override { Record("RenderBridge.QueueTickTimestamp"); }
   bool MovieSkipRequested() override { return movie_skip_requested; }

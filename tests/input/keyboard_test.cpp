@@ -10,8 +10,8 @@
 #include "support/fake_joystick_service.h"
 #include "input/controller_manager.h"
 #include "input/remote_controller.h"
+#include "platform/internal/keymap.h"
 #include "platform/key_state.h"
-#include "platform/keymap.h"
 
 #include <SDL.h>
 

@@ -7,6 +7,7 @@
 #include "platform/driver_library.h"
 #include "platform/error_box.h"
 #include "platform/log.h"
+#include "platform/paths.h"
 #include "recorder/recorder.h"
 
 using platform::DriverLibrary;

@@ -1,4 +1,4 @@
-#include "platform/keymap.h"
+#include "platform/internal/keymap.h"
 
 #include <gtest/gtest.h>
 

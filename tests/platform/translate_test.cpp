@@ -1,4 +1,4 @@
-#include "platform/message_translator.h"
+#include "platform/internal/message_translator.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 
 #include "support/wait_for.h"
 
+namespace render {
 namespace {
 
 using support::WaitFor;
@@ -87,7 +88,7 @@ TEST_F(Queue, CommandsRunInQueueOrderAfterTheFrameAndTheArenaIsReused) {
   std::fesetround(FE_TONEAREST);
   EXPECT_EQ(journal, (std::vector<std::string>{"frame", "A", "B", "C"}));
   EXPECT_EQ(queue.commands().count(), 0u);
-  CriticalSectionGuard guard(queue.lock());
+  platform::CriticalSectionGuard guard(queue.lock());
   EXPECT_EQ(AllocSceneCommand(16), g_SceneCommandArena->first_block_data());
 }
 
@@ -151,7 +152,7 @@ TEST_F(Queue, SyncSceneGivesUpWhenSyncsEnd) {
   std::atomic<int> result{-1};
   std::thread game([&] { result = SyncScene() ? 1 : 0; });
   ASSERT_TRUE(WaitFor([&] {
-    CriticalSectionGuard guard(queue.lock());
+    platform::CriticalSectionGuard guard(queue.lock());
     return queue.commands().count() == 1;  // the marker is queued; nobody executes it
   }));
   queue.EndSyncs();
@@ -188,3 +189,5 @@ TEST(PointerArray, KeepsOneSpareSlotAndDoublesAt1023) {
   list.ExecuteAll();
   EXPECT_EQ(list.count(), 0u);
 }
+
+}  // namespace render

@@ -1,4 +1,4 @@
-#include "render/thread.h"
+#include "platform/thread.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,13 @@
 #include <mutex>
 #include <vector>
 
-#include "render/critical_section.h"
+#include "platform/critical_section.h"
 #include "support/wait_for.h"
 
 namespace {
 
+using platform::CriticalSection;
+using platform::Thread;
 using support::WaitFor;
 
 // Records its hooks; each Run can be held at a gate.

@@ -2,12 +2,15 @@
 // Thread: a worker thread object that starts suspended, calls the virtual Run again and
 // again until asked to stop, and holds its run lock for its whole life. It only ever
 // suspends itself, so a condition variable stands in for operating-system suspension.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <thread>
 
-#include "render/critical_section.h"
+#include "platform/critical_section.h"
+
+namespace platform {
 
 class Thread {
  public:
@@ -60,3 +63,5 @@ class Thread {
   bool ended_ = false;
   std::thread handle_;
 };
+
+}  // namespace platform

@@ -1,8 +1,10 @@
-#include "render/thread.h"
+#include "platform/thread.h"
 
 #include <chrono>
 
 #include "platform/thread_priority.h"
+
+namespace platform {
 
 Thread::Thread() { handle_ = std::thread([this] { Procedure(); }); }
 
@@ -35,7 +37,7 @@ void Thread::Procedure() {
       return;
     }
   }
-  if (time_critical_) platform::RaiseCurrentThreadToTimeCritical();
+  if (time_critical_) RaiseCurrentThreadToTimeCritical();
   run_lock_.Enter();
   OnStart();
   while (stop_flag_.load() == 0) {
@@ -89,3 +91,5 @@ void Thread::Stop() {
   wake_.notify_all();
   handle_.join();
 }
+
+}  // namespace platform

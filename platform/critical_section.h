@@ -1,9 +1,12 @@
 #pragma once
 // Lock and CriticalSection: a re-entrant lock that counts its entries. The render-command
-// queue and its command arena are guarded by these, and every Thread holds one for life.
+// queue, its command arena and the game thread's tick are guarded by these, and every
+// Thread holds one for life.
 #include <atomic>
 #include <mutex>
 #include <thread>
+
+namespace platform {
 
 class Lock {
  public:
@@ -43,3 +46,5 @@ class CriticalSectionGuard {
  private:
   Lock& lock_;
 };
+
+}  // namespace platform

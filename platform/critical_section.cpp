@@ -1,4 +1,6 @@
-#include "render/critical_section.h"
+#include "platform/critical_section.h"
+
+namespace platform {
 
 void CriticalSection::Enter() {
   const std::thread::id me = std::this_thread::get_id();
@@ -17,3 +19,5 @@ void CriticalSection::Leave() {
     mutex_.unlock();
   }
 }
+
+}  // namespace platform
