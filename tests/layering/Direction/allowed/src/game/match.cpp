@@ -1,0 +1,6 @@
+#include "match.h"
+#include "game/match.h"
+#include "input/keys.h"
+#include "core/format.h"
+#include "opal3d/engine.h"
+#include "platform/log.h"

@@ -1,0 +1,3 @@
+#include "core/clock.h"
+#include "game/match.h"
+#include <SDL.h>

@@ -1,0 +1,4 @@
+#include <cpuid.h>
+#include <x86intrin.h>
+#include <immintrin.h>
+#include <emmintrin.h>

@@ -1,0 +1,3 @@
+#include <SDL.h>
+#include <SDL2/SDL.h>
+#include <SDL_events.h>
