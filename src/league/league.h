@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "league/record_table.h"
 
@@ -150,6 +151,18 @@ inline constexpr std::array<DatabaseFile, 17> kDatabaseFiles = {{
     {"riv.dat", slot::kRivalries, 43, capacity::kRivalries},
 }};
 
+// One series of a playoff, tournament or head-to-head schedule, as the bracket screens
+// and the schedule generator read it: word 0 round, 1 day parity of its first game,
+// 2-5 team A (the first game's away team), its wins, conference and overall seed, 6-9
+// the same for team B, 10 the user's due series, 11 + 3k to 13 + 3k game k (k < 7):
+// team A's goals, team B's goals, the overtime bit.
+using SeriesEntry = std::array<std::int32_t, 32>;
+inline constexpr int kMaxSeries = 15;
+
+// "sched.dat": the default 82-game season. The season start reads it, so it is not
+// one of the files every league load reads.
+inline constexpr DatabaseFile kScheduleFile = {"sched.dat", slot::kSchedule, 21, 1148};
+
 class League {
  public:
   League() = default;
@@ -172,6 +185,57 @@ class League {
   RecordTable* CreateSlot(int n, int tableId, int capacity);
   // Destroys and deletes every table, slot 1 to 48 in ascending order.
   void FreeTables();
+
+  // Structure: the record along the team -> division -> conference -> league tree, or
+  // null when an id has no record.
+  DivisionDef* GetTeamDivision(int team) const;
+  ConferenceDef* GetDivisionConference(int division) const;
+  ConferenceDef* GetTeamConference(int team) const;
+  LeagueDef* GetConferenceLeague(int conference) const;
+  LeagueDef* GetTeamLeague(int team) const;
+  // The teams of every division of the conference, division by division in table
+  // order; writes at most out.size() and returns the full count.
+  int ListConferenceTeams(std::span<TeamRecord*> out, int conference) const;
+
+  // The season header (slot 31, record 0), or null.
+  SeasonHeader* GetSeasonHeader() const;
+  // The 32 team-list entries widened, then the user-team mask as word 32.
+  void GetUserTeams(std::span<std::int32_t, 33> out) const;
+  // A game neither played nor (in a playoff or tournament) not needed has a user
+  // team on either side.
+  bool UserHasOpenGame() const;
+
+  // Two teams paired by a rivalry of slot 40; with -1 for either id, whether the
+  // match's rivalry slot 41 holds exactly one record.
+  bool IsRivalry(int a, int b) const;
+  // A rivalry of two league-0 teams: the records are tried once in an order shuffled
+  // from the seed source; null when none qualifies or the table is empty.
+  RivalryRecord* PickRandomRivalry(SeedSource& seeds) const;
+
+  // Played games of the team against teams of its own conference; returns every
+  // played game of the team. Null outputs are skipped.
+  int ConferenceRecord(int team, int* wins, int* losses, int* ties) const;
+  // Whichever of two teams ranks higher in the standings (a when level on every rule).
+  int BetterInStandings(int a, int b) const;
+  // Puts the team ids into standings order.
+  void SortByStandings(std::span<std::int32_t> teamIds) const;
+
+  // Team lists in standings order: each writes at most out.size() ids and returns
+  // the full count.
+  int ListDivisionTeamIds(std::span<std::int32_t> out, int division) const;
+  // The division leaders in standings order, then every other team of the conference.
+  int ConferenceSeedOrder(std::span<std::int32_t> out, int conference) const;
+  int ListLeagueTeamIds(std::span<std::int32_t> out, int leagueId) const;
+  // Draws a playoff or tournament field from conferences 0 and 1 (first pair) or 2
+  // and 3: 0 done; -1 when a conference has fewer than 8 teams or more than 3
+  // divisions, out untouched.
+  int PickRandomTeams(bool firstPair, std::span<std::int32_t, 32> out, SeedSource& seeds) const;
+  // The series table of the schedule (slot 28): marks the games of decided series
+  // not needed and returns the number of entries built (at most out.size()).
+  int BuildPlayoffSeries(std::span<SeriesEntry> out) const;
+  // The round code when the team can take its series with its next win: 1-4 in a
+  // playoff, 5-8 in a tournament, 9 in a head-to-head series; else 0.
+  int PlayoffClinchCode(int team) const;
 
   // The minimum games a record needs to qualify for rate statistics in a top list.
   void SetSortMinGames(int n) { sortMinGames_ = n; }

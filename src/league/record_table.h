@@ -270,6 +270,64 @@ class ScheduleTable : public KeyedTable<ScheduleRecord> {
   // Played games the team won or lost, counted in 8 bits.
   int CountWins(int team) const;
   int CountLosses(int team) const;
+
+  // The schedule statistics of one team: each a fresh pass over the played games in
+  // table order, counted in 8 bits (the goal sums in full).
+  int GoalsFor(int team) const;
+  int GoalsAgainst(int team) const;
+  int HomeWins(int team) const;
+  int HomeLosses(int team) const;
+  int HomeTies(int team) const;
+  int AwayWins(int team) const;
+  int AwayLosses(int team) const;
+  int AwayTies(int team) const;
+  // Among the team's last 10 played games (walking back from the last record).
+  int LastTenWins(int team) const;
+  int LastTenLosses(int team) const;
+  int LastTenTies(int team) const;
+  // The current streak over the games before the first open one: kind 0 winning, 1
+  // unbeaten, 2 winless, 3 losing. No game gives (0, 0); ties alone are unbeaten.
+  void CurrentStreak(int team, int& kind, int& length) const;
+  int OvertimeWins(int team) const;
+  int OvertimeLosses(int team) const;
+  int OvertimeTies(int team) const;
+  int LeadAfter1Wins(int team) const;
+  int LeadAfter1Losses(int team) const;
+  int LeadAfter1Ties(int team) const;
+  int LeadAfter2Wins(int team) const;
+  int LeadAfter2Losses(int team) const;
+  int LeadAfter2Ties(int team) const;
+  int TrailAfter1Wins(int team) const;
+  int TrailAfter1Losses(int team) const;
+  int TrailAfter1Ties(int team) const;
+  int TrailAfter2Wins(int team) const;
+  int TrailAfter2Losses(int team) const;
+  int TrailAfter2Ties(int team) const;
+  int LevelAfter1Wins(int team) const;
+  int LevelAfter1Losses(int team) const;
+  int LevelAfter1Ties(int team) const;
+  int LevelAfter2Wins(int team) const;
+  int LevelAfter2Losses(int team) const;
+  int LevelAfter2Ties(int team) const;
+  // A tie counts only when it had goals.
+  int ScoredFirstWins(int team) const;
+  int ScoredFirstLosses(int team) const;
+  int ScoredFirstTies(int team) const;
+  int OpponentFirstWins(int team) const;
+  int OpponentFirstLosses(int team) const;
+  int OpponentFirstTies(int team) const;
+  // Against an opponent at or above .500 (its wins at least its losses, ties ignored).
+  int WinsVsWinning(int team) const;
+  int LossesVsWinning(int team) const;
+  int TiesVsWinning(int team) const;
+  int WinsVsLosing(int team) const;
+  int LossesVsLosing(int team) const;
+  int TiesVsLosing(int team) const;
+  int LongestWinStreak(int team) const;
+  int LongestLossStreak(int team) const;
+  // Runs of wins and ties that hold a win (losses and ties that hold a loss).
+  int LongestUnbeatenStreak(int team) const;
+  int LongestWinlessStreak(int team) const;
 };
 class LocationTable : public KeyedTable<LocationRecord> {
  public:

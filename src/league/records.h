@@ -656,8 +656,63 @@ namespace league {
   B(length, 0, 0, 21, 8, 0, 0, None) \
   B(kind, 0, 0, 29, 2, 0, 0, None)
 
+// Standings: every count recomputed from the schedule. Bits 28-31 of words 6 to 10
+// and 30-31 of word 11 belong to no field.
 #define GLACIER_TEAM_SEASON_STATS(B, T) \
-  B(teamId, 0, 0, 20, 6, 0, 0, None)
+  B(goalsFor, 0, 0, 0, 10, 0, 0, None) \
+  B(goalsAgainst, 0, 0, 10, 10, 0, 0, None) \
+  B(teamId, 0, 0, 20, 6, 0, 0, None) \
+  B(homeWins, 0, 0, 26, 6, 0, 0, None) \
+  B(streakLength, 0, 1, 0, 7, 0, 0, None) \
+  B(overtimeWins, 0, 1, 7, 7, 0, 0, None) \
+  B(overtimeLosses, 0, 1, 14, 7, 0, 0, None) \
+  B(overtimeTies, 0, 1, 21, 7, 0, 0, None) \
+  B(lastTenWins, 0, 1, 28, 4, 0, 0, None) \
+  B(leadAfter1Wins, 0, 2, 0, 7, 0, 0, None) \
+  B(leadAfter1Losses, 0, 2, 7, 7, 0, 0, None) \
+  B(leadAfter1Ties, 0, 2, 14, 7, 0, 0, None) \
+  B(leadAfter2Wins, 0, 2, 21, 7, 0, 0, None) \
+  B(lastTenLosses, 0, 2, 28, 4, 0, 0, None) \
+  B(leadAfter2Losses, 0, 3, 0, 7, 0, 0, None) \
+  B(leadAfter2Ties, 0, 3, 7, 7, 0, 0, None) \
+  B(trailAfter1Wins, 0, 3, 14, 7, 0, 0, None) \
+  B(trailAfter1Losses, 0, 3, 21, 7, 0, 0, None) \
+  B(lastTenTies, 0, 3, 28, 4, 0, 0, None) \
+  B(trailAfter1Ties, 0, 4, 0, 7, 0, 0, None) \
+  B(trailAfter2Wins, 0, 4, 7, 7, 0, 0, None) \
+  B(homeLosses, 0, 4, 14, 6, 0, 0, None) \
+  B(homeTies, 0, 4, 20, 6, 0, 0, None) \
+  B(awayTies, 0, 4, 26, 6, 0, 0, None) \
+  B(trailAfter2Losses, 0, 5, 0, 7, 0, 0, None) \
+  B(trailAfter2Ties, 0, 5, 7, 7, 0, 0, None) \
+  B(conferenceWins, 0, 5, 14, 6, 0, 0, None) \
+  B(conferenceLosses, 0, 5, 20, 6, 0, 0, None) \
+  B(conferenceTies, 0, 5, 26, 6, 0, 0, None) \
+  B(levelAfter1Wins, 0, 6, 0, 7, 0, 0, None) \
+  B(levelAfter1Losses, 0, 6, 7, 7, 0, 0, None) \
+  B(levelAfter1Ties, 0, 6, 14, 7, 0, 0, None) \
+  B(levelAfter2Wins, 0, 6, 21, 7, 0, 0, None) \
+  B(levelAfter2Losses, 0, 7, 0, 7, 0, 0, None) \
+  B(levelAfter2Ties, 0, 7, 7, 7, 0, 0, None) \
+  B(scoredFirstWins, 0, 7, 14, 7, 0, 0, None) \
+  B(scoredFirstLosses, 0, 7, 21, 7, 0, 0, None) \
+  B(scoredFirstTies, 0, 8, 0, 7, 0, 0, None) \
+  B(opponentFirstWins, 0, 8, 7, 7, 0, 0, None) \
+  B(opponentFirstLosses, 0, 8, 14, 7, 0, 0, None) \
+  B(opponentFirstTies, 0, 8, 21, 7, 0, 0, None) \
+  B(winsVsWinning, 0, 9, 0, 7, 0, 0, None) \
+  B(lossesVsWinning, 0, 9, 7, 7, 0, 0, None) \
+  B(tiesVsWinning, 0, 9, 14, 7, 0, 0, None) \
+  B(winsVsLosing, 0, 9, 21, 7, 0, 0, None) \
+  B(lossesVsLosing, 0, 10, 0, 7, 0, 0, None) \
+  B(tiesVsLosing, 0, 10, 7, 7, 0, 0, None) \
+  B(longestWinStreak, 0, 10, 14, 7, 0, 0, None) \
+  B(longestLossStreak, 0, 10, 21, 7, 0, 0, None) \
+  B(longestUnbeatenStreak, 0, 11, 0, 7, 0, 0, None) \
+  B(longestWinlessStreak, 0, 11, 7, 7, 0, 0, None) \
+  B(awayWins, 0, 11, 14, 7, 0, 0, None) \
+  B(awayLosses, 0, 11, 21, 7, 0, 0, None) \
+  B(streakKind, 0, 11, 28, 2, 0, 0, None)
 // clang-format on
 
 #define GLACIER_FIELD_ENUM_B(name, ...) name,
@@ -842,9 +897,34 @@ struct UserGameLine : PackedRecord<UserGameLineDesc> {};
 struct SeasonInjury : PackedRecord<SeasonInjuryDesc> {};
 struct LineSlot : PackedRecord<LineSlotDesc> {};
 struct RosterSlot : PackedRecord<RosterSlotDesc> {};
-struct ScheduleRecord : PackedRecord<ScheduleRecordDesc> {};
+struct ScheduleRecord : PackedRecord<ScheduleRecordDesc> {
+  // Lead codes as stored: 0 level, 1 the home team ahead, 3 (the 2-bit -1) the away
+  // team ahead.
+  static constexpr std::uint32_t kLevel = 0, kHomeAhead = 1, kAwayAhead = 3;
+  // Writes every field at once. Word 0 is rebuilt; word 1 keeps bits 10-31. The lead
+  // codes are -1, 0 or 1; homeScoredFirst sets its bit only when it is 1; overtime
+  // and played give their bit 0; needed 0 sets the not-needed bit.
+  void Fill(int day, int awayTeam, int homeTeam, int awayGoals, int homeGoals, int leadAfter1, int leadAfter2,
+            int homeScoredFirst, int overtime, int played, int needed);
+  // 1 sets the home-scored-first bit, anything else clears it.
+  void SetHomeScoredFirst(int flag) { Set(ScheduleRecordDesc::homeScoredFirst, flag == 1 ? 1 : 0); }
+};
 struct LocationRecord : PackedRecord<LocationRecordDesc> {};
-struct SeasonHeader : PackedRecord<SeasonHeaderDesc> {};
+struct SeasonHeader : PackedRecord<SeasonHeaderDesc> {
+  // Team-list entry i (0 to 31).
+  int TeamAt(int i) const { return Get(static_cast<Field>(teamList0 + i)); }
+  void SetTeamAt(int i, int team) { Set(static_cast<Field>(teamList0 + i), team); }
+  // The competition's teams: the first 28 (season), 16 (playoff, tournament) or 2
+  // (head-to-head) entries; 0 for any other game type.
+  int CompetitionTeamCount() const;
+  // The team is at entry i of the competition's entries and bit i of the user-team
+  // mask is set.
+  bool IsUserTeam(int team) const;
+  // 1 to 8 for entries 0-7 and 8-15 (the two conferences' seeds); 0 when not found.
+  int ConferenceSeed(int team) const;
+  // 1 to 16 for entries 16-31 (the overall order); 0 when not found.
+  int OverallSeed(int team) const;
+};
 struct LeagueDef : PackedRecord<LeagueDefDesc> {};
 struct ConferenceDef : PackedRecord<ConferenceDefDesc> {};
 struct DivisionDef : PackedRecord<DivisionDefDesc> {};

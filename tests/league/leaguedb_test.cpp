@@ -28,7 +28,9 @@ std::string SourcePath(const char* file) { return std::string(GLACIER_LEAGUE_SOU
 // Compiles every source of a folder into <dir>/db.
 void CompileAll(const std::filesystem::path& sources, const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir / "db");
-  for (const DatabaseFile& f : kDatabaseFiles) {
+  std::vector<DatabaseFile> files(kDatabaseFiles.begin(), kDatabaseFiles.end());
+  files.push_back(kScheduleFile);
+  for (const DatabaseFile& f : files) {
     const std::string name(f.name);
     const std::string base = name.substr(0, name.size() - 4);
     ASSERT_EQ(RunTool("compile '" + (sources / (base + ".tsv")).string() + "' '" + (dir / "db" / name).string() + "'",
@@ -79,7 +81,7 @@ TEST(leaguedb, ValidatePassesTheDefaultLeague) {
   ASSERT_EQ(RunTool("validate '" + (dir.path() / "db").string() + "'", dir.path() / "v.txt"), 0)
       << ReadFile(dir.path() / "v.txt");
   const std::string out = ReadFile(dir.path() / "v.txt");
-  for (const char* expect : {"teams.dat 46/46\n", "tls.dat 27/27\n", "hth.dat 378/379\n", "sched.dat absent\n"})
+  for (const char* expect : {"teams.dat 46/46\n", "tls.dat 27/27\n", "hth.dat 378/379\n", "sched.dat 1148/1148\n"})
     EXPECT_NE(out.find(expect), std::string::npos) << expect;
 }
 

@@ -28,6 +28,7 @@ const league::DatabaseFile* FileForPath(std::string_view path) {
     std::string_view name = f.name;
     if (name.substr(0, name.size() - 4) == base) return &f;
   }
+  if (std::string_view(league::kScheduleFile.name).substr(0, 5) == base) return &league::kScheduleFile;
   return nullptr;
 }
 

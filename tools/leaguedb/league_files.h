@@ -33,5 +33,8 @@ int Compile(const std::string& src, const std::string& out);
 int Dump(const std::string& file);
 int Validate(const std::string& dir);
 int Generate(unsigned seed, const std::string& dir);
+// Prints the season schedule the game generates for league L's 28 teams (by
+// ascending id) as sched.dat's TSV source.
+int GenSchedule(int games, unsigned seed, int leagueId, const std::string& dir);
 
 }  // namespace leaguedb

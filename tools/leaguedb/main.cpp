@@ -4,6 +4,9 @@
 //   validate <dir>                reads every database file the way the game does and
 //                                 checks the league's rules; exit 1 on any problem
 //   generate --seed N <dir>       writes the default league's sources
+//   gen-schedule --games N --seed S [--league L] <dir>
+//                                 prints the season schedule of league L's 28 teams
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,11 +18,43 @@ constexpr const char* kUsage =
     "usage: leaguedb compile <src.tsv> <out.dat>\n"
     "       leaguedb dump <file.dat>\n"
     "       leaguedb validate <dir>\n"
-    "       leaguedb generate --seed N <dir>\n";
+    "       leaguedb generate --seed N <dir>\n"
+    "       leaguedb gen-schedule --games N --seed S [--league L] <database-dir>\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);
   return 2;
+}
+// gen-schedule's options in any order, then the database folder.
+int GenScheduleCommand(int argc, char** argv) {
+  long games = 0, league = 0;
+  unsigned long seed = 0;
+  bool haveSeed = false, haveGames = false;
+  const char* dir = nullptr;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    char* end = nullptr;
+    if ((arg == "--games" || arg == "--seed" || arg == "--league") && i + 1 < argc) {
+      const char* value = argv[++i];
+      errno = 0;
+      if (arg == "--seed") {
+        seed = std::strtoul(value, &end, 10);
+        haveSeed = true;
+      } else {
+        (arg == "--games" ? games : league) = std::strtol(value, &end, 10);
+      }
+      if (errno != 0 || *end != '\0' || *value == '\0' || (*value == '-' && arg == "--seed") ||
+          seed > 0xFFFFFFFFul)
+        return Usage();
+      haveGames = haveGames || arg == "--games";
+    } else if (!dir && !arg.empty() && arg[0] != '-') {
+      dir = argv[i];
+    } else {
+      return Usage();
+    }
+  }
+  if (!dir || !haveGames || !haveSeed || league < 0 || league > 31 || games < -1000 || games > 1000) return Usage();
+  return leaguedb::GenSchedule(static_cast<int>(games), static_cast<unsigned>(seed), static_cast<int>(league), dir);
 }
 }  // namespace
 
@@ -35,5 +70,6 @@ int main(int argc, char** argv) {
   if (command == "validate" && argc == 3) return leaguedb::Validate(argv[2]);
   if (command == "generate" && argc == 5 && std::string(argv[2]) == "--seed")
     return leaguedb::Generate(static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)), argv[4]);
+  if (command == "gen-schedule") return GenScheduleCommand(argc, argv);
   return Usage();
 }

@@ -30,10 +30,7 @@ class Validator {
 
   int Run() {
     LoadAll();
-    if (std::filesystem::exists(dir_ + "/sched.dat"))
-      std::printf("sched.dat present (its rules come with the schedule generator)\n");
-    else
-      std::printf("sched.dat absent\n");
+    const bool haveSchedule = LoadSchedule();
     if (!loadedAll_) return Report();
     CheckFieldsFit();
     CheckPlayers();
@@ -41,6 +38,7 @@ class Validator {
     CheckSlots();
     CheckStructure();
     CheckHistory();
+    if (haveSchedule) CheckSchedule();
     return Report();
   }
 
@@ -82,6 +80,64 @@ class Validator {
       std::printf("%s %d/%d\n", f.name, table->GetCount(), table->GetCapacity());
       if (status == kDbTableFull) Problem("%s: more records than the capacity %d", f.name, f.capacity);
       else if (status != kDbOk) Problem("%s: cannot be read (status %d)", f.name, status);
+    }
+  }
+
+  // "sched.dat" is read by the season start, not with the other files.
+  bool LoadSchedule() {
+    const DatabaseFile& f = kScheduleFile;
+    RecordTable* table = league_.CreateSlot(f.slot, f.tableId, f.capacity);
+    if (!std::filesystem::exists(dir_ + "/" + f.name)) {
+      std::printf("%s missing\n", f.name);
+      Problem("%s: missing (the 82-game season is read from it)", f.name);
+      return false;
+    }
+    DbFile db(resolver_);
+    int status = db.OpenDbFile(0, 0, DbFileKind::kDatabase, std::string("database\\") + f.name);
+    if (status == kDbOk) {
+      status = db.ReadTable(*table);
+      db.CloseDbFile();
+    }
+    std::printf("%s %d/%d\n", f.name, table->GetCount(), table->GetCapacity());
+    if (status == kDbTableFull) Problem("%s: more records than the capacity %d", f.name, f.capacity);
+    else if (status != kDbOk) Problem("%s: cannot be read (status %d)", f.name, status);
+    return status == kDbOk;
+  }
+
+  // The default season: league-0 teams only, sorted by day, nobody twice a day, 82
+  // games per team (41 at home), no result filled in and every game needed.
+  void CheckSchedule() {
+    std::set<int> clubs;
+    for (int team : teams_) {
+      const LeagueDef* l = league_.GetTeamLeague(team);
+      if (l && l->Get(LeagueDef::id) == 0) clubs.insert(team);
+    }
+    std::map<int, int> games, home;
+    std::set<std::pair<int, int>> playing;  // (day, team)
+    int previousDay = 0, index = 0;
+    for (const ScheduleRecord& r : *league_.Get<ScheduleTable>(slot::kSchedule)) {
+      const int line = ++index;
+      const int day = r.Get(ScheduleRecord::day);
+      if (day < previousDay)
+        Problem("sched.dat line %d: day %d comes after day %d (the games must be sorted by day)", line, day,
+                previousDay);
+      previousDay = day;
+      for (int team : {r.Get(ScheduleRecord::awayTeam), r.Get(ScheduleRecord::homeTeam)}) {
+        if (!clubs.count(team)) Problem("sched.dat line %d: team %d is not a team of league 0", line, team);
+        if (!playing.insert({day, team}).second)
+          Problem("sched.dat line %d: team %d plays twice on day %d", line, team, day);
+        ++games[team];
+      }
+      ++home[r.Get(ScheduleRecord::homeTeam)];
+      if (r.Get(ScheduleRecord::awayGoals) || r.Get(ScheduleRecord::homeGoals) ||
+          r.GetRaw(ScheduleRecord::leadAfterPeriod1) || r.GetRaw(ScheduleRecord::leadAfterPeriod2) ||
+          r.Get(ScheduleRecord::homeScoredFirst) || r.Get(ScheduleRecord::overtime) || r.Get(ScheduleRecord::played))
+        Problem("sched.dat line %d: a result is filled in (a new season's games are unplayed)", line);
+      if (r.Get(ScheduleRecord::notNeeded)) Problem("sched.dat line %d: the game is marked not needed", line);
+    }
+    for (int team : clubs) {
+      if (games[team] != 82) Problem("sched.dat: team %d plays %d games (82)", team, games[team]);
+      else if (home[team] != 41) Problem("sched.dat: team %d plays %d games at home (41)", team, home[team]);
     }
   }
 

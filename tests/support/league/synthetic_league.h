@@ -1,0 +1,78 @@
+#pragma once
+// A league built in code: structure of chosen sizes, team records, a season header
+// and a schedule from a compact script of results. Tests need no files.
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <vector>
+
+#include "league/league.h"
+
+namespace league_test {
+
+// One league of the structure: conferences x divisions x teams.
+struct LeagueShape {
+  int conferences = 2;
+  int divisionsPerConference = 2;
+  int teamsPerDivision = 7;
+};
+
+// One schedule record. Leads: -1 the away team ahead, 0 level, 1 the home team ahead.
+struct ScriptedGame {
+  int day = 0;
+  int away = 0;
+  int home = 0;
+  int awayGoals = 0;
+  int homeGoals = 0;
+  bool overtime = false;
+  int leadAfter1 = 0;
+  int leadAfter2 = 0;
+  bool homeScoredFirst = false;
+  bool played = true;
+};
+
+class SyntheticLeague {
+ public:
+  // Leagues 0, 1, ... of the given shapes. Ids count from 0 in order: conferences
+  // league by league, divisions conference by conference, teams division by division.
+  explicit SyntheticLeague(std::initializer_list<LeagueShape> shapes = {LeagueShape{}});
+
+  league::League& league() { return league_; }
+  const std::vector<int>& Teams() const { return teams_; }
+  std::vector<int> TeamsOfLeague(int leagueId) const;
+  std::vector<int> TeamsOfConference(int conference) const;
+  std::vector<int> TeamsOfDivision(int division) const;
+  league::TeamRecord& Team(int id);
+
+  // Slot 31's one record: game type, series length, team list and user-team mask.
+  league::SeasonHeader& SetHeader(int gameType, int seriesLength, std::span<const int> teams,
+                                  std::uint32_t userMask = 0);
+  // Slot 28 holding the script's games, with room for at least `capacity` records.
+  league::ScheduleTable& SetSchedule(std::span<const ScriptedGame> games, int capacity = 0);
+  league::ScheduleTable& SetSchedule(std::initializer_list<ScriptedGame> games, int capacity = 0) {
+    return SetSchedule(std::span<const ScriptedGame>(games.begin(), games.size()), capacity);
+  }
+  league::ScheduleTable& Schedule() { return *league_.Get<league::ScheduleTable>(league::slot::kSchedule); }
+  // Slot 12, empty, room for 32 teams.
+  league::TeamSeasonStatsTable& Standings() {
+    return *league_.Get<league::TeamSeasonStatsTable>(league::slot::kStandings);
+  }
+  void AddRivalry(int a, int b);
+
+ private:
+  league::League league_;
+  std::vector<int> teams_;
+  std::vector<int> teamDivision_, divisionConference_, conferenceLeague_;
+};
+
+// A seed source that always gives the same seed.
+class FixedSeed : public league::SeedSource {
+ public:
+  explicit FixedSeed(std::uint32_t seed) : seed_(seed) {}
+  std::uint32_t Seed() override { return seed_; }
+
+ private:
+  std::uint32_t seed_;
+};
+
+}  // namespace league_test
