@@ -50,11 +50,11 @@ void SortKeyedEntries(KeyedSortTable& table, bool ascending) {
   }
 }
 
-void HeapSort(void* base, std::size_t n, std::size_t size, CompareFn compare) {
-  if (n < 2) return;
+bool HeapSort(void* base, std::size_t n, std::size_t size, CompareFn compare) {
+  if (n < 2) return true;
   BlockHeap* heap = CreateCoreHeap();
   char* t = heap ? static_cast<char*>(heap->Alloc(size)) : nullptr;
-  if (!t) return;
+  if (!t) return false;
   char* a = static_cast<char*>(base);
   auto at = [&](std::size_t i) { return a + (i - 1) * size; };  // 1-based positions
   std::size_t l = n / 2 + 1, r = n;
@@ -84,6 +84,7 @@ void HeapSort(void* base, std::size_t n, std::size_t size, CompareFn compare) {
     std::memcpy(at(i), t, size);
   }
   heap->Free(t);
+  return true;
 }
 
 }  // namespace core

@@ -28,8 +28,8 @@ void SortKeyedEntries(KeyedSortTable& table, bool ascending);
 
 using CompareFn = int (*)(const void* a, const void* b);
 // In-place heap sort; compare(a, b) < 0 puts a before b. Takes one temporary
-// element from g_CoreHeap.
-void HeapSort(void* base, std::size_t count, std::size_t element_size, CompareFn compare);
+// element from g_CoreHeap; false (nothing sorted) when the heap refuses it.
+bool HeapSort(void* base, std::size_t count, std::size_t element_size, CompareFn compare);
 
 int CompareInts(std::int32_t a, std::int32_t b);
 int CompareFloats(float a, float b);

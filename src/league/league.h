@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 
 #include "league/record_table.h"
 
@@ -237,6 +238,34 @@ class League {
   // playoff, 5-8 in a tournament, 9 in a head-to-head series; else 0.
   int PlayoffClinchCode(int team) const;
 
+  // Ranks: 1 + the records of other players or teams that compare greater with id; 1
+  // for an empty table.
+  int SkaterRank(int player, int id) const;
+  int GoalieRank(int goalie, int id) const;
+  int TeamRank(int team, int id) const;
+  // The best min(n, lines, out.size()) season lines, best first (a heap sort: level
+  // lines come in no set order). Returns how many were written.
+  int TopSkaters(std::span<SkaterSeasonLine*> out, int id, int n);
+  int TopGoalies(std::span<GoalieSeasonLine*> out, int id, int n);
+  // 35 % of the teams' average games played, rounded down; 0 without teams.
+  int MinimumGamesForRates() const;
+  // Every special-teams record (slot 11, table order) with its team's standings
+  // record, ordered by the team field id; writes at most the shorter span and returns
+  // the number of special-teams records.
+  int SortSeasonTeams(std::span<TeamSpecialTeams*> special, std::span<TeamSeasonStats*> season, int id) const;
+
+  // Dates: a schedule day counts from October 1 (day 275 of a leap-year calendar).
+  static int SeasonDayToDayOfYear(const ScheduleRecord& r);
+  static int CurrentMonth(const ScheduleRecord& r);
+  static int CurrentDayOfMonth(const ScheduleRecord& r);
+
+  // User lists: slot 48's lines or slot 35's profiles in stable order of the field id;
+  // write at most out.size() and return the full count. DeleteUserProfile removes
+  // the first profile of that name and returns 1, or 0 when none has it.
+  int SortUserGameLines(std::span<UserGameLine*> out, int id) const;
+  int SortUserProfiles(std::span<UserProfile*> out, int id) const;
+  int DeleteUserProfile(std::string_view name) const;
+
   // The minimum games a record needs to qualify for rate statistics in a top list.
   void SetSortMinGames(int n) { sortMinGames_ = n; }
   int GetSortMinGames() const { return sortMinGames_; }
@@ -245,5 +274,9 @@ class League {
   std::array<std::unique_ptr<RecordTable>, slot::kCount> slots_;
   int sortMinGames_ = 0;
 };
+
+// Month (1-12) and day of month of a day of the year (1-366, leap-year calendar); a
+// day above 366 leaves both unchanged.
+void DayOfYearToDate(int dayOfYear, int& month, int& day);
 
 }  // namespace league

@@ -866,11 +866,74 @@ struct GameGoalieHistory : PackedRecord<GameGoalieHistoryDesc> {
   }
   float SavePercentage() const { return Rate(static_cast<float>(Saves()), static_cast<float>(Get(shotsAgainst))); }
 };
-struct TeamSpecialTeams : PackedRecord<TeamSpecialTeamsDesc> {};
-struct TeamSeasonStats : PackedRecord<TeamSeasonStatsDesc> {};
+struct TeamSpecialTeams : PackedRecord<TeamSpecialTeamsDesc> {
+  int PowerPlayChances() const { return Get(homePowerPlayOpportunities) + Get(roadPowerPlayOpportunities); }
+  int PowerPlayGoals() const { return Get(homePowerPlayGoals) + Get(roadPowerPlayGoals); }
+  int TimesShortHanded() const { return Get(homeTimesShortHanded) + Get(roadTimesShortHanded); }
+  int PowerPlayGoalsAgainst() const { return Get(homePowerPlayGoalsAgainst) + Get(roadPowerPlayGoalsAgainst); }
+  float PowerPlayPercent() const { return Percent(PowerPlayGoals(), PowerPlayChances()); }
+  // A on the road, B at home.
+  float PowerPlayPercentA() const { return Percent(Get(roadPowerPlayGoals), Get(roadPowerPlayOpportunities)); }
+  float PowerPlayPercentB() const { return Percent(Get(homePowerPlayGoals), Get(homePowerPlayOpportunities)); }
+  float PenaltyKillPercent() const { return KillPercent(TimesShortHanded(), PowerPlayGoalsAgainst()); }
+  float PenaltyKillPercentA() const {
+    return KillPercent(Get(roadTimesShortHanded), Get(roadPowerPlayGoalsAgainst));
+  }
+  float PenaltyKillPercentB() const {
+    return KillPercent(Get(homeTimesShortHanded), Get(homePowerPlayGoalsAgainst));
+  }
+
+ private:
+  static float Percent(int n, int d) { return Rate(static_cast<float>(n), static_cast<float>(d)) * 100.0f; }
+  static float KillPercent(int shortHanded, int against) { return Percent(shortHanded - against, shortHanded); }
+};
+struct TeamSeasonStats : PackedRecord<TeamSeasonStatsDesc> {
+  int Wins() const { return Get(homeWins) + Get(awayWins); }
+  int Losses() const { return Get(homeLosses) + Get(awayLosses); }
+  int Ties() const { return Get(homeTies) + Get(awayTies); }
+  int GamesPlayed() const { return Wins() + Losses() + Ties(); }
+  int Points() const { return 2 * Wins() + Ties(); }
+  // A fraction, not a percentage.
+  float PointsPercent() const {
+    return Rate(static_cast<float>(Points()), static_cast<float>(2 * GamesPlayed()));
+  }
+  float GoalsForPerGame() const {
+    return Rate(static_cast<float>(Get(goalsFor)), static_cast<float>(GamesPlayed()));
+  }
+  float GoalsAgainstPerGame() const {
+    return Rate(static_cast<float>(Get(goalsAgainst)), static_cast<float>(GamesPlayed()));
+  }
+};
 struct TeamRecord : PackedRecord<TeamRecordDesc> {};
 struct GameTeam : PackedRecord<GameTeamDesc> {};
-struct TeamHistoryLine : PackedRecord<TeamHistoryLineDesc> {};
+struct TeamHistoryLine : PackedRecord<TeamHistoryLineDesc> {
+  int Wins() const { return Get(winsA) + Get(winsB); }
+  int Losses() const { return Get(lossesA) + Get(lossesB); }
+  int Ties() const { return Get(tiesA) + Get(tiesB); }
+  int GamesPlayed() const { return Wins() + Losses() + Ties(); }
+  int Points() const { return 2 * Wins() + Ties(); }
+  float PointsPercent() const {
+    return Rate(static_cast<float>(Points()), static_cast<float>(2 * GamesPlayed()));
+  }
+  int PowerPlayGoals() const { return Get(powerPlayGoalsA) + Get(powerPlayGoalsB); }
+  int PowerPlayChances() const { return Get(powerPlayOpportunitiesA) + Get(powerPlayOpportunitiesB); }
+  float PowerPlayPercent() const {
+    return Rate(static_cast<float>(PowerPlayGoals()), static_cast<float>(PowerPlayChances())) * 100.0f;
+  }
+  int TimesShortHanded() const { return Get(timesShortHandedA) + Get(timesShortHandedB); }
+  int PowerPlayGoalsAgainst() const { return Get(powerPlayGoalsAgainstA) + Get(powerPlayGoalsAgainstB); }
+  float PenaltyKillPercent() const {
+    return Rate(static_cast<float>(TimesShortHanded() - PowerPlayGoalsAgainst()),
+                static_cast<float>(TimesShortHanded())) *
+           100.0f;
+  }
+  float GoalsForPerGame() const {
+    return Rate(static_cast<float>(Get(goalsFor)), static_cast<float>(GamesPlayed()));
+  }
+  float GoalsAgainstPerGame() const {
+    return Rate(static_cast<float>(Get(goalsAgainst)), static_cast<float>(GamesPlayed()));
+  }
+};
 struct CoachRecord : PackedRecord<CoachRecordDesc> {};
 struct SkaterGameLine : PackedRecord<SkaterGameLineDesc> {
   int Goals() const { return Get(powerPlayGoals) + Get(evenGoals) + Get(shortHandedGoals); }
@@ -892,7 +955,28 @@ struct GoalieGameLine : PackedRecord<GoalieGameLineDesc> {
            (static_cast<float>(MinutesPlayed()) / static_cast<float>(regulation));
   }
 };
-struct TeamGameStats : PackedRecord<TeamGameStatsDesc> {};
+struct TeamGameStats : PackedRecord<TeamGameStatsDesc> {
+  // Shots on goal, the goals included.
+  int Shots() const { return Get(overtimeShots) + Get(period1Shots) + Get(period2Shots) + Get(period3Shots); }
+  float ShootingPercent() const { return Rate(static_cast<float>(Get(goals)), static_cast<float>(Shots())) * 100.0f; }
+  int FaceoffsTaken() const { return Get(faceoffsWon) + Get(faceoffsLost); }
+  float FaceoffPercent() const {
+    return Rate(static_cast<float>(Get(faceoffsWon)), static_cast<float>(FaceoffsTaken())) * 100.0f;
+  }
+  int PenaltyMinutes() const { return 5 * Get(majorPenalties) + 2 * Get(minorPenalties); }
+  // Passes attempted, and the completed share of them.
+  int CountersTotal() const { return Get(passesCompleted) + Get(passesNotCompleted) + Get(passesIntercepted); }
+  float FirstCounterPercent() const {
+    return Rate(static_cast<float>(Get(passesCompleted)), static_cast<float>(CountersTotal())) * 100.0f;
+  }
+  // One-timers, breakaways and penalty shots taken.
+  int PairTotalA() const { return Get(oneTimerGoals) + Get(oneTimersMissed); }
+  int PairTotalB() const { return Get(breakawaysMissed) + Get(breakawayGoals); }
+  int PairTotalC() const { return Get(penaltyShotsMissed) + Get(penaltyShotGoals); }
+  // Attacking-zone and possession time in seconds.
+  int TimeA() const { return Get(attackZoneMinutes) * 60 + Get(attackZoneSeconds); }
+  int TimeB() const { return Get(possessionMinutes) * 60 + Get(possessionSeconds); }
+};
 struct UserGameLine : PackedRecord<UserGameLineDesc> {};
 struct SeasonInjury : PackedRecord<SeasonInjuryDesc> {};
 struct LineSlot : PackedRecord<LineSlotDesc> {};
@@ -931,7 +1015,41 @@ struct DivisionDef : PackedRecord<DivisionDefDesc> {};
 struct GameHeader : PackedRecord<GameHeaderDesc> {};
 struct GoalLogEntry : PackedRecord<GoalLogEntryDesc> {};
 struct GameInjury : PackedRecord<GameInjuryDesc> {};
-struct UserProfile : PackedRecord<UserProfileDesc> {};
+struct UserProfile : PackedRecord<UserProfileDesc> {
+  // Counter word n (0 to 65); 0 for any other n.
+  std::int32_t Word(int n) const;
+  void SetWord(int n, std::int32_t v);
+
+  int SumCounters0And1() const { return Word(0) + Word(1); }
+  int Wins() const { return Word(20) + Word(23); }
+  int Losses() const { return Word(21) + Word(24); }
+  int Ties() const { return Word(22) + Word(25); }
+  int GamesPlayed() const { return Wins() + Losses() + Ties(); }
+  float ShotsPerGame() const { return Rate(static_cast<float>(Word(2)), static_cast<float>(GamesPlayed())); }
+  float Ratio0To2Percent() const { return Percent(Word(0), Word(2)); }
+  float Ratio5To4Percent() const { return Percent(Word(5), Word(4)); }
+  float Ratio7To6Percent() const { return Percent(Word(7), Word(6)); }
+  // A fraction, not a percentage.
+  float PointsPercent() const {
+    return Rate(static_cast<float>(2 * Wins() + Ties()), static_cast<float>(2 * GamesPlayed()));
+  }
+  float Ratio55To54Percent() const { return Percent(Word(55), Word(54)); }
+  float Remainder57Percent() const { return Percent(Word(57) - Word(56), Word(57)); }
+  int SpecialTeamsGoalDifferential() const { return Word(58) - Word(56) - Word(59) + Word(55); }
+  int Last10CountOf3() const { return Last10Count(3); }
+  int Last10CountOf1() const { return Last10Count(1); }
+  int Last10CountOf2() const { return Last10Count(2); }
+  // Result i (0 oldest to 9 newest): 3 win, 1 loss, 2 tie, 0 none.
+  int GetRecentResult(int i) const;
+  void SetRecentResult(int i, int code);
+  // Adds one result (3 win, 1 loss, 2 tie) to the current and longest streaks and
+  // the last ten.
+  void RecordResult(int code);
+
+ private:
+  static float Percent(int n, int d) { return Rate(static_cast<float>(n), static_cast<float>(d)) * 100.0f; }
+  int Last10Count(int code) const;
+};
 struct SkaterHistoryLine : PackedRecord<SkaterHistoryLineDesc> {};
 struct GoalieHistoryLine : PackedRecord<GoalieHistoryLineDesc> {};
 struct HeadToHeadRecord : PackedRecord<HeadToHeadRecordDesc> {};

@@ -31,19 +31,21 @@ int CompareGameGoalieOrder(const GameGoalie& a, const GameGoalie& b, StatFieldId
 
 // The one ordering rule of every list: the record goes before the first placed
 // record it compares greater than, else after the last, so level records keep their
-// input order. out holds count placed records and room for one more.
+// input order. out holds count placed records; when it is full, a record that ranks
+// before a placed one pushes the last one out, so a short span keeps the best.
 template <class T, class Compare>
 void InsertRanked(std::span<T*> out, std::size_t& count, T* record, Compare compare) {
-  if (count >= out.size()) return;
   std::size_t at = count;
   for (std::size_t i = 0; i < count; ++i)
     if (compare(*record, *out[i]) == 1) {
       at = i;
       break;
     }
-  for (std::size_t i = count; i > at; --i) out[i] = out[i - 1];
+  if (at >= out.size()) return;
+  const std::size_t last = count < out.size() ? count : out.size() - 1;
+  for (std::size_t i = last; i > at; --i) out[i] = out[i - 1];
   out[at] = record;
-  ++count;
+  if (count < out.size()) ++count;
 }
 
 }  // namespace league
