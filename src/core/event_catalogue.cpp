@@ -12,6 +12,7 @@ std::uint32_t EventPayloadSize(std::uint32_t type) {
     case kEvtInjury: return 20;
     case kEvtDumpIn: return 8;
     case kEvtPowerPlayEnded: case kEvtBreakaway: return 12;
+    case kEvtZoneEntry: return ZoneEntryEvent::kSize;
     case kEvtPenalties: return 88;
     case kEvtGoal: return 164;
     case kEvtFightEnd: return 44;

@@ -44,7 +44,12 @@ enum EventType : std::uint32_t {
   kEvtCheck1 = 11,
   kEvtCheck2 = 12,
   kEvtCheck3 = 13,
+  // The puck hits the boards hard: high (at or above 400.0), middle (above 100.0), low.
+  kEvtPuckBoardsHigh = 15,
+  kEvtPuckBoardsMiddle = 16,
+  kEvtPuckBoardsLow = 17,
   kEvtFrontEndEntered = 29,
+  kEvtPuckAction = 30,  // a shot, a pass or a take; flags bit 0 is the side, value its intensity
   kEvtPause = 33,
   kEvtReplayClip = 34,
   kEvtResume = 35,
@@ -67,10 +72,12 @@ enum EventType : std::uint32_t {
   kEvtBreakaway = 93,
   kEvtPass = 95,
   kEvtFaceoff = 102,
+  kEvtShortHandedClear = 106,  // a short-handed team clears the puck deep; flags bit 0 is its side
   kEvtPlayerImpact = 108,
   kEvtActorLanded = 110,
   kEvtPeriodStart = 111,
   kEvtPuckOutOfPlay = 115,
+  kEvtZoneEntry = 116,  // the carried puck moves into another rink zone (ZoneEntryEvent below)
   kEvtPenaltyShotAwarded = 120,
   kEvtShotEnded = 121,
   kEvtLocalMatchStarts = 122,
@@ -338,13 +345,29 @@ struct ShotEndedEvent {
   static constexpr int kType = kEvtShotEnded;
   static constexpr std::size_t kSize = 64;
   enum Word : int {
+    kFlags = 0,  // the event's flags (kind, speed and shot bits); 0x200 when released without a shot
     kShooterHomeFlag = 1,
-    kShooterId = 2,
+    kShooterId = 2,  // -1 when no shooter is known
     kShooterIsGoalie = 3,
-    kController = 4,
-    kHitFrame = 11,
+    kController = 4,  // the shooter's controller settings slot (1-10), 0 for a computer player
+    kOpposingGoalieId = 5,
+    kManpower = 6,
+    kSpeed = 7,  // 16.16
+    kShotFlag = 8,
+    kCounted = 9,
+    kReserved = 10,
+    kHitFrame = 11,  // the iron: the crossbar or a post
     kOtherSideGained = 12,
+    kPeriod = 13,
+    kClockMinutes = 14,
+    kClockSeconds = 15,
   };
+};
+// Type 116: the carried puck enters another rink zone. Sound and commentary read it.
+struct ZoneEntryEvent {
+  static constexpr int kType = kEvtZoneEntry;
+  static constexpr std::size_t kSize = 12;
+  enum Word : int { kCarrierSide = 0, kCarrierRosterIndex = 1, kEntryCode = 2 };
 };
 // Type 215: a pass ends. Sound and commentary read words 3, 4 and 9 too.
 struct PassEndedEvent {

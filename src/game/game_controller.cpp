@@ -191,7 +191,7 @@ void GameController::MovePass() {
   g_Teams[1]->MovePlayers();
   if (referee != nullptr && referee->movement != nullptr) referee->movement(*referee);
   if (g_Puck != nullptr && g_Puck->carrier == nullptr) {
-    if (g_Puck->motion != nullptr) g_Puck->motion(*g_Puck);
+    g_Puck->RunMotion();
     g_Puck->UpdateEffects();
     g_Puck->CheckBoards(80);
     g_Puck->CheckNet();
@@ -307,7 +307,7 @@ void GameController::DrawPass() {
   if (g_Puck != nullptr) {
     if (g_Puck->carrier != nullptr) {
       // The carried puck moves after its carrier has moved.
-      if (g_Puck->motion != nullptr) g_Puck->motion(*g_Puck);
+      g_Puck->RunMotion();
       g_Puck->UpdateEffects();
       g_Puck->CheckBoards(80);
       g_Puck->CheckNet();

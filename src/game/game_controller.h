@@ -14,6 +14,7 @@ class Task;
 
 namespace game {
 
+class Player;
 class PlayScriptFile;
 class Referee;
 
@@ -78,6 +79,13 @@ class GameController {
   void PuckOutOfPlay();
   bool GameEndsAtPeriodEnd() const;
   void SetStoppageClock(std::int32_t value);
+
+  // Touches of the puck (the line rules): a player took it, a carrier gave it up,
+  // the puck crossed a goal mouth, the puck entered a net at y.
+  void OnPuckTouched(Player* player);
+  void RecordPuckTouch(Player* player);
+  void ClearIcing();
+  void SetGoalFlag(std::int32_t y);
   // The phase that follows a period end: 0 when the game is decided, else 4.
   Phase PhaseAfterPeriodEnd() const;
 
@@ -112,7 +120,11 @@ class GameController {
   std::uint16_t fight_count = 0;
   std::uint8_t touch_zone = 0;
   std::int32_t last_touch_y = 0, last_touch_x = 0;
-  void* last_touch_team = nullptr;
+  // The side (0 or 1) of the team that last gave up the puck; -1 before anyone has.
+  std::int32_t last_touch_team = -1;
+  // Where and by whom the puck was last played, read when it leaves the rink.
+  std::int32_t out_of_play_y = 0;
+  std::int32_t out_of_play_team = -1;
   GameClock* stoppage_clock = nullptr;
   std::int32_t stoppage_step = 0;
   std::int32_t skate_out_pending = 0;

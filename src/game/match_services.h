@@ -45,6 +45,13 @@ class MatchPresentation {
   virtual void SetPuckHighlight(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                                 std::uint32_t) {}
   virtual void ClearPuckHighlight() {}
+  // The rink point (whole units) of the PUCK node of the puck carrier's posed figure.
+  // False when no figure was projected; the carried puck then follows the stick point.
+  virtual bool ProjectFigurePuckNode(std::int32_t& x, std::int32_t& y) {
+    (void)x;
+    (void)y;
+    return false;
+  }
   // Asks the application to return to the front end (a key ended a demonstration game).
   virtual void RequestFrontEnd() {}
 };

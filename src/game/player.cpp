@@ -91,4 +91,19 @@ void Player::GetStickPoint(RinkVector& out) const {
   out.y = y + reach.y;
 }
 
+// Stand-ins until players cross blue lines, keep possession fields and receive passes.
+std::int32_t Player::BlueLineCrossingCode() const { return blue_line_crossing; }
+void Player::ClearPossessionFields() { net_block = 0; }
+void Player::SetPassReception() {}
+
+std::uint16_t Player::PlayerId() const {
+  const TeamRosterEntry* entry = team->RosterEntry(roster_index);
+  return entry != nullptr ? entry->player_id : 0;
+}
+
+bool Player::IsGoalie() const {
+  const TeamRosterEntry* entry = team->RosterEntry(roster_index);
+  return entry != nullptr && entry->position == kGoalieRole;
+}
+
 }  // namespace game

@@ -30,6 +30,16 @@ class Player : public AnimatedFigure {
   void StartPuckLockout();
   void GetStickPoint(RinkVector& out) const;
 
+  // Puck possession: the code of the blue line he last crossed with the puck, the
+  // per-possession fields cleared when he gives the puck up, and the action that
+  // receives a pass aimed at him.
+  std::int32_t BlueLineCrossingCode() const;
+  void ClearPossessionFields();
+  void SetPassReception();
+  // From his roster entry: the league player id, and whether he is a goalie.
+  std::uint16_t PlayerId() const;
+  bool IsGoalie() const;
+
   Team* team;
   std::uint8_t side;
   std::uint8_t net_block = 0;
@@ -38,8 +48,12 @@ class Player : public AnimatedFigure {
   std::uint8_t position;  // line position; 5 is the goalie
   std::uint32_t flags = 0;     // bit 0 excludes the player from the board and contact pass
   std::uint32_t requests = 0;
-  std::int32_t move_param = 0;
+  std::int32_t move_kind = 0;   // the move in progress, read by the penalty tests and the puck
+  std::int32_t move_param = 0;  // the move's parameter (the shot kind of the shooting actions)
   std::int16_t timer2 = 0;
+  // The code of the blue line he last crossed with the puck (kept by the stand-in
+  // until skaters track their crossings).
+  std::uint8_t blue_line_crossing = 0;
   TeamController* controller = nullptr;
 };
 

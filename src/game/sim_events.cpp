@@ -61,6 +61,17 @@ void SetPayloadWord(GameEvent& event, std::uint32_t index, std::uint32_t value) 
   std::memcpy(static_cast<unsigned char*>(event.payload) + index * 4, &value, sizeof value);
 }
 
+void SetEventPayload(GameEvent& event, const std::uint8_t* bytes, std::size_t size) {
+  if (event.payload == nullptr) return;
+  const std::size_t room = core::EventPayloadSize(event.type);
+  std::memcpy(event.payload, bytes, size < room ? size : room);
+}
+
+void SetEventSide(GameEvent* event, std::int32_t side) {
+  if (event == nullptr) return;
+  event->flags = static_cast<std::uint8_t>((event->flags & ~1u) | (side != 0 ? 1u : 0u));
+}
+
 void SetEventControllers(GameEvent* event, const Actor* a, const Actor* b) {
   if (event == nullptr) return;
   SetControllerBytes(*event, a != nullptr ? a->EventControllerByte() : 255,

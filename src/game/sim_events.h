@@ -3,6 +3,7 @@
 // game time, the source actor's position and the controllers involved. Also the
 // lookups through which the presentation finds teams, players and their figures,
 // the game controller's own event listener, and the frame of a network client.
+#include <cstddef>
 #include <cstdint>
 
 namespace core {
@@ -34,6 +35,10 @@ std::uint8_t ControllerByteB(const GameEvent& event);
 // writes past it are ignored.
 std::uint32_t PayloadWord(const GameEvent& event, std::uint32_t index);
 void SetPayloadWord(GameEvent& event, std::uint32_t index, std::uint32_t value);
+// Copies a built payload into the event, cut to the type's payload size.
+void SetEventPayload(GameEvent& event, const std::uint8_t* bytes, std::size_t size);
+// Bit 0 of the event's flags carries a match side (0 home, 1 away). A null event is ignored.
+void SetEventSide(GameEvent* event, std::int32_t side);
 
 // Event 108 for a player's impact.
 GameEvent* PostPlayerImpactEvent(const Player* player);

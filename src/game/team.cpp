@@ -200,7 +200,12 @@ void Team::LinkFiguresToAnimation() {
   }
 }
 
-std::int32_t Team::PenaltyCount() const { return 0; }
+// Penalties being served: the dressed players marked as penalized.
+std::int32_t Team::PenaltyCount() const {
+  std::int32_t n = 0;
+  for (const TeamRosterEntry* entry : roster) n += entry != nullptr && (entry->state & 16) != 0 ? 1 : 0;
+  return n;
+}
 
 void Team::PeriodStart(bool change_ends) {
   if (change_ends) end_flag ^= 1;

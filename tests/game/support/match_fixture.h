@@ -41,6 +41,19 @@ class RecordingPresentation final : public game::MatchPresentation {
   bool PauseMenuIsOpen() const override { return pause_menu_open; }
   bool InputHeld() const override { return input_held; }
   void RequestFrontEnd() override { log_.push_back("RequestFrontEnd"); }
+  void SetPuckHighlight(std::int32_t, std::int32_t, std::int32_t, std::int32_t radius, std::int32_t size,
+                        std::uint32_t colour) override {
+    ++highlight_sets;
+    highlight_radius = radius;
+    highlight_size = size;
+    highlight_colour = colour;
+  }
+  void ClearPuckHighlight() override { ++highlight_clears; }
+  int highlight_sets = 0;
+  int highlight_clears = 0;
+  std::int32_t highlight_radius = 0;
+  std::int32_t highlight_size = 0;
+  std::uint32_t highlight_colour = 0;
   int captures = 0;
   int applies = 0;
   core::ReplayState replay_state = core::ReplayState::kLive;

@@ -36,6 +36,7 @@ std::int32_t EventRecorder::Hear(void* context, game::GameEvent* event) {
   e.team = event->team;
   e.value = event->value;
   e.flags = event->flags;
+  e.slots = event->slots_word();
   e.game_time = event->game_time;
   e.x = event->position[0];
   e.y = event->position[1];
