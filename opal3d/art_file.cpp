@@ -6,6 +6,7 @@
 
 #include "core/byte_io.h"
 #include "core/data_path.h"
+#include "opal3d/geometry.h"
 #include "opal3d/inventory.h"
 #include "opal3d/material.h"
 #include "platform/paths.h"
@@ -223,8 +224,9 @@ uint32_t LoadArtFile(tInventoryLoader* const* loaders, const void* image, uint32
 tInventoryLoader* const* DefaultLoaderList() {
   static tTextureLoader texture;
   static tMaterialLoader material;
+  static tGeometryLoader geometry;
   static tNullLoader null;
-  static tInventoryLoader* const list[] = {&texture, &material, &null, nullptr};
+  static tInventoryLoader* const list[] = {&texture, &material, &geometry, &null, nullptr};
   return list;
 }
 

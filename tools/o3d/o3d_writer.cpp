@@ -29,6 +29,27 @@ const std::vector<ChunkSchema>& Schema() {
       {0x3022, "texture_name", {{"name", F::kString}}, {}},
       {0x3023, "transparency", {{"percent", F::kF32}}, {}},
       {0x3024, "blend", {{"source", F::kU32}, {"dest", F::kU32}}, {}},
+      {0x3000,
+       "geometry",
+       {{"name", F::kString}, {"vertices", F::kU16}, {"polygons", F::kU16}, {"texcoords", F::kU16}},
+       {0x3001, 0x3005, 0x3006, 0x3007, 0x3008, 0x300D, 0x300E, 0x2008, 0x2009}},
+      {0x3001, "positions", {{"xyz", F::kBytes}}, {}},
+      {0x3005, "polygons", {{"records", F::kBytes}}, {}},
+      {0x3006, "texcoords", {{"uv", F::kBytes}}, {}},
+      {0x3007, "normals", {{"xyz", F::kBytes}}, {}},
+      {0x3008, "geometry_material", {{"name", F::kString}, {"count", F::kU16}, {"polygons", F::kBytes}}, {}},
+      {0x300D, "colour_palette", {{"count", F::kU16}, {"argb", F::kBytes}}, {}},
+      {0x300E, "vertex_colours", {{"indices", F::kBytes}}, {}},
+      {0x2008,
+       "bounding_box",
+       {{"min_x", F::kF32},
+        {"min_y", F::kF32},
+        {"min_z", F::kF32},
+        {"max_x", F::kF32},
+        {"max_y", F::kF32},
+        {"max_z", F::kF32}},
+       {}},
+      {0x2009, "bounding_sphere", {{"x", F::kF32}, {"y", F::kF32}, {"z", F::kF32}, {"radius", F::kF32}}, {}},
   };
   return schema;
 }
@@ -101,6 +122,53 @@ std::vector<uint8_t> ChunkWriter::Take() {
 }
 
 // ---- records ----
+
+void WriteGeometryChunk(ChunkWriter& w, const MeshRecord& mesh) {
+  w.BeginChunk(0x3000);
+  w.String(mesh.name);
+  w.U16(static_cast<uint16_t>(mesh.positions.size()));
+  w.U16(static_cast<uint16_t>(mesh.polygons.size()));
+  w.U16(static_cast<uint16_t>(mesh.uv.size()));
+  auto floats = [&](uint16_t id, const auto& rows) {
+    w.BeginChunk(id);
+    for (const auto& row : rows)
+      for (float f : row) w.F32(f);
+    w.EndChunk();
+  };
+  floats(0x3001, mesh.positions);
+  w.BeginChunk(0x3005);
+  for (const MeshPolygon& p : mesh.polygons) {
+    w.U16(static_cast<uint16_t>(p.corners.size()));
+    for (const auto& [position, uv] : p.corners) {
+      w.U16(position);
+      w.U16(uv);
+    }
+  }
+  w.EndChunk();
+  if (!mesh.uv.empty()) floats(0x3006, mesh.uv);
+  if (!mesh.normals.empty()) floats(0x3007, mesh.normals);
+  for (const MeshMaterialList& m : mesh.materials) {
+    w.BeginChunk(0x3008);
+    w.String(m.material);
+    w.U16(static_cast<uint16_t>(m.polygons.size()));
+    for (uint16_t p : m.polygons) w.U16(p);
+    w.EndChunk();
+  }
+  if (!mesh.palette.empty()) {
+    w.BeginChunk(0x300D);
+    w.U16(static_cast<uint16_t>(mesh.palette.size()));
+    for (uint32_t c : mesh.palette) w.U32(c);
+    w.EndChunk();
+  }
+  if (!mesh.colourIndices.empty()) {
+    w.BeginChunk(0x300E);
+    for (uint16_t c : mesh.colourIndices) w.U16(c);
+    w.EndChunk();
+  }
+  if (mesh.box) floats(0x2008, std::array<std::array<float, 6>, 1>{*mesh.box});
+  if (mesh.sphere) floats(0x2009, std::array<std::array<float, 4>, 1>{*mesh.sphere});
+  w.EndChunk();
+}
 
 void WriteImageChunk(ChunkWriter& w, uint16_t id, const ImageRecord& image) {
   w.BeginChunk(id);

@@ -3,6 +3,7 @@
 // helpers that write image/texture and material chunks from plain records, the
 // palette quantiser, and the schema table that the writer's checks, the dump and
 // the recipe parser share.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -88,7 +89,34 @@ struct MaterialRecord {
   std::optional<std::pair<uint32_t, uint32_t>> blend;  // shader codes (0..10)
 };
 
+// A plain mesh as the 0x3000 geometry chunk holds it.
+struct MeshPolygon {
+  // 3 or 4 corners of (position index, texture-coordinate index).
+  std::vector<std::pair<uint16_t, uint16_t>> corners;
+};
+
+struct MeshMaterialList {
+  std::string material;
+  std::vector<uint16_t> polygons;
+};
+
+struct MeshRecord {
+  std::string name;
+  std::vector<std::array<float, 3>> positions;
+  std::vector<MeshPolygon> polygons;
+  std::vector<std::array<float, 2>> uv;
+  std::vector<std::array<float, 3>> normals;   // empty or one per position
+  std::vector<MeshMaterialList> materials;     // one 0x3008 each, in order
+  std::vector<uint32_t> palette;               // 0xAARRGGBB
+  std::vector<uint16_t> colourIndices;         // empty or one palette index per position
+  std::optional<std::array<float, 6>> box;     // min x, y, z, then max x, y, z
+  std::optional<std::array<float, 4>> sphere;  // centre x, y, z, radius
+};
+
 void WriteImageChunk(ChunkWriter& w, uint16_t id, const ImageRecord& image);
+// Sub-chunks in the order positions, polygons, uv, normals, materials, palette,
+// vertex colours, box, sphere; absent parts are left out.
+void WriteGeometryChunk(ChunkWriter& w, const MeshRecord& mesh);
 void WriteMaterialChunk(ChunkWriter& w, const MaterialRecord& material);
 
 // Turns 32-bit ARGB pixels (bottom row first) into an image record: an exact

@@ -163,11 +163,12 @@ class Parser {
     std::string source = Next().text;
     int width = 0, height = 0;
     std::vector<uint32_t> argb;
-    if (source == "png") {
-      std::string path = Name("PNG path");
+    if (source == "png" || source == "tga") {
+      std::string path = Name("image path");
       if (!ok_) return;
       std::string err;
-      if (!ReadPng(path.starts_with('/') ? path : base_ + "/" + path, &width, &height, &argb, &err)) return Fail(err);
+      if (!ReadPictureFile(path.starts_with('/') ? path : base_ + "/" + path, &width, &height, &argb, &err))
+        return Fail(err);
     } else {
       width = static_cast<int>(Number("width", 8192));
       height = static_cast<int>(Number("height", 8192));

@@ -6,7 +6,7 @@
 //   texture NAME [flags N] [key 0xRRGGBB] SOURCE     # chunk 0x3010
 //   image NAME [flags N] [key 0xRRGGBB] SOURCE       # chunk 0x3040
 //     SOURCE: solid W H COLOUR | checker W H CELL COLOUR COLOUR
-//           | gradient W H BOTTOM TOP | png PATH (relative to the recipe)
+//           | gradient W H BOTTOM TOP | png PATH | tga PATH (paths relative to the recipe)
 //   material NAME [flags N] [colour 0xRRGGBB] [texture NAME] [transparency PERCENT]
 //            [blend SOURCE DEST]                     # factor names such as SRC_ALPHA
 //   chunk ID|NAME [size N] { TYPE VALUE ... chunk ... }   # any chunk, from fields
@@ -23,8 +23,9 @@ namespace o3d {
 bool BuildRecipe(const std::string& text, const std::string& baseDirectory, std::vector<uint8_t>* out,
                  std::string* error);
 
-// Reads a PNG into ARGB pixels, bottom row first.
-bool ReadPng(const std::string& path, int* width, int* height, std::vector<uint32_t>* argb, std::string* error);
+// Reads a PNG or TGA file into ARGB pixels, bottom row first, through the
+// engine's readers (every PNG kind, grey and interlaced ones included).
+bool ReadPictureFile(const std::string& path, int* width, int* height, std::vector<uint32_t>* argb, std::string* error);
 
 // The chunk tree with offsets, sizes and decoded fields (hex for unknown chunks).
 std::string DumpTree(const std::vector<uint8_t>& file);

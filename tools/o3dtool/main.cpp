@@ -3,6 +3,7 @@
 //   o3dtool build <recipe> -o <file.o3d>
 //   o3dtool dump [--recipe] <file.o3d>
 //   o3dtool check <file.o3d>
+//   o3dtool convert <in.png|in.tga> <out.png|out.tga>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "o3d/png_writer.h"
 #include "o3d/recipe.h"
 #include "o3dtool/recorder_engine.h"
 #include "opal3d/art_file.h"
+#include "opal3d/image_file.h"
 #include "opal3d/inventory.h"
 #include "platform/log.h"
 
@@ -34,7 +37,8 @@ struct Tracker : opal3d::tInventoryLoader {
 constexpr const char* kUsage =
     "usage: o3dtool build <recipe> -o <file.o3d>\n"
     "       o3dtool dump [--recipe] <file.o3d>\n"
-    "       o3dtool check <file.o3d>\n";
+    "       o3dtool check <file.o3d>\n"
+    "       o3dtool convert <in.png|in.tga> <out.png|out.tga>\n";
 
 // A command line o3dtool does not know: the usage on stderr, exit 2.
 int Usage() {
@@ -94,7 +98,8 @@ int Check(const std::string& path) {
   o3dtool::StartEngineOnRecorder();
   o3dtool::ArtLoaders art;
   Tracker tracker;
-  opal3d::tInventoryLoader* loaders[] = {&tracker, &art.texture, &art.material, &art.image, &art.null, nullptr};
+  opal3d::tInventoryLoader* loaders[] = {&tracker,   &art.texture, &art.material, &art.geometry,
+                                         &art.image, &art.null,    nullptr};
   uint32_t result = opal3d::LoadArtFile(loaders, bytes.data(), static_cast<uint32_t>(bytes.size()), 0);
   opal3d::ShutdownEngine();
   platform::SetLogQuiet(false);
@@ -106,6 +111,43 @@ int Check(const std::string& path) {
   std::string warnings = log.Text();
   if (!warnings.empty()) std::fprintf(stderr, "%s", warnings.c_str());
   return 0;
+}
+
+bool EndsWith(const std::string& path, const char* extension) {
+  opal3d::tTgaImageHandler tga;
+  opal3d::tPngImageHandler png;
+  return std::string(extension) == "tga" ? tga.MatchesExtension(path.c_str()) : png.MatchesExtension(path.c_str());
+}
+
+// Reads a picture through the engine's readers and writes it as a 32-bit TGA
+// (the engine's writer) or an RGBA PNG, by the output's extension.
+int Convert(const std::string& in, const std::string& out) {
+  int width = 0, height = 0;
+  std::vector<uint32_t> argb;
+  std::string error;
+  if (!o3d::ReadPictureFile(in, &width, &height, &argb, &error)) {
+    std::fprintf(stderr, "o3dtool: %s\n", error.c_str());
+    return 2;
+  }
+  if (EndsWith(out, "png")) {
+    if (!o3d::WritePngFile(out, argb, width, height, o3d::PngOptions{}, &error)) {
+      std::fprintf(stderr, "o3dtool: %s\n", error.c_str());
+      return 2;
+    }
+    return 0;
+  }
+  if (EndsWith(out, "tga")) {
+    opal3d::tTrueColourImage image;
+    image.Allocate(width, height);
+    std::copy(argb.begin(), argb.end(), image.GetPixels32());
+    if (!opal3d::tTgaImageHandler().Write(image, out.c_str())) {
+      std::fprintf(stderr, "o3dtool: cannot write %s\n", out.c_str());
+      return 2;
+    }
+    return 0;
+  }
+  std::fprintf(stderr, "o3dtool: %s: the output must end in .png or .tga\n", out.c_str());
+  return 2;
 }
 
 }  // namespace
@@ -130,5 +172,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (args[0] == "check" && args.size() == 2) return Check(args[1]);
+  if (args[0] == "convert" && args.size() == 3) return Convert(args[1], args[2]);
   return Usage();
 }
