@@ -12,6 +12,7 @@
 #include "platform/log.h"
 #include "platform/window.h"
 #include "render/scene_command_queue.h"
+#include "render/screenshot_command.h"
 
 namespace app {
 
@@ -111,6 +112,7 @@ bool App::Init() {
   p.display->RunDisplaySetup("gchice.ini");
   p.render_bridge->Init(scene_queue);
   p.scripter->RegisterCommand("endscript", &App::RunEndScript);
+  p.scripter->RegisterCommand("screenshot", &render::RequestScreenshot);
   if (!p.core->CoreHeapExists()) p.core->InitCoreLibrary(38, "Version 38 Alpha");
   p.core->InitTimerNodePool(40);
   p.core->InitTimerWheels();

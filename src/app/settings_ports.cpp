@@ -8,6 +8,7 @@
 #include "core/game_setup.h"
 #include "core/object_scripter.h"
 #include "core/startup_options.h"
+#include "opal3d/screenshot.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 
@@ -57,6 +58,8 @@ SettingsShellPort::~SettingsShellPort() {
 void SettingsShellPort::RegisterStartupOptions() {
   if (core::tObjectScripter* scripter = scripter_.scripter()) core::RegisterStartupOptions(*scripter);
   PrepareSettingsFile(exe_dir_.empty() ? std::filesystem::path(platform::ExecutableDirectory()) : exe_dir_);
+  // Screenshots go beside the settings file, a folder the player can write to.
+  opal3d::SetScreenshotDirectory(SettingsDirectory().string());
 }
 
 void SettingsShellPort::OnControllerManagerCreated(input::ControllerManager& manager) {

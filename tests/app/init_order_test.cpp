@@ -84,6 +84,7 @@ TEST_F(InitOrder, InitBuildsEverythingInOrderAndStartsTheGameThreadLast) {
       "Display.RunDisplaySetup(gchice.ini)",
       "RenderBridge.Init",
       "Scripter.RegisterCommand(endscript)",
+      "Scripter.RegisterCommand(screenshot)",
       "Core.InitCoreLibrary(38,Version 38 Alpha)",
       "Core.InitTimerNodePool(40)",
       "Core.InitTimerWheels",
