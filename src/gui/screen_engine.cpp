@@ -1,0 +1,148 @@
+#include "gui/screen_engine.h"
+
+#include <cassert>
+#include <utility>
+
+#include "core/block_heap.h"
+#include "gui/screen_node.h"
+#include "gui/screen_variables.h"
+
+namespace gui {
+
+ScreenEngineContext* g_ScreenContext = nullptr;
+
+namespace {
+
+ScreenSoundHook& SoundHook() {
+  static ScreenSoundHook hook;
+  return hook;
+}
+
+// No screen of the game sends codes; the hook is kept so the program has one place to
+// send them should it ever need to.
+void IgnoreCode(std::uint32_t) {}
+
+#ifndef NDEBUG
+void CheckThread() {
+  if (g_ScreenContext) assert(g_ScreenContext->owner == std::this_thread::get_id());
+}
+#else
+void CheckThread() {}
+#endif
+
+}  // namespace
+
+ScreenEngineContext::ScreenEngineContext(ScreenVariableTable* table)
+    : variables(table), code_hook(IgnoreCode), owner(std::this_thread::get_id()) {}
+
+ScreenEngineContext::~ScreenEngineContext() {
+  timers.RemoveAll();
+  nodes.RemoveAll();
+  code_nodes.Free();
+}
+
+namespace ScreenEngine {
+
+ScreenEngineContext* CreateContext(ScreenVariableTable* table) {
+  core::CreateCoreHeap();
+  if (!g_ScreenContext) {
+    g_ScreenContext = new ScreenEngineContext(table);
+  } else {
+    g_ScreenContext->variables = table;
+  }
+  return g_ScreenContext;
+}
+
+void DestroyContext() {
+  if (!g_ScreenContext) return;
+  CheckThread();
+  // Nodes leave lists of the context as they are deleted, so it stays current until
+  // everything in it is gone.
+  g_ScreenContext->timers.RemoveAll();
+  g_ScreenContext->nodes.RemoveAll();
+  delete g_ScreenContext;
+  g_ScreenContext = nullptr;
+}
+
+ScreenEngineContext* Context() { return g_ScreenContext; }
+
+ScreenSoundHook SetSoundHook(ScreenSoundHook hook) { return std::exchange(SoundHook(), std::move(hook)); }
+
+void PlaySound(std::uint32_t event, std::uint32_t param) {
+  if (SoundHook()) SoundHook()(event, param);
+}
+
+std::int32_t GetInt(std::uint16_t widget) {
+  CheckThread();
+  if (!g_ScreenContext || !g_ScreenContext->variables) return 0;
+  return g_ScreenContext->variables->GetInt(widget);
+}
+
+const char* GetText(std::uint16_t widget) {
+  CheckThread();
+  if (!g_ScreenContext || !g_ScreenContext->variables) return "";
+  return g_ScreenContext->variables->GetText(widget);
+}
+
+void SetInt(std::uint16_t widget, std::uint32_t value) {
+  CheckThread();
+  if (!g_ScreenContext) return;
+  if (g_ScreenContext->nodes.OfferInt(widget, value)) return;
+  if (g_ScreenContext->variables) g_ScreenContext->variables->SetInt(widget, value);
+}
+
+void SetText(std::uint16_t widget, const char* text) {
+  CheckThread();
+  if (!g_ScreenContext) return;
+  if (g_ScreenContext->nodes.OfferText(widget, text)) return;
+  if (g_ScreenContext->variables) g_ScreenContext->variables->SetText(widget, text);
+}
+
+void SetTrigger(std::uint16_t widget, std::uint32_t value) {
+  CheckThread();
+  if (!g_ScreenContext) return;
+  if (g_ScreenContext->nodes.OfferTrigger(widget, value)) return;
+  if (g_ScreenContext->variables) g_ScreenContext->variables->SetInt(widget, value);
+}
+
+bool SetTime(std::uint32_t milliseconds) {
+  CheckThread();
+  if (g_ScreenContext) g_ScreenContext->timers.Advance(milliseconds);
+  return true;
+}
+
+std::uint16_t NextFreeId(std::uint16_t screen) {
+  CheckThread();
+  if (!g_ScreenContext) return kNoObjectId;
+  std::uint16_t& counter = g_ScreenContext->next_id;
+  constexpr int kRange = kLastEngineId - kFirstEngineId + 1;
+  for (int tries = 0; tries < kRange; ++tries) {
+    counter = counter >= kLastEngineId ? kFirstEngineId : static_cast<std::uint16_t>(counter + 1);
+    if (!FindObject(counter, screen)) return counter;
+  }
+  return kNoObjectId;
+}
+
+ScreenNode* FindObject(std::uint16_t id, std::uint16_t screen) {
+  CheckThread();
+  if (!g_ScreenContext) return nullptr;
+  return g_ScreenContext->nodes.Find(id, screen);
+}
+
+bool LinkObjects(std::uint16_t parent, std::uint16_t child, std::uint16_t screen) {
+  ScreenNode* p = FindObject(parent, screen);
+  ScreenNode* c = FindObject(child, screen);
+  if (!p || !c) return false;
+  return p->AddChild(c);
+}
+
+void SendCode(std::uint32_t code) {
+  CheckThread();
+  if (!g_ScreenContext) return;
+  ScreenPtrList::Cursor cursor;
+  for (void* n = g_ScreenContext->code_nodes.First(cursor); n; n = g_ScreenContext->code_nodes.Next(cursor))
+    static_cast<ScreenCodeNode*>(n)->Code(code);
+}
+
+}  // namespace ScreenEngine
+}  // namespace gui

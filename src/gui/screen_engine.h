@@ -1,0 +1,91 @@
+#pragma once
+// The engine context and the flat ScreenEngine interface. All state of the one engine
+// instance lives in a ScreenEngineContext reached through g_ScreenContext; the program
+// talks to it through the ScreenEngine functions: widget values, the clock, object ids.
+// The engine runs on one thread (the game thread); debug builds check that every flat
+// function is called on the thread that created the context.
+#include <cstdint>
+#include <functional>
+#include <thread>
+
+#include "gui/screen_list.h"
+#include "gui/screen_messages.h"
+#include "gui/screen_node_registry.h"
+#include "gui/screen_timer.h"
+
+namespace gui {
+
+class ScreenNode;
+class ScreenVariableTable;
+
+// Plays a sound event with its parameter (the sound manager's dispatcher).
+using ScreenSoundHook = std::function<void(std::uint32_t event, std::uint32_t param)>;
+// Where the program's code requests go; as shipped nothing sends them (see SendCode).
+using ScreenCodeHook = void (*)(std::uint32_t code);
+
+// Message delivery bookkeeping of ScreenNode::Broadcast: the nesting depth, the
+// deliveries made within the current outermost call, and whether it has warned.
+struct ScreenDelivery {
+  int depth = 0;
+  std::uint32_t count = 0;
+  bool warned = false;
+};
+
+struct ScreenEngineContext {
+  explicit ScreenEngineContext(ScreenVariableTable* table);
+  ScreenEngineContext(const ScreenEngineContext&) = delete;
+  ScreenEngineContext& operator=(const ScreenEngineContext&) = delete;
+  // Stops every timer, then deletes every node.
+  ~ScreenEngineContext();
+
+  ScreenTimerList timers;   // with the engine clock
+  ScreenPtrList code_nodes;
+  ScreenNodeRegistry nodes;
+  ScreenVariableTable* variables;
+  std::uint16_t next_id = kFirstEngineId;
+  std::uint16_t sounds_enabled = 0;
+  ScreenCodeHook code_hook;
+
+  ScreenDelivery delivery;
+
+  std::thread::id owner;
+};
+
+extern ScreenEngineContext* g_ScreenContext;
+
+namespace ScreenEngine {
+
+// Creates the context (making sure g_CoreHeap exists) and makes it current; a context
+// that already exists is kept and gets the table. DestroyContext deletes it.
+ScreenEngineContext* CreateContext(ScreenVariableTable* table);
+void DestroyContext();
+ScreenEngineContext* Context();
+
+// Installs the sound hook the sound nodes play through; returns the previous one.
+ScreenSoundHook SetSoundHook(ScreenSoundHook hook);
+void PlaySound(std::uint32_t event, std::uint32_t param);
+
+// Widget values through the variable table and the nodes bound to them.
+std::int32_t GetInt(std::uint16_t widget);
+const char* GetText(std::uint16_t widget);
+void SetInt(std::uint16_t widget, std::uint32_t value);
+void SetText(std::uint16_t widget, const char* text);
+void SetTrigger(std::uint16_t widget, std::uint32_t value);
+
+// Advances the engine clock (the owner's running milliseconds) and runs the timers.
+bool SetTime(std::uint32_t milliseconds);
+
+// The next engine id free on the screen, searching the range 36864 to 65534 once;
+// kNoObjectId when every id of the range is taken there.
+std::uint16_t NextFreeId(std::uint16_t screen);
+ScreenNode* FindObject(std::uint16_t id, std::uint16_t screen);
+// Makes the child a child of the parent; false (nothing linked) when either is missing.
+bool LinkObjects(std::uint16_t parent, std::uint16_t child, std::uint16_t screen);
+// Code (code) of every code node.
+void SendCode(std::uint32_t code);
+
+// 0 when n is 0, else m modulo n.
+constexpr std::uint32_t Modulo(std::uint32_t m, std::uint32_t n) { return n == 0 ? 0 : m % n; }
+
+}  // namespace ScreenEngine
+}  // namespace gui
