@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
@@ -49,6 +50,16 @@ class Stdio final : public FileBackend {
     return FileRead(buffer, 1, bytes, static_cast<std::FILE*>(handle));
   }
   void Close(void* handle) override { FileClose(static_cast<std::FILE*>(handle)); }
+  // Seek and read as one step, so two readers of one stream never interleave.
+  std::size_t ReadAt(void* handle, std::uint64_t offset, void* buffer, std::size_t bytes) override {
+    std::lock_guard lock(read_at_lock_);
+    auto* f = static_cast<std::FILE*>(handle);
+    if (FileSeek(f, static_cast<std::int64_t>(offset), 0) != 0) return 0;
+    return FileRead(buffer, 1, bytes, f);
+  }
+
+ private:
+  std::mutex read_at_lock_;
 };
 
 }  // namespace
@@ -64,6 +75,8 @@ int InitFileSystem(FileBackend* backend) {
 }
 
 void ShutdownFileSystem() { g_backend = nullptr; }
+
+FileBackend* SelectedFileBackend() { return g_backend; }
 
 void SetFileRequestObserver(FileRequestObserver observer) { g_observer = observer; }
 

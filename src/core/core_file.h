@@ -32,6 +32,11 @@ class FileBackend {
   // Returns the bytes actually read.
   virtual std::size_t Read(void* handle, void* buffer, std::size_t bytes) = 0;
   virtual void Close(void* handle) = 0;
+  // Reads at an absolute offset, for readers that share a handle and must not
+  // rely on its position. Returns the bytes actually read.
+  virtual std::size_t ReadAt(void* handle, std::uint64_t offset, void* buffer, std::size_t bytes) {
+    return Seek(handle, offset) ? Read(handle, buffer, bytes) : 0;
+  }
 };
 
 // The back-end over C streams and the data-file locator.
@@ -42,6 +47,8 @@ FileBackend& StdioFileBackend();
 int InitFileSystem(FileBackend* backend = nullptr);
 // Deselects the back-end (opens fail again).
 void ShutdownFileSystem();
+// The selected back-end, or null before InitFileSystem.
+FileBackend* SelectedFileBackend();
 
 using FileRequestFn = std::int32_t (*)(std::int32_t state, std::uintptr_t a, std::uintptr_t b, std::uintptr_t c);
 

@@ -7,7 +7,7 @@
 
 namespace core {
 
-std::recursive_mutex g_SoundLock;
+SoundLock g_SoundLock;
 std::atomic<std::uint32_t> g_CoreTicks{0};
 FixedPool* g_TimerNodePool = nullptr;
 TimerWheel g_MainTimerWheel;

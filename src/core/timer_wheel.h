@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "core/sound_lock.h"
+
 namespace core {
 
 class FixedPool;
@@ -93,7 +95,7 @@ class TimerWheel {
 
 // Shared by the wheels and the sound layer; re-entrant so a callback running
 // under Advance may schedule.
-extern std::recursive_mutex g_SoundLock;
+extern SoundLock g_SoundLock;
 extern std::atomic<std::uint32_t> g_CoreTicks;
 extern FixedPool* g_TimerNodePool;
 extern TimerWheel g_MainTimerWheel;

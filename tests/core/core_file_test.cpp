@@ -9,49 +9,11 @@
 #include "core/block_heap.h"
 #include "core/core_file.h"
 #include "core/timer_wheel.h"
+#include "support/recording_backend.h"
 
 namespace {
 
-// In-memory files; logs every back-end call and can cut reads short.
-class RecordingBackend : public core::FileBackend {
- public:
-  struct Handle {
-    std::string name;
-    std::uint64_t pos = 0;
-  };
-  void* Open(const char* name) override {
-    calls.push_back(std::string("open ") + name);
-    auto it = files.find(name);
-    if (it == files.end()) return nullptr;
-    return new Handle{name, 0};
-  }
-  bool Size(void* h, std::uint64_t& size) override {
-    size = files[static_cast<Handle*>(h)->name].size();
-    return true;
-  }
-  bool Seek(void* h, std::uint64_t offset) override {
-    calls.push_back("seek " + std::to_string(offset));
-    static_cast<Handle*>(h)->pos = offset;
-    return true;
-  }
-  std::size_t Read(void* vh, void* buffer, std::size_t bytes) override {
-    calls.push_back("read " + std::to_string(bytes));
-    auto* h = static_cast<Handle*>(vh);
-    const std::string& data = files[h->name];
-    std::size_t n = h->pos < data.size() ? std::min<std::size_t>(bytes, data.size() - h->pos) : 0;
-    if (short_by && n) n = n > short_by ? n - short_by : 0;
-    std::memcpy(buffer, data.data() + h->pos, n);
-    h->pos += n;
-    return n;
-  }
-  void Close(void* h) override {
-    calls.push_back("close");
-    delete static_cast<Handle*>(h);
-  }
-  std::map<std::string, std::string> files;
-  std::vector<std::string> calls;
-  std::size_t short_by = 0;
-};
+using support::RecordingBackend;
 
 std::vector<std::string> g_requests;
 void Observe(const core::FileRequest& r) {

@@ -1,0 +1,146 @@
+// The only caller of libsndfile's decoder: a virtual file made of a RIFF header
+// we write and the bytes of one run of the data chunk.
+#include "platform/sound/wave_decoder.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace platform {
+
+struct WaveDecoder::Impl {
+  std::vector<std::uint8_t> header;
+  std::span<const std::uint8_t> run;
+  sf_count_t position = 0;
+  SNDFILE* file = nullptr;
+  std::vector<short> samples;
+
+  sf_count_t Size() const { return static_cast<sf_count_t>(header.size() + run.size()); }
+};
+
+namespace {
+
+void Put16(std::vector<std::uint8_t>& b, std::uint32_t v) {
+  b.push_back(static_cast<std::uint8_t>(v & 0xFF));
+  b.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+}
+void Put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
+  Put16(b, v & 0xFFFF);
+  Put16(b, v >> 16);
+}
+void PutId(std::vector<std::uint8_t>& b, const char* id) { b.insert(b.end(), id, id + 4); }
+
+using Impl = WaveDecoder::Impl;
+
+sf_count_t VirtualSize(void* user) { return static_cast<Impl*>(user)->Size(); }
+
+sf_count_t VirtualSeek(sf_count_t offset, int whence, void* user) {
+  auto* d = static_cast<Impl*>(user);
+  sf_count_t target = offset;
+  if (whence == SEEK_CUR) target += d->position;
+  if (whence == SEEK_END) target += d->Size();
+  if (target < 0 || target > d->Size()) return -1;
+  d->position = target;
+  return target;
+}
+
+sf_count_t VirtualRead(void* out, sf_count_t count, void* user) {
+  auto* d = static_cast<Impl*>(user);
+  auto* dst = static_cast<std::uint8_t*>(out);
+  sf_count_t done = 0;
+  while (done < count && d->position < d->Size()) {
+    const auto header_size = static_cast<sf_count_t>(d->header.size());
+    const std::uint8_t* src;
+    sf_count_t available;
+    if (d->position < header_size) {
+      src = d->header.data() + d->position;
+      available = header_size - d->position;
+    } else {
+      src = d->run.data() + (d->position - header_size);
+      available = d->Size() - d->position;
+    }
+    const sf_count_t n = std::min(available, count - done);
+    std::memcpy(dst + done, src, static_cast<std::size_t>(n));
+    done += n;
+    d->position += n;
+  }
+  return done;
+}
+
+sf_count_t VirtualWrite(const void*, sf_count_t, void*) { return 0; }
+sf_count_t VirtualTell(void* user) { return static_cast<Impl*>(user)->position; }
+
+}  // namespace
+
+bool WaveDecoder::CanDecode(std::uint16_t format_tag) {
+  switch (format_tag) {
+    case kWaveFormatMsAdpcm:
+    case kWaveFormatImaAdpcm:
+      return true;
+#ifdef SF_FORMAT_MPEG_LAYER_III
+    case kWaveFormatMpegLayer3:
+      return true;
+#endif
+    default:
+      return false;
+  }
+}
+
+std::unique_ptr<WaveDecoder> WaveDecoder::Create(const WaveFormat& source, std::span<const std::uint8_t> run) {
+  if (!CanDecode(source.format_tag) || source.channels < 1 || source.channels > 2 || source.block_align == 0 ||
+      source.samples_per_sec == 0 || run.empty() || run.size() > 0x7FFFFFF0u || source.extra.size() > 0xFFFF)
+    return nullptr;
+  std::unique_ptr<WaveDecoder> decoder(new WaveDecoder);
+  decoder->impl_ = std::make_unique<Impl>();
+  decoder->channels_ = source.channels;
+  Impl& d = *decoder->impl_;
+  d.run = run;
+  // RIFF header: "fmt " with the source format and its extra bytes, then "data".
+  const auto fmt_size = static_cast<std::uint32_t>(18 + source.extra.size());
+  const std::uint32_t fmt_padded = fmt_size + (fmt_size & 1);
+  std::vector<std::uint8_t>& h = d.header;
+  PutId(h, "RIFF");
+  Put32(h, static_cast<std::uint32_t>(4 + 8 + fmt_padded + 8 + run.size()));
+  PutId(h, "WAVE");
+  PutId(h, "fmt ");
+  Put32(h, fmt_size);
+  Put16(h, source.format_tag);
+  Put16(h, source.channels);
+  Put32(h, source.samples_per_sec);
+  Put32(h, source.avg_bytes_per_sec);
+  Put16(h, source.block_align);
+  Put16(h, source.bits_per_sample);
+  Put16(h, static_cast<std::uint32_t>(source.extra.size()));
+  h.insert(h.end(), source.extra.begin(), source.extra.end());
+  if (fmt_size & 1) h.push_back(0);
+  PutId(h, "data");
+  Put32(h, static_cast<std::uint32_t>(run.size()));
+
+  SF_VIRTUAL_IO io{VirtualSize, VirtualSeek, VirtualRead, VirtualWrite, VirtualTell};
+  SF_INFO info{};
+  d.file = sf_open_virtual(&io, SFM_READ, &info, &d);
+  if (!d.file || info.channels != source.channels) return nullptr;
+  return decoder;
+}
+
+WaveDecoder::~WaveDecoder() {
+  if (impl_ && impl_->file) sf_close(impl_->file);
+}
+
+std::size_t WaveDecoder::Decode(std::uint8_t* out, std::size_t frames) {
+  if (!impl_->file || frames == 0) return 0;
+  impl_->samples.resize(frames * channels_);
+  const sf_count_t got = sf_readf_short(impl_->file, impl_->samples.data(), static_cast<sf_count_t>(frames));
+  if (got <= 0) return 0;
+  const std::size_t samples = static_cast<std::size_t>(got) * channels_;
+  for (std::size_t i = 0; i < samples; ++i) {
+    const auto v = static_cast<std::uint16_t>(impl_->samples[i]);
+    out[2 * i] = static_cast<std::uint8_t>(v & 0xFF);
+    out[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
+  }
+  return static_cast<std::size_t>(got);
+}
+
+}  // namespace platform
