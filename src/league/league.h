@@ -266,6 +266,27 @@ class League {
   int SortUserProfiles(std::span<UserProfile*> out, int id) const;
   int DeleteUserProfile(std::string_view name) const;
 
+  // The match being set up, played or just finished.
+  // No season statistics to show: game type 4, or a match team without season games
+  // (or without a standings record).
+  bool NoSeasonStatsForGame() const;
+  // In a match (modes 3-6) the match's location, whatever the team; else the team's.
+  LocationRecord* GetTeamLocation(int team) const;
+  // The game roster entries of the team's dressed players (line slots below 100),
+  // each once, in line-slot order; 0 outside a match.
+  int ListGameLineupSkaters(std::span<GameSkater*> out, int team) const;
+  int ListGameLineupGoalies(std::span<GameGoalie*> out, int team) const;
+  // A team's slots, from the tables the mode picks (TeamSlotTables).
+  LineSlot* FindLineSlot(int team, int lineSlot) const;
+  RosterSlot* FindSkaterRosterSlot(int team, int player) const;
+  RosterSlot* FindGoalieRosterSlot(int team, int goalie) const;
+  int ListSkaterRosterSlots(std::span<RosterSlot*> out, int player) const;
+  int ListGoalieRosterSlots(std::span<RosterSlot*> out, int goalie) const;
+  SeasonInjury* FindSeasonInjury(int player) const;
+  GameInjury* FindGameInjury(int player) const;
+  // Mode 2 a season injury; 3 and 5 a match injury; 4 and 6 either; else false.
+  bool IsPlayerInjured(int player) const;
+
   // The minimum games a record needs to qualify for rate statistics in a top list.
   void SetSortMinGames(int n) { sortMinGames_ = n; }
   int GetSortMinGames() const { return sortMinGames_; }

@@ -1,0 +1,153 @@
+// Queries about the match: statistics on hand, location, dressed and injured players,
+// a team's slots by mode.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "league/game_queries.h"
+#include "recorder_fixture.h"
+
+namespace league {
+namespace {
+
+constexpr LeagueMode kModes[] = {LeagueMode::kEmpty,           LeagueMode::kDatabaseLoaded,
+                                 LeagueMode::kSeason,          LeagueMode::kExhibitionSetUp,
+                                 LeagueMode::kSeasonMatchSetUp, LeagueMode::kAfterExhibition,
+                                 LeagueMode::kAfterSeasonMatch};
+
+// Team 3's slots in both the database tables and the season copies, told apart by
+// the player ids (database 1xx, season 2xx).
+class GameQueries : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (int n : {slot::kSkaterLineSlots, slot::kSeasonSkaterLineSlots, slot::kGoalieLineSlots,
+                  slot::kSeasonGoalieLineSlots})
+      l_.CreateSlot(n, LineSlot::kTableId, 64);
+    for (int n : {slot::kSkaterRosterSlots, slot::kSeasonSkaterRosterSlots, slot::kGoalieRosterSlots,
+                  slot::kSeasonGoalieRosterSlots})
+      l_.CreateSlot(n, RosterSlot::kTableId, 64);
+    for (int base : {100, 200}) {
+      const bool season = base == 200;
+      auto line = [&](int n, int lineSlot, int player) {
+        LineSlot* s = l_.Get<LineSlotTable>(n)->AppendZeroed();
+        s->Set(LineSlot::teamId, 3);
+        s->Set(LineSlot::lineSlot, lineSlot);
+        s->Set(LineSlot::playerId, player);
+      };
+      const int skaters = season ? slot::kSeasonSkaterLineSlots : slot::kSkaterLineSlots;
+      const int goalies = season ? slot::kSeasonGoalieLineSlots : slot::kGoalieLineSlots;
+      line(skaters, 1, base + 1);
+      line(skaters, 2, base + 2);
+      line(skaters, 7, base + 1);  // the same skater on a second line
+      line(skaters, 100, base + 9);
+      line(goalies, 6, base + 50);
+      line(goalies, 44, base + 51);
+      RosterSlot* r = l_.Get<RosterSlotTable>(season ? slot::kSeasonSkaterRosterSlots : slot::kSkaterRosterSlots)->AppendZeroed();
+      r->Set(RosterSlot::teamId, 3);
+      r->Set(RosterSlot::playerId, 77);
+      r->Set(RosterSlot::jerseyNumber, season ? 12 : 11);
+    }
+  }
+  League l_;
+};
+
+TEST_F(GameQueries, InjuredByModeFromTheSeasonListTheMatchListOrBoth) {
+  League l;
+  l.CreateSlot(slot::kSeasonInjuries, SeasonInjury::kTableId, capacity::kSeasonInjuries);
+  l.CreateSlot(slot::kGameInjuries, GameInjury::kTableId, capacity::kGameInjuries);
+  l.Get<SeasonInjuryTable>(slot::kSeasonInjuries)->AppendZeroed()->Set(SeasonInjury::playerId, 11);
+  l.Get<GameInjuryTable>(slot::kGameInjuries)->AppendZeroed()->Set(GameInjury::playerId, 22);
+  // {season-injured 11, game-injured 22, healthy 33} per mode 0-6.
+  const std::array<bool, 3> expected[] = {{false, false, false}, {false, false, false}, {true, false, false},
+                                          {false, true, false},  {true, true, false},   {false, true, false},
+                                          {true, true, false}};
+  for (int m = 0; m < 7; ++m) {
+    l.mode = kModes[m];
+    EXPECT_EQ(l.IsPlayerInjured(11), expected[m][0]) << m;
+    EXPECT_EQ(l.IsPlayerInjured(22), expected[m][1]) << m;
+    EXPECT_EQ(l.IsPlayerInjured(33), expected[m][2]) << m;
+  }
+  League empty;
+  empty.mode = LeagueMode::kAfterSeasonMatch;
+  EXPECT_FALSE(empty.IsPlayerInjured(11));
+}
+
+TEST_F(GameQueries, LocationOfTheTeamOrOfTheMatch) {
+  League l;
+  auto* locations = static_cast<LocationTable*>(l.CreateSlot(slot::kLocations, LocationRecord::kTableId, 28));
+  for (int id : {3, 5}) locations->AppendZeroed()->Set(LocationRecord::locationId, id);
+  auto* match = static_cast<LocationTable*>(l.CreateSlot(slot::kGameLocation, LocationRecord::kTableId, 1));
+  match->AppendZeroed()->Set(LocationRecord::locationId, 9);
+  auto* teams = static_cast<TeamTable*>(l.CreateSlot(slot::kTeams, TeamRecord::kTableId, 46));
+  TeamRecord* t = teams->AppendZeroed();
+  t->Set(TeamRecord::teamId, 7);
+  t->Set(TeamRecord::locationId, 5);
+  l.mode = LeagueMode::kDatabaseLoaded;
+  ASSERT_NE(l.GetTeamLocation(7), nullptr);
+  EXPECT_EQ(l.GetTeamLocation(7)->Get(LocationRecord::locationId), 5);
+  EXPECT_EQ(l.GetTeamLocation(8), nullptr);
+  l.mode = LeagueMode::kExhibitionSetUp;
+  EXPECT_EQ(l.GetTeamLocation(8)->Get(LocationRecord::locationId), 9);
+}
+
+TEST_F(GameQueries, NoSeasonStatsWhenNoSeasonOrATeamHasNoGames) {
+  League l;
+  league_test::CreateGameTables(l);  // teams 4 (away) and 9 (home)
+  GameHeader* game = l.Get<GameHeaderTable>(slot::kGameHeader)->GetRecord(0);
+  game->Set(GameHeader::awayTeam, 4);
+  game->Set(GameHeader::homeTeam, 9);
+  EXPECT_TRUE(l.NoSeasonStatsForGame());  // no header at all
+  l.CreateSlot(slot::kSeasonHeader, SeasonHeader::kTableId, 1)->AppendZeroed();
+  l.GetSeasonHeader()->Set(SeasonHeader::gameType, 0);
+  auto* season = static_cast<TeamSeasonStatsTable*>(l.CreateSlot(slot::kStandings, TeamSeasonStats::kTableId, 28));
+  TeamSeasonStats* four = season->AppendZeroed();
+  four->Set(TeamSeasonStats::teamId, 4);
+  four->Set(TeamSeasonStats::homeWins, 2);
+  EXPECT_TRUE(l.NoSeasonStatsForGame());  // team 9 has no standings record
+  TeamSeasonStats* nine = season->AppendZeroed();
+  nine->Set(TeamSeasonStats::teamId, 9);
+  EXPECT_TRUE(l.NoSeasonStatsForGame());  // team 9 has played no game
+  nine->Set(TeamSeasonStats::awayTies, 1);
+  EXPECT_FALSE(l.NoSeasonStatsForGame());
+  l.GetSeasonHeader()->Set(SeasonHeader::gameType, 4);
+  EXPECT_TRUE(l.NoSeasonStatsForGame());
+}
+
+TEST_F(GameQueries, TheModePicksDatabaseOrSeasonSlots) {
+  for (LeagueMode m : kModes) {
+    if (m == LeagueMode::kEmpty) continue;
+    l_.mode = m;
+    const int base = m == LeagueMode::kDatabaseLoaded ? 100 : 200;
+    SCOPED_TRACE(static_cast<int>(m));
+    ASSERT_NE(l_.FindLineSlot(3, 2), nullptr);
+    EXPECT_EQ(l_.FindLineSlot(3, 2)->Get(LineSlot::playerId), base + 2);
+    EXPECT_EQ(l_.FindLineSlot(3, 44)->Get(LineSlot::playerId), base + 51);  // a goalie slot
+    EXPECT_EQ(l_.FindLineSlot(3, 45), nullptr);
+    EXPECT_EQ(l_.FindSkaterRosterSlot(3, 77)->Get(RosterSlot::jerseyNumber), base == 100 ? 11 : 12);
+    EXPECT_EQ(l_.FindGoalieRosterSlot(3, 77), nullptr);
+    std::array<RosterSlot*, 2> all{};
+    EXPECT_EQ(l_.ListSkaterRosterSlots(all, 77), 1);
+  }
+}
+
+TEST_F(GameQueries, DressedPlayersOfTheMatchOnceEachInSlotOrder) {
+  auto* skaters = static_cast<GameSkaterTable*>(l_.CreateSlot(slot::kGameSkaters, GameSkater::kTableId, 54));
+  auto* goalies = static_cast<GameGoalieTable*>(l_.CreateSlot(slot::kGameGoalies, GameGoalie::kTableId, 6));
+  for (int id : {209, 202, 201}) skaters->AppendZeroed()->Set(GameSkater::playerId, id);
+  for (int id : {251, 250}) goalies->AppendZeroed()->Set(GameGoalie::playerId, id);
+  l_.mode = LeagueMode::kDatabaseLoaded;
+  std::array<GameSkater*, 4> out{};
+  EXPECT_EQ(l_.ListGameLineupSkaters(out, 3), 0);  // no match set up
+  l_.mode = LeagueMode::kSeasonMatchSetUp;
+  ASSERT_EQ(l_.ListGameLineupSkaters(out, 3), 2);  // 201 once, 202; 209 is not dressed
+  EXPECT_EQ(out[0]->Get(GameSkater::playerId), 201);
+  EXPECT_EQ(out[1]->Get(GameSkater::playerId), 202);
+  std::array<GameGoalie*, 1> one{};
+  EXPECT_EQ(l_.ListGameLineupGoalies(one, 3), 2);  // the full count past a short span
+  EXPECT_EQ(one[0]->Get(GameGoalie::playerId), 250);
+  EXPECT_EQ(l_.ListGameLineupSkaters(out, 4), 0);
+}
+
+}  // namespace
+}  // namespace league
