@@ -133,3 +133,196 @@ bool League::IsPlayerInjured(int player) const {
 }
 
 }  // namespace league
+
+// The star of the game.
+namespace league {
+namespace {
+
+struct Match {
+  GameSkaterTable* skaters;
+  GameGoalieTable* goalies;
+  SkaterGameLineTable* skaterLines;
+  GoalieGameLineTable* goalieLines;
+  GoalLogTable* goals;
+  TeamGameStatsTable* teams;
+  GameHeader* header;
+};
+
+Match MatchOf(const League& l) {
+  auto* headers = l.Get<GameHeaderTable>(slot::kGameHeader);
+  return Match{l.Get<GameSkaterTable>(slot::kGameSkaters),  l.Get<GameGoalieTable>(slot::kGameGoalies),
+               l.Get<SkaterGameLineTable>(slot::kSkaterGameLines), l.Get<GoalieGameLineTable>(slot::kGoalieGameLines),
+               l.Get<GoalLogTable>(slot::kGoalLog),  l.Get<TeamGameStatsTable>(slot::kTeamGameStats),
+               headers ? headers->GetRecord(0) : nullptr};
+}
+
+int SideGoals(const Match& m, int side) { return m.goals ? m.goals->CountGoals(side, 0) : 0; }
+
+// A skater line with its roster entry; lines without one are passed over.
+template <class Visit>
+void ForEachSkater(const Match& m, Visit visit) {
+  if (!m.skaterLines || !m.skaters) return;
+  for (SkaterGameLine& line : *m.skaterLines)
+    if (GameSkater* s = m.skaters->FindByPlayer(line.Get(SkaterGameLine::playerId))) visit(line, *s);
+}
+
+bool IsHome(const GameSkater& s) { return s.Get(GameSkater::home) != 0; }
+bool IsHome(const GameGoalie& g) { return g.Get(GameGoalie::home) != 0; }
+
+}  // namespace
+
+GameStar League::GameWinningScorer(int kind) const {
+  const Match m = MatchOf(*this);
+  const GoalLogEntry* goal = m.goals ? m.goals->GameWinningGoal() : nullptr;
+  if (!goal || (kind != 0 && kind != 1)) return {};
+  const int period = goal->Get(GoalLogEntry::periodBits) + 1;
+  if (kind == 1 ? period < 4 : period != 3) return {};
+  const int scorer = goal->Get(GoalLogEntry::scorerId);
+  if (goal->Get(GoalLogEntry::scorerIsGoalie)) return {nullptr, m.goalies ? m.goalies->FindByPlayer(scorer) : nullptr};
+  return {m.skaters ? m.skaters->FindByPlayer(scorer) : nullptr, nullptr};
+}
+
+GameStar League::FindSkaterWithGoals(int goals) const {
+  const Match m = MatchOf(*this);
+  const GoalLogEntry* winner = m.goals ? m.goals->GameWinningGoal() : nullptr;
+  GameSkater* kept = nullptr;
+  ForEachSkater(m, [&](SkaterGameLine& line, GameSkater& s) {
+    if (line.Goals() != goals) return;
+    if (!kept) {
+      kept = &s;
+      return;
+    }
+    const bool preferred = IsHome(s) || (winner && winner->Get(GoalLogEntry::side) == (IsHome(s) ? 1 : 0));
+    if (IsHome(s) != IsHome(*kept) && preferred) kept = &s;
+  });
+  return {kept, nullptr};
+}
+
+GameStar League::TopGoalScorerWithPoints(int points) const {
+  GameSkater* kept = nullptr;
+  int keptGoals = -1;
+  ForEachSkater(MatchOf(*this), [&](SkaterGameLine& line, GameSkater& s) {
+    if (line.Points() >= points && line.Goals() > keptGoals) {
+      kept = &s;
+      keptGoals = line.Goals();
+    }
+  });
+  return {kept, nullptr};
+}
+
+GameStar League::BestSkater() const {
+  GameSkater* kept = nullptr;
+  int points = 0, goals = 0;
+  ForEachSkater(MatchOf(*this), [&](SkaterGameLine& line, GameSkater& s) {
+    const bool better = !kept || line.Points() > points ||
+                        (line.Points() == points && (line.Goals() > goals || (IsHome(s) && !IsHome(*kept))));
+    if (better) {
+      kept = &s;
+      points = line.Points();
+      goals = line.Goals();
+    }
+  });
+  return {kept, nullptr};
+}
+
+GameStar League::BestShutoutGoalie() const {
+  const Match m = MatchOf(*this);
+  if (!m.goalieLines || !m.goalies) return {};
+  GameGoalie* kept = nullptr;
+  int shots = 0;
+  for (GoalieGameLine& line : *m.goalieLines) {
+    GameGoalie* g = m.goalies->FindByPlayer(line.Get(GoalieGameLine::playerId));
+    if (!g || line.Get(GoalieGameLine::goalsAgainst) != 0) continue;
+    if (SideGoals(m, IsHome(*g) ? 0 : 1) != 0) continue;  // the other side scored
+    const int faced = line.Get(GoalieGameLine::shotsFaced);
+    if (faced < 1) continue;
+    if (!kept || faced > shots || (faced == shots && IsHome(*g) && !IsHome(*kept))) {
+      kept = g;
+      shots = faced;
+    }
+  }
+  return {nullptr, kept};
+}
+
+GameStar League::WinningGoalieStar() const {
+  const Match m = MatchOf(*this);
+  const GoalLogEntry* goal = m.goals ? m.goals->GameWinningGoal() : nullptr;
+  if (!goal || !m.goalies || !m.goalieLines) return {};
+  const int id = goal->Get(GoalLogEntry::scorerIsGoalie) ? goal->Get(GoalLogEntry::scorerId)
+                                                          : goal->Get(GoalLogEntry::scoringGoalieId);
+  if (id == 0) return {};
+  GameGoalie* g = m.goalies->FindByPlayer(id);
+  const GoalieGameLine* line = m.goalieLines->FindByGoalie(id);
+  if (!g || !line) return {};
+  const int allowed = line->Get(GoalieGameLine::goalsAgainst);
+  const TeamGameStats* own = m.teams ? m.teams->GetSide(IsHome(*g) ? 1 : 0) : nullptr;
+  const int teamShots = own ? own->Shots() : 0;
+  if ((allowed == 1 || allowed == 2) && line->Get(GoalieGameLine::shotsFaced) > teamShots) return {nullptr, g};
+  return {};
+}
+
+GameStar League::ChooseGameStar(bool* hatTrick, bool* gameWinner, bool* shutout, bool skatersOnly) const {
+  bool hat = false, winner = false, zero = false;
+  auto finish = [&](GameStar s) {
+    if (hatTrick) *hatTrick = hat;
+    if (gameWinner) *gameWinner = winner;
+    if (shutout) *shutout = zero;
+    return s;
+  };
+  const Match m = MatchOf(*this);
+  if (!m.skaterLines || !m.skaters || m.skaterLines->GetCount() == 0) return finish({});
+
+  GameStar s = GameWinningScorer(1);
+  if (s && (s.skater || !skatersOnly)) {
+    winner = true;
+  } else if (!s) {
+    const int difference = SideGoals(m, 0) - SideGoals(m, 1);
+    if (difference > 2 || difference < -2) {
+      s = TopGoalScorerWithPoints(4);
+    } else {
+      s = FindSkaterWithGoals(3);
+      if (s) hat = true;
+      if (!s) s = TopGoalScorerWithPoints(3);
+      if (!s) s = GameWinningScorer(0);
+    }
+    if (!skatersOnly && !s) {
+      s = BestShutoutGoalie();
+      if (s) zero = true;
+      else s = WinningGoalieStar();
+    }
+    if (!s) s = BestSkater();
+  }
+
+  // The final flags of the chosen player.
+  const GoalLogEntry* goal = m.goals ? m.goals->GameWinningGoal() : nullptr;
+  if (s.skater) {
+    const SkaterGameLine* line = m.skaterLines->FindByPlayer(s.skater->Get(GameSkater::playerId));
+    if (line && line->Goals() == 3) hat = true;
+    if (goal && !goal->Get(GoalLogEntry::scorerIsGoalie) &&
+        goal->Get(GoalLogEntry::scorerId) == s.skater->Get(GameSkater::playerId))
+      winner = true;
+  } else if (s.goalie) {
+    const GoalieGameLine* line = m.goalieLines ? m.goalieLines->FindByGoalie(s.goalie->Get(GameGoalie::playerId)) : nullptr;
+    if (line && line->Get(GoalieGameLine::goalsAgainst) == 0 && SideGoals(m, IsHome(*s.goalie) ? 0 : 1) == 0)
+      zero = true;
+  }
+  return finish(s);
+}
+
+void League::FeaturedPlayers(GameStar& away, GameStar& home) const {
+  away = home = {};
+  const Match m = MatchOf(*this);
+  if (!m.header) return;
+  const int half = (m.header->Get(GameHeader::periodLengthCode) + 1) * 15 / 2;
+  for (int side = 0; side < 2; ++side) {
+    GameStar& out = side == 0 ? away : home;
+    const int goalie = m.header->Get(side == 0 ? GameHeader::awayGoalie : GameHeader::homeGoalie);
+    const GoalieGameLine* line = m.goalieLines ? m.goalieLines->FindByGoalie(goalie) : nullptr;
+    if (line && line->Get(GoalieGameLine::goalsAgainst) == 0 && line->MinutesPlayed() > half && m.goalies)
+      out.goalie = m.goalies->FindByPlayer(goalie);
+    if (!out.goalie && m.skaters)
+      out.skater = m.skaters->FindByPlayer(m.header->Get(side == 0 ? GameHeader::awayFeatured : GameHeader::homeFeatured));
+  }
+}
+
+}  // namespace league

@@ -164,6 +164,14 @@ inline constexpr int kMaxSeries = 15;
 // one of the files every league load reads.
 inline constexpr DatabaseFile kScheduleFile = {"sched.dat", slot::kSchedule, 21, 1148};
 
+// A player of the match: his game roster entry, a skater's or a goalie's; neither when
+// there is none.
+struct GameStar {
+  GameSkater* skater = nullptr;
+  GameGoalie* goalie = nullptr;
+  explicit operator bool() const { return skater || goalie; }
+};
+
 class League {
  public:
   League() = default;
@@ -286,6 +294,21 @@ class League {
   GameInjury* FindGameInjury(int player) const;
   // Mode 2 a season injury; 3 and 5 a match injury; 4 and 6 either; else false.
   bool IsPlayerInjured(int player) const;
+
+  // The player of the game with its hat-trick, game-winner and shutout flags (any
+  // may be null); none with every flag clear when the match has no skater lines.
+  GameStar ChooseGameStar(bool* hatTrick, bool* gameWinner, bool* shutout, bool skatersOnly) const;
+  // Per side: the starting goalie when he allowed no goal and played more than half
+  // of regulation time, else the side's marked skater.
+  void FeaturedPlayers(GameStar& away, GameStar& home) const;
+  // The steps of the star choice.
+  // The scorer of the game-winning goal: kind 1 in overtime only, kind 0 in period 3.
+  GameStar GameWinningScorer(int kind) const;
+  GameStar FindSkaterWithGoals(int goals) const;
+  GameStar TopGoalScorerWithPoints(int points) const;
+  GameStar BestSkater() const;
+  GameStar BestShutoutGoalie() const;
+  GameStar WinningGoalieStar() const;
 
   // The minimum games a record needs to qualify for rate statistics in a top list.
   void SetSortMinGames(int n) { sortMinGames_ = n; }

@@ -151,3 +151,132 @@ TEST_F(GameQueries, DressedPlayersOfTheMatchOnceEachInSlotOrder) {
 
 }  // namespace
 }  // namespace league
+
+namespace league {
+namespace {
+
+// One match for the star of the game: away skaters 101-120 and goalies 2001-2002, home
+// skaters 201-220 and goalies 2101-2102, with their game roster entries.
+class Star {
+ public:
+  Star() {
+    league_test::CreateGameTables(l_);
+    auto* skaters = static_cast<GameSkaterTable*>(l_.CreateSlot(slot::kGameSkaters, GameSkater::kTableId, 54));
+    auto* goalies = static_cast<GameGoalieTable*>(l_.CreateSlot(slot::kGameGoalies, GameGoalie::kTableId, 6));
+    for (const SkaterGameLine& line : *l_.Get<SkaterGameLineTable>(slot::kSkaterGameLines)) {
+      GameSkater* s = skaters->AppendZeroed();
+      s->Set(GameSkater::playerId, line.Get(SkaterGameLine::playerId));
+      s->Set(GameSkater::home, line.Get(SkaterGameLine::playerId) > 200 ? 1 : 0);
+    }
+    for (const GoalieGameLine& line : *l_.Get<GoalieGameLineTable>(slot::kGoalieGameLines)) {
+      GameGoalie* g = goalies->AppendZeroed();
+      g->Set(GameGoalie::playerId, line.Get(GoalieGameLine::playerId));
+      g->Set(GameGoalie::home, line.Get(GoalieGameLine::playerId) > 2100 ? 1 : 0);
+    }
+  }
+  // A goal by a skater (side from his id), credited to his line; the scoring side's
+  // starting goalie is recorded on it, and the other side's starter allowed it.
+  Star& Goal(int scorer, int period = 2) {
+    const int side = scorer > 200 ? 1 : 0;
+    GoalLogEntry* e = l_.Get<GoalLogTable>(slot::kGoalLog)->AppendZeroed();
+    e->Set(GoalLogEntry::side, side);
+    e->Set(GoalLogEntry::scorerId, scorer);
+    e->Set(GoalLogEntry::periodBits, period - 1);
+    e->Set(GoalLogEntry::scoringGoalieId, side ? 2101 : 2001);
+    l_.Get<SkaterGameLineTable>(slot::kSkaterGameLines)->FindByPlayer(scorer)->Add(SkaterGameLine::evenGoals, 1);
+    GoalieGameLine* allowed = l_.Get<GoalieGameLineTable>(slot::kGoalieGameLines)->FindByGoalie(side ? 2001 : 2101);
+    allowed->Add(GoalieGameLine::goalsAgainst, 1);
+    allowed->Add(GoalieGameLine::shotsFaced, 1);
+    return *this;
+  }
+  Star& Assists(int player, int n) {
+    l_.Get<SkaterGameLineTable>(slot::kSkaterGameLines)->FindByPlayer(player)->Set(SkaterGameLine::evenAssists, n);
+    return *this;
+  }
+  Star& Shots(int goalie, int faced, int teamShots) {
+    l_.Get<GoalieGameLineTable>(slot::kGoalieGameLines)->FindByGoalie(goalie)->Add(GoalieGameLine::shotsFaced, faced);
+    l_.Get<TeamGameStatsTable>(slot::kTeamGameStats)->GetSide(goalie > 2100 ? 1 : 0)->Set(TeamGameStats::period1Shots, teamShots);
+    return *this;
+  }
+  League& league() { return l_; }
+
+ private:
+  League l_;
+};
+
+int StarId(const GameStar& s) {
+  return s.skater ? s.skater->Get(GameSkater::playerId) : s.goalie ? s.goalie->Get(GameGoalie::playerId) : 0;
+}
+
+TEST_F(GameQueries, ChooseGameStarScenarios) {
+  struct Case {
+    const char* name;
+    void (*script)(Star&);
+    int star, skatersOnlyStar;
+    bool hat, winner, shutout;
+  };
+  const Case cases[] = {
+      {"2-1 in overtime", [](Star& s) { s.Goal(101).Goal(205).Goal(103, 4); }, 103, 103, false, true, false},
+      {"6-1 with a four-point skater",
+       [](Star& s) {
+         s.Goal(201).Goal(203).Goal(203).Goal(202).Goal(204).Goal(101).Goal(205).Assists(203, 2).Assists(201, 3);
+       },
+       203, 203, false, true, false},  // his first goal was the game winner
+      {"6-1, nobody at four points: the winning goalie who outshone his team",
+       [](Star& s) {
+         s.Goal(201).Goal(202).Goal(203).Goal(204).Goal(205).Goal(101).Goal(206).Assists(207, 2).Shots(2101, 30, 20);
+       },
+       2101, 207, false, false, false},
+      {"6-1, nobody at four points, the goalie not busier than his team: the best skater",
+       [](Star& s) {
+         s.Goal(201).Goal(202).Goal(203).Goal(204).Goal(205).Goal(101).Goal(206).Assists(207, 2).Shots(2101, 10, 20);
+       },
+       207, 207, false, false, false},
+      {"3-0 in regulation", [](Star& s) { s.Goal(201).Goal(202).Goal(203).Shots(2101, 25, 30); }, 2101, 201, false,
+       false, true},
+      {"4-3 with a hat trick on each side",
+       [](Star& s) { s.Goal(101).Goal(101).Goal(101).Goal(201).Goal(201).Goal(201).Goal(202, 3); }, 201, 201, true,
+       false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Star s;
+    c.script(s);
+    bool hat = true, winner = true, shutout = true;
+    EXPECT_EQ(StarId(s.league().ChooseGameStar(&hat, &winner, &shutout, false)), c.star);
+    EXPECT_EQ(hat, c.hat);
+    EXPECT_EQ(winner, c.winner);
+    EXPECT_EQ(shutout, c.shutout);
+    EXPECT_EQ(StarId(s.league().ChooseGameStar(nullptr, nullptr, nullptr, true)), c.skatersOnlyStar);
+  }
+  // No game tables, or no skater lines: nobody, every flag clear.
+  League empty;
+  bool hat = true, winner = true, shutout = true;
+  EXPECT_FALSE(empty.ChooseGameStar(&hat, &winner, &shutout, false));
+  EXPECT_FALSE(hat || winner || shutout);
+  Star noLines;
+  noLines.league().Slot(slot::kSkaterGameLines)->SetCount(0);
+  EXPECT_FALSE(noLines.league().ChooseGameStar(nullptr, nullptr, nullptr, false));
+}
+
+TEST_F(GameQueries, FeaturedPlayersAroundHalfOfRegulation) {
+  Star s;
+  GameHeader* h = s.league().Get<GameHeaderTable>(slot::kGameHeader)->GetRecord(0);  // code 3: 60 minutes
+  h->Set(GameHeader::awayGoalie, 2001);
+  h->Set(GameHeader::homeGoalie, 2101);
+  h->Set(GameHeader::awayFeatured, 105);
+  h->Set(GameHeader::homeFeatured, 206);
+  auto* lines = s.league().Get<GoalieGameLineTable>(slot::kGoalieGameLines);
+  lines->FindByGoalie(2001)->Set(GoalieGameLine::secondsPlayed, 30 * 60);      // 30 minutes: not more than half
+  lines->FindByGoalie(2101)->Set(GoalieGameLine::secondsPlayed, 30 * 60 + 1);  // rounds up to 31
+  GameStar away, home;
+  s.league().FeaturedPlayers(away, home);
+  EXPECT_EQ(StarId(away), 105);
+  EXPECT_EQ(StarId(home), 2101);
+  s.Goal(101);  // the home goalie allows a goal
+  s.league().FeaturedPlayers(away, home);
+  EXPECT_EQ(StarId(home), 206);
+}
+
+}  // namespace
+}  // namespace league
