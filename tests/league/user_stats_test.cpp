@@ -20,7 +20,24 @@ std::vector<int> LastTen(const UserProfile& p) {
   return r;
 }
 
-TEST(UserStats, RecordResultStreaksFromFreshProfiles) {
+class UserStats : public testing::Test {
+ protected:
+  void SetUp() override {
+    profiles_ = static_cast<UserProfileTable*>(league_.CreateSlot(slot::kUserProfiles, UserProfile::kTableId, 32));
+    lines_ = static_cast<UserGameLineTable*>(league_.CreateSlot(slot::kUserGameLines, UserGameLine::kTableId, 12));
+    for (int i = 0; i < 12; ++i) lines_->AppendZeroed();
+    const char* names[] = {"AL", "BO", "CY", "DI"};
+    for (int i = 0; i < 4; ++i) {
+      UserProfile* p = profiles_->AppendZeroed();
+      p->SetText(UserProfile::userName, names[i]);
+    }
+  }
+  League league_;
+  UserProfileTable* profiles_ = nullptr;
+  UserGameLineTable* lines_ = nullptr;
+};
+
+TEST_F(UserStats, RecordResultStreaksFromFreshProfiles) {
   struct Case {
     const char* name;
     std::vector<int> results;
@@ -59,7 +76,7 @@ TEST(UserStats, RecordResultStreaksFromFreshProfiles) {
   EXPECT_EQ(p.GetRecentResult(9), W);
 }
 
-TEST(UserStats, ComputedValuesAndZeroDivisors) {
+TEST_F(UserStats, ComputedValuesAndZeroDivisors) {
   UserProfile p = Fresh();
   EXPECT_EQ(p.ShotsPerGame(), 0.0f);
   EXPECT_EQ(p.Remainder57Percent(), 0.0f);
@@ -88,7 +105,7 @@ TEST(UserStats, ComputedValuesAndZeroDivisors) {
   EXPECT_EQ(CompareUserField(p, q, -1), 0);
 }
 
-TEST(UserStats, UserGameFieldsWithZeroDivisorsAndASignedPlusMinus) {
+TEST_F(UserStats, UserGameFieldsWithZeroDivisorsAndASignedPlusMinus) {
   UserGameLine a{}, b{};
   for (StatFieldId id = 242; id <= 253; ++id) EXPECT_EQ(CompareUserGameField(a, b, id), 0) << id;
   a.Set(UserGameLine::plusMinus, -2);
@@ -110,24 +127,7 @@ TEST(UserStats, UserGameFieldsWithZeroDivisorsAndASignedPlusMinus) {
   EXPECT_EQ(CompareUserGameField(a, b, 254), 0);
 }
 
-class UserLists : public testing::Test {
- protected:
-  void SetUp() override {
-    profiles_ = static_cast<UserProfileTable*>(league_.CreateSlot(slot::kUserProfiles, UserProfile::kTableId, 32));
-    lines_ = static_cast<UserGameLineTable*>(league_.CreateSlot(slot::kUserGameLines, UserGameLine::kTableId, 12));
-    for (int i = 0; i < 12; ++i) lines_->AppendZeroed();
-    const char* names[] = {"AL", "BO", "CY", "DI"};
-    for (int i = 0; i < 4; ++i) {
-      UserProfile* p = profiles_->AppendZeroed();
-      p->SetText(UserProfile::userName, names[i]);
-    }
-  }
-  League league_;
-  UserProfileTable* profiles_ = nullptr;
-  UserGameLineTable* lines_ = nullptr;
-};
-
-TEST_F(UserLists, LevelRecordsKeepTableOrderAndShortSpansKeepTheBest) {
+TEST_F(UserStats, LevelRecordsKeepTableOrderAndShortSpansKeepTheBest) {
   profiles_->GetRecord(2)->SetWord(0, 5);
   std::vector<UserProfile*> out(4);
   ASSERT_EQ(league_.SortUserProfiles(out, 0), 4);
@@ -147,7 +147,7 @@ TEST_F(UserLists, LevelRecordsKeepTableOrderAndShortSpansKeepTheBest) {
   EXPECT_EQ(league_.SortUserGameLines({}, 223), 12);
 }
 
-TEST_F(UserLists, DeleteRemovesTheNamedProfileOnly) {
+TEST_F(UserStats, DeleteRemovesTheNamedProfileOnly) {
   std::vector<std::uint8_t> before(profiles_->GetRecords(), profiles_->GetRecords() + 32 * UserProfile::kSize);
   EXPECT_EQ(league_.DeleteUserProfile("ZED"), 0);
   EXPECT_EQ(profiles_->GetCount(), 4);
