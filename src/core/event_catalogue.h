@@ -98,6 +98,7 @@ enum EventType : std::uint32_t {
   kEvtMatchLoading = 214,
   kEvtPassEnded = 215,
   kEvtShiftChange = 216,
+  kEvtRefereeSkatesIn = 220,  // to a centre faceoff after running play; value 100
 };
 
 // Bytes of payload a type carries in the bus's arena (0 for most types).

@@ -126,6 +126,7 @@ GameController::GameController(std::int32_t minutes)
   g_TimerStep = 0;
   g_StartButtonDelay = 0;
   g_FrameTicks = 0;
+  g_FightGoing = 0;
   ResetSimEventState();
   if (setup != nullptr) setup->short_overtime = (setup->game_kind & kShortOvertimeKind) != 0 ? 1 : 0;
   // 6. Nets take registry slots 0 and 1, the puck slot 2.
