@@ -56,6 +56,7 @@ enum EventType : std::uint32_t {
   kEvtManualReplay = 36,
   kEvtPauseMenu = 37,
   kEvtEventsOnlyMode = 39,
+  kEvtFaceoffResolved = 38,  // a faceoff draw is decided and play is live
   kEvtPreviousMode = 40,
   kEvtInjury = 41,
   kEvtInjuryRelease = 42,  // injured players may get up early from now on

@@ -127,6 +127,8 @@ GameController::GameController(std::int32_t minutes)
   g_StartButtonDelay = 0;
   g_FrameTicks = 0;
   g_FightGoing = 0;
+  g_SkipGuard = g_FaceoffCountdown = g_TakeCountdown = 0;
+  g_ActionRange = 0;
   ResetSimEventState();
   if (setup != nullptr) setup->short_overtime = (setup->game_kind & kShortOvertimeKind) != 0 ? 1 : 0;
   // 6. Nets take registry slots 0 and 1, the puck slot 2.

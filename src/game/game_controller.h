@@ -14,6 +14,7 @@ class Task;
 
 namespace game {
 
+class Actor;
 class Player;
 class PlayScriptFile;
 class Referee;
@@ -80,6 +81,19 @@ class GameController {
   bool GameEndsAtPeriodEnd() const;
   void SetStoppageClock(std::int32_t value);
 
+  // Stoppages, faceoffs and fights: the faceoff spots a stoppage chooses, the
+  // draw that resumes play, a stoppage at an injured player, and the controller's
+  // side of fights (records of up to five fights, their centre and penalties).
+  void NeutralSpotOnPuckSide(std::int32_t px, std::int32_t py);
+  void ZoneSpotOppositeSide(std::int32_t px, std::int32_t py);
+  void ChooseStoppageSpot(std::int32_t py);
+  void ResolveFaceoff();
+  void FreezePuckAt(const Actor& actor);
+  void ResetFights();
+  void StartFight(Player* a, Player* b);
+  void FightCentre(std::int32_t n);
+  std::int32_t AssessFightPenalties(Player* a, Player* b);
+
   // Touches of the puck (the line rules): a player took it, a carrier gave it up,
   // the puck crossed a goal mouth, the puck entered a net at y.
   void OnPuckTouched(Player* player);
@@ -118,6 +132,17 @@ class GameController {
   std::int32_t fight_started = 0;
   std::uint8_t fights_allowed = 0;
   std::uint16_t fight_count = 0;
+  // One fight: its centre and facing, the side-0 and the side-1 fighter, a state word.
+  struct FightRecord {
+    std::int32_t centre_x = 0, centre_y = 0;
+    std::uint16_t facing = 0;
+    Player* home = nullptr;
+    Player* away = nullptr;
+    std::uint16_t state = 0;
+  };
+  static constexpr int kFightRecords = 5;
+  FightRecord fights[kFightRecords];
+  std::uint16_t fight_counter = 0;
   std::uint8_t touch_zone = 0;
   std::int32_t last_touch_y = 0, last_touch_x = 0;
   // The side (0 or 1) of the team that last gave up the puck; -1 before anyone has.
@@ -156,6 +181,12 @@ extern std::uint16_t g_PeriodOver;
 extern std::uint16_t g_PeriodEndStage;
 extern std::uint16_t g_GameDecided;
 extern std::int16_t g_StartButtonDelay;
+// The stoppages' short countdowns (moved by the job slots) and the distance the
+// player timers read: 6000.0 from a whistle, 3000.0 from a faceoff.
+extern std::int16_t g_SkipGuard;
+extern std::int16_t g_FaceoffCountdown;
+extern std::int16_t g_TakeCountdown;
+extern std::int32_t g_ActionRange;
 
 // Scans controllers 0 to 8. Mode non-zero: the pause button; mode 0: the pass button
 // behind a shared delay. Returns the controller number, or 19.

@@ -48,14 +48,4 @@ void GameController::RefreshTeamControllers() {}
 void GameController::ApplyGoalieStates() {}
 void GameController::SkateOutPlayers() {}
 
-void GameController::PuckOutOfPlay() {
-  if ((situation & (4096 | 2)) != 0 || g_Puck == nullptr) return;
-  g_Puck->speed = 0;
-  g_Puck->base_speed = 0;
-  if (situation == 1) {
-    situation = 512;
-    if (penalty_pending == 0) PostGameEvent(core::kEvtPuckOutOfPlay, 0, g_Puck, 0);
-  }
-}
-
 }  // namespace game

@@ -134,6 +134,10 @@ class Team {
   std::int32_t manpower = 0;
   std::uint16_t change_window = 0;
   std::uint8_t goalie_state = 0;
+  // Read by the stoppages: the goalie pull of a delayed penalty and the penalty-shot
+  // shooter's slot.
+  std::uint8_t delayed_pull = 0;
+  std::uint8_t shooter_slot = 255;
 };
 
 // The match's two teams (null outside a match).
