@@ -1,5 +1,5 @@
-// Bytes as an art file through LoadArtFile with the texture, material, geometry and image
-// loaders and the null loader, against the in-process recording driver. The
+// Bytes as an art file through LoadArtFile with the texture, material, geometry, skeleton
+// and image loaders and the null loader, against the in-process recording driver. The
 // inventory is cleared after each input.
 #include <cstddef>
 #include <cstdint>
@@ -32,8 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // An exact copy, so a read past the end is caught.
   std::unique_ptr<uint8_t[]> image(new uint8_t[size ? size : 1]);
   if (size) std::copy(data, data + size, image.get());
-  opal3d::tInventoryLoader* loaders[] = {&engine->art.texture, &engine->art.material, &engine->art.geometry,
-                                         &engine->art.image,   &engine->art.null,     nullptr};
+  opal3d::tInventoryLoader* loaders[] = {&engine->art.texture,
+                                         &engine->art.material,
+                                         &engine->art.geometry,
+                                         &engine->art.skeleton,
+                                         &engine->art.image,
+                                         &engine->art.null,
+                                         nullptr};
   opal3d::LoadArtFile(loaders, image.get(), static_cast<uint32_t>(size), 0);
   opal3d::g_Inventory.ClearAllSections();
   return 0;

@@ -9,6 +9,7 @@
 #include "opal3d/geometry.h"
 #include "opal3d/inventory.h"
 #include "opal3d/material.h"
+#include "opal3d/skeleton.h"
 #include "platform/paths.h"
 
 namespace opal3d {
@@ -225,8 +226,9 @@ tInventoryLoader* const* DefaultLoaderList() {
   static tTextureLoader texture;
   static tMaterialLoader material;
   static tGeometryLoader geometry;
+  static tSkeletonLoader skeleton;
   static tNullLoader null;
-  static tInventoryLoader* const list[] = {&texture, &material, &geometry, &null, nullptr};
+  static tInventoryLoader* const list[] = {&texture, &material, &geometry, &skeleton, &null, nullptr};
   return list;
 }
 

@@ -51,6 +51,8 @@ enum : uint16_t {
   kChunkSkeleton4121 = 0x4121,
   kChunkSkeleton4123 = 0x4123,
   kChunkSkeleton4124 = 0x4124,
+  kChunkSkeleton4125 = 0x4125,
+  kChunkSkeleton4126 = 0x4126,
   kChunkNodeTree = 0x4140,
   kChunkAnimation = 0x4200,
   kChunkAnimation4201 = 0x4201,

@@ -1,4 +1,4 @@
-// The geometry writer (records through the engine's loader and back through the
+// The geometry and skeleton writers (records through the engine's loader and back through the
 // dump) and the PNG writer as a recipe's pixel source.
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "opal3d/image_file.h"
 #include "opal3d/inventory.h"
 #include "opal3d/render_state.h"
+#include "opal3d/skeleton.h"
 #include "platform/log.h"
 
 namespace fs = std::filesystem;
@@ -125,4 +126,60 @@ TEST(PngWriter, RecipePictureSourcesBuildTheImageOfTheSamePixels) {
   }
   std::vector<uint8_t> none;
   EXPECT_FALSE(o3d::BuildRecipe("image pic png missing.png\n", dir.string(), &none, &error));
+}
+
+TEST(O3dSkeleton, WrittenSkeletonLoadsAndItsDumpedRecipeRebuildsTheBytes) {
+  o3d::SkeletonRecord s;
+  s.name = "skater_pose";
+  for (uint32_t i = 0; i < 3; ++i) {
+    o3d::JointRecord j;
+    j.name = "bone" + std::to_string(i);
+    j.flags = 0x18000000;
+    j.drawFirst = static_cast<int16_t>(i * 4);
+    j.drawSecond = 4;
+    j.restAngles = {{static_cast<uint16_t>(i * 1000), 2, 3}};
+    j.restPosition = {1.5f, float(i), -2};
+    j.parent = i ? i - 1 : 0;
+    s.joints.push_back(j);
+  }
+  s.remap = {0, 2, 1};
+  s.records = {{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}};
+  o3d::ChunkWriter w;
+  w.BeginChunk(0x0001);
+  std::string error;
+  ASSERT_TRUE(o3d::WriteSkeletonChunk(w, s, &error)) << error;
+  w.EndChunk();
+  const auto bytes = w.Take();
+  EXPECT_NE(o3d::DumpTree(bytes).find("rest_pose"), std::string::npos);
+  std::vector<uint8_t> rebuilt;
+  ASSERT_TRUE(o3d::BuildRecipe(o3d::DumpRecipe(bytes), ".", &rebuilt, &error)) << error;
+  EXPECT_EQ(rebuilt, bytes);
+
+  platform::SetLogQuiet(true);
+  o3dtool::StartEngineOnRecorder();
+  o3dtool::ArtLoaders art;
+  opal3d::tInventoryLoader* list[] = {&art.skeleton, &art.null, nullptr};
+  ASSERT_EQ(opal3d::LoadArtFile(list, bytes.data(), static_cast<uint32_t>(bytes.size()), 0), 0u);
+  auto* sk =
+      static_cast<opal3d::tSkeleton*>(opal3d::g_Inventory.Find(opal3d::INVSTR, opal3d::NameToUid("skater_pose")));
+  ASSERT_NE(sk, nullptr);
+  ASSERT_EQ(sk->GetNodeCount(), 3u);
+  EXPECT_EQ(sk->GetRecordCount(), 1);
+  for (uint32_t i = 0; i < 3; ++i) {
+    const opal3d::tJoint* j = sk->GetJoint(i);
+    EXPECT_EQ(j->uid, opal3d::NameToUid(s.joints[i].name.c_str()));
+    EXPECT_EQ(j->flags, 0x18000000u);
+    EXPECT_EQ(j->drawFirst, s.joints[i].drawFirst);
+    EXPECT_EQ(j->reference[0], s.joints[i].restAngles->at(0));
+    EXPECT_EQ(j->position[1], float(i));
+    EXPECT_EQ(j->jointValue, *s.joints[i].parent);
+    EXPECT_EQ(sk->GetRemap()[i], s.remap[i]);
+  }
+  opal3d::ShutdownEngine();
+  platform::SetLogQuiet(false);
+
+  // A parent after its child is refused by the writer.
+  s.joints[1].parent = 2;
+  o3d::ChunkWriter bad;
+  EXPECT_FALSE(o3d::WriteSkeletonChunk(bad, s, &error));
 }

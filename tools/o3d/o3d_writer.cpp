@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <string>
 
 namespace o3d {
 
@@ -49,6 +50,26 @@ const std::vector<ChunkSchema>& Schema() {
         {"max_y", F::kF32},
         {"max_z", F::kF32}},
        {}},
+      {0x4120,
+       "skeleton",
+       {{"name", F::kString}, {"joints", F::kU16}, {"geometry", F::kString}},
+       {0x4121, 0x4123, 0x4124}},
+      {0x4121,
+       "joint",
+       {{"name", F::kString}, {"flags", F::kU32}, {"draw_first", F::kU16}, {"draw_second", F::kU16}},
+       {0x4125, 0x4126}},
+      {0x4125,
+       "rest_pose",
+       {{"angle_x", F::kU16},
+        {"angle_y", F::kU16},
+        {"angle_z", F::kU16},
+        {"x", F::kF32},
+        {"y", F::kF32},
+        {"z", F::kF32}},
+       {}},
+      {0x4126, "joint_value", {{"parent", F::kU32}}, {}},
+      {0x4123, "remap", {{"count", F::kU32}, {"nodes", F::kBytes}}, {}},
+      {0x4124, "skin_records", {{"count", F::kU32}, {"records", F::kBytes}}, {}},
       {0x2009, "bounding_sphere", {{"x", F::kF32}, {"y", F::kF32}, {"z", F::kF32}, {"radius", F::kF32}}, {}},
   };
   return schema;
@@ -168,6 +189,63 @@ void WriteGeometryChunk(ChunkWriter& w, const MeshRecord& mesh) {
   if (mesh.box) floats(0x2008, std::array<std::array<float, 6>, 1>{*mesh.box});
   if (mesh.sphere) floats(0x2009, std::array<std::array<float, 4>, 1>{*mesh.sphere});
   w.EndChunk();
+}
+
+bool WriteSkeletonChunk(ChunkWriter& w, const SkeletonRecord& s, std::string* error) {
+  for (size_t i = 0; i < s.joints.size(); ++i) {
+    const uint32_t parent = s.joints[i].parent.value_or(0);
+    if (i == 0 ? parent != 0 : parent >= i) {
+      *error = "joint " + std::to_string(i) + " of " + s.name + ": the parent must come before it";
+      return false;
+    }
+  }
+  for (uint32_t r : s.remap) {
+    if (r >= s.joints.size()) {
+      *error = "remap entry " + std::to_string(r) + " of " + s.name + " is not a joint";
+      return false;
+    }
+  }
+  if (s.joints.size() > 0x7FFF) {
+    *error = "more than 32767 joints in " + s.name;
+    return false;
+  }
+  w.BeginChunk(0x4120);
+  w.String(s.name);
+  w.U16(static_cast<uint16_t>(s.joints.size()));
+  w.String(s.geometry);
+  for (const JointRecord& j : s.joints) {
+    w.BeginChunk(0x4121);
+    w.String(j.name);
+    w.U32(j.flags);
+    w.U16(static_cast<uint16_t>(j.drawFirst));
+    w.U16(static_cast<uint16_t>(j.drawSecond));
+    if (j.restAngles) {
+      w.BeginChunk(0x4125);
+      for (uint16_t a : *j.restAngles) w.U16(a);
+      for (float p : j.restPosition) w.F32(p);
+      w.EndChunk();
+    }
+    if (j.parent) {
+      w.BeginChunk(0x4126);
+      w.U32(*j.parent);
+      w.EndChunk();
+    }
+    w.EndChunk();
+  }
+  if (!s.remap.empty()) {
+    w.BeginChunk(0x4123);
+    w.U32(static_cast<uint32_t>(s.remap.size()));
+    for (uint32_t r : s.remap) w.U32(r);
+    w.EndChunk();
+  }
+  if (!s.records.empty()) {
+    w.BeginChunk(0x4124);
+    w.U32(static_cast<uint32_t>(s.records.size()));
+    for (const auto& r : s.records) w.Bytes(r.data(), r.size());
+    w.EndChunk();
+  }
+  w.EndChunk();
+  return true;
 }
 
 void WriteImageChunk(ChunkWriter& w, uint16_t id, const ImageRecord& image) {

@@ -113,6 +113,29 @@ struct MeshRecord {
   std::optional<std::array<float, 4>> sphere;  // centre x, y, z, radius
 };
 
+// A skeleton joint as the 0x4121 sub-chunk holds it.
+struct JointRecord {
+  std::string name;
+  uint32_t flags = 0;
+  int16_t drawFirst = 0;
+  int16_t drawSecond = 0;
+  std::optional<std::array<uint16_t, 3>> restAngles;  // with restPosition: a 0x4125
+  std::array<float, 3> restPosition = {};
+  std::optional<uint32_t> parent;  // the joint value (0x4126): the parent's index
+};
+
+struct SkeletonRecord {
+  std::string name;
+  std::string geometry;
+  std::vector<JointRecord> joints;
+  std::vector<uint32_t> remap;                   // empty: no 0x4123
+  std::vector<std::array<uint8_t, 12>> records;  // empty: no 0x4124
+};
+
+// The 0x4120 chunk. False (and nothing written) when a joint's parent is not
+// below its own index (the root's is 0) or a remap entry is not a joint.
+bool WriteSkeletonChunk(ChunkWriter& w, const SkeletonRecord& skeleton, std::string* error);
+
 void WriteImageChunk(ChunkWriter& w, uint16_t id, const ImageRecord& image);
 // Sub-chunks in the order positions, polygons, uv, normals, materials, palette,
 // vertex colours, box, sphere; absent parts are left out.

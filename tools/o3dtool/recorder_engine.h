@@ -4,6 +4,7 @@
 #include "opal3d/art_file.h"
 #include "opal3d/geometry.h"
 #include "opal3d/material.h"
+#include "opal3d/skeleton.h"
 
 namespace o3dtool {
 
@@ -11,11 +12,12 @@ namespace o3dtool {
 void StartEngineOnRecorder();
 
 // The loaders a whole art file is read with: textures, materials, geometry,
-// images, and the null loader taking any chunk the others leave.
+// skeletons, images, and the null loader taking any chunk the others leave.
 struct ArtLoaders {
   opal3d::tTextureLoader texture;
   opal3d::tMaterialLoader material;
   opal3d::tGeometryLoader geometry;
+  opal3d::tSkeletonLoader skeleton;
   opal3d::tImageLoader image;
   opal3d::tNullLoader null;
 };
