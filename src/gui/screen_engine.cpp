@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "core/block_heap.h"
+#include "gui/element_types.h"
+#include "gui/screen_element.h"
 #include "gui/screen_node.h"
 #include "gui/screen_variables.h"
 
@@ -36,9 +38,28 @@ ScreenEngineContext::ScreenEngineContext(ScreenVariableTable* table)
     : variables(table), code_hook(IgnoreCode), owner(std::this_thread::get_id()) {}
 
 ScreenEngineContext::~ScreenEngineContext() {
-  timers.RemoveAll();
-  nodes.RemoveAll();
+  RemoveScreen(ScreenTimerList::kAllScreens);
   code_nodes.Free();
+}
+
+void ScreenEngineContext::RemoveScreen(std::uint32_t screen) {
+  timers.RemoveScreen(screen);
+  if (screen == ScreenTimerList::kAllScreens) {
+    frames.RemoveAll();
+    nodes.RemoveAll();
+    elements.RemoveAll();
+    resources.RemoveAll();
+    blocks.DeleteAll();
+    data_tables.DeleteAll();
+    return;
+  }
+  const auto layer = static_cast<std::uint16_t>(screen);
+  frames.RemoveScreen(layer);
+  nodes.RemoveScreen(layer);
+  elements.RemoveScreen(layer);
+  resources.RemoveScreen(layer);
+  blocks.DeleteScreen(layer);
+  data_tables.DeleteScreen(layer);
 }
 
 namespace ScreenEngine {
@@ -47,6 +68,7 @@ ScreenEngineContext* CreateContext(ScreenVariableTable* table) {
   core::CreateCoreHeap();
   if (!g_ScreenContext) {
     g_ScreenContext = new ScreenEngineContext(table);
+    RegisterElementTypes(g_ScreenContext->elements);
   } else {
     g_ScreenContext->variables = table;
   }
@@ -58,8 +80,7 @@ void DestroyContext() {
   CheckThread();
   // Nodes leave lists of the context as they are deleted, so it stays current until
   // everything in it is gone.
-  g_ScreenContext->timers.RemoveAll();
-  g_ScreenContext->nodes.RemoveAll();
+  g_ScreenContext->RemoveScreen(ScreenTimerList::kAllScreens);
   delete g_ScreenContext;
   g_ScreenContext = nullptr;
 }
@@ -118,7 +139,8 @@ std::uint16_t NextFreeId(std::uint16_t screen) {
   constexpr int kRange = kLastEngineId - kFirstEngineId + 1;
   for (int tries = 0; tries < kRange; ++tries) {
     counter = counter >= kLastEngineId ? kFirstEngineId : static_cast<std::uint16_t>(counter + 1);
-    if (!FindObject(counter, screen)) return counter;
+    if (!g_ScreenContext->elements.Find(counter, screen) && !g_ScreenContext->nodes.Find(counter, screen))
+      return counter;
   }
   return kNoObjectId;
 }
@@ -126,6 +148,7 @@ std::uint16_t NextFreeId(std::uint16_t screen) {
 ScreenNode* FindObject(std::uint16_t id, std::uint16_t screen) {
   CheckThread();
   if (!g_ScreenContext) return nullptr;
+  if (ScreenKeyedItem* element = g_ScreenContext->elements.Find(id, screen)) return dynamic_cast<ScreenNode*>(element);
   return g_ScreenContext->nodes.Find(id, screen);
 }
 
@@ -142,6 +165,20 @@ void SendCode(std::uint32_t code) {
   ScreenPtrList::Cursor cursor;
   for (void* n = g_ScreenContext->code_nodes.First(cursor); n; n = g_ScreenContext->code_nodes.Next(cursor))
     static_cast<ScreenCodeNode*>(n)->Code(code);
+}
+
+bool DrawScreen(std::uint16_t layer) {
+  CheckThread();
+  if (g_ScreenContext) g_ScreenContext->frames.Draw(layer, 0);
+  return true;
+}
+
+void RefreshAllElements() {
+  CheckThread();
+  if (!g_ScreenContext) return;
+  ScreenElementRegistry& elements = g_ScreenContext->elements;
+  for (ScreenKeyedItem* i = elements.First(); i; i = elements.Next(i))
+    if (auto* element = dynamic_cast<ScreenElement*>(i)) element->MarkChanged();
 }
 
 }  // namespace ScreenEngine

@@ -8,6 +8,8 @@
 #include <functional>
 #include <thread>
 
+#include "gui/screen_element_registry.h"
+#include "gui/screen_frame.h"
 #include "gui/screen_list.h"
 #include "gui/screen_messages.h"
 #include "gui/screen_node_registry.h"
@@ -35,13 +37,25 @@ struct ScreenEngineContext {
   explicit ScreenEngineContext(ScreenVariableTable* table);
   ScreenEngineContext(const ScreenEngineContext&) = delete;
   ScreenEngineContext& operator=(const ScreenEngineContext&) = delete;
-  // Stops every timer, then deletes every node.
+  // Removes everything, in the order of RemoveScreen.
   ~ScreenEngineContext();
 
-  ScreenTimerList timers;   // with the engine clock
+  // Removes every object of a screen (kAllScreens: of every screen): its timers, frames,
+  // nodes, elements and resources, blocks and data tables, in this order.
+  void RemoveScreen(std::uint32_t screen);
+
+  ScreenTimerList timers;  // with the engine clock
   ScreenPtrList code_nodes;
+  ScreenFrameList frames;
   ScreenNodeRegistry nodes;
+  ScreenElementRegistry elements;
+  ScreenElementRegistry resources;
   ScreenVariableTable* variables;
+  ScreenList blocks;
+  ScreenList data_tables;
+  // The app's origin in design units, which frames add to their position.
+  std::int32_t origin_x_units = 0;
+  std::int32_t origin_y_units = 0;
   std::uint16_t next_id = kFirstEngineId;
   std::uint16_t sounds_enabled = 0;
   ScreenCodeHook code_hook;
@@ -55,8 +69,9 @@ extern ScreenEngineContext* g_ScreenContext;
 
 namespace ScreenEngine {
 
-// Creates the context (making sure g_CoreHeap exists) and makes it current; a context
-// that already exists is kept and gets the table. DestroyContext deletes it.
+// Creates the context (making sure g_CoreHeap exists), registers the element types and
+// makes it current; a context that already exists is kept and gets the table.
+// DestroyContext deletes it.
 ScreenEngineContext* CreateContext(ScreenVariableTable* table);
 void DestroyContext();
 ScreenEngineContext* Context();
@@ -78,11 +93,17 @@ bool SetTime(std::uint32_t milliseconds);
 // The next engine id free on the screen, searching the range 36864 to 65534 once;
 // kNoObjectId when every id of the range is taken there.
 std::uint16_t NextFreeId(std::uint16_t screen);
+// The element with the key, else the node, else null.
 ScreenNode* FindObject(std::uint16_t id, std::uint16_t screen);
 // Makes the child a child of the parent; false (nothing linked) when either is missing.
 bool LinkObjects(std::uint16_t parent, std::uint16_t child, std::uint16_t screen);
 // Code (code) of every code node.
 void SendCode(std::uint32_t code);
+
+// Refreshes the frames of the layer, which draw their members.
+bool DrawScreen(std::uint16_t layer);
+// Marks every element changed, so all redraw.
+void RefreshAllElements();
 
 // 0 when n is 0, else m modulo n.
 constexpr std::uint32_t Modulo(std::uint32_t m, std::uint32_t n) { return n == 0 ? 0 : m % n; }

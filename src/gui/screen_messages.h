@@ -16,15 +16,15 @@ inline constexpr std::uint16_t kKindListSelector = 5;  // list selector family
 inline constexpr std::uint16_t kKindConstant = 6;      // constant node
 
 // Control messages.
-inline constexpr std::uint32_t kMsgDeactivate = 0x80000000;  // stop reacting; an element hides
-inline constexpr std::uint32_t kMsgActivate = 0x80000001;    // react again; an element shows
-inline constexpr std::uint32_t kMsgNext = 0x80000002;        // next / increment
-inline constexpr std::uint32_t kMsgPrev = 0x80000003;        // previous / decrement
-inline constexpr std::uint32_t kMsgPageFwd = 0x80000004;     // page forward (the scroll window: back)
-inline constexpr std::uint32_t kMsgPageBack = 0x80000005;    // page back (the scroll window: forward)
-inline constexpr std::uint32_t kMsgNone = 0x80000006;        // "no message" in value-to-message tables
-inline constexpr std::uint32_t kMsgRefresh = 0x80000007;     // re-read your variable and publish it
-inline constexpr std::uint32_t kMsgNotOver = 0x80000008;     // the pointer is over no item
+inline constexpr std::uint32_t kMsgDeactivate = 0x80000000;       // stop reacting; an element hides
+inline constexpr std::uint32_t kMsgActivate = 0x80000001;         // react again; an element shows
+inline constexpr std::uint32_t kMsgNext = 0x80000002;             // next / increment
+inline constexpr std::uint32_t kMsgPrev = 0x80000003;             // previous / decrement
+inline constexpr std::uint32_t kMsgPageFwd = 0x80000004;          // page forward (the scroll window: back)
+inline constexpr std::uint32_t kMsgPageBack = 0x80000005;         // page back (the scroll window: forward)
+inline constexpr std::uint32_t kMsgNone = 0x80000006;             // "no message" in value-to-message tables
+inline constexpr std::uint32_t kMsgRefresh = 0x80000007;          // re-read your variable and publish it
+inline constexpr std::uint32_t kMsgNotOver = 0x80000008;          // the pointer is over no item
 inline constexpr std::uint32_t kMsgReleasedOutside = 0x80000009;  // released outside every item
 inline constexpr std::uint32_t kMsgSecondChannel = 0x81000000;
 

@@ -7,8 +7,12 @@
 
 namespace gui {
 
-void ScreenObject::OnTimer(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, ScreenTimerData*,
-                           ScreenTimer*) {}
+ScreenObject::~ScreenObject() {
+  if (g_ScreenContext) g_ScreenContext->timers.RemoveTarget(this);
+}
+
+void ScreenObject::OnTimer(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, ScreenTimerData*, ScreenTimer*) {
+}
 
 ScreenTimer* ScreenObject::StartTimer(std::uint32_t duration, std::uint32_t param, ScreenTimerData* data,
                                       bool owns_data) {

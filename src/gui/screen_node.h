@@ -16,6 +16,8 @@ class ScreenObject : public ScreenKeyedItem {
  public:
   ScreenObject() = default;
   ScreenObject(std::uint16_t id, std::uint16_t screen) : ScreenKeyedItem(id, screen) {}
+  // Stops every timer still aimed at the object, so none can call it once it is gone.
+  ~ScreenObject() override;
 
   // Called by a timer aimed at this object on every clock advance from its start time.
   virtual void OnTimer(std::uint32_t now, std::uint32_t start, std::uint32_t end, std::uint32_t param,

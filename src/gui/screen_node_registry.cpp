@@ -7,9 +7,7 @@ namespace gui {
 
 namespace {
 
-ScreenBoundNode* AsBound(ScreenListItem* item) {
-  return static_cast<ScreenBoundNode*>(static_cast<ScreenNode*>(item));
-}
+ScreenBoundNode* AsBound(ScreenListItem* item) { return static_cast<ScreenBoundNode*>(static_cast<ScreenNode*>(item)); }
 
 }  // namespace
 

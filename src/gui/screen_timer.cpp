@@ -62,12 +62,34 @@ void ScreenTimerList::RemoveScreen(std::uint32_t screen) {
   }
 }
 
+void ScreenTimerList::RemoveTarget(const ScreenObject* target) {
+  ScreenListItem* item = timers_.head();
+  while (item) {
+    ScreenListItem* next = item->GetNext();
+    auto* timer = static_cast<ScreenTimer*>(item);
+    if (timer->target == target) {
+      timers_.Remove(timer);
+      Release(timer);
+    }
+    item = next;
+  }
+}
+
 ScreenTimer* ScreenTimerList::FirstFor(const ScreenObject* target) const {
   for (ScreenListItem* i = timers_.head(); i; i = i->GetNext()) {
     auto* timer = static_cast<ScreenTimer*>(i);
     if (timer->target == target) return timer;
   }
   return nullptr;
+}
+
+void ScreenTimerList::RestartFor(const ScreenObject* target, std::uint32_t param, std::uint32_t duration) {
+  for (ScreenListItem* i = timers_.head(); i; i = i->GetNext()) {
+    auto* timer = static_cast<ScreenTimer*>(i);
+    if (timer->target != target || timer->param != param) continue;
+    timer->start = now_;
+    timer->end = now_ + duration;
+  }
 }
 
 int ScreenTimerList::Count() const {

@@ -22,8 +22,8 @@ class ScreenTimerData {
 
 class ScreenTimer : public ScreenListItem {
  public:
-  ScreenTimer(std::uint32_t start, std::uint32_t end, ScreenObject* target, std::uint32_t param,
-              ScreenTimerData* data, bool owns_data)
+  ScreenTimer(std::uint32_t start, std::uint32_t end, ScreenObject* target, std::uint32_t param, ScreenTimerData* data,
+              bool owns_data)
       : target(target), data(data), param(param), start(start), end(end), owns_data(owns_data) {}
   ~ScreenTimer() override {
     if (owns_data) delete data;
@@ -56,10 +56,15 @@ class ScreenTimerList {
   static constexpr std::uint32_t kAllScreens = 0xFFFFFFFF;
   void RemoveScreen(std::uint32_t screen);
   void RemoveAll() { RemoveScreen(kAllScreens); }
+  // Unlists and releases every timer aimed at the target (an object being deleted).
+  void RemoveTarget(const ScreenObject* target);
 
   bool IsListed(const ScreenTimer* timer) const { return timers_.Contains(timer); }
   // Unlists and releases the timer when it is listed.
   bool Stop(ScreenTimer* timer);
+  // Makes every listed timer aimed at the target with this param start now and end
+  // after duration.
+  void RestartFor(const ScreenObject* target, std::uint32_t param, std::uint32_t duration);
   // The first listed timer aimed at the target, or null.
   ScreenTimer* FirstFor(const ScreenObject* target) const;
 

@@ -50,12 +50,18 @@ std::int32_t ScreenVariableTable::GetInt(const ScreenVariable* row) {
   if (!row) return 0;
   if (row->type <= VarS8 && !row->address) return 0;
   switch (row->type) {
-    case VarU8: return *static_cast<const std::uint8_t*>(row->address);
-    case VarU16: return *static_cast<const std::uint16_t*>(row->address);
-    case VarU32: return static_cast<std::int32_t>(*static_cast<const std::uint32_t*>(row->address));
-    case VarS8: return *static_cast<const std::int8_t*>(row->address);
-    case VarValue: return static_cast<std::int32_t>(row->value);
-    default: return 0;
+    case VarU8:
+      return *static_cast<const std::uint8_t*>(row->address);
+    case VarU16:
+      return *static_cast<const std::uint16_t*>(row->address);
+    case VarU32:
+      return static_cast<std::int32_t>(*static_cast<const std::uint32_t*>(row->address));
+    case VarS8:
+      return *static_cast<const std::int8_t*>(row->address);
+    case VarValue:
+      return static_cast<std::int32_t>(row->value);
+    default:
+      return 0;
   }
 }
 
@@ -63,10 +69,15 @@ const char* ScreenVariableTable::GetText(const ScreenVariable* row) {
   if (!row) return "";
   const char* text = nullptr;
   switch (row->type) {
-    case VarOwnedText: text = row->buffer; break;
+    case VarOwnedText:
+      text = row->buffer;
+      break;
     case VarTextRef:
-    case VarValue: text = row->text; break;
-    default: break;
+    case VarValue:
+      text = row->text;
+      break;
+    default:
+      break;
   }
   return text ? text : "";
 }
@@ -76,11 +87,20 @@ void ScreenVariableTable::SetInt(ScreenVariable* row, std::uint32_t value) {
   const bool has_address = row->type > VarS8 || row->address;
   switch (has_address ? row->type : 0xFFFF) {
     case VarU8:
-    case VarS8: *static_cast<std::uint8_t*>(row->address) = static_cast<std::uint8_t>(value); break;
-    case VarU16: *static_cast<std::uint16_t*>(row->address) = static_cast<std::uint16_t>(value); break;
-    case VarU32: *static_cast<std::uint32_t*>(row->address) = value; break;
-    case VarValue: row->value = value; break;
-    default: break;
+    case VarS8:
+      *static_cast<std::uint8_t*>(row->address) = static_cast<std::uint8_t>(value);
+      break;
+    case VarU16:
+      *static_cast<std::uint16_t*>(row->address) = static_cast<std::uint16_t>(value);
+      break;
+    case VarU32:
+      *static_cast<std::uint32_t*>(row->address) = value;
+      break;
+    case VarValue:
+      row->value = value;
+      break;
+    default:
+      break;
   }
   if (row->callback) row->callback(this, row, value);
 }
@@ -96,8 +116,11 @@ void ScreenVariableTable::SetText(ScreenVariable* row, const char* text) {
       }
       break;
     case VarTextRef:
-    case VarValue: row->text = text; break;
-    default: break;  // integer rows keep their address
+    case VarValue:
+      row->text = text;
+      break;
+    default:
+      break;  // integer rows keep their address
   }
   if (row->callback) row->callback(this, row, 0);
 }

@@ -34,11 +34,11 @@ struct ScreenVariable {
 
   std::uint16_t id = 0;
   std::uint16_t type = 0;
-  void* address = nullptr;        // types 0 to 3
-  char* buffer = nullptr;         // type 4, null until allocated
-  std::uint16_t capacity = 0;     // type 4: characters the buffer holds before its zero
-  const char* text = nullptr;     // types 5 and 6
-  std::uint32_t value = 0;        // type 6
+  void* address = nullptr;     // types 0 to 3
+  char* buffer = nullptr;      // type 4, null until allocated
+  std::uint16_t capacity = 0;  // type 4: characters the buffer holds before its zero
+  const char* text = nullptr;  // types 5 and 6
+  std::uint32_t value = 0;     // type 6
   Callback callback = nullptr;
 
   static constexpr ScreenVariable U8(std::uint16_t id, std::uint8_t* field, Callback cb = nullptr) {

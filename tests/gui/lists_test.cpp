@@ -16,7 +16,8 @@ using gui::ScreenListItem;
 using gui::ScreenPtrList;
 
 struct Item : ScreenKeyedItem {
-  Item(std::uint16_t id, std::uint16_t screen, int* deleted = nullptr) : ScreenKeyedItem(id, screen), deleted(deleted) {}
+  Item(std::uint16_t id, std::uint16_t screen, int* deleted = nullptr)
+      : ScreenKeyedItem(id, screen), deleted(deleted) {}
   ~Item() override {
     if (deleted) ++*deleted;
   }

@@ -63,7 +63,7 @@ TEST_F(Nodes, ATimerStoppedByAnEarlierCallbackIsSkippedAndFreedAtTheEndOfThePass
   ASSERT_NE(doomed, nullptr);
   first->StartTimer(100, 1);
   context->timers.Stop(doomed);
-  EXPECT_EQ(data_deleted, 1);  // stopped outside a pass: gone at once
+  EXPECT_EQ(data_deleted, 1);                                                 // stopped outside a pass: gone at once
   doomed = second->StartTimer(100, 7, new CountedData(&data_deleted), true);  // listed after first's
   first->on_timer = [&](gui::ScreenTimer*, gui::ScreenTimerData*) {
     second->StopTimer(doomed);

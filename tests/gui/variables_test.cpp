@@ -19,7 +19,8 @@ using Call = TestVariableTable::Call;
 class Variables : public gui_test::ScreenEngineTest {
  protected:
   // An int node bound to the widget on the screen, with a recording child.
-  RecordingNode* BindInt(std::uint16_t id, std::uint16_t screen, std::uint16_t widget, IntVariableNode** out = nullptr) {
+  RecordingNode* BindInt(std::uint16_t id, std::uint16_t screen, std::uint16_t widget,
+                         IntVariableNode** out = nullptr) {
     auto* node = IntVariableNode::FromRecord(id, screen, gui_test::Record10Payload(widget));
     context->nodes.Add(id, screen, node);
     RecordingNode* child = AddNode(static_cast<std::uint16_t>(id + 1), screen);
@@ -37,16 +38,16 @@ TEST_F(Variables, IntegerWritesAndReadsFollowTheRowType) {
     bool calls_back;
   };
   const Case cases[] = {
-      {TestVariableTable::kU8, 300, 44, true},          // low 8 bits stored; the callback sees 300
+      {TestVariableTable::kU8, 300, 44, true},  // low 8 bits stored; the callback sees 300
       {TestVariableTable::kU8, 0xFF, 255, true},
-      {TestVariableTable::kS8, 0xFF, -1, true},         // sign-extended
+      {TestVariableTable::kS8, 0xFF, -1, true},  // sign-extended
       {TestVariableTable::kU16, 0x12345, 0x2345, true},
       {TestVariableTable::kU32, 0xFFFFFFFF, -1, true},
-      {TestVariableTable::kOwnedText, 5, 0, true},      // stores nothing, still calls back
+      {TestVariableTable::kOwnedText, 5, 0, true},  // stores nothing, still calls back
       {TestVariableTable::kTextRef, 5, 0, true},
       {TestVariableTable::kValue, 1234, 1234, true},
       {TestVariableTable::kUnknownType, 5, 0, true},
-      {TestVariableTable::kAbsent, 5, 0, false},         // no row: nothing at all
+      {TestVariableTable::kAbsent, 5, 0, false},  // no row: nothing at all
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "id " << c.id << " value " << c.written);
@@ -66,13 +67,10 @@ TEST_F(Variables, TextWritesFollowTheRowTypeAndIntegerRowsKeepTheirAddress) {
     bool calls_back;
   };
   const Case cases[] = {
-      {TestVariableTable::kTextRef, "abc", true},
-      {TestVariableTable::kValue, "abc", true},
+      {TestVariableTable::kTextRef, "abc", true}, {TestVariableTable::kValue, "abc", true},
       {TestVariableTable::kOwnedText, "", true},  // no buffer: ignored, still calls back
-      {TestVariableTable::kU8, "", true},
-      {TestVariableTable::kS8, "", true},
-      {TestVariableTable::kU32, "", true},
-      {TestVariableTable::kUnknownType, "", true},
+      {TestVariableTable::kU8, "", true},         {TestVariableTable::kS8, "", true},
+      {TestVariableTable::kU32, "", true},        {TestVariableTable::kUnknownType, "", true},
       {TestVariableTable::kAbsent, "", false},
   };
   table.SetInt(TestVariableTable::kValue, 77);

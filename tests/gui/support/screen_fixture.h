@@ -26,8 +26,9 @@ class ScreenEngineTest : public ::testing::Test {
     ASSERT_NE(core::CreateCoreHeap(), nullptr);
     ASSERT_EQ(gui::g_ScreenContext, nullptr);
     context = gui::ScreenEngine::CreateContext(&table);
-    previous_hook = gui::ScreenEngine::SetSoundHook(
-        [this](std::uint32_t event, std::uint32_t param) { sounds.push_back({event, param}); });
+    previous_hook = gui::ScreenEngine::SetSoundHook([this](std::uint32_t event, std::uint32_t param) {
+      sounds.push_back({event, param});
+    });
   }
   void TearDown() override {
     gui::ScreenEngine::DestroyContext();
