@@ -262,6 +262,12 @@ class League {
   // the number of special-teams records.
   int SortSeasonTeams(std::span<TeamSpecialTeams*> special, std::span<TeamSeasonStats*> season, int id) const;
 
+  // The match lines of the team's dressed players ordered by the field id (130-165,
+  // 168-177) or by name or position (128, 129; goalies 166, 167); at most out.size()
+  // written, the full count returned.
+  int SortGameSkaterLines(std::span<SkaterGameLine*> out, int team, int id) const;
+  int SortGameGoalieLines(std::span<GoalieGameLine*> out, int team, int id) const;
+
   // Dates: a schedule day counts from October 1 (day 275 of a leap-year calendar).
   static int SeasonDayToDayOfYear(const ScheduleRecord& r);
   static int CurrentMonth(const ScheduleRecord& r);

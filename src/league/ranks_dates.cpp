@@ -1,4 +1,5 @@
 // Ranks, top lists, the season team list and the calendar of the schedule.
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -173,6 +174,73 @@ int League::CurrentDayOfMonth(const ScheduleRecord& r) {
   int month = 0, day = 0;
   DayOfYearToDate(SeasonDayToDayOfYear(r), month, day);
   return day;
+}
+
+}  // namespace league
+
+namespace league {
+namespace {
+
+// The match lines of a team's dressed players in stable order of the field id; the
+// name and position orders compare the players' roster entries.
+template <class Line, class Entry, class LineTable, class CompareLines, class CompareEntries>
+int SortGameLines(std::span<Entry* const> dressed, LineTable* lines, std::span<Line*> out, int id, bool byEntry,
+                  CompareLines compareLines, CompareEntries compareEntries) {
+  if (!lines) return 0;
+  std::array<Entry*, capacity::kGameSkaters> entryOf{};
+  std::size_t count = 0;
+  int total = 0;
+  for (Entry* entry : dressed) {
+    Line* line = nullptr;
+    for (Line& l : *lines)
+      if (l.Get(Line::playerId) == entry->Get(Entry::playerId)) {
+        line = &l;
+        break;
+      }
+    if (!line) continue;
+    ++total;
+    // Insert by the rule every list follows, carrying the entry alongside the line.
+    std::size_t at = count;
+    for (std::size_t i = 0; i < count; ++i) {
+      const int c = byEntry ? compareEntries(*entry, *entryOf[i], id) : compareLines(*line, *out[i], id);
+      if (c == 1) {
+        at = i;
+        break;
+      }
+    }
+    if (at >= out.size()) continue;
+    const std::size_t last = count < out.size() ? count : out.size() - 1;
+    for (std::size_t i = last; i > at; --i) {
+      out[i] = out[i - 1];
+      entryOf[i] = entryOf[i - 1];
+    }
+    out[at] = line;
+    entryOf[at] = entry;
+    if (count < out.size()) ++count;
+  }
+  return total;
+}
+
+}  // namespace
+
+int League::SortGameSkaterLines(std::span<SkaterGameLine*> out, int team, int id) const {
+  std::array<GameSkater*, capacity::kGameSkaters> dressed{};
+  const int n = std::min<int>(ListGameLineupSkaters(dressed, team), capacity::kGameSkaters);
+  const bool byEntry = id == kSkatersByName || id == kSkatersByPosition;
+  return SortGameLines<SkaterGameLine, GameSkater>(
+      std::span<GameSkater* const>(dressed.data(), static_cast<std::size_t>(n)),
+      Get<SkaterGameLineTable>(slot::kSkaterGameLines), out.subspan(0, std::min(out.size(), dressed.size())), id,
+      byEntry, CompareSkaterGameField, CompareGameSkaterOrder);
+}
+
+int League::SortGameGoalieLines(std::span<GoalieGameLine*> out, int team, int id) const {
+  std::array<GameGoalie*, capacity::kGameGoalies> dressed{};
+  const int n = std::min<int>(ListGameLineupGoalies(dressed, team), capacity::kGameGoalies);
+  const bool byEntry = id == kGoaliesByName || id == kGoaliesByName2;
+  return SortGameLines<GoalieGameLine, GameGoalie>(
+      std::span<GameGoalie* const>(dressed.data(), static_cast<std::size_t>(n)),
+      Get<GoalieGameLineTable>(slot::kGoalieGameLines), out.subspan(0, std::min(out.size(), dressed.size())), id,
+      byEntry, CompareGoalieGameField, CompareGameGoalieOrder);
 }
 
 }  // namespace league

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "league/game_queries.h"
+#include "league/stat_fields.h"
 #include "recorder_fixture.h"
 
 namespace league {
@@ -276,6 +277,42 @@ TEST_F(GameQueries, FeaturedPlayersAroundHalfOfRegulation) {
   s.Goal(101);  // the home goalie allows a goal
   s.league().FeaturedPlayers(away, home);
   EXPECT_EQ(StarId(home), 206);
+}
+
+}  // namespace
+}  // namespace league
+
+namespace league {
+namespace {
+
+TEST_F(GameQueries, MatchLinesOfTheDressedPlayersByStatisticOrName) {
+  auto* skaters = static_cast<GameSkaterTable*>(l_.CreateSlot(slot::kGameSkaters, GameSkater::kTableId, 54));
+  auto* lines = static_cast<SkaterGameLineTable*>(l_.CreateSlot(slot::kSkaterGameLines, SkaterGameLine::kTableId, 54));
+  const struct {
+    int id;
+    const char* last;
+    int shots;
+  } players[] = {{209, "Ames", 9}, {202, "Berg", 4}, {201, "Abel", 4}};
+  for (const auto& p : players) {
+    GameSkater* s = skaters->AppendZeroed();
+    s->Set(GameSkater::playerId, p.id);
+    s->SetText(GameSkater::lastName, p.last);
+    SkaterGameLine* line = lines->AppendZeroed();
+    line->Set(SkaterGameLine::playerId, p.id);
+    line->Set(SkaterGameLine::shots, p.shots);
+  }
+  lines->FindByPlayer(202)->Set(SkaterGameLine::shots, 6);
+  l_.mode = LeagueMode::kAfterSeasonMatch;
+  std::array<SkaterGameLine*, 3> out{};
+  ASSERT_EQ(l_.SortGameSkaterLines(out, 3, 134), 2);  // 209 is not dressed
+  EXPECT_EQ(out[0]->Get(SkaterGameLine::playerId), 202);
+  EXPECT_EQ(out[1]->Get(SkaterGameLine::playerId), 201);
+  ASSERT_EQ(l_.SortGameSkaterLines(out, 3, kSkatersByName), 2);
+  EXPECT_EQ(out[0]->Get(SkaterGameLine::playerId), 201);  // Abel before Berg
+  EXPECT_EQ(out[1]->Get(SkaterGameLine::playerId), 202);
+  std::array<SkaterGameLine*, 1> one{};
+  EXPECT_EQ(l_.SortGameSkaterLines(one, 3, 134), 2);
+  EXPECT_EQ(one[0]->Get(SkaterGameLine::playerId), 202);
 }
 
 }  // namespace
