@@ -164,9 +164,9 @@ const std::vector<Golden>& Vectors() {
       {"30 down", kDown, {30, 2, 0, 0, 0, 'y', 'o', 0}, [](const NetMessage& m) { EXPECT_EQ(m.sender, 2); }},
       {"31 down", kDown, {31, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
        [](const NetMessage& m) { EXPECT_EQ(m.commentary[11], 12); }},
-      {"32 down", kDown, Concat({32}, EventRecord(116)),  // a record without payload
+      {"32 down", kDown, Concat({32}, EventRecord(core::kEvtIntermission)),  // a type without payload
        [](const NetMessage& m) {
-         EXPECT_EQ(m.event_type, 116u);
+         EXPECT_EQ(m.event_type, core::kEvtIntermission);
          EXPECT_TRUE(m.event_payload.empty());
        }},
       {"33 down", kDown, {33}, nullptr},
