@@ -16,7 +16,8 @@
 #    includes them.
 #  - Direction: a folder includes only itself and folders before it in GLACIER_FOLDERS.
 #    A quoted "x/..." include names folder x; an angle include does when the file exists
-#    in the tree (so <net/if.h> stays a system header). Includes without a folder prefix
+#    in the tree (so <net/if.h> stays a system header, while "net/net_game.h", which exists
+#    in src/net, is the net folder's). Includes without a folder prefix
 #    are the folder's own (same directory) and are not checked.
 #  - Every folder under src/ is in GLACIER_FOLDERS, so it has a place in the order.
 cmake_minimum_required(VERSION 3.25)
@@ -103,8 +104,23 @@ foreach(f IN LISTS files)
     set(quote "${CMAKE_MATCH_2}")
     set(path "${CMAKE_MATCH_3}")
     string(STRIP "${line}" shown)
+    # A header of a layered folder that exists in the tree is ours, never a system
+    # header, even where its folder shares a system prefix ("net/net_game.h", not <net/if.h>).
+    set(own FALSE)
+    if(path MATCHES "^([^/]+)/(.+)$")
+      list(FIND names "${CMAKE_MATCH_1}" own_target)
+      if(NOT own_target EQUAL -1)
+        list(GET folders ${own_target} own_folder)
+        if(EXISTS ${ROOT}/${own_folder}/${CMAKE_MATCH_2})
+          set(own TRUE)
+        endif()
+      endif()
+    endif()
     # System headers.
     foreach(family IN LISTS families)
+      if(own)
+        break()
+      endif()
       foreach(pattern IN LISTS ${family}_paths)
         if(path MATCHES "${pattern}")
           if(folder STREQUAL "" OR NOT family IN_LIST allowed_${folder_name})

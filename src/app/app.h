@@ -11,6 +11,9 @@
 #include "app/ports.h"
 #include "platform/window_message.h"
 
+namespace net {
+class NetGame;
+}
 namespace render {
 class SceneCommandQueue;
 }  // namespace render
@@ -55,7 +58,7 @@ class App {
   std::atomic<int32_t> mode{0};
   std::atomic<int32_t> requested_mode{0};
   void* overlay_art = nullptr;
-  void* net_game = nullptr;
+  net::NetGame* net_game = nullptr;
   render::SceneCommandQueue* scene_queue = nullptr;
   void* canvas2d = nullptr;
   void* scripter = nullptr;

@@ -8,6 +8,7 @@
 #include "core/evt_man.h"
 #include "core/task_man.h"
 #include "core/timer_wheel.h"
+#include "net/net_game.h"
 #include "platform/log.h"
 #include "platform/periodic_timer.h"
 
@@ -53,9 +54,12 @@ void GameSubsystemsStandIn::CreateGameSubsystems() {
   core::g_EvtMan = new core::EvtMan();
   core::g_EvtMan->SubscribeNoContext(&core::TaskMan::OnGameEvent, 1, core::kListenScheduler);
   g_sound_timer = platform::PeriodicTimer::Shared().Start(std::chrono::milliseconds(16), &SoundTimerTick);
+  // The network game starts and stops with the game subsystems.
+  if (net::NetGame* game = net::GetNetGame()) game->Start();
 }
 
 void GameSubsystemsStandIn::DestroyGameSubsystems() {
+  if (net::NetGame* game = net::GetNetGame()) game->Stop();
   if (const uint32_t id = g_sound_timer.exchange(0)) platform::PeriodicTimer::Shared().Kill(id);
   delete core::g_EvtMan;
   core::g_EvtMan = nullptr;

@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "app/core_ports.h"
+#include "app/network_port.h"
 #include "app/input_port.h"
 #include "app/settings_ports.h"
 #include "platform/error_box.h"
@@ -56,6 +57,8 @@ int RunGame() {
   ports.input = &input_port;
   ports.scripter = &scripter_port;
   ports.settings = &settings_port;
+  static NetworkShellPort network_port(&g_App.net_game);
+  ports.network = &network_port;
   static CoreLibraryPort core_port;
   static GameSubsystemsStandIn modes_port;
   ports.core = &core_port;

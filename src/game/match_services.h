@@ -7,6 +7,7 @@
 // from core/play_state.h.
 #include <cstdint>
 
+#include "core/evt_man.h"
 #include "core/play_state.h"
 
 namespace game {
@@ -16,6 +17,8 @@ class MatchNetwork {
   virtual ~MatchNetwork() = default;
   // NetGame::Command: the only way the match sends anything over the network.
   virtual void Command(std::int32_t code, std::int32_t argument) = 0;
+  // NetGame::Command with a game event (the teams' line commands 19 and 20).
+  virtual void SendEvent(std::int32_t /*code*/, const core::GameEvent& /*event*/) {}
 };
 
 class LeagueRules {

@@ -54,6 +54,8 @@ class ControllerManager {
   uint32_t joystick_count() const { return joystick_count_; }
   uint32_t bound_remote_count() const { return bound_remote_count_; }
   uint32_t remote_capacity() const { return remote_capacity_; }
+  // How many remote controllers the server hands out (at most kRemotes).
+  void SetRemoteCapacity(uint32_t capacity) { remote_capacity_ = capacity < kRemotes ? capacity : kRemotes; }
 
  private:
   void ResetSlot(uint32_t remote_index);

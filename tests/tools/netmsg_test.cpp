@@ -1,0 +1,39 @@
+#include "netmsg/netmsg.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "textsrc/text_source.h"
+
+namespace {
+
+TEST(NetMsg, PrintsEveryGoldenVectorFieldByField) {
+  std::string text, report, error;
+  ASSERT_TRUE(textsrc::ReadFile(GLACIER_TEST_SOURCE_DIR "/golden/net_messages.txt", &text, &error)) << error;
+  ASSERT_TRUE(netmsg::DescribeLines(text, &report, &error)) << error;
+  int lines = 0;
+  for (std::string_view line : textsrc::SplitLines(text)) lines += !line.empty() && line[0] != '#';
+  int accepted = 0;
+  for (std::size_t at = report.find("accepted"); at != std::string::npos; at = report.find("accepted", at + 1)) {
+    ++accepted;
+  }
+  EXPECT_EQ(accepted, lines) << report;
+  EXPECT_NE(report.find("down 1 JoinAccept (10 bytes): accepted\n  capacity = 4\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("  entry[0].name = \"KP1\""), std::string::npos);
+  EXPECT_NE(report.find("  text = \"hi\""), std::string::npos);
+  EXPECT_NE(report.find("  next_period = 2"), std::string::npos);
+}
+
+TEST(NetMsg, NamesTheReasonOfARefusedMessage) {
+  std::string report, error;
+  ASSERT_TRUE(netmsg::DescribeLines("up 03 08 00\ndown 19 06 03\nup 01\n", &report, &error)) << error;
+  EXPECT_NE(report.find("up 3 ChooseSide (3 bytes): malformed: remote number out of range"), std::string::npos)
+      << report;
+  EXPECT_NE(report.find("malformed: phase out of range"), std::string::npos);
+  EXPECT_NE(report.find("ignored"), std::string::npos);
+  EXPECT_FALSE(netmsg::DescribeLines("sideways 01\n", &report, &error));
+  EXPECT_FALSE(netmsg::DescribeLines("up 0x1\n", &report, &error));
+}
+
+}  // namespace
