@@ -344,13 +344,18 @@ void tGeometryLoader::FillObject(tGeometry* geometry, tGeometryData* data) {
   size_t runs = 0;
   for (uint32_t i = 0; i < np; ++i) runs += i == 0 || material[i] != material[i - 1];
   const size_t materialChunks = data->materials.size();
-  if (sortPolygons && runs > materialChunks)
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return material[a] < material[b]; });
+  if (sortPolygons && runs > materialChunks) {
+    // A counting sort: material indices lie below the material count.
+    std::vector<uint32_t> next(materialChunks + 1, 0);
+    for (uint32_t i = 0; i < np; ++i) ++next[material[i] + 1];
+    for (size_t m = 1; m < next.size(); ++m) next[m] += next[m - 1];
+    for (uint32_t i = 0; i < np; ++i) order[next[material[i]]++] = i;
+  }
   for (uint32_t start = 0; start < np;) {
     uint32_t end = start + 1;
     while (end < np && material[order[end]] == material[order[start]]) ++end;
-    std::stable_sort(order.begin() + start, order.begin() + end,
-                     [&](uint32_t a, uint32_t b) { return data->polygons[a].corners < data->polygons[b].corners; });
+    std::stable_partition(order.begin() + start, order.begin() + end,
+                          [&](uint32_t a) { return data->polygons[a].corners == 3; });
     start = end;
   }
 
