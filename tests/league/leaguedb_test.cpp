@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -52,13 +53,28 @@ TEST(leaguedb, DumpOfEveryCompiledFileGivesItsSourceBack) {
   }
 }
 
-TEST(leaguedb, CompileRefusesValuesThatDoNotFit) {
+// A refused compile names the row and the field and leaves the earlier output byte for byte.
+TEST(leaguedb, CompileRefusesValuesThatDoNotFitAndKeepsTheOldFile) {
   ScratchDir dir;
   const std::string src = (dir.path() / "riv.tsv").string();
-  WriteFile(src, "teamA\tteamB\n1\t200\n");
-  EXPECT_EQ(RunTool("compile '" + src + "' '" + (dir.path() / "riv.dat").string() + "'", dir.path() / "out.txt"), 1);
-  WriteFile(src, "wrong\theader\n1\t2\n");
-  EXPECT_EQ(RunTool("compile '" + src + "' '" + (dir.path() / "riv.dat").string() + "'", dir.path() / "out.txt"), 1);
+  const std::string dat = (dir.path() / "riv.dat").string();
+  WriteFile(src, "teamA\tteamB\n1\t2\n3\t4\n");
+  ASSERT_EQ(RunTool("compile '" + src + "' '" + dat + "'", dir.path() / "out.txt"), 0)
+      << ReadFile(dir.path() / "out.txt");
+  const std::string good = ReadFile(dat);
+  ASSERT_FALSE(good.empty());
+  for (const char* bad : {"teamA\tteamB\n1\t2\n3\t99999999999\n", "teamA\tteamB\n1\t200\n", "wrong\theader\n1\t2\n"}) {
+    SCOPED_TRACE(bad);
+    WriteFile(src, bad);
+    EXPECT_EQ(RunTool("compile '" + src + "' '" + dat + "'", dir.path() / "out.txt"), 1);
+    EXPECT_EQ(ReadFile(dat), good);
+  }
+  WriteFile(src, "teamA\tteamB\n1\t2\n3\t99999999999\n");
+  RunTool("compile '" + src + "' '" + dat + "'", dir.path() / "out.txt");
+  EXPECT_NE(ReadFile(dir.path() / "out.txt").find("riv.tsv:3: field teamB"), std::string::npos)
+      << ReadFile(dir.path() / "out.txt");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 5)
+      << "no temporary file is left (riv.tsv, riv.dat, out.txt, saves, database)";
 }
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
@@ -188,6 +204,67 @@ TEST(league_default_data, EveryFileReadsIntoItsSlot) {
   EXPECT_EQ(league.Slot(slot::kTeams)->GetCount(), 46);
   EXPECT_EQ(league.Slot(slot::kTeamHistory)->GetCount(), 27);
   EXPECT_EQ(league.Slot(slot::kHeadToHead)->GetCount(), 378);
+}
+
+}  // namespace
+}  // namespace league
+
+namespace league {
+namespace {
+
+// Databases that read without an error yet would leave the league without what it needs,
+// or that the reader would pass over quietly, fail validation with the file and line.
+TEST(leaguedb, ValidateRefusesGarbageLikeDatabases) {
+  ScratchDir dir;
+  CompileAll(GLACIER_LEAGUE_SOURCES, dir.path());
+  const std::filesystem::path db = dir.path() / "db";
+  struct Row {
+    const char* what;
+    const char* file;
+    std::function<std::string(const std::string&)> change;
+    const char* problem;
+  };
+  const auto empty = [](const std::string&) { return std::string(); };
+  const Row rows[] = {
+      {"no coaches", "coach.dat", empty, "coach.dat: team 0 has 0 coaches (one)"},
+      {"no team history", "tls.dat", empty, "tls.dat: holds no records"},
+      {"no rivalries", "riv.dat", empty, "riv.dat: holds no records"},
+      {"a line too long", "riv.dat",
+       [](const std::string& s) { return s + league_test::Complemented(std::string(3000, '1')) + "\r\n"; },
+       "longer than the 2047 a line may hold"},
+      {"not complemented", "riv.dat", [](const std::string&) { return std::string("1\t2\r\n"); },
+       "riv.dat line 1: not database text"},
+      {"records after the end marker", "riv.dat", [](const std::string& s) { return "\xBB\r\n" + s; },
+       "riv.dat line 2: a record after the end marker of line 1"},
+      {"cut short", "riv.dat", [](const std::string& s) { return s.substr(0, s.size() - 2); }, "no line end"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string original = ReadFile(db / row.file);
+    WriteFile(db / row.file, row.change(original));
+    EXPECT_EQ(RunTool("validate '" + db.string() + "'", dir.path() / "v.txt"), 1);
+    EXPECT_NE(ReadFile(dir.path() / "v.txt").find(row.problem), std::string::npos) << ReadFile(dir.path() / "v.txt");
+    WriteFile(db / row.file, original);
+  }
+}
+
+// Files that are not database text are refused, and a FIFO is refused instead of read.
+TEST(leaguedb, DumpAndValidateRefuseWhatIsNotDatabaseText) {
+  ScratchDir dir;
+  const std::filesystem::path png = dir.path() / "teams.dat";
+  WriteFile(png, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 24));
+  EXPECT_EQ(RunTool("dump '" + png.string() + "'", dir.path() / "out.txt"), 1);
+  EXPECT_NE(ReadFile(dir.path() / "out.txt").find("not database text"), std::string::npos)
+      << ReadFile(dir.path() / "out.txt");
+
+  CompileAll(GLACIER_LEAGUE_SOURCES, dir.path());
+  const std::filesystem::path fifo = dir.path() / "db" / "coach.dat";
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(std::system(("mkfifo '" + fifo.string() + "'").c_str()), 0);
+  EXPECT_EQ(RunTool("validate '" + (dir.path() / "db").string() + "'", dir.path() / "v.txt"), 1);
+  EXPECT_NE(ReadFile(dir.path() / "v.txt").find("coach.dat: not a regular file"), std::string::npos)
+      << ReadFile(dir.path() / "v.txt");
+  EXPECT_EQ(RunTool("dump '" + fifo.string() + "'", dir.path() / "out.txt"), 1);
 }
 
 }  // namespace

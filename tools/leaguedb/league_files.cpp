@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 
 #include "platform/log.h"
@@ -104,10 +105,16 @@ int Compile(const std::string& src, const std::string& out) {
   const auto [outDir, outName] = SplitPath(out);
   FolderResolver resolver(outDir);
   DbFile db(resolver);
-  if (db.OpenDbFile(0, 1, DbFileKind::kDatabase, outName) != league::kDbOk) {
-    std::fprintf(stderr, "%s: cannot write\n", out.c_str());
-    return 1;
+  // Every row is checked before anything is written: a failed compile leaves the old
+  // output as it was.
+  std::vector<std::string> header;
+  for (std::string_view h = rows[0];;) {
+    const std::size_t tab = h.find('\t');
+    header.emplace_back(h.substr(0, tab));
+    if (tab == std::string_view::npos) break;
+    h.remove_prefix(tab + 1);
   }
+  std::vector<std::string> lines;
   std::vector<std::uint8_t> record(layout.size);
   int problems = 0;
   for (std::size_t i = 1; i < rows.size(); ++i) {
@@ -120,11 +127,34 @@ int Compile(const std::string& src, const std::string& out) {
     std::string_view written = db.Line();
     if (!written.empty()) written.remove_suffix(1);
     if (written != rows[i]) {
-      std::fprintf(stderr, "%s:%zu: a value or text does not fit its field:\n  given   %.*s\n  stored  %.*s\n",
-                   src.c_str(), i + 1, static_cast<int>(rows[i].size()), rows[i].data(),
+      // The first field whose text changed on the way through the record.
+      std::size_t field = 0;
+      std::string_view given = rows[i], stored = written;
+      for (;; ++field) {
+        const std::size_t a = given.find('\t'), b = stored.find('\t');
+        if (given.substr(0, a) != stored.substr(0, b) || a == std::string_view::npos || b == std::string_view::npos)
+          break;
+        given.remove_prefix(a + 1);
+        stored.remove_prefix(b + 1);
+      }
+      const std::string name = field < header.size() ? header[field] : "beyond the last field";
+      std::fprintf(stderr, "%s:%zu: field %s: the value or text does not fit:\n  given   %.*s\n  stored  %.*s\n",
+                   src.c_str(), i + 1, name.c_str(), static_cast<int>(rows[i].size()), rows[i].data(),
                    static_cast<int>(written.size()), written.data());
       ++problems;
     }
+    lines.emplace_back(written);
+  }
+  if (problems) {
+    std::fprintf(stderr, "%s: %d row(s) refused; %s left as it was\n", src.c_str(), problems, out.c_str());
+    return 1;
+  }
+  if (db.OpenDbFile(0, 1, DbFileKind::kDatabase, outName) != league::kDbOk) {
+    std::fprintf(stderr, "%s: cannot write\n", out.c_str());
+    return 1;
+  }
+  for (const std::string& line : lines) {
+    db.SetLine(line + "\t");  // WriteLine drops the separator the formatter leaves
     db.ComplementLine();
     db.WriteLine();
   }
@@ -132,7 +162,7 @@ int Compile(const std::string& src, const std::string& out) {
     std::fprintf(stderr, "%s: cannot write\n", out.c_str());
     return 1;
   }
-  return problems ? 1 : 0;
+  return 0;
 }
 
 int Dump(const std::string& path) {
@@ -143,6 +173,11 @@ int Dump(const std::string& path) {
   }
   const league::RecordLayout& layout = *league::LayoutForTableId(file->tableId);
   const auto [dir, name] = SplitPath(path);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    std::fprintf(stderr, "%s: not a regular file\n", path.c_str());
+    return 1;
+  }
   FolderResolver resolver(dir);
   DbFile db(resolver);
   if (db.OpenDbFile(0, 0, DbFileKind::kDatabase, name) != league::kDbOk) {
@@ -151,9 +186,19 @@ int Dump(const std::string& path) {
   }
   std::string out = HeaderRow(layout) + "\n";
   std::vector<std::uint8_t> record(layout.size);
+  int lineNo = 0;
   while (db.ReadLine() == league::kDbOk) {
+    ++lineNo;
     std::fill(record.begin(), record.end(), 0);
     db.ComplementLine();
+    // Database text decodes to printable ASCII and TABs; anything else is not a database file.
+    for (char c : db.Line()) {
+      const auto b = static_cast<unsigned char>(c);
+      if (b != '\t' && (b < 0x20 || b > 0x7E)) {
+        std::fprintf(stderr, "%s line %d: not database text (byte 0x%02X)\n", path.c_str(), lineNo, b);
+        return 1;
+      }
+    }
     db.BeginParse();
     db.ParseFields(layout, record.data());
     db.BeginFormat();
