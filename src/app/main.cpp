@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "app/core_ports.h"
+#include "app/display_port.h"
 #include "app/input_port.h"
 #include "app/settings_ports.h"
 #include "platform/error_box.h"
@@ -56,6 +57,8 @@ int RunGame() {
   ports.input = &input_port;
   ports.scripter = &scripter_port;
   ports.settings = &settings_port;
+  static DisplayShellPort display_port(scripter_port);
+  ports.display = &display_port;
   static CoreLibraryPort core_port;
   static GameSubsystemsStandIn modes_port;
   ports.core = &core_port;
