@@ -2,6 +2,8 @@
 // priority, the pending scheduler mode, the "Render" tasks, then the wheel.
 #include <gtest/gtest.h>
 
+#include <cfenv>
+
 #include <string>
 #include <vector>
 
@@ -63,6 +65,8 @@ TEST(Tick, RunsTheFrameInOrder) {
   ClearShellFlags();
   core_port.TaskManExit();
   core_port.DestroyCoreHeap();
+  // App::Tick set truncation on this thread.
+  std::fesetround(FE_TONEAREST);
 }
 
 int32_t CountSoundStep(core::TimerNode* node) {
