@@ -260,7 +260,9 @@ struct OddiMode {
 struct OddiDisplayDesc {
   uint32_t id;
   char name[128];
-  uint32_t primary;   // zero marks a display the engine may pick when not told to take 0
+  uint32_t primary;   // non-zero: the primary display (the display set-up requires it of a
+                      // software device); the engine takes the first zero one when not told
+                      // to take display 0
   uint32_t hardware;
   uint32_t modeCount;
   const OddiMode* modes;
@@ -512,6 +514,8 @@ class OddiDevice {
   virtual void Release() = 0;
   virtual void GetInfo(const OddiDeviceInfo** out) = 0;
   // Stores the address of the description array; returns the number of displays.
+  // Neither oddiCreate nor EnumDisplays opens a window or a context: the display set-up
+  // probes every driver this way before any display start.
   virtual int EnumDisplays(const OddiDisplayDesc** out) = 0;
   virtual OddiDisplay* OpenDisplay(int index) = 0;
   virtual OddiRenderContext* NewRenderContext(OddiDisplay* display) = 0;

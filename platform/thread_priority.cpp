@@ -24,4 +24,20 @@ bool RaiseCurrentThreadToTimeCritical() {
   return false;
 }
 
+bool GetCurrentThreadPriority(int* priority) {
+  const pid_t tid = static_cast<pid_t>(syscall(SYS_gettid));
+  // -1 is also a valid niceness: only errno tells a failure.
+  errno = 0;
+  const int value = getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+  if (value == -1 && errno != 0) return false;
+  *priority = value;
+  return true;
+}
+
+void RestoreCurrentThreadPriority(int priority) {
+  const pid_t tid = static_cast<pid_t>(syscall(SYS_gettid));
+  // Lowering a priority is always allowed; a refusal leaves the thread where it is.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(tid), priority);
+}
+
 }  // namespace platform

@@ -5,5 +5,10 @@ namespace platform {
 
 // Raises the calling thread's scheduling priority as far as allowed; false when refused.
 bool RaiseCurrentThreadToTimeCritical();
+// The calling thread's priority, to be handed back to RestoreCurrentThreadPriority;
+// false when it cannot be read.
+bool GetCurrentThreadPriority(int* priority);
+// Puts the calling thread back at a priority read before (best effort).
+void RestoreCurrentThreadPriority(int priority);
 
 }  // namespace platform

@@ -36,6 +36,9 @@ void SetGameIcon(SDL_Window* window) {
 
 }  // namespace
 
+bool StartVideo() { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
+void StopVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+
 std::unique_ptr<Window> Window::Create(const std::string& title, int width, int height, std::string* error) {
   // Closing the window is the game's decision (it may ignore it while a match loads).
   SDL_SetHint("SDL_QUIT_ON_LAST_WINDOW_CLOSE", "0");
@@ -108,6 +111,11 @@ void Window::SetClientSize(int width, int height) {
   SDL_SetWindowSize(window_, width, height);
 }
 
+void Window::SetDesktopFullScreen(bool on) {
+  SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  full_screen_ = on;
+}
+
 void Window::PresentBlank() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
@@ -115,7 +123,10 @@ void Window::PresentBlank() {
   SDL_UpdateWindowSurface(window_);
 }
 
-void Window::SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+void Window::SetCursorVisible(bool visible) {
+  SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  cursor_visible_ = visible;
+}
 
 void Window::WarpMouse(int x, int y) { SDL_WarpMouseInWindow(window_, x, y); }
 

@@ -19,6 +19,12 @@ struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
 };
 
+// Starts the video system ahead of the window, so the render drivers can list the
+// desktop's modes while the display set-up probes them; each successful call is
+// balanced by one StopVideo. False when there is no display.
+bool StartVideo();
+void StopVideo();
+
 class Window {
  public:
   // Starts SDL video and creates the hidden window (not resizable) whose client area is
@@ -37,10 +43,16 @@ class Window {
   // Restores a minimised window and brings it to the front (best effort on Wayland).
   void RestoreAndRaise();
   void SetClientSize(int width, int height);
+  // Full screen over the desktop in its current mode (no mode change), or back to a window.
+  void SetDesktopFullScreen(bool on);
   // Shows a black client area (what the window shows until a renderer draws into it).
   void PresentBlank();
 
   void SetCursorVisible(bool visible);
+  bool cursor_visible() const { return cursor_visible_; }
+  bool full_screen() const { return full_screen_; }
+  int client_width() const { return client_w_; }
+  int client_height() const { return client_h_; }
   void WarpMouse(int x, int y);
   // Confines the mouse to a rectangle in window coordinates; null frees it.
   void SetMouseRect(const Rect* rect);
@@ -59,6 +71,8 @@ class Window {
   std::optional<Rect> mouse_rect_;
   bool captured_ = false;
   int client_w_ = 0, client_h_ = 0;  // the game's client area
+  bool cursor_visible_ = true;
+  bool full_screen_ = false;
   std::string video_driver_;
 };
 

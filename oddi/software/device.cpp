@@ -52,7 +52,7 @@ Device::Device(uint32_t kind) {
   }
   desc_.id = 0;
   std::snprintf(desc_.name, sizeof desc_.name, "%s", "Software rasteriser");
-  desc_.primary = 0;
+  desc_.primary = 1;
   desc_.hardware = 0;
   desc_.modeCount = static_cast<uint32_t>(modes_.size());
   desc_.modes = modes_.data();

@@ -6,11 +6,14 @@
 #include <thread>
 #include <vector>
 
+#include "app/display_commands.h"
+#include "app/display_setup.h"
 #include "app/game_thread.h"
 #include "core/event_catalogue.h"
 #include "core/play_state.h"
 #include "platform/log.h"
 #include "platform/window.h"
+#include "render/renderer_commands.h"
 #include "render/scene_command_queue.h"
 #include "render/screenshot_command.h"
 
@@ -284,6 +287,42 @@ void App::RunEndScript() {
   }
 }
 
+bool App::RecreateDisplay(int32_t width, int32_t height, int32_t depth) {
+  if (!render::SyncScene()) return false;
+  render::PostSceneCommand<render::ReleaseRendererCommand>();
+  if (!render::SyncScene()) return false;
+  safe_dat.Set();
+  if (windowed()) render::PostSceneCommand<ResizeWindowCommand>(width, height);
+  render::PostSceneCommand<render::InitRendererCommand>(console, g_MainWindow, disp_dll, width, height, depth,
+                                                        windowed() ? 1 : 0, disp_primary);
+  g_DisplaySetup.display_changed = 0;
+  // Stopped here, the guard stays set; shutdown clears it once the renderer is released.
+  if (!render::SyncScene()) return false;
+  safe_dat.Clear();
+  return true;
+}
+
+void App::ChangeDisplayMode(int32_t width, int32_t height, int32_t depth) {
+  if (!render::SyncScene()) return;
+  if (windowed()) render::PostSceneCommand<ResizeWindowCommand>(width, height);
+  render::PostSceneCommand<render::SetDisplayModeCommand>(width, height, depth);
+  if (!render::SyncScene()) return;
+  // A new mode resets the gamma.
+  ports_.settings->SetGammaLevel();
+}
+
+void App::ResetDisplay() {
+  if (!g_DisplaySetup.display_changed) return;
+  if (!render::SyncScene()) return;
+  ports_.renderer->Canvas2DClearImages();
+  if (!render::SyncScene()) return;
+  if (!RecreateDisplay(640, 480, 16)) return;
+  if (!windowed()) render::PostSceneCommand<PresentFullScreenCommand>();
+  render::PostSceneCommand<render::SetClearsCommand>(false);
+  ports_.renderer->Canvas2DSetFlagA(1);
+  ports_.settings->SetGammaLevel();
+}
+
 void App::LeaveCurrentMode() {
   const AppPorts& p = ports_;
   switch (mode.load()) {
@@ -343,6 +382,8 @@ void App::Shutdown() {
     scene_queue->ExecuteQueued();
     scene_queue->ReleaseRenderer();
   }
+  // The renderer is released: a re-creation this run left unfinished did not crash.
+  if (safe_dat.is_set()) safe_dat.Clear();
   platform::Log("Shutdown step 6: renderer released");
   const bool settings_saved = p.settings->SaveSettings("gchice.ini");
   platform::Log(settings_saved ? "Shutdown step 7: settings saved" : "Shutdown step 7: settings not saved");

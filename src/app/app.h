@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "app/ports.h"
+#include "app/safe_dat.h"
 #include "platform/window_message.h"
 
 namespace net {
@@ -45,6 +46,18 @@ class App {
   void FrontEndTick();
   static void RunEndScript();
 
+  // Display starts after the first (game thread). Every renderer step is a render
+  // command the window thread runs; each waits with SyncScene, and a SyncScene that
+  // gives up (a stop) ends the sequence there.
+  // Releases the renderer and starts disp_dll again at W x H x D, inside the guard.
+  // True when every step ran.
+  bool RecreateDisplay(int32_t width, int32_t height, int32_t depth);
+  // Switches the running renderer to W x H x D and re-applies the gamma.
+  void ChangeDisplayMode(int32_t width, int32_t height, int32_t depth);
+  // The front end's re-creation after another device was chosen (nothing otherwise).
+  void ResetDisplay();
+  bool windowed() const { return disp_fullscreen == 0; }
+
   // The subsystems the shell calls through ports (the do-nothing stand-ins by default).
   void SetPorts(const AppPorts& ports) { ports_ = ports; }
   const AppPorts& ports() const { return ports_; }
@@ -72,6 +85,8 @@ class App {
   int32_t disp_fullscreen = 1;
   int32_t disp_vidmem = 1;
   std::atomic<uint8_t> movie_playing{0};
+  // The display-start guard, beside the settings file.
+  SafeDatGuard safe_dat;
 
  private:
   intptr_t DefaultWindowProc(uint32_t, uintptr_t, intptr_t) { return 0; }

@@ -9,8 +9,9 @@
 
 #include "app/app.h"
 #include "app/core_ports.h"
-#include "app/network_port.h"
+#include "app/display_port.h"
 #include "app/input_port.h"
+#include "app/network_port.h"
 #include "app/settings_ports.h"
 #include "core/data_files.h"
 #include "platform/error_box.h"
@@ -61,6 +62,8 @@ int RunGame() {
   ports.settings = &settings_port;
   static NetworkShellPort network_port(&g_App.net_game);
   ports.network = &network_port;
+  static DisplayShellPort display_port(scripter_port);
+  ports.display = &display_port;
   static CoreLibraryPort core_port;
   static GameSubsystemsStandIn modes_port;
   ports.core = &core_port;

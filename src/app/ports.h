@@ -45,6 +45,8 @@ class RendererPort {
   virtual std::unique_ptr<render::HockeyRenderer> CreateHockeyRenderer() { return nullptr; }
   virtual void CreateCanvas2D(render::SceneCommandQueue* /*queue*/) {}
   virtual void Canvas2DClearImages() {}
+  // The 2D canvas's flag A (set to 1 after the front end re-created the display).
+  virtual void Canvas2DSetFlagA(uint8_t /*value*/) {}
   virtual void DeleteCanvas2D() {}
   virtual void QueueSceneReset() {}
 };

@@ -3,9 +3,34 @@
 #include <chrono>
 #include <thread>
 
+#include "opal3d/render_state.h"
 #include "platform/window.h"
 
 namespace render {
+
+void NullHockeyRenderer::Init(const RendererInit& init) {
+  window_ = init.window;
+  opal3d::tDisplayParams params;
+  params.window = nullptr;  // off-screen: the window shows black until the real renderer draws
+  params.setup.width = static_cast<uint32_t>(init.width);
+  params.setup.height = static_cast<uint32_t>(init.height);
+  params.setup.bitsPerPixel = static_cast<uint32_t>(init.bits_per_pixel);
+  params.setup.windowed = static_cast<uint32_t>(init.windowed);
+  params.displayChoice = static_cast<uint32_t>(init.display);
+  params.driver = init.driver;
+  opal3d::InitRenderDriver(params);
+}
+
+void NullHockeyRenderer::Release() {
+  window_ = nullptr;
+  opal3d::ShutdownRenderDriver();
+}
+
+void NullHockeyRenderer::SetDisplayMode(int32_t width, int32_t height, int32_t bits_per_pixel) {
+  if (opal3d::IsRenderDriverReady())
+    opal3d::SetDisplayMode(static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                           static_cast<uint32_t>(bits_per_pixel));
+}
 
 void NullHockeyRenderer::Frame() {
   if (window_) static_cast<platform::Window*>(window_)->PresentBlank();

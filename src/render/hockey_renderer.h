@@ -30,16 +30,23 @@ class HockeyRenderer {
   virtual void Frame() = 0;
   // The renderer's window-message hook.
   virtual intptr_t HandleWindowMessage(void* window, uint32_t message, uintptr_t wparam, intptr_t lparam) = 0;
+  // Switches the running display to another mode.
+  virtual void SetDisplayMode(int32_t /*width*/, int32_t /*height*/, int32_t /*bits_per_pixel*/) {}
+  // Whether each frame starts by clearing the screen.
+  virtual void SetClears(bool /*on*/) {}
 };
 
 // Draws nothing but a black window; each frame waits for the next 1/60 s deadline so
-// the loop never spins. The window, when given, is the game's platform::Window.
+// the loop never spins. The window, when given, is the game's platform::Window. Init
+// starts the chosen render driver off-screen, so a driver that cannot start fails the
+// start as the real renderer's would; Release shuts it down.
 class NullHockeyRenderer : public HockeyRenderer {
  public:
-  void Init(const RendererInit& init) override { window_ = init.window; }
-  void Release() override { window_ = nullptr; }
+  void Init(const RendererInit& init) override;
+  void Release() override;
   void Frame() override;
   intptr_t HandleWindowMessage(void*, uint32_t, uintptr_t, intptr_t) override { return 0; }
+  void SetDisplayMode(int32_t width, int32_t height, int32_t bits_per_pixel) override;
 
  private:
   void* window_ = nullptr;

@@ -32,6 +32,8 @@ class AppPortsTest : public testing::Test {
     g_App.SetPorts(ports.All());
   }
   void TearDown() override {
+    // App::Tick sets truncation on the calling thread; later tests expect the default.
+    std::fesetround(FE_TONEAREST);
     g_App.mode = 0;
     g_App.SetPorts(AppPorts::DoNothing());
     ClearShellFlags();

@@ -17,6 +17,11 @@ class RecordingHockeyRenderer : public render::NullHockeyRenderer {
                 std::to_string(init.height) + ")");
   }
   void Release() override { log_.Record("HockeyRenderer.Release"); }
+  void SetDisplayMode(int32_t width, int32_t height, int32_t bits_per_pixel) override {
+    log_.Record("HockeyRenderer.SetDisplayMode(" + std::to_string(width) + "x" + std::to_string(height) + "x" +
+                std::to_string(bits_per_pixel) + ")");
+  }
+  void SetClears(bool on) override { log_.Record(std::string("HockeyRenderer.SetClears(") + (on ? "1" : "0") + ")"); }
   void Frame() override {}  // no pacing: tests run the loop as fast as it goes
 
  private:

@@ -51,6 +51,7 @@ class RecordingPorts : public EnginePort,
   std::unique_ptr<render::HockeyRenderer> CreateHockeyRenderer() override;
   void CreateCanvas2D(render::SceneCommandQueue*) override { Record("Renderer.CreateCanvas2D"); }
   void Canvas2DClearImages() override { Record("Renderer.Canvas2DClearImages"); }
+  void Canvas2DSetFlagA(uint8_t value) override { Record("Renderer.Canvas2DSetFlagA(" + std::to_string(value) + ")"); }
   void DeleteCanvas2D() override { Record("Renderer.DeleteCanvas2D"); }
   void QueueSceneReset() override { Record("Renderer.QueueSceneReset"); }
   // PresentationPort

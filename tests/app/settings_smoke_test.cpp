@@ -25,6 +25,9 @@ TEST(SettingsSmoke, FirstRunWritesDefaultsBesideTheExecutable) {
   fs::create_directories(bin);
   fs::copy_file(GLACIER_EXECUTABLE, bin / "glacier");
   fs::permissions(bin / "glacier", fs::perms::owner_all);
+  // Without a render driver the start is a fatal error.
+  fs::create_directories(bin / "oddi");
+  fs::copy_file(fs::path(GLACIER_BINARY_DIR) / "oddi" / "oddisftr.so", bin / "oddi" / "oddisftr.so");
 
   platform::ChildProcess game;
   ASSERT_TRUE(game.Start((bin / "glacier").string(),

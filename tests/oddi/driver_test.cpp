@@ -49,7 +49,7 @@ TEST(SoftwareDriver, LoadsByBothNamesAndExportsOnlyTheEntryPoint) {
   const OddiDisplayDesc* displays = nullptr;
   ASSERT_EQ(device->EnumDisplays(&displays), 1);
   EXPECT_STREQ(displays[0].name, "Software rasteriser");
-  EXPECT_EQ(displays[0].primary, 0u);
+  EXPECT_EQ(displays[0].primary, 1u);
   EXPECT_EQ(device->OpenDisplay(1), nullptr);
   EXPECT_EQ(device->NewRenderContext(nullptr), nullptr);
   device->Release();

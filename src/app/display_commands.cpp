@@ -1,0 +1,21 @@
+#include "app/display_commands.h"
+
+#include "app/app.h"
+#include "platform/window.h"
+
+namespace app {
+
+void ResizeWindowCommand::Apply(render::HockeyRenderer* /*renderer*/) {
+  if (g_MainWindow) g_MainWindow->SetClientSize(width_, height_);
+}
+
+void PresentFullScreenCommand::Apply(render::HockeyRenderer* /*renderer*/) { PresentFullScreen(); }
+
+void PresentFullScreen() {
+  if (!g_MainWindow) return;
+  g_MainWindow->SetDesktopFullScreen(true);
+  g_MainWindow->Show();
+  g_MainWindow->SetCursorVisible(false);
+}
+
+}  // namespace app
