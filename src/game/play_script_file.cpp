@@ -6,13 +6,15 @@
 namespace game {
 
 namespace {
-std::vector<std::uint8_t>& BuiltInImage() {
+std::vector<std::uint8_t>& BuiltIn() {
   static std::vector<std::uint8_t> image;
   return image;
 }
 }  // namespace
 
-void PlayScriptFile::SetBuiltInImage(std::vector<std::uint8_t> image) { BuiltInImage() = std::move(image); }
+void PlayScriptFile::SetBuiltInImage(std::vector<std::uint8_t> image) { BuiltIn() = std::move(image); }
+
+const std::vector<std::uint8_t>& PlayScriptFile::BuiltInImage() { return BuiltIn(); }
 
 PlayScriptFile::PlayScriptFile() {
   const std::int64_t size = core::DataFileSize(kFileName);
@@ -23,7 +25,7 @@ PlayScriptFile::PlayScriptFile() {
       return;
     }
   }
-  image_ = BuiltInImage();
+  image_ = BuiltIn();
   if (size > kMaxImageSize) {
     platform::LogF("Play scripts: %s is too large (%lld bytes); using the built-in image", kFileName,
                    static_cast<long long>(size));

@@ -22,6 +22,7 @@ class PlayScriptFile {
   // The image used when the file cannot be read (headless runs before the assembler
   // has built the file).
   static void SetBuiltInImage(std::vector<std::uint8_t> image);
+  static const std::vector<std::uint8_t>& BuiltInImage();
 
  private:
   std::vector<std::uint8_t> image_;

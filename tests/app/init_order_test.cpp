@@ -169,6 +169,7 @@ TEST_F(EndScript, StopsAPlayingReplayClip) {
 }
 
 TEST_F(AppTick, RunsModeSwitchSchedulerPauseMenuAndFrontEnd) {
+  const int saved_rounding = std::fegetround();
   struct Row {
     const char* what;
     int mode;
@@ -201,6 +202,8 @@ TEST_F(AppTick, RunsModeSwitchSchedulerPauseMenuAndFrontEnd) {
   g_App.Tick();
   EXPECT_TRUE(ports.calls().empty());
   g_App.movie_playing = 0;
+  // The tick set the game thread's rounding on this thread: put it back for the tests after.
+  std::fesetround(saved_rounding);
 }
 
 }  // namespace app

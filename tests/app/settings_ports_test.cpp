@@ -11,9 +11,10 @@
 #include "app/settings.h"
 #include "core/game_setup.h"
 #include "core/object_scripter.h"
-#include "support/fake_joystick_service.h"
 #include "input/controller_manager.h"
+#include "support/fake_joystick_service.h"
 #include "support/read_text.h"
+#include "support/scratch_dir.h"
 
 namespace app {
 namespace {
@@ -23,9 +24,8 @@ namespace fs = std::filesystem;
 using support::ReadText;
 
 TEST(SettingsPorts, StartUpRunAndShutdownWriteTheWholeFile) {
-  const fs::path dir = fs::path(GLACIER_SCRATCH_DIR) / "settings_ports_test";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  support::ScratchDir scratch;
+  const fs::path dir = scratch.path();
   {
     std::ofstream(dir / kSettingsFileName) << "[Rules]\ndifficulty=3\n[Network]\nNETTYPE=SERVER\n"
                                           << "[Graphics]\ngamma_level=2\n[Keyboard1]\nCTRL_UP=73\n";
@@ -53,7 +53,7 @@ TEST(SettingsPorts, StartUpRunAndShutdownWriteTheWholeFile) {
   settings.LoadGammaLevel();
   EXPECT_EQ(core::g_GameSetup->gamma_level, 2);
 
-  settings.SaveSettings("gchice.ini");
+  EXPECT_TRUE(settings.SaveSettings("gchice.ini"));
   const std::string text = ReadText(dir / kSettingsFileName);
   for (const char* line : {"difficulty=3\n", "NETTYPE=1\n", "[Keyboard0]\n", "[Keyboard1]\nCTRL_UP=73\n",
                            "[Joystick0]\n", "[Joystick1]\n"})
@@ -61,10 +61,9 @@ TEST(SettingsPorts, StartUpRunAndShutdownWriteTheWholeFile) {
   EXPECT_EQ(text.find("[Joystick2]"), std::string::npos);
 
   settings.DestroyGameSetup();
-  settings.SaveSettings("gchice.ini");  // no record: the file stays as it is
+  EXPECT_FALSE(settings.SaveSettings("gchice.ini"));  // no record: the file stays as it is
   EXPECT_EQ(ReadText(dir / kSettingsFileName), text);
   scripter.DeleteScripter();
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/object_scripter.h"
 #include "core/startup_options.h"
 #include "platform/log.h"
+#include "support/scratch_dir.h"
 
 namespace app {
 namespace {
@@ -291,6 +292,31 @@ TEST_F(Settings, PathResolution) {
   EXPECT_EQ(setup->difficulty, 3);
 }
 
+// A broken file moves to a free name: the older broken files stay as they were.
+TEST_F(Settings, BrokenFileNeverReplacesAnOlderOne) {
+  WriteFile(exe_dir / "gchice.ini.bad", "oldest");
+  for (int n = 1; n <= 99; ++n) WriteFile(exe_dir / ("gchice.ini.bad" + std::to_string(n)), "old " + std::to_string(n));
+  WriteFile(exe_dir / "gchice.ini", std::string("difficulty=3\n\0", 15));
+  platform::LogCapture log;
+  Start();
+  EXPECT_EQ(ReadFile(exe_dir / "gchice.ini.bad"), "oldest");
+  EXPECT_EQ(ReadFile(exe_dir / "gchice.ini.bad99"), "old 99");
+  EXPECT_EQ(ReadFile(exe_dir / "gchice.ini.bad100"), std::string("difficulty=3\n\0", 15));
+  EXPECT_EQ(log.CountContaining("moved to"), 1);
+}
+
+// A settings folder that cannot be made is named as the fault; no copy is tried into it.
+TEST_F(Settings, UncreatableSettingsFolderIsNamed) {
+  read_only_exe = true;
+  WriteFile(exe_dir / "gchice.ini", "[Rules]\ndifficulty=3\n");
+  WriteFile(root / "blocker", "a file where the folder would go");
+  env.xdg_config_home = (root / "blocker").string();
+  platform::LogCapture log;
+  ResolveSettingsDirectory(exe_dir, env);
+  EXPECT_EQ(log.CountContaining("Cannot create the settings directory " + (root / "blocker" / "glacier").string()), 1);
+  EXPECT_EQ(log.CountContaining("Cannot copy"), 0);
+}
+
 TEST_F(Settings, DefaultsReadBackAsAFreshRecord) {
   Start();  // writes the defaults
   const GameSetup fresh;
@@ -476,9 +502,8 @@ TEST_F(Settings, UnreadableAndUnwritableFiles) {
 }
 
 TEST(IniFile, ProfileRules) {
-  fs::path dir = fs::path(GLACIER_SCRATCH_DIR) / "ini_file_rules";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  support::ScratchDir scratch;
+  const fs::path dir = scratch.path();
   WriteFile(dir / "a.ini", "; head\r\n[One]\r\nKey=first\r\nkey=second\r\nempty=\r\nquoted = \"q v\"\r\n[one]\r\nother=1\r\n");
   IniFile f;
   std::string value = "default";

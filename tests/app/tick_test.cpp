@@ -2,6 +2,7 @@
 // priority, the pending scheduler mode, the "Render" tasks, then the wheel.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ int32_t LogWheel(core::TimerNode*) {
 }
 
 TEST(Tick, RunsTheFrameInOrder) {
+  const int saved_rounding = std::fegetround();
   CoreLibraryPort core_port;
   RecordingModes modes;
   AppPorts ports = AppPorts::DoNothing();
@@ -63,6 +65,7 @@ TEST(Tick, RunsTheFrameInOrder) {
   ClearShellFlags();
   core_port.TaskManExit();
   core_port.DestroyCoreHeap();
+  std::fesetround(saved_rounding);  // the tick set the game thread's rounding on this thread
 }
 
 int32_t CountSoundStep(core::TimerNode* node) {

@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/data_files.h"
 #include "core/data_path.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -32,9 +33,9 @@ TEST(Clock, SinceIsSixtyFourBitAcrossTheThirtyTwoBitWrap) {
 class FileTree : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("glacier_core_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                         "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
+    saved_startup_ = core::DataFileLocator::StartupDir();
+    saved_root_ = core::DataFileLocator::DataRoot();
+    root_ = scratch_.path();
     fs::create_directories(root_ / "start" / "scripts");
     fs::create_directories(root_ / "data" / "scripts");
     Write(root_ / "start" / "scripts" / "SCRIPTS.bin", "startup");
@@ -42,9 +43,11 @@ class FileTree : public ::testing::Test {
     Write(root_ / "data" / "only_data.txt", "0123456789");
     core::DataFileLocator::RecordStartup((root_ / "start").string(), (root_ / "data").string());
   }
-  void TearDown() override { fs::remove_all(root_); }
+  void TearDown() override { core::DataFileLocator::RecordStartup(saved_startup_, saved_root_); }
   static void Write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+  support::ScratchDir scratch_;
   fs::path root_;
+  std::string saved_startup_, saved_root_;
 };
 using Locator = FileTree;
 using Path = FileTree;

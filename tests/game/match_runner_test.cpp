@@ -12,6 +12,7 @@
 #include "game/anim_library.h"
 #include "game/game_controller.h"
 #include "simrun/match_runner.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -58,8 +59,6 @@ Outcome RunSimrun(std::vector<const char*> args, const std::string& events_file 
   return o;
 }
 
-std::string TempPath(const char* name) { return std::string(GLACIER_SCRATCH_DIR) + "/" + name; }
-
 TEST(MatchRunner, PrintsOneLinePerFrameFromCreatedIntoPlay) {
   const Outcome o = RunSimrun({"--frames", "300"});
   EXPECT_EQ(o.code, 0);
@@ -80,15 +79,17 @@ TEST(MatchRunner, PrintsOneLinePerFrameFromCreatedIntoPlay) {
 
 TEST(MatchRunner, SameOptionsGiveTheSameBytes) {
   const std::vector<const char*> args = {"--frames", "400", "--goal", "120:1", "--period-minutes", "2"};
-  const Outcome a = RunSimrun(args, TempPath("simrun_a.events"));
-  const Outcome b = RunSimrun(args, TempPath("simrun_b.events"));
+  support::ScratchDir scratch;
+  const Outcome a = RunSimrun(args, (scratch / "a.events").string());
+  const Outcome b = RunSimrun(args, (scratch / "b.events").string());
   EXPECT_EQ(a.out, b.out);
   EXPECT_FALSE(a.events.empty());
   EXPECT_EQ(a.events, b.events);
 }
 
 TEST(MatchRunner, ShortMatchEndsUnderItsInvariants) {
-  const std::string log = TempPath("simrun_goal.events");
+  support::ScratchDir scratch;
+  const std::string log = (scratch / "goal.events").string();
   const Outcome o = RunSimrun({"--period-minutes", "1", "--goal", "500:0", "--check", "--frames", "3000"}, log);
   EXPECT_EQ(o.code, 0);
   EXPECT_TRUE(o.failures.empty()) << o.failures.front();
@@ -146,7 +147,8 @@ TEST(MatchRunner, FillsTheAnimationLibraryFromTheArtFileOrStandIns) {
   }
   EXPECT_EQ(game::g_AnimLibrary.Count(game::AC_SKATE_FORWARD), 0) << "the match leaves no records behind";
 
-  core::DataFileLocator::RecordStartup(TempPath("no_data_here"), "");
+  support::ScratchDir empty;
+  core::DataFileLocator::RecordStartup(empty.str(), "");
   {
     simrun::MatchRunner runner(options);
     EXPECT_EQ(game::g_AnimLibrary.Count(game::AC_SHOT_WRIST), 0);

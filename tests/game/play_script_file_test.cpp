@@ -8,6 +8,7 @@
 #include "core/data_files.h"
 #include "game/play_script_file.h"
 #include "platform/log.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -16,17 +17,18 @@ class PlayScriptFileTest : public ::testing::Test {
   void SetUp() override {
     saved_startup_ = core::DataFileLocator::StartupDir();
     saved_root_ = core::DataFileLocator::DataRoot();
-    dir_ = std::filesystem::path(GLACIER_SCRATCH_DIR) / "play_script_file_test";
-    std::filesystem::remove_all(dir_);
+    saved_built_in_ = game::PlayScriptFile::BuiltInImage();
+    dir_ = scratch_.path();
     std::filesystem::create_directories(dir_ / "scripts");
     core::DataFileLocator::RecordStartup(dir_.string(), "");
   }
   void TearDown() override {
     core::DataFileLocator::RecordStartup(saved_startup_, saved_root_);
-    game::PlayScriptFile::SetBuiltInImage({});
-    std::filesystem::remove_all(dir_);
+    game::PlayScriptFile::SetBuiltInImage(saved_built_in_);
   }
+  support::ScratchDir scratch_;
   std::filesystem::path dir_;
+  std::vector<std::uint8_t> saved_built_in_;
   std::string saved_startup_, saved_root_;
 };
 

@@ -3,28 +3,25 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
+
+#include "support/scratch_dir.h"
 
 namespace league_test {
 
+// The running test's own scratch folder with the "saves" and "database" folders the
+// league expects.
 class ScratchDir {
  public:
   ScratchDir() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("glacier_league_" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(path_ / "saves");
-    std::filesystem::create_directories(path_ / "database");
+    std::filesystem::create_directories(dir_.path() / "saves");
+    std::filesystem::create_directories(dir_.path() / "database");
   }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  std::string str() const { return path_.string(); }
+  const std::filesystem::path& path() const { return dir_.path(); }
+  std::string str() const { return dir_.str(); }
 
  private:
-  std::filesystem::path path_;
+  support::ScratchDir dir_;
 };
 
 inline std::string ReadFile(const std::filesystem::path& p) {

@@ -13,6 +13,7 @@
 #include "animtab/anim_table_source.h"
 #include "game/anim_library.h"
 #include "platform/log.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -34,12 +35,6 @@ int RunAnimtab(const std::string& args, std::string* out) {
   while (fgets(buffer, sizeof buffer, pipe)) *out += buffer;
   const int status = pclose(pipe);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::filesystem::path WorkDir() {
-  const std::filesystem::path dir = std::filesystem::path(GLACIER_BINARY_DIR) / "tests" / "animtab";
-  std::filesystem::create_directories(dir);
-  return dir;
 }
 
 std::vector<animtab::TableEntry> ParseClean(const std::string& text) {
@@ -120,7 +115,8 @@ TEST(AnimTab, MalformedSourcesNameTheLine) {
   }
 
   // The program fails with the place and writes nothing.
-  const std::filesystem::path dir = WorkDir();
+  support::ScratchDir scratch;
+  const std::filesystem::path dir = scratch.path();
   std::ofstream(dir / "bad.txt") << good << cases[0].line << "\n";
   std::filesystem::remove(dir / "bad.o3d");
   std::string out;
@@ -141,7 +137,8 @@ TEST(AnimTab, CheckListsActionsWithoutARecord) {
   EXPECT_EQ(missing.back(), 160);
   EXPECT_EQ(std::count(missing.begin(), missing.end(), game::AC_SKATE_FORWARD), 0);
 
-  const std::filesystem::path dir = WorkDir();
+  support::ScratchDir scratch;
+  const std::filesystem::path dir = scratch.path();
   std::ofstream(dir / "partial.txt") << "AC_SKATE_FORWARD AF_SKAT06 0 30 30 0 0 1 0 30 0\n";
   std::string out;
   EXPECT_EQ(RunAnimtab("build " + (dir / "partial.txt").string() + " -o " + (dir / "partial.o3d").string(), &out), 0)
@@ -156,7 +153,8 @@ TEST(AnimTab, DefaultTableIsCompleteAndRebuildsIdentically) {
   EXPECT_EQ(RunAnimtab("check " + kDefaultFile, &out), 0) << out;
 
   // dump -> build -> dump gives the same text and the same bytes.
-  const std::filesystem::path dir = WorkDir();
+  support::ScratchDir scratch;
+  const std::filesystem::path dir = scratch.path();
   ASSERT_EQ(RunAnimtab("dump " + kDefaultFile, &out), 0);
   std::ofstream(dir / "default_dump.txt", std::ios::binary) << out;
   std::string again;

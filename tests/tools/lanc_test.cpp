@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/language_tables.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -110,8 +111,8 @@ TEST(Lanc, DuplicatesWhenAllowedKeepFirstEntryWins) {
 
 // The command line: --require names what is missing and leaves no output.
 TEST(Lanc, CommandLineRequireAndDump) {
-  const std::filesystem::path dir = std::filesystem::path(GLACIER_BINARY_DIR) / "tests" / "lanc_cli";
-  std::filesystem::create_directories(dir);
+  support::ScratchDir scratch;
+  const std::filesystem::path dir = scratch.path();
   std::ofstream(dir / "src.txt") << "1 = one\n2 = two\n";
   const std::string lanc = std::string(GLACIER_LANC);
   const std::string out = (dir / "out.lan").string();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/qsp.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -213,8 +214,8 @@ TEST(Qspc, BadSourcesNameFileAndLine) {
 }
 
 TEST(Qspc, CommandLineLeavesNoOutputOnError) {
-  const std::filesystem::path dir = std::filesystem::path(GLACIER_BINARY_DIR) / "tests" / "qspc_cli";
-  std::filesystem::create_directories(dir);
+  support::ScratchDir scratch;
+  const std::filesystem::path dir = scratch.path();
   const std::string qspc = std::string(GLACIER_QSPC);
   const std::string out = (dir / "out.gam").string();
   std::ofstream(dir / "good.txt") << "section 1\n  option\n    handler 2\n";
