@@ -111,11 +111,17 @@ struct Walker {
   bool recipe;
   std::string out;
   std::string fault;
+  int base_depth = 0;  // the depth of the root's children
 
   void Indent(int depth) { out.append(static_cast<size_t>(depth) * 2, ' '); }
 
   // Walks the chunks in [pos, end); malformed headers end the walk with raw bytes.
   void Children(size_t pos, size_t end, int depth) {
+    // The walk recurses once per level: a file nested deeper than the bound is refused.
+    if (pos < end && depth - base_depth + 1 > kMaxChunkDepth) {
+      Bad(pos, end, depth, "chunks nested deeper than " + std::to_string(kMaxChunkDepth));
+      return;
+    }
     while (pos < end) {
       core::ByteReader r(file.data(), end);
       r.Seek(pos);
@@ -195,7 +201,7 @@ struct Walker {
 }  // namespace
 
 std::string DumpTree(const std::vector<uint8_t>& file) {
-  Walker w{file, false, {}, {}};
+  Walker w{file, false, {}, {}, 1};
   if (file.size() < 6) return "file too short for a chunk header\n";
   core::ByteReader r(file.data(), file.size());
   uint16_t id = r.U16();
@@ -209,8 +215,8 @@ std::string DumpTree(const std::vector<uint8_t>& file) {
 }
 
 std::string DumpRecipe(const std::vector<uint8_t>& file) {
-  Walker w{file, true, {}, {}};
-  if (file.size() < 6) return "trailing " + Hex(file.data(), file.size()) + "\n";
+  Walker w{file, true, {}, {}, 0};
+  if (file.size() < 6) return "trailing " + Quote(Hex(file.data(), file.size())) + "\n";
   core::ByteReader r(file.data(), file.size());
   uint16_t id = r.U16();
   uint32_t size = r.U32();
@@ -232,7 +238,7 @@ std::string ValidateStructure(const std::vector<uint8_t>& file) {
   if (size > file.size())
     return "root chunk " + IdText(id) + " at offset 0: size " + std::to_string(size) + " runs past the end of the file (" +
            std::to_string(file.size()) + " bytes)";
-  Walker w{file, false, {}, {}};
+  Walker w{file, false, {}, {}, 1};
   w.Children(6, size, 1);
   return w.fault;
 }

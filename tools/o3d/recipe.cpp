@@ -75,13 +75,19 @@ class Parser {
       else if (word == "material") Material(body);
       else if (word == "chunk") Chunk(body);
       else if (word == "hex") Hex(body);
-      else if (word == "root") {
+      else if (word == "trailing") {
+        ChunkWriter after;
+        Hex(after);
+        std::vector<uint8_t> bytes = after.Take();
+        trailing_.insert(trailing_.end(), bytes.begin(), bytes.end());
+      } else if (word == "root") {
         rootId = static_cast<uint16_t>(Number("root id", 0xFFFF));
         if (Peek() == "size") {
           ++pos_;
           rootSize = static_cast<uint32_t>(Number("size", 0xFFFFFFFF));
         }
-      } else Fail("unknown statement '" + word + "'");
+      } else
+        Fail("unknown statement '" + word + "'");
       if (ok_ && !AtLineEnd()) Fail("unexpected '" + Peek() + "'");
     }
     if (ok_ && !body.Error().empty()) Fail(body.Error());
@@ -136,6 +142,7 @@ class Parser {
     const Token& tok = Next();
     if (tok.newline || tok.text.empty()) Fail(std::string("missing ") + what);
     if (tok.text.size() > 255) Fail(std::string(what) + " longer than 255 bytes");
+    if (tok.text.find('\0') != std::string::npos) Fail(std::string(what) + " holds a NUL byte");
     return tok.text;
   }
   // 0xRRGGBB is opaque; 0xAARRGGBB carries its alpha.
@@ -224,16 +231,22 @@ class Parser {
     if (ok_) WriteMaterialChunk(w, m);
   }
 
+  // Pairs of hex digits, nothing else (no sign, blank or "0x").
   void Hex(ChunkWriter& w) {
     const Token& tok = Next();
     const std::string& s = tok.text;
+    if (tok.newline) return Fail("missing hex bytes");
     if (s.size() % 2) return Fail("hex needs pairs of digits");
+    auto digit = [](char c) -> int {
+      if (c >= '0' && c <= '9') return c - '0';
+      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+      return -1;
+    };
     for (size_t i = 0; i < s.size(); i += 2) {
-      char* end = nullptr;
-      std::string pair = s.substr(i, 2);
-      long v = std::strtol(pair.c_str(), &end, 16);
-      if (*end) return Fail("bad hex '" + pair + "'");
-      uint8_t b = static_cast<uint8_t>(v);
+      const int hi = digit(s[i]), lo = digit(s[i + 1]);
+      if (hi < 0 || lo < 0) return Fail("bad hex '" + s.substr(i, 2) + "'");
+      uint8_t b = static_cast<uint8_t>(hi << 4 | lo);
       w.Bytes(&b, 1);
     }
   }
@@ -253,6 +266,8 @@ class Parser {
       size = static_cast<uint32_t>(Number("size", 0xFFFFFFFF));
     }
     if (Next().text != "{") return Fail("expected '{'");
+    if (depth_ >= kMaxChunkDepth) return Fail("chunks nested deeper than " + std::to_string(kMaxChunkDepth));
+    ++depth_;
     w.BeginChunk(id, size);
     while (ok_) {
       while (pos_ < t_.size() && t_[pos_].newline) ++pos_;
@@ -273,12 +288,14 @@ class Parser {
         case FieldType::kString: {
           const Token& tok = Next();
           if (tok.text.size() > 255) return Fail("string longer than 255 bytes");
+          if (tok.text.find('\0') != std::string::npos) return Fail("string holds a NUL byte");
           w.String(tok.text);
           break;
         }
         case FieldType::kBytes: Hex(w); break;
       }
     }
+    --depth_;
     w.EndChunk();
   }
 
@@ -289,6 +306,7 @@ class Parser {
   std::vector<Token> t_;
   std::string base_;
   size_t pos_ = 0;
+  int depth_ = 0;
   bool ok_ = true;
   std::string error_;
 };
@@ -299,20 +317,7 @@ bool BuildRecipe(const std::string& text, const std::string& baseDirectory, std:
                  std::string* error) {
   std::vector<Token> tokens;
   if (!Tokenise(text, &tokens, error)) return false;
-  // "trailing HEX" lines add bytes after the root chunk.
-  std::vector<uint8_t> trailing;
-  std::vector<Token> kept;
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    if (!tokens[i].quoted && tokens[i].text == "trailing" && i + 1 < tokens.size()) {
-      const std::string& s = tokens[i + 1].text;
-      for (size_t k = 0; k + 1 < s.size(); k += 2) trailing.push_back(static_cast<uint8_t>(std::strtol(s.substr(k, 2).c_str(), nullptr, 16)));
-      ++i;
-      continue;
-    }
-    kept.push_back(tokens[i]);
-  }
-  Parser parser(std::move(kept), baseDirectory);
-  parser.trailing_ = std::move(trailing);
+  Parser parser(std::move(tokens), baseDirectory);
   return parser.Run(out, error);
 }
 

@@ -13,11 +13,17 @@
 //     TYPE: u8 u16 u32 f32 string hex
 //   hex "0011AA"                                     # raw bytes at this place
 //   root ID [size N]                                 # the root chunk (default 0x0001)
+//   trailing "0011AA"                                # raw bytes after the root chunk
+// Keywords count only where a statement or an option may start; names hold no NUL byte.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace o3d {
+
+// Chunks nest at most this deep below the root, in recipes and in the files the tool
+// reads; a deeper file or recipe is refused with its depth.
+inline constexpr int kMaxChunkDepth = 64;
 
 // Builds the file a recipe describes; false with a message naming the line.
 bool BuildRecipe(const std::string& text, const std::string& baseDirectory, std::vector<uint8_t>* out,
