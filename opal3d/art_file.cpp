@@ -5,12 +5,11 @@
 #include <vector>
 
 #include "core/byte_io.h"
-#include "core/data_path.h"
+#include "core/data_files.h"
 #include "opal3d/geometry.h"
 #include "opal3d/inventory.h"
 #include "opal3d/material.h"
 #include "opal3d/skeleton.h"
-#include "platform/paths.h"
 
 namespace opal3d {
 
@@ -182,11 +181,9 @@ bool tChunkReader::HasNext() {
 const uint8_t* tMappedFile::Open(const char* name) {
   Close();
   if (!name) return nullptr;
-  for (const std::string& root : {std::string("."), platform::ExecutableDirectory() + "/data"}) {
-    std::optional<std::string> path = core::ResolveDataPath(root, name);
-    if (path && file_.Open(*path)) return file_.Data();
-  }
-  return nullptr;
+  std::string path;
+  if (core::DataFileLocator::ResolvePath(name, path) != 1) return nullptr;
+  return file_.Open(path) ? file_.Data() : nullptr;
 }
 
 // ---- loaders ----

@@ -344,8 +344,8 @@ void App::Shutdown() {
     scene_queue->ReleaseRenderer();
   }
   platform::Log("Shutdown step 6: renderer released");
-  p.settings->SaveSettings("gchice.ini");
-  platform::Log("Shutdown step 7: settings saved");
+  const bool settings_saved = p.settings->SaveSettings("gchice.ini");
+  platform::Log(settings_saved ? "Shutdown step 7: settings saved" : "Shutdown step 7: settings not saved");
   p.modes->DestroyGameSubsystems();
   platform::Log("Shutdown step 8: game subsystems destroyed");
   delete scene_queue;

@@ -11,9 +11,9 @@
 #include "app/core_ports.h"
 #include "app/input_port.h"
 #include "app/settings_ports.h"
+#include "core/data_files.h"
 #include "platform/error_box.h"
 #include "platform/log.h"
-#include "platform/paths.h"
 #include "platform/single_instance.h"
 
 namespace app {
@@ -27,7 +27,9 @@ namespace {
 }
 
 int RunGame() {
-  platform::RecordStartupDirectories();
+  // Where data files are looked for, recorded before any file is opened.
+  core::DataFileLocator::RecordProgramStart();
+  platform::LogF("Data root: %s", core::DataFileLocator::DataRoot().c_str());
 
   std::string error;
   std::unique_ptr<platform::SingleInstance> instance;

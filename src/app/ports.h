@@ -139,7 +139,8 @@ class SettingsPort {
  public:
   virtual ~SettingsPort() = default;
   virtual void RegisterStartupOptions() {}
-  virtual void SaveSettings(const char* /*file*/) {}
+  // True when the file was written.
+  virtual bool SaveSettings(const char* /*file*/) { return false; }
   virtual void LoadGammaLevel() {}
   virtual bool GameSetupExists() { return false; }
   virtual void SetGammaLevel() {}

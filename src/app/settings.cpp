@@ -195,14 +195,25 @@ bool IsBrokenSettingsFile(const fs::path& path, std::string& why) {
   return false;
 }
 
-// Moves a broken file to "<name>.bad" (or .bad1, .bad2 ... when taken); never deletes it.
+// Moves a broken file to the first free name of "<name>.bad", ".bad1", ".bad2" ...
+// ".bad999"; it never replaces an older one. When every name is taken the file stays
+// where it is and the caller keeps it.
 bool MoveAside(const fs::path& path, const std::string& why) {
+  constexpr int kMaxBadFiles = 1000;
   std::error_code ec;
-  fs::path bad = path;
-  bad += ".bad";
-  for (int n = 1; fs::exists(bad, ec) && n < 100; ++n) {
-    bad = path;
-    bad += ".bad" + std::to_string(n);
+  fs::path bad;
+  for (int n = 0; n < kMaxBadFiles; ++n) {
+    fs::path candidate = path;
+    candidate += n == 0 ? std::string(".bad") : ".bad" + std::to_string(n);
+    if (!fs::exists(fs::symlink_status(candidate, ec))) {
+      bad = candidate;
+      break;
+    }
+  }
+  if (bad.empty()) {
+    platform::Log("Settings file " + path.string() + " is unusable (" + why + ") and is left as it is: " +
+                  path.string() + ".bad to .bad" + std::to_string(kMaxBadFiles - 1) + " all exist");
+    return false;
   }
   fs::rename(path, bad, ec);
   if (ec) {
@@ -315,6 +326,8 @@ fs::path ResolveSettingsDirectory(const fs::path& exe_dir, const SettingsEnviron
   std::error_code ec;
   if (fs::create_directories(config, ec)) fs::permissions(config, fs::perms::owner_all, fs::perm_options::replace, ec);
   if (ec) platform::Log("Cannot create the settings directory " + config.string() + ": " + ec.message());
+  // Without the folder there is nothing to copy into; the message above names it.
+  if (!fs::is_directory(config, ec)) return config;
 
   // First run from a read-only folder: start from the file that ships there.
   const fs::path shipped = exe_dir / kSettingsFileName;
@@ -413,15 +426,15 @@ void RegisterSettingsKeys(GameSetup& setup) {
   }
 }
 
-void SaveSettings(GameSetup& setup) {
+bool SaveSettings(GameSetup& setup) {
   IniFile& f = g_SettingsFile;
   if (f.path().empty()) {
     platform::Log("Cannot save settings: no settings file");
-    return;
+    return false;
   }
   if (!f.Load()) {
     platform::Log("Cannot save settings to " + f.path() + ": it cannot be read");
-    return;
+    return false;
   }
   if (g_services.display) {
     VideoChoice v = g_services.display->VideoValues();
@@ -447,7 +460,7 @@ void SaveSettings(GameSetup& setup) {
       for (const JoystickKey& k : kJoystickKeys) f.WriteInt(section, k.key, map[static_cast<std::size_t>(k.entry)]);
     }
   }
-  f.Commit();
+  return f.Commit() == 1;
 }
 
 void WriteDefaultSettings() {

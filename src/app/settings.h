@@ -152,7 +152,7 @@ void PrepareSettingsFile(const std::filesystem::path& exe_dir,
 void RegisterSettingsKeys(core::GameSetup& setup);
 
 // Writes every section from the live state, in one commit. Failures are logged.
-void SaveSettings(core::GameSetup& setup);
+bool SaveSettings(core::GameSetup& setup);
 // Sets the automatic-detail flag and writes a default file, in one commit.
 void WriteDefaultSettings();
 // Reads the "Keyboard%d" and "Joystick%d" sections into the controllers.

@@ -83,14 +83,14 @@ void SettingsShellPort::DestroyGameSetup() {
   core::g_GameSetup = nullptr;
 }
 
-void SettingsShellPort::SaveSettings(const char* /*file*/) {
+bool SettingsShellPort::SaveSettings(const char* /*file*/) {
   // Without the game options record there is nothing to write back, and writing
   // defaults over the user's file would lose it.
   if (!core::g_GameSetup) {
     platform::Log("Settings not saved: the game options record does not exist");
-    return;
+    return false;
   }
-  app::SaveSettings(*core::g_GameSetup);
+  return app::SaveSettings(*core::g_GameSetup);
 }
 
 void SettingsShellPort::LoadGammaLevel() {

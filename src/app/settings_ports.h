@@ -49,7 +49,7 @@ class SettingsShellPort : public SettingsPort {
   // The startup options and value names, then the settings file beside the
   // executable (or in the config directory), written with defaults when missing.
   void RegisterStartupOptions() override;
-  void SaveSettings(const char* file) override;
+  bool SaveSettings(const char* file) override;
   void LoadGammaLevel() override;
   bool GameSetupExists() override;
   void SetGammaLevel() override;

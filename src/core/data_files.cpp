@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/data_path.h"
+#include "platform/paths.h"
 
 namespace core {
 namespace {
@@ -35,6 +36,17 @@ void DataFileLocator::RecordStartup(const std::string& startup_dir, const std::s
   r.startup_dir = startup_dir;
   r.data_root = data_root;
   r.recorded = true;
+}
+
+void DataFileLocator::RecordProgramStart() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path exe_dir = platform::ExecutableDirectory();
+  fs::path root = exe_dir / "data";
+  if (!fs::is_directory(root, ec) && fs::is_directory(exe_dir.parent_path() / "data", ec)) {
+    root = exe_dir.parent_path() / "data";
+  }
+  RecordStartup(fs::current_path(ec).string(), root.lexically_normal().string());
 }
 
 const std::string& DataFileLocator::StartupDir() {

@@ -1,8 +1,9 @@
 #pragma once
 // The data-file locator and thin wrappers over C streams. A data file is looked
 // for first below the directory the program was started in, then under the
-// data root beside the executable; main records both once, before any file is
-// opened. Names go through ResolveDataPath, so they never leave their root.
+// data root beside the executable; every program records both once, before any
+// file is opened, and every reader of data files goes through here. Names go
+// through ResolveDataPath, so they never leave their root.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,9 @@ class DataFileLocator {
  public:
   // Records the start-up directory and the data root (either may be empty).
   static void RecordStartup(const std::string& startup_dir, const std::string& data_root);
+  // Records the current directory and the data root beside the running executable:
+  // <exe dir>/data, or <exe dir>/../data for a program in the run image's bin/.
+  static void RecordProgramStart();
   static const std::string& StartupDir();
   static const std::string& DataRoot();
   // Opens the first candidate that opens; null when none does.

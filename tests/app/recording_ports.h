@@ -101,7 +101,10 @@ class RecordingPorts : public EnginePort,
   void DeleteConsole() override { Record("Scripter.DeleteConsole"); }
   // SettingsPort
   void RegisterStartupOptions() override { Record("Settings.RegisterStartupOptions"); }
-  void SaveSettings(const char* file) override { Record(std::string("Settings.SaveSettings(") + file + ")"); }
+  bool SaveSettings(const char* file) override {
+    Record(std::string("Settings.SaveSettings(") + file + ")");
+    return true;
+  }
   void LoadGammaLevel() override { Record("Settings.LoadGammaLevel"); }
   bool GameSetupExists() override { return game_setup_exists; }
   void SetGammaLevel() override { Record("Settings.SetGammaLevel"); }

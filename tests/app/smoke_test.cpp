@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -59,6 +60,16 @@ TEST_F(Smoke, TicksAndShutsDownInOrderOnTerminate) {
   ASSERT_TRUE(status.has_value()) << "the game did not end";
   EXPECT_EQ(*status, 0) << ReadLog("game.log");
   const std::string log = ReadLog("game.log");
+  // Started from a folder of its own, the game records the data root beside it.
+  const size_t root_at = log.find("Data root: ");
+  ASSERT_NE(root_at, std::string::npos) << log;
+  const std::string root = log.substr(root_at + 11, log.find('\n', root_at) - root_at - 11);
+  std::error_code ec;
+  EXPECT_TRUE(std::filesystem::equivalent(root, GLACIER_DATA_DIR, ec)) << root;
+  // The log says what happened: no "saved" after the settings were not saved.
+  EXPECT_EQ(log.find("Settings not saved") != std::string::npos,
+            log.find("Shutdown step 7: settings not saved") != std::string::npos)
+      << log;
   size_t at = log.find("first tick");
   for (int step = 1; step <= 14; ++step) {
     at = log.find("Shutdown step " + std::to_string(step) + ":", at);

@@ -10,6 +10,7 @@
 
 #include "o3d/o3d_writer.h"
 #include "o3d/recipe.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST(O3dRecipe, DumpRecipeRebuildsTheSameBytes) {
 
 TEST(O3dRecipe, ErrorsNameTheLine) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* error;
   } cases[] = {
       {"texture t solid 4 4 0xFF\nbogus\n", "line 2: unknown statement 'bogus'"},
@@ -66,12 +67,71 @@ TEST(O3dRecipe, ErrorsNameTheLine) {
       {"chunk 0x3020 { u8 1\n", "line 2: missing '}'"},
       {"image i png missing.png\n", "line 1: cannot read PNG"},
       {"material \"unterminated\n", "line 1: unterminated string"},
+      // Bad hex is refused the same in every place that takes hex.
+      {"trailing zz\n", "line 1: bad hex 'zz'"},
+      {"hex \"+1\"\n", "line 1: bad hex '+1'"},
+      {"chunk 0x3020 { hex \" 1\" }\n", "line 1: bad hex ' 1'"},
+      {"material m trailing 00\n", "line 1: unknown material option 'trailing'"},
+      {std::string("material a\0b\n", 13), "line 1: name holds a NUL byte"},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes;
     std::string error;
     EXPECT_FALSE(o3d::BuildRecipe(c.text, "/nonexistent", &bytes, &error)) << c.text;
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
+}
+
+// Keywords count only where a statement or option starts: "trailing" is a plain name here.
+TEST(O3dRecipe, KeywordsCountOnlyWhereTheGrammarExpectsThem) {
+  const std::vector<uint8_t> named = Build("material trailing colour 0xFF0000\n");
+  const std::string tree = o3d::DumpTree(named);
+  EXPECT_NE(tree.find("material size"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("name \"trailing\""), std::string::npos) << tree;
+  EXPECT_EQ(o3d::ValidateStructure(named), "");
+  const uint32_t root = named[2] | named[3] << 8 | named[4] << 16 | uint32_t(named[5]) << 24;
+  EXPECT_EQ(root, named.size()) << "no bytes after the root chunk";
+  const std::vector<uint8_t> after = Build("trailing \"A0b1\"\n");
+  ASSERT_GE(after.size(), 2u);
+  EXPECT_EQ(after[after.size() - 2], 0xA0);
+  EXPECT_EQ(after.back(), 0xB1);
+}
+
+// Nesting is bounded: recipes and files deeper than the bound are refused with the depth,
+// also far deeper ones that would exhaust the stack of a walk that recurses.
+TEST(O3dRecipe, DeepNestingIsRefusedWithItsDepth) {
+  for (int depth : {o3d::kMaxChunkDepth, o3d::kMaxChunkDepth + 1, 20000}) {
+    SCOPED_TRACE(depth);
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "chunk 0x3020 { string \"m\" u32 0\n";
+    for (int i = 0; i < depth; ++i) text += "}\n";
+    std::vector<uint8_t> bytes;
+    std::string error;
+    const bool built = o3d::BuildRecipe(text, ".", &bytes, &error);
+    EXPECT_EQ(built, depth <= o3d::kMaxChunkDepth) << error;
+    if (!built) {
+      EXPECT_NE(error.find("nested deeper than 64"), std::string::npos) << error;
+    }
+
+    o3d::ChunkWriter w;
+    w.BeginChunk(0x0001);
+    for (int i = 0; i < depth; ++i) {
+      w.BeginChunk(0x3020);
+      w.String("m");
+      w.U32(0);
+    }
+    for (int i = 0; i < depth; ++i) w.EndChunk();
+    w.EndChunk();
+    const std::vector<uint8_t> file = w.Take();
+    const std::string fault = o3d::ValidateStructure(file);
+    const std::string tree = o3d::DumpTree(file);
+    EXPECT_FALSE(o3d::DumpRecipe(file).empty());
+    if (depth <= o3d::kMaxChunkDepth) {
+      EXPECT_EQ(fault, "");
+    } else {
+      EXPECT_NE(fault.find("nested deeper than 64"), std::string::npos) << fault;
+      EXPECT_NE(tree.find("nested deeper than 64"), std::string::npos);
+    }
   }
 }
 
@@ -142,7 +202,8 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 TEST(O3dTool, CheckAcceptsSoundFilesAndNamesTheFault) {
-  const std::string dir = std::string(GLACIER_BINARY_DIR) + "/tests/tools";
+  support::ScratchDir scratch;
+  const std::string dir = scratch.str();
   auto good = Build(ReadText(std::string(GLACIER_TEST_SOURCE_DIR) + "/../../data/art/default.recipe"));
   std::string err;
   WriteBytes(dir + "/check_good.o3d", good);

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "core/data_files.h"
 #include "simrun/match_runner.h"
 
 namespace {
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "simrun: %s\n%s", error.c_str(), kUsage);
     return 2;
   }
+  core::DataFileLocator::RecordProgramStart();
   simrun::MatchRunner runner(options);
   return runner.Run(&std::cout);
 }

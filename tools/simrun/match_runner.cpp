@@ -22,6 +22,7 @@
 #include "game/puck.h"
 #include "game/sim_events.h"
 #include "game/team.h"
+#include "platform/log.h"
 #include "simrun/snapshot_table.h"
 
 namespace simrun {
@@ -89,10 +90,12 @@ void FillAnimLibrary(game::AnimLibrary& library) {
   std::string path;
   if (core::DataFileLocator::ResolvePath(kAnimTablePath, path) == 1 &&
       game::LoadAnimTableFile(path, library) == game::kAnimLoadHandled) {
+    platform::LogF("Animation table: %s", path.c_str());
     return;
   }
   library.Free();
   AddStandInAnimRecords(library);
+  platform::LogF("Animation table: %s not found; using the stand-in records", kAnimTablePath);
 }
 
 class RunnerNetwork final : public game::MatchNetwork {
@@ -199,6 +202,13 @@ struct MatchRunner::Services {
   game::MatchPresentation presentation;
   core::NetRole role;
   core::NetRoleSource saved_role_source;
+  std::vector<std::uint8_t> saved_built_in_image;
+  // What the runner replaced, put back when it ends.
+  core::GameSetup* saved_setup = nullptr;
+  game::MatchPresentation* saved_presentation = nullptr;
+  game::MatchNetwork* saved_network = nullptr;
+  game::LeagueRules* saved_league = nullptr;
+  game::RosterSource saved_roster = nullptr;
   RunnerNetwork network;
   RunnerLeague league;
   std::unique_ptr<game::GameController> controller;
@@ -229,13 +239,15 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
   core::TaskMan::SetMode(0x80);
   core::TaskMan::Tick();
   s.setup = std::make_unique<core::GameSetup>();
+  s.saved_setup = core::g_GameSetup;
   core::g_GameSetup = s.setup.get();
   if (options_.short_overtime) s.setup->game_kind |= core::kGameKindSeason;
   s.slots = std::make_unique<SnapshotTable>();
-  game::SetMatchPresentation(&s.presentation);
-  game::SetMatchNetwork(&s.network);
-  game::SetLeagueRules(&s.league);
-  game::SetRosterSource(&FixtureRoster);
+  s.saved_presentation = game::SetMatchPresentation(&s.presentation);
+  s.saved_network = game::SetMatchNetwork(&s.network);
+  s.saved_league = game::SetLeagueRules(&s.league);
+  s.saved_roster = game::SetRosterSource(&FixtureRoster);
+  s.saved_built_in_image = game::PlayScriptFile::BuiltInImage();
   game::PlayScriptFile::SetBuiltInImage({0x00});  // opcode 0 ends every run
 
   s.frame = &frame_;
@@ -265,12 +277,13 @@ MatchRunner::~MatchRunner() {
   core::TaskMan::Exit();
   core::TaskMan::SetHooks(core::TaskManHooks{});
   core::SetNetRoleSource(std::move(s.saved_role_source));
-  game::SetRosterSource(nullptr);
-  game::SetLeagueRules(nullptr);
-  game::SetMatchNetwork(nullptr);
-  game::SetMatchPresentation(nullptr);
+  game::PlayScriptFile::SetBuiltInImage(std::move(s.saved_built_in_image));
+  game::SetRosterSource(s.saved_roster);
+  game::SetLeagueRules(s.saved_league);
+  game::SetMatchNetwork(s.saved_network);
+  game::SetMatchPresentation(s.saved_presentation);
   s.slots.reset();
-  core::g_GameSetup = nullptr;
+  core::g_GameSetup = s.saved_setup;
   game::g_AnimLibrary.Free();
   std::fesetround(s.saved_rounding);
 }
