@@ -10,8 +10,12 @@ static_assert(kMaxJoysticks == static_cast<int>(input::ControllerManager::kJoyst
 
 int ControllerManagerMapStore::JoystickCount() const { return static_cast<int>(manager_.joystick_count()); }
 
+// Every index 0-7 has a controller; present means plugged in (its last poll or its start
+// found the device).
 bool ControllerManagerMapStore::JoystickPresent(int index) const {
-  return index >= 0 && manager_.Joystick(static_cast<uint32_t>(index)) != nullptr;
+  if (index < 0) return false;
+  const input::JoystickController* j = manager_.Joystick(static_cast<uint32_t>(index));
+  return j != nullptr && j->active != 0;
 }
 
 ButtonMap ControllerManagerMapStore::JoystickMap(int index) const {

@@ -95,6 +95,12 @@ void DeleteAndClear(T*& p) {
   p = nullptr;
 }
 
+void PruneTeamControllers() {
+  for (Team* team : g_Teams) {
+    if (team != nullptr) team->PruneControllers();
+  }
+}
+
 }  // namespace
 
 GameController::GameController(std::int32_t minutes)
@@ -110,6 +116,8 @@ GameController::GameController(std::int32_t minutes)
   g_Teams[1] = new Team(1);
   g_Teams[0]->opponent = g_Teams[1];
   g_Teams[1]->opponent = g_Teams[0];
+  // Freed remote controllers leave the teams while the teams exist.
+  if (input::g_ControllerManager != nullptr) input::g_ControllerManager->SetRemotesFreedHook(&PruneTeamControllers);
   core::GameSetup* setup = core::g_GameSetup;
   if (setup != nullptr) {
     setup->home_goalie_pulled = 0;
@@ -169,6 +177,7 @@ GameController::~GameController() {
     intermission_task = nullptr;
   }
   core::g_EvtMan->Unsubscribe(&GameEventHandler);
+  if (input::g_ControllerManager != nullptr) input::g_ControllerManager->SetRemotesFreedHook(nullptr);
   DeleteAndClear(referee);
   DeleteAndClear(g_GoalNets);
   DeleteAndClear(play_script_file);

@@ -369,3 +369,54 @@ TEST_F(GameControllerTest, InjuryReleaseDoesNotLeakIntoTheNextMatch) {
 }
 
 }  // namespace
+
+// While the teams exist, freeing remote controllers makes both teams drop the controllers
+// whose slots no longer name them.
+TEST_F(GameControllerTest, FreedRemotesLeaveTheTeams) {
+  Build();
+  ASSERT_EQ(controllers->AssignRemote(7, 9, 0, 1), 0);
+  ASSERT_EQ(controllers->AssignRemote(8, 10, 0, 1), 0);
+  setup->controller_slots[0].team_side = 0;
+  setup->controller_slots[1].team_side = 1;
+  game::g_Teams[0]->AttachController(9, 1, 128);
+  game::g_Teams[1]->AttachController(10, 2, 128);
+  controllers->FreeRemotesOfOwner(7);
+  EXPECT_EQ(game::g_Teams[0]->controller_count, 0);
+  EXPECT_EQ(game::g_Teams[1]->controller_count, 1);
+  controllers->FreeAllRemotes();
+  EXPECT_EQ(game::g_Teams[1]->controller_count, 0);
+}
+
+// One scheduler frame of live play: the clocks advance once by the frame's ticks and the
+// snapshot is applied once, but not while a replay clip plays; only a network client polls
+// for pause in AnimPass (its RulePass does not run).
+TEST_F(GameControllerTest, LiveFrameAdvancesClocksOnceAndHonoursItsGuards) {
+  GameController& gc = Build();
+  core::TaskMan::SetMode(0x01);  // takes effect between the lists of the first frame
+  for (int frame = 0; frame < 3 && gc.phase != GameController::kPlaying; ++frame) Tick();
+  ASSERT_EQ(gc.phase, GameController::kPlaying);
+  for (game::Team* team : game::g_Teams) team->StartClocks();
+  const std::int32_t period = game::g_PeriodClock->GetValue();
+  const std::int32_t zone[2] = {game::g_Teams[0]->zone_clock->GetValue(), game::g_Teams[1]->zone_clock->GetValue()};
+  const int applies = presentation->applies;
+  Tick();
+  EXPECT_EQ(game::g_PeriodClock->GetValue(), period + 2 * game::kGameTimeRate);
+  for (int side = 0; side < 2; ++side)
+    EXPECT_EQ(game::g_Teams[side]->zone_clock->GetValue(), zone[side] + 2 * 2184) << side;
+  EXPECT_EQ(presentation->applies, applies + 1);
+  presentation->replay_state = core::ReplayState::kReplayClip;
+  gc.DrawPass();
+  EXPECT_EQ(presentation->applies, applies + 1);
+  presentation->replay_state = core::ReplayState::kLive;
+  gc.DrawPass();
+  EXPECT_EQ(presentation->applies, applies + 2);
+
+  gc.pause_grace = 0;
+  PressEscape();
+  gc.AnimPass();  // not a client: the Escape stays for RulePass
+  EXPECT_TRUE(network.commands.empty());
+  network.role = core::NetRole::kClient;
+  gc.AnimPass();
+  EXPECT_EQ(network.commands, (std::vector<std::int32_t>{17}));
+  network.role = core::NetRole::kNone;
+}
