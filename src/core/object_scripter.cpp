@@ -393,7 +393,7 @@ void tObjectScripter::ExecuteStatement(std::string_view line, bool with_current)
   ScriptTokenizer tokens;
   tokens.Split(line, ' ');
   if (tokens.tokens_cut()) Print("Too many words: only the first 32 are used");
-  if (tokens.count() == 0) return;  // a blank statement does nothing
+  // A blank statement names no method: it is reported like any unknown one.
   std::string_view t0 = tokens.At(0);
   int next = 1;
 
@@ -587,7 +587,8 @@ const char* tObjectScripter::BeginCompletion(std::string_view line) {
   }
 
   if (!object) {
-    if (n <= 1) {
+    // One word completes variables and commands; an empty line offers the commands only.
+    if (n == 1) {
       completion_mode_ = 3;
       completion_object_ = nullptr;
       completion_word_.assign(w.substr(0, kCompletionWordMax));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/block_heap.h"
+#include "core/event_catalogue.h"
 #include "core/evt_man.h"
 #include "platform/log.h"
 
@@ -70,6 +71,27 @@ TEST(EvtMan, ExhaustionDeliversAndFlushesFirst) {
   EXPECT_EQ(h.log.size(), 12u);
   EXPECT_EQ(bus.payload_used(), 164u);
   EXPECT_EQ(bus.queued(), 1);
+  core::EvtMan::Process(&bus);
+  core::EvtMan::Flush(&bus);
+
+  // A payload fits only when it ends strictly before the arena's end: one that would end
+  // exactly at byte 2048 forces a delivery as well.
+  auto type_of_size = [](std::uint32_t size) {
+    for (std::uint32_t t = 0; t <= core::kEventTypeMax; ++t)
+      if (core::EventPayloadSize(t) == size) return t;
+    return 0u;
+  };
+  const std::uint32_t t56 = type_of_size(56), t24 = type_of_size(24);
+  ASSERT_NE(t56, 0u);
+  ASSERT_NE(t24, 0u);
+  h.log.clear();
+  for (std::uint32_t i = 0; i < 12; ++i) PostTyped(bus, 52, i);
+  PostTyped(bus, t56, 12);
+  EXPECT_EQ(bus.payload_used(), 2048u - 24u);
+  EXPECT_EQ(bus.queued(), 13);
+  PostTyped(bus, t24, 13);
+  EXPECT_EQ(bus.queued(), 1);
+  EXPECT_EQ(bus.payload_used(), 24u);
 }
 
 TEST(EvtMan, UnsubscribeRemovesTheFirstOfTwo) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -109,10 +110,10 @@ TEST(Scripter, LineSemanticsTable) {
          EXPECT_EQ(f.calls.at(0).ints[0], 2);
          EXPECT_STREQ(f.text, "a;b");
        }},
-      {"blank statements are silent", {"x 1; ;  ", "   "},
+      {"blank statements name no method", {"x 1; ;  ", "   "},
        [](Rig& f) {
          EXPECT_EQ(f.x, 1);
-         EXPECT_TRUE(f.out.lines.empty());
+         EXPECT_EQ(f.out.lines, (std::vector<std::string>(3, "Unrecognized object or method")));
        }},
       {"float set and int read of it", {"fl 2.5", "one fl"},
        [](Rig& f) {
@@ -299,9 +300,11 @@ TEST_F(ScripterFixture, CompletionCycles) {
   EXPECT_STREQ(s.NextCompletion(), "disp");
   EXPECT_STREQ(s.NextCompletion(), "disp_x");
 
-  // Empty line: variables first, then every command in registration order.
+  // Empty line: the commands only, in registration order, then the empty word.
   std::vector<std::string> seen{s.BeginCompletion("")};
   for (int i = 0; i < 200 && seen.back() != ""; ++i) seen.emplace_back(s.NextCompletion());
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), "disp_x"), 0);
+  ASSERT_GE(seen.size(), 4u);
   std::vector<std::string> commands(seen.end() - 4, seen.end() - 1);
   EXPECT_EQ(commands, (std::vector<std::string>{"use", "two", "one"}));
 

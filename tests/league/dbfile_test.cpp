@@ -111,6 +111,9 @@ TEST_F(dbfile, LineEndsMarkersAndTruncatedFiles) {
       {"marker first", "\xBB\r\n" + l1 + "\r\n", 0},
       {"marker stops the table", l1 + "\n\xBB\n" + l2 + "\n", 1},
       {"empty file", "", 0},
+      // Empty lines hold no record: they are skipped, never read as zeroed records.
+      {"empty lines between and after records", "\r\n" + l1 + "\r\n\r\n\n" + l2 + "\r\n\r\n", 2},
+      {"only empty lines", "\n\r\n\n", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

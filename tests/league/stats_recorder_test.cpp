@@ -224,6 +224,36 @@ TEST_F(stats_recorder, PenaltiesFightsInjuriesAndPeriods) {
   EXPECT_EQ(league_.Get<GameHeaderTable>(slot::kGameHeader)->GetRecord(0)->Get(GameHeader::period), 2);
 }
 
+// Shots on goal with the man advantage: which side has it follows the goalie's side and the
+// strength's sign; the shots-in-this-power-play counter starts again after the power play ends.
+TEST_F(stats_recorder, PowerPlayShotsFollowTheAdvantageAndRestartAfterItEnds) {
+  auto powerPlayEnded = [](bool awayHad) {
+    core::EventPayload<core::PowerPlayEndedEvent> p;
+    p.Set(core::PowerPlayEndedEvent::kAwayHadAdvantage, awayHad ? 1 : 0);
+    return MakeEvent(core::PowerPlayEndedEvent::kType, p);
+  };
+  // Home goalie (match side 0): the away team shoots with the advantage only below 0.
+  Play(Save(0, 2001, 105, -1));
+  Play(Save(0, 2001, 105, -1));
+  Play(Save(0, 2001, 105, +1));
+  EXPECT_EQ(Away().Get(TeamGameStats::powerPlayShots), 2);
+  EXPECT_EQ(Away().Get(TeamGameStats::currentPowerPlayShots), 2);
+  // Away goalie (match side 1): the home team shoots with the advantage only above 0.
+  Play(Save(1, 2101, 205, +1));
+  Play(Save(1, 2101, 205, -1));
+  EXPECT_EQ(Home().Get(TeamGameStats::powerPlayShots), 1);
+  EXPECT_EQ(Home().Get(TeamGameStats::currentPowerPlayShots), 1);
+  // The away power play ends; its next one counts from the start, the total goes on.
+  Play(powerPlayEnded(true));
+  EXPECT_EQ(Away().Get(TeamGameStats::currentPowerPlayShots), 2);
+  Play(Save(0, 2001, 105, -2));
+  EXPECT_EQ(Away().Get(TeamGameStats::currentPowerPlayShots), 1);
+  EXPECT_EQ(Away().Get(TeamGameStats::powerPlayShots), 3);
+  Play(Save(0, 2001, 105, -2));
+  EXPECT_EQ(Away().Get(TeamGameStats::currentPowerPlayShots), 2);
+  EXPECT_EQ(Home().Get(TeamGameStats::currentPowerPlayShots), 1);  // the home counter untouched
+}
+
 TEST_F(stats_recorder, ShortOrMissingPayloadsChangeNothing) {
   const std::vector<std::uint8_t> before = GameTableBytes(league_);
   Event missing{52, {}};
