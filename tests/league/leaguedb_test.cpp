@@ -52,13 +52,28 @@ TEST(leaguedb, DumpOfEveryCompiledFileGivesItsSourceBack) {
   }
 }
 
-TEST(leaguedb, CompileRefusesValuesThatDoNotFit) {
+// A refused compile names the row and the field and leaves the earlier output byte for byte.
+TEST(leaguedb, CompileRefusesValuesThatDoNotFitAndKeepsTheOldFile) {
   ScratchDir dir;
   const std::string src = (dir.path() / "riv.tsv").string();
-  WriteFile(src, "teamA\tteamB\n1\t200\n");
-  EXPECT_EQ(RunTool("compile '" + src + "' '" + (dir.path() / "riv.dat").string() + "'", dir.path() / "out.txt"), 1);
-  WriteFile(src, "wrong\theader\n1\t2\n");
-  EXPECT_EQ(RunTool("compile '" + src + "' '" + (dir.path() / "riv.dat").string() + "'", dir.path() / "out.txt"), 1);
+  const std::string dat = (dir.path() / "riv.dat").string();
+  WriteFile(src, "teamA\tteamB\n1\t2\n3\t4\n");
+  ASSERT_EQ(RunTool("compile '" + src + "' '" + dat + "'", dir.path() / "out.txt"), 0)
+      << ReadFile(dir.path() / "out.txt");
+  const std::string good = ReadFile(dat);
+  ASSERT_FALSE(good.empty());
+  for (const char* bad : {"teamA\tteamB\n1\t2\n3\t99999999999\n", "teamA\tteamB\n1\t200\n", "wrong\theader\n1\t2\n"}) {
+    SCOPED_TRACE(bad);
+    WriteFile(src, bad);
+    EXPECT_EQ(RunTool("compile '" + src + "' '" + dat + "'", dir.path() / "out.txt"), 1);
+    EXPECT_EQ(ReadFile(dat), good);
+  }
+  WriteFile(src, "teamA\tteamB\n1\t2\n3\t99999999999\n");
+  RunTool("compile '" + src + "' '" + dat + "'", dir.path() / "out.txt");
+  EXPECT_NE(ReadFile(dir.path() / "out.txt").find("riv.tsv:3: field teamB"), std::string::npos)
+      << ReadFile(dir.path() / "out.txt");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 5)
+      << "no temporary file is left (riv.tsv, riv.dat, out.txt, saves, database)";
 }
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {

@@ -104,10 +104,16 @@ int Compile(const std::string& src, const std::string& out) {
   const auto [outDir, outName] = SplitPath(out);
   FolderResolver resolver(outDir);
   DbFile db(resolver);
-  if (db.OpenDbFile(0, 1, DbFileKind::kDatabase, outName) != league::kDbOk) {
-    std::fprintf(stderr, "%s: cannot write\n", out.c_str());
-    return 1;
+  // Every row is checked before anything is written: a failed compile leaves the old
+  // output as it was.
+  std::vector<std::string> header;
+  for (std::string_view h = rows[0];;) {
+    const std::size_t tab = h.find('\t');
+    header.emplace_back(h.substr(0, tab));
+    if (tab == std::string_view::npos) break;
+    h.remove_prefix(tab + 1);
   }
+  std::vector<std::string> lines;
   std::vector<std::uint8_t> record(layout.size);
   int problems = 0;
   for (std::size_t i = 1; i < rows.size(); ++i) {
@@ -120,11 +126,34 @@ int Compile(const std::string& src, const std::string& out) {
     std::string_view written = db.Line();
     if (!written.empty()) written.remove_suffix(1);
     if (written != rows[i]) {
-      std::fprintf(stderr, "%s:%zu: a value or text does not fit its field:\n  given   %.*s\n  stored  %.*s\n",
-                   src.c_str(), i + 1, static_cast<int>(rows[i].size()), rows[i].data(),
+      // The first field whose text changed on the way through the record.
+      std::size_t field = 0;
+      std::string_view given = rows[i], stored = written;
+      for (;; ++field) {
+        const std::size_t a = given.find('\t'), b = stored.find('\t');
+        if (given.substr(0, a) != stored.substr(0, b) || a == std::string_view::npos || b == std::string_view::npos)
+          break;
+        given.remove_prefix(a + 1);
+        stored.remove_prefix(b + 1);
+      }
+      const std::string name = field < header.size() ? header[field] : "beyond the last field";
+      std::fprintf(stderr, "%s:%zu: field %s: the value or text does not fit:\n  given   %.*s\n  stored  %.*s\n",
+                   src.c_str(), i + 1, name.c_str(), static_cast<int>(rows[i].size()), rows[i].data(),
                    static_cast<int>(written.size()), written.data());
       ++problems;
     }
+    lines.emplace_back(written);
+  }
+  if (problems) {
+    std::fprintf(stderr, "%s: %d row(s) refused; %s left as it was\n", src.c_str(), problems, out.c_str());
+    return 1;
+  }
+  if (db.OpenDbFile(0, 1, DbFileKind::kDatabase, outName) != league::kDbOk) {
+    std::fprintf(stderr, "%s: cannot write\n", out.c_str());
+    return 1;
+  }
+  for (const std::string& line : lines) {
+    db.SetLine(line + "\t");  // WriteLine drops the separator the formatter leaves
     db.ComplementLine();
     db.WriteLine();
   }
@@ -132,7 +161,7 @@ int Compile(const std::string& src, const std::string& out) {
     std::fprintf(stderr, "%s: cannot write\n", out.c_str());
     return 1;
   }
-  return problems ? 1 : 0;
+  return 0;
 }
 
 int Dump(const std::string& path) {
