@@ -48,11 +48,13 @@ const std::string& ArtPath() {
     }
     w.EndChunk();
     auto bytes = w.Take();
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                             static_cast<std::streamsize>(bytes.size()));
-    std::atexit([] { std::remove(ArtPath().c_str()); });
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return p;
   }();
+  // Registered after the path is complete, so it runs while the path still exists.
+  static const bool removed_at_exit = [] { return std::atexit([] { std::remove(ArtPath().c_str()); }) == 0; }();
+  (void)removed_at_exit;
   return path;
 }
 

@@ -1,7 +1,11 @@
 // Loading and writing the default league database, as after every played match.
+// Goal: writing at least 500 k records/s of wall time, the temporary file and the
+// rename that commits it included.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <string>
 
 #include "league/db_file.h"
 #include "league/league.h"
@@ -41,7 +45,8 @@ void BM_LoadDefaultDatabase(benchmark::State& state) {
 BENCHMARK(BM_LoadDefaultDatabase)->Unit(benchmark::kMillisecond);
 
 void BM_WriteDefaultDatabase(benchmark::State& state) {
-  const std::filesystem::path out = std::filesystem::temp_directory_path() / "glacier_league_bench";
+  const std::filesystem::path out =
+      std::filesystem::temp_directory_path() / ("glacier_league_bench_" + std::to_string(getpid()));
   std::filesystem::create_directories(out / "saves");
   RootPathResolver resolver(GLACIER_DATA_DIR, out.string());
   DbFile db(resolver);
@@ -68,6 +73,6 @@ void BM_WriteDefaultDatabase(benchmark::State& state) {
   std::error_code ec;
   std::filesystem::remove_all(out, ec);
 }
-BENCHMARK(BM_WriteDefaultDatabase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteDefaultDatabase)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,10 +1,36 @@
 // The statistics recorder on a full match's event stream, and the per-frame player
 // lookup the overlays and the simulation lean on.
+// Goal: recording an event makes no heap allocation ("heap allocs/event" is 0); the
+// benchmark counts every operator new while the stream is recorded.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "recorder_fixture.h"
+
+// The counting operator new below hands out malloc memory, which its operator delete frees;
+// GCC cannot see that pairing once the library's allocators are inlined.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+std::atomic<std::uint64_t> g_allocations{0};
+}  // namespace
+
+// Every plain allocation of this program is counted.
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size != 0 ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -62,14 +88,19 @@ void BM_RecordMatchStream(benchmark::State& state) {
   CreateGameTables(league);
   league::StatsRecorder recorder(nullptr);
   recorder.SetLeague(&league);
+  std::uint64_t allocations = 0;
   for (auto _ : state) {
     state.PauseTiming();
     league.Get<league::GoalLogTable>(league::slot::kGoalLog)->SetCount(0);
     league.Get<league::GameInjuryTable>(league::slot::kGameInjuries)->SetCount(0);
     state.ResumeTiming();
+    const std::uint64_t before = g_allocations.load(std::memory_order_relaxed);
     for (const league::EventView& v : views) recorder.OnGameEvent(v);
+    allocations += g_allocations.load(std::memory_order_relaxed) - before;
     benchmark::ClobberMemory();
   }
+  state.counters["heap allocs/event"] =
+      static_cast<double>(allocations) / (static_cast<double>(views.size()) * static_cast<double>(state.iterations()));
   state.counters["events/s"] = benchmark::Counter(static_cast<double>(views.size()), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["matches/s"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
 }
