@@ -1,8 +1,8 @@
 // Matrix maths against plain loops, and the render-state stack on the recording
 // driver with logging off. Goals: MatrixMultiply and TransformPoints within 1.2x of
-// their plain loops; the render-state push/multiply/pop within 3x a bare multiply
-// (the stack sends its changes to the driver at the next driver call, so this
-// sequence alone makes none; the variant with a draw shows the sending too).
+// their plain loops; the render-state push/multiply/draw/pop within 3x a bare multiply.
+// The stack sends its changes to the driver at the next driver call, so the goal is
+// measured with the draw that sends them; the variant without it shows the stack alone.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -126,7 +126,7 @@ void BM_RenderStatePushMultPop(benchmark::State& state) {
 BENCHMARK(BM_RenderStatePushMultPop);
 
 // The same with a draw after the multiply, so that the matrix and the light
-// vector reach the driver on every pass (no goal; shows what a drawn node costs).
+// vector reach the driver on every pass: the measure the 3x goal is held to.
 void BM_RenderStatePushMultDrawPop(benchmark::State& state) {
   StartRecorder();
   OddiRenderContext* rc = GetRenderContext();
