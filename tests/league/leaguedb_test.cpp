@@ -207,3 +207,28 @@ TEST(league_default_data, EveryFileReadsIntoItsSlot) {
 
 }  // namespace
 }  // namespace league
+
+namespace league {
+namespace {
+
+// Files that are not database text are refused, and a FIFO is refused instead of read.
+TEST(leaguedb, DumpAndValidateRefuseWhatIsNotDatabaseText) {
+  ScratchDir dir;
+  const std::filesystem::path png = dir.path() / "teams.dat";
+  WriteFile(png, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 24));
+  EXPECT_EQ(RunTool("dump '" + png.string() + "'", dir.path() / "out.txt"), 1);
+  EXPECT_NE(ReadFile(dir.path() / "out.txt").find("not database text"), std::string::npos)
+      << ReadFile(dir.path() / "out.txt");
+
+  CompileAll(GLACIER_LEAGUE_SOURCES, dir.path());
+  const std::filesystem::path fifo = dir.path() / "db" / "coach.dat";
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(std::system(("mkfifo '" + fifo.string() + "'").c_str()), 0);
+  EXPECT_EQ(RunTool("validate '" + (dir.path() / "db").string() + "'", dir.path() / "v.txt"), 1);
+  EXPECT_NE(ReadFile(dir.path() / "v.txt").find("coach.dat: not a regular file"), std::string::npos)
+      << ReadFile(dir.path() / "v.txt");
+  EXPECT_EQ(RunTool("dump '" + fifo.string() + "'", dir.path() / "out.txt"), 1);
+}
+
+}  // namespace
+}  // namespace league

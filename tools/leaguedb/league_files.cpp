@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 
 #include "platform/log.h"
@@ -172,6 +173,11 @@ int Dump(const std::string& path) {
   }
   const league::RecordLayout& layout = *league::LayoutForTableId(file->tableId);
   const auto [dir, name] = SplitPath(path);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    std::fprintf(stderr, "%s: not a regular file\n", path.c_str());
+    return 1;
+  }
   FolderResolver resolver(dir);
   DbFile db(resolver);
   if (db.OpenDbFile(0, 0, DbFileKind::kDatabase, name) != league::kDbOk) {
@@ -180,9 +186,19 @@ int Dump(const std::string& path) {
   }
   std::string out = HeaderRow(layout) + "\n";
   std::vector<std::uint8_t> record(layout.size);
+  int lineNo = 0;
   while (db.ReadLine() == league::kDbOk) {
+    ++lineNo;
     std::fill(record.begin(), record.end(), 0);
     db.ComplementLine();
+    // Database text decodes to printable ASCII and TABs; anything else is not a database file.
+    for (char c : db.Line()) {
+      const auto b = static_cast<unsigned char>(c);
+      if (b != '\t' && (b < 0x20 || b > 0x7E)) {
+        std::fprintf(stderr, "%s line %d: not database text (byte 0x%02X)\n", path.c_str(), lineNo, b);
+        return 1;
+      }
+    }
     db.BeginParse();
     db.ParseFields(layout, record.data());
     db.BeginFormat();

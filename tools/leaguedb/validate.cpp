@@ -66,6 +66,13 @@ class Validator {
         loadedAll_ = false;
         continue;
       }
+      // A FIFO or device would block or never end: only regular files are read.
+      if (!std::filesystem::is_regular_file(path)) {
+        std::printf("%s refused\n", f.name);
+        Problem("%s: not a regular file", f.name);
+        loadedAll_ = false;
+        continue;
+      }
       DbFile db(resolver_);
       int status = db.OpenDbFile(0, 0, DbFileKind::kDatabase, std::string("database\\") + f.name);
       if (status == kDbOk) {
