@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -210,6 +211,42 @@ TEST(league_default_data, EveryFileReadsIntoItsSlot) {
 
 namespace league {
 namespace {
+
+// Databases that read without an error yet would leave the league without what it needs,
+// or that the reader would pass over quietly, fail validation with the file and line.
+TEST(leaguedb, ValidateRefusesGarbageLikeDatabases) {
+  ScratchDir dir;
+  CompileAll(GLACIER_LEAGUE_SOURCES, dir.path());
+  const std::filesystem::path db = dir.path() / "db";
+  struct Row {
+    const char* what;
+    const char* file;
+    std::function<std::string(const std::string&)> change;
+    const char* problem;
+  };
+  const auto empty = [](const std::string&) { return std::string(); };
+  const Row rows[] = {
+      {"no coaches", "coach.dat", empty, "coach.dat: team 0 has 0 coaches (one)"},
+      {"no team history", "tls.dat", empty, "tls.dat: holds no records"},
+      {"no rivalries", "riv.dat", empty, "riv.dat: holds no records"},
+      {"a line too long", "riv.dat",
+       [](const std::string& s) { return s + league_test::Complemented(std::string(3000, '1')) + "\r\n"; },
+       "longer than the 2047 a line may hold"},
+      {"not complemented", "riv.dat", [](const std::string&) { return std::string("1\t2\r\n"); },
+       "riv.dat line 1: not database text"},
+      {"records after the end marker", "riv.dat", [](const std::string& s) { return "\xBB\r\n" + s; },
+       "riv.dat line 2: a record after the end marker of line 1"},
+      {"cut short", "riv.dat", [](const std::string& s) { return s.substr(0, s.size() - 2); }, "no line end"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string original = ReadFile(db / row.file);
+    WriteFile(db / row.file, row.change(original));
+    EXPECT_EQ(RunTool("validate '" + db.string() + "'", dir.path() / "v.txt"), 1);
+    EXPECT_NE(ReadFile(dir.path() / "v.txt").find(row.problem), std::string::npos) << ReadFile(dir.path() / "v.txt");
+    WriteFile(db / row.file, original);
+  }
+}
 
 // Files that are not database text are refused, and a FIFO is refused instead of read.
 TEST(leaguedb, DumpAndValidateRefuseWhatIsNotDatabaseText) {

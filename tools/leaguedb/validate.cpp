@@ -39,6 +39,7 @@ class Validator {
     CheckStructure();
     CheckHistory();
     if (haveSchedule) CheckSchedule();
+    CheckCounts();
     return Report();
   }
 
@@ -73,6 +74,7 @@ class Validator {
         loadedAll_ = false;
         continue;
       }
+      CheckRawLines(f.name, path);
       DbFile db(resolver_);
       int status = db.OpenDbFile(0, 0, DbFileKind::kDatabase, std::string("database\\") + f.name);
       if (status == kDbOk) {
@@ -145,6 +147,61 @@ class Validator {
     for (int team : clubs) {
       if (games[team] != 82) Problem("sched.dat: team %d plays %d games (82)", team, games[team]);
       else if (home[team] != 41) Problem("sched.dat: team %d plays %d games at home (41)", team, home[team]);
+    }
+  }
+
+  // What the reader would pass over quietly: lines too long for its buffer, lines that do
+  // not decode to database text (an uncomplemented or foreign file), records after an end
+  // marker, and a last line cut off before its line end.
+  void CheckRawLines(const char* name, const std::string& path) {
+    std::string bytes;
+    if (!ReadText(path, bytes)) return;
+    std::string_view rest = bytes;
+    int lineNo = 0, markerLine = 0;
+    bool reported = false;
+    while (!rest.empty() && !reported) {
+      ++lineNo;
+      const std::size_t nl = rest.find('\n');
+      std::string_view line = rest.substr(0, nl);
+      rest.remove_prefix(nl == std::string_view::npos ? rest.size() : nl + 1);
+      if (nl == std::string_view::npos) Problem("%s line %d: no line end (the file is cut short)", name, lineNo);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (line.empty()) continue;
+      if (static_cast<unsigned char>(line[0]) == 0xBB) {
+        if (!markerLine) markerLine = lineNo;
+        continue;
+      }
+      if (markerLine) {
+        Problem("%s line %d: a record after the end marker of line %d", name, lineNo, markerLine);
+        reported = true;
+      } else if (line.size() > 2047) {
+        Problem("%s line %d: %zu bytes, longer than the 2047 a line may hold", name, lineNo, line.size());
+        reported = true;
+      } else {
+        for (char c : line) {
+          const auto b = static_cast<unsigned char>(~static_cast<unsigned char>(c));
+          if (b != '\t' && (b < 0x20 || b > 0x7E)) {
+            Problem("%s line %d: not database text", name, lineNo);
+            reported = true;
+            break;
+          }
+        }
+      }
+    }
+  }
+
+  // The tables the league cannot do without: one coach per team, and history, pairs and
+  // rivalries that are not empty.
+  void CheckCounts() {
+    std::map<int, int> coaches;
+    for (const CoachRecord& c : *league_.Get<CoachTable>(slot::kCoaches)) ++coaches[c.Get(CoachRecord::teamId)];
+    for (int team : teams_)
+      if (coaches[team] != 1) Problem("coach.dat: team %d has %d coaches (one)", team, coaches[team]);
+    for (const DatabaseFile& f : kDatabaseFiles) {
+      const std::string_view name = f.name;
+      if ((name == "tls.dat" || name == "hth.dat" || name == "riv.dat" || name == "shls.dat" || name == "ghls.dat") &&
+          league_.Slot(f.slot)->GetCount() == 0)
+        Problem("%s: holds no records", f.name);
     }
   }
 
