@@ -1,8 +1,9 @@
 // One off-screen frame of a generated arena-like scene through the software
 // driver: a tiled ground, a seating bowl, 24 box figures, a fifth of the
-// triangles alpha-blended, and 100 glyph quads. Reports triangles and shaded
-// pixels per second. The goal for the 640x480 mip-mapped frame is 120 frames/s
-// on one core (2.4 M triangles/s).
+// triangles alpha-blended, and 100 glyph quads. Reports what the rasteriser drew:
+// triangles that reached it and pixels shaded per second (from the driver's own
+// counts), beside the submitted triangles. The goal for the 640x480 mip-mapped frame
+// is 120 frames/s on one core and 2.4 M drawn triangles/s.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -104,6 +105,8 @@ void Frame(benchmark::State& state, uint32_t filter, uint32_t width, uint32_t he
   }
   std::vector<float> glyphUv(100 * 8, 0.5f);
 
+  auto* counted = static_cast<oddisw::Display*>(display);
+  const oddisw::Display::DrawCounts before = counted->counts();
   for (auto _ : state) {
     rc->BeginScene();
     for (Mesh* m : {&opaque, &blended}) {
@@ -118,9 +121,17 @@ void Frame(benchmark::State& state, uint32_t filter, uint32_t width, uint32_t he
     display->Present(1);
     benchmark::ClobberMemory();
   }
-  const double triangles = double(opaque.quads + blended.quads + 100) * 2.0;
-  state.counters["triangles/s"] = benchmark::Counter(triangles, benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["frame_pixels/s"] = benchmark::Counter(double(width) * height, benchmark::Counter::kIsIterationInvariantRate);
+  const oddisw::Display::DrawCounts after = counted->counts();
+  const double submitted = double(opaque.quads + blended.quads + 100) * 2.0;
+  state.counters["submitted_triangles/s"] =
+      benchmark::Counter(submitted, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["drawn_triangles/s"] =
+      benchmark::Counter(double(after.triangles - before.triangles), benchmark::Counter::kIsRate);
+  state.counters["shaded_pixels/s"] =
+      benchmark::Counter(double(after.pixels - before.pixels), benchmark::Counter::kIsRate);
+  state.counters["drawn_share"] =
+      state.iterations() > 0 ? double(after.triangles - before.triangles) / (submitted * double(state.iterations()))
+                             : 0.0;
   solid->Release();
   glass->Release();
   texture->Release();

@@ -75,6 +75,15 @@ class Display final : public OddiDisplay {
   // The pixels last shown on the window (ARGB8888), kept for checks; empty off-screen.
   bool ReadWindowPixels(std::vector<uint32_t>* out);
 
+  // What the rasteriser has drawn on this display: triangles that reached the walk (some
+  // pixel centre of their box inside the clip rectangle) and pixels that passed the depth
+  // test and were shaded. Only counted, never reset by drawing.
+  struct DrawCounts {
+    uint64_t triangles = 0;
+    uint64_t pixels = 0;
+  };
+  DrawCounts& counts() { return counts_; }
+
  private:
   void Allocate(uint32_t width, uint32_t height);
   void PresentToWindow();
@@ -83,6 +92,7 @@ class Display final : public OddiDisplay {
   Surface back_{0, 0, true};
   Surface front_{0, 0, true};
   std::vector<float> depth_;
+  DrawCounts counts_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

@@ -383,6 +383,7 @@ void Walk(Display& d, const DrawSetup& s, const Triangle& t) {
   const size_t pitch = surface.width();
   const int spanLength = s.perspSpan > 0 ? s.perspSpan : 1 << 30;
   const Plane &W = t.W, &U = t.U, &V = t.V, &Z = t.Z, &R = t.R;
+  uint64_t shaded = 0;
 
   for (int y = t.y0; y <= t.y1; ++y) {
     const float py = float(y) + 0.5f;
@@ -459,6 +460,7 @@ void Walk(Display& d, const DrawSetup& s, const Triangle& t) {
         const float depth = depth0 + Z.dx * fi;
         float& z = zrow[x];
         if (s.depthTest && depth > z) continue;
+        ++shaded;
         if constexpr (kDirect) {
           const int64_t at = int64_t(i);
           const int tu = int((fu + dfu * at) >> 16), tv = int((fv + dfv * at) >> 16);
@@ -506,6 +508,8 @@ void Walk(Display& d, const DrawSetup& s, const Triangle& t) {
       a = b;
     }
   }
+  ++d.counts().triangles;
+  d.counts().pixels += shaded;
 }
 
 using WalkFn = void (*)(Display&, const DrawSetup&, const Triangle&);
