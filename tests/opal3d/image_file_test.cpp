@@ -12,6 +12,7 @@
 
 #include "art_fixture.h"
 #include "core/byte_io.h"
+#include "core/data_files.h"
 #include "o3d/png_writer.h"
 #include "opal3d/image_file.h"
 
@@ -330,14 +331,17 @@ class ImageFileTest : public ArtTest {
   void SetUp() override {
     ArtTest::SetUp();
     dir_ = Scratch(std::string("ImageFile.") + testing::UnitTest::GetInstance()->current_test_info()->name());
-    old_ = fs::current_path();
-    fs::current_path(dir_);  // image names resolve under the current directory
+    // Image names resolve through the data-file locator: the test's folder is its start-up directory.
+    saved_startup_ = core::DataFileLocator::StartupDir();
+    saved_root_ = core::DataFileLocator::DataRoot();
+    core::DataFileLocator::RecordStartup(dir_.string(), "");
   }
   void TearDown() override {
-    fs::current_path(old_);
+    core::DataFileLocator::RecordStartup(saved_startup_, saved_root_);
     ArtTest::TearDown();
   }
-  fs::path dir_, old_;
+  fs::path dir_;
+  std::string saved_startup_, saved_root_;
 };
 
 TEST_F(ImageFileTest, HandlersAreChosenByExtensionOrByContent) {
