@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
   std::copy(pixels.begin(), pixels.end(), colour.GetPixels32());
   opal3d::tPalettizedImage mapped;
   mapped.Allocate(6, 4);
-  mapped.SetPalette(palette.data());
+  // SetPalette reads a whole 256-entry palette; this one has four colours.
+  for (size_t i = 0; i < palette.size(); ++i) mapped.SetPaletteEntry(static_cast<int>(i), palette[i]);
   for (int i = 0; i < 24; ++i) mapped.GetPixels()[i] = static_cast<uint8_t>(i % 4);
   failed += !tga.Write(colour, (dir + "/colour32.tga").c_str());
   failed += !tga.Write(mapped, (dir + "/mapped8.tga").c_str());

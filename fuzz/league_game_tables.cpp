@@ -48,7 +48,7 @@ void MakeMatch(League& l, int goals) {
   l.Get<UserGameLineTable>(slot::kUserGameLines)->GetRecord(0)->SetText(UserGameLine::userName, "BOB");
 }
 
-std::vector<std::uint8_t> Snapshot(const League& l) {
+[[maybe_unused]] std::vector<std::uint8_t> Snapshot(const League& l) {
   std::vector<std::uint8_t> out;
   for (int s : kGameSlots) {
     const RecordTable* t = l.Slot(s);

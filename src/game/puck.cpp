@@ -31,7 +31,6 @@ constexpr std::uint32_t kGlowColour = 0x80A4A4FF;
 constexpr std::uint32_t kHotGlowColour = 0x80FF3C63;
 constexpr std::uint32_t kRequestStickMove = 0x200000;
 constexpr std::uint32_t kRequestShot = 0x200;
-constexpr std::uint16_t kLivePlay = 1;
 
 std::int32_t Abs(std::int32_t v) { return v < 0 ? -v : v; }
 
