@@ -252,7 +252,8 @@ TEST(leaguedb, ValidateRefusesGarbageLikeDatabases) {
 TEST(leaguedb, DumpAndValidateRefuseWhatIsNotDatabaseText) {
   ScratchDir dir;
   const std::filesystem::path png = dir.path() / "teams.dat";
-  WriteFile(png, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 24));
+  static const char kPngStart[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10";
+  WriteFile(png, std::string(kPngStart, sizeof kPngStart - 1));
   EXPECT_EQ(RunTool("dump '" + png.string() + "'", dir.path() / "out.txt"), 1);
   EXPECT_NE(ReadFile(dir.path() / "out.txt").find("not database text"), std::string::npos)
       << ReadFile(dir.path() / "out.txt");
