@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "league/record_table.h"
+#include "league/rosters.h"
 
 namespace league {
 
@@ -315,6 +316,67 @@ class League {
   GameStar BestSkater() const;
   GameStar BestShutoutGoalie() const;
   GameStar WinningGoalieStar() const;
+
+  // The dressed players of the match: skaters then goalies (ListGameLineupSkaters,
+  // ListGameLineupGoalies); at most out.size() written, the full count returned.
+  int ListGameLineupPlayers(std::span<GameStar> out, int team) const;
+
+  // Line-ups and rosters, from the tables the mode picks. Every list writes at most
+  // out.size() entries and returns the full count; a short span keeps the first ones
+  // of the full order.
+  // The team's dressed skaters (goalies), each once, by last name.
+  int ListLineupSkaters(std::span<SkaterRecord*> out, int team) const;
+  int ListLineupGoalies(std::span<GoalieRecord*> out, int team) const;
+  // Skaters then goalies, each group by last name; or in line-slot table order; or the
+  // table order re-sorted by a player key.
+  int ListLineupPlayers(std::span<PlayerRef> out, int team) const;
+  int ListLineupPlayersUnsorted(std::span<PlayerRef> out, int team) const;
+  int ListLineupPlayersSortedBy(std::span<PlayerRef> out, int team, int key) const;
+  // Distinct players of the team with a skater (goalie) line slot below 100.
+  int CountDressedSkaters(int team) const;
+  int CountDressedGoalies(int team) const;
+  // A player with the season-eligible or created flag (or, in a season, any player
+  // when waive is set) who is dressed for no team (in a season) or no league-0 team.
+  bool IsFreeAgent(int player, bool isGoalie, bool waive) const;
+  int ListFreeAgents(std::span<PlayerRef> out, bool waive) const;
+  int ListCreatedPlayers(std::span<PlayerRef> out) const;
+  int ListCreatedLineupPlayers(std::span<PlayerRef> out, int team) const;
+  int ListAvailableCreatedPlayers(std::span<PlayerRef> out) const;
+  // Orders the records by the key (0-34) with the stable insertion of the lists.
+  void SortPlayerRecords(std::span<PlayerRef> records, int team, int key) const;
+  // Drop the injured players (and empty entries), keeping order; the freed tail is
+  // zero-filled. Returns the new count.
+  int DropInjuredPlayers(std::span<PlayerRef> records) const;
+  int DropInjuredEntries(std::span<GameStar> entries) const;
+  // A marked dressed player of the match's roster, drawn at random (skaters: only
+  // holders of slots 1-5 unless other); without one, the holder of slot 2 or 6 (8 or
+  // 43 with other). None when that slot is empty too.
+  GameStar PickMarkedPlayer(int team, bool goalie, bool other, SeedSource& seeds) const;
+  // The match roster entry of the goalie in slot 6 (43 with backup); null when none.
+  GameGoalie* GetLineGoalie(int team, bool backup) const;
+  // 0 the number is free on the team, 1 worn by a player listed but not dressed, 2
+  // worn by a dressed player (or a player without line slots).
+  int JerseyNumberState(int team, int number) const;
+  // Gives the player's roster slot on the team a number, the wanted one when free or
+  // worn by a player who is not dressed (who is renumbered); returns it (255: none).
+  int AssignJerseyNumber(int team, int player, bool isGoalie, int wanted);
+
+  // Roster changes. Each is whole or absent: a refused change leaves every slot
+  // table as it was.
+  RosterStatus SetLineSlot(int team, int lineSlot, int player);
+  RosterStatus AddPlayerToTeam(int team, int player, bool isGoalie, int* number);
+  RosterStatus RemovePlayerFromTeam(int team, int player, bool isGoalie);
+  RosterStatus TradePlayers(const TradeList& a, const TradeList& b);
+  RosterStatus DeletePlayer(int player, bool isGoalie);
+  // A created player from the editor's template, with a zeroed season line in a
+  // season; null with nothing changed when a table is full or no id is free.
+  SkaterRecord* AddSkater(const SkaterRecord& source);
+  GoalieRecord* AddGoalie(const GoalieRecord& source);
+
+  // The season lines of the team's dressed skaters (goalies) ordered by the field id;
+  // at most out.size() written, the full count returned.
+  int SortTeamSkaterLines(std::span<SkaterSeasonLine*> out, int team, int id) const;
+  int SortTeamGoalieLines(std::span<GoalieSeasonLine*> out, int team, int id) const;
 
   // The minimum games a record needs to qualify for rate statistics in a top list.
   void SetSortMinGames(int n) { sortMinGames_ = n; }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "league/league.h"
@@ -29,6 +30,13 @@ struct ScriptedGame {
   int leadAfter2 = 0;
   bool homeScoredFirst = false;
   bool played = true;
+};
+
+// The players of a team: dressed skaters, dressed goalies, skaters listed undressed.
+struct RosterShape {
+  int skaters = 20;
+  int goalies = 2;
+  int listed = 0;
 };
 
 class SyntheticLeague {
@@ -58,6 +66,26 @@ class SyntheticLeague {
     return *league_.Get<league::TeamSeasonStatsTable>(league::slot::kStandings);
   }
   void AddRivalry(int a, int b);
+
+  // Players and line-ups. Every team gets `skaters` dressed skaters and `goalies`
+  // dressed goalies, plus `listed` skaters listed at line slots 100 and up. Dressed
+  // skater k (0-based) plays line-up template place k: 0-11 the forwards of slots
+  // 1-3, 7-9, 10-12, 13-15; 12-17 the defence of 4-5, 19-20, 21-22; the power-play
+  // and penalty-kill units repeat them; 18 and up take extra slots 70, 71 ... Goalie g
+  // holds slot 6, 43, 44. Jerseys: skater k wears k + 2, goalie g 30 + g; last names
+  // "P00", "P01" ... sort in k order.
+  using RosterShape = league_test::RosterShape;
+  static int SkaterId(int team, int k) { return 1 + team * 40 + k; }
+  static int GoalieId(int team, int g) { return 3000 + team * 5 + g; }
+  // Masters (slots 2, 7), line and roster slots in the database tables (20, 22, 24,
+  // 26) and the same in the season copies (21, 23, 25, 27), each at its capacity.
+  // `special` gives some teams their own shape.
+  void AddRosters(RosterShape shape = RosterShape{}, std::initializer_list<std::pair<int, RosterShape>> special = {});
+  // A zeroed season line per master record (slots 1 and 6), with room to spare.
+  void AddSeasonLines();
+  // The match rosters (slots 4, 9) of the two teams' dressed players, line-slot order,
+  // with `home` set for the home team and F3 copied from the masters.
+  void AddGameRosters(int away, int home);
 
  private:
   league::League league_;
