@@ -58,7 +58,10 @@ constexpr int kFormatterIds[] = {0, 1, 4, 5, 8, 13, 18, 19, 20, 21, 23, 39};
 }  // namespace
 
 std::unique_ptr<DbSink> OpenFileSink(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::error_code ec;
+  if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::regular)
+    std::filesystem::remove(path, ec);
+  std::FILE* f = std::fopen(path.c_str(), "wbx");
   if (!f) return nullptr;
   return std::make_unique<FileSink>(f);
 }
@@ -81,6 +84,13 @@ int DbFile::OpenDbFile(int reserved, int mode, DbFileKind kind, std::string_view
   readPos_ = 0;
   writeFailed_ = false;
   if (mode == 0) {
+    // A save is read only from a file of the saves folder itself, never through a link.
+    std::error_code linkError;
+    if (kind != DbFileKind::kDatabase &&
+        std::filesystem::symlink_status(path, linkError).type() == std::filesystem::file_type::symlink) {
+      platform::LogF("League save %s is a link and was not read", path.c_str());
+      return kDbCannotOpen;
+    }
     if (!ReadWholeFile(path, content_)) {
       platform::LogF("Cannot open league file %s", path.c_str());
       content_.clear();
@@ -137,6 +147,7 @@ int DbFile::ReadLine() {
     if (!open_ || readPos_ >= content_.size()) {
       line_[0] = '\0';
       lineLength_ = 0;
+      endedAtMarker_ = false;
       return kDbEndOfData;
     }
     const char* start = content_.data() + readPos_;
@@ -154,8 +165,8 @@ int DbFile::ReadLine() {
     std::memcpy(line_, start, len);
     line_[len] = '\0';
     lineLength_ = len;
-    if (static_cast<unsigned char>(line_[0]) == 0xBB) return kDbEndOfData;
-    return kDbOk;
+    endedAtMarker_ = static_cast<unsigned char>(line_[0]) == 0xBB;
+    return endedAtMarker_ ? kDbEndOfData : kDbOk;
   }
 }
 
@@ -359,12 +370,14 @@ int DbFile::ReadGoalieHistoryLines(GoalieHistoryTable& table) {
   return ReadHistory<GoalieHistoryLine>(table, GoalieHistoryLine::kLayout);
 }
 
-int DbFile::WriteRecords(const RecordTable& table, bool createdOnly, int createdFieldIndex) {
+int DbFile::WriteRecords(const RecordTable& table, bool createdOnly, int createdFieldIndex, int alsoFieldIndex) {
   if (!open_ || mode_ == 0) return kDbNotOpen;
   const RecordLayout* layout = LayoutForTableId(table.GetTableId());
   for (int i = 0; i < table.GetCount(); ++i) {
     const std::uint8_t* record = table.GetRecordBytes(i);
-    if (createdOnly && (!layout || GetRawBits(record, layout->fields[createdFieldIndex]) == 0)) continue;
+    if (createdOnly && (!layout || (GetRawBits(record, layout->fields[createdFieldIndex]) == 0 &&
+                                    (alsoFieldIndex < 0 || GetRawBits(record, layout->fields[alsoFieldIndex]) == 0))))
+      continue;
     BeginFormat();
     FormatRecordLine(record, table.GetTableId());
     ComplementLine();
@@ -381,13 +394,16 @@ int DbFile::WriteTable(const RecordTable& table) {
 }
 
 int DbFile::WriteCreatedSkaters(const SkaterTable& table) {
-  const int status = WriteRecords(table, true, SkaterRecord::created);
+  // A season save also carries the duplicates of a team playing itself (flag46).
+  const int status = WriteRecords(table, true, SkaterRecord::created,
+                                  kind_ == DbFileKind::kSeasonSave ? SkaterRecord::flag46 : -1);
   if (status != kDbOk) return status;
   return WriteEndMarker();
 }
 
 int DbFile::WriteCreatedGoalies(const GoalieTable& table) {
-  const int status = WriteRecords(table, true, GoalieRecord::created);
+  const int status = WriteRecords(table, true, GoalieRecord::created,
+                                  kind_ == DbFileKind::kSeasonSave ? GoalieRecord::flag46 : -1);
   if (status != kDbOk) return status;
   return WriteEndMarker();
 }
@@ -419,7 +435,8 @@ int DbFile::ReadSettings(std::span<std::int32_t, kSettingsWords> words) {
 
 int DbFile::DeleteSave(std::string_view name) {
   // A save name is one plain file name inside the saves folder.
-  if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string_view::npos ||
+  if (name.empty() || name.size() > 35 || name == "." || name == ".." ||
+      name.find_first_of("/\\") != std::string_view::npos ||
       name.find('\0') != std::string_view::npos)
     return kDbBadArguments;
   const std::string path = paths_.Resolve("saves\\" + std::string(name));

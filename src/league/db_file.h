@@ -49,7 +49,8 @@ class DbSink {
   virtual bool Close() = 0;
 };
 using DbSinkFactory = std::function<std::unique_ptr<DbSink>(const std::string& path)>;
-// The plain file sink (created or truncated).
+// The plain file sink. The file is created exclusively, so a link planted at the
+// path is never written through; a stale regular file there is removed first.
 std::unique_ptr<DbSink> OpenFileSink(const std::string& path);
 
 class DbFile {
@@ -70,8 +71,10 @@ class DbFile {
   bool IsOpen() const { return open_; }
   DbFileKind Kind() const { return kind_; }
 
-  // Line layer.
+  // Line layer. ReadLine gives 8 both at an end-marker line and at the end of the
+  // file; EndedAtMarker tells the two apart (true after the marker).
   int ReadLine();
+  bool EndedAtMarker() const { return endedAtMarker_; }
   int WriteLine();
   void ComplementLine();
   void BeginParse();
@@ -100,19 +103,22 @@ class DbFile {
   int ReadHistoryLines(SkaterHistoryTable& table);
   int ReadGoalieHistoryLines(GoalieHistoryTable& table);
   int WriteTable(const RecordTable& table);
+  // The created players (in a season save also the duplicates with flag46) and the
+  // end marker.
   int WriteCreatedSkaters(const SkaterTable& table);
   int WriteCreatedGoalies(const GoalieTable& table);
   int WriteEndMarker();
   int WriteSettings(std::span<const std::int32_t, kSettingsWords> words);
   int ReadSettings(std::span<std::int32_t, kSettingsWords> words);
 
-  // Removes "saves\<name>": 1 removed, 13 absent, 14 cannot remove, 4 refused name.
+  // Removes "saves\<name>": 1 removed, 13 absent, 14 cannot remove, 4 refused name
+  // (not a plain listed name of at most 35 bytes).
   int DeleteSave(std::string_view name);
 
  private:
   template <class Line>
   int ReadHistory(RecordTable& table, const RecordLayout& layout);
-  int WriteRecords(const RecordTable& table, bool createdOnly, int createdFieldIndex);
+  int WriteRecords(const RecordTable& table, bool createdOnly, int createdFieldIndex, int alsoFieldIndex = -1);
   bool WriteBytes(const void* data, std::size_t size);
 
   const PathResolver& paths_;
@@ -126,6 +132,7 @@ class DbFile {
   std::size_t readPos_ = 0;
   std::unique_ptr<DbSink> sink_;
   bool writeFailed_ = false;
+  bool endedAtMarker_ = false;
 
   char line_[kDbLineCapacity] = {};
   std::size_t lineLength_ = 0;

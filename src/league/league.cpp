@@ -14,7 +14,15 @@ RecordTable* League::CreateSlot(int n, int tableId, int capacity) {
   table->Create(capacity);
   RecordTable* raw = table.get();
   SetSlot(n, std::move(table));
+  if (slotHook_) slotHook_(slotHookContext_, true, n);
   return raw;
+}
+
+void League::DestroySlot(int n) {
+  if (n < 1 || n > slot::kCount || !slots_[n - 1]) return;
+  slots_[n - 1]->Destroy();
+  slots_[n - 1].reset();
+  if (slotHook_) slotHook_(slotHookContext_, false, n);
 }
 
 void League::FreeTables() {

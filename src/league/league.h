@@ -79,6 +79,10 @@ namespace capacity {
 inline constexpr int kSeasonExtraSkaters = 150;  // slot 1: season skaters + this
 inline constexpr int kSkaters = 1850;
 inline constexpr int kCreatedSkaters = 150;
+// Room beside the created players for the duplicates of a team playing itself, which
+// are carried the same way (slots 3 and 8, season saves).
+inline constexpr int kSameTeamDuplicateSkaters = 100;
+inline constexpr int kSameTeamDuplicateGoalies = 50;
 inline constexpr int kGameSkaters = 54;
 inline constexpr int kSeasonExtraGoalies = 50;  // slot 6: season goalies + this
 inline constexpr int kGoalies = 350;
@@ -193,6 +197,15 @@ class League {
   void SetSlot(int n, std::unique_ptr<RecordTable> table);
   // Creates a table of the given id with n records in slot n (replacing any).
   RecordTable* CreateSlot(int n, int tableId, int capacity);
+  // Destroys the table of slot n; the slot is empty afterwards.
+  void DestroySlot(int n);
+  // Called with (true, n) by CreateSlot and (false, n) by DestroySlot, so tests can
+  // follow the order in which the league builds and tears down its tables.
+  using SlotHook = void (*)(void* context, bool created, int n);
+  void SetSlotHook(SlotHook hook, void* context) {
+    slotHook_ = hook;
+    slotHookContext_ = context;
+  }
   // Destroys and deletes every table, slot 1 to 48 in ascending order.
   void FreeTables();
 
@@ -385,6 +398,8 @@ class League {
  private:
   std::array<std::unique_ptr<RecordTable>, slot::kCount> slots_;
   int sortMinGames_ = 0;
+  SlotHook slotHook_ = nullptr;
+  void* slotHookContext_ = nullptr;
 };
 
 // Month (1-12) and day of month of a day of the year (1-366, leap-year calendar); a

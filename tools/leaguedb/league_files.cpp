@@ -1,6 +1,9 @@
 #include "league_files.h"
 
+#include <array>
+#include <cctype>
 #include <cstdio>
+#include <span>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -165,9 +168,116 @@ int Compile(const std::string& src, const std::string& out) {
   return 0;
 }
 
+namespace {
+
+// The sections of a save kind, found by the file name's suffix: slot and table id.
+struct SaveSection {
+  int slot;
+  int tableId;
+  const char* what;
+};
+const SaveSection kRosterSections[] = {
+    {20, 19, "skater line slots"}, {22, 19, "goalie line slots"}, {24, 20, "skater roster slots"},
+    {26, 20, "goalie roster slots"}, {17, 13, "coaches"}, {2, 1, "created skaters"}, {7, 5, "created goalies"},
+};
+const SaveSection kSeasonSections[] = {
+    {31, 23, "season header"},     {25, 20, "skater roster slots"}, {27, 20, "goalie roster slots"},
+    {21, 19, "skater line slots"}, {23, 19, "goalie line slots"},   {2, 1, "created skaters"},
+    {7, 5, "created goalies"},     {18, 13, "coaches"},             {1, 0, "skater season lines"},
+    {6, 4, "goalie season lines"}, {11, 8, "special teams"},        {19, 18, "season injuries"},
+    {28, 21, "schedule"},
+};
+const SaveSection kUserSections[] = {{35, 39, "user profiles"}};
+
+bool EndsWithNoCase(std::string_view s, std::string_view suffix) {
+  if (s.size() < suffix.size()) return false;
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    const char a = s[s.size() - suffix.size() + i], b = suffix[i];
+    if (std::tolower(static_cast<unsigned char>(a)) != std::tolower(static_cast<unsigned char>(b))) return false;
+  }
+  return true;
+}
+
+// One decoded line as TSV; false when it is not database text.
+bool DecodeLine(DbFile& db, const league::RecordLayout& layout, std::vector<std::uint8_t>& record, std::string& out) {
+  std::fill(record.begin(), record.end(), 0);
+  db.ComplementLine();
+  for (char c : db.Line()) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b != '\t' && (b < 0x20 || b > 0x7E)) return false;
+  }
+  db.BeginParse();
+  db.ParseFields(layout, record.data());
+  db.BeginFormat();
+  db.FormatFields(layout, record.data());
+  std::string_view line = db.Line();
+  if (!line.empty()) line.remove_suffix(1);
+  out.append(line);
+  out += '\n';
+  return true;
+}
+
+int DumpSave(const std::string& path, std::span<const SaveSection> sections, bool settings) {
+  const auto [dir, name] = SplitPath(path);
+  FolderResolver resolver(dir);
+  DbFile db(resolver);
+  if (db.OpenDbFile(0, 0, DbFileKind::kRosterSave, name) != league::kDbOk) {
+    std::fprintf(stderr, "%s: cannot read\n", path.c_str());
+    return 1;
+  }
+  std::string out;
+  if (settings) {
+    std::array<std::int32_t, league::kSettingsWords> words{};
+    if (db.ReadSettings(words) != league::kDbOk) {
+      std::fprintf(stderr, "%s: no settings line\n", path.c_str());
+      return 1;
+    }
+    out = "# settings: " + std::to_string(words.size()) + " words\n";
+    for (std::size_t i = 0; i < words.size(); ++i) out += (i ? "\t" : "") + std::to_string(words[i]);
+    out += '\n';
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
+  }
+  int index = 0;
+  for (const SaveSection& s : sections) {
+    ++index;
+    const league::RecordLayout& layout = *league::LayoutForTableId(s.tableId);
+    std::vector<std::uint8_t> record(layout.size);
+    std::string rows;
+    int count = 0;
+    while (db.ReadLine() == league::kDbOk) {
+      if (!DecodeLine(db, layout, record, rows)) {
+        std::fprintf(stderr, "%s section %d: not database text\n", path.c_str(), index);
+        return 1;
+      }
+      ++count;
+    }
+    if (!db.EndedAtMarker()) {
+      std::fprintf(stderr, "%s: cut before the end of section %d (%s)\n", path.c_str(), index, s.what);
+      return 1;
+    }
+    out += "# section " + std::to_string(index) + ": slot " + std::to_string(s.slot) + " " + s.what + ", " +
+           std::to_string(count) + " records\n";
+    out += HeaderRow(layout) + "\n" + rows;
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
+}  // namespace
+
 int Dump(const std::string& path) {
   const league::DatabaseFile* file = FileForPath(path);
   if (!file) {
+    std::error_code regular;
+    if (std::filesystem::is_regular_file(path, regular)) {
+      const std::string name = SplitPath(path).second;
+      if (EndsWithNoCase(name, "_GCH_Roster")) return DumpSave(path, kRosterSections, false);
+      if (EndsWithNoCase(name, "_GCH_User")) return DumpSave(path, kUserSections, false);
+      if (EndsWithNoCase(name, "_GCH_Settings")) return DumpSave(path, {}, true);
+      for (const char* suffix : {"_GCH_Season", "_GCH_Playoff", "_GCH_Tournament", "_GCH_Head2Head"})
+        if (EndsWithNoCase(name, suffix)) return DumpSave(path, kSeasonSections, false);
+    }
     std::fprintf(stderr, "%s: not a league database file\n", path.c_str());
     return 1;
   }

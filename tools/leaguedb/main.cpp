@@ -1,6 +1,6 @@
 // leaguedb: the league data tool.
 //   compile <src.tsv> <out.dat>   TSV with a header row -> complemented database file
-//   dump <file.dat>               database file -> TSV on standard output
+//   dump <file>                   database file or save (by suffix) -> TSV on standard output
 //   validate <dir>                reads every database file the way the game does and
 //                                 checks the league's rules; exit 1 on any problem
 //   generate --seed N <dir>       writes the default league's sources
@@ -16,7 +16,7 @@
 namespace {
 constexpr const char* kUsage =
     "usage: leaguedb compile <src.tsv> <out.dat>\n"
-    "       leaguedb dump <file.dat>\n"
+    "       leaguedb dump <file.dat or save>\n"
     "       leaguedb validate <dir>\n"
     "       leaguedb generate --seed N <dir>\n"
     "       leaguedb gen-schedule --games N --seed S [--league L] <database-dir>\n";

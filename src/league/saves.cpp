@@ -1,0 +1,397 @@
+// User profiles, roster saves, season saves and settings saves under "saves\".
+#include "league/saves.h"
+
+#include <algorithm>
+#include <bitset>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <set>
+#include <system_error>
+#include <vector>
+
+#include "league/season_tables.h"
+
+namespace league {
+
+std::string_view SaveSuffixForGameType(int gameType) {
+  switch (gameType) {
+    case 0: return kSeasonSuffix;
+    case 1: return kPlayoffSuffix;
+    case 2: return kTournamentSuffix;
+    case 3: return kHead2HeadSuffix;
+    default: return {};
+  }
+}
+
+namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EndsWithNoCase(std::string_view s, std::string_view suffix) {
+  if (s.size() < suffix.size()) return false;
+  const std::string_view tail = s.substr(s.size() - suffix.size());
+  for (std::size_t i = 0; i < suffix.size(); ++i)
+    if (Lower(tail[i]) != Lower(suffix[i])) return false;
+  return true;
+}
+
+bool IsPlainListedName(std::string_view name) {
+  return !name.empty() && name.size() <= kMaxListedNameLength && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+}  // namespace
+
+std::optional<SaveName> SaveName::ForSave(std::string_view name, std::string_view suffix) {
+  if (name.empty() || name.size() > kMaxSaveNameLength) return std::nullopt;
+  for (char c : name)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return std::nullopt;
+  return SaveName(std::string(name) + std::string(suffix));
+}
+
+std::optional<SaveName> SaveName::ForLoad(std::string_view fileName, std::string_view suffix) {
+  if (!IsPlainListedName(fileName) || !EndsWithNoCase(fileName, suffix)) return std::nullopt;
+  return SaveName(std::string(fileName));
+}
+
+bool EnsureSavesFolder(const PathResolver& paths) {
+  const std::string dir = paths.Resolve("saves");
+  if (dir.empty()) return false;
+  std::error_code ec;
+  if (std::filesystem::is_directory(dir, ec)) return true;
+  if (!std::filesystem::create_directories(dir, ec)) return false;
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
+  return true;
+}
+
+int ListSaves(const PathResolver& paths, std::span<SaveEntry> out, int listingKind) {
+  struct Group {
+    std::string_view suffix;  // empty: every file
+    std::uint32_t code;
+  };
+  std::vector<Group> groups;
+  switch (listingKind) {
+    case 0: groups = {{kHead2HeadSuffix, 0}}; break;
+    case 1: groups = {{kTournamentSuffix, 1}}; break;
+    case 2: groups = {{kPlayoffSuffix, 2}}; break;
+    case 3: groups = {{kSeasonSuffix, 3}}; break;
+    case 4: groups = {{kRosterSuffix, 4}}; break;
+    case 5: groups = {{kUserSuffix, 5}}; break;
+    case 6: groups = {{kSettingsSuffix, 6}}; break;
+    case 8: groups = {{kSeasonSuffix, 3}, {kPlayoffSuffix, 2}, {kTournamentSuffix, 1}, {kHead2HeadSuffix, 0}}; break;
+    default: groups = {{{}, 0}}; break;
+  }
+  const std::string dir = paths.Resolve("saves");
+  std::error_code ec;
+  struct Found {
+    std::string name;
+    std::uint32_t size;
+  };
+  std::vector<Found> files;
+  if (!dir.empty())
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code e2;
+      if (it->symlink_status(e2).type() != std::filesystem::file_type::regular) continue;
+      const std::string name = it->path().filename().string();
+      if (!IsPlainListedName(name) || EndsWithNoCase(name, ".tmp")) continue;
+      const std::uintmax_t size = it->file_size(e2);
+      files.push_back({name, static_cast<std::uint32_t>(std::min<std::uintmax_t>(
+                                 e2 ? 0 : size, std::numeric_limits<std::uint32_t>::max()))});
+    }
+  std::sort(files.begin(), files.end(), [](const Found& a, const Found& b) {
+    const auto less = [](char x, char y) { return Lower(x) < Lower(y); };
+    if (std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(), less)) return true;
+    if (std::lexicographical_compare(b.name.begin(), b.name.end(), a.name.begin(), a.name.end(), less)) return false;
+    return a.name < b.name;
+  });
+  std::size_t n = 0;
+  for (const Group& g : groups)
+    for (const Found& f : files) {
+      if (n >= out.size()) return static_cast<int>(n);
+      if (!g.suffix.empty() && !EndsWithNoCase(f.name, g.suffix)) continue;
+      SaveEntry& e = out[n++];
+      e = SaveEntry{};
+      std::memcpy(e.name.data(), f.name.data(), f.name.size());
+      e.size = f.size;
+      e.kind = g.code;
+    }
+  return static_cast<int>(n);
+}
+
+namespace {
+
+std::unique_ptr<RecordTable> NewTable(int tableId, int capacity) {
+  std::unique_ptr<RecordTable> t = NewTableForId(tableId);
+  t->Create(capacity);
+  return t;
+}
+
+// One section: 1, 8 when the file ends before its end marker, 11 when it overflows.
+int ReadSection(DbFile& db, RecordTable& t) {
+  const int s = db.ReadTable(t);
+  if (s != kDbOk) return s;
+  return db.EndedAtMarker() ? kDbOk : kDbEndOfData;
+}
+
+void StoreSaveName(League& league, std::string_view name) {
+  if (SeasonHeader* h = league.GetSeasonHeader()) h->SetText(SeasonHeader::saveName, name.substr(0, 9));
+}
+
+template <class T>
+T* As(const std::unique_ptr<RecordTable>& t) {
+  return static_cast<T*>(t.get());
+}
+
+}  // namespace
+
+int CheckSavedTables(const League& league, const SavedTables& t) {
+  if (!t.skaterLines || !t.goalieLines || !t.skaterRoster || !t.goalieRoster) return kDbTableFull;
+  // The file's players: flagged, in range and each id once.
+  std::set<int> ids;
+  const auto* dbSkaters = league.Get<SkaterTable>(slot::kSkaters);
+  const auto* dbGoalies = league.Get<GoalieTable>(slot::kGoalies);
+  auto fileOk = [&](int id, bool created, bool duplicate, int lo, int hi, int dupLo, int dupHi) {
+    const bool asCreated = created && id >= lo && id <= hi;
+    const bool asDuplicate = t.duplicatesAllowed && duplicate && id >= dupLo && id <= dupHi;
+    return (asCreated || asDuplicate) && ids.insert(id).second;
+  };
+  if (t.skaters)
+    for (const SkaterRecord& s : *t.skaters)
+      if (!fileOk(s.Get(SkaterRecord::playerId), s.Get(SkaterRecord::created), s.Get(SkaterRecord::flag46), 3650, 3799,
+                  3500, 3599))
+        return kDbTableFull;
+  if (t.goalies)
+    for (const GoalieRecord& g : *t.goalies)
+      if (!fileOk(g.Get(GoalieRecord::playerId), g.Get(GoalieRecord::created), g.Get(GoalieRecord::flag46), 3900, 3949,
+                  3600, 3649))
+        return kDbTableFull;
+  // A database player with a file player's id would be named twice.
+  if (dbSkaters)
+    for (const SkaterRecord& s : *dbSkaters)
+      if (!s.Get(SkaterRecord::created) && !s.Get(SkaterRecord::flag46) && ids.count(s.Get(SkaterRecord::playerId)))
+        return kDbTableFull;
+  if (dbGoalies)
+    for (const GoalieRecord& g : *dbGoalies)
+      if (!g.Get(GoalieRecord::created) && !g.Get(GoalieRecord::flag46) && ids.count(g.Get(GoalieRecord::playerId)))
+        return kDbTableFull;
+
+  auto exists = [&](int id, bool goalie) {
+    if (goalie) {
+      if (t.goalies && const_cast<GoalieTable*>(t.goalies)->FindByGoalie(id)) return true;
+      const GoalieRecord* g = dbGoalies ? const_cast<GoalieTable*>(dbGoalies)->FindByGoalie(id) : nullptr;
+      return g && !g->Get(GoalieRecord::created) && !g->Get(GoalieRecord::flag46);
+    }
+    if (t.skaters && const_cast<SkaterTable*>(t.skaters)->FindByPlayer(id)) return true;
+    const SkaterRecord* s = dbSkaters ? const_cast<SkaterTable*>(dbSkaters)->FindByPlayer(id) : nullptr;
+    return s && !s->Get(SkaterRecord::created) && !s->Get(SkaterRecord::flag46);
+  };
+  const auto* teams = league.Get<TeamTable>(slot::kTeams);
+  auto teamOk = [&](int team) {
+    return (teams && const_cast<TeamTable*>(teams)->FindByTeam(team)) || (t.team60Allowed && team == 60);
+  };
+  std::bitset<64> withLines;
+  for (const RosterSlotTable* r : {t.skaterRoster, t.goalieRoster})
+    for (const RosterSlot& s : *r)
+      if (!teamOk(s.Get(RosterSlot::teamId))) return kDbTableFull;
+  for (const LineSlotTable* l : {t.skaterLines, t.goalieLines})
+    for (const LineSlot& s : *l) {
+      if (!teamOk(s.Get(LineSlot::teamId))) return kDbTableFull;
+      withLines.set(static_cast<std::size_t>(s.Get(LineSlot::teamId)));
+    }
+  for (std::size_t team = 0; team < withLines.size(); ++team) {
+    if (!withLines.test(team)) continue;
+    for (bool goalie : {false, true}) {
+      std::bitset<4096> seen;
+      int dressed = 0;
+      for (const LineSlot& s : *(goalie ? t.goalieLines : t.skaterLines)) {
+        const int p = s.Get(LineSlot::playerId);
+        if (s.Get(LineSlot::teamId) != static_cast<int>(team) || s.Get(LineSlot::lineSlot) >= 100 ||
+            seen.test(static_cast<std::size_t>(p)) || !exists(p, goalie))
+          continue;
+        seen.set(static_cast<std::size_t>(p));
+        ++dressed;
+      }
+      const bool ok = goalie ? dressed >= 2 && dressed <= 3 : dressed >= 18 && dressed <= 27;
+      if (!ok) return kDbTableFull;
+    }
+  }
+  return kDbOk;
+}
+
+int WriteSettingsSave(DbFile& db, std::string_view name, std::span<const std::int32_t, kSettingsWords> words) {
+  const std::optional<SaveName> file = SaveName::ForSave(name, kSettingsSuffix);
+  if (!file) return kDbBadArguments;
+  int status = db.OpenDbFile(0, 1, DbFileKind::kSettingsSave, file->DbName());
+  if (status != kDbOk) return status;
+  status = db.WriteSettings(words);
+  const int closed = db.CloseDbFile();
+  return status != kDbOk ? status : closed;
+}
+
+int LoadUsers(League& league, DbFile& db, std::string_view fileName) {
+  const std::optional<SaveName> file = SaveName::ForLoad(fileName, kUserSuffix);
+  if (!file) return kDbBadArguments;
+  int status = db.OpenDbFile(0, 0, DbFileKind::kUserProfiles, file->DbName());
+  if (status != kDbOk) return status;
+  std::unique_ptr<RecordTable> users = NewTable(UserProfile::kTableId, capacity::kUserProfiles);
+  status = ReadSection(db, *users);
+  db.CloseDbFile();
+  if (status != kDbOk) return status;
+  for (const UserProfile& u : *As<UserProfileTable>(users)) {
+    const FieldDesc& f = UserProfile::Describe(UserProfile::userName);
+    if (!std::memchr(u.bytes + f.at, 0, f.width)) return kDbTableFull;
+  }
+  league.SetSlot(slot::kUserProfiles, std::move(users));
+  return kDbOk;
+}
+
+int SaveUsers(League& league, DbFile& db, std::string_view name) {
+  const std::optional<SaveName> file = SaveName::ForSave(name, kUserSuffix);
+  const RecordTable* users = league.Slot(slot::kUserProfiles);
+  if (!file) return kDbBadArguments;
+  if (!users) return kDbAbsent;
+  int status = db.OpenDbFile(0, 1, DbFileKind::kUserProfiles, file->DbName());
+  if (status != kDbOk) return status;
+  status = db.WriteTable(*users);
+  const int closed = db.CloseDbFile();
+  return status != kDbOk ? status : closed;
+}
+
+namespace {
+
+constexpr int kRosterSlots[] = {slot::kSkaterLineSlots, slot::kGoalieLineSlots, slot::kSkaterRosterSlots,
+                                slot::kGoalieRosterSlots, slot::kCoaches};
+
+}  // namespace
+
+int SaveRoster(League& league, DbFile& db, std::string_view name) {
+  if (league.mode != LeagueMode::kDatabaseLoaded) return kDbWrongMode;
+  const std::optional<SaveName> file = SaveName::ForSave(name, kRosterSuffix);
+  if (!file) return kDbBadArguments;
+  auto* skaters = league.Get<SkaterTable>(slot::kSkaters);
+  auto* goalies = league.Get<GoalieTable>(slot::kGoalies);
+  for (int n : kRosterSlots)
+    if (!league.Slot(n)) return kDbAbsent;
+  if (!skaters || !goalies) return kDbAbsent;
+  int status = db.OpenDbFile(0, 1, DbFileKind::kRosterSave, file->DbName());
+  if (status != kDbOk) return status;
+  for (int n : kRosterSlots)
+    if (status == kDbOk) status = db.WriteTable(*league.Slot(n));
+  if (status == kDbOk) status = db.WriteCreatedSkaters(*skaters);
+  if (status == kDbOk) status = db.WriteCreatedGoalies(*goalies);
+  const int closed = db.CloseDbFile();
+  if (status == kDbOk) status = closed;
+  if (status == kDbOk) StoreSaveName(league, name);
+  return status;
+}
+
+int LoadRoster(League& league, DbFile& db, std::string_view fileName) {
+  if (league.mode != LeagueMode::kDatabaseLoaded) return kDbWrongMode;
+  const std::optional<SaveName> file = SaveName::ForLoad(fileName, kRosterSuffix);
+  if (!file) return kDbBadArguments;
+  auto* skaters = league.Get<SkaterTable>(slot::kSkaters);
+  auto* goalies = league.Get<GoalieTable>(slot::kGoalies);
+  if (!skaters || !goalies) return kDbAbsent;
+  int status = db.OpenDbFile(0, 0, DbFileKind::kRosterSave, file->DbName());
+  if (status != kDbOk) return status;
+  // Phase 1: every section into a table of its own.
+  std::unique_ptr<RecordTable> sections[7] = {
+      NewTable(LineSlot::kTableId, capacity::kSkaterLineSlots),
+      NewTable(LineSlot::kTableId, capacity::kGoalieLineSlots),
+      NewTable(RosterSlot::kTableId, capacity::kSkaterRosterSlots),
+      NewTable(RosterSlot::kTableId, capacity::kGoalieRosterSlots),
+      NewTable(CoachRecord::kTableId, capacity::kCoaches),
+      NewTable(SkaterRecord::kTableId, capacity::kCreatedSkaters),
+      NewTable(GoalieRecord::kTableId, capacity::kCreatedGoalies),
+  };
+  for (auto& t : sections)
+    if (status == kDbOk) status = ReadSection(db, *t);
+  db.CloseDbFile();
+  if (status != kDbOk) return status;
+  SavedTables saved;
+  saved.skaterLines = As<LineSlotTable>(sections[0]);
+  saved.goalieLines = As<LineSlotTable>(sections[1]);
+  saved.skaterRoster = As<RosterSlotTable>(sections[2]);
+  saved.goalieRoster = As<RosterSlotTable>(sections[3]);
+  saved.skaters = As<SkaterTable>(sections[5]);
+  saved.goalies = As<GoalieTable>(sections[6]);
+  status = CheckSavedTables(league, saved);
+  if (status != kDbOk) return status;
+  const auto countDatabase = [](const auto& table, auto createdField) {
+    int n = 0;
+    for (const auto& r : table) n += r.Get(createdField) ? 0 : 1;
+    return n;
+  };
+  if (countDatabase(*skaters, SkaterRecord::created) + sections[5]->GetCount() > skaters->GetCapacity() ||
+      countDatabase(*goalies, GoalieRecord::created) + sections[6]->GetCount() > goalies->GetCapacity())
+    return kDbTableFull;
+  // Phase 2: nothing below can fail.
+  for (int i = 0; i < 5; ++i) league.SetSlot(kRosterSlots[i], std::move(sections[i]));
+  RemoveCreatedSkaters(*skaters);
+  RemoveCreatedGoalies(*goalies);
+  for (const SkaterRecord& s : *As<SkaterTable>(sections[5])) *skaters->Append() = s;
+  for (const GoalieRecord& g : *As<GoalieTable>(sections[6])) *goalies->Append() = g;
+  StoreSaveName(league, fileName);
+  return kDbOk;
+}
+
+int ReloadDatabaseRosters(League& league, DbFile& db) {
+  constexpr int kSlots[] = {slot::kSkaters,         slot::kGoalies,         slot::kTeams,
+                            slot::kCoaches,         slot::kSkaterLineSlots, slot::kGoalieLineSlots,
+                            slot::kSkaterRosterSlots, slot::kGoalieRosterSlots};
+  std::vector<std::pair<int, std::unique_ptr<RecordTable>>> read;
+  for (int n : kSlots) {
+    const DatabaseFile* f = nullptr;
+    for (const DatabaseFile& d : kDatabaseFiles)
+      if (d.slot == n) f = &d;
+    std::unique_ptr<RecordTable> t = NewTable(f->tableId, f->capacity);
+    int status = db.OpenDbFile(0, 0, DbFileKind::kDatabase, std::string("database\\") + f->name);
+    if (status != kDbOk) return status;
+    status = db.ReadTable(*t);
+    db.CloseDbFile();
+    if (status != kDbOk) return status;
+    read.emplace_back(n, std::move(t));
+  }
+  for (auto& [n, t] : read) league.SetSlot(n, std::move(t));
+  return kDbOk;
+}
+
+int SaveSeason(League& league, DbFile& db, std::string_view name) {
+  SeasonHeader* h = league.GetSeasonHeader();
+  const std::string_view suffix = h ? SaveSuffixForGameType(h->Get(SeasonHeader::gameType)) : std::string_view();
+  if (suffix.empty()) return kDbWrongMode;
+  const std::optional<SaveName> file = SaveName::ForSave(name, suffix);
+  if (!file) return kDbBadArguments;
+  constexpr int kBefore[] = {slot::kSeasonHeader, slot::kSeasonSkaterRosterSlots, slot::kSeasonGoalieRosterSlots,
+                             slot::kSeasonSkaterLineSlots, slot::kSeasonGoalieLineSlots};
+  constexpr int kAfter[] = {slot::kSeasonCoaches, slot::kSkaterSeasonLines, slot::kGoalieSeasonLines,
+                            slot::kSpecialTeams, slot::kSeasonInjuries, slot::kSchedule};
+  auto* skaters = league.Get<SkaterTable>(slot::kSkaters);
+  auto* goalies = league.Get<GoalieTable>(slot::kGoalies);
+  for (int n : kBefore)
+    if (!league.Slot(n)) return kDbAbsent;
+  for (int n : kAfter)
+    if (!league.Slot(n)) return kDbAbsent;
+  if (!skaters || !goalies) return kDbAbsent;
+  // The name is stored first, so the saved header carries it; a failed save puts the
+  // old one back.
+  const std::string oldName(h->Text(SeasonHeader::saveName));
+  StoreSaveName(league, name);
+  int status = db.OpenDbFile(0, 1, DbFileKind::kSeasonSave, file->DbName());
+  if (status == kDbOk) {
+    for (int n : kBefore)
+      if (status == kDbOk) status = db.WriteTable(*league.Slot(n));
+    if (status == kDbOk) status = db.WriteCreatedSkaters(*skaters);
+    if (status == kDbOk) status = db.WriteCreatedGoalies(*goalies);
+    for (int n : kAfter)
+      if (status == kDbOk) status = db.WriteTable(*league.Slot(n));
+    const int closed = db.CloseDbFile();
+    if (status == kDbOk) status = closed;
+  }
+  if (status != kDbOk) h->SetText(SeasonHeader::saveName, oldName);
+  return status;
+}
+
+}  // namespace league

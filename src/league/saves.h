@@ -1,0 +1,96 @@
+#pragma once
+// The user's files under "saves\": user profiles, roster saves, season saves and
+// settings saves, and their listing. Every load reads each section into a table of
+// its own, checks the lot and only then swaps it in, so a refused file changes
+// nothing; every save goes through the file layer's temporary file and rename, so a
+// failed write leaves the previous save as it was.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "league/db_file.h"
+#include "league/league.h"
+
+namespace league {
+
+inline constexpr std::string_view kSeasonSuffix = "_GCH_Season";
+inline constexpr std::string_view kPlayoffSuffix = "_GCH_Playoff";
+inline constexpr std::string_view kTournamentSuffix = "_GCH_Tournament";
+inline constexpr std::string_view kHead2HeadSuffix = "_GCH_Head2Head";
+inline constexpr std::string_view kRosterSuffix = "_GCH_Roster";
+inline constexpr std::string_view kUserSuffix = "_GCH_User";
+inline constexpr std::string_view kSettingsSuffix = "_GCH_Settings";
+inline constexpr std::string_view kUsersStatsName = "UsersStats";
+inline constexpr std::size_t kMaxSaveNameLength = 20;   // a name to save under
+inline constexpr std::size_t kMaxListedNameLength = 35; // a file name in the listing
+
+// The season-save suffix of a game type (0-3); empty for any other.
+std::string_view SaveSuffixForGameType(int gameType);
+
+// A save's file name that passed its check: a name to save under is 1-20 of
+// [A-Za-z0-9_] followed by its suffix; a listed name to load is a plain name of at
+// most 35 bytes (no '/', '\' or NUL, not "." or "..") ending in the suffix, compared
+// without regard to case (an empty suffix accepts any).
+class SaveName {
+ public:
+  static std::optional<SaveName> ForSave(std::string_view name, std::string_view suffix);
+  static std::optional<SaveName> ForLoad(std::string_view fileName, std::string_view suffix);
+  const std::string& FileName() const { return file_; }
+  // The name the file layer resolves: "saves\" and the file name.
+  std::string DbName() const { return "saves\\" + file_; }
+
+ private:
+  explicit SaveName(std::string file) : file_(std::move(file)) {}
+  std::string file_;
+};
+
+// One entry of the listing (44 bytes in the listing screens' memory).
+struct SaveEntry {
+  std::array<char, 36> name{};  // zero-terminated, suffix included
+  std::uint32_t size = 0;       // bytes, saturated
+  std::uint32_t kind = 0;       // listing kind code
+};
+// Listing kinds: 0 head-to-head, 1 tournament, 2 playoff, 3 season, 4 roster, 5 user
+// profiles, 6 settings; 8 the four season kinds (season, playoff, tournament,
+// head-to-head); 7 or any other value every file (code 0). Only regular files are
+// listed, never a name over 35 bytes or a ".tmp" leftover; each group is sorted
+// without regard to case. Writes at most out.size() and returns how many it wrote.
+int ListSaves(const PathResolver& paths, std::span<SaveEntry> out, int listingKind);
+// Makes "saves" under the writable root (owner-only) when it is missing.
+bool EnsureSavesFolder(const PathResolver& paths);
+
+// The tables a roster or season save brings: its slot sections and its players.
+struct SavedTables {
+  const LineSlotTable* skaterLines = nullptr;
+  const LineSlotTable* goalieLines = nullptr;
+  const RosterSlotTable* skaterRoster = nullptr;
+  const RosterSlotTable* goalieRoster = nullptr;
+  const SkaterTable* skaters = nullptr;  // the file's players
+  const GoalieTable* goalies = nullptr;
+  bool duplicatesAllowed = false;  // a season of a team against itself
+  bool team60Allowed = false;
+};
+// 1 when the tables keep the limits a loaded save must keep, else 11: created
+// players flagged and in their id ranges (duplicates 3500-3599/3600-3649 where
+// allowed), no id twice, slots naming existing teams, and every team with slots
+// dressing 18-27 skaters and 2-3 goalies who exist in the league's database players
+// or the file.
+int CheckSavedTables(const League& league, const SavedTables& t);
+
+int WriteSettingsSave(DbFile& db, std::string_view name, std::span<const std::int32_t, kSettingsWords> words);
+// fileName is a listed name (the shell passes "UsersStats_GCH_User").
+int LoadUsers(League& league, DbFile& db, std::string_view fileName);
+int SaveUsers(League& league, DbFile& db, std::string_view name);
+// Mode 1 only (else 12).
+int SaveRoster(League& league, DbFile& db, std::string_view name);
+int LoadRoster(League& league, DbFile& db, std::string_view fileName);
+// The players, teams, coaches and slots of the database files again (every file read
+// before any table changes); the created players are gone afterwards.
+int ReloadDatabaseRosters(League& league, DbFile& db);
+// A season in progress (game type 0-3): 13 sections.
+int SaveSeason(League& league, DbFile& db, std::string_view name);
+
+}  // namespace league
