@@ -34,10 +34,21 @@ class ScreenDataTable : public ScreenKeyedItem {
   std::uint16_t Count() const { return count_; }
   std::uint16_t EntrySize() const { return entry_size_; }
 
+  // Tables of texts (records 7 and 35) hold u32 offsets from a base inside their record;
+  // they stay offsets in the image and are resolved here. The text must end (NUL) before
+  // the record's end; otherwise, or for a table without a base, null.
+  void SetTextBase(const std::uint8_t* base, const std::uint8_t* end) {
+    text_base_ = base;
+    text_end_ = end;
+  }
+  const char* TextAt(std::size_t i) const;
+
  private:
   std::uint8_t* entries_;
   std::uint16_t count_;
   std::uint16_t entry_size_;
+  const std::uint8_t* text_base_ = nullptr;
+  const std::uint8_t* text_end_ = nullptr;
 };
 
 // Base of the objects of the resource registry; its properties live in the file image.
@@ -58,6 +69,9 @@ bool AddBlock(std::uint16_t id, std::uint16_t screen, std::span<std::uint8_t> by
 const ScreenBlock* FindBlock(std::uint16_t id, std::uint16_t screen);
 bool AddDataTable(std::uint16_t id, std::uint16_t screen, std::uint8_t* entries, std::uint16_t count,
                   std::uint16_t entry_size);
+// A table whose u32 entries are text offsets from text_base, texts ending before end.
+bool AddTextTable(std::uint16_t id, std::uint16_t screen, std::uint8_t* entries, std::uint16_t count,
+                  const std::uint8_t* text_base, const std::uint8_t* end);
 const ScreenDataTable* FindDataTable(std::uint16_t id, std::uint16_t screen);
 
 }  // namespace gui

@@ -5,6 +5,7 @@
 
 #include "core/block_heap.h"
 #include "gui/element_types.h"
+#include "gui/screen_file_reader.h"
 #include "gui/screen_element.h"
 #include "gui/screen_node.h"
 #include "gui/screen_variables.h"
@@ -51,6 +52,7 @@ void ScreenEngineContext::RemoveScreen(std::uint32_t screen) {
     resources.RemoveAll();
     blocks.DeleteAll();
     data_tables.DeleteAll();
+    data_blocks.DeleteAll();
     return;
   }
   const auto layer = static_cast<std::uint16_t>(screen);
@@ -60,6 +62,7 @@ void ScreenEngineContext::RemoveScreen(std::uint32_t screen) {
   resources.RemoveScreen(layer);
   blocks.DeleteScreen(layer);
   data_tables.DeleteScreen(layer);
+  data_blocks.DeleteScreen(layer);
 }
 
 namespace ScreenEngine {
@@ -69,6 +72,7 @@ ScreenEngineContext* CreateContext(ScreenVariableTable* table) {
   if (!g_ScreenContext) {
     g_ScreenContext = new ScreenEngineContext(table);
     RegisterElementTypes(g_ScreenContext->elements);
+    RegisterRecordTypes(*g_ScreenContext);
   } else {
     g_ScreenContext->variables = table;
   }

@@ -4,11 +4,13 @@
 // talks to it through the ScreenEngine functions: widget values, the clock, object ids.
 // The engine runs on one thread (the game thread); debug builds check that every flat
 // function is called on the thread that created the context.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <thread>
 
 #include "gui/screen_element_registry.h"
+#include "gui/screen_format.h"
 #include "gui/screen_frame.h"
 #include "gui/screen_list.h"
 #include "gui/screen_messages.h"
@@ -19,6 +21,12 @@ namespace gui {
 
 class ScreenNode;
 class ScreenVariableTable;
+struct ScreenRecord;
+struct ScreenRecordResult;
+
+// Builds the object of a screen file record (see ScreenFileReader); each record class
+// registers one for its types in the context.
+using ScreenRecordConstructor = ScreenRecordResult (*)(const ScreenRecord& record);
 
 // Plays a sound event with its parameter (the sound manager's dispatcher).
 using ScreenSoundHook = std::function<void(std::uint32_t event, std::uint32_t param)>;
@@ -41,7 +49,7 @@ struct ScreenEngineContext {
   ~ScreenEngineContext();
 
   // Removes every object of a screen (kAllScreens: of every screen): its timers, frames,
-  // nodes, elements and resources, blocks and data tables, in this order.
+  // nodes, elements and resources, blocks, data tables and data block, in this order.
   void RemoveScreen(std::uint32_t screen);
 
   ScreenTimerList timers;  // with the engine clock
@@ -53,6 +61,9 @@ struct ScreenEngineContext {
   ScreenVariableTable* variables;
   ScreenList blocks;
   ScreenList data_tables;
+  ScreenList data_blocks;  // the screen data of record 0, one holder per screen
+  // Record constructors by record type; null: the class is not built, nothing is made.
+  std::array<ScreenRecordConstructor, kHighestRecordType + 1> record_constructors{};
   // The app's origin in design units, which frames add to their position.
   std::int32_t origin_x_units = 0;
   std::int32_t origin_y_units = 0;

@@ -1,0 +1,282 @@
+// screencheck: compiled screens against the program's item tables, the language files
+// and the art files, and against the mistakes the engine would let pass silently.
+#include <functional>
+#include <map>
+#include <set>
+
+#include "core/byte_io.h"
+#include "core/language_tables.h"
+#include "gui/screen_format.h"
+#include "gui/screen_properties.h"
+#include "o3d/o3d_writer.h"
+#include "opal3d/names.h"
+#include "screen/screen_source.h"
+#include "textsrc/text_source.h"
+
+namespace screen {
+
+namespace {
+
+struct Rec {
+  gui::WalkedRecord walked;
+  gui::RecordParts parts;
+  bool usable = false;
+  std::string where;
+};
+
+// Names of every chunk whose first field is a name: images, textures, fonts.
+void CollectArtNames(const std::vector<std::uint8_t>& file, std::size_t pos, std::size_t end, int depth,
+                     std::set<std::uint32_t>* hashes) {
+  if (depth > 16) return;
+  while (end - pos >= 6) {
+    core::ByteReader r(file.data() + pos, end - pos);
+    const std::uint16_t id = r.U16();
+    const std::uint32_t size = r.U32();
+    if (size < 6 || size > end - pos) return;
+    const o3d::ChunkSchema* schema = o3d::FindSchema(id);
+    std::size_t child = pos + 6;
+    bool fields_ok = true;
+    if (schema) {
+      for (std::size_t f = 0; f < schema->fields.size() && fields_ok; ++f) {
+        switch (schema->fields[f].type) {
+          case o3d::FieldType::kU8:
+            r.U8();
+            break;
+          case o3d::FieldType::kU16:
+            r.U16();
+            break;
+          case o3d::FieldType::kU32:
+          case o3d::FieldType::kF32:
+            r.U32();
+            break;
+          case o3d::FieldType::kString: {
+            const std::uint8_t length = r.U8();
+            std::string name(length, '\0');
+            r.Bytes(name.data(), length);
+            if (r.ok() && f == 0 && std::string(schema->fields[f].name) == "name")
+              hashes->insert(opal3d::NameHash(name.c_str()));
+            break;
+          }
+          case o3d::FieldType::kBytes:
+            fields_ok = false;
+            break;
+        }
+      }
+      child = pos + r.offset();
+    }
+    if (r.ok() && (id == 0x0001 || (schema && fields_ok && !schema->subChunks.empty())))
+      CollectArtNames(file, child, pos + size, depth + 1, hashes);
+    pos += size;
+  }
+}
+
+class Checker {
+ public:
+  explicit Checker(const CheckInputs& in) : in_(in) {}
+
+  std::vector<std::string> Run() {
+    for (const std::string& path : in_.item_tables) {
+      std::vector<std::string> errors;
+      items_.Load(path, &errors);
+      for (const std::string& e : errors) problems_.push_back(e);
+    }
+    core::LanguageTables::Create(1);
+    for (const std::string& path : in_.languages) {
+      std::string text, error;
+      if (!textsrc::ReadFile(path, &text, &error)) {
+        problems_.push_back(error);
+        continue;
+      }
+      language_files_.emplace_back(text.begin(), text.end());
+      if (!core::LanguageTables::Get()->AddTable(language_files_.back().data(), language_files_.back().size()))
+        problems_.push_back(path + ": not a usable language file");
+    }
+    for (const std::string& path : in_.art) {
+      std::string text, error;
+      if (!textsrc::ReadFile(path, &text, &error)) {
+        problems_.push_back(error);
+        continue;
+      }
+      const std::vector<std::uint8_t> file(text.begin(), text.end());
+      CollectArtNames(file, 0, file.size(), 0, &art_names_);
+    }
+    for (const std::string& path : in_.screens) CheckScreen(path);
+    for (const std::vector<std::uint8_t>& file : language_files_)
+      core::LanguageTables::Get()->RemoveTable(file.data());
+    core::LanguageTables::Destroy();
+    return problems_;
+  }
+
+ private:
+  void Problem(const Rec& r, const std::string& message) { problems_.push_back(r.where + ": " + message); }
+
+  void CheckScreen(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    std::map<std::size_t, std::string> where;
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".bin") == 0) {
+      std::string text, error;
+      if (!textsrc::ReadFile(path, &text, &error)) return problems_.push_back(error);
+      bytes.assign(text.begin(), text.end());
+    } else {
+      CompileResult result = CompileScreenFile(path, in_.compile);
+      for (const std::string& e : result.errors) problems_.push_back(e);
+      if (!result.ok()) return;
+      bytes = result.bytes;
+      for (const CompiledRecord& r : result.records) where[r.offset] = r.where;
+    }
+    std::vector<Rec> records;
+    gui::WalkScreenFile(
+        bytes,
+        [&](const gui::WalkedRecord& w) {
+          Rec r{w, {}, false, {}};
+          r.usable = gui::FindRecordSchema(w.type) &&
+                     gui::CheckRecord(std::span(bytes).subspan(w.offset, w.length), &r.parts).empty();
+          auto it = where.find(w.offset);
+          r.where = it != where.end() ? it->second : path + ": record at byte " + std::to_string(w.offset);
+          records.push_back(r);
+        },
+        [&](const std::string& p) { problems_.push_back(path + ": " + p); });
+    std::map<std::uint16_t, const Rec*> by_id;
+    for (const Rec& r : records)
+      if (r.walked.ids) by_id[r.walked.first_id] = &r;
+    auto record_at = [&](std::uint16_t id) -> const Rec* {
+      auto it = by_id.find(id);
+      return it == by_id.end() ? nullptr : it->second;
+    };
+    const std::span<const std::uint8_t> all(bytes);
+    auto prop = [&](const Rec& r, std::uint16_t id, std::size_t word) -> std::optional<std::uint32_t> {
+      std::vector<std::uint8_t> copy(all.begin() + static_cast<std::ptrdiff_t>(r.walked.offset + r.parts.props_begin),
+                                     all.begin() + static_cast<std::ptrdiff_t>(r.walked.offset + r.parts.props_end + 2));
+      gui::PropertyList list(copy.data(), copy.data() + copy.size());
+      const std::uint8_t* v = list.FindValue(id, word);
+      if (!v) return std::nullopt;
+      std::uint32_t value = gui::LoadWord(v);
+      if (id == gui::kPropReference) value |= static_cast<std::uint32_t>(gui::LoadWord(v + 2)) << 16;
+      return value;
+    };
+
+    // Children by link, for the reachability checks.
+    std::map<std::uint16_t, std::vector<std::uint16_t>> children;
+    for (const Rec& r : records) {
+      if (!r.usable) continue;
+      const auto b = all.subspan(r.walked.offset, r.walked.length);
+      const std::uint16_t type = r.walked.type;
+      if (type == gui::kRecLink) children[gui::LoadU16(b, 4)].push_back(gui::LoadU16(b, 6));
+      const gui::RecordSchema* schema = gui::FindRecordSchema(type);
+      const bool has_props = schema->layout != gui::RecordLayout::kFields &&
+                             schema->layout != gui::RecordLayout::kPropertyRows &&
+                             schema->layout != gui::RecordLayout::kCurve &&
+                             schema->layout != gui::RecordLayout::kItemList &&
+                             schema->layout != gui::RecordLayout::kMessagePairs &&
+                             schema->layout != gui::RecordLayout::kScreenData;
+
+      // Widget ids.
+      if ((type == 10 || type == 11 || type == 38 || (type == gui::kRecConstant && b[8] != 0)) && !in_.item_tables.empty()) {
+        const std::uint16_t widget = gui::LoadU16(b, 4);
+        if (widget != 0xFFFF && items_.NameOf(widget).empty())
+          Problem(r, "widget id " + std::to_string(widget) + " is in no item table");
+      }
+      // Text ids.
+      auto check_text = [&](std::uint32_t id) {
+        if (in_.languages.empty()) return;
+        if (std::string(core::LanguageTables::Get()->Lookup(id)) == core::kTranslationMissing)
+          Problem(r, "text id " + std::to_string(id) + " is missing from the language files");
+      };
+      if (type >= 4 && type <= 8 && has_props)
+        if (auto id = prop(r, gui::kPropReference, 0)) check_text(*id);
+      if (type == 8 || type == 182)
+        for (std::uint32_t i = 0; i < r.parts.count; ++i) check_text(gui::LoadU32(b, r.parts.table + 4 + 4 * i));
+      // Fonts and images.
+      auto check_art = [&](std::uint32_t hash, const char* what) {
+        if (in_.art.empty() || art_names_.count(hash)) return;
+        Problem(r, std::string(what) + " " + std::to_string(hash) + " names nothing in the art files");
+      };
+      if (type == 9)
+        if (auto id = prop(r, gui::kPropReference, 0)) check_art(*id, "font");
+      if (type == 2 || type == 37)
+        if (auto id = prop(r, gui::kPropReference, 0)) check_art(*id, "image");
+      if (type == 3)
+        for (std::uint32_t i = 0; i < r.parts.count; ++i) check_art(gui::LoadU32(b, r.parts.table + 4 * i), "image");
+      // Containers without a frame.
+      if (has_props && (type == 2 || type == 3 || type == 4 || type == 5 || type == 6 || type == 7 || type == 8 ||
+                        type == 28 || type == 35 || type == 36 || type == 37 || type == 171 || type == 173)) {
+        const auto group = prop(r, gui::kPropGroup, 0);
+        const Rec* frame = group ? record_at(static_cast<std::uint16_t>(*group)) : nullptr;
+        if (!frame || (frame->walked.type != gui::kRecFrame && frame->walked.type != gui::kRecFrame2))
+          Problem(r, "container without a frame (its group names none)");
+      }
+      if (type == 33) Problem(r, "code node: nothing sends codes, so it never acts");
+    }
+
+    // Message cycles that no list selector breaks.
+    auto is_selector = [&](std::uint16_t id) {
+      const Rec* r = record_at(id);
+      return r && (r->walked.type == 17 || r->walked.type == 18 || r->walked.type == 19 || r->walked.type == 23);
+    };
+    std::map<std::uint16_t, int> state;  // 0 new, 1 on the path, 2 done
+    std::vector<std::uint16_t> path_ids;
+    std::set<std::uint16_t> reported;
+    std::function<void(std::uint16_t)> visit = [&](std::uint16_t id) {
+      state[id] = 1;
+      path_ids.push_back(id);
+      for (std::uint16_t c : children[id]) {
+        if (state[c] == 1) {
+          auto start = std::find(path_ids.begin(), path_ids.end(), c);
+          bool broken = false;
+          std::string cycle;
+          for (auto it = start; it != path_ids.end(); ++it) {
+            broken = broken || is_selector(*it);
+            cycle += "o" + std::to_string(*it) + " -> ";
+          }
+          if (!broken && !reported.count(c)) {
+            reported.insert(c);
+            const Rec* r = record_at(c);
+            problems_.push_back((r ? r->where : path) + ": message cycle " + cycle + "o" + std::to_string(c) +
+                                " that no list selector breaks");
+          }
+        } else if (state[c] == 0) {
+          visit(c);
+        }
+      }
+      path_ids.pop_back();
+      state[id] = 2;
+    };
+    for (const auto& [id, list] : children)
+      if (state[id] == 0) visit(id);
+
+    // Int nodes bound to action items that activation or refresh reaches: they write
+    // their row on every message, so the action would run again.
+    std::set<std::uint16_t> reached;
+    std::vector<std::uint16_t> todo;
+    for (const Rec& r : records) {
+      const std::uint16_t t = r.walked.type;
+      if (r.usable && (t == gui::kRecConstant || t == 17 || t == 18 || t == 19 || t == 20 || t == 23))
+        todo.push_back(r.walked.first_id);
+    }
+    while (!todo.empty()) {
+      const std::uint16_t id = todo.back();
+      todo.pop_back();
+      for (std::uint16_t c : children[id])
+        if (reached.insert(c).second) todo.push_back(c);
+    }
+    for (const Rec& r : records) {
+      if (!r.usable || r.walked.type != gui::kRecIntVariable || !reached.count(r.walked.first_id)) continue;
+      const std::uint16_t widget = gui::LoadU16(all, r.walked.offset + 4);
+      const std::string name = items_.NameOf(widget, "action");
+      if (!name.empty())
+        Problem(r, "int node on action item " + name + " is reached by activation or refresh: the action would run again");
+    }
+  }
+
+  const CheckInputs& in_;
+  SymbolTable items_;
+  std::vector<std::vector<std::uint8_t>> language_files_;
+  std::set<std::uint32_t> art_names_;
+  std::vector<std::string> problems_;
+};
+
+}  // namespace
+
+std::vector<std::string> CheckScreens(const CheckInputs& inputs) { return Checker(inputs).Run(); }
+
+}  // namespace screen
