@@ -58,3 +58,34 @@ function(glacier_add_qsp_script name)
     COMMAND $<TARGET_FILE:qspc> --handlers ${handlers} -o ${ARG_OUTPUT_DIR}/${name} ${source}
     DEPENDS qspc ${source})
 endfunction()
+
+# glacier_add_screen(<name> SOURCE <source.scr> [SYMBOLS <files...>] [OUTPUT_DIR <dir>])
+# Compiles a screen source with scrc into <dir>/<name> (default: the data root), with
+# data/screens/include on the include path,
+# e.g. glacier_add_screen(art/Fe/main.bin SOURCE fe/main.scr SYMBOLS fe/widgets.sym).
+function(glacier_add_screen name)
+  cmake_parse_arguments(ARG "" "SOURCE;OUTPUT_DIR" "SYMBOLS" ${ARGN})
+  if(NOT ARG_OUTPUT_DIR)
+    set(ARG_OUTPUT_DIR ${GLACIER_DATA_DIR})
+  endif()
+  get_filename_component(source ${ARG_SOURCE} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  set(include_dir ${CMAKE_SOURCE_DIR}/data/screens/include)
+  file(GLOB includes CONFIGURE_DEPENDS ${include_dir}/*)
+  set(options -I ${include_dir})
+  set(depends scrc ${source} ${includes})
+  foreach(symbols IN LISTS ARG_SYMBOLS)
+    get_filename_component(symbols ${symbols} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND options --symbols ${symbols})
+    list(APPEND depends ${symbols})
+  endforeach()
+  # Files the source includes or uses beside it.
+  get_filename_component(source_dir ${source} DIRECTORY)
+  file(GLOB neighbours CONFIGURE_DEPENDS ${source_dir}/*.scr ${source_dir}/*.sym)
+  list(APPEND depends ${neighbours})
+  get_filename_component(output_dir ${ARG_OUTPUT_DIR}/${name} DIRECTORY)
+  file(MAKE_DIRECTORY ${output_dir})
+  string(MAKE_C_IDENTIFIER "${name}" target)
+  glacier_add_data(${target} OUTPUT ${ARG_OUTPUT_DIR}/${name}
+    COMMAND $<TARGET_FILE:scrc> ${options} -o ${ARG_OUTPUT_DIR}/${name} ${source}
+    DEPENDS ${depends})
+endfunction()

@@ -14,11 +14,16 @@ ScreenFrameBase::ScreenFrameBase(std::uint16_t id, std::uint16_t screen, Propert
     parent_ = g_ScreenContext->frames.Find(LoadWord(parent), screen);
 }
 
+// Frames are drawn from the frame list, never through a parent: a frame that a link
+// record made a child (of itself or of another frame) is passed over, so a damaged
+// screen file cannot make the draw pass recurse without end.
 void ScreenFrameBase::Refresh(std::uint32_t arg) {
   if (!children()) return;
   ScreenPtrList::Cursor cursor;
-  for (void* child = children()->First(cursor); child; child = children()->Next(cursor))
-    if (auto* element = dynamic_cast<ScreenElement*>(static_cast<ScreenNode*>(child))) element->Refresh(arg);
+  for (void* child = children()->First(cursor); child; child = children()->Next(cursor)) {
+    auto* element = dynamic_cast<ScreenElement*>(static_cast<ScreenNode*>(child));
+    if (element && !dynamic_cast<ScreenFrameBase*>(element)) element->Refresh(arg);
+  }
 }
 
 ScreenFrame::ScreenFrame(std::uint16_t id, std::uint16_t screen, PropertyList properties, std::uint16_t type)
