@@ -88,6 +88,7 @@ class Compiler {
   Compiler(const CompileOptions& options, CompileResult* result) : options_(options), result_(*result) {}
 
   void Run(const std::string& text, const std::string& path) {
+    if (options_.symbols) result_.symbols.Merge(*options_.symbols);
     for (const std::string& file : options_.symbol_files) LoadSymbols(file, "");
     std::vector<Token> tokens;
     std::string error;

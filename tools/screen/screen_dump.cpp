@@ -414,6 +414,7 @@ std::string DumpScreen(std::span<const std::uint8_t> bytes, const DumpOptions& o
   for (int attempt = 0; attempt < 4; ++attempt) {
     const std::string text = dumper.Print();
     CompileOptions compile;
+    compile.symbols = options.symbols;
     CompileResult result = CompileScreen(text, "dump", compile);
     if (std::getenv("SCRDUMP_DEBUG")) {
       std::fprintf(stderr, "%s", text.c_str());

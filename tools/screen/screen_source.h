@@ -30,6 +30,7 @@ class SymbolTable {
   // The first name with the value (and the attribute, when given), or empty.
   std::string NameOf(std::int64_t value, const char* attribute = nullptr) const;
   const std::map<std::string, Symbol>& symbols() const { return symbols_; }
+  void Merge(const SymbolTable& other) { symbols_.insert(other.symbols_.begin(), other.symbols_.end()); }
 
  private:
   std::map<std::string, Symbol> symbols_;
@@ -38,6 +39,7 @@ class SymbolTable {
 struct CompileOptions {
   std::vector<std::string> include_dirs;  // searched after the including file's folder
   std::vector<std::string> symbol_files;  // read before the source, as "use" would
+  const SymbolTable* symbols = nullptr;   // symbols known before the source
 };
 
 // Where each record of the output came from.
