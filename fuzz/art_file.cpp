@@ -1,6 +1,6 @@
-// Bytes as an art file through LoadArtFile with the texture, material, geometry, skeleton
-// and image loaders and the null loader, against the in-process recording driver. The
-// inventory is cleared after each input.
+// Bytes as an art file through LoadArtFile with the texture, material, geometry, skeleton,
+// image, sprite, image-font and bitmap-font loaders and the null loader, against the
+// in-process recording driver. The inventory is cleared after each input.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,7 +19,8 @@ struct Engine {
     platform::SetLogQuiet(true);
     // Texture errors show a box; answer OK so the load goes on.
     platform::SetErrorBoxHandler([](const std::string&, const std::string&) { return platform::ErrorBoxAnswer::kOk; });
-    o3dtool::StartEngineOnRecorder();
+    // A small maximum texture side, so sprites tile and fonts repack.
+    o3dtool::StartEngineOnRecorder(64);
   }
   o3dtool::ArtLoaders art;
 };
@@ -37,6 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                          &engine->art.geometry,
                                          &engine->art.skeleton,
                                          &engine->art.image,
+                                         &engine->art.sprite,
+                                         &engine->art.imageFont,
+                                         &engine->art.font,
                                          &engine->art.null,
                                          nullptr};
   opal3d::LoadArtFile(loaders, image.get(), static_cast<uint32_t>(size), 0);

@@ -365,6 +365,7 @@ class RenderContext final : public OddiRenderContext {
   }
   void SetStream(uint32_t stream, const void* data, uint32_t stride, uint32_t count) override {
     REC("Context.SetStream %u %p %u %u", stream, data, stride, count);
+    if (stream < kStreams) streams_[stream] = Stream{data, stride, count};
   }
   void DrawSequential(OddiShader* shader, uint32_t kind, uint32_t count) override {
     REC("Context.DrawSequential %p %u %u", static_cast<void*>(shader), kind, count);
@@ -374,6 +375,21 @@ class RenderContext final : public OddiRenderContext {
   }
   void DrawScreenQuads(OddiShader* shader, uint32_t kind, uint32_t count) override {
     REC("Context.DrawScreenQuads %p %u %u", static_cast<void*>(shader), kind, count);
+    if (!Instance().IsLogging() || kind != kOddiPrimQuads) return;
+    // Each corner as the bound streams hold it: position, uv, colour.
+    const Stream& p = streams_[kOddiStreamPosition];
+    const Stream& uv = streams_[kOddiStreamUV];
+    const Stream& c = streams_[kOddiStreamColour];
+    for (uint32_t i = 0; i < count * 4 && i < p.count; ++i) {
+      float xyz[3] = {}, st[2] = {};
+      uint32_t argb = 0xFFFFFFFF;
+      std::memcpy(xyz, static_cast<const uint8_t*>(p.data) + static_cast<size_t>(i) * p.stride, sizeof xyz);
+      if (uv.data && i < uv.count)
+        std::memcpy(st, static_cast<const uint8_t*>(uv.data) + static_cast<size_t>(i) * uv.stride, sizeof st);
+      if (c.data && i < c.count)
+        std::memcpy(&argb, static_cast<const uint8_t*>(c.data) + static_cast<size_t>(i) * c.stride, sizeof argb);
+      Rec("Context.ScreenCorner %g %g %g %g %g %08X", xyz[0], xyz[1], xyz[2], st[0], st[1], argb);
+    }
   }
   void Joint(uint32_t first, uint32_t count) override { REC("Context.Joint %u %u", first, count); }
   void PrepareVertices(uint32_t first, uint32_t count) override {
@@ -496,6 +512,12 @@ class RenderContext final : public OddiRenderContext {
     float vector[3] = {0, 0, 1};
   };
   std::vector<Light> lights_;
+  struct Stream {
+    const void* data = nullptr;
+    uint32_t stride = 0, count = 0;
+  };
+  static constexpr uint32_t kStreams = 8;
+  Stream streams_[kStreams];
   uint32_t states_ = 0, fill_ = 0, blend_ = 0, address_ = 0, filter_ = 0, cull_ = 1, depthMode_ = 0;
   float alphaRef_ = 0, near_ = 1, far_ = 100000, depthNear_ = 0, depthFar_ = 1;
 };

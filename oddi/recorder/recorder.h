@@ -4,6 +4,8 @@
 // what the test sets in its script. Built as the static library oddi_recorder (for
 // in-process tests and benchmarks) and as the module oddi/oddirec.so; a test that
 // dlopens the module reaches, through oddirecControl, the instance the engine loaded.
+// DrawScreenQuads also logs each corner it would draw from the bound streams as
+// "Context.ScreenCorner x y z u v ARGB".
 #include <atomic>
 #include <cstdint>
 #include <mutex>

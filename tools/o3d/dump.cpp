@@ -184,6 +184,18 @@ struct Walker {
         out += f + "\n";
       }
     size_t pos = r.offset();
+    if (!recipe && id == 0x3061 && size - 6 >= 256 * 12) {
+      // The glyph table: one line per character.
+      r.Seek(start + 6);
+      for (int c = 0; c < 256; ++c) {
+        const uint32_t x = r.U32(), y = r.U32(), width = r.U32();
+        Indent(depth + 1);
+        char line[96];
+        std::snprintf(line, sizeof line, "glyph %3d x %" PRIu32 " y %" PRIu32 " width %" PRIu32 "\n", c, x, y, width);
+        out += line;
+      }
+      pos = r.offset();
+    }
     if (complete && !schema->subChunks.empty()) {
       Children(pos, end, depth + 1);
     } else if (pos < end) {

@@ -70,6 +70,20 @@ const std::vector<ChunkSchema>& Schema() {
       {0x4126, "joint_value", {{"parent", F::kU32}}, {}},
       {0x4123, "remap", {{"count", F::kU32}, {"nodes", F::kBytes}}, {}},
       {0x4124, "skin_records", {{"count", F::kU32}, {"records", F::kBytes}}, {}},
+      {0x3041,
+       "sprite",
+       {{"name", F::kString}, {"design_width", F::kU32}, {"design_height", F::kU32}, {"material", F::kString}},
+       {0x3010}},
+      {0x3060,
+       "font",
+       {{"name", F::kString},
+        {"line_height", F::kU32},
+        {"design_width", F::kU32},
+        {"design_height", F::kU32},
+        {"slant", F::kU32},
+        {"material", F::kString}},
+       {0x3010, 0x3061}},
+      {0x3061, "glyphs", {{"records", F::kBytes}}, {}},
       {0x2009, "bounding_sphere", {{"x", F::kF32}, {"y", F::kF32}, {"z", F::kF32}, {"radius", F::kF32}}, {}},
   };
   return schema;
@@ -274,6 +288,35 @@ void WriteImageChunk(ChunkWriter& w, uint16_t id, const ImageRecord& image) {
     w.Bytes(image.alpha.data(), image.alpha.size());
     w.EndChunk();
   }
+  w.EndChunk();
+}
+
+void WriteSpriteChunk(ChunkWriter& w, const SpriteRecord& sprite) {
+  w.BeginChunk(0x3041);
+  w.String(sprite.name);
+  w.U32(sprite.designWidth);
+  w.U32(sprite.designHeight);
+  w.String(sprite.material);
+  WriteImageChunk(w, 0x3010, sprite.picture);
+  w.EndChunk();
+}
+
+void WriteFontChunk(ChunkWriter& w, const FontRecord& font) {
+  w.BeginChunk(0x3060);
+  w.String(font.name);
+  w.U32(font.lineHeight);
+  w.U32(font.designWidth);
+  w.U32(font.designHeight);
+  w.U32(font.slant);
+  w.String(font.material);
+  WriteImageChunk(w, 0x3010, font.picture);
+  w.BeginChunk(0x3061);
+  for (const GlyphRecord& g : font.glyphs) {
+    w.U32(g.x);
+    w.U32(g.y);
+    w.U32(g.width);
+  }
+  w.EndChunk();
   w.EndChunk();
 }
 

@@ -137,6 +137,35 @@ struct SkeletonRecord {
 bool WriteSkeletonChunk(ChunkWriter& w, const SkeletonRecord& skeleton, std::string* error);
 
 void WriteImageChunk(ChunkWriter& w, uint16_t id, const ImageRecord& image);
+
+// A sprite chunk (0x3041): the picture as its 0x3010 sub-chunk.
+struct SpriteRecord {
+  std::string name;
+  uint32_t designWidth = 640;
+  uint32_t designHeight = 480;
+  std::string material;
+  ImageRecord picture;
+};
+void WriteSpriteChunk(ChunkWriter& w, const SpriteRecord& sprite);
+
+// A font chunk (0x3060): the picture (0x3010), then the glyph table (0x3061) of
+// 256 records (x, y from the top of the picture, width), characters 0 to 255.
+struct GlyphRecord {
+  uint32_t x = 0;
+  uint32_t y = 0;
+  uint32_t width = 0;
+};
+struct FontRecord {
+  std::string name;
+  uint32_t lineHeight = 0;
+  uint32_t designWidth = 640;
+  uint32_t designHeight = 480;
+  uint32_t slant = 0;
+  std::string material;
+  ImageRecord picture;
+  std::array<GlyphRecord, 256> glyphs{};
+};
+void WriteFontChunk(ChunkWriter& w, const FontRecord& font);
 // Sub-chunks in the order positions, polygons, uv, normals, materials, palette,
 // vertex colours, box, sphere; absent parts are left out.
 void WriteGeometryChunk(ChunkWriter& w, const MeshRecord& mesh);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "font_build.h"
 #include "o3d_writer.h"
 
 namespace o3d {
@@ -73,6 +74,7 @@ class Parser {
       std::string word = Next().text;
       if (word == "texture" || word == "image") Picture(body, word == "texture" ? 0x3010 : 0x3040);
       else if (word == "material") Material(body);
+      else if (word == "font") Font(body);
       else if (word == "chunk") Chunk(body);
       else if (word == "hex") Hex(body);
       else if (word == "trailing") {
@@ -229,6 +231,60 @@ class Parser {
       } else return Fail("unknown material option '" + opt + "'");
     }
     if (ok_) WriteMaterialChunk(w, m);
+  }
+
+  // font NAME FACE HEIGHT bitmap|image [bytes RANGE...] [design W H] [slant S] [material NAME]
+  void Font(ChunkWriter& w) {
+    FontSpec spec;
+    spec.name = Name("font name");
+    spec.face = Name("face file");
+    spec.lineHeight = static_cast<int>(Number("line height", 1024));
+    const std::string kind = Next().text;
+    if (!ok_) return;
+    if (kind == "bitmap") spec.kind = FontKind::kBitmap;
+    else if (kind == "image") spec.kind = FontKind::kImage;
+    else return Fail("unknown font kind '" + kind + "' (bitmap or image)");
+    bool ranges = false;
+    while (ok_ && !AtLineEnd()) {
+      const std::string opt = Next().text;
+      if (opt == "bytes") {
+        ranges = true;
+        while (ok_ && !AtLineEnd() && !IsFontOption(Peek())) {
+          const std::string range = Next().text;
+          const size_t dash = range.find('-', 1);
+          uint64_t first = 0, last = 0;
+          if (!ParseNumber(range.substr(0, dash), 0xFF, &first) ||
+              !ParseNumber(dash == std::string::npos ? range : range.substr(dash + 1), 0xFF, &last) || last < first)
+            return Fail("bad byte range '" + range + "'");
+          for (uint64_t b = first; b <= last; ++b) spec.cover[b] = true;
+        }
+      } else if (opt == "design") {
+        spec.designWidth = static_cast<uint32_t>(Number("design width", 65535));
+        spec.designHeight = static_cast<uint32_t>(Number("design height", 65535));
+      } else if (opt == "slant") {
+        spec.slant = static_cast<uint32_t>(Number("slant", 1024));
+      } else if (opt == "material") {
+        spec.material = Name("material name");
+      } else {
+        return Fail("unknown font option '" + opt + "'");
+      }
+    }
+    if (!ranges)
+      for (int b = 0x20; b <= 0xFF; ++b) spec.cover[static_cast<size_t>(b)] = true;
+    if (!ok_) return;
+    FontRecord font;
+    std::string err;
+    if (!RenderFont(spec, &font, &err)) return Fail(err);
+    WriteFontChunk(w, font);
+  }
+  static bool IsFontOption(const std::string& word) {
+    return word == "bytes" || word == "design" || word == "slant" || word == "material";
+  }
+  static bool ParseNumber(const std::string& text, uint64_t max, uint64_t* out) {
+    if (text.empty() || text[0] == '-' || text[0] == '+') return false;
+    char* end = nullptr;
+    *out = std::strtoull(text.c_str(), &end, 0);
+    return *end == 0 && *out <= max;
   }
 
   // Pairs of hex digits, nothing else (no sign, blank or "0x").

@@ -9,6 +9,12 @@
 //           | gradient W H BOTTOM TOP | png PATH | tga PATH (paths relative to the recipe)
 //   material NAME [flags N] [colour 0xRRGGBB] [texture NAME] [transparency PERCENT]
 //            [blend SOURCE DEST]                     # factor names such as SRC_ALPHA
+//   font NAME FACE HEIGHT bitmap|image [bytes 0x20-0x7E 0xA0 ...] [design W H] [slant S]
+//        [material NAME]                             # chunk 0x3060, rendered with FreeType
+//     FACE: a TrueType file in the font folder (GLACIER_FONT_DIR), by base name
+//     HEIGHT: line height in pixels; the face is scaled so its ascent plus descent fits
+//     bitmap: 32-bit white with anti-aliased alpha (screen text); image: 8-bit, index 0
+//     black and glyphs white in index 1 (image fonts). Default bytes 0x20-0xFF; design 640 480
 //   chunk ID|NAME [size N] { TYPE VALUE ... chunk ... }   # any chunk, from fields
 //     TYPE: u8 u16 u32 f32 string hex
 //   hex "0011AA"                                     # raw bytes at this place

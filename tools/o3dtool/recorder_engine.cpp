@@ -6,8 +6,9 @@
 
 namespace o3dtool {
 
-void StartEngineOnRecorder() {
+void StartEngineOnRecorder(uint32_t maxTextureSize) {
   oddirec::Instance().SetLogging(false);
+  oddirec::Instance().script.maxTextureSize = maxTextureSize;
   OddiDevice* device = nullptr;
   oddirec::Create(ODDI_VERSION, ODDI_SUBVERSION, &device);
   opal3d::InitRenderDriverWith(device, opal3d::tDisplayParams{});
