@@ -52,7 +52,8 @@ uint32_t Windows1252ToUnicode(uint8_t byte) {
 
 bool LayoutGlyphCells(const std::array<int, 256>& widths, int lineHeight, int maxSide, int* width, int* height,
                       std::array<GlyphRecord, 256>* glyphs) {
-  // Candidate pictures by area, the wider first at equal area (rows are short).
+  // Candidate pictures by area; at equal area the squarer first (so that the
+  // picture stays within small texture limits), then the wider.
   struct Size {
     int w, h;
   };
@@ -61,7 +62,9 @@ bool LayoutGlyphCells(const std::array<int, 256>& widths, int lineHeight, int ma
     for (int h = 1; h <= maxSide; h *= 2) sizes.push_back({w, h});
   std::stable_sort(sizes.begin(), sizes.end(), [](const Size& a, const Size& b) {
     const int64_t aa = int64_t{a.w} * a.h, ab = int64_t{b.w} * b.h;
-    return aa != ab ? aa < ab : a.w > b.w;
+    if (aa != ab) return aa < ab;
+    const int la = std::max(a.w, a.h), lb = std::max(b.w, b.h);
+    return la != lb ? la < lb : a.w > b.w;
   });
   for (const Size& s : sizes) {
     std::array<GlyphRecord, 256> placed{};
