@@ -231,53 +231,68 @@ void tBitmapFont::DrawString(const char* text) {
   if (!rc || !text) return;
   const bool software = IsSoftwareDevice();
   if (software) rc->Escape(kOddiEscQuadColour, static_cast<intptr_t>(colour_));
-  ClampScreenDepth();
+  // Everything that holds for the whole string is worked out once.
+  DrawSetup setup;
+  setup.depth = ClampScreenDepth();
+  setup.matrix = *GetScreenMatrixStack()->Top();
+  const bool scaling = GetScreenScaling() != 0;
+  setup.scaleX = scaling ? scaleX_ : 1.0f;
+  setup.scaleY = scaling ? scaleY_ : 1.0f;
+  float uOffset = 0.0f, vOffset = 0.0f;
+  GetScreenUvOffsets(&uOffset, &vOffset);
   for (size_t p = 0; p < pages_.size(); ++p) {
+    const Page& page = pages_[p];
+    setup.shader = page.material->GetShader();
+    if (!setup.shader) continue;
+    const float tw = static_cast<float>(page.width > 0 ? page.width : 1);
+    const float th = static_cast<float>(page.height > 0 ? page.height : 1);
+    setup.du = (software ? 0.05f : uOffset) / tw;
+    setup.dv = (software ? 0.05f : vOffset) / th;
+    setup.inverseWidth = 1.0f / tw;
+    setup.inverseHeight = 1.0f / th;
     float pen = 0.0f;
+    batch_.clear();
     for (const char* c = text; *c; ++c) {
       const tFontGlyph& g = glyphs_[static_cast<uint8_t>(*c)];
       // A glyph of no width draws nothing (and would make a quad of no width).
-      if (g.page == static_cast<int>(p) && g.width > 0) DrawGlyph(g, pen, pages_[p], rc);
+      if (g.page == static_cast<int>(p) && g.width > 0) AddGlyph(g, pen, setup);
       pen += static_cast<float>(g.width);
     }
+    // The page's glyphs go to the driver in one draw.
+    if (batch_.empty()) continue;
+    const uint32_t count = static_cast<uint32_t>(batch_.size());
+    rc->SetStream(kOddiStreamPosition, batch_.positions.data(), 12, count * 4);
+    rc->SetStream(kOddiStreamUV, batch_.uv.data(), 8, count * 4);
+    rc->SetStream(kOddiStreamNormal, nullptr, 0, 0);
+    rc->SetStream(kOddiStreamColour, batch_.colours.data(), 4, count * 4);
+    rc->DrawScreenQuads(setup.shader, kOddiPrimQuads, count);
   }
   if (software) rc->Escape(kOddiEscQuadColour, static_cast<intptr_t>(0xFFFFFFFFu));
 }
 
-void tBitmapFont::DrawGlyph(const tFontGlyph& g, float pen, const Page& page, OddiRenderContext* rc) {
-  OddiShader* shader = page.material->GetShader();
-  if (!shader) return;
-  float du = 0.0f, dv = 0.0f;
-  TexelOffsets(page.width, page.height, &du, &dv);
+void tBitmapFont::AddGlyph(const tFontGlyph& g, float pen, const DrawSetup& setup) {
   const float w = static_cast<float>(g.width), l = static_cast<float>(lineHeight_), s = static_cast<float>(slant_);
+  const float xs[4] = {pen + s, pen + s + w, pen + w, pen};
+  const float ys[4] = {0.0f, 0.0f, l, l};
+  const Matrix& m = setup.matrix;
   tScreenQuad q;
-  const Vec2 corners[4] = {{pen + s, 0.0f}, {pen + s + w, 0.0f}, {pen + w, l}, {pen, l}};
-  const bool scaling = GetScreenScaling() != 0;
-  const float depth = GetScreenDepth();
-  tMatrixStack* stack = GetScreenMatrixStack();
   for (int i = 0; i < 4; ++i) {
-    Vec3 in{corners[i].x, corners[i].y, 0.0f};
-    if (scaling) {
-      in.x *= scaleX_;
-      in.y *= scaleY_;
-    }
-    stack->TransformPoint(in, &q.position[i]);
-    q.position[i].z = depth;
+    const float x = xs[i] * setup.scaleX, y = ys[i] * setup.scaleY;
+    q.position[i] = {x * m[0] + y * m[3] + m[9], x * m[1] + y * m[4] + m[10], setup.depth};
     q.colour[i] = colour_;
   }
-  const float tw = static_cast<float>(page.width), th = static_cast<float>(page.height);
-  const float u0 = static_cast<float>(g.x) / tw + du, u1 = static_cast<float>(g.x + g.width) / tw + du;
-  const float v0 = static_cast<float>(g.y) / th + dv, v1 = static_cast<float>(g.y + lineHeight_) / th + dv;
+  const float u0 = static_cast<float>(g.x) * setup.inverseWidth + setup.du;
+  const float u1 = static_cast<float>(g.x + g.width) * setup.inverseWidth + setup.du;
+  const float v0 = static_cast<float>(g.y) * setup.inverseHeight + setup.dv;
+  const float v1 = static_cast<float>(g.y + lineHeight_) * setup.inverseHeight + setup.dv;
   q.uv[0] = {u0, v0};
   q.uv[1] = {u1, v0};
   q.uv[2] = {u1, v1};
   q.uv[3] = {u0, v1};
   if (!ClipScreenQuad(q.position, q.uv, q.colour)) return;
-  rc->SetStream(kOddiStreamPosition, q.position, 12, 4);
-  rc->SetStream(kOddiStreamUV, q.uv, 8, 4);
-  rc->SetStream(kOddiStreamNormal, nullptr, 0, 0);
-  rc->SetStream(kOddiStreamColour, q.colour, 4, 4);
-  rc->DrawScreenQuads(shader, kOddiPrimQuads, 1);
+  batch_.positions.insert(batch_.positions.end(), q.position, q.position + 4);
+  batch_.uv.insert(batch_.uv.end(), q.uv, q.uv + 4);
+  batch_.colours.insert(batch_.colours.end(), q.colour, q.colour + 4);
 }
 
 void tBitmapFont::DrawStringAligned(const char* text, uint32_t flags) {

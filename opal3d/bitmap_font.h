@@ -2,7 +2,8 @@
 // Bitmap fonts: 256 glyphs, one line height tall, drawn as textured screen quads
 // through the shared 2-D state (screen2d.h). A picture that cannot serve as one
 // texture is repacked into power-of-two pages; identical glyph rectangles share
-// one packed copy. tFontText binds a text buffer and a colour to a font and draws
+// one packed copy. A string is drawn page by page, each page's glyphs in one
+// draw call. tFontText binds a text buffer and a colour to a font and draws
 // like a sprite. tFontLoader builds fonts from font chunks (0x3060) into the
 // inventory section "INVFNT".
 #include <cstdint>
@@ -81,8 +82,30 @@ class tBitmapFont : public tNamedEntity {
     int width = 0;
     int height = 0;
   };
+  // What holds for every glyph of one page of one string.
+  struct DrawSetup {
+    Matrix matrix;
+    float depth, scaleX, scaleY;
+    float inverseWidth, inverseHeight, du, dv;
+    OddiShader* shader;
+  };
   void AddPage(tImage* image, const tMaterial* material, tImageConverter* converter);
-  void DrawGlyph(const tFontGlyph& g, float pen, const Page& page, OddiRenderContext* rc);
+  // Adds the glyph's quad, clipped, to the page's batch.
+  void AddGlyph(const tFontGlyph& g, float pen, const DrawSetup& setup);
+  // The quads of one page of one string, as the driver's streams read them.
+  struct Batch {
+    std::vector<Vec3> positions;
+    std::vector<Vec2> uv;
+    std::vector<uint32_t> colours;
+    void clear() {
+      positions.clear();
+      uv.clear();
+      colours.clear();
+    }
+    bool empty() const { return positions.empty(); }
+    size_t size() const { return positions.size() / 4; }
+  };
+  Batch batch_;
 
   int designWidth_;
   int designHeight_;

@@ -18,10 +18,9 @@ struct State2D {
   float depth = 1.0f;
 };
 
-State2D& State() {
-  static State2D state;
-  return state;
-}
+// Plain data, set up before any code runs (no guard on each use).
+State2D g_state;
+State2D& State() { return g_state; }
 
 constexpr int kScreenStackDepth = 20;
 constexpr int kMaxTileSide = 16384;

@@ -114,7 +114,7 @@ TEST_F(BitmapFont, TablesPointingPastThePictureAreClipped) {
   tBitmapFont font(picture.get(), glyphs, 12, nullptr, 640, 480, nullptr);
   ASSERT_TRUE(font.IsBuilt()) << font.BuildError();
   font.DrawString("abc");
-  EXPECT_EQ(rec().Count("Context.DrawScreenQuads"), 3);
+  EXPECT_EQ(rec().Count("Context.ScreenCorner"), 12);
 }
 
 TEST_F(BitmapFont, QuadsFollowPenSlantAndAlignment) {
@@ -178,11 +178,11 @@ TEST_P(BitmapFontOnKind, QuadColourEscapeOnlyOnSoftwareDevices) {
   font.DrawString("aa");
   const auto lines = EscapeLines();
   if (GetParam() == kOddiKindSoftware || GetParam() == kOddiKindSoftware2) {
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 3u) << "the escape, one draw for the page, the escape";
     EXPECT_EQ(lines.front(), "Context.Escape 1009 " + std::to_string(0xFF102030u));
     EXPECT_EQ(lines.back(), "Context.Escape 1009 " + std::to_string(0xFFFFFFFFu));
   } else {
-    EXPECT_EQ(lines.size(), 2u) << "no escape";
+    EXPECT_EQ(lines.size(), 1u) << "no escape";
   }
   for (const Corner& c : Corners()) EXPECT_EQ(c.colour, 0xFF102030u);
 }
