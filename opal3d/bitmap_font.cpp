@@ -60,8 +60,8 @@ bool PackFontGlyphs(const tGlyphCell* glyphs, int lineHeight, int largest, tFont
     return false;
   }
   if (lineHeight >= largest) {
-    *error = "line height " + std::to_string(lineHeight) + " at or above the largest page side " +
-             std::to_string(largest);
+    *error =
+        "line height " + std::to_string(lineHeight) + " at or above the largest page side " + std::to_string(largest);
     return false;
   }
   std::vector<tGlyphCell> slots;
@@ -105,8 +105,10 @@ bool PackFontGlyphs(const tGlyphCell* glyphs, int lineHeight, int largest, tFont
         fitted = PackPage(slots, next, w, h, lineHeight, nullptr);
         break;
       }
-      if (widthNext) w = std::min(w * 2, largest);
-      else h = std::min(h * 2, largest);
+      if (widthNext)
+        w = std::min(w * 2, largest);
+      else
+        h = std::min(h * 2, largest);
       widthNext = !widthNext;
     }
     if (fitted == 0) {
@@ -144,8 +146,8 @@ tBitmapFont::tBitmapFont(tImage* picture, const tGlyphCell* glyphs, int lineHeig
   const int pw = picture->GetWidth(), ph = picture->GetHeight();
   if (IsPowerOfTwo(pw) && IsPowerOfTwo(ph) && pw <= largest && ph <= largest) {
     for (int c = 0; c < 256; ++c)
-      glyphs_[c] = tFontGlyph{ClampFontValue(glyphs[c].x), ClampFontValue(glyphs[c].y),
-                              ClampFontValue(glyphs[c].width), 0};
+      glyphs_[c] =
+          tFontGlyph{ClampFontValue(glyphs[c].x), ClampFontValue(glyphs[c].y), ClampFontValue(glyphs[c].width), 0};
     picture->FlipVertical();
     AddPage(picture, material, converter);
     return;
@@ -334,13 +336,18 @@ uint32_t tFontLoader::Section() { return EnsureSection(&section_, "INVFNT"); }
 tBitmapFont* tFontLoader::LoadObject(tChunkReader* chunk) {
   auto read = std::make_unique<tFontChunk>();
   const bool sound = ReadFontChunk(chunk, 32, 0, read.get());
-  const char* why = !sound ? "a malformed chunk" : !read->picture ? "no picture" : !read->hasGlyphs ? "no glyph table" : nullptr;
+  const char* why = !sound             ? "a malformed chunk"
+                    : !read->picture   ? "no picture"
+                    : !read->hasGlyphs ? "no glyph table"
+                                       : nullptr;
   if (why) {
     EngineDebugPrint("Opal3D warning: Font '", read->name, "' cannot be built: ", why, "\n");
     return nullptr;
   }
   const auto* material = static_cast<const tMaterial*>(g_Inventory.Find(INVMAT, NameToUid(read->materialName)));
-  auto clamp = [](uint32_t v) { return v > static_cast<uint32_t>(kFontValueLimit) ? static_cast<int>(kFontValueLimit) : static_cast<int>(v); };
+  auto clamp = [](uint32_t v) {
+    return v > static_cast<uint32_t>(kFontValueLimit) ? static_cast<int>(kFontValueLimit) : static_cast<int>(v);
+  };
   auto font = std::make_unique<tBitmapFont>(read->picture.get(), read->glyphs, clamp(read->lineHeight), material,
                                             clamp(read->value2), clamp(read->value3), converter_.get());
   if (!font->IsBuilt()) {

@@ -21,9 +21,9 @@ struct tFontChunk {
   char name[256] = {};
   char materialName[256] = {};
   uint32_t lineHeight = 0;
-  uint32_t value2 = 0;  // design width
-  uint32_t value3 = 0;  // design height
-  uint32_t value4 = 0;  // slant
+  uint32_t value2 = 0;              // design width
+  uint32_t value3 = 0;              // design height
+  uint32_t value4 = 0;              // slant
   std::unique_ptr<tImage> picture;  // null without a 0x3010 sub-chunk
   bool hasGlyphs = false;
   tGlyphCell glyphs[256];

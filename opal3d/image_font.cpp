@@ -18,12 +18,14 @@ int32_t ClampGlyphValue(int64_t v) { return static_cast<int32_t>(std::clamp<int6
 
 }  // namespace
 
-tImageFont::tImageFont(tImage* picture, const tGlyphCell* glyphs, int glyphHeight, const tMaterial*,
-                       uint32_t value2, uint32_t value3)
+tImageFont::tImageFont(tImage* picture, const tGlyphCell* glyphs, int glyphHeight, const tMaterial*, uint32_t value2,
+                       uint32_t value3)
     : picture_(picture), value2_(value2), value3_(value3), glyphHeight_(ClampGlyphValue(glyphHeight)) {
   for (int c = 0; c < 256; ++c) {
-    if (glyphs) SetGlyph(c, glyphs[c].x, glyphs[c].y, glyphs[c].width);
-    else SetGlyph(c, 0, 0, 0);
+    if (glyphs)
+      SetGlyph(c, glyphs[c].x, glyphs[c].y, glyphs[c].width);
+    else
+      SetGlyph(c, 0, 0, 0);
   }
 }
 
@@ -92,7 +94,7 @@ uint32_t tImageFontLoader::Load(tChunkReader* chunk, uint32_t*) {
   if (!ReadFontChunk(chunk, imageBits, 0, read.get()) || !read->picture) return kLoadError;
   const auto* material = static_cast<const tMaterial*>(g_Inventory.Find(INVMAT, NameToUid(read->materialName)));
   const int height = read->lineHeight > static_cast<uint32_t>(kGlyphLimit) ? static_cast<int>(kGlyphLimit)
-                                                                            : static_cast<int>(read->lineHeight);
+                                                                           : static_cast<int>(read->lineHeight);
   auto* font = new tImageFont(read->picture.release(), read->hasGlyphs ? read->glyphs : nullptr, height, material,
                               read->value2, read->value3);
   font->SetName(read->name);

@@ -19,8 +19,8 @@ class tImageFont : public tNamedEntity {
  public:
   // Takes the picture. Glyph y values are given from the top of the picture and
   // kept from its bottom (picture height - y). No table: every glyph is empty.
-  tImageFont(tImage* picture, const tGlyphCell* glyphs, int glyphHeight, const tMaterial* material,
-             uint32_t value2, uint32_t value3);
+  tImageFont(tImage* picture, const tGlyphCell* glyphs, int glyphHeight, const tMaterial* material, uint32_t value2,
+             uint32_t value3);
   ~tImageFont() override = default;
   tImageFont(const tImageFont&) = delete;
   tImageFont& operator=(const tImageFont&) = delete;

@@ -99,8 +99,7 @@ TEST_F(BitmapFont, RepackingKeepsEveryGlyphsPixelsAndSharesCopies) {
     tTexture* page = font.GetPageTexture(g.page);
     for (int k = 0; k < 12; ++k)
       for (int i = 0; i < g.width; ++i)
-        ASSERT_EQ(Texel(page, g.x + i, g.y + k),
-                  original->GetPixel(glyphs[c].x + i, 100 - 1 - (glyphs[c].y + k)))
+        ASSERT_EQ(Texel(page, g.x + i, g.y + k), original->GetPixel(glyphs[c].x + i, 100 - 1 - (glyphs[c].y + k)))
             << "character " << c << " at " << i << "," << k;
   }
 }
@@ -275,14 +274,17 @@ TEST_F(BitmapFontSmallPages, UnbuildableFontsAreRefusedWithOneWarning) {
     std::vector<uint8_t> file;
   };
   const Case cases[] = {
-      {"no picture", FontFile(4, 64, 64, [](o3d::FontRecord&) {}, false, true)},
-      {"no glyph table", FontFile(4, 64, 64, [](o3d::FontRecord&) {}, true, false)},
+      {"no picture", FontFile(
+                         4, 64, 64, [](o3d::FontRecord&) {}, false, true)},
+      {"no glyph table", FontFile(
+                             4, 64, 64, [](o3d::FontRecord&) {}, true, false)},
       {"line height at the largest side", FontFile(64, 100, 64, [](o3d::FontRecord&) {})},
       {"a glyph as wide as the largest side", FontFile(4, 100, 64, [](o3d::FontRecord& f) { f.glyphs[7].width = 64; })},
       {"a negative width", FontFile(4, 100, 64, [](o3d::FontRecord& f) { f.glyphs[7].width = 0xFFFFFFFF; })},
-      {"more than 32 pages", FontFile(40, 100, 64, [](o3d::FontRecord& f) {
-         for (int c = 0; c < 256; ++c) f.glyphs[c] = {uint32_t(c), 0, 30};
-       })},
+      {"more than 32 pages", FontFile(40, 100, 64,
+                                      [](o3d::FontRecord& f) {
+                                        for (int c = 0; c < 256; ++c) f.glyphs[c] = {uint32_t(c), 0, 30};
+                                      })},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -69,7 +69,7 @@ TEST_F(ImageFont, TintMultipliesTheSavedPalette) {
   EXPECT_EQ(picture->GetPaletteEntry(1), 0xFF4080FFu);
   font.SetColour(0x00808080);
   EXPECT_EQ(picture->GetPaletteEntry(1), 0xFF20407Fu);  // opaque whatever the colour's alpha
-  font.SetColour(0xFFFFFFFF);  // from the saved palette: x * 255 >> 8
+  font.SetColour(0xFFFFFFFF);                           // from the saved palette: x * 255 >> 8
   EXPECT_EQ(picture->GetPaletteEntry(1), 0xFF3F7FFEu);
   picture->SetPaletteEntry(1, 0xFF010203);
   font.SetColour(0xFFFFFFFF);  // the same colour again: nothing
@@ -85,10 +85,10 @@ TEST_F(ImageFont, TintMultipliesTheSavedPalette) {
 
 TEST_F(ImageFont, GlyphsPointingPastThePictureReadNothingOutside) {
   tGlyphCell glyphs[256] = {};
-  glyphs['x'] = {60, 0, 40};            // runs off the right edge
-  glyphs['y'] = {0, -100, 8};           // above the top
+  glyphs['x'] = {60, 0, 40};                  // runs off the right edge
+  glyphs['y'] = {0, -100, 8};                 // above the top
   glyphs['z'] = {2000000000, 5, 2000000000};  // far away, absurdly wide
-  glyphs['w'] = {-50, 200, 70};         // left of and below the picture
+  glyphs['w'] = {-50, 200, 70};               // left of and below the picture
   tImageFont font(RowPicture(64, 64), glyphs, 16, nullptr, 0, 0);
   tPalettizedImage target;
   target.Allocate(128, 32);

@@ -16,16 +16,30 @@ TEST_F(ScreenState2D, TileSizeFollowsTheRule) {
   };
   for (const Case& c : {
            // A 640 x 480 picture at maximum 256: columns 256, 256, 128; rows 256, 128, 64, 32.
-           Case{640, 256, 256, 256}, Case{384, 256, 256, 256}, Case{128, 256, 128, 128},
-           Case{480, 256, 256, 256}, Case{224, 256, 128, 128}, Case{96, 256, 64, 64}, Case{32, 256, 32, 32},
+           Case{640, 256, 256, 256},
+           Case{384, 256, 256, 256},
+           Case{128, 256, 128, 128},
+           Case{480, 256, 256, 256},
+           Case{224, 256, 128, 128},
+           Case{96, 256, 64, 64},
+           Case{32, 256, 32, 32},
            // 100 pixels: 64, 32 and 4 (4 is a power of two); 124 rounds up to one 128 tile.
-           Case{100, 256, 64, 64}, Case{36, 256, 32, 32}, Case{4, 256, 4, 4}, Case{124, 256, 128, 124},
+           Case{100, 256, 64, 64},
+           Case{36, 256, 32, 32},
+           Case{4, 256, 4, 4},
+           Case{124, 256, 128, 124},
            // Under 32: a 32 texture.
-           Case{20, 256, 32, 20}, Case{31, 256, 32, 31},
+           Case{20, 256, 32, 20},
+           Case{31, 256, 32, 31},
            // The 8-pixel rule on both sides of its boundary.
-           Case{121, 256, 128, 121}, Case{120, 256, 64, 64}, Case{249, 512, 256, 249}, Case{248, 512, 128, 128},
+           Case{121, 256, 128, 121},
+           Case{120, 256, 64, 64},
+           Case{249, 512, 256, 249},
+           Case{248, 512, 128, 128},
            // At and above the maximum.
-           Case{256, 256, 256, 256}, Case{300, 256, 256, 256}, Case{9000, 64, 64, 64},
+           Case{256, 256, 256, 256},
+           Case{300, 256, 256, 256},
+           Case{9000, 64, 64, 64},
            // Nothing left.
            Case{0, 256, 0, 0},
        }) {

@@ -172,8 +172,10 @@ TEST_F(BitmapFontOnScreen, HelloLightsOnlyItsBox) {
     for (int x = 0; x < frame.width; ++x) {
       const uint8_t* p = frame.At(x, y);
       if (p[0] + p[1] + p[2] == 0) continue;
-      if (x >= 100 && x < 100 + w && y >= 100 && y < 100 + h) ++inside;
-      else ++outside;
+      if (x >= 100 && x < 100 + w && y >= 100 && y < 100 + h)
+        ++inside;
+      else
+        ++outside;
     }
   EXPECT_GT(inside, 40);
   EXPECT_EQ(outside, 0);

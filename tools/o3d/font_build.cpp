@@ -20,10 +20,10 @@ std::string& Directory() {
 }
 
 // The code points of bytes 0x80 to 0x9F; 0 where Windows-1252 defines none.
-constexpr uint16_t kHighControls[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr uint16_t kHighControls[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                        0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 struct Library {
   FT_Library library = nullptr;
@@ -85,8 +85,8 @@ bool LayoutGlyphCells(const std::array<int, 256>& widths, int lineHeight, int ma
         fits = false;
         break;
       }
-      placed[static_cast<size_t>(c)] = GlyphRecord{static_cast<uint32_t>(x), static_cast<uint32_t>(y),
-                                                   static_cast<uint32_t>(w)};
+      placed[static_cast<size_t>(c)] =
+          GlyphRecord{static_cast<uint32_t>(x), static_cast<uint32_t>(y), static_cast<uint32_t>(w)};
       x += w + 1;
     }
     if (!fits) continue;
@@ -163,8 +163,10 @@ bool RenderFont(const FontSpec& spec, FontRecord* out, std::string* error) {
       const uint8_t* row = b.buffer + static_cast<ptrdiff_t>(y) * b.pitch;
       for (int x = 0; x < g.columns; ++x) {
         uint8_t v = 0;
-        if (b.pixel_mode == FT_PIXEL_MODE_MONO) v = (row[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0;
-        else if (b.pixel_mode == FT_PIXEL_MODE_GRAY) v = row[x];
+        if (b.pixel_mode == FT_PIXEL_MODE_MONO)
+          v = (row[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0;
+        else if (b.pixel_mode == FT_PIXEL_MODE_GRAY)
+          v = row[x];
         g.coverage[static_cast<size_t>(y) * g.columns + x] = v;
       }
     }
