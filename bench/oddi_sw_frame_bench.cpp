@@ -1,6 +1,6 @@
 // One off-screen frame of a generated arena-like scene through the software
-// driver: a tiled ground, a seating bowl, 24 box figures, a fifth of the
-// triangles alpha-blended, and 100 glyph quads. Reports what the rasteriser drew:
+// driver: a tiled ground, tiered stands, 24 box figures, a fifth of the stands and
+// figures alpha-blended, and 100 glyph quads, all of it in view. Reports what the rasteriser drew:
 // triangles that reached it and pixels shaded per second (from the driver's own
 // counts), beside the submitted triangles. The goal for the 640x480 mip-mapped frame
 // is 120 frames/s on one core and 2.4 M drawn triangles/s.
@@ -28,32 +28,35 @@ struct Mesh {
   }
 };
 
-// Ground: an n x n grid below the eye; bowl: rings of quads rising around it;
-// boxes: six faces each. Roughly 20,000 triangles in total.
+// Every triangle lies inside the view (half-angles 0.6 across, 0.45 up and down,
+// eye at the origin looking along +z, y down): a ground below the eye whose rows
+// widen with depth, tiered stands rising behind it, and 24 box figures standing on
+// the ice. 17,056 triangles in total, with cull mode none so each reaches the walk.
 void BuildScene(Mesh* opaque, Mesh* blended) {
+  const float kSpread = 0.6f;  // |x| / z stays below tan(0.6) = 0.68
   const int grid = 60;
-  for (int i = 0; i < grid; ++i) {
-    for (int j = 0; j < grid; ++j) {
-      const float x0 = -30.0f + float(i), x1 = x0 + 1.0f, z0 = 2.0f + float(j), z1 = z0 + 1.0f;
-      const float a[3] = {x0, 2, z1}, b[3] = {x1, 2, z1}, c[3] = {x1, 2, z0}, d[3] = {x0, 2, z0};
+  for (int j = 0; j < grid; ++j) {
+    const float z0 = 5.0f + float(j), z1 = z0 + 1.0f;
+    for (int i = 0; i < grid; ++i) {
+      const float s0 = float(i) / grid * 2.0f - 1.0f, s1 = float(i + 1) / grid * 2.0f - 1.0f;
+      const float a[3] = {s0 * kSpread * z1, 2, z1}, b[3] = {s1 * kSpread * z1, 2, z1},
+                  c[3] = {s1 * kSpread * z0, 2, z0}, d[3] = {s0 * kSpread * z0, 2, z0};
       opaque->Quad(a, b, c, d, float(i) * 0.25f, float(j) * 0.25f, float(i + 1) * 0.25f, float(j + 1) * 0.25f);
     }
   }
   const int segments = 160, rows = 20;
   for (int r = 0; r < rows; ++r) {
+    const float z0 = 66.0f + float(r) * 1.5f, z1 = z0 + 1.5f;
+    const float y0 = 2.0f - float(r) * 1.0f, y1 = y0 - 1.0f;  // |y| / z stays below tan(0.45)
     for (int s = 0; s < segments; ++s) {
-      const float t0 = float(s) / segments * 6.2831853f, t1 = float(s + 1) / segments * 6.2831853f;
-      const float rad0 = 32.0f + float(r) * 1.5f, rad1 = rad0 + 1.5f;
-      const float y0 = 2.0f - float(r) * 1.0f, y1 = y0 - 1.0f;
-      const float a[3] = {std::cos(t0) * rad0, y0, 30 + std::sin(t0) * rad0},
-                  b[3] = {std::cos(t1) * rad0, y0, 30 + std::sin(t1) * rad0},
-                  c[3] = {std::cos(t1) * rad1, y1, 30 + std::sin(t1) * rad1},
-                  d[3] = {std::cos(t0) * rad1, y1, 30 + std::sin(t0) * rad1};
+      const float s0 = float(s) / segments * 2.0f - 1.0f, s1 = float(s + 1) / segments * 2.0f - 1.0f;
+      const float a[3] = {s0 * kSpread * z0, y0, z0}, b[3] = {s1 * kSpread * z0, y0, z0},
+                  c[3] = {s1 * kSpread * z1, y1, z1}, d[3] = {s0 * kSpread * z1, y1, z1};
       ((r % 5 == 0) ? blended : opaque)->Quad(a, b, c, d, 0, 0, 1, 1);
     }
   }
   for (int f = 0; f < 24; ++f) {
-    const float cx = -12.0f + float(f % 6) * 5.0f, cz = 8.0f + float(f / 6) * 6.0f;
+    const float cz = 15.0f + float(f / 6) * 6.0f, cx = (float(f % 6) - 2.5f) * 0.2f * cz;
     for (int part = 0; part < 12; ++part) {  // a figure of stacked boxes
       const float y0 = 2.0f - float(part) * 0.16f, y1 = y0 - 0.15f, w = 0.3f;
       const float p[8][3] = {{cx - w, y0, cz - w}, {cx + w, y0, cz - w}, {cx + w, y0, cz + w}, {cx - w, y0, cz + w},

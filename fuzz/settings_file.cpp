@@ -1,10 +1,12 @@
-// Bytes as gchice.ini through the profile reader and the settings run, with
-// every settings key registered on recording neighbours, then saved back.
+// Bytes as gchice.ini through the settings run, the controller maps and the gamma
+// level, with every settings key registered on recording neighbours, then written
+// back into the in-memory copy. Everything happens in memory: the file layer
+// (finding, moving aside, committing) has its own tests. Seeds: fuzz/settings_file_seeds.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "app/settings.h"
 #include "core/game_setup.h"
@@ -30,14 +32,11 @@ struct NullDisplay : app::DisplayInfo {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  namespace fs = std::filesystem;
   static bool quiet = (platform::SetLogQuiet(true), true);
   (void)quiet;
-  static const fs::path dir = fs::temp_directory_path() / "fuzz_settings_file";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  std::ofstream(dir / app::kSettingsFileName, std::ios::binary)
-      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::string why;
+  if (!app::IsUsableSettingsText(text, why)) return 0;  // the game moves such a file aside unread
 
   NullRender render;
   NullDisplay display;
@@ -49,17 +48,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto scripter = std::make_unique<core::tObjectScripter>();
   scripter->SetInt("console", 0);
   core::RegisterStartupOptions(*scripter);
-  app::SettingsEnvironment env;
-  env.home = dir.string();
-  env.is_writable = [](const fs::path&) { return true; };
-  app::PrepareSettingsFile(dir, env);
+  // A path is needed for the copy to take writes; nothing is ever committed to it.
+  app::g_SettingsFile.SetPath("fuzz-input/gchice.ini");
+  app::g_SettingsFile.LoadText(text);
   app::LoadControllerMaps();
   core::GameSetup setup;
   core::g_GameSetup = &setup;
-  app::RegisterSettingsKeys(setup);
+  app::RegisterSettingsKeysFromText(setup, text);
   app::LoadGammaLevel(setup);
-  app::SaveSettings(setup);
+  app::UpdateSettingsCopy(setup);
   core::g_GameSetup = nullptr;
+  app::g_SettingsFile.Clear();
+  app::g_SettingsFile.SetPath("");
   app::SetSettingsServices({});
   return 0;
 }

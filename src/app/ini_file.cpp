@@ -5,6 +5,7 @@
 #include <random>
 #include <cctype>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "core/object_scripter.h"
@@ -101,12 +102,24 @@ bool IniFile::Load() {
   if (fs::is_directory(path_, ec)) return false;
   std::ifstream in(path_, std::ios::binary);
   if (!in) return false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines_.push_back(std::move(line));
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return false;
+  LoadText(text);
+  return true;
+}
+
+void IniFile::LoadText(std::string_view text) {
+  lines_.clear();
+  loaded_ = true;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines_.emplace_back(line);
+    pos = end + 1;
   }
-  return !in.bad();
 }
 
 bool IniFile::EnsureLoaded() {

@@ -37,6 +37,8 @@ class IniFile {
   // Reads the file into the in-memory copy (a missing file reads as empty).
   // False, with the copy emptied, when the file exists but cannot be read.
   bool Load();
+  // Takes `text` as the file's content, as Load would read it, without touching the disk.
+  void LoadText(std::string_view text);
   // Empties the in-memory copy.
   void Clear();
   // Writes the in-memory copy to the path: a temporary file beside it, then a

@@ -188,11 +188,7 @@ bool IsBrokenSettingsFile(const fs::path& path, std::string& why) {
   }
   std::ifstream in(path, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.find('\0') != std::string::npos) {
-    why = "it holds NUL bytes";
-    return true;
-  }
-  return false;
+  return !IsUsableSettingsText(bytes, why);
 }
 
 // Moves a broken file to the first free name of "<name>.bad", ".bad1", ".bad2" ...
@@ -354,9 +350,21 @@ void PrepareSettingsFile(const fs::path& exe_dir, const SettingsEnvironment& env
   if (!found) WriteDefaultSettings();
 }
 
-void RegisterSettingsKeys(GameSetup& setup) {
-  core::tObjectScripter* scripter = core::StartupScripter();
-  if (!scripter) return;
+bool IsUsableSettingsText(std::string_view bytes, std::string& why) {
+  if (bytes.size() > kSettingsFileMaxBytes) {
+    why = "larger than 1 MiB";
+    return false;
+  }
+  if (bytes.find('\0') != std::string_view::npos) {
+    why = "it holds NUL bytes";
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+void RegisterSettingsCommands(core::tObjectScripter* scripter, GameSetup& setup) {
   g_key_names.clear();
   auto add = [&](const char* key, std::function<void(int, GameSetup&)> apply) {
     g_key_names.emplace_back(key);
@@ -412,9 +420,9 @@ void RegisterSettingsKeys(GameSetup& setup) {
         std::memcpy(g.TCPIP, a[0].s, n);
         g.TCPIP[n] = '\0';
       }, "s", &setup);
+}
 
-  scripter->ExecuteConfigFile(g_SettingsFile.path(), FilterSettingsLine, kSettingsRunMessages);
-
+void FinishSettingsRun() {
   // Later code sizes tables and picks roles with these.
   ClampOption(core::kOptNetType, "NETTYPE", 0, 2);
   ClampOption(core::kOptProtocol, "PROTOCOL", 0, 3);
@@ -424,6 +432,24 @@ void RegisterSettingsKeys(GameSetup& setup) {
     SetAutomaticDetail(false);
     if (g_services.display) g_services.display->AutoConfigureDetail(g_services.display->SelectedDevice());
   }
+}
+
+}  // namespace
+
+void RegisterSettingsKeys(GameSetup& setup) {
+  core::tObjectScripter* scripter = core::StartupScripter();
+  if (!scripter) return;
+  RegisterSettingsCommands(scripter, setup);
+  scripter->ExecuteConfigFile(g_SettingsFile.path(), FilterSettingsLine, kSettingsRunMessages);
+  FinishSettingsRun();
+}
+
+void RegisterSettingsKeysFromText(GameSetup& setup, std::string_view text) {
+  core::tObjectScripter* scripter = core::StartupScripter();
+  if (!scripter) return;
+  RegisterSettingsCommands(scripter, setup);
+  scripter->ExecuteConfigText(kSettingsFileName, text, FilterSettingsLine, kSettingsRunMessages);
+  FinishSettingsRun();
 }
 
 bool SaveSettings(GameSetup& setup) {
@@ -436,6 +462,12 @@ bool SaveSettings(GameSetup& setup) {
     platform::Log("Cannot save settings to " + f.path() + ": it cannot be read");
     return false;
   }
+  UpdateSettingsCopy(setup);
+  return f.Commit() == 1;
+}
+
+void UpdateSettingsCopy(GameSetup& setup) {
+  IniFile& f = g_SettingsFile;
   if (g_services.display) {
     VideoChoice v = g_services.display->VideoValues();
     f.WriteString("Video", "Driver", v.driver);
@@ -460,7 +492,6 @@ bool SaveSettings(GameSetup& setup) {
       for (const JoystickKey& k : kJoystickKeys) f.WriteInt(section, k.key, map[static_cast<std::size_t>(k.entry)]);
     }
   }
-  return f.Commit() == 1;
 }
 
 void WriteDefaultSettings() {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "app/ini_file.h"
 
@@ -150,9 +151,16 @@ void PrepareSettingsFile(const std::filesystem::path& exe_dir,
 // runs the settings file, bounds the network options and, when the
 // automatic-detail flag is set, clears it and lets the display choose the details.
 void RegisterSettingsKeys(core::GameSetup& setup);
+// The same run over the settings given as text rather than the file.
+void RegisterSettingsKeysFromText(core::GameSetup& setup, std::string_view text);
+// Whether bytes may be taken as a settings file: at most 1 MiB and no NUL byte.
+// A file that is not is moved aside unread. `why` says what is wrong.
+bool IsUsableSettingsText(std::string_view bytes, std::string& why);
 
 // Writes every section from the live state, in one commit. Failures are logged.
 bool SaveSettings(core::GameSetup& setup);
+// Writes every section from the live state into the in-memory copy only.
+void UpdateSettingsCopy(core::GameSetup& setup);
 // Sets the automatic-detail flag and writes a default file, in one commit.
 void WriteDefaultSettings();
 // Reads the "Keyboard%d" and "Joystick%d" sections into the controllers.

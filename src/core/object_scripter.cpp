@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "core/block_arena.h"
@@ -486,7 +487,23 @@ bool tObjectScripter::RunFile(const std::string& path, bool config, const Script
     Print("Cannot execute config file (" + path + ")");
     return false;
   }
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  RunText(std::filesystem::path(path).filename().string(), text, config, filter, max_messages);
+  return true;
+}
 
+bool tObjectScripter::ExecuteConfigText(std::string_view name, std::string_view text,
+                                        const ScriptLineFilter& filter, int max_messages) {
+  if (depth_ >= kScriptMaxDepth) {
+    Print("Scripts nested too deeply; file not run (" + std::string(name) + ")");
+    return false;
+  }
+  RunText(std::string(name), text, true, filter, max_messages);
+  return true;
+}
+
+void tObjectScripter::RunText(const std::string& file_name, std::string_view text, bool config,
+                              const ScriptLineFilter& filter, int max_messages) {
   // Messages of this file carry its name and line; a nested file keeps its own.
   std::string saved_prefix = file_prefix_;
   int saved_limit = message_limit_, saved_printed = messages_printed_, saved_dropped = messages_dropped_;
@@ -495,13 +512,18 @@ bool tObjectScripter::RunFile(const std::string& path, bool config, const Script
     messages_printed_ = 0;
     messages_dropped_ = 0;
   }
-  const std::string file_name = std::filesystem::path(path).filename().string();
   ++depth_;
 
   std::string section;
   std::string line;
   int line_number = 0;
-  while (std::getline(in, line)) {
+  std::size_t pos = 0;
+  // Lines end at '\n'; a last line without one counts, an empty tail after the last does not.
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    line.assign(text.substr(pos, end - pos));
+    pos = end + 1;
     ++line_number;
     file_prefix_ = file_name + ":" + std::to_string(line_number) + ": ";
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -554,7 +576,6 @@ bool tObjectScripter::RunFile(const std::string& path, bool config, const Script
     messages_dropped_ = saved_dropped;
     if (dropped > 0) Print(file_name + ": " + std::to_string(dropped) + " more messages");
   }
-  return true;
 }
 
 // ---------------------------------------------------------------- completion

@@ -265,6 +265,10 @@ class tObjectScripter : public tObjectScripterBase {
   // and then one line counting the rest. False when the file cannot be read.
   bool ExecuteConfigFile(const std::string& path, const ScriptLineFilter& filter = nullptr,
                          int max_messages = -1);
+  // The same run over text already in memory; `name` stands for the file's name in
+  // messages. False only when scripts are nested too deeply.
+  bool ExecuteConfigText(std::string_view name, std::string_view text, const ScriptLineFilter& filter = nullptr,
+                         int max_messages = -1);
   // Runs a script file ("exec", render start-up): only '#' lines are skipped.
   bool ExecuteFile(const std::string& path) override;
 
@@ -285,6 +289,8 @@ class tObjectScripter : public tObjectScripterBase {
   void PrintVariable(const ScriptVariable& var);
   void ExecuteStatement(std::string_view line, bool with_current);
   bool RunFile(const std::string& path, bool config, const ScriptLineFilter& filter, int max_messages);
+  void RunText(const std::string& file_name, std::string_view text, bool config, const ScriptLineFilter& filter,
+               int max_messages);
   ScriptVariable* AddVariable(std::string_view name, ScriptClass* cls, void* value);
   void* AllocateValue(std::size_t size);
 

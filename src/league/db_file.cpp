@@ -113,6 +113,18 @@ int DbFile::OpenDbFile(int reserved, int mode, DbFileKind kind, std::string_view
   return kDbOk;
 }
 
+int DbFile::OpenDbBytes(DbFileKind kind, std::span<const std::uint8_t> bytes) {
+  CloseIfOpen();
+  content_.assign(bytes.begin(), bytes.end());
+  readPos_ = 0;
+  writeFailed_ = false;
+  path_ = "(memory)";
+  open_ = true;
+  mode_ = 0;
+  kind_ = kind;
+  return kDbOk;
+}
+
 int DbFile::CloseDbFile() {
   if (!open_) return kDbNotOpen;
   open_ = false;

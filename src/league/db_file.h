@@ -66,6 +66,9 @@ class DbFile {
 
   // mode 0 read, 1 write (created or truncated), 2 read and append.
   int OpenDbFile(int reserved, int mode, DbFileKind kind, std::string_view name);
+  // Opens `bytes` for reading as if they were the file's content (mode 0); the
+  // fuzzer reads this way, the file layer being tested apart.
+  int OpenDbBytes(DbFileKind kind, std::span<const std::uint8_t> bytes);
   int CloseDbFile();
   void CloseIfOpen();
   bool IsOpen() const { return open_; }

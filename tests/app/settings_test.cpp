@@ -389,6 +389,47 @@ TEST_F(Settings, EditedFileKeepsItsLinesAndLosesNothing) {
   EXPECT_EQ(text.find("gamma_level="), text.rfind("gamma_level="));
 }
 
+TEST_F(Settings, TextRunMatchesTheFileRun) {
+  // The settings given as text (the fuzzer's way in) set the same state and write the
+  // same lines as the file they came from.
+  const std::string body = ReadFile(fs::path(GLACIER_TEST_SOURCE_DIR) / "fixtures" / "edited.ini");
+  WriteFile(exe_dir / "gchice.ini", body);
+  Start();
+  LoadGammaLevel(*setup);
+  const std::vector<long> from_file = SavedFields(*setup);
+  const auto joysticks_from_file = controllers.joysticks;
+  SaveSettings(*setup);
+  const std::string saved = ReadFile(SettingsPath());
+
+  // A second program life over the same text: fresh scripter, state and controllers.
+  Stop();
+  scripter = std::make_unique<core::tObjectScripter>();
+  scripter->SetInt("console", 0);
+  core::RegisterStartupOptions(*scripter);
+  InMemoryControllerMapStore fresh_controllers;
+  fresh_controllers.joystick_count = 2;
+  fresh_controllers.present = {true, true};
+  SetSettingsServices({&render, &display, &fresh_controllers});
+  g_SettingsFile.LoadText(body);
+  LoadControllerMaps();
+  setup = std::make_unique<GameSetup>();
+  core::g_GameSetup = setup.get();
+  RegisterSettingsKeysFromText(*setup, body);
+  LoadGammaLevel(*setup);
+  EXPECT_EQ(SavedFields(*setup), from_file);
+  EXPECT_EQ(fresh_controllers.joysticks, joysticks_from_file);
+  UpdateSettingsCopy(*setup);
+  std::string written;
+  for (const std::string& line : g_SettingsFile.lines()) written += line + "\n";
+  EXPECT_EQ(written, saved);
+  SetSettingsServices({&render, &display, &controllers});
+
+  std::string why;
+  EXPECT_TRUE(IsUsableSettingsText(body, why));
+  EXPECT_FALSE(IsUsableSettingsText(std::string("a=1\0", 4), why));
+  EXPECT_EQ(why, "it holds NUL bytes");
+}
+
 TEST_F(Settings, OneRunLogsAtMostTwentyMessages) {
   std::string body;
   for (int i = 0; i < 30; ++i) body += "camera=" + std::to_string(100 + i) + "\n";

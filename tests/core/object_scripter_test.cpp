@@ -266,6 +266,28 @@ TEST_F(ScripterFixture, FilterAndMessageLimit) {
   std::filesystem::remove(path);
 }
 
+TEST(Scripter, ConfigTextRunsLikeTheFile) {
+  // The same bytes through the file and the in-memory run give the same effects and
+  // the same messages, line numbers included.
+  const std::vector<std::string> bodies = {
+      "[Rules]\r\nx=3\r\n; y=1\r\none=4\r\nbogus=1\r\n",
+      "x=5\n\n\nnosuch 1\none 2",                          // no line end after the last line
+      std::string("x=6\none=1\0one=2\nbad\n", 21),          // a NUL ends its line
+      "text " + std::string(600, 'a') + ";x=9\none=1\n",     // a cut line
+  };
+  for (const std::string& body : bodies) {
+    SCOPED_TRACE(body.substr(0, 40));
+    Rig from_file;
+    from_file.s.ExecuteConfigFile(WriteTemp("same.ini", body));
+    Rig from_text;
+    EXPECT_TRUE(from_text.s.ExecuteConfigText("same.ini", body));
+    EXPECT_EQ(from_text.x, from_file.x);
+    EXPECT_EQ(from_text.out.lines, from_file.out.lines);
+    ASSERT_EQ(from_text.calls.size(), from_file.calls.size());
+    for (std::size_t i = 0; i < from_file.calls.size(); ++i) EXPECT_EQ(from_text.calls[i].ints, from_file.calls[i].ints);
+  }
+}
+
 TEST_F(ScripterFixture, ObjectArgumentsAndOwnedContexts) {
   static int freed = 0;
   freed = 0;

@@ -87,6 +87,34 @@ TEST_F(dbfile, SaveHoldsTablesClosedByUncomplementedMarkers) {
   EXPECT_EQ(r2.GetRecord(1)->Get(SeasonInjury::playerId), 14);
 }
 
+TEST_F(dbfile, BytesInMemoryReadLikeTheFile) {
+  // Two tables and a truncated third: the in-memory open reads what the file open reads.
+  const std::string bytes = Complemented("12\t0\t0\t0") + "\r\n\xBB\r\n" + Complemented("13\t1\t0\t0") + "\n" +
+                            Complemented("14\t2\t0");
+  WriteFile(Database("mem.dat"), bytes);
+  auto read_all = [&](bool from_memory) {
+    std::vector<std::vector<int>> tables;
+    if (from_memory) {
+      const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+      EXPECT_EQ(db_.OpenDbBytes(DbFileKind::kSeasonSave, {data, bytes.size()}), kDbOk);
+    } else {
+      EXPECT_EQ(db_.OpenDbFile(0, 0, DbFileKind::kSeasonSave, "database\\mem.dat"), kDbOk);
+    }
+    for (int section = 0; section < 3; ++section) {
+      SeasonInjuryTable t;
+      t.Create(4);
+      std::vector<int> ids = {db_.ReadTable(t)};
+      for (int i = 0; i < t.GetCount(); ++i) ids.push_back(t.GetRecord(i)->Get(SeasonInjury::playerId));
+      tables.push_back(ids);
+    }
+    EXPECT_EQ(db_.CloseDbFile(), kDbOk);
+    return tables;
+  };
+  const auto from_file = read_all(false);
+  EXPECT_EQ(read_all(true), from_file);
+  EXPECT_EQ(from_file[0], (std::vector<int>{kDbOk, 12}));
+}
+
 TEST_F(dbfile, DatabaseKindWritesNoMarker) {
   LineSlotTable t;
   t.Create(1);
