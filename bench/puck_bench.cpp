@@ -84,7 +84,7 @@ BENCHMARK(BM_PuckFrame);
 void BM_CheckNet(benchmark::State& state) {
   BenchMatch bench;
   game::Puck& puck = *game::g_Puck;
-  game::Player* carrier = game::g_Teams[0]->PutOnIce(1, 1, 0, 0);
+  game::Player* carrier = game::g_Teams[0]->PutOnIce(1, 1);
   struct Trajectory {
     std::int32_t x1, y1, x2, y2, z;
     bool carried;

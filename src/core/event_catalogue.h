@@ -72,6 +72,8 @@ enum EventType : std::uint32_t {
   kEvtSave = 90,
   kEvtBreakaway = 93,
   kEvtPass = 95,
+  kEvtPuckRetaken = 96,   // a carrier takes back his own pass or shot; no payload
+  kEvtReboundTaken = 97,  // a skater takes a goalie's rebound; the second player byte is the goalie's
   kEvtFaceoff = 102,
   kEvtShortHandedClear = 106,  // a short-handed team clears the puck deep; flags bit 0 is its side
   kEvtPlayerImpact = 108,
@@ -99,7 +101,8 @@ enum EventType : std::uint32_t {
   kEvtMatchLoading = 214,
   kEvtPassEnded = 215,
   kEvtShiftChange = 216,
-  kEvtRefereeSkatesIn = 220,  // to a centre faceoff after running play; value 100
+  kEvtPuckGlancedOffPlayer = 218,  // a pass or shot in flight touched a skater who did not take it
+  kEvtRefereeSkatesIn = 220,       // to a centre faceoff after running play; value 100
 };
 
 // Bytes of payload a type carries in the bus's arena (0 for most types).
@@ -224,6 +227,13 @@ struct CheckEvent {
     kCheckedController = 6,
     kCheckedIsGoalie = 7,
     kSimulationFirst = 8,
+    // The simulation's own fields: same team, period, clock minutes and seconds, and
+    // flag bit 3.
+    kSameTeam = 8,
+    kPeriod = 9,
+    kClockMinutes = 10,
+    kClockSeconds = 11,
+    kFlagBit3 = 12,
   };
 };
 // Type 41: an injury.
@@ -375,7 +385,21 @@ struct ZoneEntryEvent {
 struct PassEndedEvent {
   static constexpr int kType = kEvtPassEnded;
   static constexpr std::size_t kSize = 56;
-  enum Word : int { kPickedOff = 3, kPasserHomeFlag = 4, kReached = 9, kPeriod = 11, kClockMinutes = 12, kClockSeconds = 13 };
+  enum Word : int {
+    kCarrierHomeFlag = 0,
+    kCarrierId = 1,
+    kCarrierIsGoalie = 2,
+    kPickedOff = 3,
+    kPasserHomeFlag = 4,
+    kLastToucherId = 5,
+    kLastToucherIsGoalie = 6,
+    kCarrierIsLastToucher = 7,
+    kTurnoverWeight = 8,
+    kReached = 9,
+    kPeriod = 11,
+    kClockMinutes = 12,
+    kClockSeconds = 13,
+  };
 };
 // Type 216: a shift starts (kind 0), ends (1) or reports its running total (2).
 struct ShiftChangeEvent {

@@ -8,6 +8,7 @@
 #include "core/task_man.h"
 #include "game/anim_controller.h"
 #include "game/goal_net.h"
+#include "game/match_league.h"
 #include "game/match_services.h"
 #include "game/object_registry.h"
 #include "game/play_script_file.h"
@@ -137,7 +138,9 @@ GameController::GameController(std::int32_t minutes)
   g_FightGoing = 0;
   g_SkipGuard = g_FaceoffCountdown = g_TakeCountdown = 0;
   g_ActionRange = 0;
+  g_ReboundTimer = 0;
   ResetSimEventState();
+  ForgetMatchLeagueAnswers();
   if (setup != nullptr) setup->short_overtime = (setup->game_kind & kShortOvertimeKind) != 0 ? 1 : 0;
   // 6. Nets take registry slots 0 and 1, the puck slot 2.
   g_GoalNets = new GoalNetPair();
@@ -244,6 +247,7 @@ void GameController::ThinkPass() {
   g_ObjectRegistry->contacts_off = static_cast<std::uint16_t>(situation & 2);
   g_ObjectRegistry->Update();
   CheckBoardsAll();
+  g_ActivePlayerCount = 0;
   g_Teams[0]->StartThink();
   g_Teams[1]->StartThink();
   if (g_Puck != nullptr) g_Puck->Think();

@@ -1,62 +1,288 @@
 #pragma once
-// A skater or goalie on the ice: an animated figure bound to a roster entry of its
-// team, registered with the object registry and drawn from its snapshot entry.
+// A skater or goalie on the ice: an animated figure made from a roster entry of its
+// team. It derives its ratings from the league record, registers with the object
+// registry, claims a player slot of the replay snapshot, owns its animation
+// controller and carries the state the action functions read and write. Goalies are
+// players of role 5 (no subclass): the goalie operations are Player members with the
+// Goalie prefix, so every action and handler is one kind of member pointer.
 #include <cstdint>
 
 #include "game/animated_figure.h"
 
 namespace game {
 
+class Player;
 class Team;
 struct TeamController;
+struct TeamRosterEntry;
+
+// An action function: run by the think pass, returns the action's result.
+using PlayerAction = std::int32_t (Player::*)();
+
+// Request bits the player's own services read or set.
+enum PlayerRequest : std::uint32_t {
+  kRequestCreated = 0x1,
+  kRequestHumanControl = 0x40,
+  kRequestFight = 0x100,
+  kRequestOneTimer = 0x200,
+  kRequestHookOrBlock = 0x800,
+  kRequestAfterPass = 0x1000,
+  kRequestCheck = 0x80000,
+  kRequestKnockedDown = 0x2000000,
+  kRequestClimbOn = 0x8000000,
+};
+// A hit keeps every request but the moves it interrupts.
+constexpr std::uint32_t kHitRequestMask = 0xFFC7E1C1;
+
+// The goalie's starting move kind.
+constexpr std::int32_t kGoalieStartMove = 56;
 
 class Player : public AnimatedFigure {
  public:
-  // Puts the roster entry's player on the ice in on-ice slot `slot` at (x, y).
-  Player(Team* team, std::uint8_t roster_index, std::uint8_t slot, std::int32_t start_x, std::int32_t start_y);
+  // One queued play-script action (the pool of 15 the play script links).
+  struct ScriptAction {
+    std::uint8_t code = 0;
+    std::uint8_t weight = 0;
+    std::uint8_t spare = 0;
+    ScriptAction* next = nullptr;
+  };
+  static constexpr int kScriptActions = 15;
+
+  // Builds the player of a roster entry for a side and team, in on-ice slot
+  // line_slot at line position `position` (a goalie record gives 5), coming from
+  // the bench or the penalty box. IsPlaced() tells whether it got its registry slot
+  // and snapshot entry.
+  Player(TeamRosterEntry* entry, std::uint8_t side, Team* team, std::int32_t line_slot, std::int32_t position,
+         bool from_box);
+  // Releases the snapshot slot, the registry entry and the animation controller.
   ~Player() override;
 
+  bool IsPlaced() const { return placed_; }
+
+  // The five virtual slots: destructor, SyncRenderNode, GetRole, OnCollision,
+  // WriteRenderPosition.
   void SyncRenderNode() override;
-  std::uint8_t GetRole() const override { return position; }
+  std::uint8_t GetRole() const override { return static_cast<std::uint8_t>(position); }
+  std::int32_t OnCollision() override;
+  virtual void WriteRenderPosition();
+
   ContactFacts GetContactFacts() const override;
   std::uint8_t EventControllerByte() const override;
+  // Routes each animation event to the handler of its family.
+  void OnAnimEvent(AnimEventKind kind, int result) override;
+
+  void UpdateSpeedLimits();
+  void SetLineSlot(std::int32_t line_slot);
+  void BeginThink();
+  void SetController(TeamController* record) { controller = record; }
+  void GetStickPoint(RinkVector& out) const;
+  std::int32_t ProcessContacts();
+  std::int32_t TryReceivePuck();
+  void TakePuck();
+  void PushApart(Player* other);
+  void PostContactEvent(std::int32_t type, const Player* other, std::uint16_t value, std::uint32_t flags);
+  void ApplyImpulse();
+  bool HasCheckTarget() const { return check_target != nullptr; }
+  void TickTimers();
+  void AccumulateIceTime();
+  std::int32_t FaceoffStrength();
+  void StartPuckLockout();
+  void SyncHandedness();
+  // The body-check outcome and the blue-line request belong to other Parts (stubs
+  // until they land).
+  void ResolveCheck();
+  void CheckBlueLineCrossing();
 
   // The speed argument of this frame's animation update; 0 leaves the channels'
   // rates as the current action set them.
-  float AnimationSpeed() const;
-  // Works through the contact list the registry filled this frame, then clears it.
-  void ProcessContacts();
-  std::int32_t FaceoffStrength() const;
-  void StartPuckLockout();
-  void GetStickPoint(RinkVector& out) const;
-
+  float AnimationSpeed() const { return 0.0f; }
   // Puck possession: the code of the blue line he last crossed with the puck, the
   // per-possession fields cleared when he gives the puck up, and the action that
   // receives a pass aimed at him.
-  std::int32_t BlueLineCrossingCode() const;
+  std::int32_t BlueLineCrossingCode() const { return blue_line_crossing; }
   void ClearPossessionFields();
   void SetPassReception();
-  // From his roster entry: the league player id, and whether he is a goalie.
+  // From his record: the league player id, and whether he is a goalie.
   std::uint16_t PlayerId() const;
-  bool IsGoalie() const;
+  bool IsGoalie() const { return position == kGoalieRole; }
+  bool IsHumanControlled() const { return controller != nullptr; }
 
-  Team* team;
-  std::uint8_t side;
+  // Actions (stubs until the action Parts land).
+  std::int32_t SkaterMove();
+  std::int32_t GoToBenchAction();
+  std::int32_t GoToFaceoffAction();
+  std::int32_t GoalieTurnAndMove();
+
+  // Animation handlers, one per family.
+  void OnFightAnim(int result);
+  void OnPokeRecoverAnim(int result);
+  void OnBlockRecoverAnim(int result);
+  void OnBlockSlideAnim(int result);
+  void OnCelebrateAnim(int result);
+  void OnWarmUpAnim(int result);
+  void OnHitAnim(int result);
+  void OnLayFlatAnim(int result);
+  void OnGetUpAnim(int result);
+  void OnCheckAnim(int result);
+  void OnClimbAnim(int result);
+  void OnShotAnim(int result);
+  void OnPassAnim(int result);
+  void OnFaceoffAnim(int result);
+  void OnTurnAnim(int result);
+  void GoalieOnSmotherRecoverAnim(int result);
+  void GoalieOnSaveAnim(int result);
+  void GoalieOnSignalAnim(int result);
+  void GoalieOnMoveAnim(int result);
+  void GoalieUpdateStanceAnimation(int result);
+
+  // --- Fields, in the record's order. ---
+  std::int16_t timer0 = 0;  // the countdown at the target point
+  std::uint16_t work1 = 0;
+  std::uint32_t start_flag = 0;  // 1 for goalies and skaters placed at positive x
+  std::uint32_t work2 = 0;
+  std::uint16_t work3 = 0;
+  std::uint16_t work4 = 0;  // also cleared when he takes the puck
+  std::int32_t script_target = 0;
+  std::int32_t work5 = 0;
+  std::uint8_t ai_behaviour = 0;  // the play script's result, 0 none
+  std::uint16_t impulse_heading = 0;
+  std::int32_t impulse_size = 0;  // 16.16; 0 none
+  ScriptAction script_queue[kScriptActions] = {};
+  ScriptAction* queue_head = nullptr;
+  std::int32_t ice_time_stamp = 0;
+  std::uint32_t ice_time_remainder = 0;
+  std::uint32_t ai_active = 0;
+  std::int32_t goalie_bonus = 0;  // goalie style: 20 x (goalie word 15 bits 24-25)
+  std::uint32_t spare = 0;
+  TeamRosterEntry* entry = nullptr;
+  const std::uint8_t* skater_record = nullptr;
+  const std::uint8_t* goalie_record = nullptr;
+  Team* team = nullptr;
+  std::uint8_t side = 0;
   std::uint8_t net_block = 0;
-  std::uint8_t roster_index;
-  std::uint8_t slot;
-  std::uint8_t position;  // line position; 5 is the goalie
-  std::uint32_t flags = 0;     // bit 0 excludes the player from the board and contact pass
+  TeamController* controller = nullptr;  // null: the computer steers him
+  std::int32_t position = 0;             // 0..4 skaters, 5 goalie
+  std::uint8_t slot = 0;                 // the line slot: on-ice slot 0..5
+  std::uint8_t roster_index = 0;
   std::uint32_t requests = 0;
-  std::int32_t move_kind = 0;   // the move in progress, read by the penalty tests and the puck
+  std::int32_t move_kind = 0;   // the move in progress (several meanings, one field)
   std::int32_t move_param = 0;  // the move's parameter (the shot kind of the shooting actions)
-  std::int16_t timer2 = 0;
-  // The code of the blue line he last crossed with the puck (kept by the stand-in
-  // until skaters track their crossings).
+  std::int32_t faceoff_role = 0;
+  std::int32_t fight_phase = 0;
+  std::int32_t scripted_code = 0;
+  std::int16_t aim_offset = 0;
+  std::uint16_t work6 = 0;  // set by an injury, cleared by StartPuckLockout (several meanings)
+  std::int16_t facing_turn_rate = 0;
+  std::int32_t spin_angle = 0;
+  std::int32_t spin_rate = 0;
+  std::uint8_t pressure_value = 0;
+  std::uint16_t pressure_stamp = 0;
+  std::int16_t timer1 = 0;  // boards-hit countdown
+  std::int16_t windup_timer = 0;
+  std::int16_t slap_hold = 0;
+  std::int16_t timer2 = 0;  // puck lock-out
+  std::int16_t timer3 = 0;
+  std::int16_t timer4 = 0;
+  std::uint16_t last_hooked_frame = 0;
+  std::int16_t timer5 = 0;
+  std::int16_t timer6 = 0;  // knock-down countdown
+  std::int16_t timer7 = 0;
+  std::int16_t burst_frames = 0;
+  std::int16_t timer8 = 0;
+  std::int32_t burst_speed = 0;
+  std::int32_t burst_max = 0;
+  std::int32_t burst_max_puck = 0;
+  std::int32_t speed_limit = 0;
+  std::int32_t speed_limit_puck = 0;
+  std::int32_t rating_base = 0;
+  std::int32_t base_top_speed = 0;
+  std::int32_t shot_speed = 0;
+  std::int32_t mass = 0;
+  std::int32_t acceleration = 0;
+  std::int32_t shot_accuracy = 0;
+  std::int32_t base_top_speed_puck = 0;
+  std::int32_t pass_speed = 0;
+  std::int32_t unset_rating = 0;
+  std::int32_t puck_control = 0;
+  std::int32_t roughness = 0;
+  std::int32_t base_burst_max = 0;
+  std::int32_t base_burst_max_puck = 0;
+  std::int32_t checking_strength = 0;
+  Player* check_target = nullptr;
+  std::uint16_t check_target_slot = 0;
+  std::uint8_t skating_backwards = 0;
+  std::int32_t lean_value = 0;
+  std::int32_t lean_rate = 0;
+  std::int32_t replay_event_bits = 0;
+  PlayerAction default_action = nullptr;
+  PlayerAction action = nullptr;  // the current action; null when none is chosen
+
+  // Fields of the later Parts, declared now and zeroed at creation. Skating: the
+  // free-turn flag, a burst wanted, the dodge, the previous heading and the
+  // vertical speed of a jump (the Actor's vertical_speed serves the falls).
+  std::uint8_t free_turn = 0;
+  std::uint8_t burst_wanted = 0;
+  std::int16_t dodge_timer = 0;
+  std::uint16_t dodge_heading = 0;
+  std::uint16_t previous_heading = 0;
+  std::int32_t jump_vertical_speed = 0;
+  // Passing: the aim heading and the pass-target marker.
+  std::uint16_t pass_aim_heading = 0;
+  std::uint8_t pass_target_marker = 0;
+  // Checking pursuit.
+  std::int32_t chase_state = 0;
+  std::int32_t check_counter = 0;
+  std::int32_t check_state = 0;
+  // Faceoff place, effort (non-zero while bursting), the goalie's push-out and save.
+  std::int32_t faceoff_place = 0;
+  std::int32_t effort = 0;
+  std::int32_t push_out_slot = 0;
+  Player* push_out_player = nullptr;
+  std::int32_t save_row = 0;
+  std::uint8_t beaten_mark = 0;
+  // Fights.
+  Player* fight_opponent = nullptr;
+  std::int32_t fight_spot = 0;
+  std::int32_t fight_strength = 0;
+  std::uint8_t gloves_off = 0;
+  std::int32_t jab_count = 0;
+  // Play script: the resume point and the sequence start (the second target point
+  // is MovingFigure's).
+  std::int32_t resume_x = 0, resume_y = 0;
+  std::int32_t sequence_start = 0;
+
+  // Bit 0 keeps the player out of the board and contact pass.
+  std::uint32_t flags = 0;
+  // The code of the blue line he last crossed with the puck.
   std::uint8_t blue_line_crossing = 0;
-  TeamController* controller = nullptr;
+
+ private:
+  void HandlePuckContact();
+  bool placed_ = false;
 };
 
 constexpr std::uint32_t kPlayerFlagExcluded = 1;
+
+// Players made AI-active in this frame (TickTimers); the think pass resets it.
+extern std::int32_t g_ActivePlayerCount;
+// Frames after a goalie's rebound is taken; set to 4096 by the taker.
+extern std::int16_t g_ReboundTimer;
+
+// The handler stub an animation event reached last, with its result: the handlers
+// that wait for their action Parts note themselves here.
+struct AnimHandlerCall {
+  const char* name = nullptr;
+  int result = 0;
+};
+extern AnimHandlerCall g_LastAnimHandlerStub;
+
+// The replay figure code of a player: bit 0 goalie in slot 5, bits 6-8 the line
+// code of the slot, bits 9-14 the roster index, bit 15 side 1, bit 16 handedness.
+std::uint32_t PlayerFigureCode(std::uint8_t side, std::int32_t roster_index, std::int32_t line_slot,
+                               std::int32_t position, std::uint8_t handedness);
+
+// Operations of other Parts the player calls; stubs until their owners land.
+void CallOffsideOnGoalieTouch(std::int32_t direction);
+std::int32_t GoalieHandleLoosePuck(Player& goalie);
 
 }  // namespace game

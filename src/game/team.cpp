@@ -14,18 +14,50 @@ Team* g_Teams[2] = {nullptr, nullptr};
 namespace {
 RosterSource g_RosterSource = nullptr;
 
-// The default dressing: 4 centres, 4 left and 4 right wings, 6 defence, 2 goalies.
-void DefaultRoster(Team& team) {
-  static constexpr std::uint8_t kPositions[20] = {0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 3, 4, 3, 4, 3, 4, 5, 5};
-  for (int i = 0; i < 20; ++i) {
-    auto* entry = new TeamRosterEntry();
-    entry->team = &team;
-    entry->roster_index = static_cast<std::uint8_t>(i);
-    entry->player_id = static_cast<std::uint16_t>(100 * (team.side + 1) + i);
-    entry->position = kPositions[i];
-    team.roster[i] = entry;
+// The default dressing: 4 centres, 4 left and 4 right wings, 6 defence, 2 goalies,
+// with plain records (every rating field 20 stored, weight 190).
+constexpr int kDefaultDressed = 20;
+constexpr std::uint8_t kDefaultPositions[kDefaultDressed] = {0, 1, 2, 0, 1, 2, 0, 1, 2, 0,
+                                                             1, 2, 3, 4, 3, 4, 3, 4, 5, 5};
+
+const std::uint8_t* DefaultRecord(int side, int n) {
+  static std::uint8_t records[2][kDefaultDressed][GamePlayerRecord::kSize] = {};
+  static bool built = false;
+  if (!built) {
+    const auto put = [](std::uint8_t* r, int word, std::uint32_t v) {
+      for (int b = 0; b < 4; ++b) r[4 * word + b] = static_cast<std::uint8_t>(v >> (8 * b));
+    };
+    for (int s = 0; s < 2; ++s) {
+      for (int i = 0; i < kDefaultDressed; ++i) {
+        std::uint8_t* r = records[s][i];
+        const std::uint32_t code =
+            kDefaultPositions[i] == kGoalieRole ? GamePlayerRecord::kGoalieCode : kDefaultPositions[i];
+        put(r, 0, static_cast<std::uint32_t>(100 * (s + 1) + i) | (190u << 24));
+        put(r, 1, 30u | (20u << 20));
+        put(r, 2, code);
+        put(r, 15, 20u | (20u << 6) | (20u << 12) | (20u << 18) | (20u << 24));
+        put(r, 16, 20u | (20u << 6));
+      }
+    }
+    built = true;
   }
-  team.roster_count = 20;
+  return records[side != 0 ? 1 : 0][n];
+}
+
+void DefaultRoster(Team& team) {
+  for (int i = 0; i < kDefaultDressed; ++i) {
+    team.roster[i] =
+        new TeamRosterEntry(static_cast<std::uint8_t>(i), &team, GamePlayerRecord(DefaultRecord(team.side, i)));
+  }
+  team.roster_count = kDefaultDressed;
+}
+
+// The line position a record's player plays in the stand-in line-up: the position
+// code for skaters, 5 for a goalie.
+std::int32_t LinePositionOf(const TeamRosterEntry& entry) {
+  if (entry.IsGoalie()) return kGoalieRole;
+  const auto code = static_cast<std::int32_t>(entry.record.Raw(GamePlayerRecord::position));
+  return code < kGoalieRole ? code : 0;
 }
 
 // Faceoff formation for a team defending -y: centre, wings, defence, goalie.
@@ -65,20 +97,45 @@ TeamRosterEntry* Team::RosterEntry(std::int32_t n) const {
   return roster[n];
 }
 
-Player* Team::PutOnIce(std::int32_t slot, std::int32_t roster_index, std::int32_t px, std::int32_t py) {
-  if (slot < 0 || slot >= kOnIceSlots || RosterEntry(roster_index) == nullptr) return nullptr;
+Player* Team::PutOnIce(std::int32_t slot, std::int32_t roster_index, bool from_box) {
+  if (slot < 0 || slot >= kOnIceSlots || roster_index < 0 || roster_index >= roster_count) return nullptr;
+  TeamRosterEntry* entry = roster[roster_index];
+  if (entry == nullptr || entry->state != TeamRosterEntry::kOnBench) return nullptr;
   TakeOffIce(slot);
-  on_ice[slot] = new Player(this, static_cast<std::uint8_t>(roster_index), static_cast<std::uint8_t>(slot), px, py);
+  auto* player = new Player(entry, side, this, slot, LinePositionOf(*entry), from_box);
+  if (!player->IsPlaced()) {
+    delete player;
+    entry->slot = 255;
+    entry->state = TeamRosterEntry::kOnBench;
+    return nullptr;
+  }
+  entry->state = TeamRosterEntry::kOnIce;
+  on_ice[slot] = player;
   ++on_ice_count;
-  return on_ice[slot];
+  return player;
 }
 
 void Team::TakeOffIce(std::int32_t slot) {
   if (slot < 0 || slot >= kOnIceSlots || on_ice[slot] == nullptr) return;
-  delete on_ice[slot];
+  Player* player = on_ice[slot];
   on_ice[slot] = nullptr;
   --on_ice_count;
+  if (TeamRosterEntry* entry = player->entry) {
+    entry->slot = 255;
+    entry->state = static_cast<std::uint8_t>((entry->state & ~TeamRosterEntry::kOnIce) | TeamRosterEntry::kOnBench);
+  }
+  delete player;
 }
+
+std::int32_t Team::FindRosterIndex(std::int32_t player_id, bool goalie) const {
+  for (std::int32_t n = 0; n < roster_count && n < kRosterSize; ++n) {
+    const TeamRosterEntry* entry = roster[n];
+    if (entry != nullptr && entry->PlayerId() == player_id && entry->IsGoalie() == goalie) return n;
+  }
+  return -1;
+}
+
+void Team::NotePuckSlot(std::int32_t) {}
 
 void Team::ClearIce() {
   for (int slot = 0; slot < kOnIceSlots; ++slot) TakeOffIce(slot);
@@ -91,8 +148,11 @@ void Team::LineUpStep() {
     if (on_ice[slot] != nullptr) continue;
     for (int n = 0; n < kRosterSize; ++n) {
       const TeamRosterEntry* entry = roster[n];
-      if (entry == nullptr || entry->position != slot || entry->slot != 255) continue;
-      PutOnIce(slot, n, ToFixed(sign * kFormation[slot][0]), ToFixed(sign * kFormation[slot][1]));
+      if (entry == nullptr || LinePositionOf(*entry) != slot || entry->state != TeamRosterEntry::kOnBench) continue;
+      if (Player* p = PutOnIce(slot, n)) {
+        p->SetPosition(ToFixed(sign * kFormation[slot][0]), ToFixed(sign * kFormation[slot][1]), 0);
+        p->SetHeading(end_flag == 0 ? 256 : 768);
+      }
       break;
     }
   }
@@ -219,8 +279,22 @@ bool Team::CanTakePenalty(Player*) const { return false; }
 Player* Team::FaceoffTaker() const { return on_ice[0]; }
 Player* Team::FirstPlayerBeyond(std::int32_t) const { return nullptr; }
 
-void Team::StartThink() {}
-void Team::TeamThink() {}
+// Each on-ice player starts his think: no action chosen yet, timers counted down.
+void Team::StartThink() {
+  for (Player* p : on_ice) {
+    if (p == nullptr) continue;
+    p->BeginThink();
+    p->TickTimers();
+  }
+}
+
+// The pending impulses of the contacts are applied before anyone acts.
+void Team::TeamThink() {
+  for (Player* p : on_ice) {
+    if (p != nullptr) p->ApplyImpulse();
+  }
+}
+
 void Team::AIStep() {}
 void Team::EndOfPeriodStep() {}
 void Team::StartCelebration() {}
@@ -242,7 +316,11 @@ void Team::GiveControllerToSlot(std::int32_t) {}
 void Team::DefenceSkateBackwards() {}
 void Team::GoalieCommandForIcing() {}
 void Team::AssessPenalty(Player*, std::int32_t) {}
-void Team::CreditIceTime() {}
+void Team::CreditIceTime() {
+  for (Player* p : on_ice) {
+    if (p != nullptr) p->AccumulateIceTime();
+  }
+}
 void Team::AccumulateFatigue() {}
 void Team::RecoverFatigue() {}
 void Team::ComputeUnitFatigue() {}

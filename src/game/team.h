@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "game/game_clock.h"
+#include "game/team_roster.h"
 
 namespace input {
 class Controller;
@@ -20,22 +21,6 @@ constexpr int kRosterSize = 30;
 constexpr int kOnIceSlots = 6;
 constexpr int kGoalieSlot = 5;
 constexpr int kTeamControllers = 8;
-
-struct TeamRosterEntry {
-  std::uint32_t ice_time = 0;
-  std::int32_t penalty_time = 0;
-  std::uint16_t fatigue = 0;
-  std::uint16_t fight_wear = 0;
-  std::uint8_t state = 1;  // bit 0 on the bench, 1 on the ice, 2 injured, 4 minor, 6 major
-  Team* team = nullptr;
-  std::uint8_t roster_index = 0;
-  std::uint8_t slot = 255;  // on-ice slot 0..5 while on the ice
-  std::int16_t preferred_controller = -1;
-  // From the league record: player id, line position (5 a goalie) and a rating.
-  std::uint16_t player_id = 0;
-  std::uint8_t position = 0;
-  std::uint8_t rating = 50;
-};
 
 // A human controller bound to a team.
 struct TeamController {
@@ -68,6 +53,10 @@ class Team {
   // The player of roster index n on the ice in slot 0..5, or null.
   Player* OnIcePlayer(std::int32_t roster_index) const;
   TeamRosterEntry* RosterEntry(std::int32_t n) const;
+  // The first roster entry whose record has the player id and goalie-ness, or -1.
+  std::int32_t FindRosterIndex(std::int32_t player_id, bool goalie) const;
+  // A computer-steered player of this team took the puck in the on-ice slot.
+  void NotePuckSlot(std::int32_t slot);
   // Accepts only roster indices 0..29; anything else is ignored.
   void MarkPenalizedPlayer(std::int32_t flag, std::int32_t roster_index);
   // Drops controller records whose settings slot no longer names this side.
@@ -77,8 +66,10 @@ class Team {
   GoalNet* GetOwnNet() const;
   GoalNet* GetOpponentNet() const;
   void LinkFiguresToAnimation();
-  // Puts a player on the ice in the slot (from the roster entry), or takes him off.
-  Player* PutOnIce(std::int32_t slot, std::int32_t roster_index, std::int32_t x, std::int32_t y);
+  // Puts roster entry `roster_index` on the ice in the slot, at the bench door or
+  // coming out of the penalty box; null (nothing changed) when the entry is not
+  // available on the bench or the player could not be placed. TakeOffIce empties a slot.
+  Player* PutOnIce(std::int32_t slot, std::int32_t roster_index, bool from_box = false);
   void TakeOffIce(std::int32_t slot);
   void ClearIce();
 

@@ -56,7 +56,7 @@ class PuckDeterminism : public PuckScenario {
       At(f0, [this, a, k]() {
         gc().goal_scored = 0;
         puck().PlaceForFaceoff(0, ToFixed(4000 + k * 40), 5);
-        a->SetPosition(0, ToFixed(4000 + k * 40 - 150), 0);
+        a->SetPosition(0, ToFixed(4000 + k * 40 - 630), 0);
         Take(a);
         Skate(a, 256, ToFixed(8));
       });

@@ -221,15 +221,15 @@ TEST_F(PuckMotion, TakingClearsTheShotAndIsIgnoredWhileThePuckIsDead) {
 }
 
 TEST_F(PuckMotion, CarriedPuckFollowsTheStickPoint) {
-  game::Player* p = Skater(0, 0, 0, 0, 256);  // stick point (0, 150.0)
+  game::Player* p = Skater(0, 0, 0, 0, 256);  // stick point (0, 630.0)
   p->speed = ToFixed(10);
   PlacePuck(0, 0, 15, 0, 0);
   Take(p);
   game::g_FrameTicks = 2;
   puck().CarriedMotion();
-  // Two ticks of a quarter of the way: 37.5, then 37.5 + 28.125.
+  // Two ticks of a quarter of the way: 157.5, then 157.5 + 118.125.
   EXPECT_EQ(puck().x, 0);
-  EXPECT_EQ(puck().y, 2457600 + 1843200);
+  EXPECT_EQ(puck().y, 10321920 + 7741440);
   EXPECT_EQ(puck().z, -ToFixed(5));  // 15.0 - 10.0 - 10.0: clamped next frame
   EXPECT_EQ(puck().heading, 256);
   EXPECT_EQ(puck().speed, ToFixed(20));  // twice the carrier's speed
@@ -242,7 +242,7 @@ TEST_F(PuckMotion, CarriedPuckFollowsTheStickPoint) {
   // A stick move snaps it there.
   p->requests = 0x200000;
   puck().CarriedMotion();
-  EXPECT_EQ(puck().y, ToFixed(150));
+  EXPECT_EQ(puck().y, ToFixed(630));
 
   // A carrier who is not one of the possessing team's on-ice players moves nothing.
   puck().possessing_team = game::g_Teams[1];

@@ -2,6 +2,8 @@
 // controller's side of fights.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "core/event_catalogue.h"
 #include "game/game_controller.h"
 #include "support/puck_scenario.h"
@@ -90,20 +92,27 @@ TEST_F(Faceoff, NeutralAndZoneSpots) {
 TEST_F(Faceoff, ResolveFaceoffResumesPlay) {
   struct Row {
     bool home, away;
-    std::uint8_t home_rating, away_rating;
+    std::int32_t home_control, away_control;
     int draws;
   };
   // Equal strengths (or nobody on either side) take one random bit; otherwise none.
-  const Row rows[] = {{true, true, 60, 50, 0}, {true, true, 50, 50, 1}, {true, false, 50, 50, 0},
-                      {false, true, 50, 50, 0}, {false, false, 50, 50, 1}};
+  // Outside the draw a taker with work word 6 set has strength puck control / 16.
+  const Row rows[] = {{true, true, 80, 50, 0},
+                      {true, true, 50, 50, 1},
+                      {true, false, 50, 50, 0},
+                      {false, true, 50, 50, 0},
+                      {false, false, 50, 50, 1}};
   for (const Row& r : rows) {
-    SCOPED_TRACE(r.home * 10 + r.away + r.home_rating);
+    SCOPED_TRACE(r.home * 10 + r.away + r.home_control);
     game::g_Teams[0]->ClearIce();
     game::g_Teams[1]->ClearIce();
     game::Player* home = r.home ? Skater(0, 0, 0, -100) : nullptr;
     game::Player* away = r.away ? Skater(1, 0, 0, 100) : nullptr;
-    if (home != nullptr) game::g_Teams[0]->RosterEntry(home->roster_index)->rating = r.home_rating;
-    if (away != nullptr) game::g_Teams[1]->RosterEntry(away->roster_index)->rating = r.away_rating;
+    for (auto [p, control] : {std::pair{home, r.home_control}, std::pair{away, r.away_control}}) {
+      if (p == nullptr) continue;
+      p->puck_control = control;
+      p->work6 = 1;
+    }
     events->Clear();
     gc().situation = 2;
     gc().penalty_shot_side = 0;
@@ -119,10 +128,11 @@ TEST_F(Faceoff, ResolveFaceoffResumesPlay) {
     EXPECT_EQ(gc().clock_at_faceoff, ToFixed(700));
     EXPECT_EQ(puck().tumble_mode, game::Puck::kTumbleFlat);
     if (home != nullptr) {
-      EXPECT_EQ(home->timer2, 1024);
+      EXPECT_EQ(home->timer2, 2252);
+      EXPECT_EQ(home->work6, 0);
     }
     if (away != nullptr) {
-      EXPECT_EQ(away->timer2, 1024);
+      EXPECT_EQ(away->timer2, 2252);
     }
     events->Deliver();
     EXPECT_EQ(events->Count(core::kEvtFaceoffResolved), 1);

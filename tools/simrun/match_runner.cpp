@@ -1,5 +1,6 @@
 #include "simrun/match_runner.h"
 
+#include <array>
 #include <cfenv>
 #include <charconv>
 #include <cstdio>
@@ -19,37 +20,63 @@
 #include "game/match_services.h"
 #include "game/object_registry.h"
 #include "game/play_script_file.h"
+#include "game/player.h"
 #include "game/puck.h"
 #include "game/sim_events.h"
 #include "game/team.h"
 #include "platform/log.h"
 #include "simrun/snapshot_table.h"
+#include "support/roster_record_builder.h"
 
 namespace simrun {
 
 namespace {
 
-// Two clubs of 20: 4 centres, 4 left and 4 right wings, 6 defence, 2 goalies.
+// Two clubs of 20: 4 centres, 4 left and 4 right wings, 6 defence, 2 goalies, as
+// 68-byte game records with ratings spread around each club's base.
 struct FixtureTeam {
   std::uint16_t id;
   const char* name;
   std::uint8_t base_rating;
 };
 constexpr FixtureTeam kFixtureTeams[2] = {{1, "Harbour Gulls", 62}, {2, "Ridge Lynx", 58}};
+constexpr int kFixtureDressed = 20;
+constexpr std::uint8_t kFixturePositions[kFixtureDressed] = {0, 1, 2, 0, 1, 2, 0, 1, 2, 0,
+                                                             1, 2, 3, 4, 3, 4, 3, 4, 5, 5};
+
+using FixtureRecord = std::array<std::uint8_t, game::GamePlayerRecord::kSize>;
+
+const FixtureRecord& FixtureRecordOf(int side, int i) {
+  static const auto records = [] {
+    std::array<std::array<FixtureRecord, kFixtureDressed>, 2> all{};
+    using R = game::GamePlayerRecord;
+    for (int s = 0; s < 2; ++s) {
+      const FixtureTeam& club = kFixtureTeams[s];
+      for (int i = 0; i < kFixtureDressed; ++i) {
+        simtest::RosterRecordBuilder b;
+        const int rating = club.base_rating + (i * 7) % 20;
+        b.PlayerId(club.id * 100 + i).Weight(170 + (i * 13) % 60).Discipline(20 + (i * 17) % 50);
+        b.Height(i % 5 == 0 ? 5 : 6, (i * 5) % 12).FlagA(i % 3 == 0).FlagB(i % 4 == 1);
+        for (const auto& f : {R::R1, R::R2, R::R3, R::R4, R::R5, R::R6, R::R8, R::R9}) b.Set(f, rating - (i % 4));
+        b.PuckControl(rating + (i % 3));
+        if (kFixturePositions[i] == game::kGoalieRole)
+          b.Goalie().GoalieStyle(i % 4);
+        else
+          b.Position(kFixturePositions[i]);
+        all[s][i] = b.bytes();
+      }
+    }
+    return all;
+  }();
+  return records[side != 0 ? 1 : 0][i];
+}
 
 void FixtureRoster(game::Team& team) {
-  static constexpr std::uint8_t kPositions[20] = {0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 3, 4, 3, 4, 3, 4, 5, 5};
-  const FixtureTeam& club = kFixtureTeams[team.side];
-  for (int i = 0; i < 20; ++i) {
-    auto* entry = new game::TeamRosterEntry();
-    entry->team = &team;
-    entry->roster_index = static_cast<std::uint8_t>(i);
-    entry->player_id = static_cast<std::uint16_t>(club.id * 100 + i);
-    entry->position = kPositions[i];
-    entry->rating = static_cast<std::uint8_t>(club.base_rating + (i * 7) % 20);
-    team.roster[i] = entry;
+  for (int i = 0; i < kFixtureDressed; ++i) {
+    team.roster[i] = new game::TeamRosterEntry(static_cast<std::uint8_t>(i), &team,
+                                               game::GamePlayerRecord(FixtureRecordOf(team.side, i).data()));
   }
-  team.roster_count = 20;
+  team.roster_count = kFixtureDressed;
 }
 
 // The stand-in animation table when the players' art file is not built: one
@@ -184,6 +211,8 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
       options.client = true;
     } else if (arg == "--check") {
       options.check = true;
+    } else if (arg == "--dump-players") {
+      options.dump_players = true;
     } else {
       return error = "unknown option " + arg, false;
     }
@@ -367,11 +396,29 @@ int MatchRunner::Run(std::ostream* out) {
     const std::string line = Step();
     if (out != nullptr) *out << line << '\n';
   }
+  if (options_.dump_players && out != nullptr) DumpPlayers(*out);
   if (!failures_.empty()) {
     for (const std::string& f : failures_) std::fprintf(stderr, "simrun: check failed at %s\n", f.c_str());
     return 1;
   }
   return 0;
+}
+
+void MatchRunner::DumpPlayers(std::ostream& out) const {
+  for (const game::Team* team : game::g_Teams) {
+    if (team == nullptr) continue;
+    for (const game::Player* p : team->on_ice) {
+      if (p == nullptr) continue;
+      out << "player side " << int{p->side} << " slot " << int{p->slot} << " roster " << int{p->roster_index} << " id "
+          << p->PlayerId() << " position " << p->position << " at " << game::ToWholeUnits(p->x) << ' '
+          << game::ToWholeUnits(p->y) << " facing " << p->facing << " kind " << p->figure_code << " mass " << p->mass
+          << " control " << p->puck_control << " roughness " << p->roughness << " top " << p->base_top_speed << ' '
+          << p->base_top_speed_puck << " limit " << p->speed_limit << ' ' << p->speed_limit_puck << " burst "
+          << p->base_burst_max << ' ' << p->base_burst_max_puck << " accel " << p->acceleration << " shot "
+          << p->shot_speed << ' ' << p->shot_accuracy << " pass " << p->pass_speed << " checking "
+          << p->checking_strength << " style " << p->goalie_bonus << '\n';
+    }
+  }
 }
 
 std::uint64_t MatchRunner::StateHash() const {

@@ -36,8 +36,14 @@ game::Player* PuckScenario::Skater(int side, int slot, std::int32_t x, std::int3
   game::Team& team = *game::g_Teams[side];
   for (int n = 0; n < game::kRosterSize; ++n) {
     const game::TeamRosterEntry* entry = team.roster[n];
-    if (entry == nullptr || entry->position != slot || entry->slot != 255) continue;
-    game::Player* p = team.PutOnIce(slot, n, ToFixed(x), ToFixed(y));
+    if (entry == nullptr || entry->slot != 255 || entry->state != game::TeamRosterEntry::kOnBench) continue;
+    const auto code = static_cast<int>(entry->record.Raw(game::GamePlayerRecord::position));
+    if ((entry->IsGoalie() ? game::kGoalieRole : code) != slot) continue;
+    game::Player* p = team.PutOnIce(slot, n);
+    if (p == nullptr) break;
+    p->SetPosition(ToFixed(x), ToFixed(y), 0);
+    p->StorePrevious();
+    p->speed = 0;
     p->SetHeading(facing);
     return p;
   }
