@@ -3,7 +3,8 @@ glacier_add_fuzzer(art_file SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/art_file.cpp DEP
 # Seed corpus: the art recipes of the tests and the default data, built by o3dtool.
 set(art_corpus ${CMAKE_CURRENT_BINARY_DIR}/art_file_corpus)
 set(art_seeds default=${CMAKE_SOURCE_DIR}/data/art/default.recipe
-              small=${CMAKE_SOURCE_DIR}/tests/tools/golden/small.recipe)
+              small=${CMAKE_SOURCE_DIR}/tests/tools/golden/small.recipe
+              skinned=${CMAKE_CURRENT_SOURCE_DIR}/art_file_skinned.recipe)
 set(art_seed_files)
 foreach(seed IN LISTS art_seeds)
   string(REPLACE "=" ";" parts ${seed})

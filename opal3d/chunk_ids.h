@@ -57,6 +57,13 @@ enum : uint16_t {
   kChunkAnimation = 0x4200,
   kChunkAnimation4201 = 0x4201,
   kChunkAnimation4202 = 0x4202,
+  kChunkAnimationFrames = 0x4203,
+  kChunkVectorChannel = 0x4212,
+  kChunkComponentChannel = 0x4213,
+  kChunkPackedChannel = 0x4215,
+  kChunkShortVectorChannel = 0x4218,
+  kChunkConstantShortChannel = 0x4225,
+  kChunkConstantFloatChannel = 0x4226,
   kChunkAnimationTable = 0x8201,
 };
 

@@ -5,8 +5,12 @@
 
 #include "opal3d/render_state.h"
 #include "platform/window.h"
+#include "render/engine_pose_backend.h"
 
 namespace render {
+
+NullHockeyRenderer::NullHockeyRenderer() = default;
+NullHockeyRenderer::~NullHockeyRenderer() = default;
 
 void NullHockeyRenderer::Init(const RendererInit& init) {
   window_ = init.window;
@@ -19,10 +23,12 @@ void NullHockeyRenderer::Init(const RendererInit& init) {
   params.displayChoice = static_cast<uint32_t>(init.display);
   params.driver = init.driver;
   opal3d::InitRenderDriver(params);
+  poses_ = std::make_unique<ScopedEnginePoses>();
 }
 
 void NullHockeyRenderer::Release() {
   window_ = nullptr;
+  poses_.reset();
   opal3d::ShutdownRenderDriver();
 }
 

@@ -2,11 +2,13 @@
 // HockeyRenderer: what the render-command queue needs of the renderer. The real renderer
 // draws the rink; until it exists the stand-in below keeps the window loop paced.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace render {
 
 class SceneCommandQueue;
+class ScopedEnginePoses;
 
 // The start-up values of the renderer (the video-memory flag of the display set-up is
 // not among them: no renderer uses it).
@@ -39,9 +41,12 @@ class HockeyRenderer {
 // Draws nothing but a black window; each frame waits for the next 1/60 s deadline so
 // the loop never spins. The window, when given, is the game's platform::Window. Init
 // starts the chosen render driver off-screen, so a driver that cannot start fails the
-// start as the real renderer's would; Release shuts it down.
+// start as the real renderer's would; Release shuts it down. While it runs, the game's
+// skeleton poses sample through the engine (EnginePoseBackend).
 class NullHockeyRenderer : public HockeyRenderer {
  public:
+  NullHockeyRenderer();
+  ~NullHockeyRenderer() override;
   void Init(const RendererInit& init) override;
   void Release() override;
   void Frame() override;
@@ -51,6 +56,7 @@ class NullHockeyRenderer : public HockeyRenderer {
  private:
   void* window_ = nullptr;
   int64_t next_frame_ns_ = 0;
+  std::unique_ptr<ScopedEnginePoses> poses_;
 };
 
 }  // namespace render

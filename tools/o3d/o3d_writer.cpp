@@ -84,6 +84,26 @@ const std::vector<ChunkSchema>& Schema() {
         {"material", F::kString}},
        {0x3010, 0x3061}},
       {0x3061, "glyphs", {{"records", F::kBytes}}, {}},
+      {0x4200,
+       "animation",
+       {{"name", F::kString},
+        {"reserved", F::kU32},
+        {"target", F::kString},
+        {"target_kind", F::kU32},
+        {"frames", F::kU32}},
+       {0x4201}},
+      {0x4201, "channel_group", {{"channels", F::kU32}, {"group", F::kU32}}, {0x4202}},
+      {0x4202,
+       "channel",
+       {{"name", F::kString}, {"reserved", F::kU32}, {"joint", F::kU32}},
+       {0x4203, 0x4212, 0x4213, 0x4215, 0x4218, 0x4225, 0x4226}},
+      {0x4203, "key_frames", {{"count", F::kU32}, {"frames", F::kBytes}}, {}},
+      {0x4212, "vector_keys", {{"count", F::kU32}, {"xyz", F::kBytes}}, {}},
+      {0x4213, "component_keys", {{"count", F::kU32}, {"component", F::kU32}, {"values", F::kBytes}}, {}},
+      {0x4215, "packed_keys", {{"count", F::kU32}, {"values", F::kBytes}}, {}},
+      {0x4218, "short_vector_keys", {{"count", F::kU32}, {"xyz", F::kBytes}}, {}},
+      {0x4225, "constant_short", {{"x", F::kU16}, {"y", F::kU16}, {"z", F::kU16}}, {}},
+      {0x4226, "constant_float", {{"x", F::kF32}, {"y", F::kF32}, {"z", F::kF32}}, {}},
       {0x2009, "bounding_sphere", {{"x", F::kF32}, {"y", F::kF32}, {"z", F::kF32}, {"radius", F::kF32}}, {}},
   };
   return schema;
@@ -256,6 +276,116 @@ bool WriteSkeletonChunk(ChunkWriter& w, const SkeletonRecord& s, std::string* er
     w.BeginChunk(0x4124);
     w.U32(static_cast<uint32_t>(s.records.size()));
     for (const auto& r : s.records) w.Bytes(r.data(), r.size());
+    w.EndChunk();
+  }
+  w.EndChunk();
+  return true;
+}
+
+uint32_t PackAngles(uint16_t x, uint16_t y, uint16_t z) {
+  return uint32_t{x} >> 5 | (uint32_t{y} >> 5) << 11 | (uint32_t{z} >> 6) << 22;
+}
+
+namespace {
+
+std::string CheckChannel(const ChannelRecord& c) {
+  size_t values = 0;
+  switch (c.kind) {
+    case ChannelKind::kVector: values = c.vectors.size(); break;
+    case ChannelKind::kComponent: values = c.shorts.size(); break;
+    case ChannelKind::kPacked: values = c.packed.size(); break;
+    case ChannelKind::kShortVector: values = c.shorts.size() % 3 ? SIZE_MAX : c.shorts.size() / 3; break;
+    case ChannelKind::kConstantShort:
+      return c.shorts.size() == 3 ? "" : "a constant channel takes three values";
+    case ChannelKind::kConstantFloat:
+      return c.vectors.size() == 1 ? "" : "a constant channel takes one vector";
+  }
+  if (c.frames.empty()) return "a keyed channel needs keys";
+  if (values != c.frames.size()) return "values do not match the keys";
+  for (size_t i = 0; i < c.frames.size(); ++i)
+    if (c.frames[i] == 0xFFFF || (i > 0 && c.frames[i] <= c.frames[i - 1]))
+      return "key frames must rise strictly and stay below 65535";
+  if (c.kind == ChannelKind::kComponent && c.component > 2) return "component index above 2";
+  return "";
+}
+
+void WriteChannel(ChunkWriter& w, const ChannelRecord& c) {
+  w.BeginChunk(0x4202);
+  w.String(c.name);
+  w.U32(0);
+  w.U32(c.joint);
+  const bool keyed = c.kind != ChannelKind::kConstantShort && c.kind != ChannelKind::kConstantFloat;
+  if (keyed) {
+    w.BeginChunk(0x4203);
+    w.U32(static_cast<uint32_t>(c.frames.size()));
+    for (uint16_t f : c.frames) w.U16(f);
+    w.EndChunk();
+  }
+  switch (c.kind) {
+    case ChannelKind::kVector:
+      w.BeginChunk(0x4212);
+      w.U32(static_cast<uint32_t>(c.vectors.size()));
+      for (const auto& v : c.vectors)
+        for (float f : v) w.F32(f);
+      break;
+    case ChannelKind::kComponent:
+      w.BeginChunk(0x4213);
+      w.U32(static_cast<uint32_t>(c.shorts.size()));
+      w.U32(c.component);
+      for (uint16_t v : c.shorts) w.U16(v);
+      break;
+    case ChannelKind::kPacked:
+      w.BeginChunk(0x4215);
+      w.U32(static_cast<uint32_t>(c.packed.size()));
+      for (uint32_t v : c.packed) w.U32(v);
+      break;
+    case ChannelKind::kShortVector:
+      w.BeginChunk(0x4218);
+      w.U32(static_cast<uint32_t>(c.shorts.size() / 3));
+      for (uint16_t v : c.shorts) w.U16(v);
+      break;
+    case ChannelKind::kConstantShort:
+      w.BeginChunk(0x4225);
+      for (uint16_t v : c.shorts) w.U16(v);
+      break;
+    case ChannelKind::kConstantFloat:
+      w.BeginChunk(0x4226);
+      for (float f : c.vectors[0]) w.F32(f);
+      break;
+  }
+  w.EndChunk();
+  w.EndChunk();
+}
+
+}  // namespace
+
+bool WriteAnimationChunk(ChunkWriter& w, const AnimationRecord& a, std::string* error) {
+  if (a.targetKind > 2) {
+    *error = "animation " + a.name + ": target kind " + std::to_string(a.targetKind) + " is not 0, 1 or 2";
+    return false;
+  }
+  for (const auto* list : {&a.rotations, &a.positions}) {
+    for (const ChannelRecord& c : *list) {
+      const std::string fault = CheckChannel(c);
+      if (!fault.empty()) {
+        *error = "animation " + a.name + ", channel " + c.name + ": " + fault;
+        return false;
+      }
+    }
+  }
+  w.BeginChunk(0x4200);
+  w.String(a.name);
+  w.U32(0);
+  w.String(a.target);
+  w.U32(a.targetKind);
+  w.U32(a.frameCount);
+  const std::vector<ChannelRecord>* groups[2] = {&a.rotations, &a.positions};
+  for (uint32_t g = 0; g < 2; ++g) {
+    if (groups[g]->empty()) continue;
+    w.BeginChunk(0x4201);
+    w.U32(static_cast<uint32_t>(groups[g]->size()));
+    w.U32(g);
+    for (const ChannelRecord& c : *groups[g]) WriteChannel(w, c);
     w.EndChunk();
   }
   w.EndChunk();

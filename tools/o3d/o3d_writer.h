@@ -136,6 +136,45 @@ struct SkeletonRecord {
 // below its own index (the root's is 0) or a remap entry is not a joint.
 bool WriteSkeletonChunk(ChunkWriter& w, const SkeletonRecord& skeleton, std::string* error);
 
+// One keyframe channel of an animation (a 0x4202 sub-chunk).
+enum class ChannelKind {
+  kVector,         // 0x4212: 3 floats per key (vectors)
+  kComponent,      // 0x4213: one u16 per key (shorts) driving one component
+  kPacked,         // 0x4215: one u32 per key (packed)
+  kShortVector,    // 0x4218: 3 u16 per key (shorts)
+  kConstantShort,  // 0x4225: 3 u16 (shorts), no frames
+  kConstantFloat,  // 0x4226: 3 floats (vectors), no frames
+};
+
+struct ChannelRecord {
+  std::string name;
+  uint32_t joint = 0;
+  ChannelKind kind = ChannelKind::kVector;
+  std::vector<uint16_t> frames;  // the key frames (keyed kinds)
+  std::vector<std::array<float, 3>> vectors;
+  std::vector<uint16_t> shorts;
+  std::vector<uint32_t> packed;
+  uint32_t component = 0;  // kComponent: 0, 1 or 2
+};
+
+// The 0x4200 chunk: rotation channels (group 0) and position channels (group 1).
+struct AnimationRecord {
+  std::string name;
+  std::string target;
+  uint32_t targetKind = 0;  // 0, 1 or 2
+  uint32_t frameCount = 0;
+  std::vector<ChannelRecord> rotations;  // empty: no group 0
+  std::vector<ChannelRecord> positions;  // empty: no group 1
+};
+
+// Packs three 16-bit angles as a 0x4215 key keeps them (their top bits).
+uint32_t PackAngles(uint16_t x, uint16_t y, uint16_t z);
+
+// The 0x4200 chunk. False (and nothing written) for a target kind above 2, a keyed
+// channel without keys, key frames that do not rise strictly or reach 0xFFFF,
+// values that do not match the keys, or a component index above 2.
+bool WriteAnimationChunk(ChunkWriter& w, const AnimationRecord& animation, std::string* error);
+
 void WriteImageChunk(ChunkWriter& w, uint16_t id, const ImageRecord& image);
 
 // A sprite chunk (0x3041): the picture as its 0x3010 sub-chunk.

@@ -1,6 +1,7 @@
 #pragma once
 // The engine as the art tools run it: no display, the in-process recording driver
 // (its own logging off) taking the textures an art file creates.
+#include "opal3d/animation.h"
 #include "opal3d/art_file.h"
 #include "opal3d/bitmap_font.h"
 #include "opal3d/geometry.h"
@@ -16,8 +17,8 @@ namespace o3dtool {
 void StartEngineOnRecorder(uint32_t maxTextureSize = 256);
 
 // The loaders a whole art file is read with: textures, materials, geometry,
-// skeletons, images, sprites, image fonts (passing each font chunk on), bitmap
-// fonts, and the null loader taking any chunk the others leave.
+// skeletons, animations, images, sprites, image fonts (passing each font chunk on),
+// bitmap fonts, and the null loader taking any chunk the others leave.
 struct ArtLoaders {
   ArtLoaders() { imageFont.passThrough = 1; }
 
@@ -25,6 +26,7 @@ struct ArtLoaders {
   opal3d::tMaterialLoader material;
   opal3d::tGeometryLoader geometry;
   opal3d::tSkeletonLoader skeleton;
+  opal3d::AnimationLoader animation;
   opal3d::tImageLoader image;
   opal3d::tSpriteLoader sprite;
   opal3d::tImageFontLoader imageFont;
