@@ -1,6 +1,6 @@
 // Bytes as an art file through LoadArtFile with the texture, material, geometry, skeleton,
-// animation, image, sprite, image-font and bitmap-font loaders and the null loader, against
-// the in-process recording driver. The inventory is cleared after each input.
+// node-tree, draw-list, animation, image, sprite, image-font and bitmap-font loaders and the
+// null loader, against the in-process recording driver. The inventory is cleared after each input.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -37,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                          &engine->art.material,
                                          &engine->art.geometry,
                                          &engine->art.skeleton,
+                                         &engine->art.nodeTree,
+                                         &engine->art.drawList,
                                          &engine->art.animation,
                                          &engine->art.image,
                                          &engine->art.sprite,

@@ -7,6 +7,7 @@
 #include "core/byte_io.h"
 #include "core/data_files.h"
 #include "opal3d/animation.h"
+#include "opal3d/drawables.h"
 #include "opal3d/geometry.h"
 #include "opal3d/inventory.h"
 #include "opal3d/material.h"
@@ -225,9 +226,12 @@ tInventoryLoader* const* DefaultLoaderList() {
   static tMaterialLoader material;
   static tGeometryLoader geometry;
   static tSkeletonLoader skeleton;
+  static tNodeTreeLoader nodeTree;
+  static tDrawListLoader drawList;
   static AnimationLoader animation;
   static tNullLoader null;
-  static tInventoryLoader* const list[] = {&texture, &material, &geometry, &skeleton, &animation, &null, nullptr};
+  static tInventoryLoader* const list[] = {&texture,  &material,  &geometry, &skeleton, &nodeTree,
+                                           &drawList, &animation, &null,     nullptr};
   return list;
 }
 

@@ -39,6 +39,7 @@ enum : uint16_t {
   kChunkTextureFlip2 = 0x4008,
   kChunkVertexAnimation = 0x400A,
   kChunkVertexAnimationFrames = 0x400B,
+  kChunkVertexAnimationPositions = 0x400C,
   kChunkVisibilityAnimation = 0x4020,
   kChunkVisibilityTracks = 0x4021,
   kChunkUVAnimation = 0x4030,
@@ -46,7 +47,8 @@ enum : uint16_t {
   kChunkColourAnimation = 0x4040,
   kChunkColourAnimationFrames = 0x4041,
   kChunkDrawList = 0x4100,
-  kChunkDrawListEntry = 0x2000,
+  kChunkDrawListEntry = 0x2000,     // an entry's matrix
+  kChunkDrawListEntryHeader = 0x4101,  // written before each entry; the reader skips it
   kChunkSkeleton = 0x4120,
   kChunkSkeleton4121 = 0x4121,
   kChunkSkeleton4123 = 0x4123,
@@ -54,6 +56,7 @@ enum : uint16_t {
   kChunkSkeleton4125 = 0x4125,
   kChunkSkeleton4126 = 0x4126,
   kChunkNodeTree = 0x4140,
+  kChunkNodeTreeNode = 0x4141,  // written before each node; the reader skips it
   kChunkAnimation = 0x4200,
   kChunkAnimation4201 = 0x4201,
   kChunkAnimation4202 = 0x4202,

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "opal3d/art_file.h"
+#include "opal3d/drawable.h"
 #include "opal3d/material.h"
 
 namespace opal3d {
@@ -26,7 +27,7 @@ struct tDrawGroup {
   uint32_t count;
 };
 
-class tGeometry : public tNamedEntity {
+class tGeometry : public tNamedEntity, public tDrawable {
  public:
   tGeometry() = default;
   ~tGeometry() override;
@@ -36,7 +37,7 @@ class tGeometry : public tNamedEntity {
   uint32_t GetTypeId() const override { return 0; }
   // Binds the vertex streams, then draws every group. The caller has set the world
   // matrix.
-  virtual void Draw();
+  void Draw() override;
   virtual void BindStreams();
   // A group without a material (an empty material section) is skipped.
   virtual void DrawGroups();

@@ -104,6 +104,22 @@ const std::vector<ChunkSchema>& Schema() {
       {0x4218, "short_vector_keys", {{"count", F::kU32}, {"xyz", F::kBytes}}, {}},
       {0x4225, "constant_short", {{"x", F::kU16}, {"y", F::kU16}, {"z", F::kU16}}, {}},
       {0x4226, "constant_float", {{"x", F::kF32}, {"y", F::kF32}, {"z", F::kF32}}, {}},
+      {0x4100, "draw_list", {{"name", F::kString}, {"entries", F::kU16}}, {0x4101, 0x2000}},
+      {0x4101, "draw_list_entry", {{"name", F::kString}, {"geometry", F::kString}, {"flags", F::kU32}}, {}},
+      {0x2000, "matrix", {{"m", F::kBytes}}, {}},
+      {0x4140, "node_tree", {{"name", F::kString}, {"nodes", F::kU16}}, {0x4141}},
+      {0x4141,
+       "tree_node",
+       {{"name", F::kString},
+        {"geometry", F::kString},
+        {"flags", F::kU32},
+        {"angle_x", F::kU16},
+        {"angle_y", F::kU16},
+        {"angle_z", F::kU16},
+        {"x", F::kF32},
+        {"y", F::kF32},
+        {"z", F::kF32}},
+       {}},
       {0x2009, "bounding_sphere", {{"x", F::kF32}, {"y", F::kF32}, {"z", F::kF32}, {"radius", F::kF32}}, {}},
   };
   return schema;
@@ -386,6 +402,57 @@ bool WriteAnimationChunk(ChunkWriter& w, const AnimationRecord& a, std::string* 
     w.U32(static_cast<uint32_t>(groups[g]->size()));
     w.U32(g);
     for (const ChannelRecord& c : *groups[g]) WriteChannel(w, c);
+    w.EndChunk();
+  }
+  w.EndChunk();
+  return true;
+}
+
+bool WriteDrawListChunk(ChunkWriter& w, const DrawListRecord& list, std::string* error) {
+  if (list.entries.size() > 0x7FFF) {
+    *error = "more than 32767 entries in " + list.name;
+    return false;
+  }
+  for (size_t i = 0; i + 1 < list.entries.size(); ++i) {
+    if (!list.entries[i].matrix) {
+      *error = "entry " + list.entries[i].name + " of " + list.name + " needs a matrix: another entry follows";
+      return false;
+    }
+  }
+  w.BeginChunk(0x4100);
+  w.String(list.name);
+  w.U16(static_cast<uint16_t>(list.entries.size()));
+  for (const DrawListEntryRecord& e : list.entries) {
+    w.BeginChunk(0x4101);
+    w.String(e.name);
+    w.String(e.geometry);
+    w.U32(e.flags);
+    w.EndChunk();
+    if (e.matrix) {
+      w.BeginChunk(0x2000);
+      for (float f : *e.matrix) w.F32(f);
+      w.EndChunk();
+    }
+  }
+  w.EndChunk();
+  return true;
+}
+
+bool WriteNodeTreeChunk(ChunkWriter& w, const NodeTreeRecord& tree, std::string* error) {
+  if (tree.nodes.size() > 0x7FFF) {
+    *error = "more than 32767 nodes in " + tree.name;
+    return false;
+  }
+  w.BeginChunk(0x4140);
+  w.String(tree.name);
+  w.U16(static_cast<uint16_t>(tree.nodes.size()));
+  for (const TreeNodeRecord& n : tree.nodes) {
+    w.BeginChunk(0x4141);
+    w.String(n.name);
+    w.String(n.geometry);
+    w.U32(n.flags);
+    for (uint16_t a : n.angles) w.U16(a);
+    for (float p : n.position) w.F32(p);
     w.EndChunk();
   }
   w.EndChunk();

@@ -175,6 +175,41 @@ uint32_t PackAngles(uint16_t x, uint16_t y, uint16_t z);
 // values that do not match the keys, or a component index above 2.
 bool WriteAnimationChunk(ChunkWriter& w, const AnimationRecord& animation, std::string* error);
 
+// A draw-list entry: its name, the geometry it draws, its flags (bits 24 multiply,
+// 25 push, 26 pop, 27 draw) and its matrix (rotation rows, then translation).
+struct DrawListEntryRecord {
+  std::string name;
+  std::string geometry;
+  uint32_t flags = 0;
+  std::optional<std::array<float, 12>> matrix;  // only the last entry may go without
+};
+
+struct DrawListRecord {
+  std::string name;
+  std::vector<DrawListEntryRecord> entries;
+};
+
+// The 0x4100 chunk: each entry behind a 0x4101 header, its matrix as a 0x2000.
+// False when an entry other than the last has no matrix or there are over 32767.
+bool WriteDrawListChunk(ChunkWriter& w, const DrawListRecord& list, std::string* error);
+
+// A node of a node tree (bits 16 push, 17 pop, 18 draw, 20 and 21 transform).
+struct TreeNodeRecord {
+  std::string name;
+  std::string geometry;
+  uint32_t flags = 0;
+  std::array<uint16_t, 3> angles = {};
+  std::array<float, 3> position = {};
+};
+
+struct NodeTreeRecord {
+  std::string name;
+  std::vector<TreeNodeRecord> nodes;
+};
+
+// The 0x4140 chunk, each node behind a 0x4141 header. False for over 32767 nodes.
+bool WriteNodeTreeChunk(ChunkWriter& w, const NodeTreeRecord& tree, std::string* error);
+
 void WriteImageChunk(ChunkWriter& w, uint16_t id, const ImageRecord& image);
 
 // A sprite chunk (0x3041): the picture as its 0x3010 sub-chunk.

@@ -98,9 +98,10 @@ int Check(const std::string& path) {
   o3dtool::StartEngineOnRecorder();
   o3dtool::ArtLoaders art;
   Tracker tracker;
-  opal3d::tInventoryLoader* loaders[] = {&tracker,       &art.texture, &art.material, &art.geometry,
-                                         &art.skeleton,  &art.animation, &art.image, &art.sprite,
-                                         &art.imageFont, &art.font,    &art.null,     nullptr};
+  opal3d::tInventoryLoader* loaders[] = {&tracker,       &art.texture,  &art.material,  &art.geometry,
+                                         &art.skeleton,  &art.nodeTree, &art.drawList,  &art.animation,
+                                         &art.image,     &art.sprite,   &art.imageFont, &art.font,
+                                         &art.null,      nullptr};
   uint32_t result = opal3d::LoadArtFile(loaders, bytes.data(), static_cast<uint32_t>(bytes.size()), 0);
   opal3d::ShutdownEngine();
   platform::SetLogQuiet(false);

@@ -4,6 +4,7 @@
 #include "opal3d/animation.h"
 #include "opal3d/art_file.h"
 #include "opal3d/bitmap_font.h"
+#include "opal3d/drawables.h"
 #include "opal3d/geometry.h"
 #include "opal3d/image_font.h"
 #include "opal3d/material.h"
@@ -17,8 +18,8 @@ namespace o3dtool {
 void StartEngineOnRecorder(uint32_t maxTextureSize = 256);
 
 // The loaders a whole art file is read with: textures, materials, geometry,
-// skeletons, animations, images, sprites, image fonts (passing each font chunk on),
-// bitmap fonts, and the null loader taking any chunk the others leave.
+// skeletons, node trees, draw lists, animations, images, sprites, image fonts (passing each
+// font chunk on), bitmap fonts, and the null loader taking any chunk the others leave.
 struct ArtLoaders {
   ArtLoaders() { imageFont.passThrough = 1; }
 
@@ -26,6 +27,8 @@ struct ArtLoaders {
   opal3d::tMaterialLoader material;
   opal3d::tGeometryLoader geometry;
   opal3d::tSkeletonLoader skeleton;
+  opal3d::tNodeTreeLoader nodeTree;
+  opal3d::tDrawListLoader drawList;
   opal3d::AnimationLoader animation;
   opal3d::tImageLoader image;
   opal3d::tSpriteLoader sprite;
