@@ -89,6 +89,9 @@ inline constexpr int kGoalies = 350;
 inline constexpr int kCreatedGoalies = 50;
 inline constexpr int kGameGoalies = 6;
 inline constexpr int kTeams = 46;
+// The team table in memory has room for one more: the second identity (team 60) of a
+// team playing itself, when every team of the database is listed.
+inline constexpr int kTeamsInMemory = kTeams + 1;
 inline constexpr int kGameTeams = 2;
 inline constexpr int kTeamHistory = 27;
 inline constexpr int kGameTeamHistory = 2;

@@ -346,7 +346,8 @@ int ReloadDatabaseRosters(League& league, DbFile& db) {
     const DatabaseFile* f = nullptr;
     for (const DatabaseFile& d : kDatabaseFiles)
       if (d.slot == n) f = &d;
-    std::unique_ptr<RecordTable> t = NewTable(f->tableId, f->capacity);
+    std::unique_ptr<RecordTable> t =
+        NewTable(f->tableId, n == slot::kTeams ? capacity::kTeamsInMemory : f->capacity);
     int status = db.OpenDbFile(0, 0, DbFileKind::kDatabase, std::string("database\\") + f->name);
     if (status != kDbOk) return status;
     status = db.ReadTable(*t);

@@ -36,5 +36,9 @@ int Generate(unsigned seed, const std::string& dir);
 // Prints the season schedule the game generates for league L's 28 teams (by
 // ascending id) as sched.dat's TSV source.
 int GenSchedule(int games, unsigned seed, int leagueId, const std::string& dir);
+// Builds the league from the database folder, starts a regular season of league 0's
+// 28 teams and writes it as <saves>/<name>_GCH_Season.
+int NewSeason(int games, unsigned seed, const std::string& databaseDir, const std::string& savesDir,
+              const std::string& name);
 
 }  // namespace leaguedb

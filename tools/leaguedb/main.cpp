@@ -6,6 +6,8 @@
 //   generate --seed N <dir>       writes the default league's sources
 //   gen-schedule --games N --seed S [--league L] <dir>
 //                                 prints the season schedule of league L's 28 teams
+//   new-season --games N --seed S <database-dir> <saves-dir> <name>
+//                                 starts a season of league 0 and saves it by name
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +21,8 @@ constexpr const char* kUsage =
     "       leaguedb dump <file.dat or save>\n"
     "       leaguedb validate <dir>\n"
     "       leaguedb generate --seed N <dir>\n"
-    "       leaguedb gen-schedule --games N --seed S [--league L] <database-dir>\n";
+    "       leaguedb gen-schedule --games N --seed S [--league L] <database-dir>\n"
+    "       leaguedb new-season --games N --seed S <database-dir> <saves-dir> <name>\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);
@@ -71,5 +74,13 @@ int main(int argc, char** argv) {
   if (command == "generate" && argc == 5 && std::string(argv[2]) == "--seed")
     return leaguedb::Generate(static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)), argv[4]);
   if (command == "gen-schedule") return GenScheduleCommand(argc, argv);
+  if (command == "new-season" && argc == 9 && std::string(argv[2]) == "--games" && std::string(argv[4]) == "--seed") {
+    char* end = nullptr;
+    const long games = std::strtol(argv[3], &end, 10);
+    if (*end != '\0' || games < 2 || games > 100) return Usage();
+    const unsigned long seed = std::strtoul(argv[5], &end, 10);
+    if (*end != '\0' || seed > 0xFFFFFFFFul) return Usage();
+    return leaguedb::NewSeason(static_cast<int>(games), static_cast<unsigned>(seed), argv[6], argv[7], argv[8]);
+  }
   return Usage();
 }

@@ -1,0 +1,55 @@
+#pragma once
+// The league manager: the league, its file layer and the operations that build or
+// tear down whole groups of tables as the league moves between its modes. The
+// database root that will own it, the simulator and the match set-up come later;
+// until then the manager owns the league and the file layer itself.
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "league/db_file.h"
+#include "league/league.h"
+
+namespace league {
+
+class GameSimulator;  // the quick simulator, built later; the pointer stays null
+
+// Game type 0-3; a season's n even and 2-100, any other competition's n 1, 3, 5 or
+// 7; every used team-list entry (0 to N-1, and 16-31 for a playoff or tournament)
+// names an existing team, 60 allowed as the second head-to-head entry of a loaded
+// save. Returns 1 or 4.
+int CheckSeasonHeader(const League& league, int gameType, int seriesLength, std::span<const std::int32_t, 32> teams,
+                      bool loaded);
+
+class LeagueManager {
+ public:
+  explicit LeagueManager(const PathResolver& paths);
+  LeagueManager(const LeagueManager&) = delete;
+  LeagueManager& operator=(const LeagueManager&) = delete;
+
+  League& league() { return league_; }
+  DbFile& db() { return db_; }
+  GameSimulator* simulator = nullptr;
+  bool busy = false;
+
+  // Mode 0 to 1: the tables of every mode, then the database files. Returns the
+  // status of the last close (a missing file leaves its table empty).
+  int NewLeague();
+  // Mode 1 to 2: a competition among the list's teams (32 ids, then the user mask).
+  // Refused arguments (4) or another mode (12) change nothing.
+  int StartSeason(int gameType, int seriesLength, std::span<const std::int32_t, 33> list, SeedSource& seeds);
+  // Mode 1 to 2 from a season save. Every section is read and checked before any
+  // table changes; a refused save leaves the league byte for byte as it was.
+  int LoadSeason(std::string_view fileName);
+  // Mode 2 to 1: the database players, teams and slots read again, the season tables
+  // destroyed.
+  int EndSeason();
+
+ private:
+  int ReadDatabaseFile(int n);
+  const PathResolver& paths_;
+  League league_;
+  DbFile db_;
+};
+
+}  // namespace league
