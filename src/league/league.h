@@ -394,6 +394,19 @@ class League {
   int SortTeamSkaterLines(std::span<SkaterSeasonLine*> out, int team, int id) const;
   int SortTeamGoalieLines(std::span<GoalieSeasonLine*> out, int team, int id) const;
 
+  // Goalie decisions of the finished match: 1 when the goalie gets the win, the loss
+  // or the tie, else 0.
+  int GoalieWinCredit(int goalie) const;
+  int GoalieLossCredit(int goalie) const;
+  int GoalieTieCredit(int goalie) const;
+  // Titles, only in modes 2, 4 and 6.
+  bool WonPlayoffs(int team) const;
+  bool WonTournament(int team) const;
+  bool WonDivision(int team) const;
+  bool WonConference(int team) const;
+  bool WonHeadToHead(int team) const;
+  bool LostHeadToHead(int team) const;
+
   // The minimum games a record needs to qualify for rate statistics in a top list.
   void SetSortMinGames(int n) { sortMinGames_ = n; }
   int GetSortMinGames() const { return sortMinGames_; }

@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "core/game_setup.h"
 #include "league/db_file.h"
 #include "league/league.h"
 
@@ -44,6 +45,21 @@ class LeagueManager {
   // Mode 2 to 1: the database players, teams and slots read again, the season tables
   // destroyed.
   int EndSeason();
+
+  // Season accumulation after a counted game, in this order; then, for a game that
+  // was played (not simulated), AccumulateUserStats and BuildStandings. A player
+  // without a season line, or a team without a special-teams record, is skipped and
+  // logged.
+  void AccumulateSkaterLines();
+  void AccumulateGoalieLines();
+  void AccumulateTeamSpecialTeams();
+  // A game outside the schedule (no open record of its two teams) is logged and
+  // skipped by these two.
+  void UpdateSeasonInjuries();
+  void RecordScheduleResult();
+  // User line i belongs to controller slot i + 1; only lines 0-9 take team-side
+  // statistics. A full profile table skips the line; a new profile starts at zero.
+  void AccumulateUserStats(const core::GameSetup& setup);
 
  private:
   int ReadDatabaseFile(int n);

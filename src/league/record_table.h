@@ -354,6 +354,11 @@ class GoalLogTable : public TableOf<GoalLogEntry> {
   int LeadAfterPeriod2() const;
   bool IsTyingGoalBy(int player) const;
   const GoalLogEntry* GameWinningGoal() const;
+  // The player scored the game-winning goal.
+  bool IsGameWinningScorer(int player) const {
+    const GoalLogEntry* g = GameWinningGoal();
+    return g && g->Get(GoalLogEntry::scorerId) == player;
+  }
   int CountQuickGoals() const;
 };
 class GameInjuryTable : public KeyedTable<GameInjury> {
