@@ -93,7 +93,7 @@ int LeagueManager::ReadDatabaseFile(int n) {
   for (const DatabaseFile& d : kDatabaseFiles)
     if (d.slot == n) f = &d;
   RecordTable* t = league_.Slot(n);
-  if (!t) t = league_.CreateSlot(n, f->tableId, f->capacity);
+  if (!t) t = league_.CreateSlot(n, f->tableId, n == slot::kTeams ? capacity::kTeamsInMemory : f->capacity);
   t->SetCount(0);
   int status = db_.OpenDbFile(0, 0, DbFileKind::kDatabase, std::string("database\\") + f->name);
   if (status != kDbOk) return status;

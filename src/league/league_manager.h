@@ -42,6 +42,11 @@ class LeagueManager {
   // Mode 1 to 2 from a season save. Every section is read and checked before any
   // table changes; a refused save leaves the league byte for byte as it was.
   int LoadSeason(std::string_view fileName);
+  // Mode 2, a regular season to its playoff of best-of-n series: the eight seeds of
+  // each of league 0's first two conferences. Nothing changes (false) outside a regular
+  // season, for another n than 1, 3, 5 or 7, or when a conference has fewer than eight
+  // teams (logged).
+  bool StartPlayoffs(int seriesLength);
   // Mode 2 to 1: the database players, teams and slots read again, the season tables
   // destroyed.
   int EndSeason();
@@ -61,9 +66,28 @@ class LeagueManager {
   // statistics. A full profile table skips the line; a new profile starts at zero.
   void AccumulateUserStats(const core::GameSetup& setup);
 
+  // The match cycle. t1 is the away team, t2 the home team (the same team gives the
+  // home side id 60); period minutes 5, 10, 15 or 20; line changes picks the starting
+  // goalie of slot 43 and the featured skater among all marked skaters. Unless busy,
+  // the set-up frees the database tables and the reload reads them again. Each returns
+  // false, changing nothing, in a mode it does not serve or with refused arguments.
+  bool SetupExhibitionGame(int t1, int t2, int periodMinutes, bool lineChanges);
+  bool SetupSeasonGame(int t1, int t2, int periodMinutes, bool lineChanges);
+  bool ReloadAfterExhibition();
+  bool ReloadAfterSeasonGame();
+  bool FinishExhibition();
+  // The counted end of a season match: reload, merge; unless busy the users and the
+  // standings too.
+  bool AccumulateSeasonGame(const core::GameSetup& setup);
+  // Where the featured players are drawn from (the performance counter by default).
+  void SetSeedSource(SeedSource& seeds) { seeds_ = &seeds; }
+
  private:
   int ReadDatabaseFile(int n);
+  void FillGameTables(int t1, int t2, bool exhibition);
+  void FillHeader(int t1, int t2, int periodMinutes, bool lineChanges, bool exhibition);
   const PathResolver& paths_;
+  SeedSource* seeds_ = &PerfCounterSeed();
   League league_;
   DbFile db_;
 };

@@ -253,5 +253,62 @@ TEST_F(SeasonBuild, TheDataToolSavesASeasonTheLeagueLoads) {
   EXPECT_EQ(l.Slot(slot::kStandings)->GetCount(), 28);
 }
 
+TEST_F(SeasonBuild, PlayoffsFromAFinishedSeason) {
+  ASSERT_EQ(m.NewLeague(), kDbOk);
+  ASSERT_EQ(m.StartSeason(0, 82, Clubs(l), seeds), kDbOk);
+  auto* schedule = l.Get<ScheduleTable>(slot::kSchedule);
+  for (int i = 0; i < schedule->GetCount(); ++i) {
+    ScheduleRecord* g = schedule->GetRecord(i);
+    g->Fill(g->Get(ScheduleRecord::day), g->Get(ScheduleRecord::awayTeam), g->Get(ScheduleRecord::homeTeam), i % 4,
+            (i * 7) % 5, 0, 0, 0, 0, 1, 1);
+  }
+  BuildStandings(l, *l.Get<TeamSeasonStatsTable>(slot::kStandings), *schedule,
+                 *l.Get<SeasonHeaderTable>(slot::kSeasonHeader));
+  auto* injuries = l.Get<SeasonInjuryTable>(slot::kSeasonInjuries);
+  const int player = l.Get<SkaterTable>(slot::kSkaters)->GetRecord(0)->Get(SkaterRecord::playerId);
+  for (const auto& [day, length] : std::vector<std::pair<int, int>>{{250, 10}, {200, 10}}) {
+    SeasonInjury* x = injuries->AppendZeroed();
+    x->Set(SeasonInjury::playerId, player);
+    x->Set(SeasonInjury::day, day);
+    x->Set(SeasonInjury::length, length);
+  }
+  // A conference of seven: nothing changes.
+  {
+    auto* teams = l.Get<TeamTable>(slot::kTeams);
+    const ConferenceDef* first = l.GetTeamConference(Clubs(l)[0]);
+    std::vector<int> moved;
+    int other = -1;
+    for (const TeamRecord& t : *teams) {
+      const ConferenceDef* c = l.GetTeamConference(t.Get(TeamRecord::teamId));
+      if (c && c != first && other < 0 && l.GetTeamLeague(t.Get(TeamRecord::teamId))->Get(LeagueDef::id) == 0)
+        other = t.Get(TeamRecord::divisionId);
+    }
+    ASSERT_GE(other, 0);
+    std::vector<std::pair<TeamRecord*, int>> saved;
+    for (TeamRecord& t : *teams)
+      if (l.GetTeamConference(t.Get(TeamRecord::teamId)) == first && saved.size() < 7) {
+        saved.emplace_back(&t, t.Get(TeamRecord::divisionId));
+        t.Set(TeamRecord::divisionId, other);
+      }
+    const auto before = AllBytes(l);
+    EXPECT_FALSE(m.StartPlayoffs(7));
+    EXPECT_EQ(AllBytes(l), before);
+    for (auto& [t, d] : saved) t->Set(TeamRecord::divisionId, d);
+  }
+  EXPECT_FALSE(m.StartPlayoffs(4));
+  ASSERT_TRUE(m.StartPlayoffs(7));
+  const SeasonHeader& h = *l.GetSeasonHeader();
+  EXPECT_EQ(h.Get(SeasonHeader::gameType), 1);
+  EXPECT_EQ(h.Get(SeasonHeader::seriesLength), 7);
+  EXPECT_EQ(l.Slot(slot::kStandings)->GetCount(), 16);
+  EXPECT_EQ(l.Slot(slot::kTeams)->GetCount(), 16);
+  EXPECT_EQ(l.Slot(slot::kSchedule)->GetCount(), 8 * 7);
+  std::vector<int> kept;
+  for (const SeasonInjury& x : *injuries) kept.push_back(x.Get(SeasonInjury::length));
+  if (l.Get<SkaterTable>(slot::kSkaters)->FindByPlayer(player)) {
+    EXPECT_EQ(kept, (std::vector<int>{5}));
+  }
+}
+
 }  // namespace
 }  // namespace league
