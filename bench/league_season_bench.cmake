@@ -1,0 +1,4 @@
+glacier_add_benchmark(bench_league_season_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/league_season_bench.cpp
+  DEPS glacier_league)
+target_compile_definitions(bench_league_season_bench PRIVATE GLACIER_DATA_DIR="${GLACIER_DATA_DIR}")
+add_dependencies(bench_league_season_bench glacier_data)
