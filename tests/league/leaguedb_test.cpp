@@ -248,6 +248,34 @@ TEST(leaguedb, ValidateRefusesGarbageLikeDatabases) {
   }
 }
 
+// A database player flagged as created (or as a duplicate) would be carried across a
+// match and into saves beside his own record.
+TEST(leaguedb, ValidateRefusesDatabasePlayersMarkedAsCreated) {
+  ScratchDir dir;
+  const std::filesystem::path src = dir.path() / "src";
+  std::filesystem::create_directories(src);
+  for (const auto& entry : std::filesystem::directory_iterator(GLACIER_LEAGUE_SOURCES))
+    if (entry.path().extension() == ".tsv") std::filesystem::copy_file(entry.path(), src / entry.path().filename());
+  std::vector<std::string> rows = Lines(ReadFile(src / "skaters.tsv"));
+  ASSERT_GE(rows.size(), 2u);
+  std::vector<std::string> fields;
+  std::size_t p = 0;
+  for (std::size_t q; (q = rows[1].find('\t', p)) != std::string::npos; p = q + 1) fields.push_back(rows[1].substr(p, q - p));
+  fields.push_back(rows[1].substr(p));
+  ASSERT_GE(fields.size(), 48u);
+  fields[47] = "1";  // created
+  std::string row;
+  for (std::size_t i = 0; i < fields.size(); ++i) row += (i ? "\t" : "") + fields[i];
+  rows[1] = row;
+  std::string text;
+  for (const std::string& l : rows) text += l + "\n";
+  WriteFile(src / "skaters.tsv", text);
+  CompileAll(src, dir.path());
+  EXPECT_EQ(RunTool("validate '" + (dir.path() / "db").string() + "'", dir.path() / "v.txt"), 1);
+  EXPECT_NE(ReadFile(dir.path() / "v.txt").find("is marked as created"), std::string::npos)
+      << ReadFile(dir.path() / "v.txt");
+}
+
 // Files that are not database text are refused, and a FIFO is refused instead of read.
 TEST(leaguedb, DumpAndValidateRefuseWhatIsNotDatabaseText) {
   ScratchDir dir;

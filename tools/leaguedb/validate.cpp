@@ -268,12 +268,18 @@ class Validator {
       if (!skaters_.insert(id).second) Problem("skaters.dat: player id %d is used twice", id);
       const int pos = s.Get(SkaterRecord::position);
       if (pos < 1 || pos > 5) Problem("skaters.dat: player %d has position %d (skaters are 1 to 5)", id, pos);
+      // Created players and duplicates are carried across a match and into saves; a
+      // database player flagged as either would come back twice.
+      if (s.Get(SkaterRecord::created)) Problem("skaters.dat: player %d is marked as created", id);
+      if (s.Get(SkaterRecord::flag46)) Problem("skaters.dat: player %d is marked as a duplicate", id);
     }
     for (const GoalieRecord& g : *league_.Get<GoalieTable>(slot::kGoalies)) {
       const int id = g.Get(GoalieRecord::playerId);
       if (id <= 0 || id >= 3500) Problem("goalies.dat: goalie id %d is outside 1 to 3499", id);
       if (!goalies_.insert(id).second) Problem("goalies.dat: goalie id %d is used twice", id);
       if (skaters_.count(id)) Problem("goalies.dat: goalie id %d is also a skater id", id);
+      if (g.Get(GoalieRecord::created)) Problem("goalies.dat: goalie %d is marked as created", id);
+      if (g.Get(GoalieRecord::flag46)) Problem("goalies.dat: goalie %d is marked as a duplicate", id);
     }
   }
 
