@@ -8,6 +8,8 @@
 
 #include "core/game_setup.h"
 #include "league/league_manager.h"
+#include "league/stats_recorder.h"
+#include "recorder_fixture.h"
 #include "league/synthetic_league.h"
 #include "test_support.h"
 
@@ -143,6 +145,70 @@ TEST_F(MatchCycle, ExhibitionOfATeamAgainstItself) {
   EXPECT_TRUE(l.Get<GameSkaterTable>(slot::kGameSkaters)->FindByPlayer(3500));
   ASSERT_TRUE(m.ReloadAfterExhibition());
   ASSERT_TRUE(m.FinishExhibition());
+}
+
+// The user team's first game recorded from a stream of events: a 4-2 home win with a
+// fight, merged into the season.
+TEST_F(MatchCycle, RecordedGameMergesIntoTheSeason) {
+  StartSeason();
+  const ScheduleRecord first = *l.Get<ScheduleTable>(slot::kSchedule)->GetRecord(0);
+  const int away = first.Get(ScheduleRecord::awayTeam), home = first.Get(ScheduleRecord::homeTeam);
+  ASSERT_TRUE(m.SetupSeasonGame(away, home, 20, false));
+  int scorer = 0, other = 0;
+  for (const GameSkater& e : *l.Get<GameSkaterTable>(slot::kGameSkaters)) {
+    if (e.Get(GameSkater::home) && !scorer) scorer = e.Get(GameSkater::playerId);
+    if (!e.Get(GameSkater::home) && !other) other = e.Get(GameSkater::playerId);
+  }
+  ASSERT_NE(scorer, 0);
+  l.Get<UserGameLineTable>(slot::kUserGameLines)->GetRecord(0)->SetText(UserGameLine::userName, "Me");
+  setup.controller_slots[0].team_side = 0;  // the home team
+  StatsRecorder recorder(nullptr);
+  recorder.SetLeague(&l);
+  using league_test::GoalSpec;
+  std::vector<league_test::Event> events = {league_test::Shift(scorer, false, 2, 900, 3, 20, 0),
+                                            league_test::Shift(other, false, 2, 800, 3, 20, 0),
+                                            league_test::Fight(scorer, other, true, false)};
+  const int periods[] = {1, 2, 3, 3};
+  for (int p : periods) {
+    GoalSpec g;
+    g.matchSide = 0;
+    g.scorer = scorer;
+    g.scorerController = 1;
+    g.period = p;
+    events.push_back(league_test::Goal(g));
+  }
+  for (int p : {1, 2}) {
+    GoalSpec g;
+    g.matchSide = 1;
+    g.scorer = other;
+    g.period = p;
+    events.push_back(league_test::Goal(g));
+  }
+  for (const league_test::Event& e : events) recorder.OnGameEvent(e.View());
+  // Match side 0 (home) is record 1.
+  EXPECT_EQ(l.Get<TeamGameStatsTable>(slot::kTeamGameStats)->GetSide(1)->Get(TeamGameStats::goals), 4);
+  ASSERT_TRUE(m.AccumulateSeasonGame(setup));
+  EXPECT_EQ(l.mode, LeagueMode::kAfterSeasonMatch);
+  const ScheduleRecord& r = *l.Get<ScheduleTable>(slot::kSchedule)->GetRecord(0);
+  EXPECT_EQ(r.Get(ScheduleRecord::homeGoals), 4);
+  EXPECT_EQ(r.Get(ScheduleRecord::awayGoals), 2);
+  EXPECT_EQ(r.Get(ScheduleRecord::played), 1);
+  EXPECT_EQ(r.Get(ScheduleRecord::overtime), 0);
+  const SkaterSeasonLine& line = *l.Get<SkaterSeasonLineTable>(slot::kSkaterSeasonLines)->FindByPlayer(scorer);
+  EXPECT_EQ(line.Get(SkaterSeasonLine::gamesPlayed), 1);
+  EXPECT_EQ(line.Goals(), 4);
+  EXPECT_EQ(line.Get(SkaterSeasonLine::gameWinningGoals), 1);
+  EXPECT_EQ(line.Get(SkaterSeasonLine::fightsWon) + line.Get(SkaterSeasonLine::fightsLost) +
+                line.Get(SkaterSeasonLine::fightsDrawn),
+            1);
+  const TeamSeasonStats* standing = l.Get<TeamSeasonStatsTable>(slot::kStandings)->FindByTeam(home);
+  ASSERT_TRUE(standing);
+  EXPECT_EQ(standing->GamesPlayed(), 1);
+  const UserProfile* me = l.Get<UserProfileTable>(slot::kUserProfiles)->FindByName("Me");
+  ASSERT_TRUE(me);
+  EXPECT_EQ(me->Word(0), 4);
+  EXPECT_EQ(me->Word(12), 1);
+  EXPECT_EQ(me->Word(20), 1);  // a home win
 }
 
 }  // namespace
