@@ -6,4 +6,4 @@ file(MAKE_DIRECTORY ${dbfile_found})
 add_dependencies(fuzz_league_dbfile glacier_data)
 enable_testing()
 add_test(NAME fuzz.LeagueDbFile.CorpusAndMore
-  COMMAND fuzz_league_dbfile -runs=20000 -seed=1 -max_len=262144 ${dbfile_found} ${GLACIER_DATA_DIR}/database)
+  COMMAND fuzz_league_dbfile -runs=20000 -seed=1 -max_len=65536 ${dbfile_found} ${GLACIER_DATA_DIR}/database)

@@ -17,7 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> bytes(data, size);
   static const league::RootPathResolver resolver("fuzz-input");
   league::DbFile db(resolver);
-  for (const league::RecordLayout* layout : league::AllLayouts()) {
+  // One table kind an input, chosen by its last byte, keeps every input cheap; the
+  // mutations reach every kind.
+  const auto layouts = league::AllLayouts();
+  if (size > 0 && !layouts.empty()) {
+    const league::RecordLayout* layout = layouts[data[size - 1] % layouts.size()];
     auto table = league::NewTableForId(layout->tableId);
     table->Create(64);
     db.OpenDbBytes(league::DbFileKind::kSeasonSave, bytes);

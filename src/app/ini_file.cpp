@@ -85,16 +85,19 @@ int IniFile::Locate(std::string_view name) {
 void IniFile::SetPath(std::string path) {
   path_ = std::move(path);
   lines_.clear();
+  section_cached_ = false;
   loaded_ = false;
 }
 
 void IniFile::Clear() {
   lines_.clear();
+  section_cached_ = false;
   loaded_ = true;
 }
 
 bool IniFile::Load() {
   lines_.clear();
+  section_cached_ = false;
   loaded_ = true;
   std::error_code ec;
   if (path_.empty()) return false;
@@ -110,6 +113,7 @@ bool IniFile::Load() {
 
 void IniFile::LoadText(std::string_view text) {
   lines_.clear();
+  section_cached_ = false;
   loaded_ = true;
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -132,11 +136,22 @@ bool IniFile::EnsureLoaded() {
 }
 
 std::size_t IniFile::FindSection(std::string_view section) const {
+  // Keys are read and written section by section, so the last answer is kept. Lines
+  // are only added inside or after the remembered section, which leaves its start
+  // where it is; a rewritten line that reads as a section header forgets it.
+  if (section_cached_ && EqualNoCase(cached_section_, section)) return cached_body_;
+  std::size_t body = std::string::npos;
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     std::string_view name;
-    if (SectionName(lines_[i], name) && EqualNoCase(name, section)) return i + 1;
+    if (SectionName(lines_[i], name) && EqualNoCase(name, section)) {
+      body = i + 1;
+      break;
+    }
   }
-  return std::string::npos;
+  cached_section_.assign(section);
+  cached_body_ = body;
+  section_cached_ = true;
+  return body;
 }
 
 std::size_t IniFile::FindKey(std::size_t body, std::string_view key) const {
@@ -188,7 +203,13 @@ int IniFile::WriteString(std::string_view section, std::string_view key, std::st
     if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
     lines_.push_back("[" + OneLine(section) + "]");
     lines_.push_back(std::move(entry));
+    // The section now exists: its body is the line just added.
+    cached_section_.assign(section);
+    cached_body_ = lines_.size() - 1;
+    section_cached_ = true;
   } else if (std::size_t line = FindKey(body, key); line != std::string::npos) {
+    std::string_view name;
+    if (SectionName(entry, name)) section_cached_ = false;
     lines_[line] = std::move(entry);
   } else {
     // After the section's last non-blank line.
@@ -196,6 +217,7 @@ int IniFile::WriteString(std::string_view section, std::string_view key, std::st
     std::string_view name;
     while (end < lines_.size() && !SectionName(lines_[end], name)) ++end;
     while (end > body && Trim(lines_[end - 1]).empty()) --end;
+    // Lines after this section's start move; the remembered section is this one.
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(end), std::move(entry));
   }
   last_error_ = kOk;

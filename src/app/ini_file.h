@@ -68,6 +68,10 @@ class IniFile {
   std::uint32_t last_error_ = kOk;
   std::vector<std::string> lines_;
   bool loaded_ = false;
+  // The last section looked up and its body index (npos when absent).
+  mutable std::string cached_section_;
+  mutable std::size_t cached_body_ = 0;
+  mutable bool section_cached_ = false;
 };
 
 // The directory a bare IniFile name is taken in (empty until set).

@@ -542,6 +542,26 @@ TEST_F(Settings, UnreadableAndUnwritableFiles) {
   }
 }
 
+TEST(IniFile, SectionLookupsFollowAddedLines) {
+  // The last section lookup is remembered; adding the section it did not find, or
+  // lines before it, must not leave a stale answer.
+  IniFile f;
+  f.SetPath("never-written.ini");
+  f.LoadText("[A]\na=1\n[B]\nb=2\n");
+  std::int32_t v = 0;
+  ASSERT_EQ(f.GetInt("B", "b", v), 1);
+  f.WriteInt("A", "added", 5);  // inserted before [B]
+  v = 0;
+  EXPECT_EQ(f.GetInt("B", "b", v), 1);
+  EXPECT_EQ(v, 2);
+  v = 0;
+  EXPECT_EQ(f.GetInt("C", "c", v), 0);  // absent
+  f.WriteInt("C", "c", 3);              // the section is added at the end
+  f.WriteInt("C", "d", 4);
+  f.WriteInt("B", "b", 7);
+  EXPECT_EQ(f.lines(), (std::vector<std::string>{"[A]", "a=1", "added=5", "[B]", "b=7", "", "[C]", "c=3", "d=4"}));
+}
+
 TEST(IniFile, ProfileRules) {
   support::ScratchDir scratch;
   const fs::path dir = scratch.path();
