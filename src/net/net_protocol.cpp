@@ -47,9 +47,14 @@ class Decoder {
     if (!Check(n <= limit, "count over its limit")) return false;
     return Check(std::size_t{n} * entry_size <= reader_.remaining(), "count larger than the message");
   }
+  // Three bytes, zero-padded after a shorter name: bytes after the end would be lost
+  // when the message is sent on, so they are refused.
   void Name(char* out) {
     reader_.Bytes(out, kNameSize);
     out[kNameSize] = 0;
+    const std::size_t end = std::strlen(out);
+    for (std::size_t i = end; i < kNameSize; ++i)
+      if (!Check(out[i] == 0, "name not padded with zeros")) return;
   }
   DecodeResult Finish() {
     if (!reason_ && !reader_.ok()) reason_ = "short message";
@@ -249,6 +254,8 @@ void DecodeFields(Decoder& d, NetDirection direction, NetMessage& m) {
     case Type::kLeave:
       if (direction == NetDirection::kDown || in.remaining() == 0) return;  // the type byte alone
       m.count = in.U8();
+      // An empty list would read as the type byte alone, which means the whole machine leaves.
+      if (!d.Check(m.count > 0, "empty leave list")) return;
       if (!d.Count(m.count, kMaxListEntries, 1)) return;
       for (std::uint8_t i = 0; i < m.count; ++i) {
         m.entries[i].remote = in.U8();
