@@ -3,14 +3,21 @@
 set(GLACIER_DATA_DIR ${CMAKE_BINARY_DIR}/data CACHE INTERNAL "Built data root")
 add_custom_target(glacier_data ALL)
 
-# glacier_add_data(<name> OUTPUT <files...> COMMAND <cmd...> DEPENDS <files/targets...>)
+# glacier_add_data(<name> OUTPUT <files...> COMMAND <cmd...> DEPENDS <files/targets...>
+#                   [DEPFILE <file>])
 # Adds one build step that runs a tool into the data root; glacier_data depends on all of them.
+# With DEPFILE the tool names the sources it read there, so the step reruns when any changes.
 function(glacier_add_data name)
-  cmake_parse_arguments(ARG "" "" "OUTPUT;COMMAND;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DEPFILE" "OUTPUT;COMMAND;DEPENDS" ${ARGN})
+  set(depfile)
+  if(ARG_DEPFILE)
+    set(depfile DEPFILE ${ARG_DEPFILE})
+  endif()
   add_custom_command(OUTPUT ${ARG_OUTPUT}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${GLACIER_DATA_DIR}
     COMMAND ${ARG_COMMAND}
     DEPENDS ${ARG_DEPENDS}
+    ${depfile}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     COMMENT "Building data: ${name}"
     VERBATIM)

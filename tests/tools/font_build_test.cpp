@@ -149,7 +149,7 @@ TEST(FontBuild, RecipeRefusals) {
     std::string error;
     EXPECT_FALSE(o3d::BuildRecipe(c.recipe, ".", &out, &error)) << c.recipe;
     EXPECT_NE(error.find(c.message), std::string::npos) << c.recipe << ": " << error;
-    EXPECT_EQ(error.rfind("line 1: ", 0), 0u) << error;
+    EXPECT_EQ(error.rfind("<recipe>:1:", 0), 0u) << error;
   }
 }
 

@@ -54,7 +54,7 @@ TEST(O3dRecipe, DumpRecipeRebuildsTheSameBytes) {
   }
 }
 
-TEST(O3dRecipe, ErrorsNameTheLine) {
+TEST(O3dRecipe, ErrorsNameTheLineAndColumn) {
   struct Case {
     std::string text;
     const char* error;
@@ -78,7 +78,11 @@ TEST(O3dRecipe, ErrorsNameTheLine) {
     std::vector<uint8_t> bytes;
     std::string error;
     EXPECT_FALSE(o3d::BuildRecipe(c.text, "/nonexistent", &bytes, &error)) << c.text;
-    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    // "line N: message" stands for "<recipe>:N:<column>: message".
+    const std::string expected = c.error;
+    const size_t colon = expected.find(": ");
+    EXPECT_EQ(error.rfind("<recipe>:" + expected.substr(5, colon - 5) + ":", 0), 0u) << error;
+    EXPECT_NE(error.find(expected.substr(colon)), std::string::npos) << error;
   }
 }
 

@@ -1,6 +1,9 @@
 #include "recipe.h"
 
 #include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -16,51 +19,174 @@ struct Token {
   bool quoted = false;
   bool newline = false;
   int line = 0;
+  int column = 0;
+  int file = 0;  // index into the recipe's file names
 };
 
-bool Tokenise(const std::string& text, std::vector<Token>* out, std::string* error) {
+constexpr int kMaxIncludeDepth = 16;
+
+// What every file of one build shares: the options, the file names for errors,
+// and the files read.
+struct Context {
+  const RecipeOptions* options;
+  std::vector<std::string> files;
+  std::vector<std::string> directories;
+};
+
+std::string Where(const Context& ctx, int file, int line, int column) {
+  return ctx.files[static_cast<size_t>(file)] + ":" + std::to_string(line) + ":" + std::to_string(column) + ": ";
+}
+
+// ${name} is replaced by the value given with -D; an unknown name is an error.
+bool Substitute(const Context& ctx, Token* tok, std::string* error) {
+  size_t at = tok->text.find("${");
+  while (at != std::string::npos) {
+    const size_t close = tok->text.find('}', at + 2);
+    if (close == std::string::npos) {
+      *error = Where(ctx, tok->file, tok->line, tok->column) + "'${' without '}'";
+      return false;
+    }
+    const std::string name = tok->text.substr(at + 2, close - at - 2);
+    const auto found = ctx.options->defines.find(name);
+    if (found == ctx.options->defines.end()) {
+      *error = Where(ctx, tok->file, tok->line, tok->column) + "'" + name + "' is not defined (-D " + name + "=...)";
+      return false;
+    }
+    tok->text.replace(at, close + 1 - at, found->second);
+    at = tok->text.find("${", at + found->second.size());
+  }
+  return true;
+}
+
+bool Tokenise(Context& ctx, const std::string& text, int file, int depth, std::vector<Token>* out, std::string* error);
+
+// A path named in a recipe, resolved against the folder of the file naming it.
+// Absolute paths, and paths leaving the project's root, are refused.
+bool ResolvePath(const Context& ctx, int file, const std::string& path, std::string* resolved, std::string* why) {
+  namespace fs = std::filesystem;
+  if (path.empty() || fs::path(path).is_absolute() || path.find('\\') != std::string::npos) {
+    *why = "path '" + path + "' must be relative, with forward slashes";
+    return false;
+  }
+  const fs::path full = (fs::path(ctx.directories[static_cast<size_t>(file)]) / path).lexically_normal();
+  const std::string& root = ctx.options->root;
+  if (!root.empty()) {
+    const fs::path inside = fs::absolute(full).lexically_normal().lexically_relative(fs::absolute(root).lexically_normal());
+    if (inside.empty() || *inside.begin() == "..") {
+      *why = "path '" + path + "' leaves the project's folder";
+      return false;
+    }
+  }
+  *resolved = full.string();
+  return true;
+}
+
+bool TokeniseFile(Context& ctx, const Token& at, const std::string& path, int depth, std::vector<Token>* out,
+                  std::string* error) {
+  std::string resolved, why;
+  if (!ResolvePath(ctx, at.file, path, &resolved, &why)) {
+    *error = Where(ctx, at.file, at.line, at.column) + why;
+    return false;
+  }
+  if (depth >= kMaxIncludeDepth) {
+    *error = Where(ctx, at.file, at.line, at.column) + "includes nested deeper than " + std::to_string(kMaxIncludeDepth);
+    return false;
+  }
+  std::ifstream in(resolved, std::ios::binary);
+  if (!in) {
+    *error = Where(ctx, at.file, at.line, at.column) + "cannot read '" + path + "'";
+    return false;
+  }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (ctx.options->sources) ctx.options->sources->push_back(resolved);
+  ctx.files.push_back(resolved);
+  ctx.directories.push_back(std::filesystem::path(resolved).parent_path().string());
+  return Tokenise(ctx, text, static_cast<int>(ctx.files.size() - 1), depth + 1, out, error);
+}
+
+bool Tokenise(Context& ctx, const std::string& text, int file, int depth, std::vector<Token>* out, std::string* error) {
   int line = 1;
+  size_t lineStart = 0;
   size_t i = 0;
+  const size_t firstOfFile = out->size();
+  auto column = [&](size_t at) { return static_cast<int>(at - lineStart) + 1; };
+  auto push = [&](Token t) -> bool {
+    if (!t.newline && !Substitute(ctx, &t, error)) return false;
+    out->push_back(std::move(t));
+    return true;
+  };
   while (i < text.size()) {
     char c = text[i];
     if (c == '\n') {
-      out->push_back(Token{"", false, true, line++});
+      if (!push(Token{"", false, true, line++, column(i), file})) return false;
       ++i;
+      lineStart = i;
     } else if (c == ' ' || c == '\t' || c == '\r') {
       ++i;
     } else if (c == '#') {
       while (i < text.size() && text[i] != '\n') ++i;
     } else if (c == '"') {
-      std::string s;
+      const int col = column(i);
+      std::string str;
       ++i;
       while (i < text.size() && text[i] != '"') {
         if (text[i] == '\n') break;
         if (text[i] == '\\' && i + 1 < text.size()) ++i;
-        s += text[i++];
+        str += text[i++];
       }
       if (i >= text.size() || text[i] != '"') {
-        *error = "line " + std::to_string(line) + ": unterminated string";
+        *error = Where(ctx, file, line, col) + "unterminated string";
         return false;
       }
       ++i;
-      out->push_back(Token{s, true, false, line});
+      if (!push(Token{str, true, false, line, col, file})) return false;
     } else if (c == '{' || c == '}') {
-      out->push_back(Token{std::string(1, c), false, false, line});
+      if (!push(Token{std::string(1, c), false, false, line, column(i), file})) return false;
       ++i;
     } else {
       size_t j = i;
-      while (j < text.size() && std::string_view(" \t\r\n{}\"").find(text[j]) == std::string_view::npos) ++j;
-      out->push_back(Token{text.substr(i, j - i), false, false, line});
+      while (j < text.size() && std::string_view(" \t\r\n{}\"").find(text[j]) == std::string_view::npos) {
+        // ${name} belongs to the word, braces and all.
+        if (text[j] == '$' && j + 1 < text.size() && text[j + 1] == '{') {
+          const size_t close = text.find_first_of("}\n", j + 2);
+          if (close != std::string::npos && text[close] == '}') {
+            j = close + 1;
+            continue;
+          }
+        }
+        ++j;
+      }
+      if (!push(Token{text.substr(i, j - i), false, false, line, column(i), file})) return false;
       i = j;
     }
+    // `include "file"` as a whole line: the file's tokens take its place.
+    const size_t n = out->size();
+    if (n >= 3 && (*out)[n - 1].newline && !(*out)[n - 2].newline && (*out)[n - 3].text == "include" &&
+        !(*out)[n - 3].quoted && (n - 3 == firstOfFile || (*out)[n - 4].newline)) {
+      const Token at = (*out)[n - 3];
+      const std::string path = (*out)[n - 2].text;
+      const Token end = (*out)[n - 1];
+      out->resize(n - 3);
+      if (!TokeniseFile(ctx, at, path, depth, out, error)) return false;
+      out->push_back(end);
+    }
   }
-  out->push_back(Token{"", false, true, line});
+  out->push_back(Token{"", false, true, line, column(i), file});
+  const size_t n = out->size();
+  if (n >= 3 && !(*out)[n - 2].newline && (*out)[n - 3].text == "include" && !(*out)[n - 3].quoted &&
+      (n - 3 == firstOfFile || (*out)[n - 4].newline)) {
+    const Token at = (*out)[n - 3];
+    const std::string path = (*out)[n - 2].text;
+    out->resize(n - 3);
+    if (!TokeniseFile(ctx, at, path, depth, out, error)) return false;
+    out->push_back(Token{"", false, true, line, 1, file});
+  }
   return true;
 }
 
 class Parser {
  public:
-  Parser(std::vector<Token> tokens, std::string base) : t_(std::move(tokens)), base_(std::move(base)) {}
+  Parser(std::vector<Token> tokens, Context* ctx) : t_(std::move(tokens)), ctx_(ctx) {}
 
   bool Run(std::vector<uint8_t>* out, std::string* error) {
     ChunkWriter body;
@@ -75,6 +201,7 @@ class Parser {
       if (word == "texture" || word == "image") Picture(body, word == "texture" ? 0x3010 : 0x3040);
       else if (word == "material") Material(body);
       else if (word == "font") Font(body);
+      else if (word == "sprite") Sprite(body);
       else if (word == "chunk") Chunk(body);
       else if (word == "hex") Hex(body);
       else if (word == "trailing") {
@@ -116,12 +243,23 @@ class Parser {
   }
   std::string Peek() const { return pos_ < t_.size() && !t_[pos_].newline ? t_[pos_].text : std::string(); }
   bool AtLineEnd() const { return pos_ >= t_.size() || t_[pos_].newline; }
+  // The message names the file, line and column of the token just read.
   void Fail(const std::string& message) {
     if (!ok_) return;
     ok_ = false;
-    int line = t_[pos_ < t_.size() ? pos_ : t_.size() - 1].line;
-    if (pos_ > 0 && pos_ <= t_.size()) line = t_[pos_ - 1].line;
-    error_ = "line " + std::to_string(line) + ": " + message;
+    const Token& at = t_[pos_ > 0 && pos_ <= t_.size() ? pos_ - 1 : (pos_ < t_.size() ? pos_ : t_.size() - 1)];
+    error_ = Where(*ctx_, at.file, at.line, at.column) + message;
+  }
+  // A file named by the token just read, resolved under the project's root.
+  bool Path(const std::string& path, std::string* resolved) {
+    const Token& at = t_[pos_ > 0 ? pos_ - 1 : 0];
+    std::string why;
+    if (!ResolvePath(*ctx_, at.file, path, resolved, &why)) {
+      Fail(why);
+      return false;
+    }
+    if (ctx_->options->sources) ctx_->options->sources->push_back(*resolved);
+    return true;
   }
   uint64_t Number(const char* what, uint64_t max) {
     const Token& tok = Next();
@@ -169,19 +307,44 @@ class Parser {
         key = static_cast<uint32_t>(Number("key", 0xFFFFFF));
       } else break;
     }
+    ImageRecord image;
+    if (Source(name, flags, key, &image)) WriteImageChunk(w, id, image);
+  }
+
+  // sprite NAME [design W H] [material NAME] SOURCE
+  void Sprite(ChunkWriter& w) {
+    SpriteRecord sprite;
+    sprite.name = Name("sprite name");
+    for (;;) {
+      const std::string opt = Peek();
+      if (opt == "design") {
+        ++pos_;
+        sprite.designWidth = static_cast<uint32_t>(Number("design width", 65535));
+        sprite.designHeight = static_cast<uint32_t>(Number("design height", 65535));
+      } else if (opt == "material") {
+        ++pos_;
+        sprite.material = Name("material name");
+      } else {
+        break;
+      }
+    }
+    if (ok_ && Source(sprite.name, 0, std::nullopt, &sprite.picture)) WriteSpriteChunk(w, sprite);
+  }
+
+  // A pixel source: solid, checker, gradient, png or tga.
+  bool Source(const std::string& name, uint32_t flags, std::optional<uint32_t> key, ImageRecord* out) {
     std::string source = Next().text;
     int width = 0, height = 0;
     std::vector<uint32_t> argb;
     if (source == "png" || source == "tga") {
-      std::string path = Name("image path");
-      if (!ok_) return;
+      std::string path = Name("image path"), resolved;
+      if (!ok_ || !Path(path, &resolved)) return false;
       std::string err;
-      if (!ReadPictureFile(path.starts_with('/') ? path : base_ + "/" + path, &width, &height, &argb, &err))
-        return Fail(err);
+      if (!ReadPictureFile(resolved, &width, &height, &argb, &err)) return Fail(err), false;
     } else {
       width = static_cast<int>(Number("width", 8192));
       height = static_cast<int>(Number("height", 8192));
-      if (ok_ && (width < 1 || height < 1)) return Fail("sides must be 1 to 8192");
+      if (ok_ && (width < 1 || height < 1)) return Fail("sides must be 1 to 8192"), false;
       argb.assign(static_cast<size_t>(width) * height, 0);
       if (source == "solid") {
         uint32_t c = Colour();
@@ -189,7 +352,7 @@ class Parser {
       } else if (source == "checker") {
         int cell = static_cast<int>(Number("cell", 8192));
         uint32_t a = Colour(), b = Colour();
-        if (ok_ && cell < 1) return Fail("cell must be at least 1");
+        if (ok_ && cell < 1) return Fail("cell must be at least 1"), false;
         for (int y = 0; ok_ && y < height; ++y)
           for (int x = 0; x < width; ++x) argb[static_cast<size_t>(y) * width + x] = ((x / cell + y / cell) & 1) ? b : a;
       } else if (source == "gradient") {
@@ -204,14 +367,15 @@ class Parser {
           std::fill_n(argb.begin() + static_cast<size_t>(y) * width, width, c);
         }
       } else {
-        return Fail("unknown pixel source '" + source + "'");
+        return Fail("unknown pixel source '" + source + "'"), false;
       }
     }
-    if (!ok_) return;
+    if (!ok_) return false;
     if (key)
       for (uint32_t& p : argb)
         if ((p & 0xFFFFFF) == *key) p = *key;  // alpha 0
-    WriteImageChunk(w, id, Quantise(name, flags, width, height, argb));
+    *out = Quantise(name, flags, width, height, argb);
+    return true;
   }
 
   void Material(ChunkWriter& w) {
@@ -275,6 +439,7 @@ class Parser {
     FontRecord font;
     std::string err;
     if (!RenderFont(spec, &font, &err)) return Fail(err);
+    if (ctx_->options->sources) ctx_->options->sources->push_back(FontDirectory() + "/" + spec.face);
     WriteFontChunk(w, font);
   }
   static bool IsFontOption(const std::string& word) {
@@ -360,7 +525,7 @@ class Parser {
 
  private:
   std::vector<Token> t_;
-  std::string base_;
+  Context* ctx_;
   size_t pos_ = 0;
   int depth_ = 0;
   bool ok_ = true;
@@ -369,12 +534,34 @@ class Parser {
 
 }  // namespace
 
+bool BuildRecipe(const std::string& text, const RecipeOptions& options, std::vector<uint8_t>* out,
+                 std::string* error) {
+  Context ctx{&options, {options.name}, {options.directory}};
+  std::vector<Token> tokens;
+  if (!Tokenise(ctx, text, 0, 0, &tokens, error)) return false;
+  Parser parser(std::move(tokens), &ctx);
+  return parser.Run(out, error);
+}
+
 bool BuildRecipe(const std::string& text, const std::string& baseDirectory, std::vector<uint8_t>* out,
                  std::string* error) {
-  std::vector<Token> tokens;
-  if (!Tokenise(text, &tokens, error)) return false;
-  Parser parser(std::move(tokens), baseDirectory);
-  return parser.Run(out, error);
+  RecipeOptions options;
+  options.directory = baseDirectory;
+  return BuildRecipe(text, options, out, error);
+}
+
+bool BuildRecipeFile(const std::string& path, RecipeOptions options, std::vector<uint8_t>* out, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = path + ": cannot read the recipe";
+    return false;
+  }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  options.name = path;
+  const std::string parent = std::filesystem::path(path).parent_path().string();
+  options.directory = parent.empty() ? "." : parent;
+  if (options.sources) options.sources->push_back(path);
+  return BuildRecipe(text, options, out, error);
 }
 
 }  // namespace o3d

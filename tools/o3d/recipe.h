@@ -1,12 +1,20 @@
 #pragma once
 // Art recipes: readable text that o3dtool turns into .o3d files, byte-identical
 // on every run. Line-oriented; '#' at the start of a token comments out the rest
-// of the line. Colours are hex numbers, 0xRRGGBB (opaque) or 0xAARRGGBB.
+// of the line. Colours are hex numbers, 0xRRGGBB (opaque) or 0xAARRGGBB. Errors
+// name the file, line and column ("file:line:column: message").
+//
+//   include "file"                                   # that file's statements here
+//   ${name}                                          # in any word: the value given
+//                                                    # with -D name=value
+//   Paths (include, png, tga) are relative to the file naming them and stay inside
+//   the project's folder.
 //
 //   texture NAME [flags N] [key 0xRRGGBB] SOURCE     # chunk 0x3010
 //   image NAME [flags N] [key 0xRRGGBB] SOURCE       # chunk 0x3040
 //     SOURCE: solid W H COLOUR | checker W H CELL COLOUR COLOUR
 //           | gradient W H BOTTOM TOP | png PATH | tga PATH (paths relative to the recipe)
+//   sprite NAME [design W H] [material NAME] SOURCE  # chunk 0x3041 (design 640 480)
 //   material NAME [flags N] [colour 0xRRGGBB] [texture NAME] [transparency PERCENT]
 //            [blend SOURCE DEST]                     # factor names such as SRC_ALPHA
 //   font NAME FACE HEIGHT bitmap|image [bytes 0x20-0x7E 0xA0 ...] [design W H] [slant S]
@@ -22,6 +30,7 @@
 //   trailing "0011AA"                                # raw bytes after the root chunk
 // Keywords count only where a statement or an option may start; names hold no NUL byte.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,9 +40,21 @@ namespace o3d {
 // reads; a deeper file or recipe is refused with its depth.
 inline constexpr int kMaxChunkDepth = 64;
 
-// Builds the file a recipe describes; false with a message naming the line.
+struct RecipeOptions {
+  std::string name = "<recipe>";  // how errors name the recipe
+  std::string directory = ".";    // where its relative paths start
+  std::string root;               // paths may not leave this folder (empty: unbounded)
+  std::map<std::string, std::string> defines;  // -D name=value
+  std::vector<std::string>* sources = nullptr;  // gets every file read
+};
+
+// Builds the file a recipe describes; false with "name:line:column: message".
+bool BuildRecipe(const std::string& text, const RecipeOptions& options, std::vector<uint8_t>* out,
+                 std::string* error);
 bool BuildRecipe(const std::string& text, const std::string& baseDirectory, std::vector<uint8_t>* out,
                  std::string* error);
+// Reads and builds a recipe file (named in errors by its path; sources gets it first).
+bool BuildRecipeFile(const std::string& path, RecipeOptions options, std::vector<uint8_t>* out, std::string* error);
 
 // Reads a PNG or TGA file into ARGB pixels, bottom row first, through the
 // engine's readers (every PNG kind, grey and interlaced ones included).

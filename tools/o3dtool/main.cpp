@@ -1,6 +1,7 @@
 // o3dtool: builds .o3d art files from recipes, dumps them, and checks them with
 // the engine's own loaders.
-//   o3dtool build <recipe> -o <file.o3d>
+//   o3dtool build <recipe> -o <file.o3d> [-D name=value]...
+//   o3dtool project <art.project> --out <folder> [--depfile <file>]
 //   o3dtool dump [--recipe] <file.o3d>
 //   o3dtool check <file.o3d>
 //   o3dtool convert <in.png|in.tga> <out.png|out.tga>
@@ -9,9 +10,11 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "o3d/art_project.h"
 #include "o3d/png_writer.h"
 #include "o3d/recipe.h"
 #include "o3dtool/recorder_engine.h"
@@ -35,7 +38,8 @@ struct Tracker : opal3d::tInventoryLoader {
 };
 
 constexpr const char* kUsage =
-    "usage: o3dtool build <recipe> -o <file.o3d>\n"
+    "usage: o3dtool build <recipe> -o <file.o3d> [-D name=value]...\n"
+    "       o3dtool project <art.project> --out <folder> [--depfile <file>]\n"
     "       o3dtool dump [--recipe] <file.o3d>\n"
     "       o3dtool check <file.o3d>\n"
     "       o3dtool convert <in.png|in.tga> <out.png|out.tga>\n";
@@ -53,31 +57,35 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>* out) {
   return true;
 }
 
-int Build(const std::string& recipePath, const std::string& outPath) {
-  std::ifstream in(recipePath, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "o3dtool: cannot read %s\n", recipePath.c_str());
-    return 2;
-  }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string base = recipePath.find('/') == std::string::npos ? "." : recipePath.substr(0, recipePath.rfind('/'));
+int Build(const std::string& recipePath, const std::string& outPath, const std::map<std::string, std::string>& defines) {
+  o3d::RecipeOptions options;
+  const std::string folder = std::filesystem::path(recipePath).parent_path().string();
+  options.root = folder.empty() ? "." : folder;
+  options.defines = defines;
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!o3d::BuildRecipe(text, base, &bytes, &error)) {
-    std::fprintf(stderr, "o3dtool: %s: %s\n", recipePath.c_str(), error.c_str());
+  if (!o3d::BuildRecipeFile(recipePath, options, &bytes, &error) ||
+      !o3d::WriteFileAtomically(outPath, bytes.data(), bytes.size(), &error)) {
+    std::fprintf(stderr, "o3dtool: %s\n", error.c_str());
     return 2;
   }
-  std::error_code ec;
-  std::filesystem::path parent = std::filesystem::path(outPath).parent_path();
-  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  std::string temp = outPath + ".tmp";
-  std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out || std::rename(temp.c_str(), outPath.c_str()) != 0) {
-    std::remove(temp.c_str());
-    std::fprintf(stderr, "o3dtool: cannot write %s\n", outPath.c_str());
+  return 0;
+}
+
+int Project(const std::string& projectPath, const std::string& outFolder, const std::string& depfile) {
+  std::vector<std::string> sources;
+  std::string error;
+  if (!o3d::BuildArtProject(projectPath, outFolder, &sources, &error)) {
+    std::fprintf(stderr, "o3dtool: %s\n", error.c_str());
     return 2;
+  }
+  if (!depfile.empty()) {
+    const std::string target = (std::filesystem::path(outFolder) / "art/manifest.txt").string();
+    const std::string text = o3d::DepfileText(target, sources);
+    if (!o3d::WriteFileAtomically(depfile, text.data(), text.size(), &error)) {
+      std::fprintf(stderr, "o3dtool: %s\n", error.c_str());
+      return 2;
+    }
   }
   return 0;
 }
@@ -161,7 +169,19 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (args[0] == "build" && args.size() == 4 && args[2] == "-o") return Build(args[1], args[3]);
+  if (args[0] == "build" && args.size() >= 4 && args[2] == "-o") {
+    std::map<std::string, std::string> defines;
+    for (size_t i = 4; i < args.size(); i += 2) {
+      const size_t eq = i + 1 < args.size() ? args[i + 1].find('=') : std::string::npos;
+      if (args[i] != "-D" || eq == std::string::npos || eq == 0) return Usage();
+      defines[args[i + 1].substr(0, eq)] = args[i + 1].substr(eq + 1);
+    }
+    return Build(args[1], args[3], defines);
+  }
+  if (args[0] == "project" && (args.size() == 4 || args.size() == 6) && args[2] == "--out") {
+    if (args.size() == 6 && args[4] != "--depfile") return Usage();
+    return Project(args[1], args[3], args.size() == 6 ? args[5] : std::string());
+  }
   if (args[0] == "dump" && (args.size() == 2 || (args.size() == 3 && args[1] == "--recipe"))) {
     std::vector<uint8_t> bytes;
     const std::string& path = args.back();
