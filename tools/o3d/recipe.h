@@ -1,6 +1,7 @@
 #pragma once
 // Art recipes: readable text that o3dtool turns into .o3d files, byte-identical
-// on every run. Line-oriented; '#' at the start of a token comments out the rest
+// on every run. data/art/README.md explains the conventions, the project and the
+// manifest; the statements are listed here. Line-oriented; '#' at the start of a token comments out the rest
 // of the line. Colours are hex numbers, 0xRRGGBB (opaque) or 0xAARRGGBB. Errors
 // name the file, line and column ("file:line:column: message").
 //
