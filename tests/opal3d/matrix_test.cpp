@@ -22,8 +22,10 @@ void ExpectNear(const Matrix& a, const Matrix& b) {
   for (int i = 0; i < 12; ++i) EXPECT_NEAR(a[i], b[i], kTol) << "float " << i;
 }
 
+// Starts from the identity: the Rotate builders turn the matrix they are given.
 Matrix Build(void (*f)(uint16_t, Matrix*), uint16_t a) {
   Matrix m;
+  MatrixIdentity(&m);
   f(a, &m);
   return m;
 }
