@@ -123,7 +123,7 @@ void BM_PlayerCreate(benchmark::State& state) {
   for (auto _ : state) {
     game::Player* p = team.PutOnIce(1, 1);
     benchmark::DoNotOptimize(p);
-    team.TakeOffIce(1);
+    team.RemoveFromIce(1);
   }
   state.SetLabel("one line change of one player");
 }

@@ -70,6 +70,8 @@ enum EventType : std::uint32_t {
   kEvtWristShotButton = 88,  // the wrist-shot button went down outside live play
   kEvtSlapShotButton = 89,   // the slap-shot button went down outside live play
   kEvtSave = 90,
+  kEvtGoalieChange =
+      92,  // a goalie leaves or comes back: flags bit 0 the side, param3 byte 0 his roster index, param5 the reason
   kEvtBreakaway = 93,
   kEvtPass = 95,
   kEvtPuckRetaken = 96,   // a carrier takes back his own pass or shot; no payload

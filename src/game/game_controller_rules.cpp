@@ -15,8 +15,8 @@ void GameController::StartGame() {
   situation = 1;
   g_Teams[0]->end_flag = 0;
   g_Teams[1]->end_flag = 1;
-  g_Teams[0]->LineUpStep();
-  g_Teams[1]->LineUpStep();
+  g_Teams[0]->StartPeriod(false);
+  g_Teams[1]->StartPeriod(false);
   g_PeriodClock->Start();
 }
 
@@ -28,6 +28,8 @@ void GameController::StartPeriod() {
   g_PeriodClock->Set(period_length, 0, kGameTimeRate);
   g_PeriodClock->Start();
   SplitPeriodClock();
+  g_Teams[0]->StartPeriod(true);
+  g_Teams[1]->StartPeriod(true);
   situation = 1;
   phase = kPlaying;
 }

@@ -1,86 +1,175 @@
-// Teams as far as the match needs them so far: a dressed roster, six players standing
-// at a faceoff formation once the game starts, the team clocks and the human
-// controller records. The rules, line changes and tactics steps do nothing yet.
+// The team object: construction from the league's game tables (roster, line-up map,
+// coach rows, injuries, clocks), the per-frame steps the passes call, the human
+// controller records and the period start.
+#include "game/team.h"
+
+#include <utility>
+#include <vector>
+
 #include "core/game_setup.h"
 #include "game/goal_net.h"
+#include "game/match_league.h"
 #include "game/player.h"
-#include "game/team.h"
+#include "game/puck.h"
 #include "input/controller.h"
+#include "platform/log.h"
 
 namespace game {
 
 Team* g_Teams[2] = {nullptr, nullptr};
 
 namespace {
-RosterSource g_RosterSource = nullptr;
 
-// The default dressing: 4 centres, 4 left and 4 right wings, 6 defence, 2 goalies,
-// with plain records (every rating field 20 stored, weight 190).
-constexpr int kDefaultDressed = 20;
-constexpr std::uint8_t kDefaultPositions[kDefaultDressed] = {0, 1, 2, 0, 1, 2, 0, 1, 2, 0,
-                                                             1, 2, 3, 4, 3, 4, 3, 4, 5, 5};
+// Map places and the league line slots that fill them, row for row.
+struct PlaceSlot {
+  std::uint8_t place;
+  std::uint8_t line_slot;
+};
+constexpr PlaceSlot kLineupSlots[kLineupPlaces] = {
+    // The one-line unit used when line changes are off.
+    {0, 2},
+    {1, 1},
+    {2, 3},
+    {3, 4},
+    {4, 5},
+    {5, 6},
+    // Power-play units 1 and 2.
+    {6, 26},
+    {7, 25},
+    {8, 27},
+    {9, 28},
+    {10, 29},
+    {11, 31},
+    {12, 30},
+    {13, 32},
+    {14, 33},
+    {15, 34},
+    // Penalty-kill units 1 and 2.
+    {16, 36},
+    {17, 35},
+    {18, 37},
+    {19, 38},
+    {20, 40},
+    {21, 39},
+    {22, 41},
+    {23, 42},
+    // Forward lines 1 to 4: centre, left wing, right wing.
+    {24, 8},
+    {25, 7},
+    {26, 9},
+    {27, 11},
+    {28, 10},
+    {29, 12},
+    {30, 14},
+    {31, 13},
+    {32, 15},
+    {33, 17},
+    {34, 16},
+    {35, 18},
+    // Defence pairs 1 to 3.
+    {36, 19},
+    {37, 20},
+    {38, 21},
+    {39, 22},
+    {40, 23},
+    {41, 24},
+    // Starting, backup and third goalie.
+    {42, 43},
+    {43, 44},
+    {44, 45},
+};
 
-const std::uint8_t* DefaultRecord(int side, int n) {
-  static std::uint8_t records[2][kDefaultDressed][GamePlayerRecord::kSize] = {};
-  static bool built = false;
-  if (!built) {
-    const auto put = [](std::uint8_t* r, int word, std::uint32_t v) {
-      for (int b = 0; b < 4; ++b) r[4 * word + b] = static_cast<std::uint8_t>(v >> (8 * b));
-    };
-    for (int s = 0; s < 2; ++s) {
-      for (int i = 0; i < kDefaultDressed; ++i) {
-        std::uint8_t* r = records[s][i];
-        const std::uint32_t code =
-            kDefaultPositions[i] == kGoalieRole ? GamePlayerRecord::kGoalieCode : kDefaultPositions[i];
-        put(r, 0, static_cast<std::uint32_t>(100 * (s + 1) + i) | (190u << 24));
-        put(r, 1, 30u | (20u << 20));
-        put(r, 2, code);
-        put(r, 15, 20u | (20u << 6) | (20u << 12) | (20u << 18) | (20u << 24));
-        put(r, 16, 20u | (20u << 6));
-      }
-    }
-    built = true;
-  }
-  return records[side != 0 ? 1 : 0][n];
+bool IsGoalieLineSlot(std::int32_t line_slot) {
+  return line_slot == 6 || line_slot == 43 || line_slot == 44 || line_slot == 45;
 }
 
-void DefaultRoster(Team& team) {
-  for (int i = 0; i < kDefaultDressed; ++i) {
-    team.roster[i] =
-        new TeamRosterEntry(static_cast<std::uint8_t>(i), &team, GamePlayerRecord(DefaultRecord(team.side, i)));
-  }
-  team.roster_count = kDefaultDressed;
-}
+constexpr std::int32_t kClockLimit = 0x7FFFFFFF;
 
-// The line position a record's player plays in the stand-in line-up: the position
-// code for skaters, 5 for a goalie.
-std::int32_t LinePositionOf(const TeamRosterEntry& entry) {
-  if (entry.IsGoalie()) return kGoalieRole;
-  const auto code = static_cast<std::int32_t>(entry.record.Raw(GamePlayerRecord::position));
-  return code < kGoalieRole ? code : 0;
-}
-
-// Faceoff formation for a team defending -y: centre, wings, defence, goalie.
-constexpr std::int32_t kFormation[kOnIceSlots][2] = {
-    {0, -150}, {-1600, -400}, {1600, -400}, {-1300, -1800}, {1300, -1800}, {0, -8200}};
 }  // namespace
 
-RosterSource SetRosterSource(RosterSource source) {
-  RosterSource previous = g_RosterSource;
-  g_RosterSource = source;
-  return previous;
+StrategyRow StrategyRow::Decode(std::uint32_t word) {
+  StrategyRow row;
+  row.values[0] = static_cast<std::uint8_t>(word & 3);
+  row.values[1] = static_cast<std::uint8_t>((word >> 2) & 1);
+  row.values[2] = static_cast<std::uint8_t>((word >> 3) & 1);
+  row.values[3] = static_cast<std::uint8_t>((word >> 4) & 3);
+  row.values[4] = static_cast<std::uint8_t>((word >> 6) & 3);
+  row.values[5] = static_cast<std::uint8_t>((word >> 8) & 3);
+  row.values[6] = static_cast<std::uint8_t>((word >> 10) & 3);
+  return row;
 }
 
 Team::Team(std::uint8_t side_in) : side(side_in) {
-  zone_clock = std::make_unique<GameClock>(0, 0x7FFFFFFF, 2184);
-  pressure_clock = std::make_unique<GameClock>(ToFixed(20), 0, kGameTimeRate);
-  possession_clock = std::make_unique<GameClock>(0, 0x7FFFFFFF, 2184);
-  if (g_RosterSource != nullptr) g_RosterSource(*this);
-  else DefaultRoster(*this);
+  const MatchLeague& league = CurrentMatchLeague();
+  // 1.
+  penalties.Init();
+  // 2.
+  team_id = league.TeamIdForSide(side);
+  if (!league.FindGameTeam(team_id, name)) {
+    name.clear();
+    platform::LogF("Team %d (side %d): no GameTeam record; the team plays without a name", team_id, side);
+  }
+  if (name.size() > 15) name.resize(15);
+  // 3. The declared values cover the clearing; the map starts empty.
+  lineup.fill(kEmptyPlace);
+  // 4. The dressed players, at most 30.
+  std::vector<const std::uint8_t*> records;
+  league.ListGameLineupPlayers(team_id, records);
+  bool warned = false;
+  for (const std::uint8_t* record : records) {
+    if (record == nullptr) continue;
+    if (roster_count >= kRosterSize) {
+      if (!warned) {
+        platform::LogF("Team %d: more than %d dressed players; the rest stay off the roster", team_id, kRosterSize);
+        warned = true;
+      }
+      continue;
+    }
+    roster[roster_count] = new TeamRosterEntry(static_cast<std::uint8_t>(roster_count), this, GamePlayerRecord(record));
+    ++roster_count;
+  }
+  // 5. The line-up map.
+  for (const PlaceSlot& ps : kLineupSlots) {
+    const std::int32_t id = league.FindLineSlotPlayer(team_id, ps.line_slot);
+    const std::int32_t index = id < 0 ? -1 : FindRosterIndex(id, IsGoalieLineSlot(ps.line_slot));
+    lineup[ps.place] = index < 0 ? kEmptyPlace : static_cast<std::uint8_t>(index);
+  }
+  // 6.
+  if (!LineChangesOn()) UseSingleLineUp();
+  // 7.
+  std::array<std::uint32_t, 3> rows{};
+  if (!league.CoachRows(team_id, rows)) {
+    rows = {};
+    platform::LogF("Team %d: no coach record; the strategy rows are zero", team_id);
+  }
+  for (int i = 0; i < 3; ++i) strategy_rows[i] = StrategyRow::Decode(rows[static_cast<std::size_t>(i)]);
+  // 8.
+  strategy_level = 0;
+  strategy_choice = 0;
+  // 9.
+  RefreshInjuries();
+  // 10.
+  zone_clock = std::make_unique<GameClock>(0, kClockLimit, 2184);
+  pressure_clock = std::make_unique<GameClock>(ToFixed(32400), 0, kGameTimeRate);
+  possession_clock = std::make_unique<GameClock>(0, kClockLimit, 2184);
 }
 
 Team::~Team() {
-  ClearIce();
+  // The match is going away: the players leave without shift events.
+  for (Player*& p : on_ice) {
+    if (p == nullptr) continue;
+    if (g_Puck != nullptr) {
+      if (g_Puck->carrier == p) g_Puck->SetCarrier(nullptr, nullptr);
+      if (g_Puck->pass_target == p) g_Puck->SetPassTarget(nullptr);
+    }
+    for (TeamController* c : controllers) {
+      if (c != nullptr && c->player == p) c->player = nullptr;
+    }
+    p->entry->slot = 255;
+    delete p;
+    p = nullptr;
+  }
+  on_ice_count = 0;
   for (TeamRosterEntry*& entry : roster) {
     delete entry;
     entry = nullptr;
@@ -90,41 +179,12 @@ Team::~Team() {
     c = nullptr;
   }
   controller_count = 0;
+  penalties.Clear();
 }
 
 TeamRosterEntry* Team::RosterEntry(std::int32_t n) const {
   if (n < 0 || n >= kRosterSize) return nullptr;
   return roster[n];
-}
-
-Player* Team::PutOnIce(std::int32_t slot, std::int32_t roster_index, bool from_box) {
-  if (slot < 0 || slot >= kOnIceSlots || roster_index < 0 || roster_index >= roster_count) return nullptr;
-  TeamRosterEntry* entry = roster[roster_index];
-  if (entry == nullptr || entry->state != TeamRosterEntry::kOnBench) return nullptr;
-  TakeOffIce(slot);
-  auto* player = new Player(entry, side, this, slot, LinePositionOf(*entry), from_box);
-  if (!player->IsPlaced()) {
-    delete player;
-    entry->slot = 255;
-    entry->state = TeamRosterEntry::kOnBench;
-    return nullptr;
-  }
-  entry->state = TeamRosterEntry::kOnIce;
-  on_ice[slot] = player;
-  ++on_ice_count;
-  return player;
-}
-
-void Team::TakeOffIce(std::int32_t slot) {
-  if (slot < 0 || slot >= kOnIceSlots || on_ice[slot] == nullptr) return;
-  Player* player = on_ice[slot];
-  on_ice[slot] = nullptr;
-  --on_ice_count;
-  if (TeamRosterEntry* entry = player->entry) {
-    entry->slot = 255;
-    entry->state = static_cast<std::uint8_t>((entry->state & ~TeamRosterEntry::kOnIce) | TeamRosterEntry::kOnBench);
-  }
-  delete player;
 }
 
 std::int32_t Team::FindRosterIndex(std::int32_t player_id, bool goalie) const {
@@ -135,27 +195,51 @@ std::int32_t Team::FindRosterIndex(std::int32_t player_id, bool goalie) const {
   return -1;
 }
 
-void Team::NotePuckSlot(std::int32_t) {}
-
-void Team::ClearIce() {
-  for (int slot = 0; slot < kOnIceSlots; ++slot) TakeOffIce(slot);
+void Team::UseSingleLineUp() {
+  static constexpr std::uint8_t kPairs[][2] = {{0, 24}, {1, 25}, {2, 26}, {3, 36}, {4, 37}, {5, 42}};
+  for (const auto& p : kPairs) std::swap(lineup[p[0]], lineup[p[1]]);
 }
 
-void Team::LineUpStep() {
-  // The first dressed player of each line position takes its slot.
-  const std::int32_t sign = end_flag == 0 ? 1 : -1;
-  for (int slot = 0; slot < kOnIceSlots; ++slot) {
-    if (on_ice[slot] != nullptr) continue;
-    for (int n = 0; n < kRosterSize; ++n) {
-      const TeamRosterEntry* entry = roster[n];
-      if (entry == nullptr || LinePositionOf(*entry) != slot || entry->state != TeamRosterEntry::kOnBench) continue;
-      if (Player* p = PutOnIce(slot, n)) {
-        p->SetPosition(ToFixed(sign * kFormation[slot][0]), ToFixed(sign * kFormation[slot][1]), 0);
-        p->SetHeading(end_flag == 0 ? 256 : 768);
-      }
-      break;
+void Team::RefreshInjuries() {
+  const MatchLeague& league = CurrentMatchLeague();
+  for (std::int32_t n = 0; n < roster_count; ++n) {
+    TeamRosterEntry* entry = roster[n];
+    if (entry == nullptr) continue;
+    if (league.IsPlayerInjured(entry->PlayerId()))
+      entry->state |= TeamRosterEntry::kInjured;
+    else
+      entry->state &= static_cast<std::uint8_t>(~TeamRosterEntry::kInjured);
+  }
+}
+
+std::int32_t Team::SkaterStrength() const {
+  std::int32_t n = 6 - penalties.servingMinors;
+  if (on_ice[kGoalieSlot] != nullptr && on_ice[kGoalieSlot]->GetRole() == kGoalieRole) --n;
+  return n < 3 ? 3 : n;
+}
+
+bool Team::GoaliePulled() const {
+  const core::GameSetup* setup = core::g_GameSetup;
+  if (setup == nullptr) return false;
+  return (side == 0 ? setup->home_goalie_pulled : setup->away_goalie_pulled) == 3;
+}
+
+bool Team::LineChangesOn() const { return core::g_GameSetup == nullptr || core::g_GameSetup->line_change != 0; }
+
+std::int32_t Team::StartPeriod(bool switch_ends) {
+  if (switch_ends) end_flag ^= 1;
+  for (std::int32_t n = 0; n < roster_count; ++n) {
+    if (TeamRosterEntry* entry = roster[n]) {
+      entry->fatigue = 0;
+      entry->fight_wear = static_cast<std::uint16_t>(entry->fight_wear / 2);
     }
   }
+  change_window = 1;
+  ClearIce();
+  RefreshInjuries();
+  SetLinesForStrength();
+  ChooseStrategyByScore();
+  return 1;
 }
 
 void Team::MovePlayers() {
@@ -189,7 +273,7 @@ void Team::AdvanceClocks() {
 
 Player* Team::PlayerAtPosition(std::int32_t position) const {
   for (Player* p : on_ice) {
-    if (p != nullptr && p->GetRole() == position) return p;
+    if (p != nullptr && p->position == position) return p;
   }
   return nullptr;
 }
@@ -201,11 +285,7 @@ Player* Team::OnIcePlayer(std::int32_t roster_index) const {
   return p != nullptr && p->roster_index == roster_index ? p : nullptr;
 }
 
-void Team::MarkPenalizedPlayer(std::int32_t, std::int32_t roster_index) {
-  TeamRosterEntry* entry = RosterEntry(roster_index);
-  if (entry == nullptr) return;
-  entry->state |= 16;
-}
+void Team::NotePuckSlot(std::int32_t) {}
 
 void Team::PruneControllers() {
   int kept = 0;
@@ -260,25 +340,6 @@ void Team::LinkFiguresToAnimation() {
   }
 }
 
-// Penalties being served: the dressed players marked as penalized.
-std::int32_t Team::PenaltyCount() const {
-  std::int32_t n = 0;
-  for (const TeamRosterEntry* entry : roster) n += entry != nullptr && (entry->state & 16) != 0 ? 1 : 0;
-  return n;
-}
-
-void Team::PeriodStart(bool change_ends) {
-  if (change_ends) end_flag ^= 1;
-  change_window = 1;
-}
-
-bool Team::AllStopped() const { return true; }
-bool Team::AllInPlace() const { return true; }
-bool Team::IsLineMenuOpen() const { return false; }
-bool Team::CanTakePenalty(Player*) const { return false; }
-Player* Team::FaceoffTaker() const { return on_ice[0]; }
-Player* Team::FirstPlayerBeyond(std::int32_t) const { return nullptr; }
-
 // Each on-ice player starts his think: no action chosen yet, timers counted down.
 void Team::StartThink() {
   for (Player* p : on_ice) {
@@ -295,35 +356,10 @@ void Team::TeamThink() {
   }
 }
 
-void Team::AIStep() {}
-void Team::EndOfPeriodStep() {}
-void Team::StartCelebration() {}
-void Team::ResetStrategyChange() {}
-void Team::AfterFightStep() {}
-void Team::PlaceGoalies() {}
-void Team::PutNextOnIce() {}
-void Team::PullGoalie() {}
-void Team::RecallGoalie() {}
-void Team::LineUpForFaceoff(std::int32_t, std::int32_t, std::int32_t) {}
-void Team::ResetForFaceoff() {}
-void Team::WinFaceoff(Player*) {}
-void Team::NoteTouch(Player*) {}
-void Team::AgeTouches() {}
-void Team::FlagIfAnyBeyond(std::int32_t) {}
-void Team::SetStoppageFlags() {}
-void Team::StopSkatersForFight() {}
-void Team::GiveControllerToSlot(std::int32_t) {}
-void Team::DefenceSkateBackwards() {}
-void Team::GoalieCommandForIcing() {}
-void Team::AssessPenalty(Player*, std::int32_t) {}
 void Team::CreditIceTime() {
   for (Player* p : on_ice) {
     if (p != nullptr) p->AccumulateIceTime();
   }
 }
-void Team::AccumulateFatigue() {}
-void Team::RecoverFatigue() {}
-void Team::ComputeUnitFatigue() {}
-void Team::ConsiderLineChange() {}
 
 }  // namespace game

@@ -124,14 +124,14 @@ namespace league {
   B(teamValue3, 11, 1, 14, 7, 0, 0, None) \
   B(teamValue4, 12, 1, 21, 7, 0, 0, None)
 
-#define GLACIER_COACH_SET(B, n, w, l) \
-  B(set##n##A, l, w, 0, 2, 0, 0, None) \
-  B(set##n##B, l + 1, w, 2, 1, 0, 0, None) \
-  B(set##n##C, l + 2, w, 3, 1, 0, 0, None) \
-  B(set##n##D, l + 3, w, 4, 2, 0, 0, None) \
-  B(set##n##E, l + 4, w, 6, 2, 0, 0, None) \
-  B(set##n##F, l + 5, w, 8, 2, 0, 0, None) \
-  B(set##n##G, l + 6, w, 10, 2, 0, 0, None)
+#define GLACIER_COACH_SET(FIELD, n, w, l) \
+  FIELD(set##n##A, l, w, 0, 2, 0, 0, None) \
+  FIELD(set##n##B, l + 1, w, 2, 1, 0, 0, None) \
+  FIELD(set##n##C, l + 2, w, 3, 1, 0, 0, None) \
+  FIELD(set##n##D, l + 3, w, 4, 2, 0, 0, None) \
+  FIELD(set##n##E, l + 4, w, 6, 2, 0, 0, None) \
+  FIELD(set##n##F, l + 5, w, 8, 2, 0, 0, None) \
+  FIELD(set##n##G, l + 6, w, 10, 2, 0, 0, None)
 #define GLACIER_COACH_RECORD(B, T) \
   B(teamId, 1, 0, 0, 6, 0, 0, None) \
   GLACIER_COACH_SET(B, 1, 1, 2) \

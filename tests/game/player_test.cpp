@@ -30,9 +30,23 @@ using R = game::GamePlayerRecord;
 using simtest::RosterRecordBuilder;
 using simtest::ScriptedRandom;
 
+// The built-in league with the rivalry answer a test wants, counting the questions.
 class FixedRivalry final : public game::MatchLeague {
  public:
-  explicit FixedRivalry(bool on) : on_(on) {}
+  explicit FixedRivalry(bool on) : on_(on), base_(game::CurrentMatchLeague()) {}
+  std::int32_t TeamIdForSide(std::int32_t side) const override { return base_.TeamIdForSide(side); }
+  bool FindGameTeam(std::int32_t id, std::string& name) const override { return base_.FindGameTeam(id, name); }
+  void ListGameLineupPlayers(std::int32_t id, std::vector<const std::uint8_t*>& out) const override {
+    base_.ListGameLineupPlayers(id, out);
+  }
+  std::int32_t FindLineSlotPlayer(std::int32_t id, std::int32_t slot) const override {
+    return base_.FindLineSlotPlayer(id, slot);
+  }
+  bool CoachRows(std::int32_t id, std::array<std::uint32_t, 3>& rows) const override {
+    return base_.CoachRows(id, rows);
+  }
+  bool IsPlayerInjured(std::int32_t id) const override { return base_.IsPlayerInjured(id); }
+  std::int32_t LeagueMode() const override { return base_.LeagueMode(); }
   bool IsRivalry() const override {
     ++asked;
     return on_;
@@ -41,6 +55,7 @@ class FixedRivalry final : public game::MatchLeague {
 
  private:
   bool on_;
+  const game::MatchLeague& base_;
 };
 
 // A built match with players made from records the test writes. Players die before
@@ -77,9 +92,10 @@ class PlayerTest : public simtest::MatchFixture {
              int index = 25) {
     game::Team& team = *game::g_Teams[side];
     if (TeamRosterEntry* old = team.roster[index]) {
-      if (old->slot < game::kOnIceSlots) team.TakeOffIce(old->slot);
+      if (old->slot < game::kOnIceSlots) team.RemoveFromIce(old->slot);
       delete old;
     }
+    team.RemoveFromIce(slot);
     records_.push_back(b.bytes());
     team.roster[index] = new TeamRosterEntry(static_cast<std::uint8_t>(index), &team, R(records_.back().data()));
     if (team.roster_count <= index) team.roster_count = index + 1;
@@ -794,7 +810,7 @@ TEST_F(PlayerContact, BoardsSlideSlowAndPostImpacts) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     if (r.goalie_out)
-      game::g_Teams[0]->TakeOffIce(5);
+      game::g_Teams[0]->RemoveFromIce(5);
     else
       At(RatedGoalie(), 0, 5, 0, -8200, 256, 12);
     Player* p = At(RatedSkater(), 1, 1, 1900, r.y, r.heading, 10);

@@ -68,7 +68,7 @@ TEST_F(PuckShot, SpreadFollowsAccuracySpeedGoalieScreenAndAim) {
     SCOPED_TRACE(r.what);
     events->Clear();
     if (r.goalie && game::g_Teams[1]->on_ice[5] == nullptr) goalie = Skater(1, 5, 0, 8200);
-    if (!r.goalie) game::g_Teams[1]->TakeOffIce(5);
+    if (!r.goalie) game::g_Teams[1]->RemoveFromIce(5);
     if (r.goalie) goalie->requests = r.screen ? 0x400000 : 0;
     shooter->requests = r.sees ? 0x200 : 0;
     gc().frame_counter = r.odd_frame ? 7 : 8;
@@ -183,7 +183,7 @@ TEST_F(PuckShot, DeflectionOffAPlayer) {
     game::Team& team = *game::g_Teams[r.side];
     game::Player* p = team.on_ice[3] != nullptr ? team.on_ice[3] : Skater(r.side, 3, 0, 5000);
     if (r.goalie && game::g_Teams[1]->on_ice[5] == nullptr) Skater(1, 5, 0, 8200);
-    if (!r.goalie) game::g_Teams[1]->TakeOffIce(5);
+    if (!r.goalie) game::g_Teams[1]->RemoveFromIce(5);
     p->requests = r.tumble ? 0x800 : 0;
     puck().SetCarrier(nullptr, nullptr);
     PlacePuck(0, 5400, r.tumble ? 350 : 0, ToFixed(80), 768);

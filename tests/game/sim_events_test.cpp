@@ -187,7 +187,7 @@ TEST_F(SimEventsTest, LookupsAreBounded) {
   const game::Player* left_d = game::g_Teams[0]->PlayerAtPosition(3);
   EXPECT_EQ(game::GetPlayerFigure(0, 3), left_d->snapshot->figure);
   // Nobody at 3, but a player at 4: his figure.
-  game::g_Teams[0]->TakeOffIce(left_d->slot);
+  game::g_Teams[0]->RemoveFromIce(left_d->slot);
   EXPECT_EQ(game::GetPlayerFigure(0, 3), game::g_Teams[0]->PlayerAtPosition(4)->snapshot->figure);
   for (int bad : {-1, 16, 200}) {
     EXPECT_EQ(game::GetPlayerFigure(0, bad), 0u) << bad;

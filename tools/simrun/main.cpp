@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: simrun [--frames N] [--period-minutes M] [--goal FRAME:SIDE]... "
-    "[--ties-allowed] [--short-overtime] [--client] [--check] [--dump-players] [--events FILE]\n";
+    "[--ties-allowed] [--short-overtime] [--client] [--check] [--dump-teams] [--dump-players] [--events FILE]\n";
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "core/task_man.h"
 #include "game/anim_library.h"
 #include "game/game_controller.h"
+#include "game/match_league.h"
 #include "game/match_services.h"
 #include "game/object_registry.h"
 #include "game/play_script_file.h"
@@ -71,12 +72,17 @@ const FixtureRecord& FixtureRecordOf(int side, int i) {
   return records[side != 0 ? 1 : 0][i];
 }
 
-void FixtureRoster(game::Team& team) {
-  for (int i = 0; i < kFixtureDressed; ++i) {
-    team.roster[i] = new game::TeamRosterEntry(static_cast<std::uint8_t>(i), &team,
-                                               game::GamePlayerRecord(FixtureRecordOf(team.side, i).data()));
-  }
-  team.roster_count = kFixtureDressed;
+// The fixture league: the two clubs' records with the stand-in line-up.
+game::StandInLeague& FixtureLeague() {
+  static game::StandInLeague league = [] {
+    std::array<std::array<const std::uint8_t*, kFixtureDressed>, 2> sides{};
+    for (int s = 0; s < 2; ++s) {
+      for (int i = 0; i < kFixtureDressed; ++i) sides[s][i] = FixtureRecordOf(s, i).data();
+    }
+    return game::StandInLeague(sides[0], sides[1], kFixtureTeams[0].id, kFixtureTeams[1].id, kFixtureTeams[0].name,
+                               kFixtureTeams[1].name);
+  }();
+  return league;
 }
 
 // The stand-in animation table when the players' art file is not built: one
@@ -213,6 +219,8 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
       options.check = true;
     } else if (arg == "--dump-players") {
       options.dump_players = true;
+    } else if (arg == "--dump-teams") {
+      options.dump_teams = true;
     } else {
       return error = "unknown option " + arg, false;
     }
@@ -237,7 +245,7 @@ struct MatchRunner::Services {
   game::MatchPresentation* saved_presentation = nullptr;
   game::MatchNetwork* saved_network = nullptr;
   game::LeagueRules* saved_league = nullptr;
-  game::RosterSource saved_roster = nullptr;
+  game::MatchLeague* saved_match_league = nullptr;
   RunnerNetwork network;
   RunnerLeague league;
   std::unique_ptr<game::GameController> controller;
@@ -275,7 +283,7 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
   s.saved_presentation = game::SetMatchPresentation(&s.presentation);
   s.saved_network = game::SetMatchNetwork(&s.network);
   s.saved_league = game::SetLeagueRules(&s.league);
-  s.saved_roster = game::SetRosterSource(&FixtureRoster);
+  s.saved_match_league = game::SetMatchLeague(&FixtureLeague());
   s.saved_built_in_image = game::PlayScriptFile::BuiltInImage();
   game::PlayScriptFile::SetBuiltInImage({0x00});  // opcode 0 ends every run
 
@@ -307,7 +315,7 @@ MatchRunner::~MatchRunner() {
   core::TaskMan::SetHooks(core::TaskManHooks{});
   core::SetNetRoleSource(std::move(s.saved_role_source));
   game::PlayScriptFile::SetBuiltInImage(std::move(s.saved_built_in_image));
-  game::SetRosterSource(s.saved_roster);
+  game::SetMatchLeague(s.saved_match_league);
   game::SetLeagueRules(s.saved_league);
   game::SetMatchNetwork(s.saved_network);
   game::SetMatchPresentation(s.saved_presentation);
@@ -385,6 +393,25 @@ void MatchRunner::CheckFrame(int phase_before, std::int32_t period_before, std::
       Fail("actor in registry slot " + std::to_string(slot) + " is outside the rink");
     }
   }
+  for (const game::Team* team : game::g_Teams) {
+    if (team == nullptr) continue;
+    int occupied = 0;
+    bool seen[game::kRosterSize] = {};
+    for (int slot = 0; slot < game::kOnIceSlots; ++slot) {
+      const game::Player* p = team->on_ice[slot];
+      if (p == nullptr) continue;
+      ++occupied;
+      const game::TeamRosterEntry* e = team->RosterEntry(p->roster_index);
+      if (e != p->entry || e == nullptr || (e->state & game::TeamRosterEntry::kOnIce) == 0 || e->slot != slot) {
+        Fail("side " + std::to_string(team->side) + " slot " + std::to_string(slot) + ": entry not on the ice there");
+      }
+      if (p->roster_index < game::kRosterSize) {
+        if (seen[p->roster_index]) Fail("a roster index is on the ice twice");
+        seen[p->roster_index] = true;
+      }
+    }
+    if (occupied != team->on_ice_count) Fail("on_ice_count differs from the occupied slots");
+  }
   if (s.unknown_event) {
     Fail("an event type missing from the catalogue was delivered");
     s.unknown_event = false;
@@ -396,12 +423,36 @@ int MatchRunner::Run(std::ostream* out) {
     const std::string line = Step();
     if (out != nullptr) *out << line << '\n';
   }
+  if (options_.dump_teams && out != nullptr) DumpTeams(*out);
   if (options_.dump_players && out != nullptr) DumpPlayers(*out);
   if (!failures_.empty()) {
     for (const std::string& f : failures_) std::fprintf(stderr, "simrun: check failed at %s\n", f.c_str());
     return 1;
   }
   return 0;
+}
+
+void MatchRunner::DumpTeams(std::ostream& out) const {
+  for (const game::Team* team : game::g_Teams) {
+    if (team == nullptr) continue;
+    out << "team side " << int{team->side} << " id " << team->team_id << " name " << team->name << " roster "
+        << team->roster_count << '\n';
+    for (int n = 0; n < team->roster_count; ++n) {
+      const game::TeamRosterEntry* e = team->roster[n];
+      if (e == nullptr) continue;
+      out << "  roster " << n << " id " << e->PlayerId() << " position "
+          << e->record.Raw(game::GamePlayerRecord::position) << " goalie " << (e->IsGoalie() ? 1 : 0) << " flagA "
+          << int{e->flagA} << " flagB " << int{e->flagB} << " state " << int{e->state} << '\n';
+    }
+    out << "  map";
+    for (std::uint8_t place : team->lineup) out << ' ' << int{place};
+    out << '\n';
+    for (int r = 0; r < 3; ++r) {
+      out << "  strategy " << r;
+      for (std::uint8_t v : team->strategy_rows[r].values) out << ' ' << int{v};
+      out << '\n';
+    }
+  }
 }
 
 void MatchRunner::DumpPlayers(std::ostream& out) const {

@@ -23,6 +23,7 @@ struct RunnerOptions {
   bool short_overtime = false;
   bool client = false;
   bool check = false;
+  bool dump_teams = false;    // after the frames, each side's roster, line-up map and strategy rows
   bool dump_players = false;  // after the frames, one line per on-ice player with his ratings
   std::string events_file;
 };
@@ -56,6 +57,7 @@ class MatchRunner {
   void PostStubGoal(int side);
   void CheckFrame(int phase_before, std::int32_t period_before, std::int32_t clock_before, std::int32_t match_before);
   void Fail(const std::string& what);
+  void DumpTeams(std::ostream& out) const;
   void DumpPlayers(std::ostream& out) const;
 
   RunnerOptions options_;

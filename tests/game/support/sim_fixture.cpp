@@ -37,6 +37,8 @@ std::int32_t EventRecorder::Hear(void* context, game::GameEvent* event) {
   e.value = event->value;
   e.flags = event->flags;
   e.slots = event->slots_word();
+  e.param3 = event->param3;
+  e.param5 = event->param5;
   e.game_time = event->game_time;
   e.x = event->position[0];
   e.y = event->position[1];
