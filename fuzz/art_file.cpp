@@ -1,5 +1,5 @@
 // Bytes as an art file through LoadArtFile with the texture, material, geometry, skeleton,
-// node-tree, draw-list, animation, image, sprite, image-font and bitmap-font loaders and the
+// node-tree, draw-list, animation (all kinds), image, sprite, image-font and bitmap-font loaders and the
 // null loader, against the in-process recording driver. The inventory is cleared after each input.
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                          &engine->art.nodeTree,
                                          &engine->art.drawList,
                                          &engine->art.animation,
+                                         &engine->art.texCoords,
+                                         &engine->art.colours,
+                                         &engine->art.vertex,
+                                         &engine->art.textureFlip,
+                                         &engine->art.visibility,
+                                         &engine->art.group,
                                          &engine->art.image,
                                          &engine->art.sprite,
                                          &engine->art.imageFont,

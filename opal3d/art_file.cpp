@@ -12,6 +12,7 @@
 #include "opal3d/inventory.h"
 #include "opal3d/material.h"
 #include "opal3d/skeleton.h"
+#include "opal3d/value_animation.h"
 
 namespace opal3d {
 
@@ -229,9 +230,12 @@ tInventoryLoader* const* DefaultLoaderList() {
   static tNodeTreeLoader nodeTree;
   static tDrawListLoader drawList;
   static AnimationLoader animation;
+  static tTexCoordAnimationLoader texCoords;
+  static tColourAnimationLoader colours;
+  static VertexAnimationLoader vertex;
   static tNullLoader null;
-  static tInventoryLoader* const list[] = {&texture,  &material,  &geometry, &skeleton, &nodeTree,
-                                           &drawList, &animation, &null,     nullptr};
+  static tInventoryLoader* const list[] = {&texture,   &material, &geometry, &skeleton, &nodeTree, &drawList,
+                                           &animation, &texCoords, &colours, &vertex,   &null,     nullptr};
   return list;
 }
 

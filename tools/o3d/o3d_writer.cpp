@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "opal3d/names.h"
+
 namespace o3d {
 
 namespace {
@@ -120,6 +122,30 @@ const std::vector<ChunkSchema>& Schema() {
         {"y", F::kF32},
         {"z", F::kF32}},
        {}},
+      {0x4006, "texture_flip", {{"name", F::kString}, {"material", F::kString}, {"textures", F::kU16}, {"names", F::kBytes}}, {}},
+      {0x4008, "texture_flip_2", {{"name", F::kString}, {"material", F::kString}, {"textures", F::kU16}, {"names", F::kBytes}}, {}},
+      {0x400A,
+       "vertex_animation",
+       {{"name", F::kString}, {"geometry", F::kString}, {"vertices", F::kU16}, {"frames", F::kU16}},
+       {0x400B, 0x400C}},
+      {0x400B, "vertex_bounds", {{"x", F::kF32}, {"y", F::kF32}, {"z", F::kF32}, {"radius", F::kF32}}, {}},
+      {0x400C, "vertex_frames", {{"xyz", F::kBytes}}, {}},
+      {0x4040,
+       "colour_animation",
+       {{"name", F::kString}, {"geometry", F::kString}, {"reserved", F::kU32}, {"first", F::kU32}},
+       {0x4041}},
+      {0x4041, "colour_frames", {{"frames", F::kU32}, {"per_frame", F::kU32}, {"argb", F::kBytes}}, {}},
+      {0x4030,
+       "texcoord_animation",
+       {{"name", F::kString}, {"geometry", F::kString}, {"reserved", F::kU32}, {"first", F::kU32}},
+       {0x4031}},
+      {0x4031, "texcoord_frames", {{"frames", F::kU32}, {"per_frame", F::kU32}, {"uv", F::kBytes}}, {}},
+      {0x4020,
+       "visibility_animation",
+       {{"name", F::kString}, {"container", F::kString}, {"frames", F::kU16}, {"entries", F::kU16}},
+       {0x4021}},
+      {0x4021, "visibility_tracks", {{"words", F::kBytes}}, {}},
+      {0x4007, "animation_group", {{"name", F::kString}, {"frames", F::kU16}, {"members", F::kU16}, {"list", F::kBytes}}, {}},
       {0x2009, "bounding_sphere", {{"x", F::kF32}, {"y", F::kF32}, {"z", F::kF32}, {"radius", F::kF32}}, {}},
   };
   return schema;
@@ -457,6 +483,146 @@ bool WriteNodeTreeChunk(ChunkWriter& w, const NodeTreeRecord& tree, std::string*
   }
   w.EndChunk();
   return true;
+}
+
+void WriteTextureFlipChunk(ChunkWriter& w, const TextureFlipRecord& flip) {
+  w.BeginChunk(flip.id);
+  w.String(flip.name);
+  w.String(flip.material);
+  w.U16(static_cast<uint16_t>(flip.textures.size()));
+  for (const std::string& t : flip.textures) w.String(t);
+  w.EndChunk();
+}
+
+bool WriteVertexAnimationChunk(ChunkWriter& w, const VertexAnimationRecord& a, std::string* error) {
+  if (a.vertices > 0x7FFF || a.frames.size() > 0x7FFF) {
+    *error = "vertex animation " + a.name + ": over 32767 vertices or frames";
+    return false;
+  }
+  for (const auto& frame : a.frames) {
+    if (frame.size() != a.vertices) {
+      *error = "vertex animation " + a.name + ": a frame does not hold " + std::to_string(a.vertices) + " positions";
+      return false;
+    }
+  }
+  w.BeginChunk(0x400A);
+  w.String(a.name);
+  w.String(a.geometry);
+  w.U16(a.vertices);
+  w.U16(static_cast<uint16_t>(a.frames.size()));
+  if (a.bounds) {
+    w.BeginChunk(0x400B);
+    for (float f : *a.bounds) w.F32(f);
+    w.EndChunk();
+  }
+  w.BeginChunk(0x400C);
+  for (const auto& frame : a.frames)
+    for (const auto& p : frame)
+      for (float f : p) w.F32(f);
+  w.EndChunk();
+  w.EndChunk();
+  return true;
+}
+
+namespace {
+
+template <typename Frames>
+bool SameCounts(const Frames& frames, const std::string& name, std::string* error) {
+  for (const auto& f : frames) {
+    if (f.size() != frames[0].size()) {
+      *error = "animation " + name + ": every frame needs as many values";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteColourAnimationChunk(ChunkWriter& w, const ColourAnimationRecord& a, std::string* error) {
+  if (a.first == 0) {
+    *error = "colour animation " + a.name + ": colours are counted from 1";
+    return false;
+  }
+  if (!SameCounts(a.frames, a.name, error)) return false;
+  w.BeginChunk(0x4040);
+  w.String(a.name);
+  w.String(a.geometry);
+  w.U32(0);
+  w.U32(a.first);
+  w.BeginChunk(0x4041);
+  w.U32(static_cast<uint32_t>(a.frames.size()));
+  w.U32(a.frames.empty() ? 0 : static_cast<uint32_t>(a.frames[0].size()));
+  for (const auto& f : a.frames)
+    for (uint32_t c : f) w.U32(c);
+  w.EndChunk();
+  w.EndChunk();
+  return true;
+}
+
+bool WriteTexCoordAnimationChunk(ChunkWriter& w, const TexCoordAnimationRecord& a, std::string* error) {
+  if (!SameCounts(a.frames, a.name, error)) return false;
+  w.BeginChunk(0x4030);
+  w.String(a.name);
+  w.String(a.geometry);
+  w.U32(0);
+  w.U32(a.first);
+  w.BeginChunk(0x4031);
+  w.U32(static_cast<uint32_t>(a.frames.size()));
+  w.U32(a.frames.empty() ? 0 : static_cast<uint32_t>(a.frames[0].size()));
+  for (const auto& f : a.frames)
+    for (const auto& uv : f) {
+      w.F32(uv[0]);
+      w.F32(uv[1]);
+    }
+  w.EndChunk();
+  w.EndChunk();
+  return true;
+}
+
+bool WriteVisibilityAnimationChunk(ChunkWriter& w, const VisibilityAnimationRecord& a, std::string* error) {
+  const size_t trackWords = (size_t{a.frameCount} + 31) / 32;
+  // The head: (node uid, offset of its track in words); the tracks follow in order.
+  std::vector<uint32_t> words;
+  const size_t n = a.tracks.size();
+  for (size_t i = 0; i < n; ++i) {
+    words.push_back(opal3d::NameHash(a.tracks[i].node.c_str()));
+    words.push_back(static_cast<uint32_t>(n * 2 + i * trackWords));
+  }
+  for (const VisibilityTrackRecord& t : a.tracks) {
+    std::vector<uint32_t> track(trackWords, 0);
+    for (uint16_t f : t.visibleFrames) {
+      if (f >= a.frameCount) {
+        *error = "visibility animation " + a.name + ": frame " + std::to_string(f) + " is past its frames";
+        return false;
+      }
+      track[f / 32] |= 1u << (f % 32);
+    }
+    words.insert(words.end(), track.begin(), track.end());
+  }
+  w.BeginChunk(0x4020);
+  w.String(a.name);
+  w.String(a.container);
+  w.U16(a.frameCount);
+  w.U16(static_cast<uint16_t>(a.tracks.size()));
+  w.BeginChunk(0x4021);
+  for (uint32_t word : words) w.U32(word);
+  w.EndChunk();
+  w.EndChunk();
+  return true;
+}
+
+void WriteAnimationGroupChunk(ChunkWriter& w, const AnimationGroupRecord& g) {
+  w.BeginChunk(0x4007);
+  w.String(g.name);
+  w.U16(g.frameCount);
+  w.U16(static_cast<uint16_t>(g.members.size()));
+  for (const GroupMemberRecord& m : g.members) {
+    w.String(m.animation);
+    w.U16(static_cast<uint16_t>(m.loop));
+    w.U16(static_cast<uint16_t>(m.speedShift));
+  }
+  w.EndChunk();
 }
 
 void WriteImageChunk(ChunkWriter& w, uint16_t id, const ImageRecord& image) {

@@ -210,6 +210,71 @@ struct NodeTreeRecord {
 // The 0x4140 chunk, each node behind a 0x4141 header. False for over 32767 nodes.
 bool WriteNodeTreeChunk(ChunkWriter& w, const NodeTreeRecord& tree, std::string* error);
 
+// A texture flip (0x4006, or 0x4008 which reads alike): a material and its textures by frame.
+struct TextureFlipRecord {
+  uint16_t id = 0x4006;
+  std::string name;
+  std::string material;
+  std::vector<std::string> textures;
+};
+void WriteTextureFlipChunk(ChunkWriter& w, const TextureFlipRecord& flip);
+
+// A vertex animation (0x400A): the geometry's positions for every frame (0x400C)
+// and a bounding sphere (0x400B).
+struct VertexAnimationRecord {
+  std::string name;
+  std::string geometry;
+  uint16_t vertices = 0;
+  std::vector<std::vector<std::array<float, 3>>> frames;  // each of `vertices` positions
+  std::optional<std::array<float, 4>> bounds;
+};
+// False when a frame does not hold `vertices` positions or there are over 32767.
+bool WriteVertexAnimationChunk(ChunkWriter& w, const VertexAnimationRecord& a, std::string* error);
+
+// Colour (0x4040/0x4041) or texture-coordinate (0x4030/0x4031) blocks per frame.
+struct ColourAnimationRecord {
+  std::string name;
+  std::string geometry;
+  uint32_t first = 1;  // the first colour written, counted from 1
+  std::vector<std::vector<uint32_t>> frames;  // 0xAARRGGBB, the same count each
+};
+struct TexCoordAnimationRecord {
+  std::string name;
+  std::string geometry;
+  uint32_t first = 0;  // counted from 0
+  std::vector<std::vector<std::array<float, 2>>> frames;
+};
+bool WriteColourAnimationChunk(ChunkWriter& w, const ColourAnimationRecord& a, std::string* error);
+bool WriteTexCoordAnimationChunk(ChunkWriter& w, const TexCoordAnimationRecord& a, std::string* error);
+
+// A visibility animation (0x4020/0x4021) of nodes of a node tree: the writer builds
+// the (uid, offset) head and one bit track per node from the frames it is visible on.
+struct VisibilityTrackRecord {
+  std::string node;
+  std::vector<uint16_t> visibleFrames;
+};
+struct VisibilityAnimationRecord {
+  std::string name;
+  std::string container;
+  uint16_t frameCount = 0;
+  std::vector<VisibilityTrackRecord> tracks;
+};
+// False for a visible frame at or past the frame count.
+bool WriteVisibilityAnimationChunk(ChunkWriter& w, const VisibilityAnimationRecord& a, std::string* error);
+
+// An animation group (0x4007): members by name, each looping or holding, at a speed shift.
+struct GroupMemberRecord {
+  std::string animation;
+  int16_t loop = 1;
+  int16_t speedShift = 0;
+};
+struct AnimationGroupRecord {
+  std::string name;
+  uint16_t frameCount = 0;
+  std::vector<GroupMemberRecord> members;
+};
+void WriteAnimationGroupChunk(ChunkWriter& w, const AnimationGroupRecord& g);
+
 void WriteImageChunk(ChunkWriter& w, uint16_t id, const ImageRecord& image);
 
 // A sprite chunk (0x3041): the picture as its 0x3010 sub-chunk.

@@ -108,6 +108,8 @@ int Check(const std::string& path) {
   Tracker tracker;
   opal3d::tInventoryLoader* loaders[] = {&tracker,       &art.texture,  &art.material,  &art.geometry,
                                          &art.skeleton,  &art.nodeTree, &art.drawList,  &art.animation,
+                                         &art.texCoords, &art.colours,  &art.vertex,    &art.textureFlip,
+                                         &art.visibility, &art.group,
                                          &art.image,     &art.sprite,   &art.imageFont, &art.font,
                                          &art.null,      nullptr};
   uint32_t result = opal3d::LoadArtFile(loaders, bytes.data(), static_cast<uint32_t>(bytes.size()), 0);

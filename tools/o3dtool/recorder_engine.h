@@ -10,6 +10,7 @@
 #include "opal3d/material.h"
 #include "opal3d/skeleton.h"
 #include "opal3d/sprite.h"
+#include "opal3d/value_animation.h"
 
 namespace o3dtool {
 
@@ -18,7 +19,8 @@ namespace o3dtool {
 void StartEngineOnRecorder(uint32_t maxTextureSize = 256);
 
 // The loaders a whole art file is read with: textures, materials, geometry,
-// skeletons, node trees, draw lists, animations, images, sprites, image fonts (passing each
+// skeletons, node trees, draw lists, animations (skeletal, texture-coordinate, colour,
+// vertex, texture-flip, visibility, group), images, sprites, image fonts (passing each
 // font chunk on), bitmap fonts, and the null loader taking any chunk the others leave.
 struct ArtLoaders {
   ArtLoaders() { imageFont.passThrough = 1; }
@@ -30,6 +32,12 @@ struct ArtLoaders {
   opal3d::tNodeTreeLoader nodeTree;
   opal3d::tDrawListLoader drawList;
   opal3d::AnimationLoader animation;
+  opal3d::tTexCoordAnimationLoader texCoords;
+  opal3d::tColourAnimationLoader colours;
+  opal3d::VertexAnimationLoader vertex;
+  opal3d::tTextureFlipLoader textureFlip;
+  opal3d::tVisibilityAnimationLoader visibility;
+  opal3d::tAnimationGroupLoader group;
   opal3d::tImageLoader image;
   opal3d::tSpriteLoader sprite;
   opal3d::tImageFontLoader imageFont;
