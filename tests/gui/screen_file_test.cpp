@@ -3,7 +3,9 @@
 // screen loaded end to end into a context.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -243,12 +245,15 @@ TEST_F(ScreenFileTest, MalformedFilesKeepWhatCameBefore) {
 }
 
 TEST_F(ScreenFileTest, SeededMutationsOfEveryFixtureNeverCrash) {
-  const char* fixtures[] = {"hello", "every_record", "edge_texts", "edge_inactive", "edge_screen_data",
-                            "edge_constant", "bad_rows", "bad_text_offset", "bad_table_count"};
+  std::vector<std::string> fixtures;
+  for (const auto& entry : std::filesystem::directory_iterator(GLACIER_SCREEN_FIXTURES))
+    if (entry.path().extension() == ".bin") fixtures.push_back(entry.path().stem().string());
+  std::sort(fixtures.begin(), fixtures.end());
+  ASSERT_GE(fixtures.size(), 20u);
   platform::LogCapture log;
   platform::SetLogQuiet(true);  // the warnings of 90 000 damaged files, off stderr
   std::mt19937 random(20261214);
-  for (const char* name : fixtures) {
+  for (const std::string& name : fixtures) {
     const std::vector<std::uint8_t> original = Fixture(name);
     ASSERT_FALSE(original.empty());
     for (int i = 0; i < 10000; ++i) {
