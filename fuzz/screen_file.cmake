@@ -10,6 +10,9 @@ foreach(source IN LISTS screen_sources)
   add_dependencies(fuzz_screen_file data_${target})
 endforeach()
 
-# The corpus, then 20,000 further inputs (ctest --test-dir build/clang/fuzz).
+# The corpus, then 20,000 further inputs (ctest --test-dir build/clang/fuzz); new inputs
+# go to screen_file_found, the seeds stay as built.
+set(screen_found ${CMAKE_CURRENT_BINARY_DIR}/screen_file_found)
+file(MAKE_DIRECTORY ${screen_found})
 add_test(NAME fuzz.ScreenFile.CorpusAndMore
-  COMMAND fuzz_screen_file -runs=20000 -seed=1 -max_len=8192 ${screen_corpus})
+  COMMAND fuzz_screen_file -runs=20000 -seed=1 -max_len=8192 ${screen_found} ${screen_corpus})
