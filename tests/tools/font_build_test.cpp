@@ -66,6 +66,11 @@ std::string RecipePath(const char* recipe) {
 
 TEST(FontBuild, DefaultFontsBuildAndLoadOnOnePage) {
   support::ScratchDir scratch;
+  // The recorder's largest texture side is shared by this whole program: the tools'
+  // own is put back however the test ends.
+  struct RestoreRecorder {
+    ~RestoreRecorder() { o3dtool::StartEngineOnRecorder(); }
+  } restore;
   for (const DefaultFont& f : kDefaults) {
     SCOPED_TRACE(f.name);
     const std::string out = (scratch / (std::string(f.recipe) + ".o3d")).string();
