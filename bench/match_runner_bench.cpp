@@ -1,10 +1,11 @@
-// Headless match frames: the real match objects with stub teams and 15 actors, run
-// by the match runner without printing.
-// Goals (Release build): at least 1,000x real time now (33,000 frames/s); the full
-// computer-against-computer match of later steps keeps at least 30x (about a minute
-// for a whole three-period match).
+// Headless match frames: the real match objects and rules with stub teams, run by the
+// match runner without printing.
+// Goals (Release build): at least 1,000x real time now (33,000 frames/s) for both the
+// frames of a long period and a whole short match; the full computer-against-computer
+// match of later steps keeps at least 30x (about a minute for a whole three-period match).
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -34,5 +35,24 @@ void BM_MatchFrames(benchmark::State& state) {
 }
 
 BENCHMARK(BM_MatchFrames);
+
+// One whole match of 1-minute periods with the presentation's cues, from construction to
+// the end of the game.
+void BM_ShortMatch(benchmark::State& state) {
+  simrun::RunnerOptions options;
+  options.period_minutes = 1;
+  options.cues = true;
+  std::int64_t frames = 0;
+  for (auto _ : state) {
+    simrun::MatchRunner runner(options);
+    while (!runner.Over() && runner.frame() < simrun::kMaxFrames) runner.Advance();
+    frames += runner.frame();
+  }
+  const double matches = static_cast<double>(state.iterations());
+  state.counters["matches/s"] = benchmark::Counter(matches, benchmark::Counter::kIsRate);
+  state.counters["realtime_x"] = benchmark::Counter(static_cast<double>(frames) * 0.033, benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_ShortMatch)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -50,6 +50,7 @@ enum EventType : std::uint32_t {
   kEvtPuckBoardsLow = 17,
   kEvtFrontEndEntered = 29,
   kEvtPuckAction = 30,  // a shot, a pass or a take; flags bit 0 is the side, value its intensity
+  kEvtGameStart = 31,
   kEvtPause = 33,
   kEvtReplayClip = 34,
   kEvtResume = 35,
@@ -60,8 +61,10 @@ enum EventType : std::uint32_t {
   kEvtPreviousMode = 40,
   kEvtInjury = 41,
   kEvtInjuryRelease = 42,  // injured players may get up early from now on
+  kEvtFaceoffSet = 44,  // both teams stand lined up: the puck drops in 5 s
   kEvtOneTimerShot = 45,
   kEvtDumpIn = 46,
+  kEvtPowerPlayStarted = 47,  // flags bit 0: 0 when side 0 has the advantage
   kEvtPowerPlayEnded = 48,
   kEvtPenalties = 49,
   kEvtPenalizedPlayer = 50,  // the flags byte names a player sent to the box
@@ -70,6 +73,7 @@ enum EventType : std::uint32_t {
   kEvtWristShotButton = 88,  // the wrist-shot button went down outside live play
   kEvtSlapShotButton = 89,   // the slap-shot button went down outside live play
   kEvtSave = 90,
+  kEvtGoalieHold = 91,  // a goalie held the puck too long; flags bit 0 is his side
   kEvtGoalieChange =
       92,  // a goalie leaves or comes back: flags bit 0 the side, param3 byte 0 his roster index, param5 the reason
   kEvtBreakaway = 93,
@@ -77,10 +81,17 @@ enum EventType : std::uint32_t {
   kEvtPuckRetaken = 96,   // a carrier takes back his own pass or shot; no payload
   kEvtReboundTaken = 97,  // a skater takes a goalie's rebound; the second player byte is the goalie's
   kEvtFaceoff = 102,
+  kEvtOffside = 103,
+  kEvtTwoLinePass = 104,
+  kEvtIcing = 105,
   kEvtShortHandedClear = 106,  // a short-handed team clears the puck deep; flags bit 0 is its side
   kEvtPlayerImpact = 108,
+  kEvtBlueLineCrossed = 109,  // team 0 leaving an end zone, else 1 + the side defending it
   kEvtActorLanded = 110,
   kEvtPeriodStart = 111,
+  kEvtOneMinuteLeft = 112,
+  kEvtTwoMinutesLeft = 113,  // third period only
+  kEvtPeriodEnd = 114,       // flags bit 0: the game is decided
   kEvtPuckOutOfPlay = 115,
   kEvtZoneEntry = 116,  // the carried puck moves into another rink zone (ZoneEntryEvent below)
   kEvtPenaltyShotAwarded = 120,
@@ -98,13 +109,17 @@ enum EventType : std::uint32_t {
   kEvtIntermissionStarts = 166,  // posted by the intermission task
   kEvtLeaveMatch = 167,
   kEvtEndScript = 172,
+  kEvtGameIntro = 176,  // the opening skate-out begins (not on a network client)
+  kEvtGameOver = 177,   // team 1 when tied; flags bit 0 when side 0 did not win
   kEvtReplayClipEndScript = 193,
+  kEvtSkipGameEnd = 199,  // a player skips the wait after the deciding period end
   kEvtWipeFinished = 194,
   kEvtMatchLoading = 214,
   kEvtPassEnded = 215,
   kEvtShiftChange = 216,
   kEvtPuckGlancedOffPlayer = 218,  // a pass or shot in flight touched a skater who did not take it
-  kEvtRefereeSkatesIn = 220,       // to a centre faceoff after running play; value 100
+  kEvtTwentySecondsLeft = 219,
+  kEvtRefereeSkatesIn = 220,  // to a centre faceoff after running play; value 100
 };
 
 // Bytes of payload a type carries in the bus's arena (0 for most types).
@@ -255,7 +270,18 @@ struct PowerPlayEndedEvent {
 struct PenaltiesEvent {
   static constexpr int kType = kEvtPenalties;
   static constexpr std::size_t kSize = 88;
-  enum Word : int { kAwayCountWord = 15, kHomeCountWord = 16 };
+  // Words 17-21 (bytes 68-87), written by the controller: manpower, the called count
+  // (b - a + manpower, a and b the entries written by side 0 and by both sides),
+  // the period and the clock's minutes and seconds.
+  enum Word : int {
+    kAwayCountWord = 15,
+    kHomeCountWord = 16,
+    kManpower = 17,
+    kCalledCount = 18,
+    kPeriod = 19,
+    kMinutes = 20,
+    kSeconds = 21,
+  };
   static constexpr std::size_t kListBytes[2] = {0, 30};
   static constexpr std::size_t kCountBytes[2] = {60, 64};
   static constexpr std::size_t kEntryBytes = 10;

@@ -139,6 +139,10 @@ GameController::GameController(std::int32_t minutes)
   g_SkipGuard = g_FaceoffCountdown = g_TakeCountdown = 0;
   g_ActionRange = 0;
   g_ReboundTimer = 0;
+  g_PowerPlayTimeLeft = 0;
+  g_PeriodStartPenalties[0] = g_PeriodStartPenalties[1] = 0;
+  g_PenaltyCallEvent = nullptr;
+  g_FightTimeStamp = 0;
   ResetSimEventState();
   ForgetMatchLeagueAnswers();
   if (setup != nullptr) setup->short_overtime = (setup->game_kind & kShortOvertimeKind) != 0 ? 1 : 0;
@@ -194,6 +198,8 @@ GameController::~GameController() {
   DeleteAndClear(g_MatchClock);
   DeleteAndClear(g_SkateOutClock);
   DeleteAndClear(stoppage_clock);
+  DeleteAndClear(g_PenaltyShotClock);
+  g_PenaltyCallEvent = nullptr;
   SetRegistryFrameCounter(nullptr);
   SetOutOfPlayHandler(nullptr);
   g_GameController = nullptr;
@@ -304,6 +310,7 @@ void GameController::UpdateClocks() {
   if (stoppage_clock != nullptr) stoppage_clock->Advance();
   g_Teams[1]->AdvanceClocks();
   g_Teams[0]->AdvanceClocks();
+  if (g_PenaltyShotClock != nullptr) g_PenaltyShotClock->Advance();
 }
 
 void GameController::DrawPass() {

@@ -13,11 +13,16 @@ class Task;
 }  // namespace core
 
 namespace game {
+struct TeamRosterEntry;
+}
+
+namespace game {
 
 class Actor;
 class Player;
 class PlayScriptFile;
 class Referee;
+class Team;
 
 class GameController {
  public:
@@ -80,6 +85,22 @@ class GameController {
   void PuckOutOfPlay();
   bool GameEndsAtPeriodEnd() const;
   void SetStoppageClock(std::int32_t value);
+  // The period end's two waits and the end of the game.
+  void BeginEndOfPeriodWait();
+  void EndGame();
+  // Manpower, the power play and the penalty-call event 49.
+  void UpdateManpower();
+  void UpdatePowerPlayTime();
+  void PostPenaltyCall();
+  void CallDelayedPenalties();
+  void CallPenaltiesAfterFight();
+  // Computer teams pull their goalie late in a game they trail.
+  void DecideGoaliePulls();
+
+  // The penalty shot: the shot starts from the faceoff; the monitor answers true once
+  // it is over.
+  void StartPenaltyShot();
+  bool PenaltyShotMonitor();
 
   // Stoppages, faceoffs and fights: the faceoff spots a stoppage chooses, the
   // draw that resumes play, a stoppage at an injured player, and the controller's
@@ -100,6 +121,18 @@ class GameController {
   void RecordPuckTouch(Player* player);
   void ClearIcing();
   void SetGoalFlag(std::int32_t y);
+  // The infraction rules of a live frame (zones, goals, blue lines, icing, delayed
+  // penalties), then the delayed offside and icing calls they left pending.
+  void PuckZoneRules();
+  void PendingCallsMonitor();
+  void CallOffsideOnGoalieTouch(std::int32_t in_plus_zone);
+  void GoalieHoldsPuck();
+  void AwardPenaltyShot(std::int32_t side, std::int32_t slot);
+  // The y range (16.16) in which the team's skaters are onside for the puck's zone.
+  void OnsideRange(std::int32_t& low, std::int32_t& high, const Team& team) const;
+  // Whether an infraction is called: the cap of the game's penalties, then a roll.
+  bool PenaltyRoll(const TeamRosterEntry* offender, std::int32_t move_kind, bool victim_carries_puck,
+                   std::int32_t force);
   // The phase that follows a period end: 0 when the game is decided, else 4.
   Phase PhaseAfterPeriodEnd() const;
 
@@ -161,8 +194,17 @@ class GameController {
   std::uint16_t penalty_test_mark = 0;
   // Frames left in which a pause request is ignored.
   std::int32_t pause_grace = 0;
+  // The four-frame job slots of "RulePass": the job run last (0..7).
+  std::uint16_t job_counter = 0;
 
  private:
+  // The stoppage machine of "RulePass": the whistle and its wait, the faceoff
+  // preparation, and one job slot.
+  void WhistleSequence();
+  void FaceoffPreparation();
+  void SkipButton();
+  void RunJob(std::uint16_t job);
+
   core::Task* tasks_[kTaskCount] = {};
 };
 
@@ -187,11 +229,21 @@ extern std::int16_t g_SkipGuard;
 extern std::int16_t g_FaceoffCountdown;
 extern std::int16_t g_TakeCountdown;
 extern std::int32_t g_ActionRange;
+// Power play: the advantage's time left (16.16), the penalties each side had at the
+// period start, and the event 49 the whistle posted (held only for that whistle step).
+extern std::int32_t g_PowerPlayTimeLeft;
+extern std::int32_t g_PeriodStartPenalties[2];
+extern core::GameEvent* g_PenaltyCallEvent;
+// The penalty shot's clock (null when none) and the fight's time stamp.
+extern GameClock* g_PenaltyShotClock;
+extern std::int32_t g_FightTimeStamp;
 
 // Scans controllers 0 to 8. Mode non-zero: the pause button; mode 0: the pass button
 // behind a shared delay. Returns the controller number, or 19.
 std::uint32_t FindStartButtonController(std::int32_t mode);
 // Refreshes the clock minutes, seconds and tenths from the period clock.
 void SplitPeriodClock();
+// A side's goalie state in the game options (0 in net, 3 pulled).
+std::uint8_t& GoalieState(std::int32_t side);
 
 }  // namespace game

@@ -33,6 +33,8 @@ void NetCommand(std::int32_t code, std::int32_t argument) {
 
 bool LeagueAllowsTies() { return g_LeagueRules != nullptr && g_LeagueRules->TiesAllowed(); }
 
+std::int32_t LeaguePenaltiesCalled() { return g_LeagueRules != nullptr ? g_LeagueRules->PenaltiesCalled() : 0; }
+
 MatchPresentation& Presentation() { return g_Presentation != nullptr ? *g_Presentation : g_Headless; }
 
 }  // namespace game

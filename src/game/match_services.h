@@ -26,6 +26,9 @@ class LeagueRules {
   virtual ~LeagueRules() = default;
   // True when the league lets a game end tied after overtime.
   virtual bool TiesAllowed() const = 0;
+  // The penalties called so far in this match: the minor and major penalties of both
+  // teams' game statistics.
+  virtual std::int32_t PenaltiesCalled() const { return 0; }
 };
 
 class MatchPresentation {
@@ -42,6 +45,13 @@ class MatchPresentation {
   virtual void ApplyNets() {}
   virtual void ClearSavedInfoBox() {}
   virtual void UseSettingsCamera() {}
+  // Asks for the camera of that name (hashed by the presentation) in a mode.
+  virtual void RequestCamera(const char* name, std::int32_t mode) {
+    (void)name;
+    (void)mode;
+  }
+  // Throws away the replay clip being recorded (a faceoff starts fresh play).
+  virtual void DeleteReplayClip() {}
   virtual bool PauseMenuIsOpen() const { return false; }
   // True while the render bridge holds input (a wipe or a movie is running).
   virtual bool InputHeld() const { return false; }
@@ -67,6 +77,7 @@ MatchPresentation* SetMatchPresentation(MatchPresentation* presentation);
 // Accessors with the headless answers when nothing is installed.
 void NetCommand(std::int32_t code, std::int32_t argument);
 bool LeagueAllowsTies();
+std::int32_t LeaguePenaltiesCalled();
 MatchPresentation& Presentation();
 
 }  // namespace game

@@ -1,11 +1,14 @@
-// Stoppages as far as they stand on their own: the faceoff spot a stoppage chooses,
-// the draw that resumes play, the stop at an injured player, the puck leaving the
-// rink, and the controller's side of fights.
+// "RulePass" and the stoppages it drives: the whistle and its wait, the faceoff spot
+// a stoppage chooses, the faceoff preparation and the draw that resumes play, the
+// four-frame job slots, the stop at an injured player, the puck leaving the rink,
+// the penalty shot, and the controller's side of fights.
 #include "core/event_catalogue.h"
 #include "core/game_setup.h"
 #include "game/game_controller.h"
+#include "game/match_services.h"
 #include "game/player.h"
 #include "game/puck.h"
+#include "game/referee.h"
 #include "game/sim_events.h"
 #include "game/sim_random.h"
 #include "game/team.h"
@@ -16,17 +19,48 @@ std::int16_t g_SkipGuard = 0;
 std::int16_t g_FaceoffCountdown = 0;
 std::int16_t g_TakeCountdown = 0;
 std::int32_t g_ActionRange = 0;
+GameClock* g_PenaltyShotClock = nullptr;
+std::int32_t g_FightTimeStamp = 0;
 
 namespace {
 
 constexpr std::uint16_t kLivePlay = 1;
-constexpr std::uint16_t kInjuryStop = 8;
-constexpr std::uint16_t kOutOfPlay = 512;
-constexpr std::uint16_t kFight = 2048;
 constexpr std::uint16_t kFaceoffPreparation = 2;
+constexpr std::uint16_t kGoal = 4;
+constexpr std::uint16_t kInjuryStop = 8;
+constexpr std::uint16_t kPenalty = 16;
+constexpr std::uint16_t kOffside = 32;
+constexpr std::uint16_t kTwoLinePass = 64;
+constexpr std::uint16_t kPuckHeld = 128;
+constexpr std::uint16_t kIcing = 256;
+constexpr std::uint16_t kOutOfPlay = 512;
+constexpr std::uint16_t kPeriodEnd = 1024;
+constexpr std::uint16_t kFight = 2048;
 constexpr std::uint16_t kFaceoffHeld = 4096;
+constexpr std::uint16_t kSkateOut = 8192;
 constexpr std::int32_t kDotX = ToFixed(2400);
 constexpr std::int32_t kFightPenalty = 10;
+constexpr std::int16_t kSkipGuardAtWhistle = 3072;
+constexpr std::int16_t kButtonDelay = 6144;
+constexpr std::int32_t kFaceoffWait = ToFixed(60);
+constexpr std::int32_t kPenaltyShotTime = ToFixed(30);
+constexpr std::uint32_t kNoController = 19;
+
+bool IsPenaltyShotSpot(std::uint16_t spot) { return spot == 5 || spot == 6; }
+
+bool GoalsEqual() { return g_Teams[0]->goals == g_Teams[1]->goals; }
+
+// A 16-bit countdown moved by a step, wrapping as 16-bit arithmetic does.
+std::int16_t Step16(std::int16_t value, std::int32_t step) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint16_t>(value) +
+                                                              static_cast<std::uint16_t>(step)));
+}
+
+template <typename T>
+void DeleteAndClear(T*& p) {
+  delete p;
+  p = nullptr;
+}
 
 std::int32_t Abs(std::int32_t v) { return v < 0 ? -v : v; }
 
@@ -41,6 +75,393 @@ Player* TakerOf(const Team* team) {
 }
 
 }  // namespace
+
+void GameController::RulePass() {
+  // 1.
+  if (PollPauseInput() == 1) {
+    g_Teams[0]->CreditIceTime();
+    g_Teams[1]->CreditIceTime();
+    phase = kResuming;
+  }
+  if (phase != kPlaying) return;
+  // 2. A period is being closed: only the skip button.
+  if (g_PeriodOver != 0) {
+    if (g_SkipGuard > 0) {
+      g_SkipGuard = 0;
+      g_StartButtonDelay = kButtonDelay;
+    }
+    if (stoppage_clock != nullptr && stoppage_clock->GetState() != GameClock::kExpired && g_PeriodEndStage == 1 &&
+        FindStartButtonController(0) != kNoController) {
+      if (GameEndsAtPeriodEnd()) {
+        PostGameEvent(core::kEvtSkipGameEnd, 0, nullptr, 0);
+        g_StartButtonDelay = 0;
+      } else {
+        g_Teams[0]->ClearIce();
+        g_Teams[1]->ClearIce();
+        PostGameEvent(core::kEvtEndScript, 0, nullptr, 0);
+      }
+    }
+    return;
+  }
+  // 3.
+  PuckZoneRules();
+  if (g_Puck != nullptr) g_Puck->RuleStep();
+  // 4.
+  if (frame_counter % 4 == 0) {
+    job_counter = static_cast<std::uint16_t>((job_counter + 1) & 7);
+    RunJob(job_counter);
+  }
+  // 5.
+  if (pending_calls != 0) PendingCallsMonitor();
+  // 6.
+  if (situation == kLivePlay) {
+    if (penalty_shot_active != 0) penalty_shot_active = PenaltyShotMonitor() ? 0 : 1;
+    return;
+  }
+  // 7.
+  if (situation == kSkateOut && skate_out_pending != 0) {
+    if (g_SkateOutClock == nullptr) g_SkateOutClock = new GameClock(0, 0, kRealTimeRate);
+    SkateOutPlayers();
+  }
+  if ((situation & kFaceoffPreparation) != 0) FaceoffPreparation();
+  else WhistleSequence();
+}
+
+void GameController::RunJob(std::uint16_t job) {
+  const bool line_change = core::g_GameSetup != nullptr && core::g_GameSetup->line_change != 0;
+  switch (job) {
+    case 0:
+      if (line_change) {
+        g_Teams[0]->AccumulateFatigue();
+        g_Teams[1]->AccumulateFatigue();
+      }
+      break;
+    case 1:
+      if (line_change) {
+        g_Teams[0]->ComputeUnitFatigue();
+        g_Teams[1]->ComputeUnitFatigue();
+      }
+      break;
+    case 2:
+      if (line_change) {
+        g_Teams[0]->RecoverFatigue();
+        g_Teams[1]->RecoverFatigue();
+      }
+      break;
+    case 3:
+      g_Teams[0]->AgeTouches();
+      g_Teams[1]->AgeTouches();
+      break;
+    case 4: {
+      const std::int32_t step = 28 * g_TimerStep;
+      for (std::int16_t* countdown : {&g_SkipGuard, &g_FaceoffCountdown, &g_TakeCountdown}) {
+        if (*countdown > 0) *countdown = Step16(*countdown, step);
+      }
+      if (g_SkipGuard <= 0) g_SkipGuard = 0;
+      break;
+    }
+    case 5:
+      if (g_Puck != nullptr && g_Puck->controlling_team != nullptr) {
+        Team* other = g_Puck->controlling_team == g_Teams[0] ? g_Teams[1] : g_Teams[0];
+        other->DefenceSkateBackwards();
+      }
+      break;
+    case 7:
+      g_Teams[0]->ConsiderLineChange();
+      g_Teams[1]->ConsiderLineChange();
+      break;
+    default:
+      break;
+  }
+}
+
+void GameController::SkipButton() {
+  if (g_SkipGuard != 0) {
+    g_StartButtonDelay = kButtonDelay;
+  } else if (FindStartButtonController(0) != kNoController) {
+    PostGameEvent(core::kEvtEndScript, 0, nullptr, 0);
+  }
+}
+
+void GameController::WhistleSequence() {
+  if (stoppage_clock != nullptr) {
+    // Later frames: the wait ends in a faceoff preparation (a fight waits for its end).
+    if (stoppage_clock->GetState() == GameClock::kExpired && situation != kFight) {
+      DeleteAndClear(stoppage_clock);
+      situation = kFaceoffPreparation;
+      stoppage_step = 2;
+      if (g_PeriodNumber > 3 && !GoalsEqual()) {
+        g_PeriodOver = 1;
+        stoppage_step = 1;
+      }
+      if (g_Puck != nullptr) g_Puck->state |= Puck::kHidden;
+    } else {
+      SkipButton();
+    }
+    return;
+  }
+  // 1.
+  stoppage_step = 0;
+  faceoff_x = faceoff_y = 0;
+  faceoff_spot = 0;
+  // 2.
+  g_PeriodClock->Stop();
+  clock_at_stoppage = g_PeriodClock->GetValue();
+  g_Teams[0]->StopClocks();
+  g_Teams[1]->StopClocks();
+  // 3. The penalty-call event is held only for this step.
+  CallDelayedPenalties();
+  UpdateManpower();
+  UpdatePowerPlayTime();
+  g_PenaltyCallEvent = nullptr;
+  // 4.
+  g_ActionRange = ToFixed(6000);
+  // 5.
+  const std::int32_t puck_x = g_Puck != nullptr ? g_Puck->x : 0;
+  const std::int32_t puck_y = g_Puck != nullptr ? g_Puck->y : 0;
+  std::int32_t wait = 0;
+  switch (situation) {
+    case kInjuryStop:
+      if (stoppage_y >= -ToFixed(2800) && stoppage_y <= ToFixed(2800)) NeutralSpotOnPuckSide(stoppage_x, stoppage_y);
+      else ZoneSpotOppositeSide(stoppage_x, -stoppage_y);
+      wait = ToFixed(2);
+      break;
+    case kGoal:
+      if (g_PeriodNumber <= 3) {
+        goal_scored = 0;
+        wait = ToFixed(10);
+        g_Teams[0]->LineUpForFaceoff(0, 0, 0);
+        g_Teams[1]->LineUpForFaceoff(0, 0, 0);
+      } else {
+        wait = 1;  // an overtime goal ends the period at once
+        g_PeriodOver = 1;
+      }
+      break;
+    case kOffside:
+      NeutralSpotOnPuckSide(puck_x, puck_y);
+      wait = ToFixed(2);
+      break;
+    case kPenalty:
+      ChooseStoppageSpot(puck_y);
+      wait = ToFixed(2);
+      break;
+    case kTwoLinePass:
+      ZoneSpotOppositeSide(puck_x, puck_y);
+      wait = ToFixed(2);
+      break;
+    case kPuckHeld:
+      faceoff_x = puck_x >= 0 ? kDotX : -kDotX;
+      faceoff_y = puck_y >= 0 ? ToFixed(6000) : -ToFixed(6000);
+      faceoff_spot = puck_y >= 0 ? 2 : 1;
+      wait = ToFixed(2);
+      break;
+    case kIcing:
+      faceoff_x = puck_x >= 0 ? kDotX : -kDotX;
+      faceoff_y = puck_y >= 0 ? -ToFixed(6000) : ToFixed(6000);
+      faceoff_spot = puck_y >= 0 ? 1 : 2;
+      wait = ToFixed(2);
+      break;
+    case kOutOfPlay: {
+      const Team* team = out_of_play_team == 0 || out_of_play_team == 1 ? g_Teams[out_of_play_team] : nullptr;
+      if (team != nullptr) stoppage_end_flag = static_cast<std::uint8_t>(team->end_flag);
+      ChooseStoppageSpot(out_of_play_y);
+      wait = ToFixed(2);
+      break;
+    }
+    case kPeriodEnd:
+      wait = g_PeriodNumber <= 2 || GoalsEqual() ? ToFixed(2) : 1;
+      g_PeriodOver = 1;
+      break;
+    case kFight:
+      ChooseStoppageSpot(puck_y);
+      break;
+    case kSkateOut:
+      wait = ToFixed(300);
+      break;
+    default:
+      break;
+  }
+  // 6. A wait given during running play replaces this one once.
+  if (g_StoppageWaitOverrideSet != 0) {
+    wait = g_StoppageWaitOverride;
+    g_StoppageWaitOverride = 0;
+    g_StoppageWaitOverrideSet = 0;
+  }
+  // 7.
+  stoppage_clock = new GameClock(wait, 0, kRealTimeRate);
+  stoppage_clock->Start();
+  g_SkipGuard = kSkipGuardAtWhistle;
+  stoppage_step = 1;
+  // 8. The puck goes dead at the speed it had (half its carrier's when carried).
+  if (g_Puck != nullptr) {
+    Puck& puck = *g_Puck;
+    const std::int32_t speed = puck.carrier != nullptr ? puck.carrier->speed / 2 : puck.speed;
+    puck.speed = speed;
+    puck.base_speed = speed;
+    puck.SetCarrier(nullptr, nullptr);
+    puck.state = static_cast<std::uint16_t>((puck.state & ~Puck::kStateMask) | Puck::kDead);
+  }
+}
+
+void GameController::FaceoffPreparation() {
+  // 1.
+  if (!g_Teams[0]->AllInPlace() || !g_Teams[1]->AllInPlace()) return;
+  // 2.
+  if (skate_out_pending != 0) {
+    SkateOutPlayers();
+    skate_out_pending = 0;
+  }
+  goal_scored = 0;
+  // 3. First frame: the line-up, the puck and the referee.
+  if (stoppage_clock == nullptr) {
+    DecideGoaliePulls();
+    ApplyGoalieStates();
+    pending_calls = 0;
+    g_Teams[0]->LineUpForFaceoff(faceoff_x, faceoff_y, faceoff_spot);
+    g_Teams[1]->LineUpForFaceoff(faceoff_x, faceoff_y, faceoff_spot);
+    if (g_Puck != nullptr) g_Puck->PlaceForFaceoff(faceoff_x, faceoff_y, faceoff_spot);
+    DeleteAndClear(referee);
+    if (!IsPenaltyShotSpot(faceoff_spot)) referee = new Referee(faceoff_x, faceoff_y);
+    if (g_Puck != nullptr) g_Puck->pass_countdown = 0;
+    situation = static_cast<std::uint16_t>(situation | kFaceoffHeld);
+    stoppage_clock = new GameClock(kFaceoffWait, 0, kRealTimeRate);
+    stoppage_clock->Start();
+    stoppage_step = 3;
+    return;
+  }
+  // 4a.
+  SkipButton();
+  // 4b. The wait is over: the draw (or the penalty shot).
+  if (stoppage_clock->GetState() == GameClock::kExpired) {
+    stoppage_step = 4;
+    DeleteAndClear(stoppage_clock);
+    if (IsPenaltyShotSpot(faceoff_spot)) {
+      StartPenaltyShot();
+    } else {
+      fight_count = 0;
+      ResolveFaceoff();
+      Presentation().DeleteReplayClip();
+      g_FaceoffCountdown = kButtonDelay;
+      if (referee != nullptr && referee->state == Referee::kStanding) referee->state = Referee::kLeaving;
+      g_Teams[0]->change_window = 1;
+      g_Teams[1]->change_window = 1;
+      Presentation().RequestCamera("GAME_PLAY", 1);
+    }
+    g_ActionRange = ToFixed(3000);
+    return;
+  }
+  // 4c. The first 4 seconds belong to line and strategy changes.
+  if (stoppage_clock->GetValue() >= ToFixed(56)) return;
+  // 4d.
+  g_Teams[0]->change_window = 0;
+  g_Teams[1]->change_window = 0;
+  for (const Team* team : g_Teams) {
+    if (team->line_menu_owner != 0 || team->line_menu_state != 0 || team->change_pending != 0) {
+      stoppage_clock->Stop();
+      return;
+    }
+  }
+  stoppage_clock->Start();
+  if ((situation & kFaceoffHeld) != 0) {
+    if (faceoff_release != 0 && g_Teams[0]->AllStopped() && g_Teams[1]->AllStopped()) {
+      situation = static_cast<std::uint16_t>(situation & ~kFaceoffHeld);
+      SetStoppageClock(ToFixed(5));
+      if (!IsPenaltyShotSpot(faceoff_spot)) PostGameEvent(core::kEvtFaceoffSet, 0, g_Puck, 0);
+    }
+  } else if (stoppage_clock->GetValue() < ToFixed(5) / 8 && referee != nullptr &&
+             referee->state == Referee::kStanding) {
+    referee->state = Referee::kDropping;
+  }
+}
+
+void GameController::StartPenaltyShot() {
+  for (Team* team : g_Teams) {
+    team->NoteTouch(nullptr);
+    team->SetStoppageFlags();
+  }
+  situation = kLivePlay;
+  penalty_shot_active = 1;
+  delete g_PenaltyShotClock;
+  g_PenaltyShotClock = new GameClock(kPenaltyShotTime, 0, kRealTimeRate);
+  g_PenaltyShotClock->Start();
+}
+
+bool GameController::PenaltyShotMonitor() {
+  const std::uint8_t side = penalty_shot_side;
+  const Team* shooting = side < 2 ? g_Teams[side] : nullptr;
+  const Player* shooter =
+      shooting != nullptr && penalty_shot_slot < kOnIceSlots ? shooting->on_ice[penalty_shot_slot] : nullptr;
+  const std::uint8_t end = stoppage_end_flag;
+  bool over = false;
+  if (goal_scored != 0) {
+    // A scored goal ends the shot at once and leaves play live, so the zone rules
+    // credit it on the next frame.
+    over = true;
+  } else if (shooter == nullptr || g_Puck == nullptr) {
+    over = true;
+    situation = kPuckHeld;
+  } else {
+    const Puck& puck = *g_Puck;
+    const Player* carrier = puck.IsCarried() ? puck.carrier : nullptr;
+    // 1.
+    if (g_PenaltyShotClock == nullptr || g_PenaltyShotClock->GetState() == GameClock::kExpired) {
+      over = true;
+      situation = kPuckHeld;
+    }
+    // 2. Before the puck has moved the shooter must stay near centre ice.
+    if (puck.y == 0) {
+      penalty_shot_step = 0;
+      const std::int32_t across = shooter->x < 0 ? -shooter->x : shooter->x;
+      const std::int32_t along = shooter->y < 0 ? -shooter->y : shooter->y;
+      if (carrier == nullptr && (across > ToFixed(1000) || along > ToFixed(1500))) {
+        over = true;
+        situation = kPuckHeld;
+      }
+    }
+    // 3. Carrying the puck back over the blue line ends it.
+    if (carrier != nullptr) {
+      const bool back = end == 0 ? carrier->y > ToFixed(2800) && carrier->heading > 512
+                                 : carrier->y < -ToFixed(2800) && carrier->heading < 512;
+      if (back) {
+        over = true;
+        situation = kPuckHeld;
+      }
+    }
+    // 4.
+    if (!over) {
+      switch (penalty_shot_step) {
+        case 0:
+          if (carrier != nullptr) {
+            penalty_shot_step = 1;
+            g_PenaltyShotClock->Set(kPenaltyShotTime, 0, kRealTimeRate);
+            g_PenaltyShotClock->Start();
+          }
+          break;
+        case 1:
+          if (carrier == nullptr || carrier->GetRole() == kGoalieSlot) penalty_shot_step = 2;
+          break;
+        default: {
+          const std::int32_t abs_y = puck.y < 0 ? -puck.y : puck.y;
+          const bool toward = end == 0 ? puck.heading <= 512 : puck.heading >= 512;
+          const bool goes_on = puck.IsFree() && puck.speed != 0 && abs_y <= ToFixed(8600) && toward;
+          if (!goes_on) {
+            over = true;
+            if (situation == kLivePlay) situation = kPuckHeld;
+          }
+          break;
+        }
+      }
+    }
+  }
+  // 5.
+  if (over) {
+    if (shooting != nullptr) g_Teams[side]->EndPenaltyShotSetUp();
+    penalty_shot_side = 255;
+    penalty_shot_slot = 255;
+    DeleteAndClear(g_PenaltyShotClock);
+  }
+  return over;
+}
 
 void GameController::NeutralSpotOnPuckSide(std::int32_t px, std::int32_t py) {
   faceoff_x = px >= 0 ? kDotX : -kDotX;
@@ -65,7 +486,7 @@ void GameController::ChooseStoppageSpot(std::int32_t py) {
     faceoff_spot = shooter == 0 ? 5 : 6;
     shooting->shooter_slot = penalty_shot_slot;
     stoppage_end_flag = static_cast<std::uint8_t>(shooting->end_flag);
-    defending->goalie_state = 0;
+    GoalieState(1 - shooter) = 0;
     defending->RecallGoalie();
     return;
   }
@@ -95,9 +516,10 @@ void GameController::ChooseStoppageSpot(std::int32_t py) {
   }
   faceoff_y = ToFixed(dot_y);
   faceoff_x = g_Puck != nullptr && g_Puck->x > 0 ? kDotX : -kDotX;
-  for (Team* team : g_Teams) {
+  for (std::int32_t side = 0; side < 2; ++side) {
+    Team* team = g_Teams[side];
     if (team != nullptr && team->delayed_pull != 0) {
-      team->goalie_state = 0;
+      GoalieState(side) = 0;
       team->RecallGoalie();
     }
   }

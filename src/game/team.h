@@ -12,6 +12,10 @@
 #include "game/game_clock.h"
 #include "game/team_roster.h"
 
+namespace core {
+class GameEvent;
+}
+
 namespace input {
 class Controller;
 }
@@ -180,8 +184,6 @@ class Team {
   void WinFaceoff(Player* winner);
   void NoteTouch(Player* player);
   void AgeTouches();
-  Player* FirstPlayerBeyond(std::int32_t y) const;
-  void FlagIfAnyBeyond(std::int32_t y);
   void SetStoppageFlags();
   void StopSkatersForFight();
   void GiveControllerToSlot(std::int32_t slot);
@@ -251,7 +253,38 @@ class Team {
   std::uint16_t line_menu_state = 0;
   std::uint16_t strategy_menu_state = 0;
   std::uint16_t key_latch = 0;
+
+  // The rules' side of the team (team_rules.cpp). The offside line tests: the first
+  // on-ice slot other than `slot` whose player is beyond the 3088 line of the end the
+  // team attacks (7 for none); and, when any player is beyond the 2944 line, the mask
+  // bits given to every skater's requests (1, else 0).
+  std::int32_t FirstPlayerBeyond3088(std::int32_t slot) const;
+  std::int32_t FlagIfAnyBeyond2944(std::uint32_t mask);
+  // The penalty queue as the rules see it: delayed penalties not yet whistled, the
+  // called penalties written into an event 49 (returns how many this team wrote),
+  // starting the announced penalties, and the first penalty's time left (16.16).
+  std::int32_t DelayedPenaltyCount() const { return delayed_penalties; }
+  std::int32_t WritePenaltyRecords(core::GameEvent* event, std::int32_t first);
+  void StartPendingPenalties();
+  std::int32_t FirstPenaltyTimeLeft() const { return first_penalty_left; }
+  // The end of the shooting team's penalty-shot set-up.
+  void EndPenaltyShotSetUp();
+  // A goal for this team (the credit posts event 52), and the other team's reaction.
+  void CreditGoal();
+  void ConcedeGoal();
+  // Stand-in answers until the penalty queue is built; tests set them.
+  std::int32_t delayed_penalties = 0;
+  std::int32_t penalty_records = 0;
+  std::int32_t first_penalty_left = 0;
 };
+
+// The goalie's reaction to a puck carried over his blue line (a stand-in until the
+// goalie's play is built).
+void ConsiderPuckBehindNet(Player& goalie);
+// The roster entry's values the penalty roll reads: flag B and the record's
+// discipline rating D1 (game record word 1, bits 0-6).
+std::int32_t RosterFlagB(const TeamRosterEntry& entry);
+std::int32_t RosterRecordRating(const TeamRosterEntry& entry);
 
 // The match's two teams (null outside a match).
 extern Team* g_Teams[2];

@@ -26,7 +26,6 @@ bool Team::AllInPlace() const { return true; }
 bool Team::IsLineMenuOpen() const { return false; }
 bool Team::CanTakePenalty(Player*) const { return false; }
 Player* Team::FaceoffTaker() const { return on_ice[0]; }
-Player* Team::FirstPlayerBeyond(std::int32_t) const { return nullptr; }
 
 void Team::AIStep() {}
 void Team::EndOfPeriodStep() {}
@@ -39,7 +38,6 @@ void Team::ResetForFaceoff() {}
 void Team::WinFaceoff(Player*) {}
 void Team::NoteTouch(Player*) {}
 void Team::AgeTouches() {}
-void Team::FlagIfAnyBeyond(std::int32_t) {}
 void Team::SetStoppageFlags() {}
 void Team::StopSkatersForFight() {}
 void Team::GiveControllerToSlot(std::int32_t) {}

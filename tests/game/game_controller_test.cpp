@@ -76,6 +76,9 @@ TEST_F(GameControllerTest, BuildsAndTearsDownInOrder) {
   game::g_AITickCount = 1;
   gc.PlayGamePre();
   ASSERT_EQ(gc.phase, GameController::kPlaying);
+  gc.skate_out_pending = 1;
+  gc.situation = 2;  // the skate-out ends at once: every slot is filled
+  gc.SkateOutPlayers();
   EXPECT_EQ(slots->PresentCount(), 15);
 
   log.clear();
@@ -163,7 +166,8 @@ TEST_F(GameControllerTest, PlayGamePrePhaseTable) {
     EXPECT_EQ(gc.frame_counter, c.frames);
     EXPECT_EQ(game::g_TimerStep, c.frames != 0 ? -68 : 0);
     if (c.phase == GameController::kBetweenPeriods) {
-      EXPECT_EQ(game::g_PeriodClock->GetState(), game::GameClock::kRunning);
+      // The clock waits, set, for the period's first faceoff.
+      EXPECT_EQ(game::g_PeriodClock->GetState(), game::GameClock::kStopped);
       EXPECT_EQ(game::g_PeriodClock->GetValue(), gc.period_length);
     }
     Destroy();
@@ -320,13 +324,14 @@ TEST_F(GameControllerTest, GameEndDecisionTable) {
           const bool ends = period >= 3 && (!equal || (period >= 4 && ties));
           EXPECT_EQ(gc.GameEndsAtPeriodEnd(), ends);
           EXPECT_EQ(gc.PhaseAfterPeriodEnd(), ends ? GameController::kGameOver : GameController::kBetweenPeriods);
-          // Through the pass: the period clock has run out.
+          // Through the pass: the period end's second wait is over.
           gc.phase = GameController::kPlaying;
-          gc.situation = 1;
-          game::g_PeriodClock->Set(6552, 6552, -2184);
-          game::g_PeriodClock->Start();
+          game::g_PeriodOver = 1;
+          game::g_PeriodEndStage = 1;
+          gc.stoppage_clock = new game::GameClock(1, 0, game::kRealTimeRate);
+          gc.stoppage_clock->Start();
           game::g_FrameTicks = 2;
-          game::g_PeriodClock->Advance();
+          gc.stoppage_clock->Advance();
           setup->fe_entry_state = 3;
           gc.PlayGamePost();
           EXPECT_EQ(gc.phase, ends ? GameController::kGameOver : GameController::kBetweenPeriods);
@@ -395,6 +400,8 @@ TEST_F(GameControllerTest, LiveFrameAdvancesClocksOnceAndHonoursItsGuards) {
   core::TaskMan::SetMode(0x01);  // takes effect between the lists of the first frame
   for (int frame = 0; frame < 3 && gc.phase != GameController::kPlaying; ++frame) Tick();
   ASSERT_EQ(gc.phase, GameController::kPlaying);
+  gc.situation = 1;
+  game::g_PeriodClock->Start();  // as the first faceoff does
   for (game::Team* team : game::g_Teams) team->StartClocks();
   const std::int32_t period = game::g_PeriodClock->GetValue();
   const std::int32_t zone[2] = {game::g_Teams[0]->zone_clock->GetValue(), game::g_Teams[1]->zone_clock->GetValue()};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/data_files.h"
+#include "game/team.h"
 #include "game/anim_library.h"
 #include "game/game_controller.h"
 #include "simrun/match_runner.h"
@@ -59,52 +60,189 @@ Outcome RunSimrun(std::vector<const char*> args, const std::string& events_file 
   return o;
 }
 
-TEST(MatchRunner, PrintsOneLinePerFrameFromCreatedIntoPlay) {
+// One delivered event of the log: its frame, type, team, flags and payload word 9.
+struct LoggedEvent {
+  int frame = 0, type = 0, team = 0, flags = 0;
+  long long w9 = -1;
+};
+
+std::vector<LoggedEvent> ParseEvents(const std::string& text) {
+  std::vector<LoggedEvent> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    LoggedEvent e;
+    std::istringstream words(line);
+    std::string key;
+    while (words >> key) {
+      if (key == "frame") words >> e.frame;
+      else if (key == "type") words >> e.type;
+      else if (key == "team") words >> e.team;
+      else if (key == "flags") words >> e.flags;
+      else if (key.rfind("w9=", 0) == 0) e.w9 = std::stoll(key.substr(3));
+    }
+    out.push_back(e);
+  }
+  return out;
+}
+
+// Finds the expected types in order (others may come between); returns the matched
+// events, fewer when the order breaks.
+std::vector<LoggedEvent> InOrder(const std::vector<LoggedEvent>& log, const std::vector<int>& types) {
+  std::vector<LoggedEvent> found;
+  std::size_t next = 0;
+  for (const LoggedEvent& e : log) {
+    if (next < types.size() && e.type == types[next]) {
+      found.push_back(e);
+      ++next;
+    }
+  }
+  return found;
+}
+
+int CountType(const std::vector<LoggedEvent>& log, int type) {
+  int n = 0;
+  for (const LoggedEvent& e : log) n += e.type == type ? 1 : 0;
+  return n;
+}
+
+TEST(MatchRunner, PrintsOneLinePerFrameFromCreatedIntoTheSkateOut) {
   const Outcome o = RunSimrun({"--frames", "300"});
   EXPECT_EQ(o.code, 0);
   const auto lines = Lines(o.out);
   ASSERT_EQ(lines.size(), 300u);
   // The first frame applies the start event's mode between its two lists, so the
-  // game starts on the second frame.
+  // game starts on the second frame, with the opening skate-out.
   EXPECT_EQ(lines[0].rfind("frame 0 phase 2 ", 0), 0u) << lines[0];
   EXPECT_NE(lines[0].find(" events 122"), std::string::npos) << lines[0];
-  EXPECT_EQ(lines[1].rfind("frame 1 phase 3 ", 0), 0u) << lines[1];
-  EXPECT_NE(lines[299].find(" phase 3 "), std::string::npos);
-  // The period clock starts at 20:00 and runs down by 4368 per frame from the first.
-  EXPECT_NE(lines[0].find(" period 1 clock 78643200 20:00.0 "), std::string::npos) << lines[0];
-  EXPECT_NE(lines[1].find(" clock 78638832 19:59.9 "), std::string::npos) << lines[1];
-  EXPECT_NE(lines[2].find(" clock 78634464 19:59.8 "), std::string::npos) << lines[2];
+  EXPECT_EQ(lines[1].rfind("frame 1 phase 3 situation 8192 ", 0), 0u) << lines[1];
+  // Without the presentation's cue nobody skates out and the period clock waits.
+  EXPECT_NE(lines[299].find(" situation 8192 period 1 clock 78643200 20:00.0 "), std::string::npos) << lines[299];
   EXPECT_NE(lines[299].find(" ticks 0 "), std::string::npos);
 }
 
 TEST(MatchRunner, SameOptionsGiveTheSameBytes) {
-  const std::vector<const char*> args = {"--frames", "400", "--goal", "120:1", "--period-minutes", "2"};
+  const std::vector<const char*> args = {"--frames", "1500", "--cues", "--goal", "120:1", "--period-minutes", "2"};
   support::ScratchDir scratch;
   const Outcome a = RunSimrun(args, (scratch / "a.events").string());
   const Outcome b = RunSimrun(args, (scratch / "b.events").string());
   EXPECT_EQ(a.out, b.out);
-  EXPECT_FALSE(a.events.empty());
+  EXPECT_NE(a.events.find("type 52 "), std::string::npos);
   EXPECT_EQ(a.events, b.events);
 }
 
-TEST(MatchRunner, ShortMatchEndsUnderItsInvariants) {
+// The whole short match: skate-out, faceoffs, a goal, three period ends, the game's end.
+void ExpectShortMatch(const std::vector<LoggedEvent>& log) {
+  const std::vector<int> order = {176, 31, 38, 52, 38, 114, 111, 38, 114, 111, 38, 114, 177};
+  const auto found = InOrder(log, order);
+  ASSERT_EQ(found.size(), order.size());
+  EXPECT_EQ(found[3].w9, 1);                // the home side scored
+  EXPECT_EQ(found[5].flags & 1, 0);         // period 1 decides nothing
+  EXPECT_EQ(found[8].flags & 1, 0);         // nor period 2
+  EXPECT_EQ(found[11].flags & 1, 1);        // period 3 ends the game
+  EXPECT_EQ(found[12].team, 0);             // not tied
+  EXPECT_EQ(found[12].flags & 1, 0);        // side 0 won
+  EXPECT_EQ(CountType(log, 52), 1);
+  EXPECT_EQ(CountType(log, 177), 1);
+  EXPECT_EQ(CountType(log, 114), 3);
+}
+
+TEST(MatchRunner, ShortMatchWithoutCuesPlaysToItsEnd) {
   support::ScratchDir scratch;
-  const std::string log = (scratch / "goal.events").string();
-  const Outcome o = RunSimrun({"--period-minutes", "1", "--goal", "500:0", "--check", "--frames", "3000"}, log);
-  EXPECT_EQ(o.code, 0);
-  EXPECT_TRUE(o.failures.empty()) << o.failures.front();
-  const auto lines = Lines(o.out);
-  ASSERT_EQ(lines.size(), 3000u);
-  EXPECT_NE(lines.back().find(" phase 0 "), std::string::npos) << lines.back();
-  EXPECT_NE(lines.back().find(" period 3 "), std::string::npos) << lines.back();
-  // The goal event, logged by the catalogue's names, with word 9 the home flag.
-  std::istringstream in(o.events);
-  std::string goal;
-  for (std::string line; std::getline(in, line);) {
-    if (line.find("type 52 ") != std::string::npos) goal = line;
+  const std::string events = (scratch / "ev.txt").string();
+  simrun::RunnerOptions options;
+  std::string error;
+  const char* args[] = {"simrun", "--period-minutes", "1", "--goal", "200:0", "--check", "--events", events.c_str()};
+  ASSERT_TRUE(simrun::ParseRunnerOptions(8, args, options, error)) << error;
+  std::vector<std::int32_t> commands;
+  {
+    simrun::MatchRunner runner(options);
+    EXPECT_EQ(runner.Run(nullptr), 0);
+    EXPECT_TRUE(runner.failures().empty()) << runner.failures().front();
+    EXPECT_TRUE(runner.Over());
+    EXPECT_LE(runner.frame(), 25000);
+    for (std::int32_t c : runner.network_commands()) {
+      if (c == 28) commands.push_back(c);
+    }
   }
-  ASSERT_FALSE(goal.empty()) << o.events.substr(0, 400);
-  EXPECT_NE(goal.find(" w9=1 "), std::string::npos) << goal;
+  EXPECT_EQ(commands.size(), 3u);
+  std::ifstream in(events);
+  std::stringstream text;
+  text << in.rdbuf();
+  ExpectShortMatch(ParseEvents(text.str()));
+}
+
+TEST(MatchRunner, ShortMatchWithCuesSkatesOutAndDropsEveryPuck) {
+  support::ScratchDir scratch;
+  const std::string events = (scratch / "ev.txt").string();
+  simrun::RunnerOptions options;
+  std::string error;
+  const char* args[] = {"simrun", "--period-minutes", "1", "--goal",    "200:0",
+                        "--check", "--cues",          "--events",       events.c_str()};
+  ASSERT_TRUE(simrun::ParseRunnerOptions(9, args, options, error)) << error;
+  int drops = 0;
+  {
+    simrun::MatchRunner runner(options);
+    while (runner.frame() < 10 && game::g_GameController->situation != 8192) runner.Advance();
+    while (runner.frame() < 2000 && game::g_GameController->situation == 8192) runner.Advance();
+    EXPECT_EQ(game::g_Teams[0]->on_ice_count, 6);
+    EXPECT_EQ(game::g_Teams[1]->on_ice_count, 6);
+    EXPECT_EQ(runner.Run(nullptr), 0);
+    EXPECT_TRUE(runner.failures().empty()) << runner.failures().front();
+    EXPECT_TRUE(runner.Over());
+    EXPECT_LE(runner.frame(), 10000);
+    drops = runner.puck_drops();
+  }
+  std::ifstream in(events);
+  std::stringstream text;
+  text << in.rdbuf();
+  const auto log = ParseEvents(text.str());
+  ExpectShortMatch(log);
+  EXPECT_EQ(drops, CountType(log, 38));
+}
+
+TEST(MatchRunner, TiedAfterRegulation) {
+  struct Row {
+    const char* name;
+    std::vector<const char*> args;
+    bool ends;
+    int game_over_team;
+  };
+  const Row rows[] = {
+      {"short overtime, ties allowed: a 300 s fourth period, then tied", {"--short-overtime", "--ties-allowed"}, true, 1},
+      {"without ties a fifth period starts", {"--short-overtime", "--frames", "14000"}, false, -1},
+      {"an overtime goal ends it", {"--short-overtime", "--goal", "2800:1"}, true, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    support::ScratchDir scratch;
+    std::vector<const char*> args = {"--period-minutes", "1", "--cues", "--check"};
+    args.insert(args.end(), r.args.begin(), r.args.end());
+    const Outcome o = RunSimrun(args, (scratch / "ev.txt").string());
+    EXPECT_EQ(o.code, 0);
+    EXPECT_TRUE(o.failures.empty()) << o.failures.front();
+    const auto log = ParseEvents(o.events);
+    ASSERT_EQ(CountType(log, 177), r.ends ? 1 : 0);
+    if (!r.ends) {
+      EXPECT_EQ(CountType(log, 111), 4);  // periods 2 to 5
+      continue;
+    }
+    const auto found = InOrder(log, {111, 111, 111, 114, 177});
+    ASSERT_EQ(found.size(), 5u);
+    EXPECT_EQ(found[4].team, r.game_over_team);
+    if (r.game_over_team == 0) {
+      // The goal ends the period at once; the game ends after the half-second wait.
+      const auto goal = InOrder(log, {111, 111, 111, 52, 114});
+      ASSERT_EQ(goal.size(), 5u);
+      EXPECT_LE(goal[4].frame - goal[3].frame, 2);
+      EXPECT_GE(found[4].frame - found[3].frame, 12);
+      EXPECT_LE(found[4].frame - found[3].frame, 16);
+    } else {
+      // The fourth period ran its 300 s: 4500 live frames at 4368 a frame.
+      const auto period4 = InOrder(log, {111, 111, 111, 38, 114});
+      ASSERT_EQ(period4.size(), 5u);
+      EXPECT_GE(period4[4].frame - period4[3].frame, 4500);
+    }
+  }
 }
 
 TEST(MatchRunner, ClientRunsOnlyTheClientTasks) {

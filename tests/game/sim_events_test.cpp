@@ -23,7 +23,10 @@ class SimEventsTest : public MatchFixture {
   GameController& Started() {
     GameController& gc = Build();
     game::g_AITickCount = 1;
-    gc.PlayGamePre();  // the game starts and the stub teams line up
+    gc.PlayGamePre();  // the game starts
+    for (game::Team* team : game::g_Teams) team->LineUpStep();  // as the skate-out ends
+    events->Deliver();  // the game's start events
+    events->Clear();
     return gc;
   }
   void Send(std::int32_t type, std::uint16_t team = 0, std::uint8_t flags = 0) {

@@ -10,8 +10,11 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: simrun [--frames N] [--period-minutes M] [--goal FRAME:SIDE]... "
-    "[--ties-allowed] [--short-overtime] [--client] [--check] [--dump-teams] [--dump-players] [--events FILE]\n";
+    "usage: simrun [--frames N] [--period-minutes M] [--goal N:SIDE]... [--cues] "
+    "[--ties-allowed] [--short-overtime] [--client] [--check] [--dump-teams] [--dump-players] [--events FILE]\n"
+    "  without --frames the match plays to its end (at most 100000 frames)\n"
+    "  --goal N:SIDE  side 0 or 1 scores on the N-th frame of live play\n"
+    "  --cues         the presentation's cues: the skate-out starts, held faceoffs are released\n";
 
 }  // namespace
 

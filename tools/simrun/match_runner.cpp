@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <ostream>
 #include <sstream>
 
@@ -23,6 +24,7 @@
 #include "game/play_script_file.h"
 #include "game/player.h"
 #include "game/puck.h"
+#include "game/referee.h"
 #include "game/sim_events.h"
 #include "game/team.h"
 #include "platform/log.h"
@@ -86,7 +88,8 @@ game::StandInLeague& FixtureLeague() {
 }
 
 // The stand-in animation table when the players' art file is not built: one
-// record per action the stub figures play, each with an event frame.
+// record per action the stub figures and the referee play, each with an event frame.
+// One-shots that act at their event frame (the drop) do not blend, as in the table.
 void AddStandInAnimRecords(game::AnimLibrary& library) {
   struct StandIn {
     const char* action;
@@ -94,12 +97,20 @@ void AddStandInAnimRecords(game::AnimLibrary& library) {
     std::int16_t last;
     std::int16_t divisor;  // 0 plays once
     std::int16_t event;
+    std::int16_t blend;
   };
   static constexpr StandIn kStandIns[] = {
-      {"AC_SKATE_FORWARD", "AF_SKAT06", 30, 30, 15},     {"AC_SKATE_BACKWARDS", "AF_SKAT10", 30, 30, 15},
-      {"AC_CROUCH_GOALIE", "AF_GMOV03", 30, 30, 15},     {"AC_STAND_READY", "AF_SKAT32", 30, 30, 15},
-      {"AC_FACEOFF_READY_TO_DRAW", "AF_FACE02", 30, 30, 15}, {"AC_STAND_REF", "AF_Rstand", 30, 30, 15},
-      {"AC_SKATE_GLIDE_REF", "AF_REFS01", 30, 30, 15},   {"AC_DROP_PUCK_REF", "AF_REFS02", 40, 0, 18},
+      {"AC_SKATE_FORWARD", "AF_SKAT06", 30, 30, 15, 1},
+      {"AC_SKATE_BACKWARDS", "AF_SKAT10", 30, 30, 15, 1},
+      {"AC_CROUCH_GOALIE", "AF_GMOV03", 30, 30, 15, 1},
+      {"AC_STAND_READY", "AF_SKAT32", 30, 30, 15, 1},
+      {"AC_FACEOFF_READY_TO_DRAW", "AF_FACE02", 30, 30, 15, 1},
+      {"AC_STAND_REF", "AF_Rstand", 30, 30, 15, 1},
+      {"AC_SKATE_PUSH_REF", "AF_REFS03", 20, 0, 10, 1},
+      {"AC_SKATE_GLIDE_REF", "AF_REFS01", 30, 30, 15, 1},
+      {"AC_SKATE_STOP_REF", "AF_REFS04", 20, 0, 10, 1},
+      {"AC_DROP_PUCK_REF", "AF_REFS02", 40, 0, 18, 0},
+      {"AC_BREAK_UP_FIGHT_REF", "AF_REFS05", 40, 0, 20, 1},
   };
   for (const StandIn& s : kStandIns) {
     game::AnimRecordFields f;
@@ -109,7 +120,7 @@ void AddStandInAnimRecords(game::AnimLibrary& library) {
     f.divisor = s.divisor;
     f.event = s.event;
     f.end = s.last;
-    f.blend = 1;
+    f.blend = s.blend;
     f.cycle_end = s.divisor != 0 ? s.last : 0;
     library.Add(game::AnimRecord::FromFields(f));
   }
@@ -141,6 +152,8 @@ class RunnerLeague final : public game::LeagueRules {
  public:
   explicit RunnerLeague(bool ties) : ties_(ties) {}
   bool TiesAllowed() const override { return ties_; }
+  std::int32_t PenaltiesCalled() const override { return penalties_called; }
+  std::int32_t penalties_called = 0;
 
  private:
   bool ties_;
@@ -203,8 +216,8 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
       const auto colon = spec.find(':');
       int frame = 0, side = 0;
       if (colon == std::string::npos || !ParseInt(spec.substr(0, colon).c_str(), frame) ||
-          !ParseInt(spec.substr(colon + 1).c_str(), side) || frame < 0 || (side != 0 && side != 1)) {
-        return error = "bad --goal (FRAME:SIDE, side 0 or 1)", false;
+          !ParseInt(spec.substr(colon + 1).c_str(), side) || frame < 1 || (side != 0 && side != 1)) {
+        return error = "bad --goal (N:SIDE, N from 1, side 0 or 1)", false;
       }
       options.goals.emplace_back(frame, side);
     } else if (arg == "--events" && has_value) {
@@ -221,6 +234,8 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
       options.dump_players = true;
     } else if (arg == "--dump-teams") {
       options.dump_teams = true;
+    } else if (arg == "--cues") {
+      options.cues = true;
     } else {
       return error = "unknown option " + arg, false;
     }
@@ -254,6 +269,10 @@ struct MatchRunner::Services {
   std::ofstream event_log;
   bool unknown_event = false;
   const int* frame = nullptr;
+  // Counted for the checks: goal events by side, game-over events, period ends by period.
+  int goal_events[2] = {0, 0};
+  int game_over_events = 0;
+  std::map<int, int> period_end_events;
 };
 
 MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), services_(new Services(options_)) {
@@ -292,6 +311,9 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
       [](void* context, core::GameEvent* event) -> std::int32_t {
         auto* services = static_cast<Services*>(context);
         services->frame_events.push_back(event->type);
+        if (event->type == core::kEvtGoal && event->team < 2) ++services->goal_events[event->team];
+        if (event->type == core::kEvtGameOver) ++services->game_over_events;
+        if (event->type == core::kEvtPeriodEnd) ++services->period_end_events[game::g_PeriodNumber];
         if (event->type > core::kEventTypeMax || core::EventMasks().MaskOf(event->type) == 0) {
           services->unknown_event = true;
         }
@@ -325,17 +347,31 @@ MatchRunner::~MatchRunner() {
   std::fesetround(s.saved_rounding);
 }
 
-void MatchRunner::PostStubGoal(int side) {
-  game::Team* team = game::g_Teams[side];
+// A goal as the puck's net test reports it: a y inside the net the side attacks.
+void MatchRunner::FlagGoal(int side) {
+  const game::Team* team = game::g_Teams[side];
   if (team == nullptr) return;
-  if (team->goals < 127) ++team->goals;
-  core::GameEvent* event = game::PostGameEvent(core::kEvtGoal, static_cast<std::uint16_t>(side), game::g_Puck, 0);
-  // The stub knows no scorer or assists: those words stay 0.
-  game::SetPayloadWord(*event, core::kGoalPeriod, static_cast<std::uint32_t>(game::g_PeriodNumber));
-  game::SetPayloadWord(*event, core::kGoalMinute, static_cast<std::uint32_t>(game::g_ClockMinutes));
-  game::SetPayloadWord(*event, core::kGoalSecond, static_cast<std::uint32_t>(game::g_ClockSeconds));
-  game::SetPayloadWord(*event, core::kGoalSide, core::HomeFlag(static_cast<std::uint32_t>(side)));
+  const std::int32_t y = team->end_flag == 0 ? game::ToFixed(8700) : -game::ToFixed(8700);
+  services_->controller->SetGoalFlag(y);
 }
+
+// The presentation's cues: the skate-out starts once, and each held faceoff is
+// released on its first frame.
+void MatchRunner::PostCues() {
+  const game::GameController& gc = *services_->controller;
+  if (gc.phase != game::GameController::kPlaying) return;
+  if (!skate_out_cued_ && gc.situation == 8192) {
+    skate_out_cued_ = true;
+    game::PostGameEvent(core::kEvtPlayersSkateOut, 0, nullptr, 0);
+  }
+  const bool held = gc.faceoff_release == 0 && (gc.situation & 4096) != 0;
+  if (held && !release_cued_) game::PostGameEvent(core::kEvtReleaseFaceoff, 0, nullptr, 0);
+  release_cued_ = held;
+}
+
+const std::vector<std::int32_t>& MatchRunner::network_commands() const { return services_->network.commands; }
+
+bool MatchRunner::Over() const { return services_->controller->phase == game::GameController::kGameOver; }
 
 std::string MatchRunner::Step() {
   Advance();
@@ -353,15 +389,24 @@ std::string MatchRunner::Step() {
 void MatchRunner::Advance() {
   Services& s = *services_;
   game::GameController& gc = *s.controller;
-  for (const auto& [frame, side] : options_.goals) {
-    if (frame == frame_) PostStubGoal(side);
+  if (gc.phase == game::GameController::kPlaying && gc.situation == 1) {
+    ++live_frames_;
+    for (const auto& [n, side] : options_.goals) {
+      if (n == live_frames_) FlagGoal(side);
+    }
   }
+  if (options_.cues) PostCues();
   const int phase_before = gc.phase;
   const std::int32_t period_before = game::g_PeriodNumber;
   const std::int32_t clock_before = game::g_PeriodClock->GetValue();
   const std::int32_t match_before = game::g_MatchClock->GetValue();
   s.frame_events.clear();
+  const bool hidden_before = game::g_Puck->IsHidden();
   core::TaskMan::Tick();
+  if (hidden_before && !game::g_Puck->IsHidden() && gc.referee != nullptr &&
+      gc.referee->state == game::Referee::kDropping) {
+    ++puck_drops_;
+  }
   if (options_.check) CheckFrame(phase_before, period_before, clock_before, match_before);
   ++frame_;
 }
@@ -416,13 +461,41 @@ void MatchRunner::CheckFrame(int phase_before, std::int32_t period_before, std::
     Fail("an event type missing from the catalogue was delivered");
     s.unknown_event = false;
   }
+  CheckRules();
+}
+
+void MatchRunner::CheckRules() {
+  Services& s = *services_;
+  const game::GameController& gc = *s.controller;
+  const std::uint16_t code = static_cast<std::uint16_t>(gc.situation & ~4096u);
+  if ((gc.situation & 4096) != 0 ? code != 2 : (code == 0 || (code & (code - 1)) != 0)) {
+    Fail("situation " + std::to_string(gc.situation) + " is not one code");
+  }
+  int referees = 0;
+  for (int slot = 0; slot < game::kRegistrySlots; ++slot) {
+    const game::Actor* a = game::g_ObjectRegistry->GetActor(slot);
+    referees += a != nullptr && a->kind == game::kKindReferee ? 1 : 0;
+  }
+  if (referees > 1) Fail(std::to_string(referees) + " referees on the ice");
+  for (int side = 0; side < 2; ++side) {
+    if (game::g_Teams[side]->goals != s.goal_events[side]) {
+      Fail("side " + std::to_string(side) + " has " + std::to_string(game::g_Teams[side]->goals) + " goals and " +
+           std::to_string(s.goal_events[side]) + " goal events");
+    }
+  }
+  if (s.game_over_events > 1) Fail("more than one game-over event");
+  for (const auto& [period, count] : s.period_end_events) {
+    if (count > 1) Fail("period " + std::to_string(period) + " ended " + std::to_string(count) + " times");
+  }
 }
 
 int MatchRunner::Run(std::ostream* out) {
-  while (frame_ < options_.frames) {
+  const bool to_the_end = options_.frames < 0;
+  while (to_the_end ? !Over() && frame_ < kMaxFrames : frame_ < options_.frames) {
     const std::string line = Step();
     if (out != nullptr) *out << line << '\n';
   }
+  if (to_the_end && !Over()) Fail("the match is not over after " + std::to_string(kMaxFrames) + " frames");
   if (options_.dump_teams && out != nullptr) DumpTeams(*out);
   if (options_.dump_players && out != nullptr) DumpPlayers(*out);
   if (!failures_.empty()) {

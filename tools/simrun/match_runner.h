@@ -16,7 +16,8 @@ namespace simrun {
 inline constexpr const char* kAnimTablePath = "art/players/anim_win.o3d";
 
 struct RunnerOptions {
-  int frames = 300;
+  // Frames to run; negative: play to the game's end (phase 0), at most kMaxFrames.
+  int frames = -1;
   int period_minutes = 20;
   std::vector<std::pair<int, int>> goals;  // (frame, side)
   bool ties_allowed = false;
@@ -25,8 +26,14 @@ struct RunnerOptions {
   bool check = false;
   bool dump_teams = false;    // after the frames, each side's roster, line-up map and strategy rows
   bool dump_players = false;  // after the frames, one line per on-ice player with his ratings
+  // Stands in for the broadcast presentation's cues: the skate-out's start (164) and
+  // the release of each held faceoff (162).
+  bool cues = false;
   std::string events_file;
 };
+
+// A match played to its end that is still not over after this many frames fails.
+inline constexpr int kMaxFrames = 100000;
 
 // Parses simrun's command line; false with a message on a bad option.
 bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& options, std::string& error);
@@ -47,6 +54,12 @@ class MatchRunner {
   int Run(std::ostream* out);
 
   int frame() const { return frame_; }
+  // True once the match is over (phase 0).
+  bool Over() const;
+  // The network commands the match sent, and the faceoffs at which the referee's drop
+  // showed the puck.
+  const std::vector<std::int32_t>& network_commands() const;
+  int puck_drops() const { return puck_drops_; }
   const std::vector<std::string>& failures() const { return failures_; }
   // A hash of the match state (actors, clocks, phase, score), to spot nondeterminism.
   std::uint64_t StateHash() const;
@@ -54,8 +67,10 @@ class MatchRunner {
   struct Services;
 
  private:
-  void PostStubGoal(int side);
+  void FlagGoal(int side);
+  void PostCues();
   void CheckFrame(int phase_before, std::int32_t period_before, std::int32_t clock_before, std::int32_t match_before);
+  void CheckRules();
   void Fail(const std::string& what);
   void DumpTeams(std::ostream& out) const;
   void DumpPlayers(std::ostream& out) const;
@@ -63,6 +78,10 @@ class MatchRunner {
   RunnerOptions options_;
   std::unique_ptr<Services> services_;
   int frame_ = 0;
+  int live_frames_ = 0;
+  int puck_drops_ = 0;
+  bool skate_out_cued_ = false;
+  bool release_cued_ = false;
   std::vector<std::string> failures_;
 };
 

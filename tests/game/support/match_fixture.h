@@ -41,6 +41,10 @@ class RecordingPresentation final : public game::MatchPresentation {
   bool PauseMenuIsOpen() const override { return pause_menu_open; }
   bool InputHeld() const override { return input_held; }
   void RequestFrontEnd() override { log_.push_back("RequestFrontEnd"); }
+  void RequestCamera(const char* name, std::int32_t mode) override {
+    log_.push_back(std::string("Camera ") + name + " " + std::to_string(mode));
+  }
+  void DeleteReplayClip() override { log_.push_back("DeleteReplayClip"); }
   void SetPuckHighlight(std::int32_t, std::int32_t, std::int32_t, std::int32_t radius, std::int32_t size,
                         std::uint32_t colour) override {
     ++highlight_sets;
@@ -75,7 +79,9 @@ class RecordingNetwork final : public game::MatchNetwork {
 class FixedLeague final : public game::LeagueRules {
  public:
   bool TiesAllowed() const override { return ties; }
+  std::int32_t PenaltiesCalled() const override { return penalties_called; }
   bool ties = false;
+  std::int32_t penalties_called = 0;
 };
 
 class MatchFixture : public ::testing::Test {

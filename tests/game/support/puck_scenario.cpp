@@ -15,7 +15,9 @@ void PuckScenario::SetUp() {
 void PuckScenario::Rebuild() {
   script_.clear();
   frame = 0;
+  rules = false;
   Destroy();
+  events->Deliver();  // the old match's events go with it
   events->Clear();
   Build(20);
   match->phase = game::GameController::kPlaying;
@@ -77,6 +79,20 @@ void PuckScenario::Skate(game::Player* p, std::int32_t heading, std::int32_t spe
   p->speed = speed;
 }
 
+void PuckScenario::UseRules(std::uint32_t side0_end) {
+  rules = true;
+  game::g_Teams[0]->end_flag = side0_end;
+  game::g_Teams[1]->end_flag = side0_end ^ 1u;
+}
+
+void PuckScenario::PuckTo(std::int32_t x, std::int32_t y) {
+  game::Puck& p = puck();
+  p.SetPosition(ToFixed(x), ToFixed(y), 0);
+  p.StorePrevious();
+  p.speed = 0;
+  p.base_speed = 0;
+}
+
 void PuckScenario::Frame() {
   ++frame;
   const auto range = script_.equal_range(frame);
@@ -94,8 +110,12 @@ void PuckScenario::Frame() {
     p.CheckBoards(80);
     p.CheckNet();
   }
-  // "RulePass"
-  p.RuleStep();
+  // "RulePass": the real one in the rules fixture, else only the puck's rule step.
+  if (rules) {
+    match->RulePass();
+  } else {
+    p.RuleStep();
+  }
   // "ThinkPass"
   game::g_ObjectRegistry->Update();
   p.Think();
@@ -107,6 +127,8 @@ void PuckScenario::Frame() {
     p.CheckNet();
   }
   p.SyncRenderNode();
+  // "UpdateClocks" (the rules fixture's stoppage and penalty-shot clocks)
+  if (rules) match->UpdateClocks();
   // "AIEndFrame"
   p.StorePrevious();
   game::g_Teams[1]->EndFrame();

@@ -41,6 +41,12 @@ class PuckScenario : public MatchFixture {
                        std::int32_t accuracy);
   void Skate(game::Player* p, std::int32_t heading, std::int32_t speed);
 
+  // The rules fixture: the ends (side 0's end flag; side 1 the other), and from then on
+  // every frame runs the real "RulePass" (the rules and the stoppages) and the clocks.
+  void UseRules(std::uint32_t side0_end);
+  // Moves the free puck to whole-unit (x, y) at rest, as if it had been there last frame.
+  void PuckTo(std::int32_t x, std::int32_t y);
+
   // One frame: the puck's share of "MovePass", "RulePass", "ThinkPass", "DrawPass"
   // and "AIEndFrame", then the frame's events delivered.
   void Frame();
@@ -49,6 +55,7 @@ class PuckScenario : public MatchFixture {
   }
 
   int frame = 0;
+  bool rules = false;
 
  private:
   std::multimap<int, std::function<void()>> script_;
