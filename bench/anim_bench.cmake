@@ -2,5 +2,5 @@
 if(TARGET glacier_test_support)
   glacier_add_benchmark(bench_anim
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/anim_bench.cpp
-    DEPS glacier_test_support)
+    DEPS glacier_test_support glacier_bench_heap_count)
 endif()

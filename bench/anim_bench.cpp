@@ -17,26 +17,8 @@
 #include "game/anim_controller.h"
 #include "game/anim_library.h"
 #include "game/animated_figure.h"
+#include "heap_count.h"
 #include "support/memory_pose_backend.h"
-
-namespace {
-
-std::atomic<std::uint64_t> g_allocations{0};
-
-}  // namespace
-
-// Every heap allocation of the program is counted. The replaced operators pair
-// malloc with free, which the compiler's new/delete matching cannot see through.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -124,9 +106,9 @@ void BM_AnimFrame(benchmark::State& state) {
   for (int i = 0; i < 200; ++i) match.RunFrame();  // poses set up, swap maps built
   int blending = 0;
   for (auto& f : match.figures) blending += f->anim_controller->IsBlending() ? 1 : 0;
-  const std::uint64_t before = g_allocations.load();
+  const std::uint64_t before = bench::HeapAllocations();
   for (auto _ : state) match.RunFrame();
-  const std::uint64_t allocations = g_allocations.load() - before;
+  const std::uint64_t allocations = bench::HeapAllocations() - before;
   state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                            benchmark::Counter::kIsRate);
   state.counters["allocs_per_frame"] =

@@ -1,1 +1,1 @@
-glacier_add_benchmark(bench_net_codec SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/net_codec.cpp DEPS glacier_net)
+glacier_add_benchmark(bench_net_codec SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/net_codec.cpp DEPS glacier_net glacier_bench_heap_count)

@@ -9,25 +9,8 @@
 #include <new>
 #include <vector>
 
+#include "heap_count.h"
 #include "net/net_protocol.h"
-
-namespace {
-std::atomic<std::uint64_t> g_allocations{0};
-}  // namespace
-
-// Every heap allocation of the program is counted. The replaced operators pair
-// malloc with free, which the compiler's new/delete matching cannot see through.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace net {
 namespace {
@@ -49,12 +32,12 @@ NetMessage Buttons() {
 void BM_DecodeButtons(benchmark::State& state) {
   std::vector<std::uint8_t> bytes = Encoded(Buttons(), NetDirection::kUp);
   NetMessage out;
-  std::uint64_t before = g_allocations.load();
+  std::uint64_t before = bench::HeapAllocations();
   for (auto _ : state) {
     benchmark::DoNotOptimize(DecodeNetMessage(bytes, NetDirection::kUp, out));
   }
   state.counters["messages_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["allocs_per_msg"] = double(g_allocations.load() - before) / double(state.iterations());
+  state.counters["allocs_per_msg"] = double(bench::HeapAllocations() - before) / double(state.iterations());
 }
 BENCHMARK(BM_DecodeButtons);
 
@@ -68,13 +51,13 @@ void BM_EncodeDecodeFrame(benchmark::State& state) {
   m.record = record;
   PacketWriter writer;
   NetMessage out;
-  std::uint64_t before = g_allocations.load();
+  std::uint64_t before = bench::HeapAllocations();
   for (auto _ : state) {
     EncodeNetMessage(m, NetDirection::kDown, writer);
     benchmark::DoNotOptimize(DecodeNetMessage({writer.base(), writer.length()}, NetDirection::kDown, out));
   }
   state.counters["messages_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["allocs_per_msg"] = double(g_allocations.load() - before) / double(state.iterations());
+  state.counters["allocs_per_msg"] = double(bench::HeapAllocations() - before) / double(state.iterations());
 }
 BENCHMARK(BM_EncodeDecodeFrame);
 
@@ -98,7 +81,7 @@ void BM_EncodeDecodeEveryType(benchmark::State& state) {
   }
   PacketWriter writer;
   NetMessage out;
-  std::uint64_t before = g_allocations.load();
+  std::uint64_t before = bench::HeapAllocations();
   std::int64_t count = 0;
   for (auto _ : state) {
     for (const auto& [m, direction] : messages) {
@@ -108,7 +91,7 @@ void BM_EncodeDecodeEveryType(benchmark::State& state) {
     }
   }
   state.counters["messages_per_s"] = benchmark::Counter(double(count), benchmark::Counter::kIsRate);
-  state.counters["allocs_per_msg"] = double(g_allocations.load() - before) / double(count);
+  state.counters["allocs_per_msg"] = double(bench::HeapAllocations() - before) / double(count);
 }
 BENCHMARK(BM_EncodeDecodeEveryType);
 

@@ -19,24 +19,8 @@
 #include "game/player.h"
 #include "game/puck.h"
 #include "game/team.h"
+#include "heap_count.h"
 #include "simrun/snapshot_table.h"
-
-namespace {
-std::atomic<std::int64_t> g_allocations{0};
-}  // namespace
-
-// Every heap allocation of the program is counted. The replaced operators pair
-// malloc with free, which the compiler's new/delete matching cannot see through.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -95,7 +79,7 @@ void BM_PlayerFrameServices(benchmark::State& state) {
   }
   game::g_Puck->SetPosition(ToFixed(4000), ToFixed(4000), 0);
   std::int64_t frames = 0;
-  const std::int64_t before = g_allocations.load();
+  const std::uint64_t before = bench::HeapAllocations();
   for (auto _ : state) {
     game::g_ObjectRegistry->Update();
     game::g_ActivePlayerCount = 0;
@@ -111,7 +95,7 @@ void BM_PlayerFrameServices(benchmark::State& state) {
     }
     ++frames;
   }
-  const std::int64_t allocations = g_allocations.load() - before;
+  const std::uint64_t allocations = bench::HeapAllocations() - before;
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
   state.counters["allocs/frame"] = frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
 }

@@ -1,3 +1,3 @@
 glacier_add_benchmark(bench_stats_recorder_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/stats_recorder_bench.cpp
-  DEPS glacier_league)
+  DEPS glacier_league glacier_bench_heap_count)
 target_include_directories(bench_stats_recorder_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/league)

@@ -10,27 +10,8 @@
 #include <new>
 #include <vector>
 
+#include "heap_count.h"
 #include "recorder_fixture.h"
-
-// The counting operator new below hands out malloc memory, which its operator delete frees;
-// GCC cannot see that pairing once the library's allocators are inlined.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<std::uint64_t> g_allocations{0};
-}  // namespace
-
-// Every plain allocation of this program is counted.
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size != 0 ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -94,9 +75,9 @@ void BM_RecordMatchStream(benchmark::State& state) {
     league.Get<league::GoalLogTable>(league::slot::kGoalLog)->SetCount(0);
     league.Get<league::GameInjuryTable>(league::slot::kGameInjuries)->SetCount(0);
     state.ResumeTiming();
-    const std::uint64_t before = g_allocations.load(std::memory_order_relaxed);
+    const std::uint64_t before = bench::HeapAllocations();
     for (const league::EventView& v : views) recorder.OnGameEvent(v);
-    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    allocations += bench::HeapAllocations() - before;
     benchmark::ClobberMemory();
   }
   state.counters["heap allocs/event"] =
