@@ -7,11 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cfenv>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "game/anim_controller.h"

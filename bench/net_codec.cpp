@@ -4,9 +4,6 @@
 // none: the decoder writes into the caller's record and keeps views).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "heap_count.h"

@@ -5,16 +5,9 @@
 // allocations per frame; BM_PlayerCreate reports microseconds per player.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
-#include "core/evt_man.h"
-#include "core/game_setup.h"
-#include "core/task_man.h"
-#include "game/game_clock.h"
-#include "game/game_controller.h"
+#include "bench_match.h"
 #include "game/object_registry.h"
 #include "game/player.h"
 #include "game/puck.h"
@@ -24,46 +17,12 @@
 
 namespace {
 
+using bench::BenchMatch;
 using game::ToFixed;
 
-// A live match with a snapshot table and six players a side at a faceoff formation.
-class BenchMatch {
- public:
-  BenchMatch() {
-    core::TaskMan::Init();
-    core::g_EvtMan = new core::EvtMan();
-    core::g_GameSetup = &setup_;
-    slots_ = std::make_unique<simrun::SnapshotTable>();
-    match_ = std::make_unique<game::GameController>(20);
-    match_->phase = game::GameController::kPlaying;
-    match_->situation = 1;
-    game::g_Teams[0]->end_flag = 0;
-    game::g_Teams[1]->end_flag = 1;
-    game::g_FrameTicks = 2;
-    game::g_TimerStep = -68;
-  }
-  ~BenchMatch() {
-    match_.reset();
-    slots_.reset();
-    core::g_GameSetup = nullptr;
-    delete core::g_EvtMan;
-    core::g_EvtMan = nullptr;
-    core::TaskMan::Exit();
-    game::g_FrameTicks = 0;
-    game::g_TimerStep = 0;
-  }
-  static void EndFrame() {
-    core::EvtMan::Process(core::g_EvtMan);
-    core::EvtMan::Flush(core::g_EvtMan);
-  }
-
- private:
-  core::GameSetup setup_;
-  std::unique_ptr<simrun::SnapshotTable> slots_;
-  std::unique_ptr<game::GameController> match_;
-};
-
+// The players claim snapshot slots, so each benchmark makes the table before the match.
 void BM_PlayerFrameServices(benchmark::State& state) {
+  simrun::SnapshotTable slots;
   BenchMatch bench;
   game::g_Teams[0]->LineUpStep();
   game::g_Teams[1]->LineUpStep();
@@ -102,6 +61,7 @@ void BM_PlayerFrameServices(benchmark::State& state) {
 BENCHMARK(BM_PlayerFrameServices);
 
 void BM_PlayerCreate(benchmark::State& state) {
+  simrun::SnapshotTable slots;
   BenchMatch bench;
   game::Team& team = *game::g_Teams[0];
   for (auto _ : state) {

@@ -4,10 +4,7 @@
 // benchmark counts every operator new while the stream is recorded.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "heap_count.h"
