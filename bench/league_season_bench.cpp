@@ -45,6 +45,20 @@ std::array<std::int32_t, 33> Clubs(League& l) {
   return list;
 }
 
+// A league manager over the default database, saving into a scratch folder, with
+// fixed seeds and (unless asked not to) an 82-game season started.
+struct SeasonBench {
+  Scratch dir;
+  RootPathResolver paths{GLACIER_DATA_DIR, dir.root.string()};
+  FixedSeed seeds;
+  LeagueManager manager{paths};
+  explicit SeasonBench(bool start_season = true) {
+    manager.SetSeedSource(seeds);
+    manager.NewLeague();
+    if (start_season) manager.StartSeason(0, 82, Clubs(manager.league()), seeds);
+  }
+};
+
 // A deterministic game: ice time and a few counters for every dressed player, five goals.
 void FillGame(League& l, int k) {
   for (SkaterGameLine& s : *l.Get<SkaterGameLineTable>(slot::kSkaterGameLines)) {
@@ -64,13 +78,8 @@ void FillGame(League& l, int k) {
 }
 
 void BM_SeasonGameBookkeepingBusy(benchmark::State& state) {
-  Scratch dir;
-  RootPathResolver paths(GLACIER_DATA_DIR, dir.root.string());
-  LeagueManager m(paths);
-  FixedSeed seeds;
-  m.SetSeedSource(seeds);
-  m.NewLeague();
-  m.StartSeason(0, 82, Clubs(m.league()), seeds);
+  SeasonBench bench;
+  LeagueManager& m = bench.manager;
   m.busy = true;
   core::GameSetup setup;
   League& l = m.league();
@@ -95,13 +104,8 @@ void BM_SeasonGameBookkeepingBusy(benchmark::State& state) {
 BENCHMARK(BM_SeasonGameBookkeepingBusy);
 
 void BM_PlayedMatchReload(benchmark::State& state) {
-  Scratch dir;
-  RootPathResolver paths(GLACIER_DATA_DIR, dir.root.string());
-  LeagueManager m(paths);
-  FixedSeed seeds;
-  m.SetSeedSource(seeds);
-  m.NewLeague();
-  m.StartSeason(0, 82, Clubs(m.league()), seeds);
+  SeasonBench bench;
+  LeagueManager& m = bench.manager;
   League& l = m.league();
   for (auto _ : state) {
     const ScheduleRecord& r = *l.Get<ScheduleTable>(slot::kSchedule)->GetRecord(0);
@@ -114,12 +118,8 @@ void BM_PlayedMatchReload(benchmark::State& state) {
 BENCHMARK(BM_PlayedMatchReload)->Unit(benchmark::kMillisecond);
 
 void BM_SaveLoadSeason(benchmark::State& state) {
-  Scratch dir;
-  RootPathResolver paths(GLACIER_DATA_DIR, dir.root.string());
-  LeagueManager m(paths);
-  FixedSeed seeds;
-  m.NewLeague();
-  m.StartSeason(0, 82, Clubs(m.league()), seeds);
+  SeasonBench bench;
+  LeagueManager& m = bench.manager;
   for (auto _ : state) {
     SaveSeason(m.league(), m.db(), "Bench");
     m.EndSeason();
@@ -131,12 +131,8 @@ void BM_SaveLoadSeason(benchmark::State& state) {
 BENCHMARK(BM_SaveLoadSeason)->Unit(benchmark::kMillisecond);
 
 void BM_PrepareGameTablesBusy(benchmark::State& state) {
-  Scratch dir;
-  RootPathResolver paths(GLACIER_DATA_DIR, dir.root.string());
-  LeagueManager m(paths);
-  FixedSeed seeds;
-  m.NewLeague();
-  m.StartSeason(0, 82, Clubs(m.league()), seeds);
+  SeasonBench bench;
+  LeagueManager& m = bench.manager;
   m.busy = true;
   League& l = m.league();
   const ScheduleRecord r = *l.Get<ScheduleTable>(slot::kSchedule)->GetRecord(0);
@@ -149,10 +145,8 @@ void BM_PrepareGameTablesBusy(benchmark::State& state) {
 BENCHMARK(BM_PrepareGameTablesBusy);
 
 void BM_SaveLoadRoster(benchmark::State& state) {
-  Scratch dir;
-  RootPathResolver paths(GLACIER_DATA_DIR, dir.root.string());
-  LeagueManager m(paths);
-  m.NewLeague();
+  SeasonBench bench(false);
+  LeagueManager& m = bench.manager;
   League& l = m.league();
   SkaterRecord source{};
   for (int i = 0; i < 20; ++i) l.AddSkater(source);
