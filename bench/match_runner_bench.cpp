@@ -1,5 +1,5 @@
-// Headless match frames: the real match objects and rules with stub teams, run by the
-// match runner without printing.
+// Headless match frames: the real match objects and rules with two clubs of the
+// default league, run by the match runner without printing.
 // Goals (Release build): at least 1,000x real time now (33,000 frames/s) for both the
 // frames of a long period and a whole short match; the full computer-against-computer
 // match of later steps keeps at least 30x (about a minute for a whole three-period match).
@@ -15,6 +15,7 @@ namespace {
 
 void BM_MatchFrames(benchmark::State& state) {
   simrun::RunnerOptions options;
+  options.data_root = GLACIER_DATA_DIR;
   options.frames = 0x7FFFFFFF;
   options.period_minutes = 60;  // 54,000 frames a period: the match stays in play
   auto runner = std::make_unique<simrun::MatchRunner>(options);
@@ -36,10 +37,11 @@ void BM_MatchFrames(benchmark::State& state) {
 
 BENCHMARK(BM_MatchFrames);
 
-// One whole match of 1-minute periods with the presentation's cues, from construction to
-// the end of the game.
+// One whole match of 1-minute periods with the presentation's cues, from construction
+// (the league database read and the exhibition set up) to the end of the game.
 void BM_ShortMatch(benchmark::State& state) {
   simrun::RunnerOptions options;
+  options.data_root = GLACIER_DATA_DIR;
   options.period_minutes = 1;
   options.cues = true;
   std::int64_t frames = 0;

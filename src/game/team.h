@@ -248,8 +248,6 @@ class Team {
   std::uint16_t faceoff_user = 65535;
   std::uint16_t change_window = 65535;
   std::int32_t manpower = 0;
-  // Written by the stoppages; the goalie state proper is g_GameSetup's goalie-pulled byte.
-  std::uint8_t goalie_state = 0;
   std::uint16_t line_menu_state = 0;
   std::uint16_t strategy_menu_state = 0;
   std::uint16_t key_latch = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/data_files.h"
+#include "core/game_setup.h"
 #include "game/team.h"
 #include "game/anim_library.h"
 #include "game/game_controller.h"
@@ -33,6 +34,8 @@ struct Outcome {
 
 Outcome RunSimrun(std::vector<const char*> args, const std::string& events_file = "") {
   args.insert(args.begin(), "simrun");
+  args.push_back("--data");
+  args.push_back(GLACIER_DATA_DIR);
   if (!events_file.empty()) {
     args.push_back("--events");
     args.push_back(events_file.c_str());
@@ -153,6 +156,7 @@ TEST(MatchRunner, ShortMatchWithoutCuesPlaysToItsEnd) {
   std::string error;
   const char* args[] = {"simrun", "--period-minutes", "1", "--goal", "200:0", "--check", "--events", events.c_str()};
   ASSERT_TRUE(simrun::ParseRunnerOptions(8, args, options, error)) << error;
+  options.data_root = GLACIER_DATA_DIR;
   std::vector<std::int32_t> commands;
   {
     simrun::MatchRunner runner(options);
@@ -179,6 +183,7 @@ TEST(MatchRunner, ShortMatchWithCuesSkatesOutAndDropsEveryPuck) {
   const char* args[] = {"simrun", "--period-minutes", "1", "--goal",    "200:0",
                         "--check", "--cues",          "--events",       events.c_str()};
   ASSERT_TRUE(simrun::ParseRunnerOptions(9, args, options, error)) << error;
+  options.data_root = GLACIER_DATA_DIR;
   int drops = 0;
   {
     simrun::MatchRunner runner(options);
@@ -255,6 +260,49 @@ TEST(MatchRunner, ClientRunsOnlyTheClientTasks) {
   EXPECT_NE(lines.back().find(" clock 78643200 20:00.0 match 1966080000 "), std::string::npos) << lines.back();
 }
 
+// The clubs come from the default league: the pair the game starts with, or the ones
+// asked for, dressed as the database's line-ups dress them.
+TEST(MatchRunner, PlaysTheLeagueClubsAskedFor) {
+  struct Row {
+    std::vector<const char*> args;
+    const char* home;
+    const char* away;
+  };
+  const Row rows[] = {
+      {{}, "team side 0 id 7 name Velmark roster 22", "team side 1 id 5 name Fenncrest roster 22"},
+      {{"--home", "0", "--away", "9"}, "team side 0 id 0 name Morrgard roster", "team side 1 id 9 name Norvstad roster"},
+  };
+  for (const Row& r : rows) {
+    std::vector<const char*> args = {"--frames", "600", "--cues", "--check", "--dump-teams"};
+    args.insert(args.end(), r.args.begin(), r.args.end());
+    const Outcome o = RunSimrun(args);
+    EXPECT_EQ(o.code, 0);
+    EXPECT_TRUE(o.failures.empty()) << o.failures.front();
+    EXPECT_NE(o.out.find(r.home), std::string::npos) << r.home;
+    EXPECT_NE(o.out.find(r.away), std::string::npos) << r.away;
+    EXPECT_EQ(o.out.find(" map 255"), std::string::npos) << "the first unit's centre is dressed";
+  }
+}
+
+TEST(MatchRunner, RefusesAMissingDatabaseOrClub) {
+  support::ScratchDir empty;
+  const std::string no_database = empty.str();
+  core::GameSetup* const setup_before = core::g_GameSetup;
+  for (const std::vector<const char*>& args : std::vector<std::vector<const char*>>{
+           {"simrun", "--data", no_database.c_str()},
+           {"simrun", "--data", GLACIER_DATA_DIR, "--home", "8"},
+       }) {
+    simrun::RunnerOptions options;
+    std::string error;
+    ASSERT_TRUE(simrun::ParseRunnerOptions(static_cast<int>(args.size()), args.data(), options, error)) << error;
+    simrun::MatchRunner runner(options);
+    EXPECT_FALSE(runner.error().empty()) << args.back();
+    EXPECT_EQ(core::g_GameSetup, setup_before) << "nothing global changes";
+    EXPECT_EQ(runner.Run(nullptr), 2);
+    EXPECT_EQ(runner.frame(), 0);
+  }
+}
+
 TEST(MatchRunner, RejectsBadOptions) {
   for (std::vector<const char*> args : std::vector<std::vector<const char*>>{
            {"simrun", "--frames", "x"},
@@ -262,6 +310,9 @@ TEST(MatchRunner, RejectsBadOptions) {
            {"simrun", "--goal", "10:2"},
            {"simrun", "--period-minutes", "0"},
            {"simrun", "--bogus"},
+           {"simrun", "--home", "64"},
+           {"simrun", "--away", "-1"},
+           {"simrun", "--home"},
        }) {
     simrun::RunnerOptions options;
     std::string error;
@@ -276,6 +327,7 @@ TEST(MatchRunner, FillsTheAnimationLibraryFromTheArtFileOrStandIns) {
   const std::string saved_startup = core::DataFileLocator::StartupDir();
   const std::string saved_root = core::DataFileLocator::DataRoot();
   simrun::RunnerOptions options;
+  options.data_root = GLACIER_DATA_DIR;
   core::DataFileLocator::RecordStartup(GLACIER_DATA_DIR, "");
   {
     simrun::MatchRunner runner(options);

@@ -1,4 +1,5 @@
-// simrun: plays a headless match with stub teams and prints one line per frame.
+// simrun: plays a headless exhibition between two clubs of the league database and
+// prints one line per frame.
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -10,8 +11,11 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: simrun [--frames N] [--period-minutes M] [--goal N:SIDE]... [--cues] "
-    "[--ties-allowed] [--short-overtime] [--client] [--check] [--dump-teams] [--dump-players] [--events FILE]\n"
+    "usage: simrun [--home ID] [--away ID] [--data DIR] [--frames N] [--period-minutes M] [--goal N:SIDE]... "
+    "[--cues] [--ties-allowed] [--short-overtime] [--client] [--check] [--dump-teams] [--dump-players] "
+    "[--events FILE]\n"
+    "  --home ID, --away ID  the clubs, by league team id (default 7 at home, 5 away)\n"
+    "  --data DIR     the folder holding the league's database/ (default: the data root)\n"
     "  without --frames the match plays to its end (at most 100000 frames)\n"
     "  --goal N:SIDE  side 0 or 1 scores on the N-th frame of live play\n"
     "  --cues         the presentation's cues: the skate-out starts, held faceoffs are released\n";

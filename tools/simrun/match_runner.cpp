@@ -4,11 +4,14 @@
 #include <cfenv>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <ostream>
 #include <sstream>
 
+#include "app/matchlink/exhibition_tables.h"
+#include "app/matchlink/league_match_source.h"
 #include "core/data_files.h"
 #include "core/event_catalogue.h"
 #include "core/evt_man.h"
@@ -27,65 +30,16 @@
 #include "game/referee.h"
 #include "game/sim_events.h"
 #include "game/team.h"
+#include "league/evt_man_source.h"
+#include "league/league_manager.h"
+#include "league/path_resolver.h"
+#include "league/stats_recorder.h"
 #include "platform/log.h"
 #include "simrun/snapshot_table.h"
-#include "support/roster_record_builder.h"
 
 namespace simrun {
 
 namespace {
-
-// Two clubs of 20: 4 centres, 4 left and 4 right wings, 6 defence, 2 goalies, as
-// 68-byte game records with ratings spread around each club's base.
-struct FixtureTeam {
-  std::uint16_t id;
-  const char* name;
-  std::uint8_t base_rating;
-};
-constexpr FixtureTeam kFixtureTeams[2] = {{1, "Harbour Gulls", 62}, {2, "Ridge Lynx", 58}};
-constexpr int kFixtureDressed = 20;
-constexpr std::uint8_t kFixturePositions[kFixtureDressed] = {0, 1, 2, 0, 1, 2, 0, 1, 2, 0,
-                                                             1, 2, 3, 4, 3, 4, 3, 4, 5, 5};
-
-using FixtureRecord = std::array<std::uint8_t, game::GamePlayerRecord::kSize>;
-
-const FixtureRecord& FixtureRecordOf(int side, int i) {
-  static const auto records = [] {
-    std::array<std::array<FixtureRecord, kFixtureDressed>, 2> all{};
-    using R = game::GamePlayerRecord;
-    for (int s = 0; s < 2; ++s) {
-      const FixtureTeam& club = kFixtureTeams[s];
-      for (int i = 0; i < kFixtureDressed; ++i) {
-        simtest::RosterRecordBuilder b;
-        const int rating = club.base_rating + (i * 7) % 20;
-        b.PlayerId(club.id * 100 + i).Weight(170 + (i * 13) % 60).Discipline(20 + (i * 17) % 50);
-        b.Height(i % 5 == 0 ? 5 : 6, (i * 5) % 12).FlagA(i % 3 == 0).FlagB(i % 4 == 1);
-        for (const auto& f : {R::R1, R::R2, R::R3, R::R4, R::R5, R::R6, R::R8, R::R9}) b.Set(f, rating - (i % 4));
-        b.PuckControl(rating + (i % 3));
-        if (kFixturePositions[i] == game::kGoalieRole)
-          b.Goalie().GoalieStyle(i % 4);
-        else
-          b.Position(kFixturePositions[i]);
-        all[s][i] = b.bytes();
-      }
-    }
-    return all;
-  }();
-  return records[side != 0 ? 1 : 0][i];
-}
-
-// The fixture league: the two clubs' records with the stand-in line-up.
-game::StandInLeague& FixtureLeague() {
-  static game::StandInLeague league = [] {
-    std::array<std::array<const std::uint8_t*, kFixtureDressed>, 2> sides{};
-    for (int s = 0; s < 2; ++s) {
-      for (int i = 0; i < kFixtureDressed; ++i) sides[s][i] = FixtureRecordOf(s, i).data();
-    }
-    return game::StandInLeague(sides[0], sides[1], kFixtureTeams[0].id, kFixtureTeams[1].id, kFixtureTeams[0].name,
-                               kFixtureTeams[1].name);
-  }();
-  return league;
-}
 
 // The stand-in animation table when the players' art file is not built: one
 // record per action the stub figures and the referee play, each with an event frame.
@@ -148,16 +102,30 @@ class RunnerNetwork final : public game::MatchNetwork {
   std::vector<std::int32_t> commands;
 };
 
+// The league's rules, with ties allowed on request.
 class RunnerLeague final : public game::LeagueRules {
  public:
-  explicit RunnerLeague(bool ties) : ties_(ties) {}
-  bool TiesAllowed() const override { return ties_; }
-  std::int32_t PenaltiesCalled() const override { return penalties_called; }
-  std::int32_t penalties_called = 0;
+  RunnerLeague(const game::LeagueRules& league, bool ties) : league_(league), ties_(ties) {}
+  bool TiesAllowed() const override { return ties_ || league_.TiesAllowed(); }
+  std::int32_t PenaltiesCalled() const override { return league_.PenaltiesCalled(); }
 
  private:
+  const game::LeagueRules& league_;
   bool ties_;
 };
+
+// The folder holding database/: the one given, else the start-up directory or the
+// data root, whichever holds the teams file first.
+std::string LeagueDataRoot(const RunnerOptions& options) {
+  if (!options.data_root.empty()) return options.data_root;
+  for (const std::string& root : {core::DataFileLocator::StartupDir(), core::DataFileLocator::DataRoot()}) {
+    std::error_code ec;
+    if (!root.empty() && std::filesystem::is_regular_file(std::filesystem::path(root) / "database" / "teams.dat", ec)) {
+      return root;
+    }
+  }
+  return core::DataFileLocator::DataRoot();
+}
 
 bool ParseInt(const char* text, int& out) {
   const char* end = text + std::char_traits<char>::length(text);
@@ -220,6 +188,12 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
         return error = "bad --goal (N:SIDE, N from 1, side 0 or 1)", false;
       }
       options.goals.emplace_back(frame, side);
+    } else if ((arg == "--home" || arg == "--away") && has_value) {
+      int id = 0;
+      if (!ParseInt(argv[++i], id) || id < 0 || id > 63) return error = "bad " + arg + " (a team id, 0 to 63)", false;
+      (arg == "--home" ? options.home : options.away) = id;
+    } else if (arg == "--data" && has_value) {
+      options.data_root = argv[++i];
     } else if (arg == "--events" && has_value) {
       options.events_file = argv[++i];
     } else if (arg == "--ties-allowed") {
@@ -245,7 +219,11 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
 
 struct MatchRunner::Services {
   explicit Services(const RunnerOptions& options)
-      : role(options.client ? core::NetRole::kClient : core::NetRole::kNone), league(options.ties_allowed) {}
+      : role(options.client ? core::NetRole::kClient : core::NetRole::kNone),
+        paths(LeagueDataRoot(options)),
+        manager(paths),
+        source(manager.league()),
+        league(source, options.ties_allowed) {}
 
   int saved_rounding = 0;
   std::uint32_t setup_timing_mask = 0;
@@ -262,7 +240,15 @@ struct MatchRunner::Services {
   game::LeagueRules* saved_league = nullptr;
   game::MatchLeague* saved_match_league = nullptr;
   RunnerNetwork network;
+  // The league: the database read, the exhibition set up for the match, the game
+  // tables filled by the statistics recorder, and the database read back afterwards.
+  league::RootPathResolver paths;
+  league::LeagueManager manager;
+  matchlink::LeagueMatchSource source;
   RunnerLeague league;
+  std::unique_ptr<league::EvtManEventSource> bus;
+  std::unique_ptr<league::StatsRecorder> recorder;
+  bool league_finished = false;
   std::unique_ptr<game::GameController> controller;
   // What the listener saw this frame, and the event log.
   std::vector<std::int32_t> frame_events;
@@ -277,6 +263,15 @@ struct MatchRunner::Services {
 
 MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), services_(new Services(options_)) {
   Services& s = *services_;
+  // The league first: without its tables there is no match, and nothing global has
+  // changed yet.
+  s.setup = std::make_unique<core::GameSetup>();
+  if (options_.short_overtime) s.setup->game_kind |= core::kGameKindSeason;
+  if (!matchlink::PrepareExhibitionTables(s.manager, options_.away, options_.home, options_.period_minutes,
+                                          s.setup->line_change != 0, error_)) {
+    s.league_finished = true;
+    return;
+  }
   s.saved_rounding = std::fegetround();
   std::fesetround(FE_TOWARDZERO);
   // The core generator drives clip picks; the match generator reseeds itself.
@@ -294,15 +289,13 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
   // A match starts from the front end: its mode is current when the start event arrives.
   core::TaskMan::SetMode(0x80);
   core::TaskMan::Tick();
-  s.setup = std::make_unique<core::GameSetup>();
   s.saved_setup = core::g_GameSetup;
   core::g_GameSetup = s.setup.get();
-  if (options_.short_overtime) s.setup->game_kind |= core::kGameKindSeason;
   s.slots = std::make_unique<SnapshotTable>();
   s.saved_presentation = game::SetMatchPresentation(&s.presentation);
   s.saved_network = game::SetMatchNetwork(&s.network);
   s.saved_league = game::SetLeagueRules(&s.league);
-  s.saved_match_league = game::SetMatchLeague(&FixtureLeague());
+  s.saved_match_league = game::SetMatchLeague(&s.source);
   s.saved_built_in_image = game::PlayScriptFile::BuiltInImage();
   game::PlayScriptFile::SetBuiltInImage({0x00});  // opcode 0 ends every run
 
@@ -322,6 +315,9 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
       },
       &s, 0, 0xFFFFFFFFu);
   if (!options_.events_file.empty()) s.event_log.open(options_.events_file, std::ios::trunc);
+  s.bus = std::make_unique<league::EvtManEventSource>(*core::g_EvtMan);
+  s.recorder = std::make_unique<league::StatsRecorder>(&s.source);
+  s.recorder->Attach(s.manager.league(), *s.bus);
 
   s.controller = std::make_unique<game::GameController>(options_.period_minutes);
   core::GameEvent* start = core::g_EvtMan->NewEvent(core::kEvtLocalMatchStarts);
@@ -330,7 +326,9 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
 
 MatchRunner::~MatchRunner() {
   Services& s = *services_;
+  if (!error_.empty()) return;
   s.controller.reset();
+  FinishLeague();
   delete core::g_EvtMan;
   core::g_EvtMan = nullptr;
   core::TaskMan::Exit();
@@ -490,6 +488,10 @@ void MatchRunner::CheckRules() {
 }
 
 int MatchRunner::Run(std::ostream* out) {
+  if (!error_.empty()) {
+    std::fprintf(stderr, "simrun: %s\n", error_.c_str());
+    return 2;
+  }
   const bool to_the_end = options_.frames < 0;
   while (to_the_end ? !Over() && frame_ < kMaxFrames : frame_ < options_.frames) {
     const std::string line = Step();
@@ -498,11 +500,38 @@ int MatchRunner::Run(std::ostream* out) {
   if (to_the_end && !Over()) Fail("the match is not over after " + std::to_string(kMaxFrames) + " frames");
   if (options_.dump_teams && out != nullptr) DumpTeams(*out);
   if (options_.dump_players && out != nullptr) DumpPlayers(*out);
+  FinishLeague();
   if (!failures_.empty()) {
     for (const std::string& f : failures_) std::fprintf(stderr, "simrun: check failed at %s\n", f.c_str());
     return 1;
   }
   return 0;
+}
+
+// The match is over for the league: the recorder stops, and under --check the goals
+// it logged by side must equal the score. Then the database is read back and the
+// exhibition's copies dropped.
+void MatchRunner::FinishLeague() {
+  Services& s = *services_;
+  if (s.league_finished) return;
+  s.league_finished = true;
+  s.recorder.reset();
+  s.bus.reset();
+  league::League& l = s.manager.league();
+  if (options_.check) {
+    auto* stats = l.Get<league::TeamGameStatsTable>(league::slot::kTeamGameStats);
+    for (int side = 0; side < 2 && game::g_Teams[side] != nullptr; ++side) {
+      const league::TeamGameStats* t = stats != nullptr ? stats->GetSide(core::LeagueSide(side)) : nullptr;
+      const int logged = t != nullptr ? t->Get(league::TeamGameStats::goals) : -1;
+      if (logged != game::g_Teams[side]->goals) {
+        Fail("side " + std::to_string(side) + " scored " + std::to_string(game::g_Teams[side]->goals) +
+             " goals and the league logged " + std::to_string(logged));
+      }
+    }
+  }
+  if (!matchlink::FinishExhibitionTables(s.manager) || l.mode != league::LeagueMode::kDatabaseLoaded) {
+    if (options_.check) Fail("the league did not return to its database after the match");
+  }
 }
 
 void MatchRunner::DumpTeams(std::ostream& out) const {

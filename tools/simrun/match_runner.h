@@ -1,8 +1,10 @@
 #pragma once
-// Headless match runner: builds the services a match needs (scheduler, event bus,
-// game options, snapshot table, animation library, stand-ins for the presentation,
-// the network and the league), builds the real match, posts the match-start event and runs scheduler
-// frames, printing one line per frame and checking invariants on request.
+// Headless match runner: sets up an exhibition of two clubs of the league database,
+// builds the services a match needs (scheduler, event bus, game options, snapshot
+// table, animation library, stand-ins for the presentation and the network, the
+// league's statistics recorder), builds the real match, posts the match-start event
+// and runs scheduler frames, printing one line per frame and checking invariants on
+// request. Afterwards the league reads its database back.
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -23,6 +25,12 @@ struct RunnerOptions {
   bool ties_allowed = false;
   bool short_overtime = false;
   bool client = false;
+  // The clubs, by league team id; the pair the game itself starts with.
+  int home = 7;
+  int away = 5;
+  // The folder holding the league's database/; empty: the start-up directory or the
+  // data root beside the program.
+  std::string data_root;
   bool check = false;
   bool dump_teams = false;    // after the frames, each side's roster, line-up map and strategy rows
   bool dump_players = false;  // after the frames, one line per on-ice player with his ratings
@@ -40,6 +48,7 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
 
 class MatchRunner {
  public:
+  // When the league cannot be set up, error() says why and only Run may be called.
   explicit MatchRunner(RunnerOptions options);
   ~MatchRunner();
   MatchRunner(const MatchRunner&) = delete;
@@ -49,10 +58,12 @@ class MatchRunner {
   std::string Step();
   // Runs one scheduler frame without building its line.
   void Advance();
-  // Runs every frame, printing the lines to out (when given). Returns the exit code:
-  // 0, or 1 when a checked invariant failed.
+  // Runs every frame, printing the lines to out (when given), then hands the league
+  // its database back. Returns the exit code: 0, 1 when a checked invariant failed,
+  // 2 when the league could not be set up.
   int Run(std::ostream* out);
 
+  const std::string& error() const { return error_; }
   int frame() const { return frame_; }
   // True once the match is over (phase 0).
   bool Over() const;
@@ -72,6 +83,7 @@ class MatchRunner {
   void CheckFrame(int phase_before, std::int32_t period_before, std::int32_t clock_before, std::int32_t match_before);
   void CheckRules();
   void Fail(const std::string& what);
+  void FinishLeague();
   void DumpTeams(std::ostream& out) const;
   void DumpPlayers(std::ostream& out) const;
 
@@ -83,6 +95,7 @@ class MatchRunner {
   bool skate_out_cued_ = false;
   bool release_cued_ = false;
   std::vector<std::string> failures_;
+  std::string error_;
 };
 
 }  // namespace simrun
