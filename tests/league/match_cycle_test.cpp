@@ -148,18 +148,26 @@ TEST_F(MatchCycle, ExhibitionOfATeamAgainstItself) {
 }
 
 // The user team's first game recorded from a stream of events: a 4-2 home win with a
-// fight, merged into the season.
+// fight, an away minor the home side scores on, and a home skater out for five days,
+// merged into the season.
 TEST_F(MatchCycle, RecordedGameMergesIntoTheSeason) {
   StartSeason();
   const ScheduleRecord first = *l.Get<ScheduleTable>(slot::kSchedule)->GetRecord(0);
   const int away = first.Get(ScheduleRecord::awayTeam), home = first.Get(ScheduleRecord::homeTeam);
   ASSERT_TRUE(m.SetupSeasonGame(away, home, 20, false));
-  int scorer = 0, other = 0;
+  int scorer = 0, other = 0, injured = 0;
   for (const GameSkater& e : *l.Get<GameSkaterTable>(slot::kGameSkaters)) {
-    if (e.Get(GameSkater::home) && !scorer) scorer = e.Get(GameSkater::playerId);
-    if (!e.Get(GameSkater::home) && !other) other = e.Get(GameSkater::playerId);
+    const int id = e.Get(GameSkater::playerId);
+    if (e.Get(GameSkater::home) && scorer && !injured) injured = id;
+    if (e.Get(GameSkater::home) && !scorer) scorer = id;
+    if (!e.Get(GameSkater::home) && !other) other = id;
   }
   ASSERT_NE(scorer, 0);
+  ASSERT_NE(injured, 0);
+  auto* special = l.Get<TeamSpecialTeamsTable>(slot::kSpecialTeams);
+  ASSERT_TRUE(special->FindByTeam(home) && special->FindByTeam(away));
+  const TeamSpecialTeams homeBefore = *special->FindByTeam(home), awayBefore = *special->FindByTeam(away);
+  const int injuriesBefore = l.Get<SeasonInjuryTable>(slot::kSeasonInjuries)->GetCount();
   l.Get<UserGameLineTable>(slot::kUserGameLines)->GetRecord(0)->SetText(UserGameLine::userName, "Me");
   setup.controller_slots[0].team_side = 0;  // the home team
   StatsRecorder recorder(nullptr);
@@ -169,13 +177,32 @@ TEST_F(MatchCycle, RecordedGameMergesIntoTheSeason) {
                                             league_test::Shift(other, false, 2, 800, 3, 20, 0),
                                             league_test::Fight(scorer, other, true, false)};
   const int periods[] = {1, 2, 3, 3};
-  for (int p : periods) {
+  for (int i = 0; i < 4; ++i) {
     GoalSpec g;
     g.matchSide = 0;
     g.scorer = scorer;
     g.scorerController = 1;
-    g.period = p;
+    g.period = periods[i];
+    if (i == 3) {
+      // The away side's minor, the home power-play goal that ends it.
+      events.push_back(league_test::Penalties({{other, 2}}, {}));
+      g.strength = 1;
+    }
     events.push_back(league_test::Goal(g));
+    if (i == 3) {
+      core::EventPayload<core::PowerPlayEndedEvent> ended;
+      ended.Set(core::PowerPlayEndedEvent::kAwayHadAdvantage, 0);
+      events.push_back(league_test::MakeEvent(core::PowerPlayEndedEvent::kType, ended));
+    }
+  }
+  {
+    core::EventPayload<core::InjuryEvent> hurt;
+    hurt.Set(core::InjuryEvent::kHomeFlag, 1);
+    hurt.Set(core::InjuryEvent::kPlayerId, injured);
+    hurt.Set(core::InjuryEvent::kLengthDays, 5);
+    hurt.Set(core::InjuryEvent::kKind, 1);
+    hurt.Set(core::InjuryEvent::kInjuryCode, 3);
+    events.push_back(league_test::MakeEvent(core::InjuryEvent::kType, hurt));
   }
   for (int p : {1, 2}) {
     GoalSpec g;
@@ -201,6 +228,27 @@ TEST_F(MatchCycle, RecordedGameMergesIntoTheSeason) {
   EXPECT_EQ(line.Get(SkaterSeasonLine::fightsWon) + line.Get(SkaterSeasonLine::fightsLost) +
                 line.Get(SkaterSeasonLine::fightsDrawn),
             1);
+  EXPECT_EQ(line.Get(SkaterSeasonLine::powerPlayGoals), 1);
+  EXPECT_EQ(l.Get<SkaterSeasonLineTable>(slot::kSkaterSeasonLines)->FindByPlayer(other)->Get(SkaterSeasonLine::minorPenalties),
+            1);
+  // Special teams: the home side's chance and goal at home, the away side's penalty
+  // kill on the road.
+  using T = TeamSpecialTeams;
+  const TeamSpecialTeams& homeAfter = *special->FindByTeam(home);
+  const TeamSpecialTeams& awayAfter = *special->FindByTeam(away);
+  EXPECT_EQ(homeAfter.Get(T::homePowerPlayOpportunities) - homeBefore.Get(T::homePowerPlayOpportunities), 1);
+  EXPECT_EQ(homeAfter.Get(T::homePowerPlayGoals) - homeBefore.Get(T::homePowerPlayGoals), 1);
+  EXPECT_EQ(homeAfter.Get(T::roadPowerPlayGoals), homeBefore.Get(T::roadPowerPlayGoals));
+  EXPECT_EQ(awayAfter.Get(T::roadTimesShortHanded) - awayBefore.Get(T::roadTimesShortHanded), 1);
+  EXPECT_EQ(awayAfter.Get(T::roadPowerPlayGoalsAgainst) - awayBefore.Get(T::roadPowerPlayGoalsAgainst), 1);
+  // The five-day injury enters the season's list on the game's day.
+  auto* injuries = l.Get<SeasonInjuryTable>(slot::kSeasonInjuries);
+  EXPECT_EQ(injuries->GetCount(), injuriesBefore + 1);
+  const SeasonInjury* hurt = l.FindSeasonInjury(injured);
+  ASSERT_TRUE(hurt);
+  EXPECT_EQ(hurt->Get(SeasonInjury::length), 5);
+  EXPECT_EQ(hurt->Get(SeasonInjury::day), r.Get(ScheduleRecord::day));
+  EXPECT_EQ(hurt->Get(SeasonInjury::extra), 3);
   const TeamSeasonStats* standing = l.Get<TeamSeasonStatsTable>(slot::kStandings)->FindByTeam(home);
   ASSERT_TRUE(standing);
   EXPECT_EQ(standing->GamesPlayed(), 1);
