@@ -271,8 +271,13 @@ bool BuildArtProject(const std::string& projectPath, const std::string& outFolde
     options.defines = o.defines;
     options.sources = sources;
     std::vector<uint8_t> bytes;
+    LoosePicture picture;
+    if (IsLoosePicturePath(o.path)) options.picture = &picture;
     if (!BuildRecipeFile((fs::path(root) / o.recipe).string(), options, &bytes, error)) return false;
-    if (!WriteFileAtomically((fs::path(outFolder) / o.path).string(), bytes.data(), bytes.size(), error)) return false;
+    const std::string path = (fs::path(outFolder) / o.path).string();
+    if (options.picture ? !WriteLoosePicture(path, picture, error)
+                        : !WriteFileAtomically(path, bytes.data(), bytes.size(), error))
+      return false;
   }
   const std::string manifest = ManifestText(project);
   return WriteFileAtomically((fs::path(outFolder) / "art/manifest.txt").string(), manifest.data(), manifest.size(),

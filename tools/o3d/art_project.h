@@ -1,5 +1,6 @@
 #pragma once
-// The art project: every output of the art build (.o3d files from recipes) and the
+// The art project: every output of the art build (.o3d files from recipes, and
+// loose .tga and .png pictures from recipes holding one `picture`) and the
 // manifest that lists them by section, from one readable file.
 //
 //   # comment

@@ -51,6 +51,9 @@ class ChunkWriter {
   void String(std::string_view text);
   void Bytes(const void* data, size_t n) { out_.Bytes(data, n); }
   size_t Depth() const { return open_.size(); }
+  // The bytes written so far.
+  size_t Size() const { return out_.size(); }
+  const std::vector<uint8_t>& Written() const { return out_.bytes(); }
   // The bytes written; every chunk must be closed.
   std::vector<uint8_t> Take();
   // Set when a check failed (string too long, unbalanced chunks, size overflow).

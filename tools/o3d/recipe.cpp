@@ -9,33 +9,24 @@
 #include <string_view>
 
 #include "font_build.h"
+#include "pixel_font.h"
 #include "o3d_writer.h"
+#include "recipe_objects.h"
+#include "recipe_picture.h"
+#include "recipe_reader.h"
+#include "recipe_scene.h"
 
 namespace o3d {
+
+using recipe::Context;
+using recipe::RecipeReader;
+using recipe::Token;
+using recipe::Where;
+using recipe::ResolvePath;
+
 namespace {
 
-struct Token {
-  std::string text;
-  bool quoted = false;
-  bool newline = false;
-  int line = 0;
-  int column = 0;
-  int file = 0;  // index into the recipe's file names
-};
-
 constexpr int kMaxIncludeDepth = 16;
-
-// What every file of one build shares: the options, the file names for errors,
-// and the files read.
-struct Context {
-  const RecipeOptions* options;
-  std::vector<std::string> files;
-  std::vector<std::string> directories;
-};
-
-std::string Where(const Context& ctx, int file, int line, int column) {
-  return ctx.files[static_cast<size_t>(file)] + ":" + std::to_string(line) + ":" + std::to_string(column) + ": ";
-}
 
 // ${name} is replaced by the value given with -D; an unknown name is an error.
 bool Substitute(const Context& ctx, Token* tok, std::string* error) {
@@ -59,27 +50,6 @@ bool Substitute(const Context& ctx, Token* tok, std::string* error) {
 }
 
 bool Tokenise(Context& ctx, const std::string& text, int file, int depth, std::vector<Token>* out, std::string* error);
-
-// A path named in a recipe, resolved against the folder of the file naming it.
-// Absolute paths, and paths leaving the project's root, are refused.
-bool ResolvePath(const Context& ctx, int file, const std::string& path, std::string* resolved, std::string* why) {
-  namespace fs = std::filesystem;
-  if (path.empty() || fs::path(path).is_absolute() || path.find('\\') != std::string::npos) {
-    *why = "path '" + path + "' must be relative, with forward slashes";
-    return false;
-  }
-  const fs::path full = (fs::path(ctx.directories[static_cast<size_t>(file)]) / path).lexically_normal();
-  const std::string& root = ctx.options->root;
-  if (!root.empty()) {
-    const fs::path inside = fs::absolute(full).lexically_normal().lexically_relative(fs::absolute(root).lexically_normal());
-    if (inside.empty() || *inside.begin() == "..") {
-      *why = "path '" + path + "' leaves the project's folder";
-      return false;
-    }
-  }
-  *resolved = full.string();
-  return true;
-}
 
 bool TokeniseFile(Context& ctx, const Token& at, const std::string& path, int depth, std::vector<Token>* out,
                   std::string* error) {
@@ -184,9 +154,9 @@ bool Tokenise(Context& ctx, const std::string& text, int file, int depth, std::v
   return true;
 }
 
-class Parser {
+class Parser : public RecipeReader {
  public:
-  Parser(std::vector<Token> tokens, Context* ctx) : t_(std::move(tokens)), ctx_(ctx) {}
+  Parser(std::vector<Token> tokens, Context* ctx) : RecipeReader(std::move(tokens), ctx) {}
 
   bool Run(std::vector<uint8_t>* out, std::string* error) {
     ChunkWriter body;
@@ -197,11 +167,13 @@ class Parser {
         ++pos_;
         continue;
       }
+      const size_t before = body.Size(), statement = pos_;
       std::string word = Next().text;
       if (word == "texture" || word == "image") Picture(body, word == "texture" ? 0x3010 : 0x3040);
       else if (word == "material") Material(body);
       else if (word == "font") Font(body);
       else if (word == "sprite") Sprite(body);
+      else if (word == "picture") LoosePictureStatement();
       else if (word == "chunk") Chunk(body);
       else if (word == "hex") Hex(body);
       else if (word == "trailing") {
@@ -215,11 +187,15 @@ class Parser {
           ++pos_;
           rootSize = static_cast<uint32_t>(Number("size", 0xFFFFFFFF));
         }
-      } else
+      } else if (!recipe::ReadSceneStatement(word, *this, body, objects_))
         Fail("unknown statement '" + word + "'");
       if (ok_ && !AtLineEnd()) Fail("unexpected '" + Peek() + "'");
+      if (ok_) objects_.Scan(body.Written(), before, statement, *this);
     }
+    if (ok_) objects_.Finish(*this, ctx_->options->warnings);
     if (ok_ && !body.Error().empty()) Fail(body.Error());
+    if (ok_ && ctx_->options->picture && (pictures_ == 0 || body.Size() != 0))
+      FailAt(0, "the recipe of a loose picture holds one picture statement and nothing else");
     if (!ok_) {
       *error = error_;
       return false;
@@ -236,63 +212,6 @@ class Parser {
   }
 
  private:
-  const Token& Next() {
-    static const Token end{"", false, true, 0};
-    if (pos_ >= t_.size()) return end;
-    return t_[pos_++];
-  }
-  std::string Peek() const { return pos_ < t_.size() && !t_[pos_].newline ? t_[pos_].text : std::string(); }
-  bool AtLineEnd() const { return pos_ >= t_.size() || t_[pos_].newline; }
-  // The message names the file, line and column of the token just read.
-  void Fail(const std::string& message) {
-    if (!ok_) return;
-    ok_ = false;
-    const Token& at = t_[pos_ > 0 && pos_ <= t_.size() ? pos_ - 1 : (pos_ < t_.size() ? pos_ : t_.size() - 1)];
-    error_ = Where(*ctx_, at.file, at.line, at.column) + message;
-  }
-  // A file named by the token just read, resolved under the project's root.
-  bool Path(const std::string& path, std::string* resolved) {
-    const Token& at = t_[pos_ > 0 ? pos_ - 1 : 0];
-    std::string why;
-    if (!ResolvePath(*ctx_, at.file, path, resolved, &why)) {
-      Fail(why);
-      return false;
-    }
-    if (ctx_->options->sources) ctx_->options->sources->push_back(*resolved);
-    return true;
-  }
-  uint64_t Number(const char* what, uint64_t max) {
-    const Token& tok = Next();
-    char* end = nullptr;
-    uint64_t v = std::strtoull(tok.text.c_str(), &end, 0);
-    if (tok.text.empty() || tok.quoted || *end || v > max || tok.text[0] == '-') {
-      Fail(std::string("bad ") + what + " '" + tok.text + "'");
-      return 0;
-    }
-    return v;
-  }
-  float Float(const char* what) {
-    const Token& tok = Next();
-    char* end = nullptr;
-    float v = std::strtof(tok.text.c_str(), &end);
-    if (tok.text.empty() || *end) Fail(std::string("bad ") + what + " '" + tok.text + "'");
-    return v;
-  }
-  std::string Name(const char* what) {
-    const Token& tok = Next();
-    if (tok.newline || tok.text.empty()) Fail(std::string("missing ") + what);
-    if (tok.text.size() > 255) Fail(std::string(what) + " longer than 255 bytes");
-    if (tok.text.find('\0') != std::string::npos) Fail(std::string(what) + " holds a NUL byte");
-    return tok.text;
-  }
-  // 0xRRGGBB is opaque; 0xAARRGGBB carries its alpha.
-  uint32_t Colour() {
-    std::string text = Peek();
-    uint32_t v = static_cast<uint32_t>(Number("colour", 0xFFFFFFFF));
-    if (text.size() <= 8) v |= 0xFF000000u;
-    return v;
-  }
-
   void Picture(ChunkWriter& w, uint16_t id) {
     std::string name = Name("name");
     uint32_t flags = 0;
@@ -331,12 +250,26 @@ class Parser {
     if (ok_ && Source(sprite.name, 0, std::nullopt, &sprite.picture)) WriteSpriteChunk(w, sprite);
   }
 
-  // A pixel source: solid, checker, gradient, png or tga.
+  // A pixel source: solid, checker, gradient, glyphs, png or tga.
   bool Source(const std::string& name, uint32_t flags, std::optional<uint32_t> key, ImageRecord* out) {
+    int width = 0, height = 0;
+    std::vector<uint32_t> argb;
+    if (!Pixels(&width, &height, &argb)) return false;
+    if (key)
+      for (uint32_t& p : argb)
+        if ((p & 0xFFFFFF) == *key) p = *key;  // alpha 0
+    *out = Quantise(name, flags, width, height, argb);
+    return true;
+  }
+
+  // The pixels of a source, bottom row first.
+  bool Pixels(int* widthOut, int* heightOut, std::vector<uint32_t>* argbOut) {
     std::string source = Next().text;
     int width = 0, height = 0;
     std::vector<uint32_t> argb;
-    if (source == "png" || source == "tga") {
+    if (source == "glyphs") {
+      if (!recipe::ReadGlyphPicture(*this, &width, &height, &argb)) return false;
+    } else if (source == "png" || source == "tga") {
       std::string path = Name("image path"), resolved;
       if (!ok_ || !Path(path, &resolved)) return false;
       std::string err;
@@ -371,11 +304,23 @@ class Parser {
       }
     }
     if (!ok_) return false;
-    if (key)
-      for (uint32_t& p : argb)
-        if ((p & 0xFFFFFF) == *key) p = *key;  // alpha 0
-    *out = Quantise(name, flags, width, height, argb);
+    *widthOut = width;
+    *heightOut = height;
+    *argbOut = std::move(argb);
     return true;
+  }
+
+  // picture [bits 8|32] SOURCE: the pixels of a loose .tga or .png output.
+  void LoosePictureStatement() {
+    LoosePicture* picture = ctx_->options->picture;
+    if (!picture) return Fail("a picture makes a loose .tga or .png output of the project, not a .o3d file");
+    if (pictures_++) return Fail("one picture per loose output");
+    picture->bits = 32;
+    if (Accept("bits")) {
+      picture->bits = static_cast<int>(Number("bits", 32));
+      if (ok_ && picture->bits != 8 && picture->bits != 32) return Fail("bits are 8 or 32");
+    }
+    Pixels(&picture->width, &picture->height, &picture->argb);
   }
 
   void Material(ChunkWriter& w) {
@@ -402,7 +347,16 @@ class Parser {
     FontSpec spec;
     spec.name = Name("font name");
     spec.face = Name("face file");
-    spec.lineHeight = static_cast<int>(Number("line height", 1024));
+    // `pixel FILE SX SY [gap G]`: a pixel font scaled per axis.
+    std::optional<PixelFont> pixel;
+    PixelScale scale;
+    if (ok_ && spec.face == "pixel") {
+      pixel.emplace();
+      if (!recipe::ReadPixelFont(*this, &*pixel)) return;
+      if (!recipe::ReadPixelScale(*this, &scale)) return;
+    } else {
+      spec.lineHeight = static_cast<int>(Number("line height", 1024));
+    }
     const std::string kind = Next().text;
     if (!ok_) return;
     if (kind == "bitmap") spec.kind = FontKind::kBitmap;
@@ -438,8 +392,17 @@ class Parser {
     if (!ok_) return;
     FontRecord font;
     std::string err;
-    if (!RenderFont(spec, &font, &err)) return Fail(err);
-    if (ctx_->options->sources) ctx_->options->sources->push_back(FontDirectory() + "/" + spec.face);
+    if (pixel) {
+      if (!PixelFontRecord(*pixel, spec.name, scale, spec.kind == FontKind::kBitmap, spec.cover, &font, &err))
+        return Fail(err);
+      font.designWidth = spec.designWidth;
+      font.designHeight = spec.designHeight;
+      font.slant = spec.slant;
+      font.material = spec.material;
+    } else {
+      if (!RenderFont(spec, &font, &err)) return Fail(err);
+      if (ctx_->options->sources) ctx_->options->sources->push_back(FontDirectory() + "/" + spec.face);
+    }
     WriteFontChunk(w, font);
   }
   static bool IsFontOption(const std::string& word) {
@@ -524,12 +487,9 @@ class Parser {
   std::vector<uint8_t> trailing_;
 
  private:
-  std::vector<Token> t_;
-  Context* ctx_;
-  size_t pos_ = 0;
   int depth_ = 0;
-  bool ok_ = true;
-  std::string error_;
+  int pictures_ = 0;
+  recipe::ObjectTable objects_;
 };
 
 }  // namespace

@@ -24,6 +24,29 @@
 //     HEIGHT: line height in pixels; the face is scaled so its ascent plus descent fits
 //     bitmap: 32-bit white with anti-aliased alpha (screen text); image: 8-bit, index 0
 //     black and glyphs white in index 1 (image fonts). Default bytes 0x20-0xFF; design 640 480
+//   nodetree NAME {                                  # chunk 0x4140
+//     node NAME [geometry G] [push] [pop] [draw] [transform] [callback] [flags N]
+//          [at X Y Z] [angles X Y Z] ...               # angles in degrees
+//   }
+//   drawlist NAME {                                  # chunk 0x4100
+//     entry NAME [geometry G] [push] [pop] [multiply] [draw] [callback] [flags N]
+//           [at X Y Z | matrix R00 R01 R02 R10 ... R22 TX TY TZ] ...
+//   }
+//     Pushes and pops balance and nest at most 8 deep; `draw` needs a geometry.
+//   textureflip NAME material M { TEXTURE ... }      # chunk 0x4006
+//   vertexanim NAME geometry G [bounds X Y Z R] { frame X Y Z ... }   # chunk 0x400A;
+//     every frame holds the geometry's vertex count; bounds default to the sphere
+//     around every frame
+//   colouranim NAME geometry G first N { frame COLOUR ... }   # chunk 0x4040; first
+//     counted from 1 as the file counts it
+//   texcoordanim NAME geometry G first N { frame U V ... }    # chunk 0x4030; from 0
+//     Blocks must fit the geometry's vertex colours or texture coordinates.
+//   visibility NAME container TREE frames N { node NAME FRAMES... }  # chunk 0x4020;
+//     FRAMES: numbers and ranges such as 0-3 8 10-12, each below N
+//   group NAME frames N { member ANIMATION [loop|hold] [shift S] ... }  # chunk 0x4007
+//   Names refer to objects written earlier in the file (a later one is an error; one
+//   the file never defines is a warning); two objects of one section with the same
+//   uid are an error.
 //   chunk ID|NAME [size N] { TYPE VALUE ... chunk ... }   # any chunk, from fields
 //     TYPE: u8 u16 u32 f32 string hex
 //   hex "0011AA"                                     # raw bytes at this place
@@ -41,12 +64,22 @@ namespace o3d {
 // reads; a deeper file or recipe is refused with its depth.
 inline constexpr int kMaxChunkDepth = 64;
 
+// The pixels of a loose picture (a .tga or .png output of the project).
+struct LoosePicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> argb;  // 0xAARRGGBB, bottom row first
+  int bits = 32;               // 8: a 256-colour palette; 32: true colour
+};
+
 struct RecipeOptions {
   std::string name = "<recipe>";  // how errors name the recipe
   std::string directory = ".";    // where its relative paths start
   std::string root;               // paths may not leave this folder (empty: unbounded)
   std::map<std::string, std::string> defines;  // -D name=value
   std::vector<std::string>* sources = nullptr;  // gets every file read
+  std::vector<std::string>* warnings = nullptr;  // names the file does not define, ...
+  LoosePicture* picture = nullptr;  // set: the recipe makes a loose picture, not a .o3d file
 };
 
 // Builds the file a recipe describes; false with "name:line:column: message".
@@ -56,6 +89,12 @@ bool BuildRecipe(const std::string& text, const std::string& baseDirectory, std:
                  std::string* error);
 // Reads and builds a recipe file (named in errors by its path; sources gets it first).
 bool BuildRecipeFile(const std::string& path, RecipeOptions options, std::vector<uint8_t>* out, std::string* error);
+
+// Writes a loose picture as .tga (tTgaImageHandler, 8 or 32 bits) or .png (the PNG
+// writer, palette or RGBA), by the path's extension, through a temporary file.
+bool WriteLoosePicture(const std::string& path, const LoosePicture& picture, std::string* error);
+// Whether a project output is a loose picture (.tga or .png).
+bool IsLoosePicturePath(const std::string& path);
 
 // Reads a PNG or TGA file into ARGB pixels, bottom row first, through the
 // engine's readers (every PNG kind, grey and interlaced ones included).

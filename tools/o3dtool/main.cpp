@@ -1,6 +1,6 @@
 // o3dtool: builds .o3d art files from recipes, dumps them, and checks them with
 // the engine's own loaders.
-//   o3dtool build <recipe> -o <file.o3d> [-D name=value]...
+//   o3dtool build <recipe> -o <file.o3d|file.tga|file.png> [-D name=value]...
 //   o3dtool project <art.project> --out <folder> [--depfile <file>]
 //   o3dtool dump [--recipe] <file.o3d>
 //   o3dtool check <file.o3d>
@@ -38,7 +38,7 @@ struct Tracker : opal3d::tInventoryLoader {
 };
 
 constexpr const char* kUsage =
-    "usage: o3dtool build <recipe> -o <file.o3d> [-D name=value]...\n"
+    "usage: o3dtool build <recipe> -o <file.o3d|file.tga|file.png> [-D name=value]...\n"
     "       o3dtool project <art.project> --out <folder> [--depfile <file>]\n"
     "       o3dtool dump [--recipe] <file.o3d>\n"
     "       o3dtool check <file.o3d>\n"
@@ -62,10 +62,16 @@ int Build(const std::string& recipePath, const std::string& outPath, const std::
   const std::string folder = std::filesystem::path(recipePath).parent_path().string();
   options.root = folder.empty() ? "." : folder;
   options.defines = defines;
+  std::vector<std::string> warnings;
+  options.warnings = &warnings;
+  o3d::LoosePicture picture;
+  if (o3d::IsLoosePicturePath(outPath)) options.picture = &picture;
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!o3d::BuildRecipeFile(recipePath, options, &bytes, &error) ||
-      !o3d::WriteFileAtomically(outPath, bytes.data(), bytes.size(), &error)) {
+  const bool built = o3d::BuildRecipeFile(recipePath, options, &bytes, &error);
+  for (const std::string& w : warnings) std::fprintf(stderr, "o3dtool: %s\n", w.c_str());
+  if (!built || (options.picture ? !o3d::WriteLoosePicture(outPath, picture, &error)
+                                 : !o3d::WriteFileAtomically(outPath, bytes.data(), bytes.size(), &error))) {
     std::fprintf(stderr, "o3dtool: %s\n", error.c_str());
     return 2;
   }
