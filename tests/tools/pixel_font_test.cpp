@@ -3,6 +3,7 @@
 // the `pixel` font source, and loose .tga/.png outputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -218,7 +219,11 @@ TEST(PixelFont, PictureRecipesAreRefusedWithTheirPlace) {
 TEST(ArtProject, LoosePicturesAreWrittenAsTgaAndPngOfTheSamePixels) {
   support::ScratchDir scratch;
   std::ofstream(scratch / "art.project") << "output art/a.tga c.recipe\noutput art/b.png c.recipe\n"
-                                            "output art/c8.tga c8.recipe\noutput art/c8.png c8.recipe\n";
+                                            "output art/c8.tga c8.recipe\noutput art/c8.png c8.recipe\n"
+                                            "output art/g.png g.recipe\n";
+  fs::create_directories(scratch / "fonts");
+  std::ofstream(scratch / "fonts/f.txt") << "rows 1\nglyph A 1\n#\n";
+  std::ofstream(scratch / "g.recipe") << "picture glyphs fonts/f.txt 3 1 { A 1 1 }\n";
   std::ofstream(scratch / "c.recipe") << "picture checker 6 4 2 0x80FF0000 0x0000FF\n";
   std::ofstream(scratch / "c8.recipe") << "picture bits 8 gradient 3 300 0x000000 0xFFFFFF\n";
   std::vector<std::string> sources;
@@ -244,5 +249,11 @@ TEST(ArtProject, LoosePicturesAreWrittenAsTgaAndPngOfTheSamePixels) {
     const int top = static_cast<int>(argb[299 * 3] & 0xFF);
     EXPECT_GE(top, 250) << name;
   }
+  int w = 0, h = 0;
+  std::vector<uint32_t> glyphs;
+  ASSERT_TRUE(o3d::ReadPictureFile((scratch / "out/art/g.png").string(), &w, &h, &glyphs, &error)) << error;
+  EXPECT_EQ(glyphs, (std::vector<uint32_t>{0xFF000000, 0xFFFFFFFF, 0xFF000000}));
+  // The pixel font is a source of the build, as the recipes are.
+  EXPECT_NE(std::find(sources.begin(), sources.end(), (scratch / "fonts/f.txt").string()), sources.end());
   EXPECT_FALSE(fs::exists(scratch / "out/art/a.tga.tmp"));
 }

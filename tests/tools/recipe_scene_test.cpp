@@ -200,6 +200,10 @@ TEST(Recipe, SceneStatementsLoadAsTheObjectsTheyDescribe) {
     std::vector<uint8_t> bytes;
     std::string error;
     ASSERT_TRUE(Build(kScene + c.text, &bytes, &error)) << error;
+    // The dumped recipe rebuilds the same bytes.
+    std::vector<uint8_t> again;
+    ASSERT_TRUE(Build(o3d::DumpRecipe(bytes), &again, &error)) << error;
+    EXPECT_EQ(again, bytes);
     EngineScope engine;
     ASSERT_TRUE(engine.Load(bytes));
     c.check(engine);

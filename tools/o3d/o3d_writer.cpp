@@ -782,12 +782,19 @@ std::vector<uint32_t> MedianCut(std::vector<Colour> colours, size_t target) {
 
 ImageRecord Quantise(const std::string& name, uint32_t flags, int width, int height,
                      const std::vector<uint32_t>& argb) {
+  return Quantise(name, flags, width, height, argb, QuantiseOptions{});
+}
+
+ImageRecord Quantise(const std::string& name, uint32_t flags, int width, int height,
+                     const std::vector<uint32_t>& argb, const QuantiseOptions& options) {
   ImageRecord out;
   out.name = name;
   out.flags = flags;
   out.width = static_cast<uint16_t>(width);
   out.height = static_cast<uint16_t>(height);
   const size_t count = static_cast<size_t>(width) * height;
+  const std::optional<uint32_t> key = options.keyIndex0;
+  auto isKey = [&](uint32_t p) { return key && (p >> 24) != 0 && (p & 0xFFFFFF) == *key; };
   bool transparent = false, partial = false;
   std::map<uint32_t, uint32_t> counts;  // visible RGB -> pixels
   std::vector<uint32_t> firstSeen;
@@ -798,31 +805,47 @@ ImageRecord Quantise(const std::string& name, uint32_t flags, int width, int hei
       transparent = true;
       continue;
     }
+    if (isKey(argb[i])) continue;
     uint32_t rgb = argb[i] & 0xFFFFFF;
     if (counts[rgb]++ == 0) firstSeen.push_back(rgb);
   }
-  const size_t room = transparent ? 255 : 256;
+  const size_t limit = std::clamp<size_t>(options.colours, 1, 256);
+  const size_t reserved = (transparent ? 1 : 0) + (key ? 1 : 0);
+  const size_t room = limit > reserved ? limit - reserved : 1;
   std::vector<uint32_t> palette;
-  if (firstSeen.size() <= room) {
-    palette = firstSeen;
+  size_t firstChoice = 0;  // entries below it are never chosen for ordinary colours
+  if (options.shared) {
+    palette = *options.shared;
+    if (palette.empty()) palette.push_back(0);
+    if (key) firstChoice = 1;
   } else {
-    std::vector<Colour> colours;
-    for (auto [rgb, n] : counts) colours.push_back(Colour{rgb, n});
-    palette = MedianCut(std::move(colours), room);
+    if (firstSeen.size() <= room) {
+      palette = firstSeen;
+    } else {
+      std::vector<Colour> colours;
+      for (auto [rgb, n] : counts) colours.push_back(Colour{rgb, n});
+      palette = MedianCut(std::move(colours), room);
+    }
+    if (key) {
+      palette.insert(palette.begin(), *key);
+      firstChoice = 1;
+    }
   }
+  // The last entry stays free for the transparent index 255.
+  const size_t choices = transparent ? std::min<size_t>(palette.size(), 255) : std::min<size_t>(palette.size(), 256);
   std::map<uint32_t, uint8_t> index;
   auto nearest = [&](uint32_t rgb) -> uint8_t {
     auto it = index.find(rgb);
     if (it != index.end()) return it->second;
-    int best = 0;
+    size_t best = std::min(firstChoice, choices - 1);
     int64_t bestDistance = INT64_MAX;
-    for (size_t p = 0; p < palette.size(); ++p) {
+    for (size_t p = firstChoice; p < choices; ++p) {
       int64_t d = 0;
       for (int c = 0; c < 3; ++c) {
         int64_t diff = Channel(rgb, c) - Channel(palette[p], c);
         d += diff * diff;
       }
-      if (d < bestDistance) bestDistance = d, best = static_cast<int>(p);
+      if (d < bestDistance) bestDistance = d, best = p;
     }
     index[rgb] = static_cast<uint8_t>(best);
     return static_cast<uint8_t>(best);
@@ -833,7 +856,40 @@ ImageRecord Quantise(const std::string& name, uint32_t flags, int width, int hei
   palette.resize(size_t{1} << out.paletteBits, 0);
   out.palette = palette;
   out.pixels.resize(count);
-  for (size_t i = 0; i < count; ++i) out.pixels[i] = (argb[i] >> 24) == 0 ? 255 : nearest(argb[i] & 0xFFFFFF);
+  // Errors carried to the pixels not yet mapped (dithering), per channel.
+  std::vector<std::array<int32_t, 3>> error(options.dither ? count : 0, {0, 0, 0});
+  for (size_t i = 0; i < count; ++i) {
+    if ((argb[i] >> 24) == 0) {
+      out.pixels[i] = 255;
+      continue;
+    }
+    if (isKey(argb[i])) {
+      out.pixels[i] = 0;
+      continue;
+    }
+    uint32_t rgb = argb[i] & 0xFFFFFF;
+    if (!options.dither) {
+      out.pixels[i] = nearest(rgb);
+      continue;
+    }
+    int32_t want[3];
+    uint32_t wanted = 0;
+    for (int c = 0; c < 3; ++c) {
+      want[c] = std::clamp<int32_t>(Channel(rgb, c) + error[i][static_cast<size_t>(c)] / 16, 0, 255);
+      wanted |= static_cast<uint32_t>(want[c]) << (16 - 8 * c);
+    }
+    const uint8_t chosen = nearest(wanted);
+    out.pixels[i] = chosen;
+    const size_t x = i % static_cast<size_t>(width);
+    const bool right = x + 1 < static_cast<size_t>(width), left = x > 0, below = i + width < count;
+    for (int c = 0; c < 3; ++c) {
+      const int32_t e = want[c] - Channel(palette[chosen], c);
+      if (right) error[i + 1][static_cast<size_t>(c)] += e * 7;
+      if (below && left) error[i + width - 1][static_cast<size_t>(c)] += e * 3;
+      if (below) error[i + width][static_cast<size_t>(c)] += e * 5;
+      if (below && right) error[i + width + 1][static_cast<size_t>(c)] += e;
+    }
+  }
   if (partial) {
     out.alpha.resize(count);
     for (size_t i = 0; i < count; ++i) out.alpha[i] = static_cast<uint8_t>(argb[i] >> 24);

@@ -319,6 +319,23 @@ void WriteMaterialChunk(ChunkWriter& w, const MaterialRecord& material);
 ImageRecord Quantise(const std::string& name, uint32_t flags, int width, int height,
                      const std::vector<uint32_t>& argb);
 
+// Per-image choices of the quantiser.
+struct QuantiseOptions {
+  // At most this many palette entries (1 to 256), the key's and the transparent
+  // index 255 included; the palette bits shrink to fit when nothing is transparent.
+  size_t colours = 256;
+  // Map onto this palette (0xRRGGBB, as another image's record holds it) instead of
+  // making one: images that share a palette.
+  const std::vector<uint32_t>* shared = nullptr;
+  // The key colour (0xRRGGBB) takes palette index 0 and no other colour does: the
+  // engine's colour key (image flag 1) hides index 0.
+  std::optional<uint32_t> keyIndex0;
+  // Floyd-Steinberg error diffusion, in storage order, when colours are merged.
+  bool dither = false;
+};
+ImageRecord Quantise(const std::string& name, uint32_t flags, int width, int height,
+                     const std::vector<uint32_t>& argb, const QuantiseOptions& options);
+
 // Blend factor names of the render-driver interface ("ONE", "INV_SRC_ALPHA"...).
 std::optional<uint32_t> BlendFromName(std::string_view name);
 const char* BlendName(uint32_t code);

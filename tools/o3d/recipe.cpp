@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -212,10 +213,14 @@ class Parser : public RecipeReader {
   }
 
  private:
+  // texture|image NAME [flags N] [key COLOUR [as key|onebit]] [colours N] [palette IMAGE]
+  //               [dither] SOURCE
   void Picture(ChunkWriter& w, uint16_t id) {
     std::string name = Name("name");
     uint32_t flags = 0;
     std::optional<uint32_t> key;
+    bool onebit = false;
+    QuantiseOptions quantise;
     for (;;) {
       std::string opt = Peek();
       if (opt == "flags") {
@@ -223,11 +228,35 @@ class Parser : public RecipeReader {
         flags = static_cast<uint32_t>(Number("flags", 0xFFFFFFFF));
       } else if (opt == "key") {
         ++pos_;
-        key = static_cast<uint32_t>(Number("key", 0xFFFFFF));
+        const uint32_t colour = static_cast<uint32_t>(Number("key", 0xFFFFFF));
+        if (Accept("as")) {
+          const std::string mode = Next().text;
+          if (mode == "key") quantise.keyIndex0 = colour, flags |= 1;
+          else if (mode == "onebit") key = colour, onebit = true, flags |= 2;
+          else return Fail("key is 'as key' (flag 1, index 0) or 'as onebit' (flag 2, one-bit alpha)");
+        } else {
+          key = colour;
+        }
+      } else if (opt == "colours") {
+        ++pos_;
+        quantise.colours = static_cast<size_t>(Number("colours", 256));
+        if (ok_ && quantise.colours < 2) return Fail("colours are 2 to 256");
+      } else if (opt == "palette") {
+        ++pos_;
+        const std::string other = Name("image name");
+        const auto found = palettes_.find(other);
+        if (ok_ && found == palettes_.end()) return Fail("no image or texture '" + other + "' before this one");
+        if (ok_) quantise.shared = &found->second;
+      } else if (opt == "dither") {
+        ++pos_;
+        quantise.dither = true;
       } else break;
     }
+    if (!ok_) return;
     ImageRecord image;
-    if (Source(name, flags, key, &image)) WriteImageChunk(w, id, image);
+    if (!Source(name, flags, key, &image, quantise, onebit)) return;
+    palettes_[name] = image.palette;
+    WriteImageChunk(w, id, image);
   }
 
   // sprite NAME [design W H] [material NAME] SOURCE
@@ -251,14 +280,18 @@ class Parser : public RecipeReader {
   }
 
   // A pixel source: solid, checker, gradient, glyphs, png or tga.
-  bool Source(const std::string& name, uint32_t flags, std::optional<uint32_t> key, ImageRecord* out) {
+  // onebit: every alpha becomes 0 or 255 (below 128: 0).
+  bool Source(const std::string& name, uint32_t flags, std::optional<uint32_t> key, ImageRecord* out,
+              const QuantiseOptions& quantise = {}, bool onebit = false) {
     int width = 0, height = 0;
     std::vector<uint32_t> argb;
     if (!Pixels(&width, &height, &argb)) return false;
     if (key)
       for (uint32_t& p : argb)
         if ((p & 0xFFFFFF) == *key) p = *key;  // alpha 0
-    *out = Quantise(name, flags, width, height, argb);
+    if (onebit)
+      for (uint32_t& p : argb) p = (p >> 24) < 128 ? (p & 0xFFFFFF) : (p | 0xFF000000u);
+    *out = Quantise(name, flags, width, height, argb, quantise);
     return true;
   }
 
@@ -489,6 +522,7 @@ class Parser : public RecipeReader {
  private:
   int depth_ = 0;
   int pictures_ = 0;
+  std::map<std::string, std::vector<uint32_t>> palettes_;  // of the images written so far
   recipe::ObjectTable objects_;
 };
 

@@ -11,15 +11,29 @@
 //   Paths (include, png, tga) are relative to the file naming them and stay inside
 //   the project's folder.
 //
-//   texture NAME [flags N] [key 0xRRGGBB] SOURCE     # chunk 0x3010
-//   image NAME [flags N] [key 0xRRGGBB] SOURCE       # chunk 0x3040
+//   texture NAME [OPTIONS] SOURCE                    # chunk 0x3010
+//   image NAME [OPTIONS] SOURCE                      # chunk 0x3040
+//     OPTIONS: flags N
+//            | key 0xRRGGBB        the colour made transparent (alpha plane, index 255)
+//            | key 0xRRGGBB as key     the colour takes index 0 alone; flag 1 (colour key)
+//            | key 0xRRGGBB as onebit  transparent, every alpha 0 or 255; flag 2
+//            | colours N           at most N palette entries (2 to 256)
+//            | palette IMAGE       the palette of an image or texture written before
+//            | dither              error diffusion where colours are merged (off by default)
 //     SOURCE: solid W H COLOUR | checker W H CELL COLOUR COLOUR
 //           | gradient W H BOTTOM TOP | png PATH | tga PATH (paths relative to the recipe)
+//           | glyphs FONT W H [scale SX SY [gap G]] [ink COLOUR] [paper COLOUR] { C X WIDTH ... }
+//             (a pixel font's glyphs centred in fixed cells; C a character, space or 0xNN)
+//   picture [bits 8|32] SOURCE                       # a loose .tga/.png output's pixels; such a
+//                                                    # recipe holds this statement only
 //   sprite NAME [design W H] [material NAME] SOURCE  # chunk 0x3041 (design 640 480)
 //   material NAME [flags N] [colour 0xRRGGBB] [texture NAME] [transparency PERCENT]
 //            [blend SOURCE DEST]                     # factor names such as SRC_ALPHA
 //   font NAME FACE HEIGHT bitmap|image [bytes 0x20-0x7E 0xA0 ...] [design W H] [slant S]
 //        [material NAME]                             # chunk 0x3060, rendered with FreeType
+//   font NAME pixel FILE SX SY [gap G] bitmap|image [OPTIONS as above]   # a pixel font's
+//        glyphs, each dot SX x SY pixels (the last G columns and rows dark); cells are
+//        the glyph plus one dot wide, the rows plus one high
 //     FACE: a TrueType file in the font folder (GLACIER_FONT_DIR), by base name
 //     HEIGHT: line height in pixels; the face is scaled so its ascent plus descent fits
 //     bitmap: 32-bit white with anti-aliased alpha (screen text); image: 8-bit, index 0

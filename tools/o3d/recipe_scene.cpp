@@ -288,6 +288,8 @@ void Visibility(RecipeReader& r, ChunkWriter& w, ObjectTable& objects) {
     t.node = r.Name("node name");
     if (r.Ok() && tree && std::find(tree->nodes.begin(), tree->nodes.end(), t.node) == tree->nodes.end())
       return r.Fail("node tree " + a.container + " has no node '" + t.node + "'");
+    for (const VisibilityTrackRecord& other : a.tracks)
+      if (other.node == t.node) return r.Fail("node '" + t.node + "' twice in " + a.name);
     while (r.Ok() && !r.AtLineEnd() && r.Peek() != "}") {
       const std::string text = r.Next().text;
       uint32_t first = 0, last = 0;
@@ -298,6 +300,7 @@ void Visibility(RecipeReader& r, ChunkWriter& w, ObjectTable& objects) {
     }
     a.tracks.push_back(std::move(t));
   });
+  if (r.Ok() && a.tracks.size() > 0x7FFF) return r.Fail("more than 32767 nodes in " + a.name);
   std::string error;
   if (r.Ok()) Written(r, WriteVisibilityAnimationChunk(w, a, &error), error);
 }
