@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <unordered_map>
 #include <string>
 
 #include "opal3d/names.h"
@@ -211,6 +212,16 @@ void ChunkWriter::String(std::string_view text) {
   }
   out_.U8(static_cast<uint8_t>(text.size()));
   out_.Bytes(text.data(), text.size());
+}
+
+bool ChunkWriter::Splice(size_t at, size_t length, const std::vector<uint8_t>& bytes) {
+  if (!open_.empty() || at > out_.size() || length > out_.size() - at) return false;
+  std::vector<uint8_t> all = out_.Take();
+  all.erase(all.begin() + static_cast<std::ptrdiff_t>(at), all.begin() + static_cast<std::ptrdiff_t>(at + length));
+  all.insert(all.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin(), bytes.end());
+  out_ = core::ByteWriter();
+  out_.Bytes(all.data(), all.size());
+  return true;
 }
 
 std::vector<uint8_t> ChunkWriter::Take() {
@@ -796,7 +807,7 @@ ImageRecord Quantise(const std::string& name, uint32_t flags, int width, int hei
   const std::optional<uint32_t> key = options.keyIndex0;
   auto isKey = [&](uint32_t p) { return key && (p >> 24) != 0 && (p & 0xFFFFFF) == *key; };
   bool transparent = false, partial = false;
-  std::map<uint32_t, uint32_t> counts;  // visible RGB -> pixels
+  std::unordered_map<uint32_t, uint32_t> counts;  // visible RGB -> pixels (looked up only)
   std::vector<uint32_t> firstSeen;
   for (size_t i = 0; i < count; ++i) {
     uint32_t a = argb[i] >> 24;
@@ -823,7 +834,8 @@ ImageRecord Quantise(const std::string& name, uint32_t flags, int width, int hei
       palette = firstSeen;
     } else {
       std::vector<Colour> colours;
-      for (auto [rgb, n] : counts) colours.push_back(Colour{rgb, n});
+      for (uint32_t rgb : firstSeen) colours.push_back(Colour{rgb, counts[rgb]});
+      std::sort(colours.begin(), colours.end(), [](const Colour& a, const Colour& b) { return a.rgb < b.rgb; });
       palette = MedianCut(std::move(colours), room);
     }
     if (key) {
@@ -833,7 +845,7 @@ ImageRecord Quantise(const std::string& name, uint32_t flags, int width, int hei
   }
   // The last entry stays free for the transparent index 255.
   const size_t choices = transparent ? std::min<size_t>(palette.size(), 255) : std::min<size_t>(palette.size(), 256);
-  std::map<uint32_t, uint8_t> index;
+  std::unordered_map<uint32_t, uint8_t> index;
   auto nearest = [&](uint32_t rgb) -> uint8_t {
     auto it = index.find(rgb);
     if (it != index.end()) return it->second;

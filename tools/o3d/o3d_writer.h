@@ -54,6 +54,10 @@ class ChunkWriter {
   // The bytes written so far.
   size_t Size() const { return out_.size(); }
   const std::vector<uint8_t>& Written() const { return out_.bytes(); }
+  // Replaces `length` bytes at `at` with others; only outside every open chunk
+  // (a skin rewrites a mesh written earlier). False when a chunk is open or the
+  // range is not inside what was written.
+  bool Splice(size_t at, size_t length, const std::vector<uint8_t>& bytes);
   // The bytes written; every chunk must be closed.
   std::vector<uint8_t> Take();
   // Set when a check failed (string too long, unbalanced chunks, size overflow).

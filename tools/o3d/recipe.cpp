@@ -15,6 +15,7 @@
 #include "recipe_objects.h"
 #include "recipe_picture.h"
 #include "recipe_reader.h"
+#include "recipe_mesh.h"
 #include "recipe_scene.h"
 
 namespace o3d {
@@ -188,10 +189,14 @@ class Parser : public RecipeReader {
           ++pos_;
           rootSize = static_cast<uint32_t>(Number("size", 0xFFFFFFFF));
         }
-      } else if (!recipe::ReadSceneStatement(word, *this, body, objects_))
+      } else if (!recipe::ReadSceneStatement(word, *this, body, objects_) &&
+                 !recipe::ReadMeshStatement(word, *this, body, objects_, meshes_))
         Fail("unknown statement '" + word + "'");
       if (ok_ && !AtLineEnd()) Fail("unexpected '" + Peek() + "'");
-      if (ok_) objects_.Scan(body.Written(), before, statement, *this);
+      // A skin rewrites an earlier mesh and so moves this statement's chunks.
+      const std::ptrdiff_t moved = meshes_.TakeShift();
+      if (ok_)
+        objects_.Scan(body.Written(), static_cast<size_t>(static_cast<std::ptrdiff_t>(before) + moved), statement, *this);
     }
     if (ok_) objects_.Finish(*this, ctx_->options->warnings);
     if (ok_ && !body.Error().empty()) Fail(body.Error());
@@ -524,6 +529,7 @@ class Parser : public RecipeReader {
   int pictures_ = 0;
   std::map<std::string, std::vector<uint32_t>> palettes_;  // of the images written so far
   recipe::ObjectTable objects_;
+  recipe::MeshStore meshes_;
 };
 
 }  // namespace

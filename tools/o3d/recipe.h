@@ -61,6 +61,26 @@
 //   Names refer to objects written earlier in the file (a later one is an error; one
 //   the file never defines is a warning); two objects of one section with the same
 //   uid are an error.
+//   geometry NAME { STATEMENT... } | geometry NAME STATEMENT...   # chunk 0x3000
+//     material NAME                                  # faces and primitives below use it
+//     vertex X Y Z [normal X Y Z] [colour C]         # normals, colours: all vertices or none
+//     uv U V
+//     face V[/T] V[/T] V[/T] [V[/T]]                 # indices from 0 over the whole mesh
+//     obj "file.obj" [mirror z]                      # OBJ import (obj_import.h)
+//     box SX SY SZ [at X Y Z] | grid W D COLUMNS ROWS [at X Y Z]
+//     | cylinder RADIUS HEIGHT SIDES [at X Y Z]      # primitives with uv
+//     Material lists, the box and the sphere are computed.
+//   skeleton NAME [geometry NAME] {                  # chunk 0x4120
+//     joint NAME [parent NAME] [position X Y Z] [angles X Y Z] [flags N]
+//     remap N...                                     # logical index -> joint
+//     skin groups | skin JOINT VERTICES...           # VERTICES such as 0-3 8 10-12
+//   }
+//   animation NAME target SKELETON [kind 0|1|2] frames N {   # chunk 0x4200
+//     rotation|position JOINT vector|short|packed|component x|y|z
+//       FRAME: VALUES                                # one line per key, frames rising
+//     rotation|position JOINT constant X Y Z
+//   }
+//     Angles (joint angles, rotation values) are degrees.
 //   chunk ID|NAME [size N] { TYPE VALUE ... chunk ... }   # any chunk, from fields
 //     TYPE: u8 u16 u32 f32 string hex
 //   hex "0011AA"                                     # raw bytes at this place

@@ -86,6 +86,15 @@ void Describe(uint16_t id, core::ByteReader& r, RecipeObject* o) {
       r.U32();
       o->frames = r.U32();
       break;
+    case 0x4120:
+      r.U16();
+      ReadString(r);
+      SubChunks(r, [&](uint16_t sub, core::ByteReader& s) {
+        if (sub == 0x4121) o->nodes.push_back(ReadString(s));
+        if (sub == 0x4123)
+          for (uint32_t n = s.U32(); n > 0 && s.ok() && s.remaining() >= 4; --n) o->remap.push_back(s.U32());
+      });
+      break;
     case 0x4140: {
       const uint16_t n = r.U16();
       for (uint16_t i = 0; i < n && r.ok() && r.remaining() >= 6; ++i) {
@@ -156,6 +165,20 @@ const RecipeObject* ObjectTable::Refer(Section section, const std::string& name,
     if (o.section == section && o.name == name) return &o;
   misses_.push_back(Miss{section, name, token});
   return nullptr;
+}
+
+const RecipeObject* ObjectTable::Find(Section section, const std::string& name) const {
+  for (const RecipeObject& o : objects_)
+    if (o.section == section && o.name == name) return &o;
+  return nullptr;
+}
+
+void ObjectTable::Resize(Section section, const std::string& name, uint32_t vertices, uint32_t colours) {
+  for (RecipeObject& o : objects_)
+    if (o.section == section && o.name == name) {
+      o.vertices = vertices;
+      o.colours = colours;
+    }
 }
 
 void ObjectTable::Finish(RecipeReader& r, std::vector<std::string>* warnings) const {

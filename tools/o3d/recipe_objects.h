@@ -27,8 +27,10 @@ struct RecipeObject {
   uint32_t vertices = 0, texCoords = 0, colours = 0;
   // Animations: their frames, when the chunk says.
   std::optional<uint32_t> frames;
-  // Node trees: the nodes' names.
+  // Node trees and skeletons: the nodes' (joints') names; skeletons: the remap table
+  // (empty: the identity).
   std::vector<std::string> nodes;
+  std::vector<uint32_t> remap;
 };
 
 class ObjectTable {
@@ -39,6 +41,10 @@ class ObjectTable {
   // The object of that section and name written so far, else null. A miss is kept
   // and judged at the end: an error when the name is defined later, else a warning.
   const RecipeObject* Refer(Section section, const std::string& name, size_t token);
+  // The object of that section and name written so far, else null (no miss kept).
+  const RecipeObject* Find(Section section, const std::string& name) const;
+  // A geometry rewritten in place (a skin) takes its new counts.
+  void Resize(Section section, const std::string& name, uint32_t vertices, uint32_t colours);
   // After the last statement: forward references fail the reader; names defined
   // nowhere in the file go to warnings (when given).
   void Finish(RecipeReader& r, std::vector<std::string>* warnings) const;
