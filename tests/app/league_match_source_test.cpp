@@ -157,9 +157,8 @@ TEST_F(LeagueMatchSource, GameRecordsAgreeWithTheLeaguesAccessors) {
       for (const Pair& p : pairs) {
         const int field = star.skater != nullptr ? p.skater : p.goalie;
         if (field < 0) continue;
-        const std::int32_t expected =
-            star.skater != nullptr ? star.skater->Get(static_cast<GameSkater::Field>(field))
-                                   : star.goalie->Get(static_cast<GameGoalie::Field>(field));
+        const std::int32_t expected = star.skater != nullptr ? star.skater->Get(static_cast<GameSkater::Field>(field))
+                                                             : star.goalie->Get(static_cast<GameGoalie::Field>(field));
         EXPECT_EQ(r.Value(p.game), expected) << "word " << int{p.game.word} << " bit " << int{p.game.bit};
         ++checked;
       }

@@ -10,8 +10,8 @@ int HeaderPeriodMinutes(int minutes) { return std::clamp((minutes + 2) / 5 * 5, 
 
 }  // namespace
 
-bool PrepareExhibitionTables(league::LeagueManager& manager, int away, int home, int period_minutes,
-                             bool line_changes, std::string& error) {
+bool PrepareExhibitionTables(league::LeagueManager& manager, int away, int home, int period_minutes, bool line_changes,
+                             std::string& error) {
   league::League& l = manager.league();
   if (l.mode == league::LeagueMode::kEmpty) {
     const int status = manager.NewLeague();
@@ -33,8 +33,8 @@ bool PrepareExhibitionTables(league::LeagueManager& manager, int away, int home,
     }
   }
   if (!manager.SetupExhibitionGame(away, home, HeaderPeriodMinutes(period_minutes), line_changes)) {
-    error = "the exhibition of team " + std::to_string(away) + " at team " + std::to_string(home) +
-            " could not be set up";
+    error =
+        "the exhibition of team " + std::to_string(away) + " at team " + std::to_string(home) + " could not be set up";
     return false;
   }
   return true;

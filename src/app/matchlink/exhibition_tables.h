@@ -13,8 +13,8 @@ namespace matchlink {
 // records the period length nearest to period_minutes among 5, 10, 15 and 20. False
 // with a message, the league left as it was, when the database is missing, the league
 // is in another mode or a team is not in the database.
-bool PrepareExhibitionTables(league::LeagueManager& manager, int away, int home, int period_minutes,
-                             bool line_changes, std::string& error);
+bool PrepareExhibitionTables(league::LeagueManager& manager, int away, int home, int period_minutes, bool line_changes,
+                             std::string& error);
 
 // After the match: the database read again and the exhibition copies dropped (mode
 // 3 to 1). False when the league is not set up for an exhibition.

@@ -18,9 +18,7 @@
 
 namespace matchlink {
 
-class LeagueMatchSource final : public game::MatchLeague,
-                                public game::LeagueRules,
-                                public league::TeamClockSource {
+class LeagueMatchSource final : public game::MatchLeague, public game::LeagueRules, public league::TeamClockSource {
  public:
   explicit LeagueMatchSource(const league::League& league) : league_(league) {}
 
