@@ -68,6 +68,7 @@ enum EventType : std::uint32_t {
   kEvtPowerPlayEnded = 48,
   kEvtPenalties = 49,
   kEvtPenalizedPlayer = 50,  // the flags byte names a player sent to the box
+  kEvtPenaltyAssessed = 51,  // a delayed penalty: flags bit 0 is the offending side
   kEvtGoal = 52,
   kEvtFightEnd = 54,
   kEvtWristShotButton = 88,  // the wrist-shot button went down outside live play
@@ -94,6 +95,7 @@ enum EventType : std::uint32_t {
   kEvtPeriodEnd = 114,       // flags bit 0: the game is decided
   kEvtPuckOutOfPlay = 115,
   kEvtZoneEntry = 116,  // the carried puck moves into another rink zone (ZoneEntryEvent below)
+  kEvtBackFromBox = 119,  // slots byte 0: the roster index; flags bit 0: the side
   kEvtPenaltyShotAwarded = 120,
   kEvtShotEnded = 121,
   kEvtLocalMatchStarts = 122,
@@ -113,6 +115,16 @@ enum EventType : std::uint32_t {
   kEvtGameOver = 177,   // team 1 when tied; flags bit 0 when side 0 did not win
   kEvtReplayClipEndScript = 193,
   kEvtSkipGameEnd = 199,  // a player skips the wait after the deciding period end
+  // The coaching panels; team is the match side. 200: param6 bytes 0-2 are the first
+  // unit of the menu, the chosen unit and the chosen pair; 201: the menu column, the
+  // chosen unit and pair; 203 and 204: param6 byte 0 is the strategy level shown, and
+  // 203's flags bit 0 is 1 when a human opened the menu.
+  kEvtLineChangeProposed = 200,
+  kEvtLineChangeMade = 201,
+  kEvtLineChangeFinished = 202,
+  kEvtStrategyProposed = 203,
+  kEvtStrategySelection = 204,
+  kEvtStrategyFinished = 205,
   kEvtWipeFinished = 194,
   kEvtMatchLoading = 214,
   kEvtPassEnded = 215,

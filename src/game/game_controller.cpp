@@ -261,6 +261,8 @@ void GameController::ThinkPass() {
   g_Teams[1]->TeamThink();
   g_Teams[0]->AIStep();
   g_Teams[1]->AIStep();
+  g_Teams[0]->CoachMenus();
+  g_Teams[1]->CoachMenus();
   g_GoalNets->ClearContacts();
   if (referee != nullptr) {
     const bool stays = referee->activity != nullptr && referee->activity(*referee) != 0 && !referee->IsDone();

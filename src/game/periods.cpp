@@ -70,6 +70,12 @@ void GameController::StartGame() {
     PostGameEvent(core::kEvtGameIntro, 0, nullptr, 0);
   PostGameEvent(core::kEvtGameStart, 0, nullptr, 0);
   ResetFights();
+  // The teams' own period start runs from the second period on: the coaches choose
+  // their first strategy here.
+  if (!core::IsNetClient()) {
+    g_Teams[0]->ChooseStrategyByScore();
+    g_Teams[1]->ChooseStrategyByScore();
+  }
   // The period clock stays stopped until the first faceoff.
 }
 
@@ -236,8 +242,8 @@ void GameController::UpdatePowerPlayTime() {
 void GameController::PostPenaltyCall() {
   GameEvent* event = PostGameEvent(core::kEvtPenalties, 0, nullptr, 0);
   g_PenaltyCallEvent = event;
-  const std::int32_t a = g_Teams[0]->WritePenaltyRecords(event, 1);
-  const std::int32_t b = a + g_Teams[1]->WritePenaltyRecords(event, 0);
+  const std::int32_t a = g_Teams[0]->WritePenaltyRecords(event, 0);
+  const std::int32_t b = a + g_Teams[1]->WritePenaltyRecords(event, a);
   using W = core::PenaltiesEvent;
   SetPayloadWord(*event, W::kManpower, static_cast<std::uint32_t>(std::int32_t{manpower}));
   SetPayloadWord(*event, W::kCalledCount, static_cast<std::uint32_t>(b - a + manpower));

@@ -46,6 +46,83 @@ void SetControllerBytes(GameEvent& event, std::uint8_t a, std::uint8_t b) {
   event.param6 = (event.param6 & 0xFFFFu) | (static_cast<std::uint32_t>(a) << 16) | (static_cast<std::uint32_t>(b) << 24);
 }
 
+namespace {
+
+// The field of the event record holding the offset, and the byte's place in it.
+struct RecordField {
+  std::uint32_t* word32 = nullptr;
+  std::uint16_t* word16 = nullptr;
+  std::uint8_t* byte = nullptr;
+  int shift = 0;
+};
+
+RecordField FieldAt(GameEvent& event, std::size_t offset) {
+  RecordField f;
+  if (offset >= 24 && offset <= 27) {
+    f.byte = &event.slots[offset - 24];
+  } else if (offset >= 28 && offset <= 31) {
+    f.word32 = &event.param1, f.shift = static_cast<int>(8 * (offset - 28));
+  } else if (offset == 34 || offset == 35) {
+    f.word16 = &event.param3, f.shift = static_cast<int>(8 * (offset - 34));
+  } else if (offset >= 60 && offset <= 63) {
+    f.word32 = &event.param5, f.shift = static_cast<int>(8 * (offset - 60));
+  } else if (offset == 64 || offset == 65) {
+    f.word32 = &event.param6, f.shift = static_cast<int>(8 * (offset - 64));
+  }
+  return f;
+}
+
+bool PayloadHolds(const GameEvent& event, std::size_t byte, std::size_t width) {
+  return event.payload != nullptr && byte + width <= core::EventPayloadSize(event.type);
+}
+
+}  // namespace
+
+bool SetEventRecordByte(GameEvent& event, std::size_t offset, std::uint8_t value) {
+  const RecordField f = FieldAt(event, offset);
+  if (f.byte != nullptr) {
+    *f.byte = value;
+  } else if (f.word16 != nullptr) {
+    *f.word16 = static_cast<std::uint16_t>((*f.word16 & ~(0xFFu << f.shift)) | (std::uint32_t{value} << f.shift));
+  } else if (f.word32 != nullptr) {
+    *f.word32 = (*f.word32 & ~(0xFFu << f.shift)) | (std::uint32_t{value} << f.shift);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+std::uint8_t EventRecordByte(const GameEvent& event, std::size_t offset) {
+  const RecordField f = FieldAt(const_cast<GameEvent&>(event), offset);
+  if (f.byte != nullptr) return *f.byte;
+  if (f.word16 != nullptr) return static_cast<std::uint8_t>(*f.word16 >> f.shift);
+  if (f.word32 != nullptr) return static_cast<std::uint8_t>(*f.word32 >> f.shift);
+  return 0;
+}
+
+std::uint16_t PayloadU16(const GameEvent& event, std::size_t byte) {
+  if (!PayloadHolds(event, byte, 2)) return 0;
+  const auto* p = static_cast<const std::uint8_t*>(event.payload) + byte;
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+void SetPayloadU16(GameEvent& event, std::size_t byte, std::uint16_t value) {
+  if (!PayloadHolds(event, byte, 2)) return;
+  auto* p = static_cast<std::uint8_t*>(event.payload) + byte;
+  p[0] = static_cast<std::uint8_t>(value);
+  p[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+std::uint32_t PayloadU32(const GameEvent& event, std::size_t byte) {
+  return std::uint32_t{PayloadU16(event, byte)} | (std::uint32_t{PayloadU16(event, byte + 2)} << 16);
+}
+
+void SetPayloadU32(GameEvent& event, std::size_t byte, std::uint32_t value) {
+  if (!PayloadHolds(event, byte, 4)) return;
+  SetPayloadU16(event, byte, static_cast<std::uint16_t>(value));
+  SetPayloadU16(event, byte + 2, static_cast<std::uint16_t>(value >> 16));
+}
+
 std::uint8_t ControllerByteA(const GameEvent& event) { return static_cast<std::uint8_t>(event.param6 >> 16); }
 std::uint8_t ControllerByteB(const GameEvent& event) { return static_cast<std::uint8_t>(event.param6 >> 24); }
 

@@ -29,6 +29,17 @@ std::int32_t GetGameTime();
 void SetEventControllers(GameEvent* event, const Actor* a, const Actor* b);
 // Bytes 66 and 67 of an event record are the upper two bytes of param6.
 void SetControllerBytes(GameEvent& event, std::uint8_t a, std::uint8_t b);
+// One byte of the 68-byte event record at a documented offset: 24-27 the slots,
+// 28-31 param1, 34-35 param3, 60-63 param5, 64-65 the low half of param6 (each
+// little-endian). False, nothing written, for any other offset.
+bool SetEventRecordByte(GameEvent& event, std::size_t offset, std::uint8_t value);
+std::uint8_t EventRecordByte(const GameEvent& event, std::size_t offset);
+// Little-endian 16- and 32-bit values at a byte offset of the event's payload; reads
+// past the type's payload give 0 and writes past it are ignored.
+std::uint16_t PayloadU16(const GameEvent& event, std::size_t byte);
+void SetPayloadU16(GameEvent& event, std::size_t byte, std::uint16_t value);
+std::uint32_t PayloadU32(const GameEvent& event, std::size_t byte);
+void SetPayloadU32(GameEvent& event, std::size_t byte, std::uint32_t value);
 std::uint8_t ControllerByteA(const GameEvent& event);
 std::uint8_t ControllerByteB(const GameEvent& event);
 // 32-bit words of the event's payload; reads past the type's payload give 0 and

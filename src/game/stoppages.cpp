@@ -647,9 +647,9 @@ void GameController::FightCentre(std::int32_t n) {
 
 std::int32_t GameController::AssessFightPenalties(Player* a, Player* b) {
   if (a == nullptr || b == nullptr) return 0;
-  if (penalty_pending != 0 || !a->team->CanTakePenalty(a) || !b->team->CanTakePenalty(b)) return 0;
-  a->team->AssessPenalty(a, kFightPenalty);
-  b->team->AssessPenalty(b, kFightPenalty);
+  if (penalty_pending != 0 || !a->team->CanTakePenalty() || !b->team->CanTakePenalty()) return 0;
+  a->team->penalties.Add(a->entry, kFightPenalty);
+  b->team->penalties.Add(b->entry, kFightPenalty);
   a->team->ResetStrategyChange();
   b->team->ResetStrategyChange();
   return 1;

@@ -103,6 +103,11 @@ Team::Team(std::uint8_t side_in) : side(side_in) {
   const MatchLeague& league = CurrentMatchLeague();
   // 1.
   penalties.Init();
+  if (side == 0) {
+    // A new match: nobody penalised yet.
+    for (std::int32_t& entry : g_PenalisedPlayerTable) entry = -1;
+  }
+  if (side <= 1) g_PenaltyBoxCount[side] = 0;
   // 2.
   team_id = league.TeamIdForSide(side);
   if (!league.FindGameTeam(team_id, name)) {
@@ -255,17 +260,20 @@ void Team::EndFrame() {
 }
 
 void Team::StartClocks() {
+  penalties.StartClocks();
   zone_clock->Start();
   possession_clock->Start();
 }
 
 void Team::StopClocks() {
+  penalties.StopClocks();
   zone_clock->Stop();
   pressure_clock->Stop();
   possession_clock->Stop();
 }
 
 void Team::AdvanceClocks() {
+  if (penalties.AnyExpired()) ReleaseExpiredPenalties();
   zone_clock->Advance();
   pressure_clock->Advance();
   possession_clock->Advance();

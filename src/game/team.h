@@ -10,6 +10,7 @@
 #include <string>
 
 #include "game/game_clock.h"
+#include "game/penalty_queue.h"
 #include "game/team_roster.h"
 
 namespace core {
@@ -67,16 +68,6 @@ struct StrategyRow {
   static StrategyRow Decode(std::uint32_t word);
 };
 
-// The team's penalties: the four counters and the lists (completed by the penalty
-// issue; this record holds what the slots read).
-struct PenaltyQueue {
-  void Init() { Clear(); }
-  void Clear() { pendingMinors = pendingMajors = servingMajors = servingMinors = 0; }
-  std::int32_t pendingMinors = 0;
-  std::int32_t pendingMajors = 0;
-  std::int32_t servingMajors = 0;
-  std::int32_t servingMinors = 0;
-};
 
 // A human controller bound to a team.
 struct TeamController {
@@ -84,8 +75,27 @@ struct TeamController {
   std::uint32_t settings_slot = 0;  // 1..10
   std::uint8_t list_index = 0;
   std::uint8_t tag = 0;
+  std::uint8_t button_layout = 8;  // 8, 4 or 2 buttons
   input::Controller* device = nullptr;
   std::uint8_t active = 0;
+};
+
+// Reads function key F1 + index (index 0..7) as held. The default asks the keyboard's
+// snapshot of key states; tests install their own.
+using FunctionKeyReader = bool (*)(std::int32_t index);
+// Installs the reader (null restores the default) and returns the previous one.
+FunctionKeyReader SetFunctionKeyReader(FunctionKeyReader reader);
+
+// The decoded form of the network's line-change commands 19 (a proposal with the
+// fatigue values) and 20 (a menu step), as the bounded message reader gives it.
+struct LineChangeMessage {
+  std::uint8_t side = 0;
+  bool has_fatigue = false;  // command 19
+  std::array<std::uint16_t, 12> fatigue{};
+  std::uint8_t menu_first = 0;   // command 19: 0, 2 or 4
+  std::uint8_t menu_column = 0;  // command 20: 0 or 1
+  std::uint8_t chosen_unit = 0;
+  std::uint8_t chosen_pair = 99;
 };
 
 class Team {
@@ -116,8 +126,6 @@ class Team {
   std::int32_t FindRosterIndex(std::int32_t player_id, bool goalie) const;
   // A computer-steered player of this team took the puck in the on-ice slot.
   void NotePuckSlot(std::int32_t slot);
-  // Accepts only roster indices 0..29; anything else is ignored.
-  void MarkPenalizedPlayer(std::int32_t flag, std::int32_t roster_index);
   // Drops controller records whose settings slot no longer names this side.
   void PruneControllers();
   void AttachController(std::uint32_t controller, std::uint32_t settings_slot, std::uint8_t tag);
@@ -172,7 +180,6 @@ class Team {
   // Steps of the periods, stoppages, faceoffs and penalties (team_stub.cpp).
   void EndOfPeriodStep();
   void StartCelebration();
-  void ResetStrategyChange();
   void AfterFightStep();
   void PlaceGoalies();
   bool AllStopped() const;
@@ -189,16 +196,95 @@ class Team {
   void GiveControllerToSlot(std::int32_t slot);
   void DefenceSkateBackwards();
   void GoalieCommandForIcing();
-  bool CanTakePenalty(Player* player) const;
-  void AssessPenalty(Player* player, std::int32_t kind);
   void CreditIceTime();
-  void AccumulateFatigue();
-  void RecoverFatigue();
-  void ComputeUnitFatigue();
-  void ConsiderLineChange();
-  void ChooseStrategyByScore();
   void SetFormationHeadings();
-  std::int32_t PenaltyCount() const;
+
+  // Fatigue and line changes (team_line_change.cpp). The rule pass's steps: skaters
+  // on the ice tire during live play, the bench recovers, the units' averages are
+  // refreshed, and a tired team proposes (and, coached by the computer, makes) a
+  // change at a stoppage.
+  void AccumulateFatigue();
+  void ComputeUnitFatigue();
+  void RecoverFatigue();
+  void ConsiderLineChange();
+  bool CanChangeLines() const;
+  // Sum of the fatigues in on-ice slots first .. first + count - 1 over count.
+  std::int32_t AverageSlotFatigue(std::int32_t first, std::int32_t count) const;
+  std::int32_t FresherPowerPlayUnit() const;
+  std::int32_t FresherKillUnit() const;
+  std::int32_t FreshestForwardLine() const;
+  std::int32_t FreshestDefencePair() const;
+  void ProposeUnits();
+  void ApplyProposedUnits();
+  void PostLineChangeProposed();
+  void PostLineChangeMade();
+  // A line-change command from the server (a client's copy of events 200 and 201).
+  // Returns false, changing nothing, when a field is out of range.
+  bool ApplyLineMessage(const LineChangeMessage& message);
+  // The 12 fatigue values a server forwards with a proposed change: the unit table
+  // from unit menu_first to unit 10, then zeros.
+  void LineChangeFatigueBlock(std::array<std::uint16_t, 12>& out) const;
+
+  // Penalties (team_penalties.cpp). A team may take a penalty while none is pending
+  // and it serves fewer than three (two with line changes off).
+  bool CanTakePenalty() const;
+  // An infraction of the entry becomes a pending penalty (event 51); 0 when the team
+  // cannot take one or the player already has one.
+  std::int32_t AssessPenalty(TeamRosterEntry* entry, std::int32_t infraction);
+  // Penalties being served: the count the manpower sums.
+  std::int32_t PenaltyCount() const { return penalties.servingMinors + penalties.servingMajors; }
+  void ReleaseExpiredPenalties();
+  // A player whose penalty ended comes back: on the ice through the box door unless
+  // his team still serves two minors; the manpower and the box count follow.
+  void ReturnFromBox(TeamRosterEntry* entry);
+  // The n-th penalised player of the side mark (0 home, 128 away) in the match's
+  // table heads for the target the rules gave him; n outside 0..5 is ignored.
+  void MarkPenalizedPlayer(std::int32_t side_mark, std::int32_t n);
+
+  // Coaching strategy (team_strategy.cpp). The parameters are the bytes of the row of
+  // the current strategy level.
+  std::uint8_t StrategyParam0() const { return CurrentStrategyRow().values[0]; }
+  std::uint8_t StrategyParam1() const { return CurrentStrategyRow().values[1]; }
+  std::uint8_t StrategyParam2() const { return CurrentStrategyRow().values[2]; }
+  std::uint8_t StrategyParam3() const { return CurrentStrategyRow().values[3]; }
+  std::uint8_t StrategyParam4() const { return CurrentStrategyRow().values[4]; }
+  std::uint8_t StrategyParam5() const { return CurrentStrategyRow().values[5]; }
+  std::uint8_t StrategyParam6() const { return CurrentStrategyRow().values[6]; }
+  const StrategyRow& CurrentStrategyRow() const { return strategy_rows[strategy_level <= 2 ? strategy_level : 2]; }
+  // The side's coaching-mode option: 1 the computer coaches even a human team.
+  std::uint8_t CoachingMode() const;
+  // The automatic coach: a level from the score, changed at once when a change may start.
+  void ChooseStrategyByScore();
+  void PostStrategyProposed(bool manual);
+  void PostStrategySelection();
+  void EndStrategyChange();
+  // The human's strategy menu: opened by the third function key or controller button
+  // 13, stepped and closed by keys or by the owner's buttons.
+  void PollStrategyMenuOpen();
+  void StrategyMenuInput();
+  void StrategyMenuKeys();
+  // The team's skater nearest the goal it attacks (and, by strategy parameter 3, the
+  // next one) is sent ahead.
+  void FlagLeadingSkaters();
+  // Ends any strategy or line change, posting 205/202; the change window closes unless kept.
+  void ResetStrategyChange(bool keep_window = false);
+  // Runs a pending change down; applies proposed units while a line change runs.
+  void RunPendingChange();
+
+  // Human control of the menus (team_menus.cpp). The function keys of the side: 1
+  // with the menu column set by the first or second key, 2 the third key, 3 the
+  // fourth, 0 none. StepMenuByKey steps `value` through the menu that starts at
+  // `first` when the side's key (0..3) goes down.
+  std::int32_t PollFunctionKeys();
+  bool FunctionKeyHeld(std::int32_t key) const;
+  void StepMenuByKey(std::int32_t key, std::int32_t first, std::uint8_t& value);
+  void ReleaseKeyLatch();
+  // The record steers a player again (the one it left when it opened a menu, when free).
+  void ReturnController(TeamController* record);
+  // The menus step of the think pass: the open menu's input, or the polls that open one.
+  void CoachMenus();
+  void PollLineMenuOpen();
+  void LineMenuInput();
 
   // --- The record, in order. ---
   std::uint16_t goals = 0;
@@ -259,21 +345,18 @@ class Team {
   std::int32_t FirstPlayerBeyond3088(std::int32_t slot) const;
   std::int32_t FlagIfAnyBeyond2944(std::uint32_t mask);
   // The penalty queue as the rules see it: delayed penalties not yet whistled, the
-  // called penalties written into an event 49 (returns how many this team wrote),
-  // starting the announced penalties, and the first penalty's time left (16.16).
-  std::int32_t DelayedPenaltyCount() const { return delayed_penalties; }
+  // called penalties written into an event 49 from table slot `first` on (returns how
+  // many this team wrote, at most three), starting the announced penalties, and the
+  // first penalty's time left (16.16).
+  std::int32_t DelayedPenaltyCount() const { return penalties.pendingMinors + penalties.pendingMajors; }
   std::int32_t WritePenaltyRecords(core::GameEvent* event, std::int32_t first);
   void StartPendingPenalties();
-  std::int32_t FirstPenaltyTimeLeft() const { return first_penalty_left; }
+  std::int32_t FirstPenaltyTimeLeft() const { return penalties.FirstTimeLeft(); }
   // The end of the shooting team's penalty-shot set-up.
   void EndPenaltyShotSetUp();
   // A goal for this team (the credit posts event 52), and the other team's reaction.
   void CreditGoal();
   void ConcedeGoal();
-  // Stand-in answers until the penalty queue is built; tests set them.
-  std::int32_t delayed_penalties = 0;
-  std::int32_t penalty_records = 0;
-  std::int32_t first_penalty_left = 0;
 };
 
 // The goalie's reaction to a puck carried over his blue line (a stand-in until the
@@ -283,6 +366,17 @@ void ConsiderPuckBehindNet(Player& goalie);
 // discipline rating D1 (game record word 1, bits 0-6).
 std::int32_t RosterFlagB(const TeamRosterEntry& entry);
 std::int32_t RosterRecordRating(const TeamRosterEntry& entry);
+
+// A line-change command from a network peer, handed to the team of its side, which
+// then posts the event itself. A message with a field out of range is dropped (one
+// log line per peer and kind) and false returned.
+bool ApplyLineCommand(std::int32_t peer, const LineChangeMessage& message);
+
+// The penalised players of the last penalty call: roster index + 128 for side 1, or -1.
+constexpr int kPenalisedTableSize = 6;
+extern std::int32_t g_PenalisedPlayerTable[kPenalisedTableSize];
+// Players in the penalty box, per side.
+extern std::int32_t g_PenaltyBoxCount[2];
 
 // The match's two teams (null outside a match).
 extern Team* g_Teams[2];

@@ -40,10 +40,6 @@ std::int32_t Team::FlagIfAnyBeyond2944(std::uint32_t mask) {
   return 1;
 }
 
-std::int32_t Team::WritePenaltyRecords(core::GameEvent*, std::int32_t) { return penalty_records; }
-
-void Team::StartPendingPenalties() { delayed_penalties = 0; }
-
 void Team::EndPenaltyShotSetUp() { shooter_slot = 255; }
 
 void Team::CreditGoal() {
@@ -54,9 +50,23 @@ void Team::CreditGoal() {
   SetPayloadWord(*event, core::GoalEvent::kMinute, static_cast<std::uint32_t>(g_ClockMinutes));
   SetPayloadWord(*event, core::GoalEvent::kSecond, static_cast<std::uint32_t>(g_ClockSeconds));
   SetPayloadWord(*event, core::GoalEvent::kScorerHomeFlag, core::HomeFlag(side));
+  ChooseStrategyByScore();
 }
 
-void Team::ConcedeGoal() {}
+// The penalties and the coach react to a goal against (the rest of the reaction comes
+// with the goal celebrations).
+void Team::ConcedeGoal() {
+  const bool penalty_shot =
+      g_GameController != nullptr && (g_GameController->faceoff_spot == 5 || g_GameController->faceoff_spot == 6);
+  if (!penalty_shot) {
+    if (penalties.pending() != nullptr) {
+      penalties.DropFirstPending();
+    } else if (manpower < 0) {
+      ReturnFromBox(penalties.EndFirstMinor());
+    }
+  }
+  ChooseStrategyByScore();
+}
 
 void ConsiderPuckBehindNet(Player&) {}
 

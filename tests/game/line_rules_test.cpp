@@ -482,7 +482,7 @@ TEST_F(GoalRule, DelayedPenaltyWhistleAndGoaliePull) {
   // Side 0 has a delayed penalty: the whistle when side 0 controls the puck.
   UseRules(0);
   gc().penalty_pending = 1;
-  game::g_Teams[0]->delayed_penalties = 1;
+  game::g_Teams[0]->penalties.Add(game::g_Teams[0]->roster[7], 0);
   game::Player* offender = Skater(0, 1, 0, 0);
   game::Player* other = Skater(1, 1, 0, 0);
   setup->away_goalie = 1;
@@ -500,7 +500,7 @@ TEST_F(GoalRule, DelayedPenaltyWhistleAndGoaliePull) {
   Rebuild();
   UseRules(1);
   gc().penalty_pending = 1;
-  game::g_Teams[1]->delayed_penalties = 1;
+  game::g_Teams[1]->penalties.Add(game::g_Teams[1]->roster[7], 0);
   setup->home_goalie = 0;
   game::Player* home = Skater(0, 1, 0, 0);
   Take(home);
@@ -645,7 +645,7 @@ TEST_F(RulesScenario, DelayedPenaltyWhistledWhenTheOffendersTouch) {
   game::Player* offender = Skater(1, 3, 1000, 5000);
   game::Player* attacker = Skater(0, 0, 0, 4000);
   gc().penalty_pending = 1;
-  game::g_Teams[1]->delayed_penalties = 1;
+  game::g_Teams[1]->penalties.Add(game::g_Teams[1]->roster[7], 0);
   Take(attacker);
   Frames(10);
   EXPECT_EQ(gc().situation, 1);  // the other side plays on

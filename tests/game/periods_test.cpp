@@ -35,12 +35,18 @@ class PeriodsFixture : public MatchFixture {
   }
   GameController& gc() { return *match; }
   // Penalties being served: the side's first n dressed players are marked.
+  // The side serves n minors (roster entries 0..n-1), nothing else.
   static void SetPenalties(int side, int n) {
     game::Team& team = *game::g_Teams[side];
-    for (int i = 0; i < game::kRosterSize; ++i) {
-      if (team.roster[i] != nullptr) team.roster[i]->state = static_cast<std::uint8_t>(i < n ? 17 : 1);
+    for (game::TeamRosterEntry* entry : team.roster) {
+      if (entry != nullptr) entry->state = 1;
     }
+    team.penalties.Init();
+    for (int i = 0; i < n; ++i) team.penalties.Add(team.roster[i], 0);
+    team.StartPendingPenalties();
   }
+  // A delayed (pending) minor for roster entry n of the side.
+  static void Pend(int side, int n) { ASSERT_TRUE(game::g_Teams[side]->penalties.Add(game::g_Teams[side]->roster[n], 0)); }
   // One frame of the passes the period end uses: the rules, the clocks, the period check.
   std::int32_t PeriodFrame() {
     gc().RulePass();
@@ -61,9 +67,11 @@ TEST_F(Periods, StartGameAndStartPeriod) {
   EXPECT_EQ(game::g_Teams[1]->end_flag, 1u);
   EXPECT_NE(game::g_PeriodClock->GetState(), GameClock::kRunning);
   events->Deliver();
-  ASSERT_EQ(events->events().size(), 2u);
-  EXPECT_EQ(events->events()[0].type, core::kEvtGameIntro);
-  EXPECT_EQ(events->events()[1].type, core::kEvtGameStart);
+  // Both coaches choose their first strategy (203 each), then the intro and the start.
+  ASSERT_EQ(events->events().size(), 4u);
+  EXPECT_EQ(events->Count(core::kEvtStrategyProposed), 2);
+  EXPECT_EQ(events->events()[2].type, core::kEvtGameIntro);
+  EXPECT_EQ(events->events()[3].type, core::kEvtGameStart);
 
   // A network client shows its settings camera instead of the intro.
   events->Clear();
@@ -313,9 +321,13 @@ TEST_F(Manpower, UpdateManpowerTable) {
 }
 
 TEST_F(Manpower, PowerPlayTimeIsThePenalizedSidesFirstPenalty) {
-  game::g_Teams[0]->first_penalty_left = ToFixed(40);
-  game::g_Teams[1]->first_penalty_left = ToFixed(70);
-  const std::pair<std::int8_t, std::int32_t> rows[] = {{1, ToFixed(70)}, {-2, ToFixed(40)}, {0, 0}};
+  SetPenalties(0, 1);
+  SetPenalties(1, 1);
+  game::g_FrameTicks = 2;
+  game::g_Teams[0]->penalties.StartClocks();
+  for (int frame = 0; frame < 300; ++frame) game::g_Teams[0]->penalties.AnyExpired();
+  const std::pair<std::int8_t, std::int32_t> rows[] = {
+      {1, ToFixed(120)}, {-2, ToFixed(120) - 300 * 2 * 2184}, {0, 0}};
   for (const auto& [manpower, left] : rows) {
     gc().manpower = manpower;
     gc().UpdatePowerPlayTime();
@@ -336,10 +348,9 @@ TEST_F(Manpower, PenaltyCallPayloadAndDelayedCalls) {
   // Side 1 has more delayed penalties: its end flag picks the faceoff side.
   game::g_Teams[0]->end_flag = 0;
   game::g_Teams[1]->end_flag = 1;
-  game::g_Teams[0]->delayed_penalties = 1;
-  game::g_Teams[1]->delayed_penalties = 2;
-  game::g_Teams[0]->penalty_records = 1;
-  game::g_Teams[1]->penalty_records = 2;
+  Pend(0, 1);
+  Pend(1, 1);
+  Pend(1, 2);
   gc().manpower = -1;
   game::g_PeriodNumber = 2;
   game::g_ClockMinutes = 7;
@@ -350,7 +361,8 @@ TEST_F(Manpower, PenaltyCallPayloadAndDelayedCalls) {
   EXPECT_EQ(gc().stoppage_end_flag, 1);
   EXPECT_EQ(gc().penalty_pending, 0);
   EXPECT_NE(game::g_PenaltyCallEvent, nullptr);
-  EXPECT_EQ(game::g_Teams[1]->delayed_penalties, 0);  // announced
+  EXPECT_EQ(game::g_Teams[1]->DelayedPenaltyCount(), 0);  // announced
+  EXPECT_EQ(game::g_Teams[1]->PenaltyCount(), 2);
   events->Deliver();
   ASSERT_EQ(events->Count(core::kEvtPenalties), 1);
   const simtest::RecordedEvent& e = *events->Last(core::kEvtPenalties);
@@ -367,7 +379,7 @@ TEST_F(Manpower, PenaltyCallPayloadAndDelayedCalls) {
   // A goal or a fight keeps its own situation.
   for (std::uint16_t situation : {std::uint16_t{4}, std::uint16_t{2048}}) {
     events->Clear();
-    game::g_Teams[0]->delayed_penalties = 1;
+    Pend(0, situation == 4 ? 3 : 4);
     gc().situation = situation;
     gc().CallDelayedPenalties();
     events->Deliver();
@@ -399,14 +411,14 @@ TEST_F(Manpower, AStaleCallEventIsNeverWritten) {
   // The whistle posts 49 and lets it go once the step is over; the bus recycles the
   // record. A penalty that ends later starts a power play without touching it.
   gc().situation = 512;
-  game::g_Teams[0]->delayed_penalties = 1;
+  Pend(0, 1);
   gc().RulePass();
   EXPECT_EQ(game::g_PenaltyCallEvent, nullptr);
   events->Deliver();
   ASSERT_EQ(events->Count(core::kEvtPenalties), 1);
   events->Clear();
   game::PostGameEvent(core::kEvtPuckOutOfPlay, 0, nullptr, 0);  // may reuse the record
-  SetPenalties(0, 1);
+  SetPenalties(1, 2);  // the advantage passes to the home side
   gc().UpdateManpower();
   events->Deliver();
   ASSERT_EQ(events->events().size(), 2u);

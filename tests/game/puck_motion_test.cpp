@@ -99,7 +99,8 @@ TEST_F(PuckMotion, ShortHandedClearIsAnnouncedUnlessReleasedWithoutAShot) {
     const std::int32_t sign = team.end_flag == 0 ? 1 : -1;
     game::Player* p = team.on_ice[1] != nullptr ? team.on_ice[1] : Skater(r.side, 1, 0, sign * -3000);
     team.manpower = -1;
-    team.MarkPenalizedPlayer(0, 5);
+    team.penalties.Add(team.roster[5], 0);  // one minor served
+    team.StartPendingPenalties();
     PlacePuck(0, sign * 5990, 0, ToFixed(20), r.side == 0 ? 256 : 768);
     Take(p);
     puck().shot_countdown = 3072;

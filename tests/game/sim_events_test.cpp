@@ -2,6 +2,8 @@
 // task, the client frame, the controller bytes and the bounded lookups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "core/evt_man.h"
@@ -208,34 +210,39 @@ TEST_F(SimEventsTest, LookupsAreBounded) {
 
 TEST_F(SimEventsTest, PenalizedPlayerFromEvent50IsBounded) {
   Started();
+  // The last call listed home 1 and 12, away 2 and 13 (all on the ice).
+  const std::int32_t table[game::kPenalisedTableSize] = {1, 128 + 2, 12, 128 + 13, -1, -1};
+  std::copy(std::begin(table), std::end(table), std::begin(game::g_PenalisedPlayerTable));
   struct Case {
     std::uint8_t flags;
     int side;
-    int roster_index;  // -1: nobody is marked
+    int roster_index;  // -1: nobody heads for his target
   };
   const Case cases[] = {
-      {72, 1, 1},       // (72 >> 1) - 35
-      {73, 1, 1},       // bit 0 is not part of the choice
-      {70, 0, 2},       // (70 >> 1) - 33
-      {66, 0, 0},
-      {64, 0, -1},      // -1: ignored
-      {130, 1, 30},     // 65 - 35 = 30: past the roster, ignored
-      {255, 1, -1},     // 127 - 35 = 92: ignored
-      {0, 0, -1},       // -33: ignored
+      {72, 1, 13},  // (72 >> 1) - 35 = 1: the second away entry
+      {73, 1, 13},  // bit 0 is not part of the choice
+      {68, 0, 12},  // (68 >> 1) - 33 = 1
+      {66, 0, 1},
+      {70, 0, -1},   // 2: there is no third home entry
+      {64, 0, -1},   // -1: ignored
+      {130, 1, -1},  // 65 - 35 = 30: past the table, ignored
+      {255, 1, -1},  // 127 - 35 = 92: ignored
+      {0, 0, -1},    // -33: ignored
   };
+  constexpr std::uint32_t kMovingToTarget = 0x1000000;
   for (const Case& c : cases) {
     for (game::Team* t : game::g_Teams) {
-      for (game::TeamRosterEntry* e : t->roster) {
-        if (e != nullptr) e->state &= static_cast<std::uint8_t>(~16u);
+      for (game::Player* p : t->on_ice) {
+        if (p != nullptr) p->requests = 0;
       }
     }
     Send(50, 0, c.flags);
     for (int side = 0; side < 2; ++side) {
-      for (int n = 0; n < game::kRosterSize; ++n) {
-        const game::TeamRosterEntry* e = game::g_Teams[side]->roster[n];
-        if (e == nullptr) continue;
-        const bool marked = (e->state & 16) != 0;
-        EXPECT_EQ(marked, side == c.side && n == c.roster_index) << int{c.flags} << " side " << side << " n " << n;
+      for (const game::Player* p : game::g_Teams[side]->on_ice) {
+        if (p == nullptr) continue;
+        const bool marked = (p->requests & kMovingToTarget) != 0;
+        EXPECT_EQ(marked, side == c.side && p->roster_index == c.roster_index)
+            << int{c.flags} << " side " << side << " n " << int{p->roster_index};
       }
     }
   }

@@ -642,7 +642,19 @@ TEST_F(FightControl, NoFightPenaltiesWhileAPenaltyIsPendingOrTheBoxIsFull) {
   gc().penalty_pending = 1;
   EXPECT_EQ(gc().AssessFightPenalties(home, away), 0);
   gc().penalty_pending = 0;
-  EXPECT_EQ(gc().AssessFightPenalties(home, away), 0);  // the stand-in box takes no one
+  // The away side already serves three minors: its box is full.
+  game::PenaltyQueue& box = away->team->penalties;
+  for (int n : {0, 1, 2}) box.Add(away->team->roster[n], 0);
+  away->team->StartPendingPenalties();
+  EXPECT_EQ(gc().AssessFightPenalties(home, away), 0);
+  for (int n : {0, 1, 2}) away->team->roster[n]->state = game::TeamRosterEntry::kOnBench;
+  box.Init();
+  // Room on both sides: each fighter gets a fighting major, pending until the call.
+  EXPECT_EQ(gc().AssessFightPenalties(home, away), 1);
+  for (game::Player* fighter : {home, away}) {
+    EXPECT_EQ(fighter->team->penalties.pendingMajors, 1);
+    EXPECT_NE(fighter->entry->state & game::TeamRosterEntry::kMajor, 0);
+  }
 }
 
 }  // namespace

@@ -525,7 +525,7 @@ TEST_F(TeamSlots, KeepOneForwardInAFaceoffAndAPenaltyShot) {
   EXPECT_EQ(t.on_ice[0]->faceoff_role, 2);
   EXPECT_EQ(t.on_ice[0]->target_x, ToFixed(-4500));
   EXPECT_EQ(t.on_ice[0]->target_y, ToFixed(-100));
-  t.penalties = {};
+  t.penalties.Init();
 }
 
 }  // namespace

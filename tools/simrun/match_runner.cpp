@@ -208,6 +208,10 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
       options.dump_players = true;
     } else if (arg == "--dump-teams") {
       options.dump_teams = true;
+    } else if (arg == "--line-change" && has_value) {
+      if (!ParseInt(argv[++i], options.line_change) || options.line_change < 0 || options.line_change > 2) {
+        return error = "bad --line-change (0, 1 or 2)", false;
+      }
     } else if (arg == "--cues") {
       options.cues = true;
     } else {
@@ -267,6 +271,7 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
   // changed yet.
   s.setup = std::make_unique<core::GameSetup>();
   if (options_.short_overtime) s.setup->game_kind |= core::kGameKindSeason;
+  s.setup->line_change = static_cast<std::uint8_t>(options_.line_change);
   if (!matchlink::PrepareExhibitionTables(s.manager, options_.away, options_.home, options_.period_minutes,
                                           s.setup->line_change != 0, error_)) {
     s.league_finished = true;
@@ -544,7 +549,8 @@ void MatchRunner::DumpTeams(std::ostream& out) const {
       if (e == nullptr) continue;
       out << "  roster " << n << " id " << e->PlayerId() << " position "
           << e->record.Raw(game::GamePlayerRecord::position) << " goalie " << (e->IsGoalie() ? 1 : 0) << " flagA "
-          << int{e->flagA} << " flagB " << int{e->flagB} << " state " << int{e->state} << '\n';
+          << int{e->flagA} << " flagB " << int{e->flagB} << " state " << int{e->state} << " fatigue " << e->fatigue
+          << '\n';
     }
     out << "  map";
     for (std::uint8_t place : team->lineup) out << ' ' << int{place};
@@ -554,6 +560,22 @@ void MatchRunner::DumpTeams(std::ostream& out) const {
       for (std::uint8_t v : team->strategy_rows[r].values) out << ' ' << int{v};
       out << '\n';
     }
+    out << "  strategy level " << int{team->strategy_level} << " choice " << int{team->strategy_choice} << '\n';
+    out << "  units";
+    for (std::uint16_t f : team->unit_fatigue) out << ' ' << f;
+    out << '\n';
+    const game::PenaltyQueue& q = team->penalties;
+    const auto list = [&out](const char* name, const game::PenaltyNode* n) {
+      out << "  " << name;
+      for (; n != nullptr; n = n->next) {
+        out << " roster " << int{n->entry->roster_index} << " code " << n->code;
+        if (n->clock.GetValue() != 0) out << " left " << n->clock.GetValue();
+      }
+      out << '\n';
+    };
+    list("pending", q.pending());
+    list("minors", q.minors());
+    list("majors", q.majors());
   }
 }
 

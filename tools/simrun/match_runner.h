@@ -24,6 +24,9 @@ struct RunnerOptions {
   std::vector<std::pair<int, int>> goals;  // (frame, side)
   bool ties_allowed = false;
   bool short_overtime = false;
+  // The line-change option: 0 one line plays throughout, 1 changes (menus for humans),
+  // 2 automatic changes for every team.
+  int line_change = 1;
   bool client = false;
   // The clubs, by league team id; the pair the game itself starts with.
   int home = 7;

@@ -39,6 +39,7 @@ std::int32_t EventRecorder::Hear(void* context, game::GameEvent* event) {
   e.slots = event->slots_word();
   e.param3 = event->param3;
   e.param5 = event->param5;
+  e.param6 = event->param6;
   e.game_time = event->game_time;
   e.x = event->position[0];
   e.y = event->position[1];

@@ -49,6 +49,7 @@ struct RecordedEvent {
   std::uint32_t slots = 0;  // the four slot bytes, byte 0 lowest
   std::uint16_t param3 = 0;
   std::uint32_t param5 = 0;
+  std::uint32_t param6 = 0;
   std::int32_t game_time = 0;
   std::int32_t x = 0, y = 0, z = 0;
   std::uint8_t controller_a = 0, controller_b = 0;
