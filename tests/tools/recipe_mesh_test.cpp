@@ -281,6 +281,10 @@ TEST(Recipe, MalformedMeshSkeletonAndAnimationSourcesAreRefusedWhereTheyGoWrong)
       {skel + " skin a 0-5\n}\n", "r:12:7: vertex 3 is not in 'g' (3 vertices)"},
       {skel + " skin a 0-2\n}\nskeleton t geometry g {\n joint a\n skin a 0-2\n}\n",
        "r:16:7: geometry 'g' is already skinned by 's'"},
+      // Counts: a geometry holds at most 65535 vertices, a skin at most 32767.
+      {m + "geometry g material red grid 1 1 255 255\n", "r:2:38: geometry 'g': 65536 vertices (at most 65535"},
+      {m + "geometry g material red grid 1 1 200 200\nskeleton s geometry g {\n joint a\n skin a 0-40400\n}\n",
+       "r:5:7: the skin has 40401 vertices (at most 32767 in one skin)"},
       // Animations.
       {"animation c target nobody frames 10 {\n}\n", "r:1:20: target 'nobody' is not a skeleton or node tree"},
       {skel + "}\nanimation c target s {\n}\n", "r:13:22: expected 'frames N' before '{'"},
