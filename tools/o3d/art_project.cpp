@@ -252,7 +252,7 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
 }
 
 bool BuildArtProject(const std::string& projectPath, const std::string& outFolder, std::vector<std::string>* sources,
-                     std::string* error) {
+                     std::string* error, std::vector<std::string>* warnings) {
   namespace fs = std::filesystem;
   std::ifstream in(projectPath, std::ios::binary);
   if (!in) {
@@ -270,6 +270,7 @@ bool BuildArtProject(const std::string& projectPath, const std::string& outFolde
     options.root = root;
     options.defines = o.defines;
     options.sources = sources;
+    options.warnings = warnings;
     std::vector<uint8_t> bytes;
     LoosePicture picture;
     if (IsLoosePicturePath(o.path)) options.picture = &picture;

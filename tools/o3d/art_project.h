@@ -49,9 +49,10 @@ std::string ManifestText(const ArtProject& project);
 
 // Builds every output of the project file into outFolder and writes the manifest,
 // each file through a temporary and a rename. sources gets every file read
-// (project, recipes, includes, pictures, faces).
+// (project, recipes, includes, pictures, faces, pixel fonts); warnings, when given,
+// gets the recipes' warnings (names their files do not define).
 bool BuildArtProject(const std::string& projectPath, const std::string& outFolder, std::vector<std::string>* sources,
-                     std::string* error);
+                     std::string* error, std::vector<std::string>* warnings = nullptr);
 
 // A Ninja depfile: target, then every source, spaces escaped.
 std::string DepfileText(const std::string& target, const std::vector<std::string>& sources);

@@ -81,7 +81,10 @@ int Build(const std::string& recipePath, const std::string& outPath, const std::
 int Project(const std::string& projectPath, const std::string& outFolder, const std::string& depfile) {
   std::vector<std::string> sources;
   std::string error;
-  if (!o3d::BuildArtProject(projectPath, outFolder, &sources, &error)) {
+  std::vector<std::string> warnings;
+  const bool built = o3d::BuildArtProject(projectPath, outFolder, &sources, &error, &warnings);
+  for (const std::string& w : warnings) std::fprintf(stderr, "o3dtool: %s\n", w.c_str());
+  if (!built) {
     std::fprintf(stderr, "o3dtool: %s\n", error.c_str());
     return 2;
   }
