@@ -68,7 +68,6 @@ struct StrategyRow {
   static StrategyRow Decode(std::uint32_t word);
 };
 
-
 // A human controller bound to a team.
 struct TeamController {
   Player* player = nullptr;

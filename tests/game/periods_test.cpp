@@ -46,7 +46,9 @@ class PeriodsFixture : public MatchFixture {
     team.StartPendingPenalties();
   }
   // A delayed (pending) minor for roster entry n of the side.
-  static void Pend(int side, int n) { ASSERT_TRUE(game::g_Teams[side]->penalties.Add(game::g_Teams[side]->roster[n], 0)); }
+  static void Pend(int side, int n) {
+    ASSERT_TRUE(game::g_Teams[side]->penalties.Add(game::g_Teams[side]->roster[n], 0));
+  }
   // One frame of the passes the period end uses: the rules, the clocks, the period check.
   std::int32_t PeriodFrame() {
     gc().RulePass();
@@ -326,8 +328,7 @@ TEST_F(Manpower, PowerPlayTimeIsThePenalizedSidesFirstPenalty) {
   game::g_FrameTicks = 2;
   game::g_Teams[0]->penalties.StartClocks();
   for (int frame = 0; frame < 300; ++frame) game::g_Teams[0]->penalties.AnyExpired();
-  const std::pair<std::int8_t, std::int32_t> rows[] = {
-      {1, ToFixed(120)}, {-2, ToFixed(120) - 300 * 2 * 2184}, {0, 0}};
+  const std::pair<std::int8_t, std::int32_t> rows[] = {{1, ToFixed(120)}, {-2, ToFixed(120) - 300 * 2 * 2184}, {0, 0}};
   for (const auto& [manpower, left] : rows) {
     gc().manpower = manpower;
     gc().UpdatePowerPlayTime();
@@ -418,7 +419,8 @@ TEST_F(Manpower, AStaleCallEventIsNeverWritten) {
   ASSERT_EQ(events->Count(core::kEvtPenalties), 1);
   events->Clear();
   game::PostGameEvent(core::kEvtPuckOutOfPlay, 0, nullptr, 0);  // may reuse the record
-  SetPenalties(1, 2);  // the advantage passes to the home side
+  // The advantage passes to the home side.
+  SetPenalties(1, 2);
   gc().UpdateManpower();
   events->Deliver();
   ASSERT_EQ(events->events().size(), 2u);

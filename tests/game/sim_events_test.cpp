@@ -219,15 +219,14 @@ TEST_F(SimEventsTest, PenalizedPlayerFromEvent50IsBounded) {
     int roster_index;  // -1: nobody heads for his target
   };
   const Case cases[] = {
-      {72, 1, 13},  // (72 >> 1) - 35 = 1: the second away entry
-      {73, 1, 13},  // bit 0 is not part of the choice
-      {68, 0, 12},  // (68 >> 1) - 33 = 1
-      {66, 0, 1},
-      {70, 0, -1},   // 2: there is no third home entry
-      {64, 0, -1},   // -1: ignored
-      {130, 1, -1},  // 65 - 35 = 30: past the table, ignored
-      {255, 1, -1},  // 127 - 35 = 92: ignored
-      {0, 0, -1},    // -33: ignored
+      {72, 1, 13},                // (72 >> 1) - 35 = 1: the second away entry
+      {73, 1, 13},                // bit 0 is not part of the choice
+      {68, 0, 12},                // (68 >> 1) - 33 = 1
+      {66, 0, 1},   {70, 0, -1},  // 2: there is no third home entry
+      {64, 0, -1},                // -1: ignored
+      {130, 1, -1},               // 65 - 35 = 30: past the table, ignored
+      {255, 1, -1},               // 127 - 35 = 92: ignored
+      {0, 0, -1},                 // -33: ignored
   };
   constexpr std::uint32_t kMovingToTarget = 0x1000000;
   for (const Case& c : cases) {

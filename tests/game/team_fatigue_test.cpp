@@ -115,6 +115,26 @@ TEST_F(Fatigue, SkatersTireOnTheIceAndRecoverOnTheBench) {
   EXPECT_EQ(t.roster[19]->fatigue, 1000) << "goalies keep theirs";
 }
 
+TEST_F(Fatigue, TheRulePassRunsEachStepOnceInThirtyTwoFramesWithLineChangesOn) {
+  BuildWithEndurance();
+  gc().phase = game::GameController::kPlaying;
+  for (std::uint8_t option : {1, 0}) {
+    SCOPED_TRACE(testing::Message() << "line_change " << int{option});
+    setup->line_change = option;
+    gc().situation = 1;
+    TeamRosterEntry* skating = Away().on_ice[0]->entry;
+    TeamRosterEntry* resting = Away().roster[4];
+    skating->fatigue = 1000;
+    resting->fatigue = 1000;
+    for (int frame = 0; frame < 32; ++frame) {
+      ++gc().frame_counter;
+      gc().RulePass();
+    }
+    EXPECT_EQ(skating->fatigue, option != 0 ? 1000 + 80 - 14 : 1000);
+    EXPECT_EQ(resting->fatigue, option != 0 ? 1000 - 40 - 6 : 1000);
+  }
+}
+
 TEST_F(Fatigue, UnitAveragesOverTheMapCountEmptyPlacesAsZero) {
   Build(5);
   Team& t = Home();
