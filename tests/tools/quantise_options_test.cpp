@@ -71,6 +71,27 @@ TEST(O3dQuantise, ColourLimitSharedPaletteKeyAndDither) {
     ditherError += std::abs(dither - source);
   }
   EXPECT_LT(ditherError * 2, plainError);
+  // Every pixel is on its nearest entry, the lowest index among equals (a scan of the whole palette).
+  std::vector<uint32_t> noise;
+  uint32_t seed = 12345;
+  for (int i = 0; i < 4096; ++i) noise.push_back(0xFF000000u | ((seed = seed * 1103515245u + 12345u) >> 8));
+  o3d::QuantiseOptions some;
+  some.colours = 37;
+  const o3d::ImageRecord mapped = o3d::Quantise("n", 0, 64, 64, noise, some);
+  for (size_t i = 0; i < noise.size(); ++i) {
+    auto distance = [&](uint32_t entry) {
+      int64_t d = 0;
+      for (int shift : {0, 8, 16}) {
+        const int64_t diff = int64_t((noise[i] >> shift) & 0xFF) - int64_t((entry >> shift) & 0xFF);
+        d += diff * diff;
+      }
+      return d;
+    };
+    size_t best = 0;
+    for (size_t p = 1; p < 37; ++p)
+      if (distance(mapped.palette[p]) < distance(mapped.palette[best])) best = p;
+    ASSERT_EQ(mapped.pixels[i], best) << i;
+  }
   // Off by default: the options' defaults give the plain quantiser's bytes.
   const o3d::ImageRecord plain = o3d::Quantise("p", 0, 64, 4, ramp);
   const o3d::ImageRecord defaults = o3d::Quantise("p", 0, 64, 4, ramp, o3d::QuantiseOptions{});

@@ -845,19 +845,38 @@ ImageRecord Quantise(const std::string& name, uint32_t flags, int width, int hei
   }
   // The last entry stays free for the transparent index 255.
   const size_t choices = transparent ? std::min<size_t>(palette.size(), 255) : std::min<size_t>(palette.size(), 256);
+  // The nearest entry (lowest index among equals). The entries open to ordinary
+  // colours are kept sorted by red: the search walks out from the colour's red and
+  // stops on each side once red alone is farther than the best so far.
+  std::vector<std::pair<int, size_t>> byRed;
+  for (size_t p = firstChoice; p < choices; ++p) byRed.emplace_back(Channel(palette[p], 0), p);
+  std::sort(byRed.begin(), byRed.end());
   std::unordered_map<uint32_t, uint8_t> index;
   auto nearest = [&](uint32_t rgb) -> uint8_t {
     auto it = index.find(rgb);
     if (it != index.end()) return it->second;
     size_t best = std::min(firstChoice, choices - 1);
     int64_t bestDistance = INT64_MAX;
-    for (size_t p = firstChoice; p < choices; ++p) {
+    const int red = Channel(rgb, 0);
+    auto consider = [&](size_t p) {
       int64_t d = 0;
       for (int c = 0; c < 3; ++c) {
         int64_t diff = Channel(rgb, c) - Channel(palette[p], c);
         d += diff * diff;
       }
-      if (d < bestDistance) bestDistance = d, best = p;
+      if (d < bestDistance || (d == bestDistance && p < best)) bestDistance = d, best = p;
+    };
+    const auto start = std::lower_bound(byRed.begin(), byRed.end(), std::make_pair(red, size_t{0}));
+    for (auto k = start; k != byRed.end(); ++k) {
+      const int64_t dr = k->first - red;
+      if (dr * dr > bestDistance) break;
+      consider(k->second);
+    }
+    for (auto k = start; k != byRed.begin();) {
+      --k;
+      const int64_t dr = red - k->first;
+      if (dr * dr > bestDistance) break;
+      consider(k->second);
     }
     index[rgb] = static_cast<uint8_t>(best);
     return static_cast<uint8_t>(best);
