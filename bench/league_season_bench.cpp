@@ -1,7 +1,8 @@
 // A season's bookkeeping on the default data. Goals: at least 2,000 quick-simulated
 // games/s for set-up plus merge (a season's 1,148 games under 0.6 s), 30/s for a played
 // match's freeing set-up and reload, 20/s for a mid-season save and load, 5,000/s for
-// the game tables of a quick-simulated game and 50/s for a roster save round trip.
+// the game tables of a quick-simulated game, 100/s for the full game tables of a played
+// match and 50/s for a roster save round trip.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -143,6 +144,31 @@ void BM_PrepareGameTablesBusy(benchmark::State& state) {
   state.counters["set-ups/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PrepareGameTablesBusy);
+
+// Everything a played match prepares before it starts: the two teams' slot and coach
+// copies, the game rosters, teams, team stats and stat lines, the user lines, both
+// career-rank tables and the history, location, head-to-head, rivalry and created-player
+// copies. The manager is kept busy so that the database tables stay; their freeing and
+// reload are BM_PlayedMatchReload's.
+void BM_PrepareGameTablesFull(benchmark::State& state) {
+  SeasonBench bench(false);
+  LeagueManager& m = bench.manager;
+  m.busy = true;
+  League& l = m.league();
+  const std::array<std::int32_t, 33> clubs = Clubs(l);
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const int away = clubs[k % 28], home = clubs[(k + 5) % 28];
+    if (!m.SetupExhibitionGame(away, home, 20, false)) {
+      state.SkipWithError("the exhibition set-up was refused");
+      break;
+    }
+    l.mode = LeagueMode::kDatabaseLoaded;  // the manager's return to mode 1
+    ++k;
+  }
+  state.counters["set-ups/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PrepareGameTablesFull)->Unit(benchmark::kMillisecond);
 
 void BM_SaveLoadRoster(benchmark::State& state) {
   SeasonBench bench(false);

@@ -157,4 +157,19 @@ extern GameSetup* g_GameSetup;
 void PackRulesBlock(const GameSetup& setup, std::span<std::uint8_t, kRulesBlockSize> out);
 void UnpackRulesBlock(std::span<const std::uint8_t, kRulesBlockSize> in, GameSetup& setup);
 
+// The settings image: the record as 95 little-endian 32-bit words, laid out as the
+// record lies in a 32-bit build. Word 0 is the class header, the fields follow in
+// declared order at their natural alignment (padding zero), the ten controller slots
+// from byte 124, `language` at byte 364; the record ends at byte 368 and the words
+// past it are zero. Pointers (the class header, each slot's name_buffer) are written
+// as 0, so no address reaches a file. The presentation flags outside the record are
+// not part of it.
+inline constexpr std::size_t kSettingsImageWords = 95;
+inline constexpr std::size_t kSettingsImageRecordBytes = 368;
+void WriteSettingsImage(const GameSetup& setup, std::span<std::int32_t, kSettingsImageWords> words);
+// Reads an image back into the record: every field of the image, TCPIP cut to 32
+// characters and each slot's name to 6; pointers, the class header and the
+// presentation flags stay as they are.
+void ReadSettingsImage(std::span<const std::int32_t, kSettingsImageWords> words, GameSetup& setup);
+
 }  // namespace core

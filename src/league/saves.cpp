@@ -230,6 +230,14 @@ int WriteSettingsSave(DbFile& db, std::string_view name, std::span<const std::in
   return status != kDbOk ? status : closed;
 }
 
+static_assert(core::kSettingsImageWords == static_cast<std::size_t>(kSettingsWords));
+
+int WriteSettingsSave(DbFile& db, std::string_view name, const core::GameSetup& setup) {
+  std::array<std::int32_t, kSettingsWords> words{};
+  core::WriteSettingsImage(setup, words);
+  return WriteSettingsSave(db, name, words);
+}
+
 int LoadUsers(League& league, DbFile& db, std::string_view fileName) {
   const std::optional<SaveName> file = SaveName::ForLoad(fileName, kUserSuffix);
   if (!file) return kDbBadArguments;

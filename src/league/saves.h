@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/game_setup.h"
 #include "league/db_file.h"
 #include "league/league.h"
 
@@ -81,6 +82,8 @@ struct SavedTables {
 int CheckSavedTables(const League& league, const SavedTables& t);
 
 int WriteSettingsSave(DbFile& db, std::string_view name, std::span<const std::int32_t, kSettingsWords> words);
+// The settings save of the game options record: its settings image, one line.
+int WriteSettingsSave(DbFile& db, std::string_view name, const core::GameSetup& setup);
 // fileName is a listed name (the shell passes "UsersStats_GCH_User").
 int LoadUsers(League& league, DbFile& db, std::string_view fileName);
 int SaveUsers(League& league, DbFile& db, std::string_view name);

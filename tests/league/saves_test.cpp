@@ -325,6 +325,39 @@ TEST(Saves, SeasonSaveHoldsThirteenSectionsInOrder) {
   EXPECT_EQ(SaveSeason(l, db, "Year2"), kDbWrongMode);
 }
 
+TEST(Saves, SettingsSaveHoldsTheRecordsImageAndDumpsByName) {
+  league_test::ScratchDir dir;
+  RootPathResolver paths(dir.str());
+  DbFile db(paths);
+  core::GameSetup setup;
+  setup.period_length = 20;
+  setup.home_team = 12;
+  setup.crowd_volume = 3 * core::kCrowdFactor;
+  setup.controller_slots[2] = {2, "Ann\t\n", 7, 4, nullptr, core::kSideHome};
+  char buffer[8] = {};
+  setup.controller_slots[3].name_buffer = buffer;
+  EXPECT_EQ(WriteSettingsSave(db, "../Mine", setup), kDbBadArguments);
+  ASSERT_EQ(WriteSettingsSave(db, "Mine", setup), kDbOk);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "saves"), fs::directory_iterator()), 1);
+
+  std::array<std::int32_t, kSettingsWords> want{};
+  core::WriteSettingsImage(setup, want);
+  std::array<std::int32_t, kSettingsWords> words{};
+  ASSERT_EQ(db.OpenDbFile(0, 0, DbFileKind::kSettingsSave, "saves\\Mine_GCH_Settings"), kDbOk);
+  ASSERT_EQ(db.ReadSettings(words), kDbOk);
+  db.CloseDbFile();
+  EXPECT_EQ(words, want);
+
+  const fs::path out = dir.path() / "dump.txt";
+  const std::string command = std::string(GLACIER_LEAGUEDB) + " dump '" +
+                              (dir.path() / "saves" / "Mine_GCH_Settings").string() + "' > '" + out.string() + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << league_test::ReadFile(out);
+  const std::string dump = league_test::ReadFile(out);
+  for (const char* row : {"\nperiod_length\t20\n", "\nhome_team\t12\n", "\ncrowd_volume\t19659\n",
+                          "\n3\t2\tAnn??\t7\t4\t0\n", "\n4\t1\t\t0\t19\t255\n"})
+    EXPECT_NE(dump.find(row), std::string::npos) << row << dump;
+}
+
 TEST(Saves, ReloadingTheDatabaseRostersIsWholeOrAbsent) {
   league_test::ScratchDir dir;
   const fs::path data = dir.path() / "data";

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "core/game_setup.h"
 #include "platform/log.h"
 
 namespace leaguedb {
@@ -217,6 +218,50 @@ bool DecodeLine(DbFile& db, const league::RecordLayout& layout, std::vector<std:
   return true;
 }
 
+// The game options the settings words hold, by name: the rules block, the teams and
+// the kind of game, the camera, language and volumes, then one row per controller slot.
+std::string SettingsRecordText(std::span<const std::int32_t, league::kSettingsWords> words) {
+  core::GameSetup g;
+  core::ReadSettingsImage(words, g);
+  std::array<std::uint8_t, core::kRulesBlockSize> rules{};
+  core::PackRulesBlock(g, rules);
+  static constexpr const char* kRulesNames[core::kRulesBlockSize] = {
+      "mode_of_play", "difficulty",   "spare",         "period_length", "offsides",      "2line_pass",
+      "icing",        "injuries",     "penalties",     "fighting",      "spare",         "penalty_shots",
+      "line_change",  "home_coaching", "away_coaching", "home_goalie",  "away_goalie"};
+  std::string out = "# settings record\n";
+  const auto row = [&out](const char* name, long long value) {
+    out += std::string(name) + "\t" + std::to_string(value) + "\n";
+  };
+  for (std::size_t i = 0; i < rules.size(); ++i) row(kRulesNames[i], rules[i]);
+  row("game_kind", g.game_kind);
+  row("away_team", g.away_team);
+  row("home_team", g.home_team);
+  row("away_jersey", g.away_jersey);
+  row("home_jersey", g.home_jersey);
+  row("camera", g.camera);
+  row("gamma_level", g.gamma_level.load());
+  row("language", g.language);
+  row("fe_fx_volume", g.fe_fx_volume);
+  row("fe_music_volume", g.fe_music_volume);
+  row("arena_fx_volume", g.arena_fx_volume);
+  row("arena_music_volume", g.arena_music_volume);
+  row("announcer_volume", g.announcer_volume);
+  row("color_com_volume", g.color_com_volume);
+  row("crowd_volume", g.crowd_volume);
+  row("stereo", g.stereo);
+  out += "# controller slots\nslot\tcontrol_style\tname\towner_id\tdevice\tteam_side\n";
+  for (std::size_t k = 0; k < g.controller_slots.size(); ++k) {
+    const core::ControllerSlot& c = g.controller_slots[k];
+    std::string name = c.name;
+    for (char& ch : name)
+      if (!std::isprint(static_cast<unsigned char>(ch))) ch = '?';  // the name comes from a file
+    out += std::to_string(k + 1) + "\t" + std::to_string(c.control_style) + "\t" + name + "\t" +
+           std::to_string(c.owner_id) + "\t" + std::to_string(c.device) + "\t" + std::to_string(c.team_side) + "\n";
+  }
+  return out;
+}
+
 int DumpSave(const std::string& path, std::span<const SaveSection> sections, bool settings) {
   const auto [dir, name] = SplitPath(path);
   FolderResolver resolver(dir);
@@ -235,6 +280,7 @@ int DumpSave(const std::string& path, std::span<const SaveSection> sections, boo
     out = "# settings: " + std::to_string(words.size()) + " words\n";
     for (std::size_t i = 0; i < words.size(); ++i) out += (i ? "\t" : "") + std::to_string(words[i]);
     out += '\n';
+    out += SettingsRecordText(words);
     std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;
   }
