@@ -1,6 +1,9 @@
 // Art-file loading throughput over a generated file of about 64 MB (2,000
 // palettised 128 x 128 images with alpha planes, plus materials), in bytes/s of
-// file per second of CPU time.
+// file per second of CPU time. The file is read once before anything is timed, so
+// every benchmark finds it in the page cache, and the plain read fills a buffer whose
+// pages are already in memory: it measures a read at memory speed, the baseline the
+// loaders' parse and conversion cost is compared with.
 // Goals: mapping and walking the chunks with only the null loader at least 10x a
 // plain read of the file; the full 32-bit image load at least 0.25x. The texture
 // load runs against the recording driver and has no goal.
@@ -23,6 +26,23 @@
 #include "platform/mapped_file.h"
 
 namespace {
+
+// Reads the whole file into `buffer` (sized to it); the bytes read.
+size_t ReadWhole(const std::string& path, std::vector<uint8_t>& buffer) {
+  int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return 0;
+  off_t size = lseek(fd, 0, SEEK_END);
+  lseek(fd, 0, SEEK_SET);
+  buffer.resize(static_cast<size_t>(size));
+  size_t done = 0;
+  while (done < buffer.size()) {
+    ssize_t n = read(fd, buffer.data() + done, buffer.size() - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  close(fd);
+  return done;
+}
 
 const std::string& ArtPath() {
   static const std::string path = [] {
@@ -50,6 +70,7 @@ const std::string& ArtPath() {
     auto bytes = w.Take();
     std::ofstream(p, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ReadWhole(p, bytes);  // into the page cache
     return p;
   }();
   // Registered after the path is complete, so it runs while the path still exists.
@@ -88,19 +109,12 @@ void LoadEachIteration(benchmark::State& state, opal3d::tInventoryLoader** list,
 
 void BM_PlainRead(benchmark::State& state) {
   const std::string& path = ArtPath();
+  // The buffer's pages are touched before the timing: the baseline is the copy out of
+  // the page cache, not the first touch of fresh memory.
   std::vector<uint8_t> buffer;
+  ReadWhole(path, buffer);
   for (auto _ : state) {
-    int fd = open(path.c_str(), O_RDONLY);
-    off_t size = lseek(fd, 0, SEEK_END);
-    lseek(fd, 0, SEEK_SET);
-    buffer.resize(static_cast<size_t>(size));
-    size_t done = 0;
-    while (done < buffer.size()) {
-      ssize_t n = read(fd, buffer.data() + done, buffer.size() - done);
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    close(fd);
+    const size_t done = ReadWhole(path, buffer);
     benchmark::DoNotOptimize(buffer.data());
     state.SetBytesProcessed(state.bytes_processed() + static_cast<int64_t>(done));
   }

@@ -4,12 +4,32 @@
 // Seeds: the .dat files of the built database (build/<preset>/data/database/).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <vector>
 
 #include "league/db_file.h"
 #include "league/path_resolver.h"
 #include "league/record_table.h"
 #include "platform/log.h"
+
+namespace {
+
+// The tables live across inputs: each input starts them empty, and every record it
+// appends is zeroed first, so nothing of one input reaches the next.
+league::RecordTable& TableFor(std::size_t layoutIndex, const league::RecordLayout& layout) {
+  static std::vector<std::unique_ptr<league::RecordTable>> tables;
+  if (tables.size() <= layoutIndex) tables.resize(layoutIndex + 1);
+  std::unique_ptr<league::RecordTable>& table = tables[layoutIndex];
+  if (!table) {
+    table = league::NewTableForId(layout.tableId);
+    table->Create(64);
+  }
+  table->SetCount(0);
+  return *table;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static bool quiet = (platform::SetLogQuiet(true), true);
@@ -21,21 +41,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // mutations reach every kind.
   const auto layouts = league::AllLayouts();
   if (size > 0 && !layouts.empty()) {
-    const league::RecordLayout* layout = layouts[data[size - 1] % layouts.size()];
-    auto table = league::NewTableForId(layout->tableId);
-    table->Create(64);
+    const std::size_t index = data[size - 1] % layouts.size();
+    league::RecordTable& table = TableFor(index, *layouts[index]);
     db.OpenDbBytes(league::DbFileKind::kSeasonSave, bytes);
     // The tables after an end marker too, as a save holds several.
-    for (int section = 0; section < 4; ++section) db.ReadTable(*table);
+    for (int section = 0; section < 4; ++section) db.ReadTable(table);
     db.CloseDbFile();
   }
-  league::SkaterHistoryTable skaters;
-  skaters.Create(64);
+  static league::SkaterHistoryTable skaters;
+  static league::GoalieHistoryTable goalies;
+  static const bool created = (skaters.Create(64), goalies.Create(64), true);
+  (void)created;
+  skaters.SetCount(0);
   db.OpenDbBytes(league::DbFileKind::kDatabase, bytes);
   db.ReadHistoryLines(skaters);
   db.CloseDbFile();
-  league::GoalieHistoryTable goalies;
-  goalies.Create(64);
+  goalies.SetCount(0);
   db.OpenDbBytes(league::DbFileKind::kDatabase, bytes);
   db.ReadGoalieHistoryLines(goalies);
   db.CloseDbFile();

@@ -51,11 +51,26 @@ bool KeyValue(std::string_view line, std::string_view& key, std::string_view& va
   return !key.empty();
 }
 
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
 // Line breaks would split one entry into two lines.
 std::string OneLine(std::string_view text) {
   std::string out(text);
   std::replace_if(out.begin(), out.end(), [](char c) { return c == '\n' || c == '\r' || c == '\0'; }, ' ');
   return out;
+}
+
+// True when `entry` is a key line that a lookup of `key` finds.
+bool ReadsAsKey(std::string_view entry, std::string_view key) {
+  std::string_view name, k, v;
+  if (SectionName(entry, name)) return false;
+  std::string_view trimmed = Trim(entry);
+  if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#') return false;
+  return KeyValue(entry, k, v) && EqualNoCase(k, key);
 }
 
 }  // namespace
@@ -85,19 +100,19 @@ int IniFile::Locate(std::string_view name) {
 void IniFile::SetPath(std::string path) {
   path_ = std::move(path);
   lines_.clear();
-  section_cached_ = false;
+  ForgetIndex();
   loaded_ = false;
 }
 
 void IniFile::Clear() {
   lines_.clear();
-  section_cached_ = false;
+  ForgetIndex();
   loaded_ = true;
 }
 
 bool IniFile::Load() {
   lines_.clear();
-  section_cached_ = false;
+  ForgetIndex();
   loaded_ = true;
   std::error_code ec;
   if (path_.empty()) return false;
@@ -113,7 +128,7 @@ bool IniFile::Load() {
 
 void IniFile::LoadText(std::string_view text) {
   lines_.clear();
-  section_cached_ = false;
+  ForgetIndex();
   loaded_ = true;
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -135,41 +150,55 @@ bool IniFile::EnsureLoaded() {
   return true;
 }
 
-std::size_t IniFile::FindSection(std::string_view section) const {
-  // Keys are read and written section by section, so the last answer is kept. Lines
-  // are only added inside or after the remembered section, which leaves its start
-  // where it is; a rewritten line that reads as a section header forgets it.
-  if (section_cached_ && EqualNoCase(cached_section_, section)) return cached_body_;
-  std::size_t body = std::string::npos;
-  for (std::size_t i = 0; i < lines_.size(); ++i) {
-    std::string_view name;
-    if (SectionName(lines_[i], name) && EqualNoCase(name, section)) {
-      body = i + 1;
-      break;
-    }
-  }
-  cached_section_.assign(section);
-  cached_body_ = body;
-  section_cached_ = true;
-  return body;
+void IniFile::ForgetIndex() const {
+  sections_.clear();
+  first_section_.clear();
+  indexed_ = false;
 }
 
-std::size_t IniFile::FindKey(std::size_t body, std::string_view key) const {
-  for (std::size_t i = body; i < lines_.size(); ++i) {
-    std::string_view name, k, v;
-    if (SectionName(lines_[i], name)) break;
-    std::string_view trimmed = Trim(lines_[i]);
-    if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#') continue;
-    if (KeyValue(lines_[i], k, v) && EqualNoCase(k, key)) return i;
+void IniFile::AddSection(std::string_view name, std::size_t body) const {
+  first_section_.emplace(Lower(name), sections_.size());  // the first one counts
+  sections_.push_back(SectionIndex{std::string(name), body, false, {}});
+}
+
+std::size_t IniFile::FindSection(std::string_view section) const {
+  if (!indexed_) {
+    ForgetIndex();
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+      std::string_view name;
+      if (SectionName(lines_[i], name)) AddSection(name, i + 1);
+    }
+    indexed_ = true;
   }
-  return std::string::npos;
+  auto found = first_section_.find(Lower(section));
+  return found == first_section_.end() ? kNone : found->second;
+}
+
+std::size_t IniFile::SectionEnd(std::size_t i) const {
+  return i + 1 < sections_.size() ? sections_[i + 1].body - 1 : lines_.size();
+}
+
+std::size_t IniFile::FindKey(std::size_t i, std::string_view key) const {
+  SectionIndex& s = sections_[i];
+  if (!s.keys_built) {
+    s.keys.clear();
+    for (std::size_t line = s.body, end = SectionEnd(i); line < end; ++line) {
+      std::string_view trimmed = Trim(lines_[line]);
+      if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#') continue;
+      std::string_view k, v;
+      if (KeyValue(lines_[line], k, v)) s.keys.emplace(Lower(k), line);  // the first one counts
+    }
+    s.keys_built = true;
+  }
+  auto found = s.keys.find(Lower(key));
+  return found == s.keys.end() ? kNone : found->second;
 }
 
 int IniFile::GetString(std::string_view section, std::string_view key, std::string& value) {
   if (!EnsureLoaded()) return 0;
-  std::size_t body = FindSection(section);
-  std::size_t line = body == std::string::npos ? body : FindKey(body, key);
-  if (line == std::string::npos) {
+  std::size_t i = FindSection(section);
+  std::size_t line = i == kNone ? kNone : FindKey(i, key);
+  if (line == kNone) {
     last_error_ = kNotFound;
     return 0;
   }
@@ -198,27 +227,38 @@ int IniFile::GetInt(std::string_view section, std::string_view key, std::int32_t
 int IniFile::WriteString(std::string_view section, std::string_view key, std::string_view text) {
   if (!EnsureLoaded()) return 0;
   std::string entry = OneLine(key) + "=" + OneLine(text);
-  std::size_t body = FindSection(section);
-  if (body == std::string::npos) {
+  // Whether the written line reads back as this key: a key with '=', a leading ';' or
+  // a bracket would make it another kind of line, and the index is then rebuilt.
+  const bool reads_as_key = ReadsAsKey(entry, key);
+  std::size_t i = FindSection(section);
+  if (i == kNone) {
     if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
     lines_.push_back("[" + OneLine(section) + "]");
     lines_.push_back(std::move(entry));
-    // The section now exists: its body is the line just added.
-    cached_section_.assign(section);
-    cached_body_ = lines_.size() - 1;
-    section_cached_ = true;
-  } else if (std::size_t line = FindKey(body, key); line != std::string::npos) {
     std::string_view name;
-    if (SectionName(entry, name)) section_cached_ = false;
-    lines_[line] = std::move(entry);
+    if (SectionName(lines_[lines_.size() - 2], name))
+      AddSection(name, lines_.size() - 1);
+    else
+      ForgetIndex();
+  } else if (std::size_t line = FindKey(i, key); line != kNone) {
+    if (lines_[line] != entry) lines_[line] = std::move(entry);  // an unchanged value stays as it is
+    if (!reads_as_key) ForgetIndex();
   } else {
     // After the section's last non-blank line.
-    std::size_t end = body;
-    std::string_view name;
-    while (end < lines_.size() && !SectionName(lines_[end], name)) ++end;
+    const std::size_t body = sections_[i].body;
+    std::size_t end = SectionEnd(i);
     while (end > body && Trim(lines_[end - 1]).empty()) --end;
-    // Lines after this section's start move; the remembered section is this one.
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(end), std::move(entry));
+    if (!reads_as_key) {
+      ForgetIndex();
+    } else {
+      sections_[i].keys.emplace(Lower(key), end);
+      // The sections after this one move down a line; their keys are found again.
+      for (std::size_t later = i + 1; later < sections_.size(); ++later) {
+        ++sections_[later].body;
+        sections_[later].keys_built = false;
+      }
+    }
   }
   last_error_ = kOk;
   return 1;

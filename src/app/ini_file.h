@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace app {
@@ -58,20 +59,34 @@ class IniFile {
   const std::vector<std::string>& lines() const { return lines_; }
 
  private:
+  // Where every section starts and, once asked for, where its keys are. Built in one
+  // pass over the lines when first needed and kept up to date by the writes, so a
+  // lookup does not parse the file again.
+  struct SectionIndex {
+    std::string name;   // as written
+    std::size_t body;   // the line after the header
+    bool keys_built = false;
+    std::unordered_map<std::string, std::size_t> keys;  // lower-case key -> its first line
+  };
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
   bool EnsureLoaded();
-  // Index of the first line of the first matching section's body, or npos.
+  void ForgetIndex() const;
+  void AddSection(std::string_view name, std::size_t body) const;
+  // The first section of that name in the index, or kNone.
   std::size_t FindSection(std::string_view section) const;
-  // Index of the key's line within the section starting at `body`, or npos.
-  std::size_t FindKey(std::size_t body, std::string_view key) const;
+  // One past the last line of indexed section i.
+  std::size_t SectionEnd(std::size_t i) const;
+  // The line of the key within indexed section i, or kNone.
+  std::size_t FindKey(std::size_t i, std::string_view key) const;
 
   std::string path_;
   std::uint32_t last_error_ = kOk;
   std::vector<std::string> lines_;
   bool loaded_ = false;
-  // The last section looked up and its body index (npos when absent).
-  mutable std::string cached_section_;
-  mutable std::size_t cached_body_ = 0;
-  mutable bool section_cached_ = false;
+  mutable std::vector<SectionIndex> sections_;
+  mutable std::unordered_map<std::string, std::size_t> first_section_;  // lower-case name -> index
+  mutable bool indexed_ = false;
 };
 
 // The directory a bare IniFile name is taken in (empty until set).

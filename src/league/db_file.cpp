@@ -106,6 +106,7 @@ int DbFile::OpenDbFile(int reserved, int mode, DbFileKind kind, std::string_view
     }
     if (mode == 2 && !content_.empty()) WriteBytes(content_.data(), content_.size());
   }
+  input_ = std::span<const char>(content_.data(), content_.size());
   path_ = path;
   open_ = true;
   mode_ = static_cast<std::uint8_t>(mode);
@@ -115,7 +116,8 @@ int DbFile::OpenDbFile(int reserved, int mode, DbFileKind kind, std::string_view
 
 int DbFile::OpenDbBytes(DbFileKind kind, std::span<const std::uint8_t> bytes) {
   CloseIfOpen();
-  content_.assign(bytes.begin(), bytes.end());
+  content_.clear();
+  input_ = std::span<const char>(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   readPos_ = 0;
   writeFailed_ = false;
   path_ = "(memory)";
@@ -130,6 +132,7 @@ int DbFile::CloseDbFile() {
   open_ = false;
   content_.clear();
   content_.shrink_to_fit();
+  input_ = {};
   readPos_ = 0;
   if (mode_ == 0) return kDbOk;
   const bool closed = sink_->Close();
@@ -156,14 +159,14 @@ bool DbFile::WriteBytes(const void* data, std::size_t size) {
 
 int DbFile::ReadLine() {
   for (;;) {
-    if (!open_ || readPos_ >= content_.size()) {
+    if (!open_ || readPos_ >= input_.size()) {
       line_[0] = '\0';
       lineLength_ = 0;
       endedAtMarker_ = false;
       return kDbEndOfData;
     }
-    const char* start = content_.data() + readPos_;
-    const std::size_t left = content_.size() - readPos_;
+    const char* start = input_.data() + readPos_;
+    const std::size_t left = input_.size() - readPos_;
     const void* nl = std::memchr(start, '\n', left);
     std::size_t len = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - start) : left;
     readPos_ += nl ? len + 1 : len;

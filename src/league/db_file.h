@@ -66,8 +66,9 @@ class DbFile {
 
   // mode 0 read, 1 write (created or truncated), 2 read and append.
   int OpenDbFile(int reserved, int mode, DbFileKind kind, std::string_view name);
-  // Opens `bytes` for reading as if they were the file's content (mode 0); the
-  // fuzzer reads this way, the file layer being tested apart.
+  // Opens `bytes` for reading as if they were the file's content (mode 0), without a
+  // copy: the bytes must outlive the open file. The fuzzer reads this way, the file
+  // layer being tested apart.
   int OpenDbBytes(DbFileKind kind, std::span<const std::uint8_t> bytes);
   int CloseDbFile();
   void CloseIfOpen();
@@ -131,7 +132,8 @@ class DbFile {
   DbFileKind kind_ = DbFileKind::kDatabase;
   std::string path_;
   std::string tmpPath_;
-  std::vector<char> content_;  // the whole file when reading
+  std::vector<char> content_;     // the whole file when reading it from disk
+  std::span<const char> input_;   // what ReadLine reads: content_ or the caller's bytes
   std::size_t readPos_ = 0;
   std::unique_ptr<DbSink> sink_;
   bool writeFailed_ = false;

@@ -560,6 +560,22 @@ TEST(IniFile, SectionLookupsFollowAddedLines) {
   f.WriteInt("C", "d", 4);
   f.WriteInt("B", "b", 7);
   EXPECT_EQ(f.lines(), (std::vector<std::string>{"[A]", "a=1", "added=5", "[B]", "b=7", "", "[C]", "c=3", "d=4"}));
+
+  // Keys that write lines of another kind: what is read afterwards is what the lines say.
+  f.LoadText("[A]\nz=0\n[B]\nb=2\n");
+  std::string text;
+  ASSERT_EQ(f.GetString("A", "z", text), 1);
+  f.WriteString("A", "k=v", "1");  // reads back as key "k" with the value "v=1"
+  EXPECT_EQ(f.GetString("A", "k", text), 1);
+  EXPECT_EQ(text, "v=1");
+  f.WriteString("A", "[D]", "x");  // reads back as a section header
+  f.WriteString("D", "d", "4");
+  EXPECT_EQ(f.lines(), (std::vector<std::string>{"[A]", "z=0", "k=v=1", "[D]=x", "d=4", "[B]", "b=2"}));
+  EXPECT_EQ(f.GetString("B", "b", text), 1);
+  EXPECT_EQ(text, "2");
+  f.WriteString("A", ";z", "5");  // a comment: z keeps its value
+  EXPECT_EQ(f.GetString("A", "z", text), 1);
+  EXPECT_EQ(text, "0");
 }
 
 TEST(IniFile, ProfileRules) {
