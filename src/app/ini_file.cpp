@@ -51,12 +51,6 @@ bool KeyValue(std::string_view line, std::string_view& key, std::string_view& va
   return !key.empty();
 }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // Line breaks would split one entry into two lines.
 std::string OneLine(std::string_view text) {
   std::string out(text);
@@ -156,9 +150,17 @@ void IniFile::ForgetIndex() const {
   indexed_ = false;
 }
 
+std::size_t IniFile::NoCaseHash::operator()(std::string_view s) const {
+  std::size_t h = 14695981039346656037ull;
+  for (char c : s) h = (h ^ static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c)))) * 1099511628211ull;
+  return h;
+}
+
+bool IniFile::NoCaseEqual::operator()(std::string_view a, std::string_view b) const { return EqualNoCase(a, b); }
+
 void IniFile::AddSection(std::string_view name, std::size_t body) const {
-  first_section_.emplace(Lower(name), sections_.size());  // the first one counts
-  sections_.push_back(SectionIndex{std::string(name), body, false, {}});
+  first_section_.emplace(std::string(name), sections_.size());  // the first one counts
+  sections_.push_back(SectionIndex{body, false, {}});
 }
 
 std::size_t IniFile::FindSection(std::string_view section) const {
@@ -170,7 +172,7 @@ std::size_t IniFile::FindSection(std::string_view section) const {
     }
     indexed_ = true;
   }
-  auto found = first_section_.find(Lower(section));
+  auto found = first_section_.find(section);
   return found == first_section_.end() ? kNone : found->second;
 }
 
@@ -186,11 +188,11 @@ std::size_t IniFile::FindKey(std::size_t i, std::string_view key) const {
       std::string_view trimmed = Trim(lines_[line]);
       if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#') continue;
       std::string_view k, v;
-      if (KeyValue(lines_[line], k, v)) s.keys.emplace(Lower(k), line);  // the first one counts
+      if (KeyValue(lines_[line], k, v)) s.keys.emplace(std::string(k), line);  // the first one counts
     }
     s.keys_built = true;
   }
-  auto found = s.keys.find(Lower(key));
+  auto found = s.keys.find(key);
   return found == s.keys.end() ? kNone : found->second;
 }
 
@@ -252,7 +254,7 @@ int IniFile::WriteString(std::string_view section, std::string_view key, std::st
     if (!reads_as_key) {
       ForgetIndex();
     } else {
-      sections_[i].keys.emplace(Lower(key), end);
+      sections_[i].keys.emplace(std::string(key), end);
       // The sections after this one move down a line; their keys are found again.
       for (std::size_t later = i + 1; later < sections_.size(); ++later) {
         ++sections_[later].body;

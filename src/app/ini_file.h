@@ -62,11 +62,20 @@ class IniFile {
   // Where every section starts and, once asked for, where its keys are. Built in one
   // pass over the lines when first needed and kept up to date by the writes, so a
   // lookup does not parse the file again.
+  // Names compared without regard to case, looked up by string_view without a copy.
+  struct NoCaseHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const;
+  };
+  struct NoCaseEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+  using NameMap = std::unordered_map<std::string, std::size_t, NoCaseHash, NoCaseEqual>;
   struct SectionIndex {
-    std::string name;   // as written
-    std::size_t body;   // the line after the header
+    std::size_t body;  // the line after the header
     bool keys_built = false;
-    std::unordered_map<std::string, std::size_t> keys;  // lower-case key -> its first line
+    NameMap keys;      // key -> its first line
   };
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
@@ -85,7 +94,7 @@ class IniFile {
   std::vector<std::string> lines_;
   bool loaded_ = false;
   mutable std::vector<SectionIndex> sections_;
-  mutable std::unordered_map<std::string, std::size_t> first_section_;  // lower-case name -> index
+  mutable NameMap first_section_;  // name -> index of its first section
   mutable bool indexed_ = false;
 };
 

@@ -355,7 +355,9 @@ void tObjectScripter::Print(std::string_view text) {
     }
     ++messages_printed_;
   }
-  std::string line = file_prefix_;
+  // The prefix is made only for a message that is printed.
+  std::string line;
+  if (file_name_) line = *file_name_ + ":" + std::to_string(file_line_) + ": ";
   line.append(text);
   if (output_)
     output_->AddLine(line.c_str());
@@ -505,7 +507,8 @@ bool tObjectScripter::ExecuteConfigText(std::string_view name, std::string_view 
 void tObjectScripter::RunText(const std::string& file_name, std::string_view text, bool config,
                               const ScriptLineFilter& filter, int max_messages) {
   // Messages of this file carry its name and line; a nested file keeps its own.
-  std::string saved_prefix = file_prefix_;
+  const std::string* saved_name = file_name_;
+  const int saved_line = file_line_;
   int saved_limit = message_limit_, saved_printed = messages_printed_, saved_dropped = messages_dropped_;
   if (max_messages >= 0) {
     message_limit_ = max_messages;
@@ -525,7 +528,8 @@ void tObjectScripter::RunText(const std::string& file_name, std::string_view tex
     line.assign(text.substr(pos, end - pos));
     pos = end + 1;
     ++line_number;
-    file_prefix_ = file_name + ":" + std::to_string(line_number) + ": ";
+    file_name_ = &file_name;
+    file_line_ = line_number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (std::size_t nul = line.find('\0'); nul != std::string::npos) line.resize(nul);
     if (line.size() > kScriptFileLineMax) {
@@ -568,7 +572,8 @@ void tObjectScripter::RunText(const std::string& file_name, std::string_view tex
     }
   }
   --depth_;
-  file_prefix_ = saved_prefix;
+  file_name_ = saved_name;
+  file_line_ = saved_line;
   if (max_messages >= 0) {
     int dropped = messages_dropped_;
     message_limit_ = saved_limit;

@@ -302,8 +302,10 @@ class tObjectScripter : public tObjectScripterBase {
   ScriptOutput* output_ = nullptr;
   int depth_ = 0;
 
-  // Message prefix and limit of the file being run.
-  std::string file_prefix_;
+  // The file being run and its line (the message prefix; none outside a file), and
+  // its message limit.
+  const std::string* file_name_ = nullptr;
+  int file_line_ = 0;
   int message_limit_ = -1;
   int messages_printed_ = 0;
   int messages_dropped_ = 0;
