@@ -9,6 +9,7 @@
 // load runs against the recording driver and has no goal.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -90,9 +91,20 @@ void StartEngine() {
 
 // Maps the file and loads it through the list once an iteration. When the
 // loaders fill an inventory section, it is emptied again outside the timing.
+// The first load runs before the timing, and the allocator keeps the memory the
+// emptied section gives back, so the timed loads, like the plain read, write into
+// memory that is already mapped: the figure is the cost of walking, parsing and
+// converting, not of the system handing out fresh pages (BM_ImageLoad32Cold).
 void LoadEachIteration(benchmark::State& state, opal3d::tInventoryLoader** list,
-                       std::optional<uint32_t> section_to_clear) {
+                       std::optional<uint32_t> section_to_clear, bool warm = true) {
   const std::string& path = ArtPath();
+  if (warm) {
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    platform::MappedFile file;
+    const uint8_t* view = file.Open(path);
+    opal3d::LoadArtFile(list, view, static_cast<uint32_t>(file.Size()), 0);
+    if (section_to_clear) opal3d::g_Inventory.ClearSection(*section_to_clear);
+  }
   for (auto _ : state) {
     platform::MappedFile file;
     const uint8_t* view = file.Open(path);
@@ -135,6 +147,17 @@ void BM_ImageLoad32(benchmark::State& state) {
   LoadEachIteration(state, list, opal3d::INVIMG);
 }
 BENCHMARK(BM_ImageLoad32)->Unit(benchmark::kMillisecond);
+
+// The same load with every image in memory the system has just handed out, as the
+// game's first load of a file finds it. No goal: it shows what first-touch costs here.
+void BM_ImageLoad32Cold(benchmark::State& state) {
+  StartEngine();
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024);  // the allocator's default: freed memory goes back
+  opal3d::tImageLoader images;
+  opal3d::tInventoryLoader* list[] = {&images, nullptr};
+  LoadEachIteration(state, list, opal3d::INVIMG, false);
+}
+BENCHMARK(BM_ImageLoad32Cold)->Unit(benchmark::kMillisecond);
 
 void BM_TextureLoadOnRecorder(benchmark::State& state) {
   StartEngine();

@@ -100,6 +100,13 @@ tImage* ReadImageChunk(tChunkReader* chunk, int bits, int ignoreAlphaChunks) {
   const uint32_t entries = 1u << paletteBits;
   uint32_t palette[256] = {};
   std::vector<uint8_t> bytes;
+  // A 32-bit image is written once, at the end: the indices of the last pixel chunk
+  // through the palette they were read with, and the alpha plane of the last alpha
+  // chunk after them (an alpha plane before the pixels is overwritten by them).
+  const bool trueColour = image->GetBitsPerPixel() != 8;
+  uint32_t pixelPalette[256] = {};
+  std::vector<uint8_t> alpha;
+  bool alphaAfterPixels = false;
 
   tChunkReader sub(r, chunk->GetEnd());
   while (sub.HasNext()) {
@@ -113,35 +120,36 @@ tImage* ReadImageChunk(tChunkReader* chunk, int bits, int ignoreAlphaChunks) {
           r->Read(rgb, 3);
           palette[i] = 0xFF000000u | (uint32_t(rgb[0]) << 16) | (uint32_t(rgb[1]) << 8) | rgb[2];
         }
-        if (image->GetBitsPerPixel() == 8) static_cast<tPalettizedImage*>(image.get())->SetPalette(palette);
+        if (!trueColour) static_cast<tPalettizedImage*>(image.get())->SetPalette(palette);
         break;
       }
       case kChunkPixels: {
         if (data < count) return nullptr;
         havePixels = true;
-        if (image->GetBitsPerPixel() == 8) {
+        if (!trueColour) {
           r->Read(image->GetPixels(), static_cast<uint32_t>(count));
         } else {
           bytes.resize(count);
           r->Read(bytes.data(), static_cast<uint32_t>(count));
-          uint32_t* p = static_cast<tTrueColourImage*>(image.get())->GetPixels32();
-          for (size_t i = 0; i < count; ++i) p[i] = palette[bytes[i]];
+          std::memcpy(pixelPalette, palette, sizeof palette);
+          alphaAfterPixels = false;
         }
         break;
       }
       case kChunkAlpha: {
         if (ignoreAlphaChunks) break;
         if (data < count) return nullptr;
-        bytes.resize(count);
-        r->Read(bytes.data(), static_cast<uint32_t>(count));
-        if (image->GetBitsPerPixel() == 8) {
+        if (!trueColour) {
+          bytes.resize(count);
+          r->Read(bytes.data(), static_cast<uint32_t>(count));
           uint8_t* p = image->GetPixels();
           for (size_t i = 0; i < count; ++i)
             if (bytes[i] == 0) p[i] = 255;
         } else {
           image->alphaUsed = 1;
-          uint32_t* p = static_cast<tTrueColourImage*>(image.get())->GetPixels32();
-          for (size_t i = 0; i < count; ++i) p[i] = (p[i] & 0x00FFFFFF) | (uint32_t(bytes[i]) << 24);
+          alpha.resize(count);
+          r->Read(alpha.data(), static_cast<uint32_t>(count));
+          alphaAfterPixels = havePixels;
         }
         break;
       }
@@ -152,6 +160,16 @@ tImage* ReadImageChunk(tChunkReader* chunk, int bits, int ignoreAlphaChunks) {
   }
   // An image without pixels would hold whatever memory held before.
   if (r->Failed() || !havePixels) return nullptr;
+  if (trueColour) {
+    uint32_t* p = static_cast<tTrueColourImage*>(image.get())->GetPixels32();
+    const uint8_t* index = bytes.data();
+    if (alphaAfterPixels) {
+      const uint8_t* a = alpha.data();
+      for (size_t i = 0; i < count; ++i) p[i] = (pixelPalette[index[i]] & 0x00FFFFFFu) | (uint32_t(a[i]) << 24);
+    } else {
+      for (size_t i = 0; i < count; ++i) p[i] = pixelPalette[index[i]];
+    }
+  }
   return image.release();
 }
 

@@ -163,6 +163,37 @@ TEST_F(MaterialLoader, AlphaBeforePixelsIsOverwritten) {
   EXPECT_EQ(Find<tImage>(INVIMG, "order")->GetPixel(0, 0), 0xFF010203u);
 }
 
+TEST_F(MaterialLoader, SubChunksApplyInTheirOrder) {
+  // A 1 x 1 image's palette (P, colour 01 02 03), pixel (X) and alpha (A, 0x40) chunks
+  // in several orders; a second palette (Q, 09 09 09) or pixel chunk comes later.
+  struct Case {
+    const char* order;
+    uint32_t pixel;
+  };
+  for (const Case& c : {Case{"PAX", 0xFF010203u}, Case{"PXA", 0x40010203u}, Case{"PXAQ", 0x40010203u},
+                        Case{"PXQ", 0xFF010203u}, Case{"PXAX", 0xFF010203u}, Case{"PXQX", 0xFF090909u}}) {
+    SCOPED_TRACE(c.order);
+    tImageLoader loader;
+    auto bytes = ArtFile([&](o3d::ChunkWriter& w) {
+      w.BeginChunk(0x3040);
+      w.String("order");
+      w.U32(0), w.U16(1), w.U16(1), w.U16(0);
+      for (const char* k = c.order; *k; ++k) {
+        const uint8_t shade = *k == 'Q' ? 9 : 0;
+        if (*k == 'P' || *k == 'Q') w.BeginChunk(0x3011), w.U8(shade ? 9 : 1), w.U8(shade ? 9 : 2), w.U8(shade ? 9 : 3);
+        if (*k == 'X') w.BeginChunk(0x3012), w.U8(0);
+        if (*k == 'A') w.BeginChunk(0x3013), w.U8(0x40);
+        w.EndChunk();
+      }
+      w.EndChunk();
+    });
+    tInventoryLoader* list[] = {&loader, nullptr};
+    ASSERT_EQ(LoadExact(bytes, list), 0u);
+    EXPECT_EQ(Find<tImage>(INVIMG, "order")->GetPixel(0, 0), c.pixel);
+    g_Inventory.ClearSection(INVIMG);
+  }
+}
+
 TEST_F(MaterialLoader, WriterRecordsRoundTripThroughTheLoaders) {
   auto record = o3d::Quantise("round", 1, 3, 2, {0xFF112233, 0x00000000, 0x80445566, 0xFF112233, 0xFF778899, 0xFF000000});
   o3d::MaterialRecord m{"mat", 0x10};
