@@ -65,10 +65,26 @@ bool BuildArm(const support::ScratchDir& scratch, const std::string& recipe, std
   return o3d::BuildRecipe(recipe, options, bytes, error);
 }
 
+// The art loaded on the recording driver, its engine shut down at the end.
+struct RecorderArt {
+  explicit RecorderArt(const std::vector<uint8_t>& bytes) {
+    platform::SetLogQuiet(true);
+    o3dtool::StartEngineOnRecorder();
+    opal3d::tInventoryLoader* list[] = {&art.material, &art.geometry, &art.skeleton, &art.animation, &art.null,
+                                        nullptr};
+    result = opal3d::LoadArtFile(list, bytes.data(), static_cast<uint32_t>(bytes.size()), 0);
+  }
+  ~RecorderArt() {
+    opal3d::ShutdownEngine();
+    platform::SetLogQuiet(false);
+  }
+  o3dtool::ArtLoaders art;
+  uint32_t result = 0;
+};
+
 }  // namespace
 
 TEST(Skin, ArmFromObjGroupsGetsContiguousCoveringRangesInJointSpace) {
-  if (!SoftwareView::Available()) GTEST_SKIP() << "the software render driver is not built";
   support::ScratchDir scratch;
   // The same arm bound by vertex lists: OBJ vertices come in file order (rings 0, 1, 2),
   // so the shared ring goes to the shoulder alone and is not split.
@@ -82,9 +98,8 @@ TEST(Skin, ArmFromObjGroupsGetsContiguousCoveringRangesInJointSpace) {
     std::vector<uint8_t> bytes;
     std::string error;
     ASSERT_TRUE(BuildArm(scratch, c.recipe, &bytes, &error)) << error;
-    SoftwareView view;
-    ASSERT_TRUE(view.Ready());
-    ASSERT_EQ(view.Load(bytes), 0u);
+    RecorderArt loaded(bytes);
+    ASSERT_EQ(loaded.result, 0u);
     auto* s = static_cast<opal3d::tSkeleton*>(opal3d::g_Inventory.Find(opal3d::INVSTR, opal3d::NameToUid("arm")));
     ASSERT_NE(s, nullptr);
     ASSERT_NE(s->GetGeometry(), nullptr);
@@ -164,12 +179,9 @@ TEST(Skin, DefaultSkaterCarriesTheGameJointsAndItsGlide) {
   std::ifstream in(path, std::ios::binary);
   ASSERT_TRUE(in) << path;
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  platform::SetLogQuiet(true);
-  o3dtool::StartEngineOnRecorder();
   {
-    o3dtool::ArtLoaders art;
-    opal3d::tInventoryLoader* list[] = {&art.material, &art.geometry, &art.skeleton, &art.animation, &art.null, nullptr};
-    ASSERT_EQ(opal3d::LoadArtFile(list, bytes.data(), static_cast<uint32_t>(bytes.size()), 0), 0u);
+    RecorderArt loaded(bytes);
+    ASSERT_EQ(loaded.result, 0u);
     auto* s = static_cast<opal3d::tSkeleton*>(opal3d::g_Inventory.Find(opal3d::INVSTR, opal3d::NameToUid("skater_pose")));
     ASSERT_NE(s, nullptr);
     ASSERT_NE(s->GetGeometry(), nullptr);
@@ -200,6 +212,4 @@ TEST(Skin, DefaultSkaterCarriesTheGameJointsAndItsGlide) {
     pose->Update();
     EXPECT_EQ(s->FindByUid(opal3d::NameToUid("Bip01 L Calf"))->rotation[0], 8192);  // 45 degrees
   }
-  opal3d::ShutdownEngine();
-  platform::SetLogQuiet(false);
 }
