@@ -349,6 +349,26 @@ TEST_F(PenaltyQueueGoal, TheFirstReleasedComesBackOnlyWhileFewerThanTwoMinorsRem
   }
 }
 
+TEST_F(PenaltyQueueGoal, AReturningPlayerTakesAFreeControllerButNotAMenuOwners) {
+  AttachHuman(0, 1, 0);
+  AttachHuman(0, 2, 1);
+  Team& t = Home();
+  game::TeamController* owner = t.controllers[0];
+  game::TeamController* free_record = t.controllers[1];
+  ASSERT_NE(free_record, nullptr);
+  t.strategy_menu_owner = owner;
+  TeamRosterEntry* e = Serve(t, 2);
+  t.StartClocks();
+  while (t.PenaltyCount() > 0) t.AdvanceClocks();
+  ASSERT_NE(t.on_ice[2], nullptr);
+  EXPECT_EQ(t.on_ice[2]->entry, e);
+  EXPECT_EQ(t.on_ice[2]->controller, free_record);
+  EXPECT_EQ(free_record->player, t.on_ice[2]);
+  EXPECT_EQ(owner->player, nullptr) << "the menu owner steers nobody";
+  EXPECT_EQ(t.on_ice[2]->position, game::kRightWing) << "positions assigned for the strength";
+  t.strategy_menu_owner = nullptr;
+}
+
 TEST_F(PenaltyQueueGoal, AGoalCancelsADelayedPenaltyAndLeavesTheServedMinor) {
   Team& t = Home();
   TeamRosterEntry* served = Serve(t, 0);
