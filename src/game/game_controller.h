@@ -191,6 +191,11 @@ class GameController {
   std::int32_t clock_now = 0, clock_before = 0;
   std::int32_t clock_at_faceoff = 0, clock_at_stoppage = 0;
   PlayScriptFile* play_script_file = nullptr;
+  // The pass-target selection the play scripts write and the passing actions read:
+  // first and second receiver role (255 none) and the mode (0 none, 1 one role, 2 two).
+  std::uint8_t pass_first_role = 255;
+  std::uint8_t pass_second_role = 255;
+  std::uint8_t pass_mode = 0;
   std::uint16_t penalty_test_mark = 0;
   // Frames left in which a pause request is ignored.
   std::int32_t pause_grace = 0;

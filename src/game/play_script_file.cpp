@@ -22,6 +22,8 @@ PlayScriptFile::PlayScriptFile() {
     image_.resize(static_cast<std::size_t>(size));
     if (core::ReadDataFileRange(kFileName, image_.data(), 0, image_.size()) == 0) {
       from_file_ = true;
+      Verify();
+      machine_.SetImage(image_);
       return;
     }
   }
@@ -32,6 +34,18 @@ PlayScriptFile::PlayScriptFile() {
   } else {
     platform::LogF("Play scripts: cannot read %s; using the built-in image (%zu bytes)", kFileName, image_.size());
   }
+  if (!image_.empty()) Verify();
+  machine_.SetImage(image_);
+}
+
+// The game runs only images that pass the load verification.
+void PlayScriptFile::Verify() {
+  const PlayScriptVerifyResult result = VerifyPlayScript(image_, PlayScriptVerifyLevel::kLoad);
+  if (result.ok()) return;
+  const PlayScriptProblem& first = result.problems.front();
+  platform::LogF("Play scripts: %s refused at offset %u: %s; computer players keep their behaviour",
+                 from_file_ ? kFileName : "the built-in image", first.offset, first.message.c_str());
+  image_.clear();
 }
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "game/animated_figure.h"
+#include "game/play_script.h"
 
 namespace game {
 
@@ -39,15 +40,6 @@ constexpr std::int32_t kGoalieStartMove = 56;
 
 class Player : public AnimatedFigure {
  public:
-  // One queued play-script action (the pool of 15 the play script links).
-  struct ScriptAction {
-    std::uint8_t code = 0;
-    std::uint8_t weight = 0;
-    std::uint8_t spare = 0;
-    ScriptAction* next = nullptr;
-  };
-  static constexpr int kScriptActions = 15;
-
   // Builds the player of a roster entry for a side and team, in on-ice slot
   // line_slot at line position `position` (a goalie record gives 5), coming from
   // the bench or the penalty box. IsPlaced() tells whether it got its registry slot
@@ -142,13 +134,12 @@ class Player : public AnimatedFigure {
   std::uint32_t work2 = 0;
   std::uint16_t work3 = 0;
   std::uint16_t work4 = 0;  // also cleared when he takes the puck
-  std::int32_t script_target = 0;
+  std::uint16_t script_target = 0;  // the play script's resume point: a file position, 0 none
   std::int32_t work5 = 0;
   std::uint8_t ai_behaviour = 0;  // the play script's result, 0 none
   std::uint16_t impulse_heading = 0;
   std::int32_t impulse_size = 0;  // 16.16; 0 none
-  ScriptAction script_queue[kScriptActions] = {};
-  ScriptAction* queue_head = nullptr;
+  PlayScriptQueue script_queue;   // the play script's candidate behaviours
   std::int32_t ice_time_stamp = 0;
   std::uint32_t ice_time_remainder = 0;
   std::uint32_t ai_active = 0;
@@ -246,10 +237,9 @@ class Player : public AnimatedFigure {
   std::int32_t fight_strength = 0;
   std::uint8_t gloves_off = 0;
   std::int32_t jab_count = 0;
-  // Play script: the resume point and the sequence start (the second target point
-  // is MovingFigure's).
-  std::int32_t resume_x = 0, resume_y = 0;
-  std::int32_t sequence_start = 0;
+  // Play script: the file position of the sequence he is in (the resume point is
+  // script_target, the home point MovingFigure's second target point).
+  std::uint16_t sequence_start = 0;
 
   // Bit 0 keeps the player out of the board and contact pass.
   std::uint32_t flags = 0;

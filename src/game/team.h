@@ -118,6 +118,9 @@ class Team {
 
   // The on-ice player with the line position, or null.
   Player* PlayerAtPosition(std::int32_t position) const;
+  // The role of the first on-ice player with a scripted request pending who does not
+  // carry the puck, or 12 (team_ai.cpp).
+  std::int32_t RoleOfFlaggedPlayer() const;
   // The player of roster index n on the ice in slot 0..5, or null.
   Player* OnIcePlayer(std::int32_t roster_index) const;
   TeamRosterEntry* RosterEntry(std::int32_t n) const;

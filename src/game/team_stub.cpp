@@ -10,7 +10,6 @@ bool Team::AllStopped() const { return true; }
 bool Team::AllInPlace() const { return true; }
 Player* Team::FaceoffTaker() const { return on_ice[0]; }
 
-void Team::AIStep() {}
 void Team::EndOfPeriodStep() {}
 void Team::StartCelebration() {}
 void Team::AfterFightStep() {}

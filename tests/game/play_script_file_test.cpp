@@ -48,7 +48,7 @@ TEST_F(PlayScriptFileTest, MissingFileGivesTheBuiltInImageAndOneLogLine) {
 TEST_F(PlayScriptFileTest, ReadsTheWholeFile) {
   {
     std::ofstream out(dir_ / "scripts" / "SCRIPTS.bin", std::ios::binary);
-    const char bytes[] = {1, 2, 3, 0, 5};
+    const char bytes[] = {20, 1, 2, 0, 5};  // nop 1, pick, then bytes no path reaches
     out.write(bytes, sizeof bytes);
   }
   platform::LogCapture log;
@@ -58,6 +58,26 @@ TEST_F(PlayScriptFileTest, ReadsTheWholeFile) {
   EXPECT_EQ(file.image()[3], 0);
   EXPECT_EQ(file.image()[4], 5);
   EXPECT_EQ(log.CountContaining("SCRIPTS.bin"), 0);
+}
+
+TEST_F(PlayScriptFileTest, RefusedImageIsDroppedWithOneLogLine) {
+  {
+    std::ofstream out(dir_ / "scripts" / "SCRIPTS.bin", std::ios::binary);
+    const char bytes[] = {20, 1, 1, 0x40, 0x00};  // nop 1, then a jump past the end
+    out.write(bytes, sizeof bytes);
+  }
+  platform::LogCapture log;
+  game::PlayScriptFile file;
+  EXPECT_TRUE(file.loaded_from_file());
+  EXPECT_TRUE(file.image().empty());
+  EXPECT_EQ(log.CountContaining("target 0x0040 is outside the image"), 1);
+  // Runs over the dropped image end at once and keep the behaviour.
+  game::PlayScriptSituation s;
+  s.behaviour = 3;
+  game::FakePlayScriptContext context(s);
+  file.machine().SetContext(&context);
+  EXPECT_EQ(file.machine().Run(), 0);
+  EXPECT_EQ(file.machine().GetResult(), 3);
 }
 
 }  // namespace

@@ -13,13 +13,15 @@ namespace {
 constexpr const char* kUsage =
     "usage: simrun [--home ID] [--away ID] [--data DIR] [--frames N] [--period-minutes M] [--goal N:SIDE]... "
     "[--cues] [--ties-allowed] [--short-overtime] [--line-change 0|1|2] [--client] [--check] [--dump-teams] "
-    "[--dump-players] [--events FILE]\n"
+    "[--dump-players] [--ai-trace] [--events FILE]\n"
     "  --home ID, --away ID  the clubs, by league team id (default 7 at home, 5 away)\n"
     "  --data DIR     the folder holding the league's database/ (default: the data root)\n"
     "  without --frames the match plays to its end (at most 100000 frames)\n"
     "  --goal N:SIDE  side 0 or 1 scores on the N-th frame of live play\n"
     "  --cues         the presentation's cues: the skate-out starts, held faceoffs are released\n"
-    "  --line-change  0 one line plays throughout, 1 (default) lines change, 2 automatic changes\n";
+    "  --line-change  0 one line plays throughout, 1 (default) lines change, 2 automatic changes\n"
+    "  --ai-trace     after each frame, a line per computer skater the play script ran for:\n"
+    "                 frame, side, slot, role, puck zone and the behaviour chosen\n";
 
 }  // namespace
 

@@ -214,6 +214,8 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
       }
     } else if (arg == "--cues") {
       options.cues = true;
+    } else if (arg == "--ai-trace") {
+      options.ai_trace = true;
     } else {
       return error = "unknown option " + arg, false;
     }
@@ -237,6 +239,10 @@ struct MatchRunner::Services {
   core::NetRole role;
   core::NetRoleSource saved_role_source;
   std::vector<std::uint8_t> saved_built_in_image;
+  // The play-script runs of the frame (--ai-trace), and the observer put back at the end.
+  std::vector<game::PlayScriptRunReport> ai_runs;
+  game::PlayScriptRunObserver saved_run_observer = nullptr;
+  void* saved_run_observer_context = nullptr;
   // What the runner replaced, put back when it ends.
   core::GameSetup* saved_setup = nullptr;
   game::MatchPresentation* saved_presentation = nullptr;
@@ -303,6 +309,13 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
   s.saved_match_league = game::SetMatchLeague(&s.source);
   s.saved_built_in_image = game::PlayScriptFile::BuiltInImage();
   game::PlayScriptFile::SetBuiltInImage({0x00});  // opcode 0 ends every run
+  if (options_.ai_trace) {
+    s.saved_run_observer = game::SetPlayScriptRunObserver(
+        [](void* context, const game::PlayScriptRunReport& report) {
+          static_cast<Services*>(context)->ai_runs.push_back(report);
+        },
+        &s, &s.saved_run_observer_context);
+  }
 
   s.frame = &frame_;
   core::g_EvtMan->Subscribe(
@@ -340,6 +353,7 @@ MatchRunner::~MatchRunner() {
   core::TaskMan::SetHooks(core::TaskManHooks{});
   core::SetNetRoleSource(std::move(s.saved_role_source));
   game::PlayScriptFile::SetBuiltInImage(std::move(s.saved_built_in_image));
+  if (options_.ai_trace) game::SetPlayScriptRunObserver(s.saved_run_observer, s.saved_run_observer_context);
   game::SetMatchLeague(s.saved_match_league);
   game::SetLeagueRules(s.saved_league);
   game::SetMatchNetwork(s.saved_network);
@@ -386,6 +400,10 @@ std::string MatchRunner::Step() {
        << game::g_PeriodNumber << " clock " << clock << ' ' << ClockText(clock) << " match "
        << game::g_MatchClock->GetValue() << " ticks " << game::g_FrameTicks << " events";
   for (std::int32_t type : s.frame_events) line << ' ' << type;
+  for (const game::PlayScriptRunReport& run : s.ai_runs) {
+    line << "\nai frame " << frame_ - 1 << " side " << run.side << " slot " << run.slot << " role " << run.role
+         << " zone " << run.puck_zone << " behaviour " << run.behaviour;
+  }
   return line.str();
 }
 
@@ -404,6 +422,7 @@ void MatchRunner::Advance() {
   const std::int32_t clock_before = game::g_PeriodClock->GetValue();
   const std::int32_t match_before = game::g_MatchClock->GetValue();
   s.frame_events.clear();
+  s.ai_runs.clear();
   const bool hidden_before = game::g_Puck->IsHidden();
   core::TaskMan::Tick();
   if (hidden_before && !game::g_Puck->IsHidden() && gc.referee != nullptr &&

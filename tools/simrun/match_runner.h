@@ -40,6 +40,9 @@ struct RunnerOptions {
   // Stands in for the broadcast presentation's cues: the skate-out's start (164) and
   // the release of each held faceoff (162).
   bool cues = false;
+  // After each frame, one line per computer skater the play script ran for: side, slot,
+  // role, the puck's zone and the behaviour chosen.
+  bool ai_trace = false;
   std::string events_file;
 };
 
