@@ -109,8 +109,24 @@ int MatchPlayScriptContext::Manpower() const { return team->manpower; }
 int MatchPlayScriptContext::OnIceCount() const { return team->on_ice_count; }
 
 int MatchPlayScriptContext::StrategyParam(int n) const {
-  if (n < 0 || n > 6) return 0;
-  return team->strategy_rows[team->strategy_level < 3 ? team->strategy_level : 2].values[n];
+  switch (n) {
+    case 0:
+      return team->StrategyParam0();
+    case 1:
+      return team->StrategyParam1();
+    case 2:
+      return team->StrategyParam2();
+    case 3:
+      return team->StrategyParam3();
+    case 4:
+      return team->StrategyParam4();
+    case 5:
+      return team->StrategyParam5();
+    case 6:
+      return team->StrategyParam6();
+    default:
+      return 0;
+  }
 }
 
 int MatchPlayScriptContext::RoleOfFlaggedPlayer() const { return team->RoleOfFlaggedPlayer(); }
