@@ -4,6 +4,8 @@
 // table of malformed recipes, each refused with its file:line:column.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "opal3d/inventory.h"
 #include "opal3d/names.h"
 #include "platform/log.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -269,4 +272,34 @@ TEST(Recipe, MalformedSceneStatementsAreRefusedWithTheirPlace) {
     EXPECT_FALSE(Build(kScene + c.text, &bytes, &error)) << c.text;
     EXPECT_EQ(error.rfind("r:" + c.error, 0), 0u) << c.text << "\n" << error;
   }
+}
+
+TEST(Recipe, VertexAnimationFramesFromObjFiles) {
+  support::ScratchDir scratch;
+  const std::string quad = "usemtl m\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n";
+  std::ofstream(scratch / "a.obj") << quad;
+  std::ofstream(scratch / "b.obj") << "usemtl m\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\nf 1 2 3 4\n";
+  std::ofstream(scratch / "tri.obj") << "usemtl m\nv 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n";
+  o3d::RecipeOptions options;
+  options.name = "r";
+  options.directory = scratch.str();
+  options.root = scratch.str();
+  const std::string head = "material m\ngeometry g obj \"a.obj\"\n";
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(o3d::BuildRecipe(head + "vertexanim w geometry g { frame obj \"a.obj\"\n frame obj \"b.obj\" }\n",
+                               options, &bytes, &error))
+      << error;
+  {
+    EngineScope engine;
+    ASSERT_TRUE(engine.Load(bytes));
+    auto* wave = engine.Find<opal3d::tVertexAnimation>(opal3d::INVANI, "w");
+    ASSERT_NE(wave, nullptr);
+    ASSERT_EQ(wave->GetFrameCount(), 2);
+    EXPECT_EQ(wave->GetFrame(0)[3], 1.0f);   // the second vertex's x
+    EXPECT_EQ(wave->GetFrame(1)[11], 1.0f);  // the fourth vertex's z, one unit on
+    EXPECT_EQ(wave->GetFrame(1)[5], 1.0f);
+  }
+  EXPECT_FALSE(o3d::BuildRecipe(head + "vertexanim w geometry g { frame obj \"tri.obj\" }\n", options, &bytes, &error));
+  EXPECT_EQ(error.rfind("r:3:27: frame holds 3 positions, the geometry 4", 0), 0u) << error;
 }

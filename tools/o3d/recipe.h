@@ -48,7 +48,9 @@
 //   }
 //     Pushes and pops balance and nest at most 8 deep; `draw` needs a geometry.
 //   textureflip NAME material M { TEXTURE ... }      # chunk 0x4006
-//   vertexanim NAME geometry G [bounds X Y Z R] { frame X Y Z ... }   # chunk 0x400A;
+//   vertexanim NAME geometry G [bounds X Y Z R] {    # chunk 0x400A
+//     frame X Y Z ... | frame obj "file.obj" [mirror z] ... }  (an OBJ frame's positions as
+//     the geometry statement splits the same file);
 //     every frame holds the geometry's vertex count; bounds default to the sphere
 //     around every frame
 //   colouranim NAME geometry G first N { frame COLOUR ... }   # chunk 0x4040; first

@@ -4,6 +4,11 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "mesh_build.h"
+#include "obj_import.h"
 
 namespace o3d::recipe {
 namespace {
@@ -155,7 +160,34 @@ void TextureFlip(RecipeReader& r, ChunkWriter& w, ObjectTable& objects) {
   WriteTextureFlipChunk(w, flip);
 }
 
-// vertexanim NAME geometry G [bounds X Y Z R] { frame X Y Z ... }
+// `frame obj "file.obj" [mirror z]`: the positions of the file's mesh, split and
+// ordered as the geometry statement makes them from the same file.
+bool ObjFramePositions(RecipeReader& r, std::vector<std::array<float, 3>>* positions) {
+  const std::string path = r.Name("OBJ file");
+  std::string resolved;
+  if (!r.Ok() || !r.Path(path, &resolved)) return false;
+  const size_t where = r.Position();
+  ObjOptions options;
+  options.name = resolved;
+  options.material = "frame";  // the frame keeps positions only
+  if (r.Accept("mirror")) {
+    if (!r.Accept("z")) return r.Next(), r.Fail("expected 'z' after 'mirror'"), false;
+    options.mirrorZ = true;
+  }
+  std::ifstream in(resolved, std::ios::binary);
+  if (!in) return r.FailAt(where, "cannot read '" + path + "'"), false;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  MeshBuilder mesh;
+  std::vector<std::string> notes;
+  std::string error;
+  MeshRecord record;
+  if (!ImportObj(text, options, &mesh, &notes, &error) || !FinishMesh("frame", mesh, &record, &error))
+    return r.FailAt(where, error), false;
+  *positions = std::move(record.positions);
+  return true;
+}
+
+// vertexanim NAME geometry G [bounds X Y Z R] { frame X Y Z ... | frame obj "file.obj" [mirror z] }
 void VertexAnim(RecipeReader& r, ChunkWriter& w, ObjectTable& objects) {
   VertexAnimationRecord a;
   a.name = r.Name("vertex animation name");
@@ -172,7 +204,11 @@ void VertexAnim(RecipeReader& r, ChunkWriter& w, ObjectTable& objects) {
     if (word != "frame") return r.Fail("expected 'frame', not '" + word + "'");
     const size_t at = r.Position();
     std::vector<std::array<float, 3>> frame;
-    while (r.Ok() && MoreValues(r, "frame")) frame.push_back(Vector(r, "position"));
+    if (r.Accept("obj")) {
+      if (!ObjFramePositions(r, &frame)) return;
+    } else {
+      while (r.Ok() && MoreValues(r, "frame")) frame.push_back(Vector(r, "position"));
+    }
     const size_t want = geometry ? geometry->vertices : a.frames.empty() ? frame.size() : a.frames[0].size();
     if (r.Ok() && frame.size() != want)
       return r.FailAt(at, "frame holds " + std::to_string(frame.size()) + " positions, the geometry " +
