@@ -4,6 +4,7 @@
 #include <atomic>
 #include <random>
 #include <cctype>
+#include <charconv>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -52,6 +53,10 @@ bool KeyValue(std::string_view line, std::string_view& key, std::string_view& va
 }
 
 // Line breaks would split one entry into two lines.
+void AppendOneLine(std::string& out, std::string_view text) {
+  for (char c : text) out += c == '\n' || c == '\r' || c == '\0' ? ' ' : c;
+}
+
 std::string OneLine(std::string_view text) {
   std::string out(text);
   std::replace_if(out.begin(), out.end(), [](char c) { return c == '\n' || c == '\r' || c == '\0'; }, ' ');
@@ -228,7 +233,11 @@ int IniFile::GetInt(std::string_view section, std::string_view key, std::int32_t
 
 int IniFile::WriteString(std::string_view section, std::string_view key, std::string_view text) {
   if (!EnsureLoaded()) return 0;
-  std::string entry = OneLine(key) + "=" + OneLine(text);
+  std::string entry;
+  entry.reserve(key.size() + 1 + text.size());
+  AppendOneLine(entry, key);
+  entry += '=';
+  AppendOneLine(entry, text);
   // Whether the written line reads back as this key: a key with '=', a leading ';' or
   // a bracket would make it another kind of line, and the index is then rebuilt.
   const bool reads_as_key = ReadsAsKey(entry, key);
@@ -267,7 +276,9 @@ int IniFile::WriteString(std::string_view section, std::string_view key, std::st
 }
 
 int IniFile::WriteInt(std::string_view section, std::string_view key, std::int32_t value) {
-  return WriteString(section, key, std::to_string(value));
+  char digits[12];
+  const auto written = std::to_chars(digits, digits + sizeof digits, value);
+  return WriteString(section, key, std::string_view(digits, static_cast<std::size_t>(written.ptr - digits)));
 }
 
 int IniFile::Commit() {
