@@ -4,12 +4,14 @@
 // and pictures whose glyphs sit in fixed cells (the `picture ... glyphs`
 // statement: the jumbotron's number and letter pictures).
 //
-//   ; a comment (whole line)
-//   rows 7                    # first: the rows of every glyph
-//   glyph A 5                 # character (or 0xNN, or `space`), width in dots
-//   .###.                     # then `rows` lines of exactly `width` dots
+//   ; a comment: a whole line starting with ';'
+//   rows 7
+//   glyph A 5
+//   .###.
 //   #...#
 //   ...
+// First `rows N`, the rows of every glyph; then each glyph's header (a character,
+// `space` or 0xNN, and its width in dots) over `rows` lines of exactly that many dots.
 #include <array>
 #include <cstdint>
 #include <string>
