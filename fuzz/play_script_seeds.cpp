@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", errors.front().c_str());
       return 1;
     }
-    ok &= Write(dir + "/program_" + std::to_string(n++), image, 7u * static_cast<std::uint32_t>(n));
+    ++n;
+    ok &= Write(dir + "/program_" + std::to_string(n), image, 7u * static_cast<std::uint32_t>(n));
   }
   return ok ? 0 : 1;
 }

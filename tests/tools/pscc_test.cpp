@@ -125,6 +125,14 @@ TEST(Pscc, AssembleDisassembleRoundTrips) {
 TEST(Pscc, AnyImageDisassemblesToTextThatAssemblesBack) {
   // Damaged images included: whatever the disassembler cannot spell as an instruction
   // it writes as bytes.
+  // A list may run as long as the image: the fuzz target found a list of 90 zones.
+  std::vector<std::uint8_t> long_list(1, 7);
+  long_list.insert(long_list.end(), 90, 0);
+  long_list.back() = 0x80;
+  long_list.push_back(0);
+  std::vector<std::string> long_errors;
+  EXPECT_EQ(pscc::Assemble(pscc::Disassemble(long_list), "l.pss", long_errors), long_list);
+  EXPECT_TRUE(long_errors.empty());
   std::mt19937 random(1234);
   for (int n = 0; n < 300; ++n) {
     std::vector<std::uint8_t> image(1 + random() % 120);

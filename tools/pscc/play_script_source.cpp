@@ -364,7 +364,7 @@ class Assembler {
       }
       case PlayScriptLayout::kCodeList:
       case PlayScriptLayout::kZoneList: {
-        if (!Count(args, 1, 64)) return;
+        if (!Count(args, 1, 0x10000)) return;
         std::vector<std::uint8_t> items;
         for (std::string_view a : args) {
           int v = 0;
@@ -377,7 +377,7 @@ class Assembler {
         break;
       }
       case PlayScriptLayout::kWeightedList: {
-        if (!Count(args, 1, 64)) return;
+        if (!Count(args, 1, 0x10000)) return;
         std::vector<std::uint8_t> items;
         for (std::string_view a : args) {
           const auto colon = a.find(':');
