@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +11,8 @@
 #include "animtab/anim_table_source.h"
 #include "game/anim_library.h"
 #include "platform/log.h"
+#include "support/read_text.h"
+#include "support/run_program.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -20,21 +20,10 @@ namespace {
 const std::string kDefaultTable = std::string(GLACIER_TEST_SOURCE_DIR) + "/../../data/art/players/anim_table.txt";
 const std::string kDefaultFile = std::string(GLACIER_DATA_DIR) + "/art/players/anim_win.o3d";
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using support::ReadText;
 
-// Runs animtab; returns its exit status with stdout and stderr in out.
 int RunAnimtab(const std::string& args, std::string* out) {
-  const std::string command = std::string(GLACIER_ANIMTAB) + " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  char buffer[512];
-  out->clear();
-  while (fgets(buffer, sizeof buffer, pipe)) *out += buffer;
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return support::RunProgram(std::string(GLACIER_ANIMTAB) + " " + args, out);
 }
 
 std::vector<animtab::TableEntry> ParseClean(const std::string& text) {

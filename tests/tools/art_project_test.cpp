@@ -3,8 +3,6 @@
 // errors, sprites), and the default project built twice to the same bytes.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +16,8 @@
 #include "o3dtool/recorder_engine.h"
 #include "opal3d/inventory.h"
 #include "platform/log.h"
+#include "support/read_text.h"
+#include "support/run_program.h"
 #include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -25,20 +25,10 @@ namespace fs = std::filesystem;
 namespace {
 
 int RunTool(const std::string& args, std::string* out) {
-  std::string command = std::string(GLACIER_O3DTOOL) + " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  char buffer[512];
-  out->clear();
-  while (fgets(buffer, sizeof buffer, pipe)) *out += buffer;
-  int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return support::RunProgram(std::string(GLACIER_O3DTOOL) + " " + args, out);
 }
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using support::ReadText;
 
 void WriteText(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());

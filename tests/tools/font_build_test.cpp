@@ -3,8 +3,6 @@
 // statement's refusals.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -17,19 +15,13 @@
 #include "o3dtool/recorder_engine.h"
 #include "opal3d/inventory.h"
 #include "platform/log.h"
+#include "support/run_program.h"
 #include "support/scratch_dir.h"
 
 namespace {
 
 int RunTool(const std::string& args, std::string* out) {
-  std::string command = std::string(GLACIER_O3DTOOL) + " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  char buffer[512];
-  out->clear();
-  while (fgets(buffer, sizeof buffer, pipe)) *out += buffer;
-  int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return support::RunProgram(std::string(GLACIER_O3DTOOL) + " " + args, out);
 }
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -10,14 +8,13 @@
 
 #include "o3d/o3d_writer.h"
 #include "o3d/recipe.h"
+#include "support/read_text.h"
+#include "support/run_program.h"
 #include "support/scratch_dir.h"
 
 namespace {
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using support::ReadText;
 
 std::vector<uint8_t> Build(const std::string& text) {
   std::vector<uint8_t> bytes;
@@ -186,16 +183,8 @@ TEST(O3dWriter, SizesAreFilledInAndChecksReport) {
 
 namespace {
 
-// Runs o3dtool with arguments; returns its exit status and puts stderr in err.
 int RunTool(const std::string& args, std::string* err) {
-  std::string command = std::string(GLACIER_O3DTOOL) + " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  char buffer[512];
-  err->clear();
-  while (fgets(buffer, sizeof buffer, pipe)) *err += buffer;
-  int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return support::RunProgram(std::string(GLACIER_O3DTOOL) + " " + args, err);
 }
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -22,6 +22,7 @@
 #include "opal3d/inventory.h"
 #include "opal3d/names.h"
 #include "platform/log.h"
+#include "support/read_text.h"
 #include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -30,10 +31,7 @@ namespace {
 
 const fs::path kArt = fs::path(GLACIER_TEST_SOURCE_DIR) / "../../data/art";
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using support::ReadText;
 
 o3d::PixelFont DefaultFont() {
   o3d::PixelFont font;

@@ -3,8 +3,6 @@
 #include "pscc/play_script_source.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -12,32 +10,23 @@
 #include <string>
 #include <vector>
 
+#include "support/read_text.h"
+#include "support/run_program.h"
 #include "support/scratch_dir.h"
 
 namespace {
 
 const std::string kDefaultSource = std::string(GLACIER_TEST_SOURCE_DIR) + "/../../data/scripts/play.pss";
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using support::ReadText;
 
 void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Runs pscc; returns its exit status with stdout and stderr in out.
 int RunPscc(const std::string& args, std::string* out) {
-  const std::string command = std::string(GLACIER_PSCC) + " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  char buffer[512];
-  out->clear();
-  while (fgets(buffer, sizeof buffer, pipe)) *out += buffer;
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return support::RunProgram(std::string(GLACIER_PSCC) + " " + args, out);
 }
 
 std::vector<std::uint8_t> AssembleClean(const std::string& text) {

@@ -3,8 +3,6 @@
 // screencheck's reports.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +14,7 @@
 #include "gui/screen_format.h"
 #include "lanc/lan_source.h"
 #include "screen/screen_source.h"
+#include "support/run_program.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -39,13 +38,7 @@ std::string WriteFile(const std::filesystem::path& path, const std::string& text
 }
 
 int RunTool(const std::string& command, std::string* out) {
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return -1;
-  char buffer[512];
-  out->clear();
-  while (fgets(buffer, sizeof buffer, pipe)) *out += buffer;
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return support::RunProgram(command, out);
 }
 
 // A frame, a group box in it, an int node on a widget id, a link and the version
