@@ -11,6 +11,7 @@
 #include "opal3d/screenshot.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "render/manifest.h"
 
 namespace app {
 
@@ -58,8 +59,10 @@ SettingsShellPort::~SettingsShellPort() {
 void SettingsShellPort::RegisterStartupOptions() {
   if (core::tObjectScripter* scripter = scripter_.scripter()) core::RegisterStartupOptions(*scripter);
   PrepareSettingsFile(exe_dir_.empty() ? std::filesystem::path(platform::ExecutableDirectory()) : exe_dir_);
-  // Screenshots go beside the settings file, a folder the player can write to.
+  // Screenshots and the art manifest's log go beside the settings file, a folder the
+  // player can write to.
   opal3d::SetScreenshotDirectory(SettingsDirectory().string());
+  render::SetManifestLogDirectory(SettingsDirectory().string());
 }
 
 void SettingsShellPort::OnControllerManagerCreated(input::ControllerManager& manager) {

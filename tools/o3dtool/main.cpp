@@ -5,6 +5,7 @@
 //   o3dtool dump [--recipe] <file.o3d>
 //   o3dtool check <file.o3d>
 //   o3dtool convert <in.png|in.tga> <out.png|out.tga>
+//   o3dtool check-manifest <manifest.txt> [--var name=value]... [--section name]... [--expect <file>]
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "o3d/art_project.h"
 #include "o3d/png_writer.h"
 #include "o3d/recipe.h"
+#include "o3dtool/check_manifest.h"
 #include "o3dtool/recorder_engine.h"
 #include "opal3d/art_file.h"
 #include "opal3d/image_file.h"
@@ -42,7 +44,10 @@ constexpr const char* kUsage =
     "       o3dtool project <art.project> --out <folder> [--depfile <file>]\n"
     "       o3dtool dump [--recipe] <file.o3d>\n"
     "       o3dtool check <file.o3d>\n"
-    "       o3dtool convert <in.png|in.tga> <out.png|out.tga>\n";
+    "       o3dtool convert <in.png|in.tga> <out.png|out.tga>\n"
+    "       o3dtool check-manifest <manifest.txt> [--var name=value]... [--section name]... [--expect <file>]\n"
+    "         (the data root is the folder above the manifest's folder; --var names and values\n"
+    "         are [A-Za-z0-9_-], 1 to 31 characters; expect lines: section inventory-section name)\n";
 
 // A command line o3dtool does not know: the usage on stderr, exit 2.
 int Usage() {
@@ -206,5 +211,30 @@ int main(int argc, char** argv) {
   }
   if (args[0] == "check" && args.size() == 2) return Check(args[1]);
   if (args[0] == "convert" && args.size() == 3) return Convert(args[1], args[2]);
+  if (args[0] == "check-manifest" && args.size() >= 2 && args[1].rfind("--", 0) != 0) {
+    o3dtool::CheckManifestOptions options;
+    options.manifest = args[1];
+    for (size_t i = 2; i < args.size(); i += 2) {
+      if (i + 1 >= args.size()) return Usage();
+      const std::string& value = args[i + 1];
+      if (args[i] == "--var") {
+        const size_t eq = value.find('=');
+        if (eq == std::string::npos || !o3dtool::IsManifestVariableValue(value.substr(0, eq)) ||
+            !o3dtool::IsManifestVariableValue(value.substr(eq + 1))) {
+          std::fprintf(stderr, "o3dtool: --var %s: name and value must be [A-Za-z0-9_-], 1 to 31 characters\n",
+                       value.c_str());
+          return Usage();
+        }
+        options.variables.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+      } else if (args[i] == "--section") {
+        options.sections.push_back(value);
+      } else if (args[i] == "--expect" && options.expect.empty()) {
+        options.expect = value;
+      } else {
+        return Usage();
+      }
+    }
+    return o3dtool::CheckManifest(options);
+  }
   return Usage();
 }
