@@ -73,6 +73,11 @@ void Manifest::Load(const char* path) {
     status_ = kNotOpened;
     return;
   }
+  LoadText(std::move(text));
+}
+
+void Manifest::LoadText(std::string text) {
+  status_ = kOk;
   text_ = std::move(text);
   sections_.clear();
   int32_t count = 0;
@@ -203,13 +208,13 @@ opal3d::tNamedEntity* Manifest::FindObjectOrDefault(uint32_t section, const char
   const opal3d::tIndexList* list = opal3d::g_Inventory.GetSection(section);
   const std::string section_name = list ? list->GetName() : "";
   opal3d::tNamedEntity* first = list ? opal3d::g_Inventory.Locked([&] { return list->At(0); }) : nullptr;
+  status_ = kObjectNotFound;
   if (!first) {
     Log("Default object not found in inventory " + section_name + " : aborting");
     return nullptr;
   }
   Log(std::string("Object ") + (name ? name : "") + " not found in inventory " + section_name +
       " : substituting default");
-  status_ = kObjectNotFound;
   return first;
 }
 

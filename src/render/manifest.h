@@ -64,6 +64,8 @@ class Manifest {
   // cannot be read (the previous text and sections stay), 2 on a header without ']'
   // (the sections before it stay usable).
   void Load(const char* path);
+  // The same for a manifest's whole text, as Load reads it from the file.
+  void LoadText(std::string text);
   // Loads every file of the first section of that exact name. Status 3 when there
   // is none, 4 when a file failed.
   void LoadSection(const char* name);

@@ -267,6 +267,7 @@ TEST_F(ManifestTest, LookupsFallBackToTheSectionsFirstObject) {
             1);
 
   EXPECT_EQ(m->FindObjectOrDefault(opal3d::INVIMG, "absent"), nullptr);
+  EXPECT_EQ(m->GetStatus(), Manifest::kObjectNotFound);
   EXPECT_EQ(capture_->CountContaining("manifest : Default object not found in inventory INVIMG : aborting"), 1);
   EXPECT_EQ(m->FindObjectOrDefault(opal3d::kNoSection, "absent"), nullptr);
 }
