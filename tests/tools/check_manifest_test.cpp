@@ -114,4 +114,7 @@ TEST(CheckManifest, RefusesBadCommandLines) {
     EXPECT_EQ(RunTool(c.args, &out), 2) << c.args;
     EXPECT_NE(out.find(c.says), std::string::npos) << c.args << "\n" << out;
   }
+  std::string out;
+  EXPECT_EQ(RunTool("check-manifest --help", &out), 0);
+  EXPECT_NE(out.find("o3dtool check-manifest <manifest.txt>"), std::string::npos) << out;
 }

@@ -181,7 +181,7 @@ int Convert(const std::string& in, const std::string& out) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return Usage();
-  if (args[0] == "--help" || args[0] == "-h") {
+  if (args[0] == "--help" || args[0] == "-h" || (args.size() == 2 && args[1] == "--help")) {
     std::fputs(kUsage, stdout);
     return 0;
   }
