@@ -103,6 +103,33 @@ uint32_t tStreamReader::Read(void* dest, uint32_t n) {
   return stream_->Read(dest, n);
 }
 
+const uint8_t* tStreamReader::View(uint32_t n, std::vector<uint8_t>& scratch) {
+  if (!stream_) {
+    failed_ = true;
+    return nullptr;
+  }
+  const uint32_t at = stream_->Tell();
+  const uint32_t size = stream_->GetSize();
+  if (at > size || n > size - at) {
+    stream_->Seek(size);
+    failed_ = true;
+    return nullptr;
+  }
+  if (const uint8_t* p = stream_->GetPointer()) {
+    stream_->Seek(at + n);
+    // A caller that takes a view usually goes on to the header after it before it
+    // reads the viewed bytes: ask for that line early.
+    if (n < size - at) __builtin_prefetch(p + n);
+    return p;
+  }
+  scratch.resize(n ? n : 1);
+  if (!stream_->Read(scratch.data(), n)) {
+    failed_ = true;
+    return nullptr;
+  }
+  return scratch.data();
+}
+
 uint8_t tStreamReader::ReadU8() {
   uint8_t b[1];
   Read(b, 1);

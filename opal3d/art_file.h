@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "opal3d/chunk_ids.h"
 #include "opal3d/names.h"
@@ -82,6 +83,10 @@ class tStreamReader {
   virtual uint32_t Seek(uint32_t pos);
   virtual uint32_t Tell() { return stream_ ? stream_->Tell() : 0; }
   virtual uint32_t Read(void* dest, uint32_t n);
+  // The next n bytes, stepping past them. A stream in memory gives them in place
+  // (valid while its block lives); any other stream copies them into scratch. When
+  // they are not all there: null, the reader fails and stands at the stream's end.
+  const uint8_t* View(uint32_t n, std::vector<uint8_t>& scratch);
 
   uint8_t ReadU8();
   uint16_t ReadU16();

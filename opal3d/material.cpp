@@ -10,6 +10,7 @@
 #include "opal3d/engine_debug.h"
 #include "opal3d/inventory.h"
 #include "opal3d/render_state.h"
+#include "platform/indexed_pixels.h"
 
 namespace opal3d {
 
@@ -98,15 +99,17 @@ tImage* ReadImageChunk(tChunkReader* chunk, int bits, int ignoreAlphaChunks) {
 
   const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
   const uint32_t entries = 1u << paletteBits;
+  // Entries the file does not give stay 0.
   uint32_t palette[256] = {};
-  std::vector<uint8_t> bytes;
-  // A 32-bit image is written once, at the end: the indices of the last pixel chunk
-  // through the palette they were read with, and the alpha plane of the last alpha
-  // chunk after them (an alpha plane before the pixels is overwritten by them).
+  // Pixel and alpha planes are read in place from the file's memory. A 32-bit image
+  // is written once, at the end: the indices of the last pixel chunk through the
+  // palette they were read with, and the alpha plane of the last alpha chunk after
+  // them (an alpha plane before the pixels is overwritten by them).
   const bool trueColour = image->GetBitsPerPixel() != 8;
-  uint32_t pixelPalette[256] = {};
-  std::vector<uint8_t> alpha;
-  bool alphaAfterPixels = false;
+  uint32_t pixelPalette[256];
+  const uint8_t* index = nullptr;
+  const uint8_t* alpha = nullptr;
+  std::vector<uint8_t> indexScratch, alphaScratch, scratch;
 
   tChunkReader sub(r, chunk->GetEnd());
   while (sub.HasNext()) {
@@ -115,11 +118,10 @@ tImage* ReadImageChunk(tChunkReader* chunk, int bits, int ignoreAlphaChunks) {
     switch (sub.GetId()) {
       case kChunkPalette: {
         if (data < entries * 3) return nullptr;
-        for (uint32_t i = 0; i < entries; ++i) {
-          uint8_t rgb[3];
-          r->Read(rgb, 3);
+        const uint8_t* rgb = r->View(entries * 3, scratch);
+        if (!rgb) return nullptr;
+        for (uint32_t i = 0; i < entries; ++i, rgb += 3)
           palette[i] = 0xFF000000u | (uint32_t(rgb[0]) << 16) | (uint32_t(rgb[1]) << 8) | rgb[2];
-        }
         if (!trueColour) static_cast<tPalettizedImage*>(image.get())->SetPalette(palette);
         break;
       }
@@ -129,27 +131,25 @@ tImage* ReadImageChunk(tChunkReader* chunk, int bits, int ignoreAlphaChunks) {
         if (!trueColour) {
           r->Read(image->GetPixels(), static_cast<uint32_t>(count));
         } else {
-          bytes.resize(count);
-          r->Read(bytes.data(), static_cast<uint32_t>(count));
+          index = r->View(static_cast<uint32_t>(count), indexScratch);
+          if (!index) return nullptr;
           std::memcpy(pixelPalette, palette, sizeof palette);
-          alphaAfterPixels = false;
+          alpha = nullptr;
         }
         break;
       }
       case kChunkAlpha: {
         if (ignoreAlphaChunks) break;
         if (data < count) return nullptr;
+        const uint8_t* plane = r->View(static_cast<uint32_t>(count), trueColour ? alphaScratch : scratch);
+        if (!plane) return nullptr;
         if (!trueColour) {
-          bytes.resize(count);
-          r->Read(bytes.data(), static_cast<uint32_t>(count));
           uint8_t* p = image->GetPixels();
           for (size_t i = 0; i < count; ++i)
-            if (bytes[i] == 0) p[i] = 255;
+            if (plane[i] == 0) p[i] = 255;
         } else {
           image->alphaUsed = 1;
-          alpha.resize(count);
-          r->Read(alpha.data(), static_cast<uint32_t>(count));
-          alphaAfterPixels = havePixels;
+          alpha = havePixels ? plane : nullptr;
         }
         break;
       }
@@ -160,16 +160,9 @@ tImage* ReadImageChunk(tChunkReader* chunk, int bits, int ignoreAlphaChunks) {
   }
   // An image without pixels would hold whatever memory held before.
   if (r->Failed() || !havePixels) return nullptr;
-  if (trueColour) {
-    uint32_t* p = static_cast<tTrueColourImage*>(image.get())->GetPixels32();
-    const uint8_t* index = bytes.data();
-    if (alphaAfterPixels) {
-      const uint8_t* a = alpha.data();
-      for (size_t i = 0; i < count; ++i) p[i] = (pixelPalette[index[i]] & 0x00FFFFFFu) | (uint32_t(a[i]) << 24);
-    } else {
-      for (size_t i = 0; i < count; ++i) p[i] = pixelPalette[index[i]];
-    }
-  }
+  if (trueColour)
+    platform::ExpandIndexedPixels(static_cast<tTrueColourImage*>(image.get())->GetPixels32(), index, alpha,
+                                  pixelPalette, count);
   return image.release();
 }
 

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 #include "art_fixture.h"
 
@@ -43,6 +44,37 @@ TEST(MemoryStream, WritingPastTheBlockKeepsBytesAndPosition) {
   s.Read(out, 8);
   EXPECT_STREQ(out, "abcdefgh");
   EXPECT_EQ(block[0], 'a');  // the caller's block is left as it was written so far
+}
+
+// A stream that keeps its memory to itself, as one read from a file would.
+class HiddenMemoryStream : public tMemoryStream {
+ public:
+  using tMemoryStream::tMemoryStream;
+  const uint8_t* GetPointer() override { return nullptr; }
+};
+
+TEST(StreamReader, ViewsAreInPlaceOrCopiedAndNeverReachPastTheEnd) {
+  const uint8_t data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  std::vector<uint8_t> scratch;
+  tMemoryStream memory(data, 8);
+  tStreamReader r(&memory, false);
+  r.Seek(2);
+  EXPECT_EQ(r.View(3, scratch), data + 2);
+  EXPECT_EQ(r.Tell(), 5u);
+  EXPECT_EQ(r.View(4, scratch), nullptr);  // only 3 left
+  EXPECT_TRUE(r.Failed());
+  EXPECT_EQ(r.Tell(), 8u);
+
+  HiddenMemoryStream hidden(data, 8);
+  tStreamReader h(&hidden, false);
+  h.Seek(5);
+  const uint8_t* copy = h.View(3, scratch);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy, scratch.data());
+  EXPECT_EQ(std::vector<uint8_t>(copy, copy + 3), (std::vector<uint8_t>{6, 7, 8}));
+  EXPECT_FALSE(h.Failed());
+  EXPECT_EQ(h.View(1, scratch), nullptr);
+  EXPECT_TRUE(h.Failed());
 }
 
 TEST(ChunkReader, StringsOfLengthZeroAnd255) {
