@@ -117,9 +117,6 @@ const uint8_t* tStreamReader::View(uint32_t n, std::vector<uint8_t>& scratch) {
   }
   if (const uint8_t* p = stream_->GetPointer()) {
     stream_->Seek(at + n);
-    // A caller that takes a view usually goes on to the header after it before it
-    // reads the viewed bytes: ask for that line early.
-    if (n < size - at) __builtin_prefetch(p + n);
     return p;
   }
   scratch.resize(n ? n : 1);
