@@ -1,10 +1,11 @@
 #include "app/ini_file.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <random>
-#include <cctype>
 #include <charconv>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -26,10 +27,25 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+// Case folding of the C locale, by table: the names are compared byte by byte.
+constexpr std::array<unsigned char, 256> kLower = [] {
+  std::array<unsigned char, 256> table{};
+  for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return table;
+}();
+
+unsigned char Lower(char c) { return kLower[static_cast<unsigned char>(c)]; }
+
 bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
+  if (a.size() != b.size()) return false;
+  if (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0) return true;
+  return std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+std::uint64_t HashNoCase(std::string_view s) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (char c : s) h = (h ^ Lower(c)) * 1099511628211ull;
+  return h;
 }
 
 // The section name of a "[name]" line, or false.
@@ -52,14 +68,23 @@ bool KeyValue(std::string_view line, std::string_view& key, std::string_view& va
   return !key.empty();
 }
 
+bool HasLineBreak(std::string_view text) {
+  return !text.empty() && (std::memchr(text.data(), '\n', text.size()) || std::memchr(text.data(), '\r', text.size()) ||
+                           std::memchr(text.data(), '\0', text.size()));
+}
+
 // Line breaks would split one entry into two lines.
 void AppendOneLine(std::string& out, std::string_view text) {
-  for (char c : text) out += c == '\n' || c == '\r' || c == '\0' ? ' ' : c;
+  const std::size_t start = out.size();
+  out.append(text);
+  if (HasLineBreak(text))
+    std::replace_if(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(),
+                    [](char c) { return c == '\n' || c == '\r' || c == '\0'; }, ' ');
 }
 
 std::string OneLine(std::string_view text) {
-  std::string out(text);
-  std::replace_if(out.begin(), out.end(), [](char c) { return c == '\n' || c == '\r' || c == '\0'; }, ' ');
+  std::string out;
+  AppendOneLine(out, text);
   return out;
 }
 
@@ -151,20 +176,51 @@ bool IniFile::EnsureLoaded() {
 
 void IniFile::ForgetIndex() const {
   sections_.clear();
-  first_section_.clear();
+  first_section_.Clear();
   indexed_ = false;
 }
 
-std::size_t IniFile::NoCaseHash::operator()(std::string_view s) const {
-  std::size_t h = 14695981039346656037ull;
-  for (char c : s) h = (h ^ static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c)))) * 1099511628211ull;
-  return h;
+void IniFile::LineIndex::Clear() {
+  slots_.clear();
+  count_ = 0;
 }
 
-bool IniFile::NoCaseEqual::operator()(std::string_view a, std::string_view b) const { return EqualNoCase(a, b); }
+template <typename Same>
+std::size_t IniFile::LineIndex::Find(std::uint64_t hash, Same same) const {
+  if (slots_.empty()) return kNone;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.value == kNone) return kNone;  // at most half the slots are taken
+    if (slot.hash == hash && same(slot.value)) return slot.value;
+  }
+}
+
+void IniFile::LineIndex::Place(const Slot& slot) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = static_cast<std::size_t>(slot.hash) & mask;
+  while (slots_[i].value != kNone) i = (i + 1) & mask;
+  slots_[i] = slot;
+}
+
+void IniFile::LineIndex::Add(std::uint64_t hash, std::size_t value) {
+  if ((count_ + 1) * 2 > slots_.size()) {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<std::size_t>(32, old.size() * 2), Slot{});
+    for (const Slot& slot : old)
+      if (slot.value != kNone) Place(slot);
+  }
+  Place(Slot{hash, value});
+  ++count_;
+}
 
 void IniFile::AddSection(std::string_view name, std::size_t body) const {
-  first_section_.emplace(std::string(name), sections_.size());  // the first one counts
+  const std::uint64_t hash = HashNoCase(name);
+  auto same = [&](std::size_t i) {
+    std::string_view other;
+    return SectionName(lines_[sections_[i].body - 1], other) && EqualNoCase(other, name);
+  };
+  if (first_section_.Find(hash, same) == kNone) first_section_.Add(hash, sections_.size());  // the first one counts
   sections_.push_back(SectionIndex{body, false, {}});
 }
 
@@ -177,8 +233,10 @@ std::size_t IniFile::FindSection(std::string_view section) const {
     }
     indexed_ = true;
   }
-  auto found = first_section_.find(section);
-  return found == first_section_.end() ? kNone : found->second;
+  return first_section_.Find(HashNoCase(section), [&](std::size_t i) {
+    std::string_view name;
+    return SectionName(lines_[sections_[i].body - 1], name) && EqualNoCase(name, section);
+  });
 }
 
 std::size_t IniFile::SectionEnd(std::size_t i) const {
@@ -187,18 +245,25 @@ std::size_t IniFile::SectionEnd(std::size_t i) const {
 
 std::size_t IniFile::FindKey(std::size_t i, std::string_view key) const {
   SectionIndex& s = sections_[i];
+  auto same_as = [this](std::string_view name) {
+    return [this, name](std::size_t line) {
+      std::string_view k, v;
+      return KeyValue(lines_[line], k, v) && EqualNoCase(k, name);
+    };
+  };
   if (!s.keys_built) {
-    s.keys.clear();
+    s.keys.Clear();
     for (std::size_t line = s.body, end = SectionEnd(i); line < end; ++line) {
       std::string_view trimmed = Trim(lines_[line]);
       if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#') continue;
       std::string_view k, v;
-      if (KeyValue(lines_[line], k, v)) s.keys.emplace(std::string(k), line);  // the first one counts
+      if (!KeyValue(lines_[line], k, v)) continue;
+      const std::uint64_t hash = HashNoCase(k);
+      if (s.keys.Find(hash, same_as(k)) == kNone) s.keys.Add(hash, line);  // the first one counts
     }
     s.keys_built = true;
   }
-  auto found = s.keys.find(key);
-  return found == s.keys.end() ? kNone : found->second;
+  return s.keys.Find(HashNoCase(key), same_as(key));
 }
 
 int IniFile::GetString(std::string_view section, std::string_view key, std::string& value) {
@@ -233,8 +298,8 @@ int IniFile::GetInt(std::string_view section, std::string_view key, std::int32_t
 
 int IniFile::WriteString(std::string_view section, std::string_view key, std::string_view text) {
   if (!EnsureLoaded()) return 0;
-  std::string entry;
-  entry.reserve(key.size() + 1 + text.size());
+  std::string& entry = entry_;
+  entry.clear();
   AppendOneLine(entry, key);
   entry += '=';
   AppendOneLine(entry, text);
@@ -245,25 +310,25 @@ int IniFile::WriteString(std::string_view section, std::string_view key, std::st
   if (i == kNone) {
     if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
     lines_.push_back("[" + OneLine(section) + "]");
-    lines_.push_back(std::move(entry));
+    lines_.push_back(entry);
     std::string_view name;
     if (SectionName(lines_[lines_.size() - 2], name))
       AddSection(name, lines_.size() - 1);
     else
       ForgetIndex();
   } else if (std::size_t line = FindKey(i, key); line != kNone) {
-    if (lines_[line] != entry) lines_[line] = std::move(entry);  // an unchanged value stays as it is
+    if (lines_[line] != entry) lines_[line] = entry;  // an unchanged value stays as it is
     if (!reads_as_key) ForgetIndex();
   } else {
     // After the section's last non-blank line.
     const std::size_t body = sections_[i].body;
     std::size_t end = SectionEnd(i);
     while (end > body && Trim(lines_[end - 1]).empty()) --end;
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(end), std::move(entry));
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(end), entry);
     if (!reads_as_key) {
       ForgetIndex();
     } else {
-      sections_[i].keys.emplace(std::string(key), end);
+      sections_[i].keys.Add(HashNoCase(key), end);
       // The sections after this one move down a line; their keys are found again.
       for (std::size_t later = i + 1; later < sections_.size(); ++later) {
         ++sections_[later].body;

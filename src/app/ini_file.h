@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace app {
@@ -62,22 +61,35 @@ class IniFile {
   // Where every section starts and, once asked for, where its keys are. Built in one
   // pass over the lines when first needed and kept up to date by the writes, so a
   // lookup does not parse the file again.
-  // Names compared without regard to case, looked up by string_view without a copy.
-  struct NoCaseHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const;
+  // Names are compared without regard to case. The index holds only line numbers and
+  // hashes: a candidate's name is read from its line, so no name is copied.
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  class LineIndex {
+   public:
+    void Clear();
+    std::size_t size() const { return count_; }
+    // The value of the entry whose hash is `hash` and for which `same(value)` holds,
+    // or kNone.
+    template <typename Same>
+    std::size_t Find(std::uint64_t hash, Same same) const;
+    // Adds a name that is not in the index yet.
+    void Add(std::uint64_t hash, std::size_t value);
+
+   private:
+    struct Slot {
+      std::uint64_t hash = 0;
+      std::size_t value = kNone;  // kNone: free
+    };
+    void Place(const Slot& slot);
+
+    std::vector<Slot> slots_;  // open addressing, a power of two long
+    std::size_t count_ = 0;
   };
-  struct NoCaseEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const;
-  };
-  using NameMap = std::unordered_map<std::string, std::size_t, NoCaseHash, NoCaseEqual>;
   struct SectionIndex {
     std::size_t body;  // the line after the header
     bool keys_built = false;
-    NameMap keys;      // key -> its first line
+    LineIndex keys;  // key -> its first line
   };
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
   bool EnsureLoaded();
   void ForgetIndex() const;
@@ -94,7 +106,8 @@ class IniFile {
   std::vector<std::string> lines_;
   bool loaded_ = false;
   mutable std::vector<SectionIndex> sections_;
-  mutable NameMap first_section_;  // name -> index of its first section
+  mutable LineIndex first_section_;  // name -> index of its first section
+  std::string entry_;                // the line a write builds, kept for its room
   mutable bool indexed_ = false;
 };
 

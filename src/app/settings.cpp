@@ -103,7 +103,7 @@ constexpr JoystickKey kJoystickKeys[] = {
 };
 
 // Every head a settings-file line may name besides the startup options.
-std::vector<std::string> g_key_names;
+std::vector<std::string_view> g_key_names;  // static texts only
 
 std::string Numbered(const char* base, int n) { return base + std::to_string(n); }
 
@@ -366,12 +366,12 @@ namespace {
 
 void RegisterSettingsCommands(core::tObjectScripter* scripter, GameSetup& setup) {
   g_key_names.clear();
-  auto add = [&](const char* key, std::function<void(int, GameSetup&)> apply) {
+  // The handlers are small and copied straight into the command: no wrapper of their own.
+  auto add = [&](const char* key, auto apply) {
     g_key_names.emplace_back(key);
     scripter->RegisterCommand(
-        key, [apply = std::move(apply)](const core::ScriptArgs& a, void* self) {
-          apply(a[0].i, *static_cast<GameSetup*>(self));
-        }, "i", &setup);
+        key, [apply](const core::ScriptArgs& a, void* self) { apply(a[0].i, *static_cast<GameSetup*>(self)); },
+        "i", &setup);
   };
   auto store = [](ByteField field) { return [field](int v, GameSetup& g) { g.*field = static_cast<std::uint8_t>(v); }; };
   auto store_and_queue = [](ByteField field, DetailCommand kind) {
@@ -395,10 +395,10 @@ void RegisterSettingsCommands(core::tObjectScripter* scripter, GameSetup& setup)
   add("passing_target", store(&GameSetup::passing_target));
   add("air", store(&GameSetup::air));
   for (const ByteKey& k : kRulesKeys) add(k.key, store(k.field));
-  for (const SoundKey& k : kSoundKeys)
-    add(k.key, [k](int v, GameSetup& g) {
-      g.*k.volume = static_cast<std::uint16_t>(Level(v) * k.factor);
-      g.*k.on = g.*k.volume != 0;
+  for (const SoundKey& key : kSoundKeys)
+    add(key.key, [k = &key](int v, GameSetup& g) {
+      g.*k->volume = static_cast<std::uint16_t>(Level(v) * k->factor);
+      g.*k->on = g.*k->volume != 0;
     });
   add("stereo", store(&GameSetup::stereo));
   add("camera", [](int v, GameSetup& g) {

@@ -69,18 +69,19 @@ float ScriptParseFloat(std::string_view text) {
 
 // ---------------------------------------------------------------- tokenizer
 
-void ScriptTokenizer::Split(std::string_view text, char separator) {
-  tokens_.clear();
-  text_cut_ = text.size() > kScriptLineMax;
+void ScriptTokenizer::Split(std::string_view source, char separator) {
+  count_ = 0;
+  text_cut_ = source.size() > kScriptLineMax;
   tokens_cut_ = false;
-  text = text.substr(0, std::min(text.size(), kScriptLineMax));
+  const std::size_t n = std::min(source.size(), kScriptLineMax);
+  if (n) std::memcpy(text_.data(), source.data(), n);
+  const std::string_view text(text_.data(), n);
   auto is_sep = [separator](char c) { return separator == ';' ? c == ';' : IsBlank(c); };
 
   std::size_t i = 0;
-  const std::size_t n = text.size();
   while (i < n && is_sep(text[i])) ++i;
   while (i < n) {
-    if (tokens_.size() == static_cast<std::size_t>(kScriptMaxTokens)) {
+    if (count_ == kScriptMaxTokens) {
       tokens_cut_ = true;
       break;
     }
@@ -100,13 +101,13 @@ void ScriptTokenizer::Split(std::string_view text, char separator) {
       }
       end = i;
     }
-    tokens_.emplace_back(text.substr(start, end - start));
+    tokens_[static_cast<std::size_t>(count_++)] = text.substr(start, end - start);
     while (i < n && is_sep(text[i])) ++i;
   }
 }
 
 std::string_view ScriptTokenizer::At(int i) const {
-  if (i < 0 || i >= count()) return {};
+  if (i < 0 || i >= count_) return {};
   return tokens_[static_cast<std::size_t>(i)];
 }
 
@@ -114,21 +115,33 @@ std::string_view ScriptTokenizer::At(int i) const {
 
 ScriptMethod::ScriptMethod(std::string_view name, ScriptHandler handler, std::string_view signature,
                            void* context, ScriptContextDeleter free_context)
-    : handler_(std::move(handler)),
-      context_(context),
+    : ScriptMethod(name, signature, context, free_context) {
+  handler_ = std::move(handler);
+}
+
+ScriptMethod::ScriptMethod(CommandTag, std::string_view name, ScriptCommand command, std::string_view signature,
+                           void* context, ScriptContextDeleter free_context)
+    : ScriptMethod(name, signature, context, free_context) {
+  command_ = std::move(command);
+}
+
+ScriptMethod::ScriptMethod(std::string_view name, std::string_view signature, void* context,
+                           ScriptContextDeleter free_context)
+    : context_(context),
       free_context_(free_context),
       name_(name.substr(0, kScriptNameMax)) {
   std::size_t i = 0;
   while (i < signature.size() && arg_count_ < kScriptMaxArgs) {
-    ScriptArgSlot& slot = slots_[static_cast<std::size_t>(arg_count_++)];
+    const auto slot = static_cast<std::size_t>(arg_count_++);
     if (signature[i] == '[') {
       std::size_t close = signature.find(']', i);
       if (close == std::string_view::npos) close = signature.size();
-      slot.type = 'c';
-      slot.class_name = std::string(signature.substr(i + 1, close - i - 1).substr(0, kScriptNameMax));
+      arg_types_[slot] = 'c';
+      arg_classes_.resize(kScriptMaxArgs);
+      arg_classes_[slot] = std::string(signature.substr(i + 1, close - i - 1).substr(0, kScriptNameMax));
       i = close + 1;
     } else {
-      slot.type = signature[i++];
+      arg_types_[slot] = signature[i++];
     }
   }
 }
@@ -138,8 +151,13 @@ ScriptMethod::~ScriptMethod() {
 }
 
 ScriptResult ScriptMethod::Invoke(const ScriptArgs& args, void* object) const {
+  void* self = context_ ? context_ : object;
+  if (command_) {
+    command_(args, self);
+    return {};
+  }
   if (!handler_) return {};
-  return handler_(args, context_ ? context_ : object);
+  return handler_(args, self);
 }
 
 ScriptClass::ScriptClass(std::string_view name, std::size_t method_capacity, ScriptClass* parent)
@@ -149,6 +167,12 @@ ScriptMethod* ScriptClass::AddMethod(std::string_view name, ScriptHandler handle
                                      void* context, ScriptContextDeleter free_context) {
   return methods_.Add(name, std::make_unique<ScriptMethod>(name, std::move(handler), signature, context,
                                                            free_context));
+}
+
+ScriptMethod* ScriptClass::AddCommand(std::string_view name, ScriptCommand command, std::string_view signature,
+                                      void* context, ScriptContextDeleter free_context) {
+  return methods_.Add(name, std::make_unique<ScriptMethod>(ScriptMethod::CommandTag{}, name, std::move(command),
+                                                           signature, context, free_context));
 }
 
 ScriptMethod* ScriptClass::FindMethod(std::string_view name) const {
@@ -248,13 +272,7 @@ void tObjectScripter::RegisterBuiltinTypes() {
 
 void tObjectScripter::RegisterCommand(std::string_view name, ScriptCommand handler, std::string_view signature,
                                       void* context, ScriptContextDeleter free_context) {
-  own_class_->AddMethod(
-      name,
-      [h = std::move(handler)](const ScriptArgs& args, void* self) {
-        if (h) h(args, self);
-        return ScriptResult{};
-      },
-      signature, context, free_context);
+  own_class_->AddCommand(name, std::move(handler), signature, context, free_context);
 }
 
 ScriptVariable* tObjectScripter::AddVariable(std::string_view name, ScriptClass* cls, void* value) {
@@ -444,7 +462,7 @@ void tObjectScripter::ExecuteStatement(std::string_view line, bool with_current)
     if (k >= method->arg_count()) break;
     std::string_view token = tokens.At(next + k);
     ScriptArg& arg = args[static_cast<std::size_t>(k)];
-    switch (method->slot(k).type) {
+    switch (method->arg_type(k)) {
       case 'i': {
         const ScriptVariable* var = token.empty() ? nullptr : FindVariable(token);
         ScriptMethod* as_int = var ? var->cls->FindMethod("as_int") : nullptr;

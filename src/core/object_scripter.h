@@ -12,6 +12,7 @@
 //   variable method ... call a method of the variable's class
 //   use name            make later lines call that variable's methods; "use" alone ends it
 //   a; b                several statements on one line (';' inside double quotes does not split)
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -42,14 +43,14 @@ std::uint32_t ScriptNameHash(std::string_view name);
 template <typename T>
 class ScriptNameTable {
  public:
-  explicit ScriptNameTable(std::size_t capacity) : capacity_(capacity) { entries_.reserve(capacity); }
+  // The room grows with the table: most tables hold far fewer names than their capacity.
+  explicit ScriptNameTable(std::size_t capacity) : capacity_(capacity) {
+    entries_.reserve(std::min(capacity, kInitialRoom));
+  }
 
   // Always adds, even when the name is taken (lookups find the first).
   T* Add(std::string_view name, std::unique_ptr<T> value) {
-    if (entries_.size() == capacity_) {
-      capacity_ *= 2;
-      entries_.reserve(capacity_);
-    }
+    if (entries_.size() == capacity_) capacity_ *= 2;
     std::string key(name.substr(0, kScriptNameMax));
     std::uint32_t hash = ScriptNameHash(key);
     entries_.push_back(Entry{std::move(key), hash, std::move(value)});
@@ -70,6 +71,7 @@ class ScriptNameTable {
   T* ValueAt(std::size_t i) const { return entries_[i].value.get(); }
 
  private:
+  static constexpr std::size_t kInitialRoom = 16;
   struct Entry {
     std::string name;
     std::uint32_t hash;
@@ -105,14 +107,14 @@ using ScriptCommand = std::function<void(const ScriptArgs& args, void* self)>;
 // Frees a context the method owns.
 using ScriptContextDeleter = void (*)(void*);
 
-struct ScriptArgSlot {
-  char type = 0;           // 'i', 'f', 's', 'c' or whatever the signature held
-  std::string class_name;  // for "[tClass]" object arguments
-};
-
 class ScriptMethod {
  public:
   ScriptMethod(std::string_view name, ScriptHandler handler, std::string_view signature,
+               void* context, ScriptContextDeleter free_context);
+  // A command: called like any method, it hands back no result. It is kept as it was
+  // given rather than wrapped in a handler, so registering one makes no further copy.
+  struct CommandTag {};
+  ScriptMethod(CommandTag, std::string_view name, ScriptCommand command, std::string_view signature,
                void* context, ScriptContextDeleter free_context);
   ~ScriptMethod();
   ScriptMethod(const ScriptMethod&) = delete;
@@ -123,14 +125,24 @@ class ScriptMethod {
 
   const std::string& name() const { return name_; }
   int arg_count() const { return arg_count_; }
-  const ScriptArgSlot& slot(int i) const { return slots_[static_cast<std::size_t>(i)]; }
+  // Argument i's letter: 'i', 'f', 's', 'c' or whatever the signature held.
+  char arg_type(int i) const { return arg_types_[static_cast<std::size_t>(i)]; }
+  // The class a "[tClass]" object argument names; empty for other arguments.
+  std::string_view arg_class(int i) const {
+    return static_cast<std::size_t>(i) < arg_classes_.size() ? std::string_view(arg_classes_[static_cast<std::size_t>(i)])
+                                                             : std::string_view();
+  }
 
  private:
+  ScriptMethod(std::string_view name, std::string_view signature, void* context, ScriptContextDeleter free_context);
+
   ScriptHandler handler_;
+  ScriptCommand command_;
   void* context_;
   ScriptContextDeleter free_context_;
   int arg_count_ = 0;
-  std::array<ScriptArgSlot, kScriptMaxArgs> slots_{};
+  std::array<char, kScriptMaxArgs> arg_types_{};
+  std::vector<std::string> arg_classes_;  // only when an argument names a class
   std::string name_;
 };
 
@@ -140,6 +152,8 @@ class ScriptClass {
 
   ScriptMethod* AddMethod(std::string_view name, ScriptHandler handler, std::string_view signature,
                           void* context = nullptr, ScriptContextDeleter free_context = nullptr);
+  ScriptMethod* AddCommand(std::string_view name, ScriptCommand command, std::string_view signature,
+                           void* context = nullptr, ScriptContextDeleter free_context = nullptr);
   // Looks in this class, then in its parents.
   ScriptMethod* FindMethod(std::string_view name) const;
 
@@ -168,20 +182,28 @@ class ScriptOutput {
 // The splitter shared by lines, statements and completion. Reads at most 1023
 // characters and 32 tokens; a token that starts with a double quote runs to the
 // next one (both removed) and may hold separators; elsewhere a double quote
-// toggles quoting and stays in the token.
+// toggles quoting and stays in the token. The tokens are views into the
+// tokenizer's own copy of the text, so splitting allocates nothing and a token
+// stays valid until the next Split.
 class ScriptTokenizer {
  public:
+  ScriptTokenizer() = default;
+  ScriptTokenizer(const ScriptTokenizer&) = delete;
+  ScriptTokenizer& operator=(const ScriptTokenizer&) = delete;
+
   // Blank split (blanks and tabs) or statement split (';').
   void Split(std::string_view text, char separator);
-  int count() const { return static_cast<int>(tokens_.size()); }
-  const std::string& operator[](int i) const { return tokens_[static_cast<std::size_t>(i)]; }
+  int count() const { return count_; }
+  std::string_view operator[](int i) const { return tokens_[static_cast<std::size_t>(i)]; }
   // Empty text for an index past the last token.
   std::string_view At(int i) const;
   bool text_cut() const { return text_cut_; }
   bool tokens_cut() const { return tokens_cut_; }
 
  private:
-  std::vector<std::string> tokens_;
+  std::array<char, kScriptLineMax> text_;
+  std::array<std::string_view, kScriptMaxTokens> tokens_;
+  int count_ = 0;
   bool text_cut_ = false;
   bool tokens_cut_ = false;
 };
