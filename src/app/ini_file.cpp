@@ -177,6 +177,7 @@ bool IniFile::EnsureLoaded() {
 void IniFile::ForgetIndex() const {
   sections_.clear();
   first_section_.Clear();
+  last_section_ = kNone;
   indexed_ = false;
 }
 
@@ -233,10 +234,17 @@ std::size_t IniFile::FindSection(std::string_view section) const {
     }
     indexed_ = true;
   }
-  return first_section_.Find(HashNoCase(section), [&](std::size_t i) {
+  // The writes and reads come section by section: the last name found is kept.
+  if (last_section_ != kNone && section == last_section_name_) return last_section_;
+  const std::size_t found = first_section_.Find(HashNoCase(section), [&](std::size_t i) {
     std::string_view name;
     return SectionName(lines_[sections_[i].body - 1], name) && EqualNoCase(name, section);
   });
+  if (found != kNone) {
+    last_section_name_.assign(section);
+    last_section_ = found;
+  }
+  return found;
 }
 
 std::size_t IniFile::SectionEnd(std::size_t i) const {
@@ -303,9 +311,9 @@ int IniFile::WriteString(std::string_view section, std::string_view key, std::st
   AppendOneLine(entry, key);
   entry += '=';
   AppendOneLine(entry, text);
-  // Whether the written line reads back as this key: a key with '=', a leading ';' or
-  // a bracket would make it another kind of line, and the index is then rebuilt.
-  const bool reads_as_key = ReadsAsKey(entry, key);
+  // Whether a changed line reads back as this key: a key with '=', a leading ';' or a
+  // bracket would make it another kind of line, and the index is then rebuilt.
+  auto reads_as_key = [&] { return ReadsAsKey(entry, key); };
   std::size_t i = FindSection(section);
   if (i == kNone) {
     if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
@@ -317,15 +325,18 @@ int IniFile::WriteString(std::string_view section, std::string_view key, std::st
     else
       ForgetIndex();
   } else if (std::size_t line = FindKey(i, key); line != kNone) {
-    if (lines_[line] != entry) lines_[line] = entry;  // an unchanged value stays as it is
-    if (!reads_as_key) ForgetIndex();
+    // An unchanged line stays as it is, and so does the index.
+    if (lines_[line] != entry) {
+      lines_[line] = entry;
+      if (!reads_as_key()) ForgetIndex();
+    }
   } else {
     // After the section's last non-blank line.
     const std::size_t body = sections_[i].body;
     std::size_t end = SectionEnd(i);
     while (end > body && Trim(lines_[end - 1]).empty()) --end;
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(end), entry);
-    if (!reads_as_key) {
+    if (!reads_as_key()) {
       ForgetIndex();
     } else {
       sections_[i].keys.Add(HashNoCase(key), end);

@@ -107,6 +107,10 @@ class IniFile {
   bool loaded_ = false;
   mutable std::vector<SectionIndex> sections_;
   mutable LineIndex first_section_;  // name -> index of its first section
+  // The last section found, under the name it was asked by; a found section stays
+  // the first of its name until the index is dropped.
+  mutable std::string last_section_name_;
+  mutable std::size_t last_section_ = kNone;
   std::string entry_;                // the line a write builds, kept for its room
   mutable bool indexed_ = false;
 };

@@ -413,6 +413,10 @@ void tObjectScripter::ExecuteLine(std::string_view line) { ExecuteStatement(line
 void tObjectScripter::ExecuteStatement(std::string_view line, bool with_current) {
   ScriptTokenizer tokens;
   tokens.Split(line, ' ');
+  ExecuteWords(tokens, with_current);
+}
+
+void tObjectScripter::ExecuteWords(const ScriptTokenizer& tokens, bool with_current) {
   if (tokens.tokens_cut()) Print("Too many words: only the first 32 are used");
   // A blank statement names no method: it is reported like any unknown one.
   std::string_view t0 = tokens.At(0);
@@ -440,7 +444,7 @@ void tObjectScripter::ExecuteStatement(std::string_view line, bool with_current)
   ScriptMethod* method = object->cls->FindMethod(method_name);
   if (!method && with_current && current_) {
     // Not a method of the current object: the line means what it means without "use".
-    ExecuteStatement(line, false);
+    ExecuteWords(tokens, false);
     return;
   }
   if (!method) {
@@ -579,7 +583,7 @@ void tObjectScripter::RunText(const std::string& file_name, std::string_view tex
       if (words.count() == 0) continue;
       switch (filter(section, words[0])) {
         case ScriptLineVerdict::kRun:
-          ExecuteLine(statements[i]);
+          ExecuteWords(words, true);
           break;
         case ScriptLineVerdict::kSkip:
           break;

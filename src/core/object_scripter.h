@@ -39,7 +39,8 @@ inline constexpr int kScriptRotatingBuffers = 8;
 std::uint32_t ScriptNameHash(std::string_view name);
 
 // A name -> object table in insertion order that owns its objects. Names are
-// case-sensitive and the first of two equal names wins.
+// case-sensitive and the first of two equal names wins. An open-addressing index
+// over the first entry of each name keeps a lookup from walking the whole table.
 template <typename T>
 class ScriptNameTable {
  public:
@@ -53,17 +54,14 @@ class ScriptNameTable {
     if (entries_.size() == capacity_) capacity_ *= 2;
     std::string key(name.substr(0, kScriptNameMax));
     std::uint32_t hash = ScriptNameHash(key);
+    const bool first = Find(key, hash) == nullptr;
     entries_.push_back(Entry{std::move(key), hash, std::move(value)});
+    if (first) Index(entries_.size() - 1);
     return entries_.back().value.get();
   }
 
   // Equal hashes are only candidates: the names are always compared.
-  T* Find(std::string_view name) const {
-    std::uint32_t hash = ScriptNameHash(name);
-    for (const Entry& e : entries_)
-      if (e.hash == hash && e.name == name) return e.value.get();
-    return nullptr;
-  }
+  T* Find(std::string_view name) const { return Find(name, ScriptNameHash(name)); }
 
   std::size_t count() const { return entries_.size(); }
   std::size_t capacity() const { return capacity_; }
@@ -77,7 +75,39 @@ class ScriptNameTable {
     std::uint32_t hash;
     std::unique_ptr<T> value;
   };
+
+  T* Find(std::string_view name, std::uint32_t hash) const {
+    if (slots_.empty()) return nullptr;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask; slots_[i] != 0; i = (i + 1) & mask) {
+      const Entry& e = entries_[slots_[i] - 1];
+      if (e.hash == hash && e.name == name) return e.value.get();
+    }
+    return nullptr;
+  }
+
+  // Puts entry i, the first of its name, into the index; at most half the slots are taken.
+  void Index(std::size_t i) {
+    if ((indexed_ + 1) * 2 > slots_.size()) {
+      slots_.assign(std::max<std::size_t>(32, slots_.size() * 2), 0);
+      indexed_ = 0;
+      for (std::size_t k = 0; k < i; ++k)
+        if (Find(entries_[k].name, entries_[k].hash) == nullptr) Place(k);
+    }
+    Place(i);
+  }
+
+  void Place(std::size_t i) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = entries_[i].hash & mask;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = static_cast<std::uint32_t>(i + 1);
+    ++indexed_;
+  }
+
   std::vector<Entry> entries_;
+  std::vector<std::uint32_t> slots_;  // entry number + 1; 0 is free
+  std::size_t indexed_ = 0;
   std::size_t capacity_;
 };
 
@@ -310,6 +340,8 @@ class tObjectScripter : public tObjectScripterBase {
   void RegisterBuiltinTypes();
   void PrintVariable(const ScriptVariable& var);
   void ExecuteStatement(std::string_view line, bool with_current);
+  // The same for a statement already split into words.
+  void ExecuteWords(const ScriptTokenizer& tokens, bool with_current);
   bool RunFile(const std::string& path, bool config, const ScriptLineFilter& filter, int max_messages);
   void RunText(const std::string& file_name, std::string_view text, bool config, const ScriptLineFilter& filter,
                int max_messages);
