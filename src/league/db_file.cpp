@@ -194,7 +194,15 @@ int DbFile::WriteLine() {
 }
 
 void DbFile::ComplementLine() {
-  for (std::size_t i = 0; i < lineLength_; ++i) line_[i] = static_cast<char>(~static_cast<unsigned char>(line_[i]));
+  // Eight bytes at a time, then the rest.
+  std::size_t i = 0;
+  for (; i + 8 <= lineLength_; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, line_ + i, sizeof word);
+    word = ~word;
+    std::memcpy(line_ + i, &word, sizeof word);
+  }
+  for (; i < lineLength_; ++i) line_[i] = static_cast<char>(~static_cast<unsigned char>(line_[i]));
 }
 
 void DbFile::BeginParse() { token_ = next_ = line_; }
