@@ -42,9 +42,9 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
-std::uint64_t HashNoCase(std::string_view s) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (char c : s) h = (h ^ Lower(c)) * 1099511628211ull;
+std::uint32_t HashNoCase(std::string_view s) {
+  std::uint32_t h = 2166136261u;
+  for (char c : s) h = (h ^ Lower(c)) * 16777619u;
   return h;
 }
 
@@ -187,12 +187,12 @@ void IniFile::LineIndex::Clear() {
 }
 
 template <typename Same>
-std::size_t IniFile::LineIndex::Find(std::uint64_t hash, Same same) const {
+std::size_t IniFile::LineIndex::Find(std::uint32_t hash, Same same) const {
   if (slots_.empty()) return kNone;
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
-    if (slot.value == kNone) return kNone;  // at most half the slots are taken
+    if (slot.value == kFree) return kNone;  // at most half the slots are taken
     if (slot.hash == hash && same(slot.value)) return slot.value;
   }
 }
@@ -200,23 +200,23 @@ std::size_t IniFile::LineIndex::Find(std::uint64_t hash, Same same) const {
 void IniFile::LineIndex::Place(const Slot& slot) {
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = static_cast<std::size_t>(slot.hash) & mask;
-  while (slots_[i].value != kNone) i = (i + 1) & mask;
+  while (slots_[i].value != kFree) i = (i + 1) & mask;
   slots_[i] = slot;
 }
 
-void IniFile::LineIndex::Add(std::uint64_t hash, std::size_t value) {
+void IniFile::LineIndex::Add(std::uint32_t hash, std::size_t value) {
   if ((count_ + 1) * 2 > slots_.size()) {
     std::vector<Slot> old = std::move(slots_);
-    slots_.assign(std::max<std::size_t>(32, old.size() * 2), Slot{});
+    slots_.assign(std::max<std::size_t>(16, old.size() * 2), Slot{});
     for (const Slot& slot : old)
-      if (slot.value != kNone) Place(slot);
+      if (slot.value != kFree) Place(slot);
   }
-  Place(Slot{hash, value});
+  Place(Slot{hash, static_cast<std::uint32_t>(value)});
   ++count_;
 }
 
 void IniFile::AddSection(std::string_view name, std::size_t body) const {
-  const std::uint64_t hash = HashNoCase(name);
+  const std::uint32_t hash = HashNoCase(name);
   auto same = [&](std::size_t i) {
     std::string_view other;
     return SectionName(lines_[sections_[i].body - 1], other) && EqualNoCase(other, name);
@@ -266,7 +266,7 @@ std::size_t IniFile::FindKey(std::size_t i, std::string_view key) const {
       if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#') continue;
       std::string_view k, v;
       if (!KeyValue(lines_[line], k, v)) continue;
-      const std::uint64_t hash = HashNoCase(k);
+      const std::uint32_t hash = HashNoCase(k);
       if (s.keys.Find(hash, same_as(k)) == kNone) s.keys.Add(hash, line);  // the first one counts
     }
     s.keys_built = true;

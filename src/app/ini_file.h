@@ -71,14 +71,16 @@ class IniFile {
     // The value of the entry whose hash is `hash` and for which `same(value)` holds,
     // or kNone.
     template <typename Same>
-    std::size_t Find(std::uint64_t hash, Same same) const;
+    std::size_t Find(std::uint32_t hash, Same same) const;
     // Adds a name that is not in the index yet.
-    void Add(std::uint64_t hash, std::size_t value);
+    void Add(std::uint32_t hash, std::size_t value);
 
    private:
+    // Eight bytes a slot: a line number or section index fits 32 bits.
+    static constexpr std::uint32_t kFree = 0xFFFFFFFFu;
     struct Slot {
-      std::uint64_t hash = 0;
-      std::size_t value = kNone;  // kNone: free
+      std::uint32_t hash = 0;
+      std::uint32_t value = kFree;
     };
     void Place(const Slot& slot);
 
