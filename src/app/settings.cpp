@@ -103,7 +103,7 @@ constexpr JoystickKey kJoystickKeys[] = {
 };
 
 // Every head a settings-file line may name besides the startup options.
-std::vector<std::string_view> g_key_names;  // static texts only
+std::vector<std::string_view> g_key_names;  // static texts only, sorted
 
 std::string Numbered(const char* base, int n) { return base + std::to_string(n); }
 
@@ -165,8 +165,7 @@ bool IsProfileOnlySection(std::string_view section) {
 core::ScriptLineVerdict FilterSettingsLine(std::string_view section, std::string_view head) {
   if (IsProfileOnlySection(section)) return core::ScriptLineVerdict::kSkip;
   if (head == "console" || core::IsStartupOptionName(head)) return core::ScriptLineVerdict::kRun;
-  if (std::find(g_key_names.begin(), g_key_names.end(), head) != g_key_names.end())
-    return core::ScriptLineVerdict::kRun;
+  if (std::binary_search(g_key_names.begin(), g_key_names.end(), head)) return core::ScriptLineVerdict::kRun;
   return core::ScriptLineVerdict::kReject;
 }
 
@@ -420,6 +419,8 @@ void RegisterSettingsCommands(core::tObjectScripter* scripter, GameSetup& setup)
         std::memcpy(g.TCPIP, a[0].s, n);
         g.TCPIP[n] = '\0';
       }, "s", &setup);
+  // Sorted, so the settings filter finds a name without walking them all.
+  std::sort(g_key_names.begin(), g_key_names.end());
 }
 
 void FinishSettingsRun() {
