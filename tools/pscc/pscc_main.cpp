@@ -45,19 +45,27 @@ bool ReadImage(const std::string& path, std::vector<std::uint8_t>& image, std::s
   return true;
 }
 
-int Assemble(const std::vector<std::string>& args) {
-  std::string input, output;
+// Reads the arguments "INPUT [-o OUTPUT]" of asm and disasm; a message for the
+// usage when they are wrong, otherwise empty. `noun` names the input in that message.
+std::string ReadInputAndOutput(const std::vector<std::string>& args, const char* noun, std::string& input,
+                               std::string& output) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "-o" && i + 1 < args.size()) {
       output = args[++i];
     } else if (!args[i].empty() && args[i][0] == '-') {
-      return Usage("unknown option " + args[i]);
+      return "unknown option " + args[i];
     } else if (input.empty()) {
       input = args[i];
     } else {
-      return Usage("more than one source");
+      return std::string("more than one ") + noun;
     }
   }
+  return {};
+}
+
+int Assemble(const std::vector<std::string>& args) {
+  std::string input, output;
+  if (std::string bad = ReadInputAndOutput(args, "source", input, output); !bad.empty()) return Usage(bad);
   if (input.empty() || output.empty()) return Usage("asm needs a source and -o FILE");
   std::string text, error;
   if (!textsrc::ReadFile(input, &text, &error)) return Fail(error);
@@ -73,17 +81,7 @@ int Assemble(const std::vector<std::string>& args) {
 
 int Disassemble(const std::vector<std::string>& args) {
   std::string input, output;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "-o" && i + 1 < args.size()) {
-      output = args[++i];
-    } else if (!args[i].empty() && args[i][0] == '-') {
-      return Usage("unknown option " + args[i]);
-    } else if (input.empty()) {
-      input = args[i];
-    } else {
-      return Usage("more than one file");
-    }
-  }
+  if (std::string bad = ReadInputAndOutput(args, "file", input, output); !bad.empty()) return Usage(bad);
   if (input.empty()) return Usage("disasm needs a file");
   std::vector<std::uint8_t> image;
   std::string error;
