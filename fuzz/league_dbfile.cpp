@@ -34,31 +34,34 @@ league::RecordTable& TableFor(std::size_t layoutIndex, const league::RecordLayou
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static bool quiet = (platform::SetLogQuiet(true), true);
   (void)quiet;
+  if (size == 0) return 0;
   const std::span<const std::uint8_t> bytes(data, size);
   static const league::RootPathResolver resolver("fuzz-input");
   league::DbFile db(resolver);
-  // One table kind an input, chosen by its last byte, keeps every input cheap; the
-  // mutations reach every kind.
+  // One reader an input, chosen by its last byte: every table kind, then the two
+  // history readers. Each input is read once, and the mutations reach every reader.
   const auto layouts = league::AllLayouts();
-  if (size > 0 && !layouts.empty()) {
-    const std::size_t index = data[size - 1] % layouts.size();
-    league::RecordTable& table = TableFor(index, *layouts[index]);
+  const std::size_t choice = data[size - 1] % (layouts.size() + 2);
+  if (choice < layouts.size()) {
+    league::RecordTable& table = TableFor(choice, *layouts[choice]);
     db.OpenDbBytes(league::DbFileKind::kSeasonSave, bytes);
     // The tables after an end marker too, as a save holds several.
     for (int section = 0; section < 4; ++section) db.ReadTable(table);
     db.CloseDbFile();
+    return 0;
   }
   static league::SkaterHistoryTable skaters;
   static league::GoalieHistoryTable goalies;
   static const bool created = (skaters.Create(64), goalies.Create(64), true);
   (void)created;
-  skaters.SetCount(0);
   db.OpenDbBytes(league::DbFileKind::kDatabase, bytes);
-  db.ReadHistoryLines(skaters);
-  db.CloseDbFile();
-  goalies.SetCount(0);
-  db.OpenDbBytes(league::DbFileKind::kDatabase, bytes);
-  db.ReadGoalieHistoryLines(goalies);
+  if (choice == layouts.size()) {
+    skaters.SetCount(0);
+    db.ReadHistoryLines(skaters);
+  } else {
+    goalies.SetCount(0);
+    db.ReadGoalieHistoryLines(goalies);
+  }
   db.CloseDbFile();
   return 0;
 }
