@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "core/core_file.h"
@@ -48,30 +49,47 @@ struct Files {
 
 void BM_ConvertNextStep(benchmark::State& state) {
   Files files;
-  const auto encoding = state.range(0) ? platform::WaveEncoding::kMsAdpcm : platform::WaveEncoding::kImaAdpcm;
-  files.backend.files["a.wav"] = WaveBytes(30, 22050, encoding);
+  const bool ms = state.range(0) != 0;
+  const auto encoding = ms ? platform::WaveEncoding::kMsAdpcm : platform::WaveEncoding::kImaAdpcm;
+  // Longer than the first part a read converts at once (1 MiB of Microsoft ADPCM, about
+  // 94 s here; 256 KiB of IMA ADPCM, about 23 s), so background steps follow it.
+  files.backend.files["a.wav"] = WaveBytes(ms ? 120 : 30, 22050, encoding);
   IoService service;
   std::vector<std::uint8_t> out;
-  for (auto _ : state) {
-    state.PauseTiming();
-    IoRequest r;
-    r.name = "a.wav";
+  std::optional<IoRequest> request;
+  AcmConversion* conversion = nullptr;
+  // Opens the file and reads it with the first part converted, leaving the rest to
+  // the background steps.
+  auto start = [&] {
+    request.emplace();
+    request->name = "a.wav";
     platform::WaveFormat format;
-    service.OpenWave(&r, &format);
-    out.resize(r.count);
-    r.buffer = out.data();
-    r.stream_flags = kStreamDrivesConversion;
-    service.ReadWave(&r);
-    AcmConversion* conversion = r.conversion;
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(conversion->ConvertNext());
-    state.PauseTiming();
-    r.stream_flags = 0;
+    service.OpenWave(&*request, &format);
+    out.resize(request->count);
+    request->buffer = out.data();
+    request->stream_flags = kStreamDrivesConversion;
+    service.ReadWave(&*request);
+    conversion = request->conversion;
+  };
+  auto finish = [&] {
+    request->stream_flags = 0;
     conversion->converted = conversion->source_total;
-    service.CloseWave(&r);
-    state.ResumeTiming();
+    service.CloseWave(&*request);
+    conversion = nullptr;
+  };
+  // Each iteration times one step; a run whose steps are used up is closed and the
+  // next one opened outside the timing.
+  for (auto _ : state) {
+    if (!conversion || conversion->converted >= conversion->source_total) {
+      state.PauseTiming();
+      if (conversion) finish();
+      start();
+      state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(conversion->ConvertNext());
   }
-  state.SetLabel(state.range(0) ? "Microsoft ADPCM" : "IMA ADPCM");
+  if (conversion) finish();
+  state.SetLabel(ms ? "Microsoft ADPCM" : "IMA ADPCM");
 }
 BENCHMARK(BM_ConvertNextStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
