@@ -364,10 +364,11 @@ bool IsUsableSettingsText(std::string_view bytes, std::string& why) {
 namespace {
 
 void RegisterSettingsCommands(core::tObjectScripter* scripter, GameSetup& setup) {
-  g_key_names.clear();
+  // The names never change: the filter's list is made by the first registration.
+  const bool list_names = g_key_names.empty();
   // The handlers are small and copied straight into the command: no wrapper of their own.
   auto add = [&](const char* key, auto apply) {
-    g_key_names.emplace_back(key);
+    if (list_names) g_key_names.emplace_back(key);
     scripter->RegisterCommand(
         key, [apply](const core::ScriptArgs& a, void* self) { apply(a[0].i, *static_cast<GameSetup*>(self)); },
         "i", &setup);
@@ -411,7 +412,7 @@ void RegisterSettingsCommands(core::tObjectScripter* scripter, GameSetup& setup)
   });
   for (const ByteKey& k : kZoomKeys) add(k.key, store(k.field));
   add("gamma_level", SetGammaLevel);
-  g_key_names.emplace_back("TCPIP");
+  if (list_names) g_key_names.emplace_back("TCPIP");
   scripter->RegisterCommand(
       "TCPIP", [](const core::ScriptArgs& a, void* self) {
         auto& g = *static_cast<GameSetup*>(self);
@@ -420,7 +421,7 @@ void RegisterSettingsCommands(core::tObjectScripter* scripter, GameSetup& setup)
         g.TCPIP[n] = '\0';
       }, "s", &setup);
   // Sorted, so the settings filter finds a name without walking them all.
-  std::sort(g_key_names.begin(), g_key_names.end());
+  if (list_names) std::sort(g_key_names.begin(), g_key_names.end());
 }
 
 void FinishSettingsRun() {
@@ -446,9 +447,17 @@ void RegisterSettingsKeys(GameSetup& setup) {
 }
 
 void RegisterSettingsKeysFromText(GameSetup& setup, std::string_view text) {
+  AddSettingsCommands(setup);
+  RunSettingsText(text);
+}
+
+void AddSettingsCommands(GameSetup& setup) {
+  if (core::tObjectScripter* scripter = core::StartupScripter()) RegisterSettingsCommands(scripter, setup);
+}
+
+void RunSettingsText(std::string_view text) {
   core::tObjectScripter* scripter = core::StartupScripter();
   if (!scripter) return;
-  RegisterSettingsCommands(scripter, setup);
   scripter->ExecuteConfigText(kSettingsFileName, text, FilterSettingsLine, kSettingsRunMessages);
   FinishSettingsRun();
 }

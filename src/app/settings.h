@@ -153,6 +153,12 @@ void PrepareSettingsFile(const std::filesystem::path& exe_dir,
 void RegisterSettingsKeys(core::GameSetup& setup);
 // The same run over the settings given as text rather than the file.
 void RegisterSettingsKeysFromText(core::GameSetup& setup, std::string_view text);
+// Its two halves: registering the settings keys as commands of the startup scripter,
+// and running settings text through that scripter (then bounding the network options
+// and applying the automatic-detail flag). A scripter that keeps its commands can run
+// many texts; each key then writes into the `setup` it was registered with.
+void AddSettingsCommands(core::GameSetup& setup);
+void RunSettingsText(std::string_view text);
 // Whether bytes may be taken as a settings file: at most 1 MiB and no NUL byte.
 // A file that is not is moved aside unread. `why` says what is wrong.
 bool IsUsableSettingsText(std::string_view bytes, std::string& why);

@@ -202,6 +202,8 @@ tObjectScripter::~tObjectScripter() {
   }
 }
 
+std::uint32_t tObjectScripter::value_allocations() { return s_value_arena ? s_value_arena->allocations() : 0; }
+
 void* tObjectScripter::AllocateValue(std::size_t size) {
   void* p = s_value_arena->Allocate(static_cast<std::uint32_t>(size));
   std::memset(p, 0, size);

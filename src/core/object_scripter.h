@@ -335,6 +335,8 @@ class tObjectScripter : public tObjectScripterBase {
   const ScriptNameTable<ScriptClass>& classes() const { return classes_; }
   ScriptClass* own_class() const { return own_class_; }
   ScriptVariable* current_object() const { return current_; }
+  // Pieces of value storage handed out so far ("create"), by every scripter alive.
+  static std::uint32_t value_allocations();
 
  private:
   void RegisterBuiltinTypes();

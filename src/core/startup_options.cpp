@@ -94,4 +94,6 @@ bool IsStartupOptionName(std::string_view name) {
 
 tObjectScripter* StartupScripter() { return g_scripter; }
 
+void SetStartupScripter(tObjectScripter* scripter) { g_scripter = scripter; }
+
 }  // namespace core

@@ -67,5 +67,8 @@ bool IsStartupOptionName(std::string_view name);
 
 // The scripter the options were registered with (null before that).
 tObjectScripter* StartupScripter();
+// Makes another scripter, whose options are already registered, the startup scripter
+// again (RegisterStartupOptions sets it); null forgets it.
+void SetStartupScripter(tObjectScripter* scripter);
 
 }  // namespace core
