@@ -4,7 +4,6 @@
 #include <array>
 #include <atomic>
 #include <random>
-#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -21,10 +20,23 @@ namespace {
 
 fs::path g_settings_directory;
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Pointer walks: these run over every line of the file, so they stay plain loops.
 std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
+  const char* begin = s.data();
+  const char* end = begin + s.size();
+  while (begin != end && IsBlank(*begin)) ++begin;
+  while (end != begin && IsBlank(end[-1])) --end;
+  return {begin, static_cast<std::size_t>(end - begin)};
+}
+
+// The first character that is not a blank, or 0 for a blank line.
+char FirstNonBlank(std::string_view s) {
+  const char* p = s.data();
+  const char* end = p + s.size();
+  while (p != end && IsBlank(*p)) ++p;
+  return p == end ? '\0' : *p;
 }
 
 // Case folding of the C locale, by table: the names are compared byte by byte.
@@ -42,20 +54,56 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
+// Eight bytes at a time: 'A' to 'Z' get 0x20 added, every other byte stays.
+std::uint64_t LowerEight(std::uint64_t x) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  const std::uint64_t low7 = x & ~kHigh;
+  const std::uint64_t from_a = low7 + (0x80 - 'A') * kOnes;     // high bit: low 7 bits >= 'A'
+  const std::uint64_t past_z = low7 + (0x80 - 'Z' - 1) * kOnes;  // high bit: low 7 bits > 'Z'
+  const std::uint64_t upper = from_a & ~past_z & ~x & kHigh;     // and the byte itself below 0x80
+  return x | (upper >> 2);
+}
+
+// A hash that ignores case, over eight bytes a step (the last step zero-padded).
 std::uint32_t HashNoCase(std::string_view s) {
-  std::uint32_t h = 2166136261u;
-  for (char c : s) h = (h ^ Lower(c)) * 16777619u;
-  return h;
+  std::uint64_t h = 0xcbf29ce484222325u ^ s.size();
+  const char* p = s.data();
+  std::size_t n = s.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, p, 8);
+    h = (h ^ LowerEight(chunk)) * 0x100000001b3u;
+    h ^= h >> 29;
+  }
+  if (n) {
+    std::uint64_t chunk = 0;
+    std::memcpy(&chunk, p, n);
+    h = (h ^ LowerEight(chunk)) * 0x100000001b3u;
+    h ^= h >> 29;
+  }
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
 // The section name of a "[name]" line, or false.
 bool SectionName(std::string_view line, std::string_view& name) {
-  line = Trim(line);
-  if (line.empty() || line.front() != '[') return false;
-  std::size_t close = line.find(']');
-  if (close == std::string_view::npos) return false;
-  name = Trim(line.substr(1, close - 1));
+  const char* p = line.data();
+  const char* end = p + line.size();
+  while (p != end && IsBlank(*p)) ++p;
+  if (p == end || *p != '[') return false;
+  ++p;
+  const void* close = std::memchr(p, ']', static_cast<std::size_t>(end - p));
+  if (!close) return false;
+  name = Trim(std::string_view(p, static_cast<std::size_t>(static_cast<const char*>(close) - p)));
   return true;
+}
+
+// The key of a "key=value" line, or false.
+bool KeyOf(std::string_view line, std::string_view& key) {
+  const void* eq = line.empty() ? nullptr : std::memchr(line.data(), '=', line.size());
+  if (!eq) return false;
+  key = Trim(std::string_view(line.data(), static_cast<std::size_t>(static_cast<const char*>(eq) - line.data())));
+  return !key.empty();
 }
 
 // Key and value of a "key=value" line, or false.
@@ -88,13 +136,16 @@ std::string OneLine(std::string_view text) {
   return out;
 }
 
-// True when `entry` is a key line that a lookup of `key` finds.
-bool ReadsAsKey(std::string_view entry, std::string_view key) {
-  std::string_view name, k, v;
-  if (SectionName(entry, name)) return false;
-  std::string_view trimmed = Trim(entry);
-  if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#') return false;
-  return KeyValue(entry, k, v) && EqualNoCase(k, key);
+// True when a written "key=text" line always reads back as `key` itself: the key has
+// no blank at either end, no '=' and no line break, and does not start a comment or
+// a section header. Its name then starts the line. Other keys make lines of another
+// kind (or of another key), and the index is built again after writing one.
+bool IsPlainKey(std::string_view key) {
+  if (key.empty()) return false;
+  const char first = key.data()[0];
+  const char last = key.data()[key.size() - 1];
+  if (IsBlank(first) || first == ';' || first == '#' || first == '[' || IsBlank(last)) return false;
+  return !std::memchr(key.data(), '=', key.size()) && !HasLineBreak(key);
 }
 
 }  // namespace
@@ -186,14 +237,20 @@ void IniFile::LineIndex::Clear() {
   count_ = 0;
 }
 
+void IniFile::LineIndex::Reserve(std::size_t names) {
+  std::size_t size = 16;
+  while (size < names * 2) size *= 2;
+  if (size > slots_.size()) slots_.assign(size, Slot{});
+}
+
 template <typename Same>
-std::size_t IniFile::LineIndex::Find(std::uint32_t hash, Same same) const {
-  if (slots_.empty()) return kNone;
+IniFile::LineIndex::Slot* IniFile::LineIndex::Find(std::uint32_t hash, Same same) {
+  if (slots_.empty()) return nullptr;
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
-    const Slot& slot = slots_[i];
-    if (slot.value == kFree) return kNone;  // at most half the slots are taken
-    if (slot.hash == hash && same(slot.value)) return slot.value;
+    Slot& slot = slots_[i];
+    if (slot.value == kFree) return nullptr;  // at most half the slots are taken
+    if (slot.hash == hash && same(slot)) return &slot;
   }
 }
 
@@ -204,24 +261,25 @@ void IniFile::LineIndex::Place(const Slot& slot) {
   slots_[i] = slot;
 }
 
-void IniFile::LineIndex::Add(std::uint32_t hash, std::size_t value) {
+void IniFile::LineIndex::Add(const Slot& slot) {
   if ((count_ + 1) * 2 > slots_.size()) {
     std::vector<Slot> old = std::move(slots_);
     slots_.assign(std::max<std::size_t>(16, old.size() * 2), Slot{});
-    for (const Slot& slot : old)
-      if (slot.value != kFree) Place(slot);
+    for (const Slot& kept : old)
+      if (kept.value != kFree) Place(kept);
   }
-  Place(Slot{hash, static_cast<std::uint32_t>(value)});
+  Place(slot);
   ++count_;
 }
 
 void IniFile::AddSection(std::string_view name, std::size_t body) const {
   const std::uint32_t hash = HashNoCase(name);
-  auto same = [&](std::size_t i) {
+  auto same = [&](const LineIndex::Slot& slot) {
     std::string_view other;
-    return SectionName(lines_[sections_[i].body - 1], other) && EqualNoCase(other, name);
+    return SectionName(lines_[sections_[slot.value].body - 1], other) && EqualNoCase(other, name);
   };
-  if (first_section_.Find(hash, same) == kNone) first_section_.Add(hash, sections_.size());  // the first one counts
+  if (!first_section_.Find(hash, same))  // the first one counts
+    first_section_.Add({hash, static_cast<std::uint32_t>(sections_.size()), 0, 0});
   sections_.push_back(SectionIndex{body, false, {}});
 }
 
@@ -236,38 +294,43 @@ std::size_t IniFile::FindSection(std::string_view section) const {
   }
   // The writes and reads come section by section: the last name found is kept.
   if (last_section_ != kNone && section == last_section_name_) return last_section_;
-  const std::size_t found = first_section_.Find(HashNoCase(section), [&](std::size_t i) {
+  const LineIndex::Slot* found = first_section_.Find(HashNoCase(section), [&](const LineIndex::Slot& slot) {
     std::string_view name;
-    return SectionName(lines_[sections_[i].body - 1], name) && EqualNoCase(name, section);
+    return SectionName(lines_[sections_[slot.value].body - 1], name) && EqualNoCase(name, section);
   });
-  if (found != kNone) {
-    last_section_name_.assign(section);
-    last_section_ = found;
-  }
-  return found;
+  if (!found) return kNone;
+  last_section_name_.assign(section);
+  last_section_ = found->value;
+  return last_section_;
 }
 
 std::size_t IniFile::SectionEnd(std::size_t i) const {
   return i + 1 < sections_.size() ? sections_[i + 1].body - 1 : lines_.size();
 }
 
-std::size_t IniFile::FindKey(std::size_t i, std::string_view key) const {
+IniFile::LineIndex::Slot* IniFile::FindKey(std::size_t i, std::string_view key) const {
   SectionIndex& s = sections_[i];
-  auto same_as = [this](std::string_view name) {
-    return [this, name](std::size_t line) {
-      std::string_view k, v;
-      return KeyValue(lines_[line], k, v) && EqualNoCase(k, name);
+  const std::size_t body = s.body;
+  auto same_as = [this, body](std::string_view name) {
+    return [this, body, name](const LineIndex::Slot& slot) {
+      const std::string& line = lines_[body + slot.value];
+      return EqualNoCase(std::string_view(line).substr(slot.name_start, slot.name_size), name);
     };
   };
   if (!s.keys_built) {
     s.keys.Clear();
-    for (std::size_t line = s.body, end = SectionEnd(i); line < end; ++line) {
-      std::string_view trimmed = Trim(lines_[line]);
-      if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#') continue;
-      std::string_view k, v;
-      if (!KeyValue(lines_[line], k, v)) continue;
+    // Room for every line and a few written keys, so the index seldom grows.
+    s.keys.Reserve(SectionEnd(i) - body + 8);
+    for (std::size_t line = body, end = SectionEnd(i); line < end; ++line) {
+      const std::string& text = lines_[line];
+      const char first = FirstNonBlank(text);
+      if (first == '\0' || first == ';' || first == '#') continue;
+      std::string_view k;
+      if (!KeyOf(text, k)) continue;
       const std::uint32_t hash = HashNoCase(k);
-      if (s.keys.Find(hash, same_as(k)) == kNone) s.keys.Add(hash, line);  // the first one counts
+      if (!s.keys.Find(hash, same_as(k)))  // the first one counts
+        s.keys.Add({hash, static_cast<std::uint32_t>(line - body), static_cast<std::uint32_t>(k.data() - text.data()),
+                    static_cast<std::uint32_t>(k.size())});
     }
     s.keys_built = true;
   }
@@ -277,13 +340,13 @@ std::size_t IniFile::FindKey(std::size_t i, std::string_view key) const {
 int IniFile::GetString(std::string_view section, std::string_view key, std::string& value) {
   if (!EnsureLoaded()) return 0;
   std::size_t i = FindSection(section);
-  std::size_t line = i == kNone ? kNone : FindKey(i, key);
-  if (line == kNone) {
+  const LineIndex::Slot* slot = i == kNone ? nullptr : FindKey(i, key);
+  if (!slot) {
     last_error_ = kNotFound;
     return 0;
   }
   std::string_view k, v;
-  KeyValue(lines_[line], k, v);
+  KeyValue(lines_[sections_[i].body + slot->value], k, v);
   if (v.empty()) {
     value.clear();
     last_error_ = kEmptyValue;
@@ -311,9 +374,9 @@ int IniFile::WriteString(std::string_view section, std::string_view key, std::st
   AppendOneLine(entry, key);
   entry += '=';
   AppendOneLine(entry, text);
-  // Whether a changed line reads back as this key: a key with '=', a leading ';' or a
-  // bracket would make it another kind of line, and the index is then rebuilt.
-  auto reads_as_key = [&] { return ReadsAsKey(entry, key); };
+  // A plain key's line reads back as this key, its name at the start; any other key
+  // may make a line of another kind, and the index is then built again.
+  const bool plain = IsPlainKey(key);
   std::size_t i = FindSection(section);
   if (i == kNone) {
     if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
@@ -324,11 +387,17 @@ int IniFile::WriteString(std::string_view section, std::string_view key, std::st
       AddSection(name, lines_.size() - 1);
     else
       ForgetIndex();
-  } else if (std::size_t line = FindKey(i, key); line != kNone) {
+  } else if (LineIndex::Slot* slot = FindKey(i, key)) {
     // An unchanged line stays as it is, and so does the index.
-    if (lines_[line] != entry) {
-      lines_[line] = entry;
-      if (!reads_as_key()) ForgetIndex();
+    std::string& line = lines_[sections_[i].body + slot->value];
+    if (line != entry) {
+      line = entry;
+      if (plain) {
+        slot->name_start = 0;
+        slot->name_size = static_cast<std::uint32_t>(key.size());
+      } else {
+        ForgetIndex();
+      }
     }
   } else {
     // After the section's last non-blank line.
@@ -336,15 +405,14 @@ int IniFile::WriteString(std::string_view section, std::string_view key, std::st
     std::size_t end = SectionEnd(i);
     while (end > body && Trim(lines_[end - 1]).empty()) --end;
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(end), entry);
-    if (!reads_as_key()) {
+    if (!plain) {
       ForgetIndex();
     } else {
-      sections_[i].keys.Add(HashNoCase(key), end);
-      // The sections after this one move down a line; their keys are found again.
-      for (std::size_t later = i + 1; later < sections_.size(); ++later) {
-        ++sections_[later].body;
-        sections_[later].keys_built = false;
-      }
+      sections_[i].keys.Add({HashNoCase(key), static_cast<std::uint32_t>(end - body), 0,
+                             static_cast<std::uint32_t>(key.size())});
+      // The sections after this one move down a line; their keys keep their places
+      // within them.
+      for (std::size_t later = i + 1; later < sections_.size(); ++later) ++sections_[later].body;
     }
   }
   last_error_ = kOk;
@@ -352,9 +420,17 @@ int IniFile::WriteString(std::string_view section, std::string_view key, std::st
 }
 
 int IniFile::WriteInt(std::string_view section, std::string_view key, std::int32_t value) {
+  // The decimal digits from the last, then the sign.
   char digits[12];
-  const auto written = std::to_chars(digits, digits + sizeof digits, value);
-  return WriteString(section, key, std::string_view(digits, static_cast<std::size_t>(written.ptr - digits)));
+  char* const end = digits + sizeof digits;
+  char* p = end;
+  std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--p = '-';
+  return WriteString(section, key, std::string_view(p, static_cast<std::size_t>(end - p)));
 }
 
 int IniFile::Commit() {

@@ -61,27 +61,32 @@ class IniFile {
   // Where every section starts and, once asked for, where its keys are. Built in one
   // pass over the lines when first needed and kept up to date by the writes, so a
   // lookup does not parse the file again.
-  // Names are compared without regard to case. The index holds only line numbers and
-  // hashes: a candidate's name is read from its line, so no name is copied.
+  // Names are compared without regard to case. The index holds line numbers, hashes
+  // and where a key's name sits in its line: a candidate's name is compared in place,
+  // so no name is copied and no line is parsed again.
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   class LineIndex {
    public:
-    void Clear();
-    std::size_t size() const { return count_; }
-    // The value of the entry whose hash is `hash` and for which `same(value)` holds,
-    // or kNone.
-    template <typename Same>
-    std::size_t Find(std::uint32_t hash, Same same) const;
-    // Adds a name that is not in the index yet.
-    void Add(std::uint32_t hash, std::size_t value);
-
-   private:
-    // Eight bytes a slot: a line number or section index fits 32 bits.
     static constexpr std::uint32_t kFree = 0xFFFFFFFFu;
+    // A section index, or a key's line counted from its section's first line (so
+    // lines added to an earlier section leave it as it is) and its name's place.
     struct Slot {
       std::uint32_t hash = 0;
       std::uint32_t value = kFree;
+      std::uint32_t name_start = 0;
+      std::uint32_t name_size = 0;
     };
+    void Clear();
+    // Makes room for this many names without growing.
+    void Reserve(std::size_t names);
+    std::size_t size() const { return count_; }
+    // The entry whose hash is `hash` and for which `same(slot)` holds, or null.
+    template <typename Same>
+    Slot* Find(std::uint32_t hash, Same same);
+    // Adds a name that is not in the index yet.
+    void Add(const Slot& slot);
+
+   private:
     void Place(const Slot& slot);
 
     std::vector<Slot> slots_;  // open addressing, a power of two long
@@ -100,8 +105,8 @@ class IniFile {
   std::size_t FindSection(std::string_view section) const;
   // One past the last line of indexed section i.
   std::size_t SectionEnd(std::size_t i) const;
-  // The line of the key within indexed section i, or kNone.
-  std::size_t FindKey(std::size_t i, std::string_view key) const;
+  // The index entry of the key within indexed section i, or null.
+  LineIndex::Slot* FindKey(std::size_t i, std::string_view key) const;
 
   std::string path_;
   std::uint32_t last_error_ = kOk;

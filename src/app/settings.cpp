@@ -103,7 +103,34 @@ constexpr JoystickKey kJoystickKeys[] = {
 };
 
 // Every head a settings-file line may name besides the startup options.
-std::vector<std::string_view> g_key_names;  // static texts only, sorted
+std::vector<std::string_view> g_key_names;  // static texts only
+
+// The same names by a cheap hash (length, first and last character), so the filter
+// finds a head with one or two comparisons. Filled with the list.
+constexpr std::size_t kKeySlots = 128;  // a power of two, over twice the names
+std::array<std::string_view, kKeySlots> g_key_slots;
+
+std::size_t KeySlot(std::string_view name) {
+  const auto first = static_cast<unsigned char>(name.data()[0]);
+  const auto last = static_cast<unsigned char>(name.data()[name.size() - 1]);
+  return (name.size() * 31 + first * 7 + last) & (kKeySlots - 1);
+}
+
+void FillKeySlots() {
+  g_key_slots.fill({});
+  for (std::string_view name : g_key_names) {
+    std::size_t i = KeySlot(name);
+    while (!g_key_slots[i].empty()) i = (i + 1) & (kKeySlots - 1);
+    g_key_slots[i] = name;
+  }
+}
+
+bool IsKeyName(std::string_view head) {
+  if (head.empty()) return false;
+  for (std::size_t i = KeySlot(head); !g_key_slots[i].empty(); i = (i + 1) & (kKeySlots - 1))
+    if (g_key_slots[i] == head) return true;
+  return false;
+}
 
 std::string Numbered(const char* base, int n) { return base + std::to_string(n); }
 
@@ -163,9 +190,17 @@ bool IsProfileOnlySection(std::string_view section) {
 }
 
 core::ScriptLineVerdict FilterSettingsLine(std::string_view section, std::string_view head) {
-  if (IsProfileOnlySection(section)) return core::ScriptLineVerdict::kSkip;
-  if (head == "console" || core::IsStartupOptionName(head)) return core::ScriptLineVerdict::kRun;
-  if (std::binary_search(g_key_names.begin(), g_key_names.end(), head)) return core::ScriptLineVerdict::kRun;
+  // The statements of a section come one after another: its verdict is kept.
+  static std::string last_section;
+  static bool last_skipped = false;
+  static bool known = false;
+  if (!known || section != last_section) {
+    last_section.assign(section);
+    last_skipped = IsProfileOnlySection(section);
+    known = true;
+  }
+  if (last_skipped) return core::ScriptLineVerdict::kSkip;
+  if (IsKeyName(head) || head == "console" || core::IsStartupOptionName(head)) return core::ScriptLineVerdict::kRun;
   return core::ScriptLineVerdict::kReject;
 }
 
@@ -420,8 +455,8 @@ void RegisterSettingsCommands(core::tObjectScripter* scripter, GameSetup& setup)
         std::memcpy(g.TCPIP, a[0].s, n);
         g.TCPIP[n] = '\0';
       }, "s", &setup);
-  // Sorted, so the settings filter finds a name without walking them all.
-  if (list_names) std::sort(g_key_names.begin(), g_key_names.end());
+  // Hashed, so the settings filter finds a name without walking them all.
+  if (list_names) FillKeySlots();
 }
 
 void FinishSettingsRun() {

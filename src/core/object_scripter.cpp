@@ -75,7 +75,13 @@ void ScriptTokenizer::Split(std::string_view source, char separator) {
   tokens_cut_ = false;
   const std::size_t n = std::min(source.size(), kScriptLineMax);
   if (n) std::memcpy(text_.data(), source.data(), n);
+  text_[n] = '\0';
   const std::string_view text(text_.data(), n);
+  if (!std::memchr(text_.data(), '\0', n)) {
+    SplitTerminated(separator == ';' ? ";" : " \t");
+    return;
+  }
+  // Text holding a NUL byte: the library scans would stop there.
   auto is_sep = [separator](char c) { return separator == ';' ? c == ';' : IsBlank(c); };
 
   std::size_t i = 0;
@@ -103,6 +109,46 @@ void ScriptTokenizer::Split(std::string_view source, char separator) {
     }
     tokens_[static_cast<std::size_t>(count_++)] = text.substr(start, end - start);
     while (i < n && is_sep(text[i])) ++i;
+  }
+}
+
+// The same split with the C library's span scans: the text has no NUL byte before its
+// terminator, so they stop exactly at its end.
+void ScriptTokenizer::SplitTerminated(const char* separators) {
+  const char* p = text_.data();
+  char stops[4] = {};  // the separators and the double quote
+  std::size_t k = std::strlen(separators);
+  std::memcpy(stops, separators, k);
+  stops[k] = '"';
+  p += std::strspn(p, separators);
+  while (*p != '\0') {
+    if (count_ == kScriptMaxTokens) {
+      tokens_cut_ = true;
+      break;
+    }
+    const char* start;
+    const char* end;
+    if (*p == '"') {
+      // Runs to the next double quote; both are dropped.
+      start = ++p;
+      p += std::strcspn(p, "\"");
+      end = p;
+      if (*p != '\0') ++p;
+    } else {
+      // Runs to a separator outside double quotes; the quotes stay in the token.
+      start = p;
+      for (;;) {
+        p += std::strcspn(p, stops);
+        if (*p != '"') break;
+        ++p;
+        p += std::strcspn(p, "\"");
+        if (*p == '\0') break;
+        ++p;
+      }
+      end = p;
+    }
+    tokens_[static_cast<std::size_t>(count_++)] = std::string_view(start, static_cast<std::size_t>(end - start));
+    p += std::strspn(p, separators);
   }
 }
 

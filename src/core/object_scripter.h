@@ -231,7 +231,9 @@ class ScriptTokenizer {
   bool tokens_cut() const { return tokens_cut_; }
 
  private:
-  std::array<char, kScriptLineMax> text_;
+  void SplitTerminated(const char* separators);
+
+  std::array<char, kScriptLineMax + 1> text_;  // terminated, for the library scans
   std::array<std::string_view, kScriptMaxTokens> tokens_;
   int count_ = 0;
   bool text_cut_ = false;
