@@ -229,6 +229,7 @@ void IniFile::ForgetIndex() const {
   sections_.clear();
   first_section_.Clear();
   last_section_ = kNone;
+  last_section_known_ = false;
   indexed_ = false;
 }
 
@@ -281,6 +282,7 @@ void IniFile::AddSection(std::string_view name, std::size_t body) const {
   if (!first_section_.Find(hash, same))  // the first one counts
     first_section_.Add({hash, static_cast<std::uint32_t>(sections_.size()), 0, 0});
   sections_.push_back(SectionIndex{body, false, {}});
+  last_section_known_ = false;  // it may be the one last looked for in vain
 }
 
 std::size_t IniFile::FindSection(std::string_view section) const {
@@ -293,14 +295,14 @@ std::size_t IniFile::FindSection(std::string_view section) const {
     indexed_ = true;
   }
   // The writes and reads come section by section: the last name found is kept.
-  if (last_section_ != kNone && section == last_section_name_) return last_section_;
+  if (last_section_known_ && section == last_section_name_) return last_section_;
   const LineIndex::Slot* found = first_section_.Find(HashNoCase(section), [&](const LineIndex::Slot& slot) {
     std::string_view name;
     return SectionName(lines_[sections_[slot.value].body - 1], name) && EqualNoCase(name, section);
   });
-  if (!found) return kNone;
   last_section_name_.assign(section);
-  last_section_ = found->value;
+  last_section_ = found ? found->value : kNone;
+  last_section_known_ = true;
   return last_section_;
 }
 

@@ -114,10 +114,12 @@ class IniFile {
   bool loaded_ = false;
   mutable std::vector<SectionIndex> sections_;
   mutable LineIndex first_section_;  // name -> index of its first section
-  // The last section found, under the name it was asked by; a found section stays
-  // the first of its name until the index is dropped.
+  // The last section looked for, under the name it was asked by, and what was found
+  // (kNone when there is none). A found section stays the first of its name until the
+  // index is dropped; a section added forgets the answer.
   mutable std::string last_section_name_;
   mutable std::size_t last_section_ = kNone;
+  mutable bool last_section_known_ = false;
   std::string entry_;                // the line a write builds, kept for its room
   mutable bool indexed_ = false;
 };

@@ -578,6 +578,42 @@ TEST(IniFile, SectionLookupsFollowAddedLines) {
   EXPECT_EQ(text, "0");
 }
 
+TEST(IniFile, KeptIndexReadsLikeAFreshLoad) {
+  // After every write, lookups through the index the writes kept up to date find what
+  // a copy loaded afresh from the same lines finds.
+  struct Write {
+    const char* section;
+    const char* key;
+    const char* text;
+  };
+  const Write writes[] = {
+      {"A", "KEY", "5"},   {"B", "new", "1"},     {"A", "added", "2"}, {"a", "k", "3"},     {"B", "b", "4"},
+      {"C", "c", "1"},     {"A", " spaced", "1"}, {"A", "Added", "7"}, {"A", "k=v", "2"},   {"B", ";b", "1"},
+      {"B", "[E]", "x"},   {"E", "e", "8"},       {"a", "K", "6"},     {"B", "new", "10"},  {"A", "key", "12"},
+  };
+  const char* probes[][2] = {{"A", "key"}, {"A", "added"}, {"A", "k"},  {"a", "k"}, {"B", "b"},  {"B", "new"},
+                             {"C", "c"},   {"A", "spaced"}, {"E", "e"}, {"B", ";b"}, {"A", "KEY"}, {"D", "d"}};
+  IniFile f;
+  f.SetPath("never-written.ini");
+  f.LoadText("; head\n[A]\n  Key = 1 \nkey=2\n\n[B]\nb = 1\n\n[a]\nk=9\n[D]\nd=4\n");
+  std::string value;
+  for (const auto& probe : probes) f.GetString(probe[0], probe[1], value);  // every index built
+  for (const Write& w : writes) {
+    SCOPED_TRACE(std::string(w.section) + "/" + w.key);
+    ASSERT_EQ(f.WriteString(w.section, w.key, w.text), 1);
+    std::string text;
+    for (const std::string& line : f.lines()) text += line + "\n";
+    IniFile fresh;
+    fresh.SetPath("never-written.ini");
+    fresh.LoadText(text);
+    for (const auto& probe : probes) {
+      std::string kept = "none", loaded = "none";
+      EXPECT_EQ(f.GetString(probe[0], probe[1], kept), fresh.GetString(probe[0], probe[1], loaded)) << probe[1];
+      EXPECT_EQ(kept, loaded) << probe[0] << "/" << probe[1];
+    }
+  }
+}
+
 TEST(IniFile, ProfileRules) {
   support::ScratchDir scratch;
   const fs::path dir = scratch.path();
