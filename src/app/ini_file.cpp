@@ -121,6 +121,15 @@ bool HasLineBreak(std::string_view text) {
                            std::memchr(text.data(), '\0', text.size()));
 }
 
+bool SameBytes(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
+}
+
+void BlankLineBreaks(char* text, std::size_t size) {
+  for (char* p = text; p != text + size; ++p)
+    if (*p == '\n' || *p == '\r' || *p == '\0') *p = ' ';
+}
+
 // Line breaks would split one entry into two lines.
 void AppendOneLine(std::string& out, std::string_view text) {
   const std::size_t start = out.size();
@@ -226,7 +235,7 @@ bool IniFile::EnsureLoaded() {
 }
 
 void IniFile::ForgetIndex() const {
-  sections_.clear();
+  section_count_ = 0;  // the entries and their index room are kept for the next build
   first_section_.Clear();
   last_section_ = kNone;
   last_section_known_ = false;
@@ -234,20 +243,27 @@ void IniFile::ForgetIndex() const {
 }
 
 void IniFile::LineIndex::Clear() {
-  slots_.clear();
+  size_ = 0;
   count_ = 0;
+}
+
+void IniFile::LineIndex::Open(std::size_t size) {
+  if (slots_.size() < size) slots_.resize(size);
+  // Every byte 0xFF: each slot's value reads kFree; a placed slot sets every field.
+  std::memset(static_cast<void*>(slots_.data()), 0xFF, size * sizeof(Slot));
+  size_ = size;
 }
 
 void IniFile::LineIndex::Reserve(std::size_t names) {
   std::size_t size = 16;
   while (size < names * 2) size *= 2;
-  if (size > slots_.size()) slots_.assign(size, Slot{});
+  if (size > size_ && count_ == 0) Open(size);
 }
 
 template <typename Same>
 IniFile::LineIndex::Slot* IniFile::LineIndex::Find(std::uint32_t hash, Same same) {
-  if (slots_.empty()) return nullptr;
-  const std::size_t mask = slots_.size() - 1;
+  if (size_ == 0) return nullptr;
+  const std::size_t mask = size_ - 1;
   for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
     Slot& slot = slots_[i];
     if (slot.value == kFree) return nullptr;  // at most half the slots are taken
@@ -256,16 +272,16 @@ IniFile::LineIndex::Slot* IniFile::LineIndex::Find(std::uint32_t hash, Same same
 }
 
 void IniFile::LineIndex::Place(const Slot& slot) {
-  const std::size_t mask = slots_.size() - 1;
+  const std::size_t mask = size_ - 1;
   std::size_t i = static_cast<std::size_t>(slot.hash) & mask;
   while (slots_[i].value != kFree) i = (i + 1) & mask;
   slots_[i] = slot;
 }
 
 void IniFile::LineIndex::Add(const Slot& slot) {
-  if ((count_ + 1) * 2 > slots_.size()) {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(std::max<std::size_t>(16, old.size() * 2), Slot{});
+  if ((count_ + 1) * 2 > size_) {
+    std::vector<Slot> old(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(size_));
+    Open(std::max<std::size_t>(16, size_ * 2));
     for (const Slot& kept : old)
       if (kept.value != kFree) Place(kept);
   }
@@ -280,8 +296,11 @@ void IniFile::AddSection(std::string_view name, std::size_t body) const {
     return SectionName(lines_[sections_[slot.value].body - 1], other) && EqualNoCase(other, name);
   };
   if (!first_section_.Find(hash, same))  // the first one counts
-    first_section_.Add({hash, static_cast<std::uint32_t>(sections_.size()), 0, 0});
-  sections_.push_back(SectionIndex{body, false, {}});
+    first_section_.Add({hash, static_cast<std::uint32_t>(section_count_), 0, 0});
+  if (section_count_ == sections_.size()) sections_.emplace_back();
+  SectionIndex& added = sections_[section_count_++];
+  added.body = body;
+  added.keys_built = false;
   last_section_known_ = false;  // it may be the one last looked for in vain
 }
 
@@ -295,7 +314,7 @@ std::size_t IniFile::FindSection(std::string_view section) const {
     indexed_ = true;
   }
   // The writes and reads come section by section: the last name found is kept.
-  if (last_section_known_ && section == last_section_name_) return last_section_;
+  if (last_section_known_ && SameBytes(section, last_section_name_)) return last_section_;
   const LineIndex::Slot* found = first_section_.Find(HashNoCase(section), [&](const LineIndex::Slot& slot) {
     std::string_view name;
     return SectionName(lines_[sections_[slot.value].body - 1], name) && EqualNoCase(name, section);
@@ -307,10 +326,10 @@ std::size_t IniFile::FindSection(std::string_view section) const {
 }
 
 std::size_t IniFile::SectionEnd(std::size_t i) const {
-  return i + 1 < sections_.size() ? sections_[i + 1].body - 1 : lines_.size();
+  return i + 1 < section_count_ ? sections_[i + 1].body - 1 : lines_.size();
 }
 
-IniFile::LineIndex::Slot* IniFile::FindKey(std::size_t i, std::string_view key) const {
+IniFile::LineIndex::Slot* IniFile::FindKey(std::size_t i, std::string_view key, std::uint32_t hash) const {
   SectionIndex& s = sections_[i];
   const std::size_t body = s.body;
   auto same_as = [this, body](std::string_view name) {
@@ -336,13 +355,13 @@ IniFile::LineIndex::Slot* IniFile::FindKey(std::size_t i, std::string_view key) 
     }
     s.keys_built = true;
   }
-  return s.keys.Find(HashNoCase(key), same_as(key));
+  return s.keys.Find(hash, same_as(key));
 }
 
 int IniFile::GetString(std::string_view section, std::string_view key, std::string& value) {
   if (!EnsureLoaded()) return 0;
   std::size_t i = FindSection(section);
-  const LineIndex::Slot* slot = i == kNone ? nullptr : FindKey(i, key);
+  const LineIndex::Slot* slot = i == kNone ? nullptr : FindKey(i, key, HashNoCase(key));
   if (!slot) {
     last_error_ = kNotFound;
     return 0;
@@ -371,29 +390,42 @@ int IniFile::GetInt(std::string_view section, std::string_view key, std::int32_t
 
 int IniFile::WriteString(std::string_view section, std::string_view key, std::string_view text) {
   if (!EnsureLoaded()) return 0;
-  std::string& entry = entry_;
-  entry.clear();
-  AppendOneLine(entry, key);
-  entry += '=';
-  AppendOneLine(entry, text);
   // A plain key's line reads back as this key, its name at the start; any other key
   // may make a line of another kind, and the index is then built again.
   const bool plain = IsPlainKey(key);
+  // "key=text" in the kept buffer, line breaks made blanks.
+  const std::size_t size = key.size() + 1 + text.size();
+  if (entry_.size() < size) entry_.resize(size);
+  char* out = entry_.data();
+  if (!key.empty()) std::memcpy(out, key.data(), key.size());
+  out[key.size()] = '=';
+  if (!text.empty()) std::memcpy(out + key.size() + 1, text.data(), text.size());
+  if (!plain) BlankLineBreaks(out, key.size());
+  if (HasLineBreak(text)) BlankLineBreaks(out + key.size() + 1, text.size());
+  const std::string_view entry(out, size);
+  const std::uint32_t key_hash = HashNoCase(key);
   std::size_t i = FindSection(section);
   if (i == kNone) {
-    if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
+    if (!lines_.empty() && FirstNonBlank(lines_.back()) != '\0') lines_.emplace_back();
     lines_.push_back("[" + OneLine(section) + "]");
-    lines_.push_back(entry);
+    lines_.emplace_back(entry);
     std::string_view name;
-    if (SectionName(lines_[lines_.size() - 2], name))
+    if (SectionName(lines_[lines_.size() - 2], name)) {
       AddSection(name, lines_.size() - 1);
-    else
+      if (SameBytes(name, section)) {
+        // The next writes go to the section just added: it is the one this name finds.
+        last_section_name_.assign(section);
+        last_section_ = section_count_ - 1;
+        last_section_known_ = true;
+      }
+    } else {
       ForgetIndex();
-  } else if (LineIndex::Slot* slot = FindKey(i, key)) {
+    }
+  } else if (LineIndex::Slot* slot = FindKey(i, key, key_hash)) {
     // An unchanged line stays as it is, and so does the index.
     std::string& line = lines_[sections_[i].body + slot->value];
-    if (line != entry) {
-      line = entry;
+    if (!SameBytes(line, entry)) {
+      line.assign(entry);
       if (plain) {
         slot->name_start = 0;
         slot->name_size = static_cast<std::uint32_t>(key.size());
@@ -405,16 +437,16 @@ int IniFile::WriteString(std::string_view section, std::string_view key, std::st
     // After the section's last non-blank line.
     const std::size_t body = sections_[i].body;
     std::size_t end = SectionEnd(i);
-    while (end > body && Trim(lines_[end - 1]).empty()) --end;
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(end), entry);
+    while (end > body && FirstNonBlank(lines_[end - 1]) == '\0') --end;
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(end), std::string(entry));
     if (!plain) {
       ForgetIndex();
     } else {
-      sections_[i].keys.Add({HashNoCase(key), static_cast<std::uint32_t>(end - body), 0,
+      sections_[i].keys.Add({key_hash, static_cast<std::uint32_t>(end - body), 0,
                              static_cast<std::uint32_t>(key.size())});
       // The sections after this one move down a line; their keys keep their places
       // within them.
-      for (std::size_t later = i + 1; later < sections_.size(); ++later) ++sections_[later].body;
+      for (std::size_t later = i + 1; later < section_count_; ++later) ++sections_[later].body;
     }
   }
   last_error_ = kOk;

@@ -76,8 +76,9 @@ class IniFile {
       std::uint32_t name_start = 0;
       std::uint32_t name_size = 0;
     };
+    // Empties the index; its room is kept for the next names.
     void Clear();
-    // Makes room for this many names without growing.
+    // Makes room for this many names without growing (in an empty index).
     void Reserve(std::size_t names);
     std::size_t size() const { return count_; }
     // The entry whose hash is `hash` and for which `same(slot)` holds, or null.
@@ -88,12 +89,15 @@ class IniFile {
 
    private:
     void Place(const Slot& slot);
+    // Makes the table `size` slots (a power of two), every one free.
+    void Open(std::size_t size);
 
-    std::vector<Slot> slots_;  // open addressing, a power of two long
+    std::vector<Slot> slots_;  // open addressing: the first size_ slots, a power of two
+    std::size_t size_ = 0;
     std::size_t count_ = 0;
   };
   struct SectionIndex {
-    std::size_t body;  // the line after the header
+    std::size_t body = 0;  // the line after the header
     bool keys_built = false;
     LineIndex keys;  // key -> its first line
   };
@@ -105,14 +109,15 @@ class IniFile {
   std::size_t FindSection(std::string_view section) const;
   // One past the last line of indexed section i.
   std::size_t SectionEnd(std::size_t i) const;
-  // The index entry of the key within indexed section i, or null.
-  LineIndex::Slot* FindKey(std::size_t i, std::string_view key) const;
+  // The index entry of the key (`hash` is its case-blind hash) within indexed section i, or null.
+  LineIndex::Slot* FindKey(std::size_t i, std::string_view key, std::uint32_t hash) const;
 
   std::string path_;
   std::uint32_t last_error_ = kOk;
   std::vector<std::string> lines_;
   bool loaded_ = false;
-  mutable std::vector<SectionIndex> sections_;
+  mutable std::vector<SectionIndex> sections_;  // the first section_count_ are the file's
+  mutable std::size_t section_count_ = 0;
   mutable LineIndex first_section_;  // name -> index of its first section
   // The last section looked for, under the name it was asked by, and what was found
   // (kNone when there is none). A found section stays the first of its name until the

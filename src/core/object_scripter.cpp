@@ -221,9 +221,9 @@ ScriptMethod* ScriptClass::AddCommand(std::string_view name, ScriptCommand comma
                                                            signature, context, free_context));
 }
 
-ScriptMethod* ScriptClass::FindMethod(std::string_view name) const {
+ScriptMethod* ScriptClass::FindMethod(std::string_view name, std::uint32_t hash) const {
   for (const ScriptClass* c = this; c; c = c->parent_)
-    if (ScriptMethod* m = c->methods_.Find(name)) return m;
+    if (ScriptMethod* m = c->methods_.Find(name, hash)) return m;
   return nullptr;
 }
 
@@ -468,6 +468,8 @@ void tObjectScripter::ExecuteWords(const ScriptTokenizer& tokens, bool with_curr
   if (tokens.tokens_cut()) Print("Too many words: only the first 32 are used");
   // A blank statement names no method: it is reported like any unknown one.
   std::string_view t0 = tokens.At(0);
+  // The first word is looked up as a variable and, most often, as a method: hashed once.
+  const std::uint32_t t0_hash = ScriptNameHash(t0);
   int next = 1;
 
   // Choose the object and the method name.
@@ -476,7 +478,7 @@ void tObjectScripter::ExecuteWords(const ScriptTokenizer& tokens, bool with_curr
   if (with_current && current_) {
     object = current_;
     method_name = t0;
-  } else if (ScriptVariable* var = t0.empty() ? nullptr : FindVariable(t0)) {
+  } else if (ScriptVariable* var = t0.empty() ? nullptr : variables_.Find(t0, t0_hash)) {
     if (tokens.count() <= 1) {
       PrintVariable(*var);
       return;
@@ -489,7 +491,7 @@ void tObjectScripter::ExecuteWords(const ScriptTokenizer& tokens, bool with_curr
     method_name = t0;
   }
 
-  ScriptMethod* method = object->cls->FindMethod(method_name);
+  ScriptMethod* method = next == 1 ? object->cls->FindMethod(method_name, t0_hash) : object->cls->FindMethod(method_name);
   if (!method && with_current && current_) {
     // Not a method of the current object: the line means what it means without "use".
     ExecuteWords(tokens, false);

@@ -62,6 +62,16 @@ class ScriptNameTable {
 
   // Equal hashes are only candidates: the names are always compared.
   T* Find(std::string_view name) const { return Find(name, ScriptNameHash(name)); }
+  // The same with the name's ScriptNameHash already made.
+  T* Find(std::string_view name, std::uint32_t hash) const {
+    if (slots_.empty()) return nullptr;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask; slots_[i] != 0; i = (i + 1) & mask) {
+      const Entry& e = entries_[slots_[i] - 1];
+      if (e.hash == hash && e.name == name) return e.value.get();
+    }
+    return nullptr;
+  }
 
   std::size_t count() const { return entries_.size(); }
   std::size_t capacity() const { return capacity_; }
@@ -75,16 +85,6 @@ class ScriptNameTable {
     std::uint32_t hash;
     std::unique_ptr<T> value;
   };
-
-  T* Find(std::string_view name, std::uint32_t hash) const {
-    if (slots_.empty()) return nullptr;
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash & mask; slots_[i] != 0; i = (i + 1) & mask) {
-      const Entry& e = entries_[slots_[i] - 1];
-      if (e.hash == hash && e.name == name) return e.value.get();
-    }
-    return nullptr;
-  }
 
   // Puts entry i, the first of its name, into the index; at most half the slots are taken.
   void Index(std::size_t i) {
@@ -185,7 +185,9 @@ class ScriptClass {
   ScriptMethod* AddCommand(std::string_view name, ScriptCommand command, std::string_view signature,
                            void* context = nullptr, ScriptContextDeleter free_context = nullptr);
   // Looks in this class, then in its parents.
-  ScriptMethod* FindMethod(std::string_view name) const;
+  ScriptMethod* FindMethod(std::string_view name) const { return FindMethod(name, ScriptNameHash(name)); }
+  // The same with the name's ScriptNameHash already made.
+  ScriptMethod* FindMethod(std::string_view name, std::uint32_t hash) const;
 
   const std::string& name() const { return name_; }
   ScriptClass* parent() const { return parent_; }

@@ -88,8 +88,11 @@ const StartupOption* FindStartupOption(std::uint16_t row) {
 
 bool IsStartupOptionName(std::string_view name) {
   if (name.empty()) return false;
-  return std::any_of(g_options.begin(), g_options.end(),
-                     [name](const StartupOption& o) { return o.defined && name == o.name; });
+  // The first character rules out most rows before the names are compared.
+  const char first = name[0];
+  return std::any_of(g_options.begin(), g_options.end(), [name, first](const StartupOption& o) {
+    return o.defined && o.name[0] == first && name == o.name;
+  });
 }
 
 tObjectScripter* StartupScripter() { return g_scripter; }
