@@ -48,19 +48,27 @@ namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // strtoll/strtod want a terminated text; tokens are at most 1023 characters.
-std::string Terminated(std::string_view text) { return std::string(text.substr(0, kScriptLineMax)); }
+struct Terminated {
+  explicit Terminated(std::string_view text) {
+    const std::size_t n = std::min(text.size(), kScriptLineMax);
+    if (n) std::memcpy(chars, text.data(), n);
+    chars[n] = '\0';
+  }
+  const char* c_str() const { return chars; }
+  char chars[kScriptLineMax + 1];
+};
 
 }  // namespace
 
 std::int32_t ScriptParseInt(std::string_view text) {
-  std::string s = Terminated(text);
+  const Terminated s(text);
   long long v = std::strtoll(s.c_str(), nullptr, 10);
   v = std::clamp<long long>(v, INT32_MIN, INT32_MAX);
   return static_cast<std::int32_t>(v);
 }
 
 float ScriptParseFloat(std::string_view text) {
-  std::string s = Terminated(text);
+  const Terminated s(text);
   double v = std::strtod(s.c_str(), nullptr);
   if (std::isnan(v)) return 0.0f;
   constexpr double kMax = std::numeric_limits<float>::max();

@@ -11,6 +11,9 @@ namespace core {
 namespace {
 
 std::array<StartupOption, kStartupOptionRows> g_options{};
+// Set for the first character of every defined row's name: most words that name no
+// option are turned away by it before any name is compared.
+std::array<bool, 256> g_name_starts{};
 tObjectScripter* g_scripter = nullptr;
 
 struct ValueName {
@@ -55,6 +58,7 @@ constexpr OptionDefault kOptionDefaults[] = {
 void RegisterStartupOptions(tObjectScripter& scripter) {
   g_scripter = &scripter;
   g_options.fill(StartupOption{});
+  g_name_starts.fill(false);
   for (const ValueName& v : kValueNames) scripter.SetInt(v.name, v.value);
   for (const OptionDefault& o : kOptionDefaults) {
     RegisterStartupOption(o.row, o.name, o.value);
@@ -71,6 +75,7 @@ void RegisterStartupOption(int row, std::string_view name, std::int32_t value) {
   if (n) std::memcpy(option.name, name.data(), n);
   option.name[n] = '\0';
   option.value = value;
+  g_name_starts[static_cast<unsigned char>(option.name[0])] = true;
   if (g_scripter) g_scripter->RegisterVariable("int", option.name, &option.value);
 }
 
@@ -88,8 +93,9 @@ const StartupOption* FindStartupOption(std::uint16_t row) {
 
 bool IsStartupOptionName(std::string_view name) {
   if (name.empty()) return false;
-  // The first character rules out most rows before the names are compared.
+  // The first character rules out most words and rows before the names are compared.
   const char first = name[0];
+  if (!g_name_starts[static_cast<unsigned char>(first)]) return false;
   return std::any_of(g_options.begin(), g_options.end(), [name, first](const StartupOption& o) {
     return o.defined && o.name[0] == first && name == o.name;
   });
