@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <random>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 
 #include "core/object_scripter.h"
@@ -59,7 +59,7 @@ std::uint64_t LowerEight(std::uint64_t x) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   constexpr std::uint64_t kHigh = 0x8080808080808080u;
   const std::uint64_t low7 = x & ~kHigh;
-  const std::uint64_t from_a = low7 + (0x80 - 'A') * kOnes;     // high bit: low 7 bits >= 'A'
+  const std::uint64_t from_a = low7 + (0x80 - 'A') * kOnes;      // high bit: low 7 bits >= 'A'
   const std::uint64_t past_z = low7 + (0x80 - 'Z' - 1) * kOnes;  // high bit: low 7 bits > 'Z'
   const std::uint64_t upper = from_a & ~past_z & ~x & kHigh;     // and the byte itself below 0x80
   return x | (upper >> 2);
@@ -442,8 +442,8 @@ int IniFile::WriteString(std::string_view section, std::string_view key, std::st
     if (!plain) {
       ForgetIndex();
     } else {
-      sections_[i].keys.Add({key_hash, static_cast<std::uint32_t>(end - body), 0,
-                             static_cast<std::uint32_t>(key.size())});
+      sections_[i].keys.Add(
+          {key_hash, static_cast<std::uint32_t>(end - body), 0, static_cast<std::uint32_t>(key.size())});
       // The sections after this one move down a line; their keys keep their places
       // within them.
       for (std::size_t later = i + 1; later < section_count_; ++later) ++sections_[later].body;

@@ -499,7 +499,8 @@ void tObjectScripter::ExecuteWords(const ScriptTokenizer& tokens, bool with_curr
     method_name = t0;
   }
 
-  ScriptMethod* method = next == 1 ? object->cls->FindMethod(method_name, t0_hash) : object->cls->FindMethod(method_name);
+  ScriptMethod* method =
+      next == 1 ? object->cls->FindMethod(method_name, t0_hash) : object->cls->FindMethod(method_name);
   if (!method && with_current && current_) {
     // Not a method of the current object: the line means what it means without "use".
     ExecuteWords(tokens, false);

@@ -587,11 +587,11 @@ TEST(IniFile, KeptIndexReadsLikeAFreshLoad) {
     const char* text;
   };
   const Write writes[] = {
-      {"A", "KEY", "5"},   {"B", "new", "1"},     {"A", "added", "2"}, {"a", "k", "3"},     {"B", "b", "4"},
-      {"C", "c", "1"},     {"A", " spaced", "1"}, {"A", "Added", "7"}, {"A", "k=v", "2"},   {"B", ";b", "1"},
-      {"B", "[E]", "x"},   {"E", "e", "8"},       {"a", "K", "6"},     {"B", "new", "10"},  {"A", "key", "12"},
+      {"A", "KEY", "5"}, {"B", "new", "1"},     {"A", "added", "2"}, {"a", "k", "3"},    {"B", "b", "4"},
+      {"C", "c", "1"},   {"A", " spaced", "1"}, {"A", "Added", "7"}, {"A", "k=v", "2"},  {"B", ";b", "1"},
+      {"B", "[E]", "x"}, {"E", "e", "8"},       {"a", "K", "6"},     {"B", "new", "10"}, {"A", "key", "12"},
   };
-  const char* probes[][2] = {{"A", "key"}, {"A", "added"}, {"A", "k"},  {"a", "k"}, {"B", "b"},  {"B", "new"},
+  const char* probes[][2] = {{"A", "key"}, {"A", "added"},  {"A", "k"}, {"a", "k"},  {"B", "b"},   {"B", "new"},
                              {"C", "c"},   {"A", "spaced"}, {"E", "e"}, {"B", ";b"}, {"A", "KEY"}, {"D", "d"}};
   IniFile f;
   f.SetPath("never-written.ini");
