@@ -467,6 +467,141 @@ int IniFile::WriteInt(std::string_view section, std::string_view key, std::int32
   return WriteString(section, key, std::string_view(p, static_cast<std::size_t>(end - p)));
 }
 
+IniFile::KeyRun::KeyRun(std::vector<std::string_view> keys) : keys_(std::move(keys)) {
+  hashes_.reserve(keys_.size());
+  for (std::size_t i = 0; i < keys_.size(); ++i) {
+    hashes_.push_back(HashNoCase(keys_[i]));
+    if (!IsPlainKey(keys_[i])) simple_ = false;
+    for (std::size_t j = 0; j < i; ++j)
+      if (EqualNoCase(keys_[i], keys_[j])) simple_ = false;
+  }
+}
+
+namespace {
+
+// The decimal text of a value, written to end before `end`; its first character.
+char* FormatInt(std::int32_t value, char* end) {
+  char* p = end;
+  std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--p = '-';
+  return p;
+}
+
+// "key=value" into `out`.
+void SetEntry(std::string& out, std::string_view key, std::int32_t value) {
+  char digits[12];
+  char* const end = digits + sizeof digits;
+  const char* p = FormatInt(value, end);
+  out.assign(key);
+  out.push_back('=');
+  out.append(p, static_cast<std::size_t>(end - p));
+}
+
+}  // namespace
+
+int IniFile::WriteInts(std::string_view section, const KeyRun& keys, const std::int32_t* values) {
+  const std::size_t n = keys.keys_.size();
+  if (!keys.simple_ || n == 0) {
+    // Keys whose lines may read back as other keys take the one-at-a-time way.
+    int result = 1;
+    for (std::size_t k = 0; k < n; ++k) result = WriteInt(section, keys.keys_[k], values[k]);
+    return result;
+  }
+  if (!EnsureLoaded()) return 0;
+  std::size_t i = FindSection(section);
+  if (i == kNone) {
+    // A new section at the end: its header must read back as this very name, or the
+    // one-at-a-time way decides where each line goes.
+    if (HasLineBreak(section) || std::memchr(section.data(), ']', section.size()) || Trim(section) != section ||
+        section.empty()) {
+      for (std::size_t k = 0; k < n; ++k) WriteInt(section, keys.keys_[k], values[k]);
+      return 1;
+    }
+    if (!lines_.empty() && FirstNonBlank(lines_.back()) != '\0') lines_.emplace_back();
+    std::string header;
+    header.reserve(section.size() + 2);
+    header.push_back('[');
+    header.append(section);
+    header.push_back(']');
+    lines_.push_back(std::move(header));
+    const std::size_t body = lines_.size();
+    lines_.resize(body + n);
+    for (std::size_t k = 0; k < n; ++k) SetEntry(lines_[body + k], keys.keys_[k], values[k]);
+    AddSection(section, body);  // its keys are indexed when first looked for
+    last_section_name_.assign(section);
+    last_section_ = section_count_ - 1;
+    last_section_known_ = true;
+    last_error_ = kOk;
+    return 1;
+  }
+  // Keys present are changed in place; the missing ones go, in order, after the
+  // section's last non-blank line.
+  std::array<std::size_t, 64> missing_small;
+  std::vector<std::size_t> missing_big;
+  std::size_t* missing = missing_small.data();
+  if (n > missing_small.size()) {
+    missing_big.resize(n);
+    missing = missing_big.data();
+  }
+  std::size_t missing_count = 0;
+  const std::size_t body = sections_[i].body;
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::string_view key = keys.keys_[k];
+    LineIndex::Slot* slot = FindKey(i, key, keys.hashes_[k]);
+    if (!slot) {
+      missing[missing_count++] = k;
+      continue;
+    }
+    SetEntry(entry_, key, values[k]);
+    std::string& line = lines_[body + slot->value];
+    if (!SameBytes(line, entry_)) {
+      line.assign(entry_);
+      slot->name_start = 0;
+      slot->name_size = static_cast<std::uint32_t>(key.size());
+    }
+  }
+  if (missing_count != 0) {
+    std::size_t end = SectionEnd(i);
+    while (end > body && FirstNonBlank(lines_[end - 1]) == '\0') --end;
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(end), missing_count, std::string());
+    for (std::size_t m = 0; m < missing_count; ++m) {
+      const std::size_t k = missing[m];
+      SetEntry(lines_[end + m], keys.keys_[k], values[k]);
+      sections_[i].keys.Add({keys.hashes_[k], static_cast<std::uint32_t>(end + m - body), 0,
+                             static_cast<std::uint32_t>(keys.keys_[k].size())});
+    }
+    for (std::size_t later = i + 1; later < section_count_; ++later) sections_[later].body += missing_count;
+  }
+  last_error_ = kOk;
+  return 1;
+}
+
+void IniFile::GetInts(std::string_view section, const KeyRun& keys, std::int32_t* values, bool* found) {
+  const std::size_t n = keys.keys_.size();
+  if (!EnsureLoaded()) {
+    for (std::size_t k = 0; k < n; ++k) found[k] = false;
+    return;
+  }
+  const std::size_t i = FindSection(section);
+  last_error_ = kOk;
+  for (std::size_t k = 0; k < n; ++k) {
+    const LineIndex::Slot* slot = i == kNone ? nullptr : FindKey(i, keys.keys_[k], keys.hashes_[k]);
+    std::string_view key, value;
+    if (slot) KeyValue(lines_[sections_[i].body + slot->value], key, value);
+    found[k] = !value.empty();
+    if (!found[k]) {
+      last_error_ = kNotFound;
+      continue;
+    }
+    values[k] = core::ScriptParseInt(value.substr(0, 11));
+    last_error_ = kOk;
+  }
+}
+
 int IniFile::Commit() {
   if (path_.empty()) {
     last_error_ = kNoPath;

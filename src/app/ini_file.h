@@ -55,6 +55,26 @@ class IniFile {
   int WriteString(std::string_view section, std::string_view key, std::string_view text);
   int WriteInt(std::string_view section, std::string_view key, std::int32_t value);
 
+  // A fixed run of key names that one section is written or read with at a time:
+  // the names are hashed and checked once, when the run is made.
+  class KeyRun {
+   public:
+    explicit KeyRun(std::vector<std::string_view> keys);
+    std::size_t size() const { return keys_.size(); }
+
+   private:
+    friend class IniFile;
+    std::vector<std::string_view> keys_;  // static texts
+    std::vector<std::uint32_t> hashes_;
+    // Every name plain (see WriteString) and no two the same without regard to case:
+    // a run of writes then adds exactly its missing keys' lines, in order.
+    bool simple_ = true;
+  };
+  // WriteInt of values[i] under each key of the run, in order, with one section lookup.
+  int WriteInts(std::string_view section, const KeyRun& keys, const std::int32_t* values);
+  // GetInt of each key of the run; found[i] holds what it returned.
+  void GetInts(std::string_view section, const KeyRun& keys, std::int32_t* values, bool* found);
+
   const std::vector<std::string>& lines() const { return lines_; }
 
  private:

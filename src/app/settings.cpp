@@ -1,11 +1,13 @@
 #include "app/settings.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -133,6 +135,21 @@ bool IsKeyName(std::string_view head) {
 }
 
 std::string Numbered(const char* base, int n) { return base + std::to_string(n); }
+
+// The controller sections' key names as runs, each section written and read in one call.
+const IniFile::KeyRun& KeyboardRun() {
+  static const IniFile::KeyRun run(std::vector<std::string_view>(std::begin(kKeyboardKeys), std::end(kKeyboardKeys)));
+  return run;
+}
+
+const IniFile::KeyRun& JoystickRun() {
+  static const IniFile::KeyRun run = [] {
+    std::vector<std::string_view> names;
+    for (const JoystickKey& k : kJoystickKeys) names.emplace_back(k.key);
+    return IniFile::KeyRun(std::move(names));
+  }();
+  return run;
+}
 
 std::uint8_t Level(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, core::kMaxVolumeLevel)); }
 
@@ -527,14 +544,16 @@ void UpdateSettingsCopy(GameSetup& setup) {
   if (ControllerMapStore* c = g_services.controllers) {
     for (int player = 0; player < 2; ++player) {
       KeyMap keys = c->KeyboardMap(player);
-      std::string section = Numbered("Keyboard", player);
-      for (int i = 0; i < kKeyMapSize; ++i) f.WriteInt(section, kKeyboardKeys[i], keys[static_cast<std::size_t>(i)]);
+      std::array<std::int32_t, kKeyMapSize> values;
+      for (std::size_t i = 0; i < values.size(); ++i) values[i] = keys[i];
+      f.WriteInts(Numbered("Keyboard", player), KeyboardRun(), values.data());
     }
     int count = std::clamp(c->JoystickCount(), 0, kMaxJoysticks);
     for (int index = 0; index < count; ++index) {
       ButtonMap map = c->JoystickMap(index);
-      std::string section = Numbered("Joystick", index);
-      for (const JoystickKey& k : kJoystickKeys) f.WriteInt(section, k.key, map[static_cast<std::size_t>(k.entry)]);
+      std::array<std::int32_t, std::size(kJoystickKeys)> values;
+      for (std::size_t i = 0; i < values.size(); ++i) values[i] = map[static_cast<std::size_t>(kJoystickKeys[i].entry)];
+      f.WriteInts(Numbered("Joystick", index), JoystickRun(), values.data());
     }
   }
 }
@@ -567,12 +586,11 @@ void LoadControllerMaps() {
     std::string section = Numbered("Keyboard", player);
     std::int32_t value = 0;
     if (!f.GetInt(section, "CTRL_UP", value)) continue;  // keeps its built-in keys
+    std::array<std::int32_t, kKeyMapSize> values{};
+    std::array<bool, kKeyMapSize> found;
+    f.GetInts(section, KeyboardRun(), values.data(), found.data());
     KeyMap keys{};
-    for (int i = 0; i < kKeyMapSize; ++i) {
-      value = 0;
-      f.GetInt(section, kKeyboardKeys[i], value);
-      keys[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value & 255);
-    }
+    for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = static_cast<std::uint8_t>(values[i] & 255);
     c->SetKeyboardMap(player, keys);
   }
   int count = std::clamp(c->JoystickCount(), 0, kMaxJoysticks);
@@ -580,9 +598,13 @@ void LoadControllerMaps() {
     if (!c->JoystickPresent(index)) continue;
     std::string section = Numbered("Joystick", index);
     ButtonMap map = c->JoystickMap(index);
-    for (const JoystickKey& k : kJoystickKeys) {
-      std::int32_t value = 0;
-      if (!f.GetInt(section, k.key, value)) continue;
+    std::array<std::int32_t, std::size(kJoystickKeys)> values{};
+    std::array<bool, std::size(kJoystickKeys)> found;
+    f.GetInts(section, JoystickRun(), values.data(), found.data());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const JoystickKey& k = kJoystickKeys[i];
+      const std::int32_t value = values[i];
+      if (!found[i]) continue;
       if (value < 0 || value >= kButtonMapSize) {
         platform::LogF("Settings: %s %s=%d is not a button position; kept %d", section.c_str(), k.key, value,
                        map[static_cast<std::size_t>(k.entry)]);

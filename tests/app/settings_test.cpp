@@ -614,6 +614,64 @@ TEST(IniFile, KeptIndexReadsLikeAFreshLoad) {
   }
 }
 
+TEST(IniFile, KeyRunsMatchOneKeyAtATime) {
+  // A run of writes or reads to one section does exactly what the same keys written or
+  // read one at a time do, whatever the file holds.
+  const IniFile::KeyRun plain({"UP", "Left", "DOWN", "right_key", "x"});
+  const IniFile::KeyRun odd({"a", "k=v", "A", " b"});  // lines of another kind, and a repeat
+  const std::int32_t values[] = {72, -5, 0, 2147483647, -2147483647 - 1};
+  const char* texts[] = {
+      "",
+      "; only a comment",
+      "[Pad]\nUP=1\n\n\n[Other]\nq=1\n",
+      "[pad]\n  left = 9\nRIGHT_KEY=\nother=1\n[Pad]\nUP=3\n[Tail]\nx=1\n",
+      "[Other]\nup=1\n[ Pad ]\nx=7\nx=8\n\n",
+      "[Pad]\r\nUP=72\r\nLeft=-5\r\nDOWN=0\r\nright_key=2147483647\r\nx=-2147483648\r\n",
+      "[a]b]\nUP=1\n",
+  };
+  const char* sections[] = {"Pad", "PAD", "Other", "a]b", " spaced", "Tail"};
+  for (const char* text : texts) {
+    for (const char* section : sections) {
+      for (const IniFile::KeyRun* run : {&plain, &odd}) {
+        const std::vector<std::string_view> keys =
+            run == &plain ? std::vector<std::string_view>{"UP", "Left", "DOWN", "right_key", "x"}
+                          : std::vector<std::string_view>{"a", "k=v", "A", " b"};
+        SCOPED_TRACE(std::string(text) + " / " + section + " / " + std::string(keys[1]));
+        IniFile one, many;
+        one.SetPath("never-written.ini");
+        many.SetPath("never-written.ini");
+        one.LoadText(text);
+        many.LoadText(text);
+        // Reads first, on a fresh index and then on the index kept by the reads.
+        for (int pass = 0; pass < 2; ++pass) {
+          std::int32_t got[5] = {-1, -1, -1, -1, -1};
+          bool found[5] = {};
+          many.GetInts(section, *run, got, found);
+          for (std::size_t k = 0; k < keys.size(); ++k) {
+            std::int32_t want = -1;
+            EXPECT_EQ(found[k], one.GetInt(section, keys[k], want) == 1) << keys[k];
+            EXPECT_EQ(got[k], want) << keys[k];
+          }
+        }
+        for (std::size_t k = 0; k < keys.size(); ++k) one.WriteInt(section, keys[k], values[k]);
+        EXPECT_EQ(many.WriteInts(section, *run, values), 1);
+        EXPECT_EQ(many.lines(), one.lines());
+        // A second run over the same keys and a lookup after it go through the kept index.
+        for (std::size_t k = 0; k < keys.size(); ++k) one.WriteInt(section, keys[k], values[k] / 2);
+        std::int32_t halves[5];
+        for (std::size_t k = 0; k < 5; ++k) halves[k] = values[k] / 2;
+        many.WriteInts(section, *run, halves);
+        one.WriteInt("Tail", "x", 4);
+        many.WriteInt("Tail", "x", 4);
+        EXPECT_EQ(many.lines(), one.lines());
+      }
+    }
+  }
+  IniFile unset;
+  EXPECT_EQ(unset.WriteInts("Pad", plain, values), 0);
+  EXPECT_EQ(unset.last_error(), IniFile::kNoPath);
+}
+
 TEST(IniFile, ProfileRules) {
   support::ScratchDir scratch;
   const fs::path dir = scratch.path();
