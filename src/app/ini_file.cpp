@@ -491,14 +491,24 @@ char* FormatInt(std::int32_t value, char* end) {
   return p;
 }
 
-// "key=value" into `out`.
+// "key=value" into `out`, built on the stack and copied in once.
 void SetEntry(std::string& out, std::string_view key, std::int32_t value) {
   char digits[12];
   char* const end = digits + sizeof digits;
   const char* p = FormatInt(value, end);
-  out.assign(key);
-  out.push_back('=');
-  out.append(p, static_cast<std::size_t>(end - p));
+  const std::size_t value_size = static_cast<std::size_t>(end - p);
+  std::array<char, 96> small;
+  std::string big;
+  char* buffer = small.data();
+  const std::size_t size = key.size() + 1 + value_size;
+  if (size > small.size()) {
+    big.resize(size);
+    buffer = big.data();
+  }
+  std::memcpy(buffer, key.data(), key.size());
+  buffer[key.size()] = '=';
+  std::memcpy(buffer + key.size() + 1, p, value_size);
+  out.assign(buffer, size);
 }
 
 }  // namespace

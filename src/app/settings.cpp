@@ -168,24 +168,62 @@ void Queue(DetailCommand kind, int value) {
 
 // ------------------------------------------------------------ writers
 
+// The key names of a table as a run, made once.
+template <typename Table, typename... Extra>
+IniFile::KeyRun RunOf(const Table& table, Extra... extra) {
+  std::vector<std::string_view> names;
+  for (const auto& entry : table) {
+    if constexpr (requires { entry.first; })
+      names.emplace_back(entry.first);
+    else
+      names.emplace_back(entry.key);
+  }
+  (names.emplace_back(extra), ...);
+  return IniFile::KeyRun(std::move(names));
+}
+
 void WriteNetwork(IniFile& f) {
-  for (const auto& [key, row] : kNetworkKeys) f.WriteInt("Network", key, core::GetStartupOption(1, row));
+  static const IniFile::KeyRun run = RunOf(kNetworkKeys);
+  std::array<std::int32_t, std::size(kNetworkKeys)> values;
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = core::GetStartupOption(1, kNetworkKeys[i].second);
+  f.WriteInts("Network", run, values.data());
 }
 
 // The sections both writers take from a GameSetup record.
 void WriteSetupSections(IniFile& f, GameSetup& setup) {
-  for (const ByteKey& k : kGraphicsKeys) f.WriteInt("Graphics", k.key, setup.*k.field);
-  f.WriteInt("Graphics", "gamma_level", setup.gamma_level.load());
-  f.WriteInt("Camera", "camera", static_cast<std::int32_t>(setup.camera));
-  for (const ByteKey& k : kZoomKeys) f.WriteInt("Camera", k.key, setup.*k.field);
+  static const IniFile::KeyRun graphics = RunOf(kGraphicsKeys, "gamma_level");
+  std::array<std::int32_t, std::size(kGraphicsKeys) + 1> graphics_values;
+  for (std::size_t i = 0; i < std::size(kGraphicsKeys); ++i) graphics_values[i] = setup.*kGraphicsKeys[i].field;
+  graphics_values.back() = setup.gamma_level.load();
+  f.WriteInts("Graphics", graphics, graphics_values.data());
+
+  static const IniFile::KeyRun camera = [] {
+    std::vector<std::string_view> names{"camera"};
+    for (const ByteKey& k : kZoomKeys) names.emplace_back(k.key);
+    return IniFile::KeyRun(std::move(names));
+  }();
+  std::array<std::int32_t, std::size(kZoomKeys) + 1> camera_values;
+  camera_values[0] = static_cast<std::int32_t>(setup.camera);
+  for (std::size_t i = 0; i < std::size(kZoomKeys); ++i) camera_values[i + 1] = setup.*kZoomKeys[i].field;
+  f.WriteInts("Camera", camera, camera_values.data());
+
   if (setup.game_kind & core::kGameKindDemo) {
     // A demonstration game borrowed these two; the user's own values are saved.
     setup.period_length = setup.saved_period_length;
     setup.mode_of_play = setup.saved_mode_of_play;
   }
-  for (const ByteKey& k : kRulesKeys) f.WriteInt("Rules", k.key, setup.*k.field);
-  for (const SoundKey& k : kSoundKeys) f.WriteInt("Sound", k.key, setup.*k.volume / k.factor);
-  f.WriteInt("Sound", "stereo", setup.stereo);
+  static const IniFile::KeyRun rules = RunOf(kRulesKeys);
+  std::array<std::int32_t, std::size(kRulesKeys)> rules_values;
+  for (std::size_t i = 0; i < rules_values.size(); ++i) rules_values[i] = setup.*kRulesKeys[i].field;
+  f.WriteInts("Rules", rules, rules_values.data());
+
+  static const IniFile::KeyRun sound = RunOf(kSoundKeys, "stereo");
+  std::array<std::int32_t, std::size(kSoundKeys) + 1> sound_values;
+  for (std::size_t i = 0; i < std::size(kSoundKeys); ++i)
+    sound_values[i] = setup.*kSoundKeys[i].volume / kSoundKeys[i].factor;
+  sound_values.back() = setup.stereo;
+  f.WriteInts("Sound", sound, sound_values.data());
+
   f.WriteInt("Language", "language", setup.language);
 }
 
