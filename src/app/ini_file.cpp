@@ -39,6 +39,18 @@ char FirstNonBlank(std::string_view s) {
   return p == end ? '\0' : *p;
 }
 
+// The decimal text of a value, written to end before `end`; its first character.
+char* FormatInt(std::int32_t value, char* end) {
+  char* p = end;
+  std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--p = '-';
+  return p;
+}
+
 // Case folding of the C locale, by table: the names are compared byte by byte.
 constexpr std::array<unsigned char, 256> kLower = [] {
   std::array<unsigned char, 256> table{};
@@ -454,16 +466,9 @@ int IniFile::WriteString(std::string_view section, std::string_view key, std::st
 }
 
 int IniFile::WriteInt(std::string_view section, std::string_view key, std::int32_t value) {
-  // The decimal digits from the last, then the sign.
   char digits[12];
   char* const end = digits + sizeof digits;
-  char* p = end;
-  std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  do {
-    *--p = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) *--p = '-';
+  const char* p = FormatInt(value, end);
   return WriteString(section, key, std::string_view(p, static_cast<std::size_t>(end - p)));
 }
 
@@ -478,18 +483,6 @@ IniFile::KeyRun::KeyRun(std::vector<std::string_view> keys) : keys_(std::move(ke
 }
 
 namespace {
-
-// The decimal text of a value, written to end before `end`; its first character.
-char* FormatInt(std::int32_t value, char* end) {
-  char* p = end;
-  std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  do {
-    *--p = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) *--p = '-';
-  return p;
-}
 
 // "key=value" into `out`, built on the stack and copied in once.
 void SetEntry(std::string& out, std::string_view key, std::int32_t value) {
