@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/game_setup.h"
@@ -136,18 +137,30 @@ bool IsKeyName(std::string_view head) {
 
 std::string Numbered(const char* base, int n) { return base + std::to_string(n); }
 
+// The key names of a table (names, or rows with a name), then any extra names, as a run.
+template <typename Table, typename... Extra>
+IniFile::KeyRun RunOf(const Table& table, Extra... extra) {
+  std::vector<std::string_view> names;
+  for (const auto& entry : table) {
+    if constexpr (std::is_convertible_v<decltype(entry), std::string_view>)
+      names.emplace_back(entry);
+    else if constexpr (requires { entry.first; })
+      names.emplace_back(entry.first);
+    else
+      names.emplace_back(entry.key);
+  }
+  (names.emplace_back(extra), ...);
+  return IniFile::KeyRun(std::move(names));
+}
+
 // The controller sections' key names as runs, each section written and read in one call.
 const IniFile::KeyRun& KeyboardRun() {
-  static const IniFile::KeyRun run(std::vector<std::string_view>(std::begin(kKeyboardKeys), std::end(kKeyboardKeys)));
+  static const IniFile::KeyRun run = RunOf(kKeyboardKeys);
   return run;
 }
 
 const IniFile::KeyRun& JoystickRun() {
-  static const IniFile::KeyRun run = [] {
-    std::vector<std::string_view> names;
-    for (const JoystickKey& k : kJoystickKeys) names.emplace_back(k.key);
-    return IniFile::KeyRun(std::move(names));
-  }();
+  static const IniFile::KeyRun run = RunOf(kJoystickKeys);
   return run;
 }
 
@@ -167,20 +180,6 @@ void Queue(DetailCommand kind, int value) {
 }
 
 // ------------------------------------------------------------ writers
-
-// The key names of a table as a run, made once.
-template <typename Table, typename... Extra>
-IniFile::KeyRun RunOf(const Table& table, Extra... extra) {
-  std::vector<std::string_view> names;
-  for (const auto& entry : table) {
-    if constexpr (requires { entry.first; })
-      names.emplace_back(entry.first);
-    else
-      names.emplace_back(entry.key);
-  }
-  (names.emplace_back(extra), ...);
-  return IniFile::KeyRun(std::move(names));
-}
 
 void WriteNetwork(IniFile& f) {
   static const IniFile::KeyRun run = RunOf(kNetworkKeys);
