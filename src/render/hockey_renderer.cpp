@@ -6,6 +6,7 @@
 #include "opal3d/render_state.h"
 #include "platform/window.h"
 #include "render/engine_pose_backend.h"
+#include "render/renderer_state.h"
 
 namespace render {
 
@@ -22,7 +23,10 @@ void NullHockeyRenderer::Init(const RendererInit& init) {
   params.setup.windowed = static_cast<uint32_t>(init.windowed);
   params.displayChoice = static_cast<uint32_t>(init.display);
   params.driver = init.driver;
+  GetRendererState().windowed = init.windowed == 1 ? 1 : 0;
+  RecordProcessorFeatures();
   opal3d::InitRenderDriver(params);
+  RecordRenderDevice();
   poses_ = std::make_unique<ScopedEnginePoses>();
 }
 

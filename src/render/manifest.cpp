@@ -1,5 +1,6 @@
 #include "render/manifest.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -127,7 +128,15 @@ void Manifest::LoadSection(const char* name) {
     status_ = kSectionNotFound;
     return;
   }
-  opal3d::g_Inventory.loadTag = static_cast<uint8_t>(section->number & 0xFF);
+  if (section->number > kSectionNumberMax) {
+    // Its tag would wrap onto another section's, or onto 0 and escape the purge.
+    Log(std::string("section number too high : ") + name);
+    status_ = kSectionNotFound;
+    return;
+  }
+  const auto tag = static_cast<uint8_t>(section->number);
+  if (std::find(loaded_tags_.begin(), loaded_tags_.end(), tag) == loaded_tags_.end()) loaded_tags_.push_back(tag);
+  opal3d::g_Inventory.loadTag = tag;
   bool failed = false;
   size_t pos = section->body;
   while (pos < text_.size() && text_[pos] != '\0') {

@@ -47,6 +47,7 @@ class Manifest {
   static constexpr size_t kPathMax = 511;  // a path line, before and after expansion
   static constexpr size_t kLogLineMax = 1023;
   static constexpr size_t kTextMax = 1 << 20;  // a manifest larger than this is not read
+  static constexpr int32_t kSectionNumberMax = 255;  // the load tag is 8 bits; 0 is untagged
 
   // How one file of a loaded section fared.
   enum class FileOutcome { kLoaded, kNotFound, kNotMapped, kNotParsed, kBadPath };
@@ -67,8 +68,13 @@ class Manifest {
   // The same for a manifest's whole text, as Load reads it from the file.
   void LoadText(std::string text);
   // Loads every file of the first section of that exact name. Status 3 when there
-  // is none, 4 when a file failed.
+  // is none or its number is above 255 (its load tag would not fit), 4 when a file
+  // failed.
   void LoadSection(const char* name);
+  // The load tags LoadSection stamped since the last ClearLoadedTags, each once, in
+  // the order first stamped: the tags to purge when the scene unloads.
+  const std::vector<uint8_t>& LoadedSectionTags() const { return loaded_tags_; }
+  void ClearLoadedTags() { loaded_tags_.clear(); }
   // The object of that name in an inventory section, or null (status 5).
   opal3d::tNamedEntity* FindObject(uint32_t section, const char* name);
   // The same, with the section's slot 0 standing in for a missing name (status 5);
@@ -140,6 +146,7 @@ class Manifest {
   std::string log_path_;
   int32_t log_mode_ = kLogDebugger;
   std::vector<FileResult> last_files_;
+  std::vector<uint8_t> loaded_tags_;
 };
 
 }  // namespace render

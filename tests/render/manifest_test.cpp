@@ -340,3 +340,53 @@ TEST_F(ManifestTest, LogFileFollowsTheLogMode) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tags a section load stamps, handed out for the scene's unload to purge.
+class ManifestTags : public ManifestTest {};
+
+TEST_F(ManifestTags, EachStampedTagIsListedOnceUntilCleared) {
+  WriteMaterials("art/a.o3d", {"alpha"});
+  WriteMaterials("art/b.o3d", {"beta"});
+  auto m = NewManifest();
+  m->AddLoader(std::make_unique<opal3d::tMaterialLoader>());
+  LoadText(*m, "[first]\nart/a.o3d\n[unused]\n[second]\nart/b.o3d\n");
+  EXPECT_TRUE(m->LoadedSectionTags().empty());
+  m->LoadSection("second");
+  m->LoadSection("first");
+  m->LoadSection("second");
+  m->LoadSection("missing");
+  EXPECT_EQ(m->LoadedSectionTags(), (std::vector<uint8_t>{3, 1}));
+  // The listed tags are the ones the objects carry, so purging them removes both.
+  for (uint8_t tag : m->LoadedSectionTags()) opal3d::g_Inventory.PurgeTag(tag);
+  EXPECT_EQ(m->FindObject(opal3d::INVMAT, "alpha"), nullptr);
+  EXPECT_EQ(m->FindObject(opal3d::INVMAT, "beta"), nullptr);
+  m->ClearLoadedTags();
+  EXPECT_TRUE(m->LoadedSectionTags().empty());
+  m->LoadSection("first");
+  EXPECT_EQ(m->LoadedSectionTags(), (std::vector<uint8_t>{1}));
+}
+
+TEST_F(ManifestTags, ASectionNumberedPast255IsRefused) {
+  WriteMaterials("art/a.o3d", {"alpha"});
+  WriteMaterials("art/late.o3d", {"late"});
+  std::string text = "[first]\nart/a.o3d\n";
+  for (int i = 2; i <= 255; ++i) text += "[s" + std::to_string(i) + "]\n";
+  text += "[late]\nart/late.o3d\n";
+  auto m = NewManifest();
+  m->AddLoader(std::make_unique<opal3d::tMaterialLoader>());
+  LoadText(*m, text);
+  ASSERT_EQ(m->GetSectionTag("late"), 256);
+  m->LoadSection("s255");
+  EXPECT_EQ(m->GetStatus(), Manifest::kOk);
+  m->LoadSection("late");
+  EXPECT_EQ(m->GetStatus(), Manifest::kSectionNotFound);
+  EXPECT_EQ(capture_->CountContaining("manifest : section number too high : late"), 1);
+  EXPECT_EQ(m->FindObject(opal3d::INVMAT, "late"), nullptr);
+  EXPECT_TRUE(m->GetLastFiles().empty());
+  EXPECT_EQ(m->LoadedSectionTags(), (std::vector<uint8_t>{255}));
+  EXPECT_EQ(opal3d::g_Inventory.loadTag, 0);
+}
+
+}  // namespace
