@@ -150,7 +150,12 @@ TEST(AnimTab, DefaultTableIsCompleteAndRebuildsIdentically) {
   ASSERT_EQ(RunAnimtab("build " + (dir / "default_dump.txt").string() + " -o " + (dir / "default.o3d").string(), &again),
             0)
       << again;
-  EXPECT_EQ(ReadText((dir / "default.o3d").string()), ReadText(kDefaultFile));
+  // The players' art file opens with that table chunk, byte for byte, before its clips.
+  const std::string rebuilt = ReadText((dir / "default.o3d").string());
+  const std::string shipped = ReadText(kDefaultFile);
+  constexpr size_t kRootHeader = 6;  // u16 id, u32 size
+  ASSERT_GT(rebuilt.size(), kRootHeader);
+  EXPECT_EQ(shipped.substr(kRootHeader, rebuilt.size() - kRootHeader), rebuilt.substr(kRootHeader));
   ASSERT_EQ(RunAnimtab("dump " + (dir / "default.o3d").string(), &again), 0);
   EXPECT_EQ(again, out);
 

@@ -1,17 +1,14 @@
 // Skins: a two-bone arm from OBJ groups gets contiguous ranges covering every vertex
 // (the elbow's shared ring split in two), its vertices in joint space and parent
 // indices; bound by vertex lists alike; drawn by tSkeleton::Draw on the software
-// driver it bends at frame 10 of its clip. The default stand-in skater carries the
-// joints the game looks up and its glide.
+// driver it bends at frame 10 of its clip.
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "game/skeleton_pose.h"
 #include "o3d/recipe.h"
 #include "o3dtool/recorder_engine.h"
 #include "opal3d/animation.h"
@@ -172,44 +169,4 @@ TEST(Skin, ArmBendsAtFrameTenOfItsClipOnTheSoftwareDriver) {
   EXPECT_FALSE(bent.forearm);
   EXPECT_TRUE(bent.above);  // a quarter turn about z: the forearm points up
   controller.reset();
-}
-
-TEST(Skin, DefaultSkaterCarriesTheGameJointsAndItsGlide) {
-  const std::string path = std::string(GLACIER_DATA_DIR) + "/art/players/skater.o3d";
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in) << path;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  {
-    RecorderArt loaded(bytes);
-    ASSERT_EQ(loaded.result, 0u);
-    auto* s = static_cast<opal3d::tSkeleton*>(opal3d::g_Inventory.Find(opal3d::INVSTR, opal3d::NameToUid("skater_pose")));
-    ASSERT_NE(s, nullptr);
-    ASSERT_NE(s->GetGeometry(), nullptr);
-    // Every joint the game's mirror table pairs, and the stick.
-    for (const game::BoneMirrorPair& pair : game::BoneMirrorTable)
-      for (std::string_view side : {pair.left, pair.right}) {
-        const std::string name(side);
-        EXPECT_GE(s->IndexOfUid(opal3d::NameToUid(name.c_str())), 0) << name;
-      }
-    EXPECT_GE(s->IndexOfUid(opal3d::NameToUid("STICK")), 0);
-    // The skin's ranges follow one another in joint order and cover every vertex.
-    int32_t next = 0;
-    for (uint32_t i = 0; i < s->GetNodeCount(); ++i) {
-      const opal3d::tJoint* j = s->GetJoint(i);
-      if (j->drawSecond == 0) continue;
-      EXPECT_EQ(j->drawFirst, next) << i;
-      next = j->drawFirst + j->drawSecond;
-    }
-    EXPECT_EQ(next, static_cast<int32_t>(s->GetGeometry()->GetPositionCount()));
-    // The glide bends the knees most halfway through.
-    auto* clip =
-        static_cast<opal3d::tAnimation*>(opal3d::g_Inventory.Find(opal3d::INVANI, opal3d::NameToUid("AF_SKAT26")));
-    ASSERT_NE(clip, nullptr);
-    std::unique_ptr<opal3d::tController> controller(clip->NewController());
-    auto* pose = static_cast<opal3d::tPoseController*>(controller.get());
-    ASSERT_EQ(pose->GetTarget(), s);
-    pose->SetFrame(15);
-    pose->Update();
-    EXPECT_EQ(s->FindByUid(opal3d::NameToUid("Bip01 L Calf"))->rotation[0], 8192);  // 45 degrees
-  }
 }

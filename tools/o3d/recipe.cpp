@@ -10,15 +10,34 @@
 #include <string_view>
 
 #include "font_build.h"
-#include "pixel_font.h"
 #include "o3d_writer.h"
+#include "pixel_font.h"
+#include "recipe_extensions.h"
+#include "recipe_mesh.h"
 #include "recipe_objects.h"
 #include "recipe_picture.h"
 #include "recipe_reader.h"
-#include "recipe_mesh.h"
 #include "recipe_scene.h"
 
 namespace o3d {
+
+namespace recipe {
+
+namespace {
+std::map<std::string, StatementHandler>& Extensions() {
+  static std::map<std::string, StatementHandler> handlers;
+  return handlers;
+}
+}  // namespace
+
+void RegisterStatement(const std::string& word, StatementHandler handler) { Extensions()[word] = handler; }
+
+StatementHandler FindStatement(const std::string& word) {
+  const auto it = Extensions().find(word);
+  return it == Extensions().end() ? nullptr : it->second;
+}
+
+}  // namespace recipe
 
 using recipe::Context;
 using recipe::RecipeReader;
@@ -190,8 +209,12 @@ class Parser : public RecipeReader {
           rootSize = static_cast<uint32_t>(Number("size", 0xFFFFFFFF));
         }
       } else if (!recipe::ReadSceneStatement(word, *this, body, objects_) &&
-                 !recipe::ReadMeshStatement(word, *this, body, objects_, meshes_))
-        Fail("unknown statement '" + word + "'");
+                 !recipe::ReadMeshStatement(word, *this, body, objects_, meshes_)) {
+        if (const recipe::StatementHandler handler = recipe::FindStatement(word))
+          handler(*this, body, objects_);
+        else
+          Fail("unknown statement '" + word + "'");
+      }
       if (ok_ && !AtLineEnd()) Fail("unexpected '" + Peek() + "'");
       // A skin rewrites an earlier mesh and so moves this statement's chunks.
       const std::ptrdiff_t moved = meshes_.TakeShift();

@@ -17,9 +17,11 @@
 
 #include "o3d/art_project.h"
 #include "o3d/png_writer.h"
+#include "o3d/procedural/procedural.h"
 #include "o3d/recipe.h"
 #include "o3dtool/check_manifest.h"
 #include "o3dtool/recorder_engine.h"
+#include "o3dtool/sheet.h"
 #include "opal3d/art_file.h"
 #include "opal3d/image_file.h"
 #include "opal3d/inventory.h"
@@ -45,6 +47,9 @@ constexpr const char* kUsage =
     "       o3dtool dump [--recipe] <file.o3d>\n"
     "       o3dtool check <file.o3d>\n"
     "       o3dtool convert <in.png|in.tga> <out.png|out.tga>\n"
+    "       o3dtool sheet --out <folder> [--data <folder>]\n"
+    "         (review sheets of the default figures and clips, drawn by the software driver;\n"
+    "         the data folder holding art/ defaults to the one beside the tool's bin/)\n"
     "       o3dtool check-manifest <manifest.txt> [--var name=value]... [--section name]... [--expect <file>]\n"
     "         (the data root is the folder above the manifest's folder; --var names and values\n"
     "         are [A-Za-z0-9_-], 1 to 31 characters; expect lines: section inventory-section name)\n";
@@ -179,6 +184,7 @@ int Convert(const std::string& in, const std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  o3d::procedural::RegisterStatements();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return Usage();
   if (args[0] == "--help" || args[0] == "-h" || (args.size() == 2 && args[1] == "--help")) {
@@ -210,6 +216,16 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (args[0] == "check" && args.size() == 2) return Check(args[1]);
+  if (args[0] == "sheet" && (args.size() == 3 || args.size() == 5) && args[1] == "--out") {
+    if (args.size() == 5 && args[3] != "--data") return Usage();
+    std::string data = args.size() == 5 ? args[4] : std::string();
+    if (data.empty()) {
+      std::error_code ec;
+      const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+      data = (exe.parent_path().parent_path() / "data").string();
+    }
+    return o3dtool::WriteSheets(data, args[2]);
+  }
   if (args[0] == "convert" && args.size() == 3) return Convert(args[1], args[2]);
   if (args[0] == "check-manifest" && args.size() >= 2 && args[1].rfind("--", 0) != 0) {
     o3dtool::CheckManifestOptions options;

@@ -1,0 +1,270 @@
+// The default figures and their clips as the game loads them: the pose skeletons share
+// their family's joint layout, every clip the game names is there and long enough for
+// its records, loops close, shots and passes release at their event frame, and the
+// game's animation records all find their clip.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "animtab/anim_table_source.h"
+#include "game/action_codes.h"
+#include "game/anim_library.h"
+#include "game/skeleton_pose.h"
+#include "o3d/procedural/motion.h"
+#include "o3d/procedural/rig_layout.h"
+#include "o3dtool/recorder_engine.h"
+#include "opal3d/animation.h"
+#include "opal3d/art_file.h"
+#include "opal3d/inventory.h"
+#include "opal3d/matrix.h"
+#include "opal3d/skeleton.h"
+#include "platform/log.h"
+#include "render/engine_pose_backend.h"
+#include "support/read_text.h"
+
+namespace {
+
+using o3d::procedural::Family;
+using o3d::procedural::FamilyJoints;
+
+const std::string kPlayers = std::string(GLACIER_DATA_DIR) + "/art/players/";
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The engine on the recording driver with the pose file and the animation file loaded
+// (materials and geometry too, so the poses' bodies can be checked; the table chunk is
+// the game's own loader's, which the engine's pass over the file skips).
+class PlayerArt : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { platform::SetLogQuiet(true); }
+  static void TearDownTestSuite() { platform::SetLogQuiet(false); }
+  void SetUp() override {
+    o3dtool::StartEngineOnRecorder();
+    pose_bytes_ = ReadBytes(kPlayers + "player_pose.o3d");
+    anim_bytes_ = ReadBytes(kPlayers + "anim_win.o3d");
+    ASSERT_FALSE(pose_bytes_.empty());
+    ASSERT_FALSE(anim_bytes_.empty());
+    opal3d::tInventoryLoader* list[] = {&art_.material,  &art_.geometry, &art_.skeleton,
+                                        &art_.animation, &art_.null,     nullptr};
+    Load(list);
+  }
+  void Load(opal3d::tInventoryLoader** list) {
+    pose_result_ = opal3d::LoadArtFile(list, pose_bytes_.data(), static_cast<uint32_t>(pose_bytes_.size()), 0);
+    anim_result_ = opal3d::LoadArtFile(list, anim_bytes_.data(), static_cast<uint32_t>(anim_bytes_.size()), 0);
+  }
+  void TearDown() override { opal3d::ShutdownEngine(); }
+
+  static opal3d::tSkeleton* Skeleton(const char* name) {
+    return static_cast<opal3d::tSkeleton*>(opal3d::g_Inventory.Find(opal3d::INVSTR, opal3d::NameToUid(name)));
+  }
+  static opal3d::tAnimation* Clip(std::string_view name) {
+    const std::string n(name);
+    return static_cast<opal3d::tAnimation*>(opal3d::g_Inventory.Find(opal3d::INVANI, opal3d::NameToUid(n.c_str())));
+  }
+
+  o3dtool::ArtLoaders art_;
+  std::vector<uint8_t> pose_bytes_, anim_bytes_;
+  uint32_t pose_result_ = 1, anim_result_ = 1;
+};
+
+class Rigs : public PlayerArt {};
+class Clips : public PlayerArt {};
+class DefaultArt : public PlayerArt {};
+
+TEST_F(Rigs, EachPoseFollowsItsFamilyLayout) {
+  ASSERT_EQ(pose_result_, 0u);
+  const std::pair<const char*, Family> figures[] = {
+      {"skater_pose", Family::kSkater}, {"goalie_pose", Family::kGoalie}, {"referee_pose", Family::kReferee}};
+  for (const auto& [name, family] : figures) {
+    SCOPED_TRACE(name);
+    opal3d::tSkeleton* s = Skeleton(name);
+    ASSERT_NE(s, nullptr);
+    const std::vector<o3d::procedural::JointSpec>& layout = FamilyJoints(family);
+    ASSERT_EQ(s->GetNodeCount(), layout.size());
+    for (uint32_t i = 0; i < layout.size(); ++i) {
+      EXPECT_EQ(s->GetJoint(i)->uid, opal3d::NameToUid(layout[i].name.c_str())) << layout[i].name;
+      EXPECT_EQ(s->GetJoint(i)->jointValue, static_cast<uint32_t>(std::max(layout[i].parent, 0))) << layout[i].name;
+    }
+    // The game's mirror pairs are all there.
+    for (const game::BoneMirrorPair& pair : game::BoneMirrorTable)
+      for (std::string_view side : {pair.left, pair.right})
+        EXPECT_GE(s->IndexOfUid(opal3d::NameToUid(std::string(side).c_str())), 0) << side;
+    // The skin's ranges follow one another and cover every vertex.
+    ASSERT_NE(s->GetGeometry(), nullptr);
+    int32_t next = 0;
+    for (uint32_t i = 0; i < s->GetNodeCount(); ++i) {
+      const opal3d::tJoint* j = s->GetJoint(i);
+      if (j->drawSecond == 0) continue;
+      EXPECT_EQ(j->drawFirst, next) << i;
+      next = j->drawFirst + j->drawSecond;
+    }
+    EXPECT_EQ(next, static_cast<int32_t>(s->GetGeometry()->GetPositionCount()));
+  }
+  // Skaters and goalies share the layout but for the stick's name; the puck sits under it.
+  const auto& skater = FamilyJoints(Family::kSkater);
+  const auto& goalie = FamilyJoints(Family::kGoalie);
+  ASSERT_EQ(skater.size(), goalie.size());
+  const int stick = o3d::procedural::JointIndex(skater, "STICK");
+  ASSERT_GE(stick, 0);
+  EXPECT_EQ(goalie[static_cast<size_t>(stick)].name, "GSTICK");
+  EXPECT_EQ(skater[static_cast<size_t>(o3d::procedural::JointIndex(skater, "PUCK"))].parent, stick);
+  EXPECT_EQ(o3d::procedural::JointIndex(FamilyJoints(Family::kReferee), "STICK"), -1);
+}
+
+// Every joint's place in the figure's space at one frame of a clip.
+std::vector<opal3d::Vec3> JointPlaces(opal3d::tSkeleton* s, opal3d::tPoseController* pose, int frame) {
+  pose->SetFrame(frame);
+  pose->Update();
+  std::vector<opal3d::Matrix> world(s->GetNodeCount());
+  std::vector<opal3d::Vec3> places(s->GetNodeCount());
+  for (uint32_t i = 0; i < s->GetNodeCount(); ++i) {
+    const opal3d::tJoint* j = s->GetJoint(i);
+    opal3d::Matrix local;
+    opal3d::MatrixRotationYZX(j->rotation[0], j->rotation[1], j->rotation[2], &local);
+    opal3d::MatrixSetTranslation(j->position[0], j->position[1], j->position[2], &local);
+    if (i == 0)
+      world[i] = local;
+    else
+      opal3d::MatrixMultiply(local, world[j->jointValue], &world[i]);
+    opal3d::MatrixGetTranslation(world[i], &places[i]);
+  }
+  return places;
+}
+
+float Distance(const opal3d::Vec3& a, const opal3d::Vec3& b) {
+  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+TEST_F(Clips, EveryClipCoversItsRecordsLoopsCloseAndReleasesAtTheEvent) {
+  ASSERT_EQ(pose_result_, 0u);
+  ASSERT_EQ(anim_result_, 0u);
+  std::vector<std::string> errors;
+  const auto entries = animtab::ParseTable(
+      support::ReadText(std::string(GLACIER_TEST_SOURCE_DIR) + "/../../data/art/players/anim_table.txt"),
+      "anim_table.txt", errors);
+  ASSERT_TRUE(errors.empty()) << errors.front();
+  opal3d::tSkeleton* skater = Skeleton("skater_pose");
+  opal3d::tSkeleton* referee = Skeleton("referee_pose");
+  ASSERT_NE(skater, nullptr);
+  ASSERT_NE(referee, nullptr);
+  const int puck = skater->IndexOfUid(opal3d::NameToUid("PUCK"));
+  const int stick = skater->IndexOfUid(opal3d::NameToUid("STICK"));
+  ASSERT_GE(puck, 0);
+  for (size_t c = 0; c < game::AnimClipNameTable.size(); ++c) {
+    const std::string_view name = game::AnimClipNameTable[c];
+    SCOPED_TRACE(std::string(name));
+    opal3d::tAnimation* clip = Clip(name);
+    ASSERT_NE(clip, nullptr);
+    std::unique_ptr<opal3d::tController> controller(clip->NewController());
+    auto* pose = static_cast<opal3d::tPoseController*>(controller.get());
+    opal3d::tSkeleton* rig = name.starts_with("AF_R") ? referee : skater;
+    ASSERT_EQ(pose->GetTarget(), rig);
+    const int frames = clip->GetFrameCount();
+    for (const animtab::TableEntry& e : entries) {
+      const game::AnimRecordFields& r = e.fields;
+      if (r.clip_name != name) continue;
+      EXPECT_GE(frames, std::max({r.first, r.last, r.end})) << e.where;
+      if (r.divisor != 0) {
+        // A loop's last frame is its first pose again.
+        const auto a = JointPlaces(rig, pose, r.first), b = JointPlaces(rig, pose, r.last);
+        for (size_t j = 0; j < a.size(); ++j) EXPECT_LT(Distance(a[j], b[j]), 0.05f) << e.where << " joint " << j;
+      }
+      const bool release = name.starts_with("AF_SHOT") || name.starts_with("AF_PASS");
+      if (release) {
+        // The blade moves fastest within two frames of the release.
+        int fastest = r.first;
+        float top = -1;
+        auto prev = JointPlaces(rig, pose, r.first);
+        for (int f = r.first + 1; f <= r.last; ++f) {
+          const auto now = JointPlaces(rig, pose, f);
+          const float speed = Distance(now[static_cast<size_t>(puck)], prev[static_cast<size_t>(puck)]);
+          if (speed > top) top = speed, fastest = f;
+          prev = now;
+        }
+        EXPECT_LE(std::abs(fastest - r.event), 2) << e.where << ": fastest at " << fastest << ", event " << r.event;
+      }
+    }
+    if (game::IsPuckHandlingClipIndex(static_cast<int>(c))) {
+      // The puck rides on the blade all through the clip.
+      for (int f = 0; f <= frames; ++f) {
+        const auto at = JointPlaces(skater, pose, f);
+        const auto& s = skater->GetJoint(static_cast<uint32_t>(puck))->position;
+        EXPECT_NEAR(Distance(at[static_cast<size_t>(puck)], at[static_cast<size_t>(stick)]),
+                    std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]), 0.05f)
+            << f;
+        EXPECT_LT(std::abs(at[static_cast<size_t>(puck)].y - 1.5f), 3.0f) << "the puck leaves the ice at " << f;
+      }
+    }
+    controller.reset();
+  }
+}
+
+TEST_F(DefaultArt, TheGameBindsAClipToEveryRecord) {
+  // Again, through only the loaders the game loads the players' files with at the start
+  // of a match: animations, skeletons (and the table's own loader below).
+  opal3d::ShutdownEngine();
+  o3dtool::StartEngineOnRecorder();
+  opal3d::tInventoryLoader* list[] = {&art_.animation, &art_.skeleton, &art_.null, nullptr};
+  Load(list);
+  ASSERT_EQ(pose_result_, 0u);
+  ASSERT_EQ(anim_result_, 0u);
+  game::AnimLibrary library;
+  ASSERT_EQ(game::LoadAnimTable(anim_bytes_, library), game::kAnimLoadHandled);
+  std::vector<std::string> errors;
+  const size_t table_records = animtab::ParseTable(support::ReadText(std::string(GLACIER_TEST_SOURCE_DIR) +
+                                                                     "/../../data/art/players/anim_table.txt"),
+                                                   "anim_table.txt", errors)
+                                   .size();
+  render::EnginePoseBackend engine;
+  size_t records = 0;
+  for (int code = 1; code < game::kActionCodeCount; ++code)
+    for (int i = 0; game::AnimNode* node = library.NodeAt(code, i); ++i, ++records)
+      EXPECT_TRUE(node->record.Bind(&engine)) << "action " << code << " record " << i;
+  EXPECT_EQ(records, table_records);
+  // The poses the game asks for by figure type are there.
+  for (const char* name : {"skater_pose", "goalie_pose", "referee_pose"}) EXPECT_NE(Skeleton(name), nullptr) << name;
+}
+
+TEST(ClipsMotionFile, LinesAreReadOrRefusedWithTheirLine) {
+  struct Case {
+    const char* text;
+    const char* error;  // empty: read
+  };
+  const Case cases[] = {
+      {"# a comment\n\nAF_SHOT01 skater swing width=2 twist=40:-30 stick=-20\n", ""},
+      {"AF_SHOT01 skater\n", "m.txt:1: expected CLIP FAMILY GENERATOR"},
+      {"\nAF_SHOT01 linesman swing\n", "m.txt:2: unknown family 'linesman'"},
+      {"AF_SHOT01 skater wobble\n", "m.txt:1: unknown generator 'wobble'"},
+      {"AF_SHOT01 skater swing twist\n", "m.txt:1: expected name=value, found 'twist'"},
+      {"AF_SHOT01 skater swing nose=3\n", "m.txt:1: 'nose' is not a posture value or a number of swing"},
+      {"AF_SHOT01 skater swing twist=1:x\n", "m.txt:1: 'twist' needs a number or FROM:TO, found '1:x'"},
+      {"AF_SHOT01 skater swing width=nan\n", "m.txt:1: 'width' needs a number, found 'nan'"},
+      {"AF_SKAT06 skater stride width=2\n", "m.txt:1: 'width' is not a posture value or a number of stride"},
+  };
+  for (const Case& c : cases) {
+    std::vector<o3d::procedural::MotionSpec> specs;
+    std::string error;
+    const bool ok = o3d::procedural::ParseMotions(c.text, "m.txt", &specs, &error);
+    EXPECT_EQ(ok, *c.error == 0) << c.text;
+    if (*c.error) {
+      EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    } else {
+      ASSERT_EQ(specs.size(), 1u);
+      EXPECT_EQ(specs[0].posture.at("twist"), (std::pair<float, float>{40, -30}));
+      EXPECT_EQ(specs[0].posture.at("stick"), (std::pair<float, float>{-20, -20}));
+      EXPECT_EQ(specs[0].shape.at("width"), 2.0f);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,9 @@
+#pragma once
+// The procedural art builders: recipe statements that make the game's default figures'
+// motion from a few numbers in data/art/ recipes and tables.
+namespace o3d::procedural {
+
+// Adds the builders' statements to the recipe language ("clips").
+void RegisterStatements();
+
+}  // namespace o3d::procedural
