@@ -61,7 +61,7 @@ enum EventType : std::uint32_t {
   kEvtPreviousMode = 40,
   kEvtInjury = 41,
   kEvtInjuryRelease = 42,  // injured players may get up early from now on
-  kEvtFaceoffSet = 44,  // both teams stand lined up: the puck drops in 5 s
+  kEvtFaceoffSet = 44,     // both teams stand lined up: the puck drops in 5 s
   kEvtOneTimerShot = 45,
   kEvtDumpIn = 46,
   kEvtPowerPlayStarted = 47,  // flags bit 0: 0 when side 0 has the advantage
@@ -78,6 +78,7 @@ enum EventType : std::uint32_t {
   kEvtGoalieChange =
       92,  // a goalie leaves or comes back: flags bit 0 the side, param3 byte 0 his roster index, param5 the reason
   kEvtBreakaway = 93,
+  kEvtDelayedOffsideEntry = 94,  // a skater enters the zone while a delayed offside is pending; no payload
   kEvtPass = 95,
   kEvtPuckRetaken = 96,   // a carrier takes back his own pass or shot; no payload
   kEvtReboundTaken = 97,  // a skater takes a goalie's rebound; the second player byte is the goalie's
@@ -94,7 +95,7 @@ enum EventType : std::uint32_t {
   kEvtTwoMinutesLeft = 113,  // third period only
   kEvtPeriodEnd = 114,       // flags bit 0: the game is decided
   kEvtPuckOutOfPlay = 115,
-  kEvtZoneEntry = 116,  // the carried puck moves into another rink zone (ZoneEntryEvent below)
+  kEvtZoneEntry = 116,    // the carried puck moves into another rink zone (ZoneEntryEvent below)
   kEvtBackFromBox = 119,  // slots byte 0: the roster index; flags bit 0: the side
   kEvtPenaltyShotAwarded = 120,
   kEvtShotEnded = 121,
@@ -447,6 +448,10 @@ struct ShiftChangeEvent {
   static constexpr std::size_t kSize = 28;
   enum Word : int { kPlayerId = 0, kIsGoalie = 1, kKind = 2, kSecondsOnIce = 3, kPeriod = 4, kMinute = 5, kSecond = 6 };
 };
+
+// The name of a payload word of a type with a catalogue entry ("player_id"), or null
+// for words and types without one.
+const char* EventWordName(std::uint32_t type, std::uint32_t word);
 
 // The payload size of a recorder event type; 0 for types without a payload.
 inline constexpr std::size_t RecorderEventPayloadSize(int type) {

@@ -24,6 +24,16 @@ class PlayScriptFile;
 class Referee;
 class Team;
 
+// What the offside rules know of a skater who crosses into his attacking zone: state
+// 1 while a delayed offside is pending for that zone (else 0); delay sub-state 1 when
+// he was beyond the zone line as the delay began; how many of his team-mates are still
+// beyond the tag-up line (the tag is taken at 0).
+struct BlueLineOffside {
+  std::int32_t state = 0;
+  std::int32_t delay_substate = 0;
+  std::int32_t offside_count = 0;
+};
+
 class GameController {
  public:
   enum Phase : std::uint8_t {
@@ -126,6 +136,10 @@ class GameController {
   void PuckZoneRules();
   void PendingCallsMonitor();
   void CallOffsideOnGoalieTouch(std::int32_t in_plus_zone);
+  BlueLineOffside BlueLineOffsideFor(const Player& player) const;
+  void NoteBeyondAtDelay(const Team& attacking);
+  // Every on-ice skater of side 0, then of side 1, crossing into his attacking zone.
+  void CheckBlueLineCrossings();
   void GoalieHoldsPuck();
   void AwardPenaltyShot(std::int32_t side, std::int32_t slot);
   // The y range (16.16) in which the team's skaters are onside for the puck's zone.
@@ -144,6 +158,8 @@ class GameController {
   std::uint8_t phase = kCreated;
   std::uint16_t situation = 1;
   std::uint16_t pending_calls = 0;
+  // Per side, a bit per on-ice slot: beyond the zone line when the delayed offside began.
+  std::uint8_t offside_delay_beyond[2] = {};
   std::int32_t faceoff_x = 0, faceoff_y = 0;
   std::uint16_t faceoff_spot = 0;
   std::int8_t manpower = 0;

@@ -141,6 +141,46 @@ void GameController::ClearIcing() {
   touch_zone = puck_zone;
 }
 
+// Which skaters of the attacking team stood beyond the zone line as the delayed
+// offside began; the flag the team gives them cannot tell them apart later.
+void GameController::NoteBeyondAtDelay(const Team& attacking) {
+  std::uint8_t mask = 0;
+  for (int slot = 0; slot < kOnIceSlots; ++slot) {
+    const Player* p = attacking.on_ice[slot];
+    if (p != nullptr && BeyondLine(p->y, kZoneLine, static_cast<std::int16_t>(attacking.end_flag))) {
+      mask = static_cast<std::uint8_t>(mask | (1u << slot));
+    }
+  }
+  offside_delay_beyond[attacking.side & 1] = mask;
+}
+
+void GameController::CheckBlueLineCrossings() {
+  for (Team* team : g_Teams) {
+    if (team == nullptr) continue;
+    for (Player* p : team->on_ice) {
+      if (p != nullptr && !p->IsGoalie()) p->CheckBlueLineCrossing();
+    }
+  }
+}
+
+BlueLineOffside GameController::BlueLineOffsideFor(const Player& player) const {
+  BlueLineOffside out;
+  const Team* team = player.team;
+  if (team == nullptr) return out;
+  const std::uint16_t zone_bit = team->end_flag == 0 ? kOffsidePlusZone : kOffsideMinusZone;
+  if ((pending_calls & kOffsidePending) != 0 && (pending_calls & zone_bit) != 0) {
+    out.state = 1;
+    out.delay_substate = (offside_delay_beyond[team->side & 1] >> (player.slot & 7)) & 1;
+  }
+  for (const Player* mate : team->on_ice) {
+    if (mate != nullptr && mate != &player &&
+        BeyondLine(mate->y, ToFixed(3088), static_cast<std::int16_t>(team->end_flag))) {
+      ++out.offside_count;
+    }
+  }
+  return out;
+}
+
 void GameController::CallOffsideOnGoalieTouch(std::int32_t in_plus_zone) {
   const std::uint16_t zone_bit = in_plus_zone != 0 ? kOffsidePlusZone : kOffsideMinusZone;
   if ((pending_calls & zone_bit) != 0) {
@@ -250,6 +290,7 @@ void GameController::PuckZoneRules() {
             if (penalty_pending == 0) PostGameEvent(core::kEvtOffside, carrier->side, &puck, 0);
           }
         } else if (attacking->FlagIfAnyBeyond2944(16) != 0) {
+          NoteBeyondAtDelay(*attacking);
           pending_calls |=
               static_cast<std::uint16_t>(kOffsidePending | (into_plus ? kOffsidePlusZone : kOffsideMinusZone));
         }

@@ -16,9 +16,8 @@ namespace {
 
 // Requests that keep a team-mate busy: leaving the ice, knocked down, falling injured,
 // climbing on or off.
-constexpr std::uint32_t kBusyRequests = 0x1E000080;
-// A scripted request is pending (its code in the scripted-code field).
-constexpr std::uint32_t kRequestScripted = 0x2;
+constexpr std::uint32_t kBusyRequests =
+    kRequestLeaveIce | kRequestKnockedDown | kRequestInjured | kRequestClimbOn | kRequestClimbOff;
 constexpr std::int32_t kFarFromPuck = ToFixed(8000);
 constexpr std::int32_t kPressureRange = ToFixed(3000);
 

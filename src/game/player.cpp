@@ -33,9 +33,15 @@ std::int32_t Min(std::int32_t a, std::int32_t b) { return a < b ? a : b; }
 // (a * b) >> 16 in 64 bits.
 std::int32_t FixMul(std::int64_t a, std::int64_t b) { return static_cast<std::int32_t>((a * b) >> 16); }
 
-std::int32_t Difficulty() { return core::g_GameSetup != nullptr ? core::g_GameSetup->difficulty : 1; }
-
 }  // namespace
+
+// The settings file and the network rules block carry the byte unchanged; the
+// simulation knows three levels, so anything above 2 plays as 2.
+std::int32_t SimDifficulty() {
+  if (core::g_GameSetup == nullptr) return 1;
+  const std::int32_t d = core::g_GameSetup->difficulty;
+  return d > 2 ? 2 : d;
+}
 
 std::uint32_t PlayerFigureCode(std::uint8_t side, std::int32_t roster_index, std::int32_t line_slot,
                                std::int32_t position, std::uint8_t handedness) {
@@ -203,7 +209,7 @@ void Player::UpdateSpeedLimits() {
   burst_max_puck = burst_factor * (base_burst_max_puck >> 15);
   const std::int64_t top = static_cast<std::int64_t>(base_top_speed >> 15) * f;
   const std::int64_t top_puck = static_cast<std::int64_t>(base_top_speed_puck >> 15) * f;
-  switch (Difficulty()) {
+  switch (SimDifficulty()) {
     case 0:
       speed_limit = FixMul(top, 0xD999);
       speed_limit_puck = FixMul(top_puck, 0xD999);
@@ -274,7 +280,7 @@ std::int32_t Player::FaceoffStrength() {
   if (current_action != AC_FACEOFF_BACK_SWEEP) return work6 != 0 ? base : 0;
   std::int32_t strength = base + (RandomNext() & 3);
   if (team == nullptr || !team->HasHumanController()) {
-    const std::int32_t term = (RandomNext() & (base / 2)) + Difficulty() - 11 + puck_control;
+    const std::int32_t term = (RandomNext() & (base / 2)) + SimDifficulty() - 11 + puck_control;
     strength += (term >> 4) + (RandomNext() & 3);
   }
   return strength;

@@ -20,17 +20,38 @@ struct TeamRosterEntry;
 // An action function: run by the think pass, returns the action's result.
 using PlayerAction = std::int32_t (Player::*)();
 
-// Request bits the player's own services read or set.
+// The request word: requests raised by input, rules, contacts and the actions, served
+// by the action selection in a fixed order. Where a goalie reads a bit otherwise, the
+// second name says so.
 enum PlayerRequest : std::uint32_t {
   kRequestCreated = 0x1,
+  kRequestScripted = 0x2,  // the scripted code is pending
+  kRequestPursue = 0x4,
+  kRequestHoldBlueLine = 0x8,
+  kRequestHoldPoint = 0x10,
+  kRequestCover = 0x20,
   kRequestHumanControl = 0x40,
+  kRequestLeaveIce = 0x80,  // goalie: also playing the puck he holds
   kRequestFight = 0x100,
   kRequestOneTimer = 0x200,
+  kRequestPoke = 0x400,
   kRequestHookOrBlock = 0x800,
   kRequestAfterPass = 0x1000,
-  kRequestCheck = 0x80000,
+  kRequestCarryUpIce = 0x2000,
+  kRequestCelebrate = 0x4000,
+  kRequestGoalieReaction = 0x8000,
+  kRequestStoppage = 0x10000,  // goalie: go after the puck
+  kRequestWarmUp = 0x20000,
+  kRequestGoalieCover = 0x40000,
+  kRequestCheck = 0x80000,  // goalie: lateral move
+  kRequestFaceoffDraw = 0x100000,
+  kRequestShotWindup = 0x200000,  // goalie: push out of the crease
+  kRequestGoalieSave = 0x400000,
+  kRequestGoToFaceoff = 0x1000000,
   kRequestKnockedDown = 0x2000000,
+  kRequestInjured = 0x4000000,
   kRequestClimbOn = 0x8000000,
+  kRequestClimbOff = 0x10000000,
 };
 // A hit keeps every request but the moves it interrupts.
 constexpr std::uint32_t kHitRequestMask = 0xFFC7E1C1;
@@ -80,18 +101,48 @@ class Player : public AnimatedFigure {
   std::int32_t FaceoffStrength();
   void StartPuckLockout();
   void SyncHandedness();
-  // The body-check outcome and the blue-line request belong to other Parts (stubs
-  // until they land).
+  // The body-check outcome (a stub until body checks are built).
   void ResolveCheck();
-  void CheckBlueLineCrossing();
 
-  // The speed argument of this frame's animation update; 0 leaves the channels'
-  // rates as the current action set them.
-  float AnimationSpeed() const { return 0.0f; }
-  // Puck possession: the code of the blue line he last crossed with the puck, the
+  // Action selection and the computer's decision (action_select.cpp). Human control
+  // takes over (1) unless a request of 0x100 or more is pending or nobody steers him.
+  std::int32_t StartHumanControl();
+  void FaceNearestTeammate();
+  void RequestScripted(std::int32_t code);
+  // 0 while the scripted request stays, 1 after clearing it.
+  std::int32_t UpdateScriptedRequest();
+  // The blue line crossed into the attacking zone: the scripted request it raises and
+  // the puck-action value it posts (0 for none).
+  std::int32_t CheckBlueLineCrossing();
+
+  // Skating (skater_motion.cpp): the move routine, the steering step and its parts.
+  void TurnFacing(std::int32_t ticks);
+  std::int32_t UpdateSkating();
+  void SteerToTarget();
+  void LimitTurn(std::int32_t delta);
+  std::int32_t SteerAroundNet();
+  void KeepOutOfNet();
+  void SkirtGoalie();
+  void BurstOn();
+  void BurstOff();
+  std::int32_t FaceUpIce();
+  void TurnToBackwards();
+  void MaybeSkateBackwards();
+  std::int32_t StopAndFace();
+  void ChooseDodge();
+  std::int32_t DodgeStillUseful();
+  void SettleLean();
+  void PlaceAtBoards(std::int32_t offset);
+  // The skating animation of the motion class (skating_anim.cpp), and the speed
+  // argument of this frame's animation update: 0 leaves the channels' rates as the
+  // current action set them.
+  void UpdateSkatingAnimation();
+  float AnimationSpeed() const;
+  // Puck possession: the code of the scripted blue-line request he has pending (1-5,
+  // 0 none), the
   // per-possession fields cleared when he gives the puck up, and the action that
   // receives a pass aimed at him.
-  std::int32_t BlueLineCrossingCode() const { return blue_line_crossing; }
+  std::int32_t BlueLineCrossingCode() const;
   void ClearPossessionFields();
   void SetPassReception();
   // From his record: the league player id, and whether he is a goalie.
@@ -99,11 +150,61 @@ class Player : public AnimatedFigure {
   bool IsGoalie() const { return position == kGoalieRole; }
   bool IsHumanControlled() const { return controller != nullptr; }
 
-  // Actions (stubs until the action Parts land).
   std::int32_t SkaterMove();
+
+  // Actions and tactics still to come: stand-ins that do the least that ends the
+  // request they serve (player_actions_stub.cpp).
   std::int32_t GoToBenchAction();
   std::int32_t GoToFaceoffAction();
   std::int32_t GoalieTurnAndMove();
+  std::int32_t ClimbOffAction();
+  std::int32_t ClimbOnAction();
+  std::int32_t FallingAction();
+  std::int32_t InjuredDownAction();
+  std::int32_t CentreFaceoffAction();
+  std::int32_t WingFaceoffAction();
+  std::int32_t WarmUpAction();
+  std::int32_t AfterPassAction();
+  std::int32_t CarrierLineChangeAction();
+  std::int32_t HoldBlueLineAction();
+  std::int32_t HoldPointPosition();
+  std::int32_t CarryUpIceAction();
+  std::int32_t ShotWindupAction();
+  std::int32_t CoverOpponentAction();
+  std::int32_t BodyCheckAction();
+  std::int32_t StoppageAction();
+  std::int32_t CelebrationAction();
+  std::int32_t HookOrBlockAction();
+  std::int32_t PokeAction();
+  std::int32_t OneTimerAction();
+  std::int32_t FightThink();
+  std::int32_t HumanSkaterAction();
+  std::int32_t PickOpponentToCover();
+  std::int32_t GoalieThink();
+  std::int32_t GoalieHumanAction();
+  std::int32_t GoalieSaveAction();
+  std::int32_t GoaliePushOutAction();
+  std::int32_t GoalieLateralAction();
+  std::int32_t GoalieCoverAction();
+  std::int32_t GoalieGoAfterPuckAction();
+  std::int32_t GoalieReactionAction();
+  std::int32_t GoaliePokeCheckAction();
+  // Tactics the selection and the decision call: non-zero when they acted.
+  std::int32_t CarrierShootDecision();
+  std::int32_t CheckOffsideHold();
+  std::int32_t PursueAction();
+  void StoppagePositioning();
+  void PursuePuck();
+  void DefendZone();
+  void StartShot();
+  void StartWindup();
+  void StartDumpIn();
+  std::int32_t ScriptedPass();
+  // A pass search scored by the given rule; non-zero when a pass was made.
+  using PassScore = std::int32_t (Player::*)(const Player& mate);
+  std::int32_t SearchPass(PassScore score);
+  std::int32_t AttackPassScore(const Player& mate);
+  std::int32_t ForwardPassScore(const Player& mate);
 
   // Animation handlers, one per family.
   void OnFightAnim(int result);
@@ -202,13 +303,15 @@ class Player : public AnimatedFigure {
   Player* check_target = nullptr;
   std::uint16_t check_target_slot = 0;
   std::uint8_t skating_backwards = 0;
+  // The skating locomotion class, 0..17, that picks the skating animation.
+  std::int32_t motion_class = 0;
   std::int32_t lean_value = 0;
   std::int32_t lean_rate = 0;
   std::int32_t replay_event_bits = 0;
   PlayerAction default_action = nullptr;
   PlayerAction action = nullptr;  // the current action; null when none is chosen
 
-  // Fields of the later Parts, declared now and zeroed at creation. Skating: the
+  // Fields of the actions still to come, declared now and zeroed at creation. Skating: the
   // free-turn flag, a burst wanted, the dodge, the previous heading and the
   // vertical speed of a jump (the Actor's vertical_speed serves the falls).
   std::uint8_t free_turn = 0;
@@ -243,8 +346,6 @@ class Player : public AnimatedFigure {
 
   // Bit 0 keeps the player out of the board and contact pass.
   std::uint32_t flags = 0;
-  // The code of the blue line he last crossed with the puck.
-  std::uint8_t blue_line_crossing = 0;
 
  private:
   void HandlePuckContact();
@@ -259,19 +360,43 @@ extern std::int32_t g_ActivePlayerCount;
 extern std::int16_t g_ReboundTimer;
 
 // The handler stub an animation event reached last, with its result: the handlers
-// that wait for their action Parts note themselves here.
+// that wait for their actions note themselves here.
 struct AnimHandlerCall {
   const char* name = nullptr;
   int result = 0;
 };
 extern AnimHandlerCall g_LastAnimHandlerStub;
 
+// The stand-ins of the tactics still to come (shots, passes, pursuit, offside holds)
+// report each call by name to this hook when one is installed, and return its answer.
+using StandInHook = std::int32_t (*)(const char* name);
+extern StandInHook g_StandInHook;
+
+// The name of an action ("UpdateSkating"; "none" for null), for traces.
+const char* PlayerActionName(PlayerAction action);
+
+// One step of the lean spring: value and rate move toward the target and its rate by
+// the 16.16 fraction t of the way along a cubic Hermite curve.
+void HermiteStep(std::int32_t& value, std::int32_t& rate, std::int32_t target, std::int32_t target_rate,
+                 std::int32_t t);
+
+// The match's difficulty as the simulation reads it: 0, 1 or 2 (larger values act
+// as 2, 1 without game options).
+std::int32_t SimDifficulty();
+
+// The per-frame choice of a player's action from his request word: 0 when an action
+// was chosen or kept, 1 when the computer's decision should run.
+std::int32_t SelectPlayerAction(Player& p);
+// The computer's decision: 1 when the team should count him for its chase and pass
+// bookkeeping, 0 otherwise.
+std::int32_t DecidePlayerAI(Player& p);
+
 // The replay figure code of a player: bit 0 goalie in slot 5, bits 6-8 the line
 // code of the slot, bits 9-14 the roster index, bit 15 side 1, bit 16 handedness.
 std::uint32_t PlayerFigureCode(std::uint8_t side, std::int32_t roster_index, std::int32_t line_slot,
                                std::int32_t position, std::uint8_t handedness);
 
-// Operations of other Parts the player calls; stubs until their owners land.
+// Operations of others the player calls; stubs until their owners land.
 void CallOffsideOnGoalieTouch(std::int32_t direction);
 std::int32_t GoalieHandleLoosePuck(Player& goalie);
 

@@ -1,12 +1,170 @@
-// Action functions that wait for their Parts: each returns 0 (nothing done) until
-// the action Part that owns it replaces it here.
+// Actions and tactics whose full play is still to come. Each does the least that
+// ends the request it serves, so the action selection moves on: a skater climbs on
+// at once, skates to his faceoff place and stops there, a player sent off is swapped,
+// and any other request is dropped the frame it is served. Passing, shooting,
+// checking, faceoffs, fights and the goalie's play replace these one by one.
+#include <cstdint>
+
+#include "game/action_codes.h"
+#include "game/game_controller.h"
+#include "game/goal_net.h"
+#include "game/object_registry.h"
 #include "game/player.h"
+#include "game/puck.h"
+#include "game/team.h"
+#include "game/team_roster.h"
 
 namespace game {
 
-std::int32_t Player::SkaterMove() { return 0; }
-std::int32_t Player::GoToBenchAction() { return 0; }
-std::int32_t Player::GoToFaceoffAction() { return 0; }
-std::int32_t Player::GoalieTurnAndMove() { return 0; }
+StandInHook g_StandInHook = nullptr;
+
+namespace {
+
+// Notes a tactic's call to the installed hook; its answer (0 without one) is what the
+// tactic returns.
+std::int32_t Note(const char* name) { return g_StandInHook != nullptr ? g_StandInHook(name) : 0; }
+
+constexpr std::uint8_t kPenalisedStates = 16 | 64;
+
+std::int32_t Drop(Player& p, std::uint32_t bit) {
+  p.requests &= ~bit;
+  return 1;
+}
+
+void FacePuck(Player& p) {
+  if (g_Puck == nullptr || g_ObjectRegistry == nullptr) return;
+  if (const RegistryPair* pair = g_ObjectRegistry->GetPair(p.registry_slot, g_Puck->registry_slot)) {
+    p.target_facing = MaskHeading(pair->heading);
+  }
+}
+
+std::int32_t AbsValue(std::int32_t v) { return v < 0 ? -v : v; }
+
+}  // namespace
+
+std::int32_t Player::GoToFaceoffAction() {
+  if (entry != nullptr && (entry->state & kPenalisedStates) != 0) return 21;
+  if (AbsValue(target_x - x) < ToFixed(200) && AbsValue(target_y - y) < ToFixed(100)) {
+    requests = kRequestFaceoffDraw;
+    burst_speed = speed = base_speed = 0;
+    FacePuck(*this);
+    UpdateSpeedLimits();
+    return 1;
+  }
+  return UpdateSkating();
+}
+
+std::int32_t Player::GoalieTurnAndMove() {
+  heading = desired_heading;
+  speed = base_speed < speed_limit ? base_speed : speed_limit;
+  Move(g_FrameTicks);
+  return 1;
+}
+
+std::int32_t Player::ClimbOnAction() {
+  requests &= ~kRequestClimbOn;
+  SetAnimState(AC_SKATE_FORWARD, 0, 1, 1.0f);
+  SyncHandedness();
+  PlaceAtBoards(-ToFixed(420));
+  SetHeading(facing ^ 512);
+  return 1;
+}
+
+std::int32_t Player::ClimbOffAction() { return 20; }
+std::int32_t Player::GoToBenchAction() { return 20; }
+std::int32_t Player::CarrierLineChangeAction() { return 20; }
+
+std::int32_t Player::CentreFaceoffAction() {
+  base_speed = 0;
+  FacePuck(*this);
+  return 1;
+}
+std::int32_t Player::WingFaceoffAction() { return CentreFaceoffAction(); }
+
+std::int32_t Player::HumanSkaterAction() {
+  base_speed = 0;
+  return 1;
+}
+std::int32_t Player::GoalieThink() {
+  base_speed = 0;
+  return 1;
+}
+std::int32_t Player::GoalieHumanAction() { return GoalieThink(); }
+
+// A loose puck: skate to where it will be, and stop by it.
+void Player::PursuePuck() {
+  const Puck* puck = g_Puck;
+  if (puck == nullptr || puck->carrier != nullptr) return;
+  RinkVector ahead;
+  puck->PredictPosition(ahead, 16);
+  target_x = ahead.x;
+  target_y = ahead.y;
+  const RegistryPair* pair =
+      g_ObjectRegistry != nullptr ? g_ObjectRegistry->GetPair(registry_slot, puck->registry_slot) : nullptr;
+  if (pair != nullptr && pair->distance < ToFixed(300)) {
+    action = &Player::StopAndFace;
+    burst_wanted = 0;
+  } else {
+    action = &Player::UpdateSkating;
+    burst_wanted = 1;
+  }
+}
+
+// Guard the point 5/16 of the way from the puck to his own net.
+void Player::DefendZone() {
+  const Puck* puck = g_Puck;
+  const Actor* net = team != nullptr ? team->GetOwnNet() : nullptr;
+  if (puck == nullptr || net == nullptr || g_ObjectRegistry == nullptr) return;
+  const RegistryPair* pair = g_ObjectRegistry->GetPair(puck->registry_slot, net->registry_slot);
+  if (pair == nullptr) return;
+  RinkVector guard;
+  PolarToVector(guard, pair->heading, pair->distance / 4 + pair->distance / 16);
+  target_x = second_target_x = puck->x + guard.x;
+  target_y = second_target_y = puck->y + guard.y;
+  action = &Player::UpdateSkating;
+}
+
+std::int32_t Player::PickOpponentToCover() { return UpdateSkating(); }
+void Player::StoppagePositioning() { Note("StoppagePositioning"); }
+std::int32_t Player::CheckOffsideHold() { return Note("CheckOffsideHold"); }
+std::int32_t Player::PursueAction() {
+  requests &= ~kRequestPursue;
+  return Note("PursueAction");
+}
+
+void Player::StartShot() { Note("StartShot"); }
+void Player::StartWindup() { Note("StartWindup"); }
+void Player::StartDumpIn() { Note("StartDumpIn"); }
+std::int32_t Player::SearchPass(PassScore score) {
+  return Note(score == &Player::AttackPassScore ? "SearchPass attack" : "SearchPass forward");
+}
+std::int32_t Player::AttackPassScore(const Player&) { return 0; }
+std::int32_t Player::ForwardPassScore(const Player&) { return 0; }
+std::int32_t Player::ScriptedPass() { return Note("ScriptedPass"); }
+std::int32_t Player::CarrierShootDecision() { return Note("CarrierShootDecision"); }
+
+std::int32_t Player::FallingAction() { return Drop(*this, kRequestKnockedDown); }
+std::int32_t Player::InjuredDownAction() { return Drop(*this, kRequestInjured); }
+std::int32_t Player::WarmUpAction() { return Drop(*this, kRequestWarmUp); }
+std::int32_t Player::AfterPassAction() { return Drop(*this, kRequestAfterPass); }
+std::int32_t Player::HoldBlueLineAction() { return Drop(*this, kRequestHoldBlueLine); }
+std::int32_t Player::HoldPointPosition() { return Drop(*this, kRequestHoldPoint); }
+std::int32_t Player::CarryUpIceAction() { return Drop(*this, kRequestCarryUpIce); }
+std::int32_t Player::ShotWindupAction() { return Drop(*this, kRequestShotWindup); }
+std::int32_t Player::CoverOpponentAction() { return Drop(*this, kRequestCover); }
+std::int32_t Player::BodyCheckAction() { return Drop(*this, kRequestCheck); }
+std::int32_t Player::StoppageAction() { return Drop(*this, kRequestStoppage); }
+std::int32_t Player::CelebrationAction() { return Drop(*this, kRequestCelebrate); }
+std::int32_t Player::HookOrBlockAction() { return Drop(*this, kRequestHookOrBlock); }
+std::int32_t Player::PokeAction() { return Drop(*this, kRequestPoke); }
+std::int32_t Player::OneTimerAction() { return Drop(*this, kRequestOneTimer); }
+std::int32_t Player::FightThink() { return Drop(*this, kRequestFight); }
+std::int32_t Player::GoalieSaveAction() { return Drop(*this, kRequestGoalieSave); }
+std::int32_t Player::GoaliePushOutAction() { return Drop(*this, kRequestShotWindup); }
+std::int32_t Player::GoalieLateralAction() { return Drop(*this, kRequestCheck); }
+std::int32_t Player::GoalieCoverAction() { return Drop(*this, kRequestGoalieCover); }
+std::int32_t Player::GoalieGoAfterPuckAction() { return Drop(*this, kRequestStoppage); }
+std::int32_t Player::GoalieReactionAction() { return Drop(*this, kRequestGoalieReaction); }
+std::int32_t Player::GoaliePokeCheckAction() { return Drop(*this, kRequestPoke); }
 
 }  // namespace game

@@ -1,5 +1,5 @@
-// Animation handlers of players and goalies that wait for their action Parts: each
-// only notes that it was reached, until the Part that owns its family replaces it.
+// Animation handlers of players and goalies that wait for their actions: each only
+// notes that it was reached, until the action that owns its family replaces it.
 #include "game/player.h"
 
 namespace game {
@@ -20,7 +20,6 @@ void Player::OnClimbAnim(int result) { g_LastAnimHandlerStub = {"OnClimbAnim", r
 void Player::OnShotAnim(int result) { g_LastAnimHandlerStub = {"OnShotAnim", result}; }
 void Player::OnPassAnim(int result) { g_LastAnimHandlerStub = {"OnPassAnim", result}; }
 void Player::OnFaceoffAnim(int result) { g_LastAnimHandlerStub = {"OnFaceoffAnim", result}; }
-void Player::OnTurnAnim(int result) { g_LastAnimHandlerStub = {"OnTurnAnim", result}; }
 void Player::GoalieOnSmotherRecoverAnim(int result) { g_LastAnimHandlerStub = {"GoalieOnSmotherRecoverAnim", result}; }
 void Player::GoalieOnSaveAnim(int result) { g_LastAnimHandlerStub = {"GoalieOnSaveAnim", result}; }
 void Player::GoalieOnSignalAnim(int result) { g_LastAnimHandlerStub = {"GoalieOnSignalAnim", result}; }

@@ -105,6 +105,7 @@ void GameController::RulePass() {
   }
   // 3.
   PuckZoneRules();
+  if (situation == kLivePlay) CheckBlueLineCrossings();
   if (g_Puck != nullptr) g_Puck->RuleStep();
   // 4.
   if (frame_counter % 4 == 0) {

@@ -247,15 +247,23 @@ std::int32_t Team::StartPeriod(bool switch_ends) {
   return 1;
 }
 
+// Each player's move routine (a skater's ends with the actor's move).
 void Team::MovePlayers() {
   for (Player* p : on_ice) {
-    if (p != nullptr) p->Move(g_FrameTicks);
+    if (p == nullptr) continue;
+    if (p->default_action != nullptr)
+      (p->*(p->default_action))();
+    else
+      p->Move(g_FrameTicks);
   }
 }
 
+// No skater ends a frame inside a net; then the frame's position is the previous one.
 void Team::EndFrame() {
   for (Player* p : on_ice) {
-    if (p != nullptr) p->StorePrevious();
+    if (p == nullptr) continue;
+    if (!p->IsGoalie()) p->KeepOutOfNet();
+    p->StorePrevious();
   }
 }
 
@@ -357,10 +365,22 @@ void Team::StartThink() {
   }
 }
 
-// The pending impulses of the contacts are applied before anyone acts.
+// The pending impulses of the contacts are applied before anyone acts; then each
+// player's action is chosen: human control, his requests, or the computer's decision.
+// Choosing the puck chaser among the decided players comes with the full team think.
 void Team::TeamThink() {
   for (Player* p : on_ice) {
-    if (p != nullptr) p->ApplyImpulse();
+    if (p == nullptr) continue;
+    p->ApplyImpulse();
+    p->StartHumanControl();
+    if (SelectPlayerAction(*p) != 0) DecidePlayerAI(*p);
+  }
+}
+
+// The defencemen of the team without the puck turn to skate backwards as they retreat.
+void Team::DefenceSkateBackwards() {
+  for (const std::int32_t slot : {3, 4}) {
+    if (on_ice[slot] != nullptr) on_ice[slot]->MaybeSkateBackwards();
   }
 }
 

@@ -16,8 +16,6 @@ namespace game {
 
 namespace {
 
-constexpr std::uint32_t kChangeMark = 0x80;
-constexpr std::uint32_t kMovingToTarget = 0x1000000;
 constexpr int kSortVisits = 25;
 
 // Substitute lists: map places tried in order for a line position (0-9).
@@ -268,7 +266,7 @@ std::int32_t Team::FillOnIceSlot(std::int32_t s) {
     }
     faceoff_role = old->faceoff_role;
     move_kind = old->move_kind;
-    moving = (old->requests & kMovingToTarget) != 0;
+    moving = (old->requests & kRequestGoToFaceoff) != 0;
     point_x = moving ? old->target_x : old->second_target_x;
     point_y = moving ? old->target_y : old->second_target_y;
   }
@@ -281,7 +279,7 @@ std::int32_t Team::FillOnIceSlot(std::int32_t s) {
     added->target_y = added->second_target_y = point_y;
     added->move_kind = move_kind;
     added->faceoff_role = faceoff_role;
-    if (moving) added->requests |= kMovingToTarget;
+    if (moving) added->requests |= kRequestGoToFaceoff;
     if (moving && !LivePlay() && g_GameController != nullptr) {
       if (added->position == kGoaliePosition) {
         added->target_x = g_GameController->faceoff_x / 16;
@@ -436,9 +434,9 @@ void Team::MarkPlayerForChange(std::int32_t slot) {
     own->state = static_cast<std::uint8_t>((own->state & ~TeamRosterEntry::kOnBench) | TeamRosterEntry::kOnIce);
   }
   if (p->roster_index != wanted)
-    p->requests |= kChangeMark;
+    p->requests |= kRequestLeaveIce;
   else
-    p->requests &= ~kChangeMark;
+    p->requests &= ~kRequestLeaveIce;
 }
 
 void Team::ApplyUnitChoice(std::int32_t choice) {
@@ -551,8 +549,8 @@ void Team::PrepareUnitsForFaceoff() {
 
 void Team::SendGoalieOff() {
   Player* g = on_ice[kGoalieSlot];
-  if (g == nullptr || g->GetRole() != kGoalieRole || (g->requests & kChangeMark) != 0) return;
-  g->requests |= kChangeMark;
+  if (g == nullptr || g->GetRole() != kGoalieRole || (g->requests & kRequestLeaveIce) != 0) return;
+  g->requests |= kRequestLeaveIce;
   std::uint32_t reason = 0;
   if (opponent != nullptr && opponent->penalties.pendingMinors > 0)
     reason = 1;
@@ -567,12 +565,12 @@ void Team::SendGoalieOff() {
 void Team::RecallGoalie() {
   if (Player* p = on_ice[kGoalieSlot]) {
     if (p->GetRole() != kGoalieRole)
-      p->requests |= kChangeMark;
+      p->requests |= kRequestLeaveIce;
     else if (p->roster_index == lineup[42])
-      p->requests &= ~kChangeMark;
+      p->requests &= ~kRequestLeaveIce;
   } else {
     PutSkaterInGoalieSlot();
-    if (Player* q = on_ice[kGoalieSlot]) q->requests |= kChangeMark;
+    if (Player* q = on_ice[kGoalieSlot]) q->requests |= kRequestLeaveIce;
   }
   delayed_pull = 0;
 }
@@ -609,7 +607,7 @@ void Team::KeepOneForward() {
     p->target_x = ToFixed(-4500);
     p->target_y = ToFixed(end_flag == 1 ? k * 400 + 2700 : k * 400 - 100);
   }
-  p->requests |= kMovingToTarget;
+  p->requests |= kRequestGoToFaceoff;
 }
 
 }  // namespace game

@@ -17,7 +17,6 @@ std::int32_t g_PenaltyBoxCount[2] = {};
 
 namespace {
 
-constexpr std::uint32_t kMovingToTarget = 0x1000000;
 constexpr std::uint8_t kSideMark = 128;
 
 // Infraction number to penalty code; -1 marks the two that a random bit decides.
@@ -155,7 +154,7 @@ void Team::MarkPenalizedPlayer(std::int32_t side_mark, std::int32_t n) {
     if (seen++ != n) continue;
     const std::int32_t r = entry & 127;
     for (Player* p : on_ice) {
-      if (p != nullptr && p->roster_index == r) p->requests |= kMovingToTarget;
+      if (p != nullptr && p->roster_index == r) p->requests |= kRequestGoToFaceoff;
     }
     return;
   }

@@ -22,7 +22,6 @@ void Team::AgeTouches() {}
 void Team::SetStoppageFlags() {}
 void Team::StopSkatersForFight() {}
 void Team::GiveControllerToSlot(std::int32_t) {}
-void Team::DefenceSkateBackwards() {}
 void Team::GoalieCommandForIcing() {}
 void Team::SetFormationHeadings() {}
 

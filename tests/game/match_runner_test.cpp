@@ -81,7 +81,8 @@ std::vector<LoggedEvent> ParseEvents(const std::string& text) {
       else if (key == "type") words >> e.type;
       else if (key == "team") words >> e.team;
       else if (key == "flags") words >> e.flags;
-      else if (key.rfind("w9=", 0) == 0) e.w9 = std::stoll(key.substr(3));
+      else if (key.rfind("w9=", 0) == 0 || key.rfind("w9:", 0) == 0)
+        e.w9 = std::stoll(key.substr(key.find('=') + 1));
     }
     out.push_back(e);
   }

@@ -323,8 +323,8 @@ TEST_F(PlayerRatings, SpeedLimitsFollowDifficultyFatigueAndTheAction) {
       {2, 0, true, false, false, 3696108, 3145624, 819175, 884709},
       {1, 4000, false, false, false, 2974483, 2974483, 619175, 668709},
       {2, 8191, true, false, false, 2772165, 2359290, 409625, 442395},
-      // Other difficulty values leave the limits as they were (the burst still follows).
-      {7, 4000, false, false, false, 1, 2, 619175, 668709},
+      // Larger difficulty values (from a hand-edited settings file) play as the hardest.
+      {7, 4000, false, false, false, 3244909, 3336964, 619175, 668709},
       // An injured player leaving: 3/4 and 1/2 of the base speeds, bursts untouched.
       {1, 4000, false, true, false, 2315058, 1317601, 3, 4},
       // The faceoff action: the base speed, nothing else.
@@ -1044,7 +1044,6 @@ TEST_F(PlayerAnimDispatch, EveryFamilyReachesItsHandler) {
       {K::kShot, "OnShotAnim"},
       {K::kPass, "OnPassAnim"},
       {K::kFaceoff, "OnFaceoffAnim"},
-      {K::kTurn, "OnTurnAnim"},
   };
   Player* p = At(RatedSkater(), 0, 1, 0, 0, 256);
   for (const Row& r : rows) {
@@ -1064,7 +1063,12 @@ TEST_F(PlayerAnimDispatch, EveryFamilyReachesItsHandler) {
     p->OnAnimEvent(kind, 1);
     EXPECT_EQ(game::g_LastAnimHandlerStub.name, nullptr);
   }
-  EXPECT_EQ(std::size(rows) + 2, static_cast<std::size_t>(game::kAnimEventKindCount));
+  // The turn family's handler is built: its end turns a skater round into backward skating.
+  p->SetAnimState(game::AC_SKATE_180_LEFT, 0, 1, 1.0f);
+  const game::AnimEventFunctor turn{K::kTurn, p};
+  turn.Fire(1);
+  EXPECT_EQ(p->current_action, game::AC_SKATE_BACKWARDS);
+  EXPECT_EQ(std::size(rows) + 3, static_cast<std::size_t>(game::kAnimEventKindCount));
 }
 
 TEST_F(PlayerAnimDispatch, AClipsEndFiresTheHandlerThroughTheController) {

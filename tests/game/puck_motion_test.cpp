@@ -393,12 +393,13 @@ TEST_F(PuckMotion, RuleStepKeepsTheCarriersBlueLineCode) {
   const Row rows[] = {{0, 5, 5}, {3, 5, 3}, {3, 2, 2}, {1, 0, 0}};
   for (const Row& r : rows) {
     puck().blue_line_code = r.before;
-    p->blue_line_crossing = r.crossing;
+    p->requests &= ~game::kRequestScripted;
+    if (r.crossing != 0) p->RequestScripted(48 + r.crossing);
     puck().RuleStep();
     EXPECT_EQ(puck().blue_line_code, r.after);
   }
   // Without a carrier it is kept while a team controls the puck.
-  p->blue_line_crossing = 3;
+  p->RequestScripted(51);
   puck().RuleStep();
   puck().SetCarrier(nullptr, nullptr);
   puck().RuleStep();

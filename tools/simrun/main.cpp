@@ -21,7 +21,11 @@ constexpr const char* kUsage =
     "  --cues         the presentation's cues: the skate-out starts, held faceoffs are released\n"
     "  --line-change  0 one line plays throughout, 1 (default) lines change, 2 automatic changes\n"
     "  --ai-trace     after each frame, a line per computer skater the play script ran for:\n"
-    "                 frame, side, slot, role, puck zone and the behaviour chosen\n";
+    "                 frame, side, slot, role, puck zone and the behaviour chosen; then a line per\n"
+    "                 on-ice player: frame, side, slot, his action this frame, request word (hex),\n"
+    "                 motion class and speed (whole units a tick)\n"
+    "  --events FILE  every delivered event, a line each; named payload words show as wN:name=value\n"
+    "  --check        check invariants every frame (clocks, rink, slots, events, no skater in a net)\n";
 
 }  // namespace
 

@@ -23,6 +23,7 @@
 #include "game/game_controller.h"
 #include "game/match_league.h"
 #include "game/match_services.h"
+#include "game/net_outline.h"
 #include "game/object_registry.h"
 #include "game/play_script_file.h"
 #include "game/player.h"
@@ -149,9 +150,34 @@ std::string EventLogLine(int frame, const core::GameEvent& e) {
        << e.param4 << " game_time " << e.game_time << " position " << e.position[0] << ' ' << e.position[1] << ' '
        << e.position[2] << " value " << e.value << " param5 " << e.param5 << " param6 " << e.param6 << " payload";
   const std::uint32_t words = core::EventPayloadSize(e.type) / 4;
-  for (std::uint32_t i = 0; i < words; ++i) line << " w" << i << '=' << game::PayloadWord(e, i);
+  for (std::uint32_t i = 0; i < words; ++i) {
+    line << " w" << i;
+    if (const char* name = core::EventWordName(e.type, i)) line << ':' << name;
+    line << '=' << game::PayloadWord(e, i);
+  }
   line << ' ';
   return line.str();
+}
+
+// Whether a skater stands inside the outline the skaters keep out of around a net:
+// an even count of outline edges crossed by a ray from him toward +x.
+bool InsideNetOutline(const game::Player& p) {
+  const std::int32_t x = game::ToWholeUnits(p.x), y = game::ToWholeUnits(p.y);
+  const std::int32_t net_line = y >= 0 ? game::kNetLineY : -game::kNetLineY;
+  const auto& outline = game::NetOutlineFor(y);
+  // Doubled units relative to the net line: the outline's halves become whole units.
+  const std::int64_t px = x, py = y - net_line;
+  bool inside = false;
+  for (int k = 0; k < game::kNetOutlineEdges; ++k) {
+    const game::NetOutlineEdge& e = outline[static_cast<std::size_t>(k)];
+    const std::int64_t x1 = 2 * e.x1, y1 = 2 * e.y1, x2 = 2 * e.x2, y2 = 2 * e.y2;
+    if ((y1 > py) == (y2 > py)) continue;
+    // The edge's x at the skater's y, compared without division.
+    const std::int64_t lhs = (px - x1) * (y2 - y1);
+    const std::int64_t rhs = (x2 - x1) * (py - y1);
+    if ((y2 > y1) ? lhs < rhs : lhs > rhs) inside = !inside;
+  }
+  return inside;
 }
 
 bool PhaseStepAllowed(int from, int to) {
@@ -404,6 +430,17 @@ std::string MatchRunner::Step() {
     line << "\nai frame " << frame_ - 1 << " side " << run.side << " slot " << run.slot << " role " << run.role
          << " zone " << run.puck_zone << " behaviour " << run.behaviour;
   }
+  if (options_.ai_trace) {
+    for (const game::Team* team : game::g_Teams) {
+      if (team == nullptr) continue;
+      for (const game::Player* p : team->on_ice) {
+        if (p == nullptr) continue;
+        line << "\nai frame " << frame_ - 1 << " side " << int{p->side} << " slot " << int{p->slot} << " action "
+             << game::PlayerActionName(p->action) << " requests 0x" << std::hex << p->requests << std::dec << " motion "
+             << p->motion_class << " speed " << game::ToWholeUnits(p->speed);
+      }
+    }
+  }
   return line.str();
 }
 
@@ -478,6 +515,14 @@ void MatchRunner::CheckFrame(int phase_before, std::int32_t period_before, std::
       }
     }
     if (occupied != team->on_ice_count) Fail("on_ice_count differs from the occupied slots");
+  }
+  for (const game::Team* team : game::g_Teams) {
+    if (team == nullptr) continue;
+    for (const game::Player* p : team->on_ice) {
+      if (p != nullptr && !p->IsGoalie() && InsideNetOutline(*p)) {
+        Fail("side " + std::to_string(team->side) + " slot " + std::to_string(p->slot) + " ends the frame in a net");
+      }
+    }
   }
   if (s.unknown_event) {
     Fail("an event type missing from the catalogue was delivered");

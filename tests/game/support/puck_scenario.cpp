@@ -73,10 +73,11 @@ void PuckScenario::ShootAndRelease(game::Player* p, std::int32_t tx, std::int32_
   p->timer2 = 675;
 }
 
+// Heading, facing and speed held as the skater's wishes too, so his move routine keeps
+// him on that course.
 void PuckScenario::Skate(game::Player* p, std::int32_t heading, std::int32_t speed) {
-  p->heading = static_cast<std::uint16_t>(heading & 1023);
-  p->facing = p->heading;
-  p->speed = speed;
+  p->SetHeading(heading);
+  p->speed = p->base_speed = speed;
 }
 
 void PuckScenario::UseRules(std::uint32_t side0_end) {
