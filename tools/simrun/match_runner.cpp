@@ -160,24 +160,20 @@ std::string EventLogLine(int frame, const core::GameEvent& e) {
 }
 
 // Whether a skater stands inside the outline the skaters keep out of around a net:
-// an even count of outline edges crossed by a ray from him toward +x.
+// the outline is convex, so inside means strictly behind every edge, against its
+// outward push.
 bool InsideNetOutline(const game::Player& p) {
   const std::int32_t x = game::ToWholeUnits(p.x), y = game::ToWholeUnits(p.y);
   const std::int32_t net_line = y >= 0 ? game::kNetLineY : -game::kNetLineY;
   const auto& outline = game::NetOutlineFor(y);
   // Doubled units relative to the net line: the outline's halves become whole units.
   const std::int64_t px = x, py = y - net_line;
-  bool inside = false;
   for (int k = 0; k < game::kNetOutlineEdges; ++k) {
     const game::NetOutlineEdge& e = outline[static_cast<std::size_t>(k)];
-    const std::int64_t x1 = 2 * e.x1, y1 = 2 * e.y1, x2 = 2 * e.x2, y2 = 2 * e.y2;
-    if ((y1 > py) == (y2 > py)) continue;
-    // The edge's x at the skater's y, compared without division.
-    const std::int64_t lhs = (px - x1) * (y2 - y1);
-    const std::int64_t rhs = (x2 - x1) * (py - y1);
-    if ((y2 > y1) ? lhs < rhs : lhs > rhs) inside = !inside;
+    const std::int64_t outward = (px - 2 * e.x1) * e.push_x + (py - 2 * e.y1) * e.push_y;
+    if (outward >= 0) return false;
   }
-  return inside;
+  return true;
 }
 
 bool PhaseStepAllowed(int from, int to) {
@@ -437,7 +433,8 @@ std::string MatchRunner::Step() {
         if (p == nullptr) continue;
         line << "\nai frame " << frame_ - 1 << " side " << int{p->side} << " slot " << int{p->slot} << " action "
              << game::PlayerActionName(p->action) << " requests 0x" << std::hex << p->requests << std::dec << " motion "
-             << p->motion_class << " speed " << game::ToWholeUnits(p->speed);
+             << p->motion_class << " speed " << game::ToWholeUnits(p->speed) << " at " << game::ToWholeUnits(p->x) << ' '
+             << game::ToWholeUnits(p->y);
       }
     }
   }
