@@ -116,7 +116,8 @@ int SoundBuffer::Lock(std::uint32_t offset, std::uint32_t bytes, void** region1,
   const std::size_t second = bytes - first;
   if (second && (!region2 || !bytes2)) return kSoundError;
   Staging staging;
-  staging.bytes = std::make_unique<std::uint8_t[]>(bytes);
+  // Not zeroed: the region is copied in at once.
+  staging.bytes.reset(new std::uint8_t[bytes]);
   staging.offset = offset;
   staging.bytes1 = static_cast<std::uint32_t>(first);
   staging.bytes2 = static_cast<std::uint32_t>(second);
@@ -398,6 +399,7 @@ void SoundOutput::RenderFrames(std::uint8_t* out, std::size_t frames) {
     }
     for (int c = 0; c < channels; ++c) {
       meter_.peak[c] = std::max(meter_.peak[c], std::abs(static_cast<int>(v[c])));
+      meter_.sum_squares[c] += static_cast<double>(v[c]) * v[c];
       if (eight_bit) {
         *out++ = static_cast<std::uint8_t>((v[c] >> 8) + 128);
       } else {

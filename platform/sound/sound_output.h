@@ -69,11 +69,12 @@ struct SoundBufferCaps {
   std::uint32_t buffer_bytes = 0;
 };
 
-// What the output has played since it was made: frames mixed and the peak of
-// each channel (the probe prints them).
+// What the output has played since it was made: frames mixed, and the peak and
+// the sum of squares of each channel (the probe prints peak and RMS).
 struct OutputMeter {
   std::uint64_t frames = 0;
   int peak[2] = {0, 0};
+  double sum_squares[2] = {0, 0};
 };
 
 class SoundOutput;

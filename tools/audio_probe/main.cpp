@@ -1,42 +1,67 @@
-// audio_probe: opens the sound output with a given format and plays a generated
-// tone at a chosen volume and pan, through SDL audio or, with --capture, into a
-// WAVE file. Prints the opened format, the frames the output consumed and the
-// peak of each channel.
+// audio_probe: opens the sound output and plays either a generated tone at a
+// chosen volume and pan, or (with --set) an effect of a sound set through the
+// audio library's device and effect player, with the 16 ms sound tick run
+// under the sound lock. Output goes to SDL audio or, with --capture, into a
+// WAVE file. Prints the opened format, the sample's format, the frames the
+// output consumed and the peak and RMS of each channel.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/core_file.h"
+#include "core/data_files.h"
+#include "core/timer_wheel.h"
 #include "platform/sound/sound_output.h"
 #include "platform/sound/wave_file_writer.h"
+#include "tympan/effect_player.h"
+#include "tympan/io_request.h"
+#include "tympan/sound_device.h"
+#include "tympan/sound_voice.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: audio_probe [options]\n"
     "  --tone HZ         tone frequency (default 1000)\n"
-    "  --seconds S       how long to play (default 1)\n"
-    "  --volume V        buffer volume, -10000..0 hundredths of a dB (default 0)\n"
-    "  --pan P           buffer pan, -10000..10000 (default 0)\n"
-    "  --rate HZ         output rate (default 22050)\n"
-    "  --channels N      output channels, 1 or 2 (default 2)\n"
-    "  --bits N          output bits, 8 or 16 (default 16)\n"
+    "  --seconds S       how long to play (default 1; with --set: until the effect ends,\n"
+    "                    2 s for a looping one)\n"
+    "  --volume V        tone: buffer volume, -10000..0 hundredths of a dB (default 0);\n"
+    "                    with --set: effect volume 0..65535 (default 65535)\n"
+    "  --pan P           tone: buffer pan, -10000..10000 (default 0);\n"
+    "                    with --set: effect pan -127..127 (default 0)\n"
+    "  --rate HZ         output rate of the tone (default 22050)\n"
+    "  --channels N      output channels of the tone, 1 or 2 (default 2)\n"
+    "  --bits N          output bits of the tone, 8 or 16 (default 16)\n"
+    "  --set DIR         a sound set's folder (qsgio.wap and its banks)\n"
+    "  --play ID         the sound id to play from the set\n"
+    "  --bank-set ID     the bank set to load (default 0xFFFFFF)\n"
+    "  --spread MS       play the effect as a left/right pair, MS apart\n"
     "  --driver NAME     SDL audio driver (default: SDL's choice)\n"
     "  --capture FILE    render into a WAVE file instead of the sound card\n"
     "  --help            this text\n";
 
 struct Options {
   double tone = 1000;
-  double seconds = 1;
-  int volume = 0;
-  int pan = 0;
+  double seconds = 0;
+  bool volume_given = false;
+  double volume = 0;
+  double pan = 0;
   unsigned rate = 22050;
   unsigned channels = 2;
   unsigned bits = 16;
+  std::string set;
+  bool play_given = false;
+  std::uint32_t play = 0;
+  std::uint32_t bank_set = 0x00FFFFFF;
+  int spread = 0;
   std::string driver;
   std::string capture;
 };
@@ -44,7 +69,11 @@ struct Options {
 bool Number(const char* text, double& out) {
   char* end = nullptr;
   out = std::strtod(text, &end);
-  return end && end != text && *end == '\0' && std::isfinite(out);
+  if (end && end != text && *end == '\0' && std::isfinite(out)) return true;
+  // Ids may be given in hexadecimal.
+  const unsigned long long value = std::strtoull(text, &end, 0);
+  out = static_cast<double>(value);
+  return end && end != text && *end == '\0';
 }
 
 // 0 ok, 1 help, 2 bad command line.
@@ -59,54 +88,87 @@ int Parse(int argc, char** argv, Options& o) {
       o.driver = value;
     } else if (arg == "--capture") {
       o.capture = value;
+    } else if (arg == "--set") {
+      o.set = value;
     } else if (!Number(value, n)) {
       return 2;
     } else if (arg == "--tone" && n > 0 && n < 100000) {
       o.tone = n;
     } else if (arg == "--seconds" && n > 0 && n <= 3600) {
       o.seconds = n;
-    } else if (arg == "--volume" && n >= platform::kVolumeMin && n <= platform::kVolumeMax) {
-      o.volume = static_cast<int>(n);
-    } else if (arg == "--pan" && n >= platform::kPanLeft && n <= platform::kPanRight) {
-      o.pan = static_cast<int>(n);
+    } else if (arg == "--volume") {
+      o.volume = n;
+      o.volume_given = true;
+    } else if (arg == "--pan") {
+      o.pan = n;
     } else if (arg == "--rate" && n >= 4000 && n <= 192000) {
       o.rate = static_cast<unsigned>(n);
     } else if (arg == "--channels" && (n == 1 || n == 2)) {
       o.channels = static_cast<unsigned>(n);
     } else if (arg == "--bits" && (n == 8 || n == 16)) {
       o.bits = static_cast<unsigned>(n);
+    } else if (arg == "--play" && n >= 0 && n <= 0xFFFFFFFF) {
+      o.play = static_cast<std::uint32_t>(n);
+      o.play_given = true;
+    } else if (arg == "--bank-set" && n >= 0 && n <= 0xFFFFFFFF) {
+      o.bank_set = static_cast<std::uint32_t>(n);
+    } else if (arg == "--spread" && n >= -1000 && n <= 1000) {
+      o.spread = static_cast<int>(n);
     } else {
       return 2;
     }
   }
-  return 0;
+  if (o.set.empty() != !o.play_given) return 2;  // --set and --play go together
+  if (o.set.empty()) {
+    if (!o.volume_given) o.volume = 0;
+    return o.volume >= platform::kVolumeMin && o.volume <= platform::kVolumeMax && o.pan >= platform::kPanLeft &&
+                   o.pan <= platform::kPanRight
+               ? 0
+               : 2;
+  }
+  if (!o.volume_given) o.volume = 65535;
+  return o.volume >= 0 && o.volume <= 65535 && o.pan >= -127 && o.pan <= 127 ? 0 : 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Options o;
-  switch (Parse(argc, argv, o)) {
-    case 1:
-      std::fputs(kUsage, stdout);
-      return 0;
-    case 2:
-      std::fputs(kUsage, stderr);
-      return 2;
-  }
-  std::unique_ptr<platform::AudioSink> sink;
-  platform::CaptureSink* capture = nullptr;
-  platform::SdlAudioSink* sdl = nullptr;
+std::unique_ptr<platform::AudioSink> MakeSink(const Options& o, platform::CaptureSink** capture,
+                                              platform::SdlAudioSink** sdl) {
   if (!o.capture.empty()) {
     auto c = std::make_unique<platform::CaptureSink>();
-    capture = c.get();
-    sink = std::move(c);
-  } else {
-    auto s = std::make_unique<platform::SdlAudioSink>(o.driver);
-    sdl = s.get();
-    sink = std::move(s);
+    *capture = c.get();
+    return c;
   }
-  auto output = platform::SoundOutput::Create(std::move(sink));
+  auto s = std::make_unique<platform::SdlAudioSink>(o.driver);
+  *sdl = s.get();
+  return s;
+}
+
+void PrintMeter(platform::SoundOutput& output, unsigned channels) {
+  const platform::OutputMeter meter = output.Meter();
+  std::printf("frames: %llu\n", static_cast<unsigned long long>(meter.frames));
+  std::printf("peak left: %d\n", meter.peak[0]);
+  if (channels == 2) std::printf("peak right: %d\n", meter.peak[1]);
+  const char* names[2] = {"left", "right"};
+  for (unsigned c = 0; c < channels && meter.frames > 0; ++c) {
+    const double rms = std::sqrt(meter.sum_squares[c] / static_cast<double>(meter.frames));
+    if (rms > 0) {
+      std::printf("rms %s: %.1f dBFS\n", names[c], 20.0 * std::log10(rms / 32768.0));
+    } else {
+      std::printf("rms %s: silent\n", names[c]);
+    }
+  }
+}
+
+bool SaveCapture(const std::string& path, const platform::WaveFormat& format, const std::vector<std::uint8_t>& pcm) {
+  std::string error;
+  if (platform::WriteWaveFile(path, format, pcm, platform::WaveEncoding::kPcm, &error)) return true;
+  std::fprintf(stderr, "audio_probe: %s\n", error.c_str());
+  return false;
+}
+
+int PlayTone(const Options& o) {
+  platform::CaptureSink* capture = nullptr;
+  platform::SdlAudioSink* sdl = nullptr;
+  auto output = platform::SoundOutput::Create(MakeSink(o, &capture, &sdl));
   if (!output) {
     std::fprintf(stderr, "audio_probe: the sound output does not open\n");
     return 1;
@@ -141,29 +203,148 @@ int main(int argc, char** argv) {
     out[2 * i + 1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
   }
   buffer->Unlock(region, bytes, nullptr, 0);
-  buffer->SetVolume(o.volume);
-  buffer->SetPan(o.pan);
+  buffer->SetVolume(static_cast<int>(o.volume));
+  buffer->SetPan(static_cast<int>(o.pan));
   buffer->Play(platform::kPlayLooping);
 
-  const auto total = static_cast<std::size_t>(std::llround(o.seconds * format.samples_per_sec));
+  const double seconds = o.seconds > 0 ? o.seconds : 1.0;
+  const auto total = static_cast<std::size_t>(std::llround(seconds * format.samples_per_sec));
   if (capture) {
     std::vector<std::uint8_t> pcm;
     for (std::size_t done = 0; done < total; done += 512) {
       const auto block = capture->Render(std::min<std::size_t>(512, total - done));
       pcm.insert(pcm.end(), block.begin(), block.end());
     }
-    std::string error;
-    if (!platform::WriteWaveFile(o.capture, format, pcm, platform::WaveEncoding::kPcm, &error)) {
-      std::fprintf(stderr, "audio_probe: %s\n", error.c_str());
-      return 1;
-    }
+    if (!SaveCapture(o.capture, format, pcm)) return 1;
   } else {
-    std::this_thread::sleep_for(std::chrono::duration<double>(o.seconds));
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     output->SetActive(false);
   }
-  const platform::OutputMeter meter = output->Meter();
-  std::printf("frames: %llu\n", static_cast<unsigned long long>(meter.frames));
-  std::printf("peak left: %d\n", meter.peak[0]);
-  if (format.channels == 2) std::printf("peak right: %d\n", meter.peak[1]);
+  PrintMeter(*output, format.channels);
   return 0;
+}
+
+// Names the first file of the set that is missing, else says the set is bad.
+void ReportSetFailure(const std::filesystem::path& dir, const char* file) {
+  std::error_code ec;
+  if (!std::filesystem::exists(dir / file, ec)) {
+    std::fprintf(stderr, "audio_probe: %s: missing\n", (dir / file).string().c_str());
+  } else {
+    std::fprintf(stderr, "audio_probe: %s: not a usable sound file\n", (dir / file).string().c_str());
+  }
+}
+
+int PlayEffect(const Options& o) {
+  namespace fs = std::filesystem;
+  const fs::path dir(o.set);
+  // The set's files are found in its folder.
+  core::DataFileLocator::RecordStartup(dir.string(), "");
+  core::InitFileSystem();
+
+  platform::CaptureSink* capture = nullptr;
+  platform::SdlAudioSink* sdl = nullptr;
+  tympan::SoundDevice device;
+  if (device.Init(0, MakeSink(o, &capture, &sdl)) != 0) {
+    std::fprintf(stderr, "audio_probe: the sound output does not open%s%s\n", sdl ? ": " : "",
+                 sdl ? sdl->LastError().c_str() : "");
+    return 1;
+  }
+  std::unique_lock lock(core::g_SoundLock);
+  tympan::IoRequest request;
+  request.operation = tympan::kIoOpen;
+  request.name = "qsgio.wap";
+  if (device.LoadSoundFile(&request) != 0 || !device.general_renderer) {
+    ReportSetFailure(dir, "qsgio.wap");
+    return 1;
+  }
+  tympan::EffectPlayer player(device);
+  if (device.LoadBankSet(o.bank_set, "") != 0) {
+    // The first bank that is missing, else the first the device refused.
+    std::string named;
+    for (std::uint32_t level = 0; level < tympan::kBankLevels && ((o.bank_set >> (24 - 8 * level)) & 0xFF) != 0xFF;
+         ++level) {
+      const std::string name = tympan::SoundDevice::BankFileName(o.bank_set, level);
+      std::error_code ec;
+      if (named.empty()) named = name;
+      if (!fs::exists(dir / name, ec)) {
+        named = name;
+        break;
+      }
+    }
+    ReportSetFailure(dir, named.c_str());
+    return 1;
+  }
+  const tympan::Sample* sample = device.FindSample(o.play);
+  if (!sample) {
+    std::fprintf(stderr, "audio_probe: %s has no sound %u\n", o.set.c_str(), o.play);
+    return 1;
+  }
+  const platform::WaveFormat& f = sample->format;
+  std::printf("output: %s, %u Hz, %u channels, %u bits\n", device.output()->sink()->Name(),
+              device.output_format.samples_per_sec, device.output_format.channels,
+              device.output_format.bits_per_sample);
+  std::printf("sample %u: %u Hz, %u channels, %u bits, %u bytes%s%s\n", o.play, f.samples_per_sec, f.channels,
+              f.bits_per_sample, sample->data_size, sample->loop ? ", looping" : "",
+              sample->not_resident ? ", not resident" : "");
+  tympan::SoundVoice* voice = player.CreateVoice(o.play);
+  if (!voice) {
+    std::fprintf(stderr, "audio_probe: no voice is free for sound %u\n", o.play);
+    return 1;
+  }
+  voice->SetVolumePan(static_cast<std::uint16_t>(o.volume), static_cast<std::int8_t>(o.pan));
+  voice->stereo_spread = o.spread;
+  player.PlayVoice(voice);
+  lock.unlock();
+
+  // The sound tick every 16 ms: the device's renderers, then the player.
+  const double limit = o.seconds > 0 ? o.seconds : (sample->loop ? 2.0 : 60.0);
+  const std::uint32_t rate = device.output_format.samples_per_sec;
+  std::vector<std::uint8_t> pcm;
+  std::uint64_t rendered = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (std::uint64_t tick = 1;; ++tick) {
+    bool playing;
+    {
+      std::lock_guard guard(core::g_SoundLock);
+      device.Update();
+      player.Service();
+      playing = player.voices.head() != nullptr;
+    }
+    const double elapsed = std::min(static_cast<double>(tick) * 0.016, limit);
+    if (capture) {
+      const auto due = static_cast<std::uint64_t>(std::llround(elapsed * rate));
+      const auto block = capture->Render(static_cast<std::size_t>(due - rendered));
+      rendered = due;
+      pcm.insert(pcm.end(), block.begin(), block.end());
+    } else {
+      std::this_thread::sleep_until(start + std::chrono::duration<double>(elapsed));
+    }
+    if (!playing || elapsed >= limit) break;
+  }
+  if (capture) {
+    if (!SaveCapture(o.capture, device.output_format, pcm)) return 1;
+  } else {
+    // What the sound card still holds plays out before the output closes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    device.output()->SetActive(false);
+  }
+  PrintMeter(*device.output(), device.output_format.channels);
+  std::lock_guard guard(core::g_SoundLock);
+  device.Release();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  switch (Parse(argc, argv, o)) {
+    case 1:
+      std::fputs(kUsage, stdout);
+      return 0;
+    case 2:
+      std::fputs(kUsage, stderr);
+      return 2;
+  }
+  return o.set.empty() ? PlayTone(o) : PlayEffect(o);
 }
