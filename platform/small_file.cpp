@@ -1,6 +1,7 @@
 #include "platform/small_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,6 +50,39 @@ bool ReadSmallFile(const std::string& path, std::size_t max_bytes, std::string* 
     }
     if (n == 0) break;
     out->append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return true;
+}
+
+bool ReadRegularFile(const std::string& path, bool follow_link, std::vector<char>* out, std::string* error) {
+  // Opened without blocking, so a FIFO with no writer cannot hold the caller; the
+  // type is checked on the open descriptor, so nothing can be swapped in between.
+  const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW);
+  const int fd = open(path.c_str(), flags);
+  if (fd < 0) {
+    if (error) *error = errno == ELOOP ? "a link" : std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (error) *error = "not a regular file";
+    close(fd);
+    return false;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  out->clear();
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      if (error) *error = std::strerror(errno);
+      close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    out->insert(out->end(), buffer, buffer + n);
   }
   close(fd);
   return true;

@@ -1,10 +1,12 @@
 #pragma once
 // Small files the program keeps beside its settings (the display-start guard). A
 // symbolic link at the path is never followed, so the file cannot be made to point at
-// something else.
+// something else. Also the whole-file read of data files, which refuses anything but a
+// regular file before reading a byte.
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -15,5 +17,9 @@ bool WriteSmallFile(const std::string& path, std::string_view data, std::string*
 // Reads at most `max_bytes` from the start of the file, without following a link.
 // False when the file is missing, a link or unreadable.
 bool ReadSmallFile(const std::string& path, std::size_t max_bytes, std::string* out);
+// Reads the whole file into `out`. Only a regular file is read: a FIFO, device, socket
+// or folder is refused without waiting on it, and a link too when `follow_link` is
+// false. False, with the reason in `error`, when the file is refused or unreadable.
+bool ReadRegularFile(const std::string& path, bool follow_link, std::vector<char>* out, std::string* error);
 
 }  // namespace platform

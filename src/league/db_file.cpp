@@ -8,6 +8,7 @@
 
 #include "core/str.h"
 #include "platform/log.h"
+#include "platform/small_file.h"
 
 namespace league {
 
@@ -33,18 +34,6 @@ class FileSink : public DbSink {
  private:
   std::FILE* file_;
 };
-
-bool ReadWholeFile(const std::string& path, std::vector<char>& out) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  out.clear();
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.insert(out.end(), buffer, buffer + n);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
-}
 
 // A byte that cannot stand inside a text field: separators, line ends, and the bytes
 // whose complements are CR, LF and zero.
@@ -72,6 +61,8 @@ DbFile::~DbFile() { CloseIfOpen(); }
 
 void DbFile::SetSinkFactory(DbSinkFactory factory) { sinkFactory_ = std::move(factory); }
 
+void DbFile::SetSourceFactory(DbSourceFactory factory) { sourceFactory_ = std::move(factory); }
+
 int DbFile::OpenDbFile(int reserved, int mode, DbFileKind kind, std::string_view name) {
   if (reserved != 0 || mode < 0 || mode > 2) return kDbBadArguments;
   const std::string path = paths_.Resolve(name);
@@ -84,20 +75,20 @@ int DbFile::OpenDbFile(int reserved, int mode, DbFileKind kind, std::string_view
   readPos_ = 0;
   writeFailed_ = false;
   if (mode == 0) {
-    // A save is read only from a file of the saves folder itself, never through a link.
-    std::error_code linkError;
-    if (kind != DbFileKind::kDatabase &&
-        std::filesystem::symlink_status(path, linkError).type() == std::filesystem::file_type::symlink) {
-      platform::LogF("League save %s is a link and was not read", path.c_str());
-      return kDbCannotOpen;
-    }
-    if (!ReadWholeFile(path, content_)) {
-      platform::LogF("Cannot open league file %s", path.c_str());
+    // Only a regular file is read: a FIFO or device named like a save would block the
+    // loader or feed it without end. A save is read from the saves folder itself, never
+    // through a link.
+    std::string why;
+    const bool read = sourceFactory_ ? sourceFactory_(path, content_, &why)
+                                     : platform::ReadRegularFile(path, kind == DbFileKind::kDatabase, &content_, &why);
+    if (!read) {
+      platform::LogF("Cannot open league file %s: %s", path.c_str(), why.c_str());
       content_.clear();
       return kDbCannotOpen;
     }
   } else {
-    if (mode == 2) ReadWholeFile(path, content_);  // a missing file is created
+    std::string why;
+    if (mode == 2 && !platform::ReadRegularFile(path, true, &content_, &why)) content_.clear();  // created anew
     tmpPath_ = path + ".tmp";
     sink_ = sinkFactory_ ? sinkFactory_(tmpPath_) : OpenFileSink(tmpPath_);
     if (!sink_) {
@@ -339,11 +330,25 @@ void DbFile::FormatRecordLine(const std::uint8_t* record, int tableId) {
   if (const RecordLayout* layout = LayoutForTableId(tableId)) FormatFields(*layout, record);
 }
 
-int DbFile::ReadTable(RecordTable& table) {
+int DbFile::ReadTable(RecordTable& table) { return ReadRecords(table, true); }
+
+int DbFile::ReadSection(RecordTable& table) {
+  const int status = ReadRecords(table, false);
+  if (status != kDbOk) return status;
+  return endedAtMarker_ ? kDbOk : kDbEndOfData;
+}
+
+bool DbFile::AtEndOfData() const {
+  for (std::size_t i = readPos_; i < input_.size(); ++i)
+    if (input_[i] != '\r' && input_[i] != '\n') return false;
+  return true;
+}
+
+int DbFile::ReadRecords(RecordTable& table, bool logFull) {
   while (ReadLine() == kDbOk) {
     std::uint8_t* record = table.AppendZeroed();
     if (!record) {
-      platform::LogF("League file %s: table full at %d records", path_.c_str(), table.GetCapacity());
+      if (logFull) platform::LogF("League file %s: table full at %d records", path_.c_str(), table.GetCapacity());
       return kDbTableFull;
     }
     ComplementLine();

@@ -53,6 +53,10 @@ using DbSinkFactory = std::function<std::unique_ptr<DbSink>(const std::string& p
 // path is never written through; a stale regular file there is removed first.
 std::unique_ptr<DbSink> OpenFileSink(const std::string& path);
 
+// Where read files come from: the whole content of the file at `path` into `out`, or
+// false with the reason in `why`. The fuzzer serves its inputs this way, from memory.
+using DbSourceFactory = std::function<bool(const std::string& path, std::vector<char>& out, std::string* why)>;
+
 class DbFile {
  public:
   explicit DbFile(const PathResolver& paths);
@@ -63,6 +67,8 @@ class DbFile {
   // Replaces how write files are opened (tests inject failing sinks); null restores
   // the plain file sink.
   void SetSinkFactory(DbSinkFactory factory);
+  // Replaces how files are read; null restores reading regular files from disk.
+  void SetSourceFactory(DbSourceFactory factory);
 
   // mode 0 read, 1 write (created or truncated), 2 read and append.
   int OpenDbFile(int reserved, int mode, DbFileKind kind, std::string_view name);
@@ -104,6 +110,13 @@ class DbFile {
 
   // Tables.
   int ReadTable(RecordTable& table);
+  // One section of a save: the table's records and its end marker. 1; 8 when the file
+  // ends before the marker; 11 when the records overflow the table. Nothing is logged:
+  // the caller names the section when it refuses the file.
+  int ReadSection(RecordTable& table);
+  // True when nothing but line ends is left to read: a save holds no bytes after its
+  // last section.
+  bool AtEndOfData() const;
   int ReadHistoryLines(SkaterHistoryTable& table);
   int ReadGoalieHistoryLines(GoalieHistoryTable& table);
   int WriteTable(const RecordTable& table);
@@ -120,6 +133,7 @@ class DbFile {
   int DeleteSave(std::string_view name);
 
  private:
+  int ReadRecords(RecordTable& table, bool logFull);
   template <class Line>
   int ReadHistory(RecordTable& table, const RecordLayout& layout);
   int WriteRecords(const RecordTable& table, bool createdOnly, int createdFieldIndex, int alsoFieldIndex = -1);
@@ -127,6 +141,7 @@ class DbFile {
 
   const PathResolver& paths_;
   DbSinkFactory sinkFactory_;
+  DbSourceFactory sourceFactory_;
   bool open_ = false;
   std::uint8_t mode_ = 0;
   DbFileKind kind_ = DbFileKind::kDatabase;

@@ -92,7 +92,7 @@ GoalieRecord* GoalieTable::CreateCustomGoalie(const GoalieRecord& source) {
   g->Set(GoalieRecord::playerId, id);
   for (GoalieRecord::Field f : {GoalieRecord::secondNumber, GoalieRecord::draftRound, GoalieRecord::draftOverall,
                                 GoalieRecord::draftKind, GoalieRecord::seasonEligible, GoalieRecord::F3,
-                                GoalieRecord::flag46, GoalieRecord::D1, GoalieRecord::value38})
+                                GoalieRecord::flag46, GoalieRecord::D1, GoalieRecord::goalieStyle})
     g->Set(f, 0);
   g->Set(GoalieRecord::created, 1);
   g->Set(GoalieRecord::position, 6);

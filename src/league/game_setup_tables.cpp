@@ -59,10 +59,13 @@ void FillGameGoalie(GameGoalie& e, const GoalieRecord& m, bool home) {
   e.SetText(GameGoalie::lastName, m.Text(GoalieRecord::lastName));
   e.SetText(GameGoalie::shortFirstName, m.Text(GoalieRecord::shortFirstName));
   const std::pair<GameGoalie::Field, GoalieRecord::Field> raw[] = {
-      {GameGoalie::G1, GoalieRecord::G1}, {GameGoalie::G6, GoalieRecord::G6},
-      {GameGoalie::G2, GoalieRecord::G2}, {GameGoalie::G3, GoalieRecord::G3},
-      {GameGoalie::G4, GoalieRecord::G4}, {GameGoalie::G5, GoalieRecord::G5},
-      {GameGoalie::value38, GoalieRecord::value38},
+      {GameGoalie::G1, GoalieRecord::G1},
+      {GameGoalie::G6, GoalieRecord::G6},
+      {GameGoalie::G2, GoalieRecord::G2},
+      {GameGoalie::G3, GoalieRecord::G3},
+      {GameGoalie::G4, GoalieRecord::G4},
+      {GameGoalie::G5, GoalieRecord::G5},
+      {GameGoalie::goalieStyle, GoalieRecord::goalieStyle},
   };
   for (const auto& [to, from] : raw) e.SetRaw(to, m.GetRaw(from));
   std::uint32_t flags = 0;

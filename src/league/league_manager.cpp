@@ -36,18 +36,6 @@ void ResetHeader(SeasonHeader& h, bool keepMask) {
   if (keepMask) h.Set(SeasonHeader::userTeamMask, mask);
 }
 
-std::unique_ptr<RecordTable> NewTable(int tableId, int capacity) {
-  std::unique_ptr<RecordTable> t = NewTableForId(tableId);
-  t->Create(capacity);
-  return t;
-}
-
-int ReadSection(DbFile& db, RecordTable& t) {
-  const int s = db.ReadTable(t);
-  if (s != kDbOk) return s;
-  return db.EndedAtMarker() ? kDbOk : kDbEndOfData;
-}
-
 // sched.dat as the default season needs it: every record of a listed team, sorted by
 // day, each team 82 times.
 bool IsDefaultSchedule(const ScheduleTable& s, std::span<const std::int32_t> teams) {
@@ -242,81 +230,83 @@ int LeagueManager::StartSeason(int g, int n, std::span<const std::int32_t, 33> l
 }
 
 int LeagueManager::LoadSeason(std::string_view fileName) {
-  if (league_.mode != LeagueMode::kDatabaseLoaded) return kDbWrongMode;
+  if (league_.mode != LeagueMode::kDatabaseLoaded)
+    return RefuseLoad(fileName, kDbWrongMode, "a season loads only between competitions");
   auto* skaters = league_.Get<SkaterTable>(slot::kSkaters);
   auto* goalies = league_.Get<GoalieTable>(slot::kGoalies);
   auto* teams = league_.Get<TeamTable>(slot::kTeams);
-  if (!skaters || !goalies || !teams) return kDbAbsent;
+  if (!skaters || !goalies || !teams) return RefuseLoad(fileName, kDbAbsent, "the league has no players loaded");
   std::string_view suffix;
   for (std::string_view s : {kSeasonSuffix, kPlayoffSuffix, kTournamentSuffix, kHead2HeadSuffix})
     if (SaveName::ForLoad(fileName, s)) suffix = s;
   const std::optional<SaveName> file = SaveName::ForLoad(fileName, suffix);
-  if (suffix.empty() || !file) return kDbBadArguments;
+  if (suffix.empty() || !file) return RefuseLoad(fileName, kDbBadArguments, "not a season save name");
   int status = db_.OpenDbFile(0, 0, DbFileKind::kSeasonSave, file->DbName());
-  if (status != kDbOk) return status;
+  if (status != kDbOk) return status;  // the file layer logged why
   // Phase 1: every section into a table of its own, each sized only after the header
   // passed its check.
   struct Closer {
     DbFile& db;
     ~Closer() { db.CloseIfOpen(); }
   } closer{db_};
-  std::unique_ptr<RecordTable> header = NewTable(SeasonHeader::kTableId, 2);
-  status = ReadSection(db_, *header);
-  if (status != kDbOk) return status;
-  if (header->GetCount() != 1) return kDbTableFull;
-  const SeasonHeader& h = *static_cast<SeasonHeaderTable*>(header.get())->GetRecord(0);
+  std::string why;
+  std::unique_ptr<RecordTable> header[1] = {NewTableForId(SeasonHeader::kTableId, 2)};
+  status = ReadSaveSections(db_, header, 1, &why);
+  if (status != kDbOk) return RefuseLoad(fileName, status, why);
+  if (header[0]->GetCount() != 1)
+    return RefuseLoad(fileName, kDbTableFull, "the season header section does not hold exactly one header");
+  const SeasonHeader& h = *static_cast<SeasonHeaderTable*>(header[0].get())->GetRecord(0);
   const int g = h.Get(SeasonHeader::gameType), n = h.Get(SeasonHeader::seriesLength);
   std::array<std::int32_t, 32> ids{};
   for (int i = 0; i < 32; ++i) ids[static_cast<std::size_t>(i)] = h.TeamAt(i);
-  if (CheckSeasonHeader(league_, g, n, ids, true) != kDbOk) return kDbTableFull;
+  if (CheckSeasonHeader(league_, g, n, ids, true) != kDbOk)
+    return RefuseLoad(fileName, kDbTableFull, "the season header's game type, length or teams do not fit this league");
   const int teamCount = core::TeamCountForGameType(g);
   const bool sameTeam = g == 3 && ids[1] == 60;
-  std::unique_ptr<RecordTable> copies[4] = {NewTable(RosterSlot::kTableId, capacity::kSeasonSkaterRosterSlots),
-                                            NewTable(RosterSlot::kTableId, capacity::kSeasonGoalieRosterSlots),
-                                            NewTable(LineSlot::kTableId, capacity::kSeasonSkaterLineSlots),
-                                            NewTable(LineSlot::kTableId, capacity::kSeasonGoalieLineSlots)};
-  for (auto& t : copies)
-    if (status == kDbOk) status = ReadSection(db_, *t);
-  std::unique_ptr<RecordTable> fileSkaters =
-      NewTable(SkaterRecord::kTableId, capacity::kCreatedSkaters + capacity::kSameTeamDuplicateSkaters);
-  std::unique_ptr<RecordTable> fileGoalies =
-      NewTable(GoalieRecord::kTableId, capacity::kCreatedGoalies + capacity::kSameTeamDuplicateGoalies);
-  if (status == kDbOk) status = ReadSection(db_, *fileSkaters);
-  if (status == kDbOk) status = ReadSection(db_, *fileGoalies);
-  if (status != kDbOk) return status;
+  std::unique_ptr<RecordTable> copies[4] = {NewTableForId(RosterSlot::kTableId, capacity::kSeasonSkaterRosterSlots),
+                                            NewTableForId(RosterSlot::kTableId, capacity::kSeasonGoalieRosterSlots),
+                                            NewTableForId(LineSlot::kTableId, capacity::kSeasonSkaterLineSlots),
+                                            NewTableForId(LineSlot::kTableId, capacity::kSeasonGoalieLineSlots)};
+  std::unique_ptr<RecordTable> players[2] = {
+      NewTableForId(SkaterRecord::kTableId, capacity::kCreatedSkaters + capacity::kSameTeamDuplicateSkaters),
+      NewTableForId(GoalieRecord::kTableId, capacity::kCreatedGoalies + capacity::kSameTeamDuplicateGoalies)};
+  status = ReadSaveSections(db_, copies, 2, &why);
+  if (status == kDbOk) status = ReadSaveSections(db_, players, 6, &why);
+  if (status != kDbOk) return RefuseLoad(fileName, status, why);
+  RecordTable& fileSkaters = *players[0];
+  RecordTable& fileGoalies = *players[1];
   auto* roster25 = static_cast<RosterSlotTable*>(copies[0].get());
   auto* roster27 = static_cast<RosterSlotTable*>(copies[1].get());
   // The masters after the prune, counted without pruning.
   const int keptSkaters = CountSkatersKeptOnLoad(*skaters, *roster25, g, ids);
   const int keptGoalies = CountGoaliesKeptOnLoad(*goalies, *roster27, g, ids);
   std::unique_ptr<RecordTable> rest[6] = {
-      NewTable(CoachRecord::kTableId, teamCount),
-      NewTable(SkaterSeasonLine::kTableId, keptSkaters + capacity::kSeasonExtraSkaters),
-      NewTable(GoalieSeasonLine::kTableId, keptGoalies + capacity::kSeasonExtraGoalies),
-      NewTable(TeamSpecialTeams::kTableId, teamCount),
-      NewTable(SeasonInjury::kTableId, capacity::kSeasonInjuries),
-      NewTable(ScheduleRecord::kTableId, ScheduleLength(g, n)),
+      NewTableForId(CoachRecord::kTableId, teamCount),
+      NewTableForId(SkaterSeasonLine::kTableId, keptSkaters + capacity::kSeasonExtraSkaters),
+      NewTableForId(GoalieSeasonLine::kTableId, keptGoalies + capacity::kSeasonExtraGoalies),
+      NewTableForId(TeamSpecialTeams::kTableId, teamCount),
+      NewTableForId(SeasonInjury::kTableId, capacity::kSeasonInjuries),
+      NewTableForId(ScheduleRecord::kTableId, ScheduleLength(g, n)),
   };
-  for (auto& t : rest)
-    if (status == kDbOk) status = ReadSection(db_, *t);
-  if (status != kDbOk) return status;
+  status = ReadSaveSections(db_, rest, 8, &why);
+  if (status != kDbOk) return RefuseLoad(fileName, status, why);
+  if (!db_.AtEndOfData()) return RefuseLoad(fileName, kDbTableFull, "bytes follow the last section");
   SavedTables saved;
   saved.skaterRoster = roster25;
   saved.goalieRoster = roster27;
   saved.skaterLines = static_cast<LineSlotTable*>(copies[2].get());
   saved.goalieLines = static_cast<LineSlotTable*>(copies[3].get());
-  saved.skaters = static_cast<SkaterTable*>(fileSkaters.get());
-  saved.goalies = static_cast<GoalieTable*>(fileGoalies.get());
+  saved.skaters = static_cast<SkaterTable*>(&fileSkaters);
+  saved.goalies = static_cast<GoalieTable*>(&fileGoalies);
   saved.duplicatesAllowed = sameTeam;
   saved.team60Allowed = sameTeam;
-  status = CheckSavedTables(league_, saved);
-  if (status != kDbOk) return status;
-  if (keptSkaters + fileSkaters->GetCount() > skaters->GetCapacity() ||
-      keptGoalies + fileGoalies->GetCount() > goalies->GetCapacity() ||
+  status = CheckSavedTables(league_, saved, &why);
+  if (status != kDbOk) return RefuseLoad(fileName, status, why);
+  if (keptSkaters + fileSkaters.GetCount() > skaters->GetCapacity() ||
+      keptGoalies + fileGoalies.GetCount() > goalies->GetCapacity() ||
       (sameTeam && teams->GetCount() >= teams->GetCapacity()))
-    return kDbTableFull;
-  status = db_.CloseDbFile();
-  if (status != kDbOk) return status;
+    return RefuseLoad(fileName, kDbTableFull, "its players do not fit beside the database's");
+  db_.CloseDbFile();
 
   // Phase 2: nothing below can fail.
   PruneSkatersOnLoad(*skaters, *roster25, g, ids);
@@ -324,7 +314,7 @@ int LeagueManager::LoadSeason(std::string_view fileName) {
   DisableOtherTeams(*teams, g, ids);
   for (const SkaterRecord& r : *saved.skaters) *skaters->Append() = r;
   for (const GoalieRecord& r : *saved.goalies) *goalies->Append() = r;
-  league_.SetSlot(slot::kSeasonHeader, std::move(header));
+  league_.SetSlot(slot::kSeasonHeader, std::move(header[0]));
   const int copySlots[4] = {slot::kSeasonSkaterRosterSlots, slot::kSeasonGoalieRosterSlots,
                             slot::kSeasonSkaterLineSlots, slot::kSeasonGoalieLineSlots};
   for (int i = 0; i < 4; ++i) league_.SetSlot(copySlots[i], std::move(copies[i]));

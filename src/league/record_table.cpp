@@ -118,4 +118,10 @@ std::unique_ptr<RecordTable> NewTableForId(int tableId) {
   }
 }
 
+std::unique_ptr<RecordTable> NewTableForId(int tableId, int capacity) {
+  std::unique_ptr<RecordTable> table = NewTableForId(tableId);
+  if (table) table->Create(capacity);
+  return table;
+}
+
 }  // namespace league

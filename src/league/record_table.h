@@ -404,5 +404,7 @@ class RivalryTable : public PairTable<RivalryRecord> {};
 // A new, empty table of the class that holds records of this id (null for ids that
 // name no table).
 std::unique_ptr<RecordTable> NewTableForId(int tableId);
+// The same, created with room for `capacity` records.
+std::unique_ptr<RecordTable> NewTableForId(int tableId, int capacity);
 
 }  // namespace league

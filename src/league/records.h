@@ -63,6 +63,8 @@ namespace league {
   B(created, 48, 3, 26, 1, 0, 0, None) \
   B(jerseyNumber, 49, 1, 18, 7, 0, 0, None)
 
+// goalieStyle (line 38, 0-3): the goalie's style; the game's goalie plays 20 times it
+// as the style group of his save moves.
 #define GLACIER_GOALIE_RECORD(B, T) \
   B(playerId, 1, 0, 12, 12, 0, 0, None) \
   B(seasonEligible, 2, 3, 24, 1, 0, 0, None) \
@@ -101,7 +103,7 @@ namespace league {
   B(goalieFlag4, 35, 34, 4, 1, 0, 0, FlagBool) \
   B(goalieFlag5, 36, 34, 5, 1, 0, 0, FlagBool) \
   B(goalieFlag6, 37, 34, 6, 1, 0, 0, FlagBool) \
-  B(value38, 38, 35, 0, 2, 0, 0, None) \
+  B(goalieStyle, 38, 35, 0, 2, 0, 0, None) \
   B(value45, 39, 3, 19, 2, 0, 0, None) \
   B(flag46, 40, 3, 25, 1, 0, 0, None) \
   B(secondNumber, 41, 0, 0, 12, 0, 0, None) \
@@ -110,6 +112,8 @@ namespace league {
   B(position, 0, 3, 14, 3, 0, 0, None) \
   B(value25, 0, 2, 14, 7, 0, 0, None)
 
+// tieBreakValue (line 7): a 5-bit team value the design gives no meaning of its own;
+// the standings order reads it as its last tie-breaker.
 #define GLACIER_TEAM_RECORD(B, T) \
   B(teamId, 1, 0, 0, 6, 0, 0, None) \
   B(locationId, 2, 0, 14, 8, 0, 0, None) \
@@ -117,7 +121,7 @@ namespace league {
   T(cityName, 4, 8, 20) \
   T(nickname, 5, 28, 17) \
   T(abbreviation, 6, 45, 4) \
-  B(value7, 7, 0, 22, 5, 0, 0, None) \
+  B(tieBreakValue, 7, 0, 22, 5, 0, 0, None) \
   T(shortText, 8, 49, 11) \
   B(teamValue1, 9, 1, 0, 7, 0, 0, None) \
   B(teamValue2, 10, 1, 7, 7, 0, 0, None) \
@@ -300,6 +304,9 @@ namespace league {
   B(notNeeded, 11, 1, 9, 1, 0, 0, InverseFlag)
 
 #define GLACIER_TEAM_LIST_BYTE(B, n, w, b) B(teamList##n, 10 + n, w, b, 8, 0, 0, None)
+// number1, number2, number6 (lines 1, 2, 6): numbers the design gives no meaning. A new
+// season or playoff sets them to 0, nothing reads them, and a save carries them as
+// they are.
 #define GLACIER_SEASON_HEADER(B, T) \
   B(number1, 1, 2, 0, 16, 0, 0, None) \
   B(number2, 2, 2, 24, 5, 0, 0, None) \
@@ -479,7 +486,7 @@ namespace league {
   B(G3, 0, 15, 6, 6, 0, 40, None) \
   B(G4, 0, 15, 12, 6, 0, 40, None) \
   B(G5, 0, 15, 18, 6, 0, 40, None) \
-  B(value38, 0, 15, 24, 2, 0, 0, None) \
+  B(goalieStyle, 0, 15, 24, 2, 0, 0, None) \
   B(goalieFlags, 0, 16, 0, 7, 0, 0, None)
 
 #define GLACIER_GAME_SKATER_HISTORY(B, T) \

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "league/season_tables.h"
+#include "platform/log.h"
 
 namespace league {
 
@@ -122,19 +123,6 @@ int ListSaves(const PathResolver& paths, std::span<SaveEntry> out, int listingKi
 
 namespace {
 
-std::unique_ptr<RecordTable> NewTable(int tableId, int capacity) {
-  std::unique_ptr<RecordTable> t = NewTableForId(tableId);
-  t->Create(capacity);
-  return t;
-}
-
-// One section: 1, 8 when the file ends before its end marker, 11 when it overflows.
-int ReadSection(DbFile& db, RecordTable& t) {
-  const int s = db.ReadTable(t);
-  if (s != kDbOk) return s;
-  return db.EndedAtMarker() ? kDbOk : kDbEndOfData;
-}
-
 void StoreSaveName(League& league, std::string_view name) {
   if (SeasonHeader* h = league.GetSeasonHeader()) h->SetText(SeasonHeader::saveName, name.substr(0, 9));
 }
@@ -146,8 +134,13 @@ T* As(const std::unique_ptr<RecordTable>& t) {
 
 }  // namespace
 
-int CheckSavedTables(const League& league, const SavedTables& t) {
-  if (!t.skaterLines || !t.goalieLines || !t.skaterRoster || !t.goalieRoster) return kDbTableFull;
+int CheckSavedTables(const League& league, const SavedTables& t, std::string* why) {
+  const auto refuse = [why](std::string reason) {
+    if (why) *why = std::move(reason);
+    return kDbTableFull;
+  };
+  if (!t.skaterLines || !t.goalieLines || !t.skaterRoster || !t.goalieRoster)
+    return refuse("a slot section is missing");
   // The file's players: flagged, in range and each id once.
   std::set<int> ids;
   const auto* dbSkaters = league.Get<SkaterTable>(slot::kSkaters);
@@ -157,25 +150,29 @@ int CheckSavedTables(const League& league, const SavedTables& t) {
     const bool asDuplicate = t.duplicatesAllowed && duplicate && id >= dupLo && id <= dupHi;
     return (asCreated || asDuplicate) && ids.insert(id).second;
   };
+  const auto badPlayer = [&](const char* kind, int id) {
+    return refuse(std::string(kind) + " " + std::to_string(id) +
+                  " is not a created player of its range, or is listed twice");
+  };
   if (t.skaters)
     for (const SkaterRecord& s : *t.skaters)
       if (!fileOk(s.Get(SkaterRecord::playerId), s.Get(SkaterRecord::created), s.Get(SkaterRecord::flag46), 3650, 3799,
                   3500, 3599))
-        return kDbTableFull;
+        return badPlayer("skater", s.Get(SkaterRecord::playerId));
   if (t.goalies)
     for (const GoalieRecord& g : *t.goalies)
       if (!fileOk(g.Get(GoalieRecord::playerId), g.Get(GoalieRecord::created), g.Get(GoalieRecord::flag46), 3900, 3949,
                   3600, 3649))
-        return kDbTableFull;
+        return badPlayer("goalie", g.Get(GoalieRecord::playerId));
   // A database player with a file player's id would be named twice.
   if (dbSkaters)
     for (const SkaterRecord& s : *dbSkaters)
       if (!s.Get(SkaterRecord::created) && !s.Get(SkaterRecord::flag46) && ids.count(s.Get(SkaterRecord::playerId)))
-        return kDbTableFull;
+        return badPlayer("skater", s.Get(SkaterRecord::playerId));
   if (dbGoalies)
     for (const GoalieRecord& g : *dbGoalies)
       if (!g.Get(GoalieRecord::created) && !g.Get(GoalieRecord::flag46) && ids.count(g.Get(GoalieRecord::playerId)))
-        return kDbTableFull;
+        return badPlayer("goalie", g.Get(GoalieRecord::playerId));
 
   auto exists = [&](int id, bool goalie) {
     if (goalie) {
@@ -191,13 +188,16 @@ int CheckSavedTables(const League& league, const SavedTables& t) {
   auto teamOk = [&](int team) {
     return (teams && const_cast<TeamTable*>(teams)->FindByTeam(team)) || (t.team60Allowed && team == 60);
   };
+  const auto badTeam = [&](int team) {
+    return refuse("a slot names team " + std::to_string(team) + ", which does not exist");
+  };
   std::bitset<64> withLines;
   for (const RosterSlotTable* r : {t.skaterRoster, t.goalieRoster})
     for (const RosterSlot& s : *r)
-      if (!teamOk(s.Get(RosterSlot::teamId))) return kDbTableFull;
+      if (!teamOk(s.Get(RosterSlot::teamId))) return badTeam(s.Get(RosterSlot::teamId));
   for (const LineSlotTable* l : {t.skaterLines, t.goalieLines})
     for (const LineSlot& s : *l) {
-      if (!teamOk(s.Get(LineSlot::teamId))) return kDbTableFull;
+      if (!teamOk(s.Get(LineSlot::teamId))) return badTeam(s.Get(LineSlot::teamId));
       withLines.set(static_cast<std::size_t>(s.Get(LineSlot::teamId)));
     }
   for (std::size_t team = 0; team < withLines.size(); ++team) {
@@ -214,8 +214,30 @@ int CheckSavedTables(const League& league, const SavedTables& t) {
         ++dressed;
       }
       const bool ok = goalie ? dressed >= 2 && dressed <= 3 : dressed >= 18 && dressed <= 27;
-      if (!ok) return kDbTableFull;
+      if (!ok)
+        return refuse("team " + std::to_string(team) + " dresses " + std::to_string(dressed) +
+                      (goalie ? " goalies, not 2 to 3" : " skaters, not 18 to 27"));
     }
+  }
+  return kDbOk;
+}
+
+int RefuseLoad(std::string_view fileName, int status, std::string_view reason) {
+  platform::LogF("League save %.*s not loaded: %.*s", static_cast<int>(fileName.size()), fileName.data(),
+                 static_cast<int>(reason.size()), reason.data());
+  return status;
+}
+
+int ReadSaveSections(DbFile& db, std::span<const std::unique_ptr<RecordTable>> sections, int firstNumber,
+                     std::string* why) {
+  int number = firstNumber;
+  for (const std::unique_ptr<RecordTable>& t : sections) {
+    const int status = db.ReadSection(*t);
+    if (status == kDbEndOfData) *why = "the file ends inside section " + std::to_string(number);
+    if (status == kDbTableFull)
+      *why = "section " + std::to_string(number) + " holds more than " + std::to_string(t->GetCapacity()) + " records";
+    if (status != kDbOk) return status;
+    ++number;
   }
   return kDbOk;
 }
@@ -240,18 +262,21 @@ int WriteSettingsSave(DbFile& db, std::string_view name, const core::GameSetup& 
 
 int LoadUsers(League& league, DbFile& db, std::string_view fileName) {
   const std::optional<SaveName> file = SaveName::ForLoad(fileName, kUserSuffix);
-  if (!file) return kDbBadArguments;
+  if (!file) return RefuseLoad(fileName, kDbBadArguments, "not a user profiles file name");
   int status = db.OpenDbFile(0, 0, DbFileKind::kUserProfiles, file->DbName());
-  if (status != kDbOk) return status;
-  std::unique_ptr<RecordTable> users = NewTable(UserProfile::kTableId, capacity::kUserProfiles);
-  status = ReadSection(db, *users);
+  if (status != kDbOk) return status;  // the file layer logged why
+  std::unique_ptr<RecordTable> users[1] = {NewTableForId(UserProfile::kTableId, capacity::kUserProfiles)};
+  std::string why;
+  status = ReadSaveSections(db, users, 1, &why);
+  const bool trailing = status == kDbOk && !db.AtEndOfData();
   db.CloseDbFile();
-  if (status != kDbOk) return status;
-  for (const UserProfile& u : *As<UserProfileTable>(users)) {
+  if (status != kDbOk) return RefuseLoad(fileName, status, why);
+  if (trailing) return RefuseLoad(fileName, kDbTableFull, "bytes follow the last section");
+  for (const UserProfile& u : *As<UserProfileTable>(users[0])) {
     const FieldDesc& f = UserProfile::Describe(UserProfile::userName);
-    if (!std::memchr(u.bytes + f.at, 0, f.width)) return kDbTableFull;
+    if (!std::memchr(u.bytes + f.at, 0, f.width)) return RefuseLoad(fileName, kDbTableFull, "a user name has no end");
   }
-  league.SetSlot(slot::kUserProfiles, std::move(users));
+  league.SetSlot(slot::kUserProfiles, std::move(users[0]));
   return kDbOk;
 }
 
@@ -296,28 +321,31 @@ int SaveRoster(League& league, DbFile& db, std::string_view name) {
 }
 
 int LoadRoster(League& league, DbFile& db, std::string_view fileName) {
-  if (league.mode != LeagueMode::kDatabaseLoaded) return kDbWrongMode;
+  if (league.mode != LeagueMode::kDatabaseLoaded)
+    return RefuseLoad(fileName, kDbWrongMode, "a roster loads only between competitions");
   const std::optional<SaveName> file = SaveName::ForLoad(fileName, kRosterSuffix);
-  if (!file) return kDbBadArguments;
+  if (!file) return RefuseLoad(fileName, kDbBadArguments, "not a roster save name");
   auto* skaters = league.Get<SkaterTable>(slot::kSkaters);
   auto* goalies = league.Get<GoalieTable>(slot::kGoalies);
-  if (!skaters || !goalies) return kDbAbsent;
+  if (!skaters || !goalies) return RefuseLoad(fileName, kDbAbsent, "the league has no players loaded");
   int status = db.OpenDbFile(0, 0, DbFileKind::kRosterSave, file->DbName());
-  if (status != kDbOk) return status;
+  if (status != kDbOk) return status;  // the file layer logged why
   // Phase 1: every section into a table of its own.
   std::unique_ptr<RecordTable> sections[7] = {
-      NewTable(LineSlot::kTableId, capacity::kSkaterLineSlots),
-      NewTable(LineSlot::kTableId, capacity::kGoalieLineSlots),
-      NewTable(RosterSlot::kTableId, capacity::kSkaterRosterSlots),
-      NewTable(RosterSlot::kTableId, capacity::kGoalieRosterSlots),
-      NewTable(CoachRecord::kTableId, capacity::kCoaches),
-      NewTable(SkaterRecord::kTableId, capacity::kCreatedSkaters),
-      NewTable(GoalieRecord::kTableId, capacity::kCreatedGoalies),
+      NewTableForId(LineSlot::kTableId, capacity::kSkaterLineSlots),
+      NewTableForId(LineSlot::kTableId, capacity::kGoalieLineSlots),
+      NewTableForId(RosterSlot::kTableId, capacity::kSkaterRosterSlots),
+      NewTableForId(RosterSlot::kTableId, capacity::kGoalieRosterSlots),
+      NewTableForId(CoachRecord::kTableId, capacity::kCoaches),
+      NewTableForId(SkaterRecord::kTableId, capacity::kCreatedSkaters),
+      NewTableForId(GoalieRecord::kTableId, capacity::kCreatedGoalies),
   };
-  for (auto& t : sections)
-    if (status == kDbOk) status = ReadSection(db, *t);
+  std::string why;
+  status = ReadSaveSections(db, sections, 1, &why);
+  const bool trailing = status == kDbOk && !db.AtEndOfData();
   db.CloseDbFile();
-  if (status != kDbOk) return status;
+  if (status != kDbOk) return RefuseLoad(fileName, status, why);
+  if (trailing) return RefuseLoad(fileName, kDbTableFull, "bytes follow the last section");
   SavedTables saved;
   saved.skaterLines = As<LineSlotTable>(sections[0]);
   saved.goalieLines = As<LineSlotTable>(sections[1]);
@@ -325,8 +353,8 @@ int LoadRoster(League& league, DbFile& db, std::string_view fileName) {
   saved.goalieRoster = As<RosterSlotTable>(sections[3]);
   saved.skaters = As<SkaterTable>(sections[5]);
   saved.goalies = As<GoalieTable>(sections[6]);
-  status = CheckSavedTables(league, saved);
-  if (status != kDbOk) return status;
+  status = CheckSavedTables(league, saved, &why);
+  if (status != kDbOk) return RefuseLoad(fileName, status, why);
   const auto countDatabase = [](const auto& table, auto createdField) {
     int n = 0;
     for (const auto& r : table) n += r.Get(createdField) ? 0 : 1;
@@ -334,7 +362,7 @@ int LoadRoster(League& league, DbFile& db, std::string_view fileName) {
   };
   if (countDatabase(*skaters, SkaterRecord::created) + sections[5]->GetCount() > skaters->GetCapacity() ||
       countDatabase(*goalies, GoalieRecord::created) + sections[6]->GetCount() > goalies->GetCapacity())
-    return kDbTableFull;
+    return RefuseLoad(fileName, kDbTableFull, "its players do not fit beside the database's");
   // Phase 2: nothing below can fail.
   for (int i = 0; i < 5; ++i) league.SetSlot(kRosterSlots[i], std::move(sections[i]));
   RemoveCreatedSkaters(*skaters);
@@ -355,7 +383,7 @@ int ReloadDatabaseRosters(League& league, DbFile& db) {
     for (const DatabaseFile& d : kDatabaseFiles)
       if (d.slot == n) f = &d;
     std::unique_ptr<RecordTable> t =
-        NewTable(f->tableId, n == slot::kTeams ? capacity::kTeamsInMemory : f->capacity);
+        NewTableForId(f->tableId, n == slot::kTeams ? capacity::kTeamsInMemory : f->capacity);
     int status = db.OpenDbFile(0, 0, DbFileKind::kDatabase, std::string("database\\") + f->name);
     if (status != kDbOk) return status;
     status = db.ReadTable(*t);

@@ -6,6 +6,7 @@
 // failed write leaves the previous save as it was.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -74,12 +75,22 @@ struct SavedTables {
   bool duplicatesAllowed = false;  // a season of a team against itself
   bool team60Allowed = false;
 };
-// 1 when the tables keep the limits a loaded save must keep, else 11: created
-// players flagged and in their id ranges (duplicates 3500-3599/3600-3649 where
-// allowed), no id twice, slots naming existing teams, and every team with slots
-// dressing 18-27 skaters and 2-3 goalies who exist in the league's database players
-// or the file.
-int CheckSavedTables(const League& league, const SavedTables& t);
+// 1 when the tables keep the limits a loaded save must keep, else 11 with the first
+// fault in `why`: created players flagged and in their id ranges (duplicates
+// 3500-3599/3600-3649 where allowed), no id twice, slots naming existing teams, and
+// every team with slots dressing 18-27 skaters and 2-3 goalies who exist in the
+// league's database players or the file.
+int CheckSavedTables(const League& league, const SavedTables& t, std::string* why = nullptr);
+
+// Every refused load says so in one log line naming the file and the reason
+// ("League save <file> not loaded: <reason>"); returns the status. A file that cannot
+// be opened is logged by the file layer instead.
+int RefuseLoad(std::string_view fileName, int status, std::string_view reason);
+// Reads the save's next sections in order, numbered from `firstNumber` for the
+// reason: 1, or the first section's failure (8 the file ends inside it, 11 it
+// overflows) with the reason in `why`.
+int ReadSaveSections(DbFile& db, std::span<const std::unique_ptr<RecordTable>> sections, int firstNumber,
+                     std::string* why);
 
 int WriteSettingsSave(DbFile& db, std::string_view name, std::span<const std::int32_t, kSettingsWords> words);
 // The settings save of the game options record: its settings image, one line.

@@ -421,7 +421,7 @@ int League::BetterInStandings(int a, int b) const {
   if (auto* teams = Get<TeamTable>(slot::kTeams)) {
     const TeamRecord* ta = teams->FindByTeam(a);
     const TeamRecord* tb = teams->FindByTeam(b);
-    const int va = ta ? ta->Get(TeamRecord::value7) : 0, vb = tb ? tb->Get(TeamRecord::value7) : 0;
+    const int va = ta ? ta->Get(TeamRecord::tieBreakValue) : 0, vb = tb ? tb->Get(TeamRecord::tieBreakValue) : 0;
     if (va != vb) return va > vb ? a : b;
   }
   return a;

@@ -131,7 +131,7 @@ TEST_F(LeagueMatchSource, GameRecordsAgreeWithTheLeaguesAccessors) {
       {R::R4, GameSkater::R4, GameGoalie::G4},
       {R::R5, GameSkater::R5, GameGoalie::G5},
       {R::R6, GameSkater::R6, -1},
-      {R::value38, -1, GameGoalie::value38},
+      {R::value38, -1, GameGoalie::goalieStyle},
       {R::R8, GameSkater::R8, -1},
       {R::R9, GameSkater::R9, -1},
       {R::D4, GameSkater::D4, -1},

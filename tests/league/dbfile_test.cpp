@@ -6,6 +6,8 @@
 #include <cstring>
 #include <numeric>
 
+#include <sys/stat.h>
+
 #include "league/db_file.h"
 #include "league/records.h"
 #include "platform/log.h"
@@ -173,6 +175,40 @@ TEST_F(dbfile, MissingFileGivesNineAnEmptyTableAndOneLogLine) {
   EXPECT_EQ(db_.CloseDbFile(), kDbNotOpen);
   EXPECT_EQ(t.GetCount(), 0);
   EXPECT_EQ(log.CountContaining("nothere.dat"), 1);
+}
+
+// Anything but a regular file is refused at once with one log line: a FIFO with no
+// writer would hold the loader for ever, a device would feed it without end.
+TEST_F(dbfile, OnlyARegularFileIsRead) {
+  const std::filesystem::path fifo = dir_.path() / "saves" / "Pipe_GCH_Season";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink(fifo, Database("pipe.dat"));
+  std::filesystem::create_symlink("/dev/zero", Database("zero.dat"));
+  std::filesystem::create_directory(Database("folder.dat"));
+  WriteFile(Database("real.dat"), "");
+  std::filesystem::create_symlink(Database("real.dat"), dir_.path() / "saves" / "Link_GCH_Season");
+  struct Row {
+    const char* name;
+    DbFileKind kind;
+    const char* reason;
+  };
+  const Row rows[] = {
+      {"saves\\Pipe_GCH_Season", DbFileKind::kSeasonSave, "not a regular file"},
+      {"database\\pipe.dat", DbFileKind::kDatabase, "not a regular file"},
+      {"database\\zero.dat", DbFileKind::kDatabase, "not a regular file"},
+      {"database\\folder.dat", DbFileKind::kDatabase, "not a regular file"},
+      {"saves\\Link_GCH_Season", DbFileKind::kSeasonSave, "a link"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    platform::LogCapture log;
+    EXPECT_EQ(db_.OpenDbFile(0, 0, row.kind, row.name), kDbCannotOpen);
+    EXPECT_FALSE(db_.IsOpen());
+    EXPECT_EQ(log.CountContaining(row.reason), 1) << log.Text();
+  }
+  // A database file may be reached through a link to a regular file.
+  std::filesystem::create_symlink(Database("real.dat"), Database("linked.dat"));
+  EXPECT_EQ(db_.OpenDbFile(0, 0, DbFileKind::kDatabase, "database\\linked.dat"), kDbOk);
 }
 
 TEST_F(dbfile, BadOpenArguments) {

@@ -12,6 +12,7 @@
 #include "league/saves.h"
 #include "league/season_tables.h"
 #include "league/synthetic_league.h"
+#include "platform/log.h"
 #include "test_support.h"
 
 namespace league {
@@ -146,8 +147,21 @@ TEST(Saves, UserProfilesRoundTrip) {
   const fs::path file = dir.path() / "saves" / "UsersStats_GCH_User";
   const std::string whole = league_test::ReadFile(file);
   league_test::WriteFile(file, whole.substr(0, whole.size() - 4));
-  EXPECT_EQ(LoadUsers(l, db, "UsersStats_GCH_User"), kDbEndOfData);
+  {
+    platform::LogCapture log;
+    EXPECT_EQ(LoadUsers(l, db, "UsersStats_GCH_User"), kDbEndOfData);
+    EXPECT_EQ(log.CountContaining("UsersStats_GCH_User not loaded: the file ends inside section 1"), 1) << log.Text();
+  }
   EXPECT_EQ(Bytes(l, {slot::kUserProfiles}), before);
+  league_test::WriteFile(file, whole + "junk");
+  {
+    platform::LogCapture log;
+    EXPECT_NE(LoadUsers(l, db, "UsersStats_GCH_User"), kDbOk);
+    EXPECT_EQ(log.CountContaining("UsersStats_GCH_User not loaded: bytes follow the last section"), 1) << log.Text();
+  }
+  EXPECT_EQ(Bytes(l, {slot::kUserProfiles}), before);
+  league_test::WriteFile(file, whole + "\r\n");  // a blank line at the end is no data
+  EXPECT_EQ(LoadUsers(l, db, "UsersStats_GCH_User"), kDbOk);
 }
 
 TEST(Saves, RosterSaveRoundTripAndItsSections) {
@@ -199,9 +213,13 @@ TEST(Saves, RefusedRosterLoadsChangeNothing) {
   const fs::path bad = dir.path() / "saves" / "Bad_GCH_Roster";
   auto refused = [&](const std::string& content, const char* what) {
     league_test::WriteFile(bad, content);
+    platform::LogCapture log;
     EXPECT_NE(LoadRoster(r.l, db, "Bad_GCH_Roster"), kDbOk) << what;
     EXPECT_EQ(Bytes(r.l, kRosterTables), before) << what;
+    // One line names the file and why.
+    EXPECT_EQ(log.CountContaining("Bad_GCH_Roster not loaded: "), 1) << what << "\n" << log.Text();
   };
+  refused(bytes + std::string(1000, 'x'), "1,000 bytes after the last section");
   // Cut after every line but the last.
   std::string prefix;
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {

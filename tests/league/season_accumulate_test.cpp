@@ -129,6 +129,24 @@ TEST_F(SeasonAccumulate, GoalieDecisionsAndShutouts) {
   }
 }
 
+TEST_F(SeasonAccumulate, TimeOnIceRoundsUpToWholeMinutes) {
+  struct Row {
+    int seconds, gamesPlayed, goalieMinutes;
+  };
+  const Row rows[] = {{0, 0, 0}, {1, 1, 1}, {59, 1, 1}, {60, 1, 1}, {61, 1, 2}, {1801, 1, 31}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.seconds);
+    SetUp();
+    SkaterLine(101).Set(SkaterGameLine::iceSeconds, r.seconds);
+    GoalieLine(2001).Set(GoalieGameLine::secondsPlayed, r.seconds);
+    m.AccumulateSkaterLines();
+    m.AccumulateGoalieLines();
+    EXPECT_EQ(Season(101).Get(SkaterSeasonLine::gamesPlayed), r.gamesPlayed);
+    EXPECT_EQ(GoalieSeason(2001).Get(GoalieSeasonLine::gamesPlayed), r.gamesPlayed);
+    EXPECT_EQ(GoalieSeason(2001).Get(GoalieSeasonLine::minutesPlayed), r.goalieMinutes);
+  }
+}
+
 TEST_F(SeasonAccumulate, SpecialTeamsByRoadAndHome) {
   auto* stats = l.Get<TeamGameStatsTable>(slot::kTeamGameStats);
   stats->GetSide(0)->Set(TeamGameStats::powerPlayOpportunities, 4);
@@ -265,6 +283,21 @@ TEST_F(SeasonAccumulate, UsersOnBothSidesAndTheExtraLines) {
   EXPECT_EQ(extra.Word(2), 4);
   EXPECT_EQ(extra.GamesPlayed(), 0);
   EXPECT_EQ(profiles->FindByName("U0")->Word(2), 0);  // the new profile started at zero
+}
+
+TEST_F(SeasonAccumulate, AGameWinnerCountsAsAnOvertimeWinnerOnlyAfterRegulation) {
+  for (const auto& [period, overtimeWinners] : std::vector<std::array<int, 2>>{{1, 0}, {3, 0}, {4, 1}}) {
+    SCOPED_TRACE(period);
+    SetUp();
+    core::GameSetup setup;
+    setup.controller_slots[0].team_side = 0;  // home
+    l.Get<UserGameLineTable>(slot::kUserGameLines)->GetRecord(0)->SetText(UserGameLine::userName, "U0");
+    Goal(1, period, 201, 0, 0, 0);
+    m.AccumulateUserStats(setup);
+    const UserProfile& user = *l.Get<UserProfileTable>(slot::kUserProfiles)->FindByName("U0");
+    EXPECT_EQ(user.Word(12), 1);
+    EXPECT_EQ(user.Word(13), overtimeWinners);
+  }
 }
 
 TEST_F(SeasonAccumulate, APlayerWithoutASeasonLineIsSkipped) {

@@ -14,6 +14,7 @@
 #include "league/schedule.h"
 #include "league/standings.h"
 #include "league/synthetic_league.h"
+#include "platform/log.h"
 #include "test_support.h"
 
 namespace league {
@@ -215,8 +216,11 @@ TEST_F(SeasonBuild, RefusedSavesLeaveTheLeagueAsItWas) {
   const fs::path bad = dir.path() / "saves" / "Bad_GCH_Season";
   auto refused = [&](const std::string& content, const std::string& what) {
     league_test::WriteFile(bad, content);
+    platform::LogCapture log;
     EXPECT_NE(m.LoadSeason("Bad_GCH_Season"), kDbOk) << what;
     EXPECT_EQ(AllBytes(l), before) << what;
+    // One line names the file and why.
+    EXPECT_EQ(log.CountContaining("Bad_GCH_Season not loaded: "), 1) << what << "\n" << log.Text();
   };
   refused(edited(0, 2, "5"), "game type 5");
   refused(edited(0, 2, "1") , "a playoff of the season's length");
@@ -237,6 +241,8 @@ TEST_F(SeasonBuild, RefusedSavesLeaveTheLeagueAsItWas) {
     prefix += line;
     if (static_cast<unsigned char>(line[0]) == 0xBB && prefix.size() < bytes.size()) refused(prefix, "cut");
   }
+  refused(bytes + std::string(1000, 'x'), "1,000 bytes after the last section");
+  refused(bytes + lines[1], "a record line after the last section");
   EXPECT_EQ(l.mode, LeagueMode::kDatabaseLoaded);
   EXPECT_EQ(m.LoadSeason("Good_GCH_Season"), kDbOk);
 }

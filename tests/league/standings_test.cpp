@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "league/schedule.h"
@@ -121,7 +122,7 @@ class StandingsOrder : public testing::Test {
     const std::vector<int> teams = s_.Teams();
     s_.SetHeader(0, 82, teams);
     s_.SetSchedule({});
-    s_.Team(1).Set(TeamRecord::value7, 0);
+    s_.Team(1).Set(TeamRecord::tieBreakValue, 0);
     s_.Standings().SetCount(0);
     for (int id : {0, 1}) {
       TeamSeasonStats* r = s_.Standings().AppendZeroed();
@@ -157,7 +158,7 @@ TEST_F(StandingsOrder, EachRuleDecidesAPairBuiltToDifferOnlyThere) {
                            ScriptedGame{.day = 1, .away = 1, .home = 0, .awayGoals = 2, .homeGoals = 2}});
        }},
       {"7 goals for", [](StandingsOrder& o) { o.Set(1, 10, 5, 2, 31, 26); }},
-      {"8 team value", [](StandingsOrder& o) { o.s_.Team(1).Set(TeamRecord::value7, 9); }},
+      {"8 team value", [](StandingsOrder& o) { o.s_.Team(1).Set(TeamRecord::tieBreakValue, 9); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rule);
@@ -184,6 +185,63 @@ TEST_F(StandingsOrder, SortPutsALaterFullyLevelTeamFirstAndReadsMissingRecordsAs
   s_.league().SortByStandings(mixed);
   EXPECT_EQ(mixed, (std::array<std::int32_t, 4>{1, 0, 6, 5}));
 }
+
+// Each standings figure and the schedule statistic that computes it alone.
+using Member = int (ScheduleTable::*)(int) const;
+struct Figure {
+  TeamSeasonStats::Field field;
+  Member member;
+};
+const Figure kFigures[] = {
+    {TeamSeasonStats::goalsFor, &ScheduleTable::GoalsFor},
+    {TeamSeasonStats::goalsAgainst, &ScheduleTable::GoalsAgainst},
+    {TeamSeasonStats::homeWins, &ScheduleTable::HomeWins},
+    {TeamSeasonStats::homeLosses, &ScheduleTable::HomeLosses},
+    {TeamSeasonStats::homeTies, &ScheduleTable::HomeTies},
+    {TeamSeasonStats::awayWins, &ScheduleTable::AwayWins},
+    {TeamSeasonStats::awayLosses, &ScheduleTable::AwayLosses},
+    {TeamSeasonStats::awayTies, &ScheduleTable::AwayTies},
+    {TeamSeasonStats::lastTenWins, &ScheduleTable::LastTenWins},
+    {TeamSeasonStats::lastTenLosses, &ScheduleTable::LastTenLosses},
+    {TeamSeasonStats::lastTenTies, &ScheduleTable::LastTenTies},
+    {TeamSeasonStats::overtimeWins, &ScheduleTable::OvertimeWins},
+    {TeamSeasonStats::overtimeLosses, &ScheduleTable::OvertimeLosses},
+    {TeamSeasonStats::overtimeTies, &ScheduleTable::OvertimeTies},
+    {TeamSeasonStats::leadAfter1Wins, &ScheduleTable::LeadAfter1Wins},
+    {TeamSeasonStats::leadAfter1Losses, &ScheduleTable::LeadAfter1Losses},
+    {TeamSeasonStats::leadAfter1Ties, &ScheduleTable::LeadAfter1Ties},
+    {TeamSeasonStats::leadAfter2Wins, &ScheduleTable::LeadAfter2Wins},
+    {TeamSeasonStats::leadAfter2Losses, &ScheduleTable::LeadAfter2Losses},
+    {TeamSeasonStats::leadAfter2Ties, &ScheduleTable::LeadAfter2Ties},
+    {TeamSeasonStats::trailAfter1Wins, &ScheduleTable::TrailAfter1Wins},
+    {TeamSeasonStats::trailAfter1Losses, &ScheduleTable::TrailAfter1Losses},
+    {TeamSeasonStats::trailAfter1Ties, &ScheduleTable::TrailAfter1Ties},
+    {TeamSeasonStats::trailAfter2Wins, &ScheduleTable::TrailAfter2Wins},
+    {TeamSeasonStats::trailAfter2Losses, &ScheduleTable::TrailAfter2Losses},
+    {TeamSeasonStats::trailAfter2Ties, &ScheduleTable::TrailAfter2Ties},
+    {TeamSeasonStats::levelAfter1Wins, &ScheduleTable::LevelAfter1Wins},
+    {TeamSeasonStats::levelAfter1Losses, &ScheduleTable::LevelAfter1Losses},
+    {TeamSeasonStats::levelAfter1Ties, &ScheduleTable::LevelAfter1Ties},
+    {TeamSeasonStats::levelAfter2Wins, &ScheduleTable::LevelAfter2Wins},
+    {TeamSeasonStats::levelAfter2Losses, &ScheduleTable::LevelAfter2Losses},
+    {TeamSeasonStats::levelAfter2Ties, &ScheduleTable::LevelAfter2Ties},
+    {TeamSeasonStats::scoredFirstWins, &ScheduleTable::ScoredFirstWins},
+    {TeamSeasonStats::scoredFirstLosses, &ScheduleTable::ScoredFirstLosses},
+    {TeamSeasonStats::scoredFirstTies, &ScheduleTable::ScoredFirstTies},
+    {TeamSeasonStats::opponentFirstWins, &ScheduleTable::OpponentFirstWins},
+    {TeamSeasonStats::opponentFirstLosses, &ScheduleTable::OpponentFirstLosses},
+    {TeamSeasonStats::opponentFirstTies, &ScheduleTable::OpponentFirstTies},
+    {TeamSeasonStats::winsVsWinning, &ScheduleTable::WinsVsWinning},
+    {TeamSeasonStats::lossesVsWinning, &ScheduleTable::LossesVsWinning},
+    {TeamSeasonStats::tiesVsWinning, &ScheduleTable::TiesVsWinning},
+    {TeamSeasonStats::winsVsLosing, &ScheduleTable::WinsVsLosing},
+    {TeamSeasonStats::lossesVsLosing, &ScheduleTable::LossesVsLosing},
+    {TeamSeasonStats::tiesVsLosing, &ScheduleTable::TiesVsLosing},
+    {TeamSeasonStats::longestWinStreak, &ScheduleTable::LongestWinStreak},
+    {TeamSeasonStats::longestLossStreak, &ScheduleTable::LongestLossStreak},
+    {TeamSeasonStats::longestUnbeatenStreak, &ScheduleTable::LongestUnbeatenStreak},
+    {TeamSeasonStats::longestWinlessStreak, &ScheduleTable::LongestWinlessStreak},
+};
 
 // A deterministic season: the game's schedule for 28 teams with scripted results on
 // the first 900 records (random leads, first goals and overtime), the rest open.
@@ -214,68 +272,13 @@ TEST(Standings, EveryBuiltFieldEqualsItsSingleStatisticAndForeignBitsStay) {
   ASSERT_EQ(BuildStandings(s.league(), s.Standings(), t, *s.league().Get<SeasonHeaderTable>(slot::kSeasonHeader)),
             28);
   using S = TeamSeasonStats;
-  using Member = int (ScheduleTable::*)(int) const;
-  struct Figure {
-    S::Field field;
-    Member member;
-  };
-  const Figure figures[] = {
-      {S::goalsFor, &ScheduleTable::GoalsFor},
-      {S::goalsAgainst, &ScheduleTable::GoalsAgainst},
-      {S::homeWins, &ScheduleTable::HomeWins},
-      {S::homeLosses, &ScheduleTable::HomeLosses},
-      {S::homeTies, &ScheduleTable::HomeTies},
-      {S::awayWins, &ScheduleTable::AwayWins},
-      {S::awayLosses, &ScheduleTable::AwayLosses},
-      {S::awayTies, &ScheduleTable::AwayTies},
-      {S::lastTenWins, &ScheduleTable::LastTenWins},
-      {S::lastTenLosses, &ScheduleTable::LastTenLosses},
-      {S::lastTenTies, &ScheduleTable::LastTenTies},
-      {S::overtimeWins, &ScheduleTable::OvertimeWins},
-      {S::overtimeLosses, &ScheduleTable::OvertimeLosses},
-      {S::overtimeTies, &ScheduleTable::OvertimeTies},
-      {S::leadAfter1Wins, &ScheduleTable::LeadAfter1Wins},
-      {S::leadAfter1Losses, &ScheduleTable::LeadAfter1Losses},
-      {S::leadAfter1Ties, &ScheduleTable::LeadAfter1Ties},
-      {S::leadAfter2Wins, &ScheduleTable::LeadAfter2Wins},
-      {S::leadAfter2Losses, &ScheduleTable::LeadAfter2Losses},
-      {S::leadAfter2Ties, &ScheduleTable::LeadAfter2Ties},
-      {S::trailAfter1Wins, &ScheduleTable::TrailAfter1Wins},
-      {S::trailAfter1Losses, &ScheduleTable::TrailAfter1Losses},
-      {S::trailAfter1Ties, &ScheduleTable::TrailAfter1Ties},
-      {S::trailAfter2Wins, &ScheduleTable::TrailAfter2Wins},
-      {S::trailAfter2Losses, &ScheduleTable::TrailAfter2Losses},
-      {S::trailAfter2Ties, &ScheduleTable::TrailAfter2Ties},
-      {S::levelAfter1Wins, &ScheduleTable::LevelAfter1Wins},
-      {S::levelAfter1Losses, &ScheduleTable::LevelAfter1Losses},
-      {S::levelAfter1Ties, &ScheduleTable::LevelAfter1Ties},
-      {S::levelAfter2Wins, &ScheduleTable::LevelAfter2Wins},
-      {S::levelAfter2Losses, &ScheduleTable::LevelAfter2Losses},
-      {S::levelAfter2Ties, &ScheduleTable::LevelAfter2Ties},
-      {S::scoredFirstWins, &ScheduleTable::ScoredFirstWins},
-      {S::scoredFirstLosses, &ScheduleTable::ScoredFirstLosses},
-      {S::scoredFirstTies, &ScheduleTable::ScoredFirstTies},
-      {S::opponentFirstWins, &ScheduleTable::OpponentFirstWins},
-      {S::opponentFirstLosses, &ScheduleTable::OpponentFirstLosses},
-      {S::opponentFirstTies, &ScheduleTable::OpponentFirstTies},
-      {S::winsVsWinning, &ScheduleTable::WinsVsWinning},
-      {S::lossesVsWinning, &ScheduleTable::LossesVsWinning},
-      {S::tiesVsWinning, &ScheduleTable::TiesVsWinning},
-      {S::winsVsLosing, &ScheduleTable::WinsVsLosing},
-      {S::lossesVsLosing, &ScheduleTable::LossesVsLosing},
-      {S::tiesVsLosing, &ScheduleTable::TiesVsLosing},
-      {S::longestWinStreak, &ScheduleTable::LongestWinStreak},
-      {S::longestLossStreak, &ScheduleTable::LongestLossStreak},
-      {S::longestUnbeatenStreak, &ScheduleTable::LongestUnbeatenStreak},
-      {S::longestWinlessStreak, &ScheduleTable::LongestWinlessStreak},
-  };
   int anyLead = 0;
   for (int i = 0; i < 28; ++i) {
     const S& r = *s.Standings().GetRecord(i);
     const int team = s.Teams()[static_cast<std::size_t>(i)];
     SCOPED_TRACE(team);
     ASSERT_EQ(r.Get(S::teamId), team);
-    for (const Figure& f : figures) {
+    for (const Figure& f : kFigures) {
       const std::uint32_t expected = static_cast<std::uint32_t>((t.*f.member)(team)) & S::Describe(f.field).Mask();
       EXPECT_EQ(r.GetRaw(f.field), expected) << S::Describe(f.field).name;
     }
@@ -293,6 +296,178 @@ TEST(Standings, EveryBuiltFieldEqualsItsSingleStatisticAndForeignBitsStay) {
     anyLead += r.Get(S::leadAfter1Wins) + r.Get(S::trailAfter2Losses);
   }
   EXPECT_GT(anyLead, 0);
+}
+
+// Four clubs, six games, the standings worked out by hand. Clubs 0, 1 and 2 share a
+// conference, club 14 is in the other. Clubs 1 and 2 end at exactly .500 (one win, one
+// loss), so games against them count as against a winning team; club 14 runs tie, tie,
+// loss, a winless run whose ties alone make no unbeaten run; the first goal falls to
+// the away side in games 1, 4 and 5 and to the home side in 2 and 6; game 3 is 0-0
+// with the home-first bit set, which names nobody.
+TEST(Standings, AHandWorkedScheduleGivesEveryFigureRowByRow) {
+  SyntheticLeague s;
+  // Leads: -1 the away team ahead, 0 level, 1 the home team ahead.
+  ScheduleTable& t = s.SetSchedule({
+      ScriptedGame{.day = 0, .away = 0, .home = 1, .awayGoals = 2, .homeGoals = 2, .leadAfter1 = 0, .leadAfter2 = -1},
+      ScriptedGame{.day = 1,
+                   .away = 14,
+                   .home = 0,
+                   .awayGoals = 1,
+                   .homeGoals = 1,
+                   .leadAfter1 = 1,
+                   .leadAfter2 = 0,
+                   .homeScoredFirst = true},
+      ScriptedGame{.day = 2, .away = 2, .home = 14, .homeScoredFirst = true},
+      ScriptedGame{.day = 3, .away = 1, .home = 2, .awayGoals = 4, .homeGoals = 1, .leadAfter1 = -1, .leadAfter2 = -1},
+      ScriptedGame{.day = 4,
+                   .away = 14,
+                   .home = 0,
+                   .awayGoals = 2,
+                   .homeGoals = 3,
+                   .overtime = true,
+                   .leadAfter1 = -1,
+                   .leadAfter2 = 0},
+      ScriptedGame{.day = 5,
+                   .away = 2,
+                   .home = 1,
+                   .awayGoals = 3,
+                   .homeGoals = 1,
+                   .leadAfter1 = 1,
+                   .leadAfter2 = -1,
+                   .homeScoredFirst = true},
+  });
+  const std::vector<int> teams = s.Teams();
+  s.SetHeader(0, 82, teams);
+  ASSERT_EQ(BuildStandings(s.league(), s.Standings(), t, *s.league().Get<SeasonHeaderTable>(slot::kSeasonHeader)), 28);
+
+  using S = TeamSeasonStats;
+  struct Row {
+    int team;
+    std::vector<std::pair<S::Field, int>> figures;  // every other figure is 0
+  };
+  const Row rows[] = {
+      {0,
+       {{S::goalsFor, 6},
+        {S::goalsAgainst, 5},
+        {S::homeWins, 1},
+        {S::homeTies, 1},
+        {S::awayTies, 1},
+        {S::lastTenWins, 1},
+        {S::lastTenTies, 2},
+        {S::overtimeWins, 1},
+        {S::leadAfter1Ties, 1},
+        {S::leadAfter2Ties, 1},
+        {S::trailAfter1Wins, 1},
+        {S::levelAfter1Ties, 1},
+        {S::levelAfter2Wins, 1},
+        {S::levelAfter2Ties, 1},
+        {S::scoredFirstTies, 2},
+        {S::opponentFirstWins, 1},
+        {S::tiesVsWinning, 1},
+        {S::winsVsLosing, 1},
+        {S::tiesVsLosing, 1},
+        {S::conferenceTies, 1},
+        {S::longestWinStreak, 1},
+        {S::longestUnbeatenStreak, 3},
+        {S::streakKind, kStreakUnbeaten},
+        {S::streakLength, 3}}},
+      {1, {{S::goalsFor, 7},
+           {S::goalsAgainst, 6},
+           {S::homeLosses, 1},
+           {S::homeTies, 1},
+           {S::awayWins, 1},
+           {S::lastTenWins, 1},
+           {S::lastTenLosses, 1},
+           {S::lastTenTies, 1},
+           {S::leadAfter1Wins, 1},
+           {S::leadAfter1Losses, 1},
+           {S::leadAfter2Wins, 1},
+           {S::trailAfter2Losses, 1},
+           {S::trailAfter2Ties, 1},
+           {S::levelAfter1Ties, 1},
+           {S::scoredFirstWins, 1},
+           {S::scoredFirstLosses, 1},
+           {S::opponentFirstTies, 1},
+           {S::winsVsWinning, 1},
+           {S::lossesVsWinning, 1},
+           {S::tiesVsWinning, 1},
+           {S::conferenceWins, 1},
+           {S::conferenceLosses, 1},
+           {S::conferenceTies, 1},
+           {S::longestWinStreak, 1},
+           {S::longestLossStreak, 1},
+           {S::longestUnbeatenStreak, 2},
+           {S::longestWinlessStreak, 1},
+           {S::streakKind, kStreakLosing},
+           {S::streakLength, 1}}},
+      {2,
+       {{S::goalsFor, 4},
+        {S::goalsAgainst, 5},
+        {S::homeLosses, 1},
+        {S::awayWins, 1},
+        {S::awayTies, 1},
+        {S::lastTenWins, 1},
+        {S::lastTenLosses, 1},
+        {S::lastTenTies, 1},
+        {S::leadAfter2Wins, 1},
+        {S::trailAfter1Wins, 1},
+        {S::trailAfter1Losses, 1},
+        {S::trailAfter2Losses, 1},
+        {S::levelAfter1Ties, 1},
+        {S::levelAfter2Ties, 1},
+        {S::opponentFirstWins, 1},
+        {S::opponentFirstLosses, 1},
+        {S::winsVsWinning, 1},
+        {S::lossesVsWinning, 1},
+        {S::tiesVsLosing, 1},
+        {S::conferenceWins, 1},
+        {S::conferenceLosses, 1},
+        {S::longestWinStreak, 1},
+        {S::longestLossStreak, 1},
+        {S::longestUnbeatenStreak, 1},
+        {S::longestWinlessStreak, 2},
+        {S::streakKind, kStreakWinning},
+        {S::streakLength, 1}}},
+      {14,
+       {{S::goalsFor, 3},
+        {S::goalsAgainst, 4},
+        {S::homeTies, 1},
+        {S::awayLosses, 1},
+        {S::awayTies, 1},
+        {S::lastTenLosses, 1},
+        {S::lastTenTies, 2},
+        {S::overtimeLosses, 1},
+        {S::leadAfter1Losses, 1},
+        {S::trailAfter1Ties, 1},
+        {S::levelAfter1Ties, 1},
+        {S::levelAfter2Losses, 1},
+        {S::levelAfter2Ties, 2},
+        {S::scoredFirstLosses, 1},
+        {S::opponentFirstTies, 1},
+        {S::lossesVsWinning, 1},
+        {S::tiesVsWinning, 2},
+        {S::longestLossStreak, 1},
+        {S::longestWinlessStreak, 3},
+        {S::streakKind, kStreakWinless},
+        {S::streakLength, 3}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.team);
+    const S* r = s.Standings().FindByTeam(row.team);
+    ASSERT_NE(r, nullptr);
+    std::array<int, S::kFieldCount> expected{};
+    expected[S::teamId] = row.team;
+    for (const auto& [field, value] : row.figures) expected[field] = value;
+    for (int f = 0; f < S::kFieldCount; ++f)
+      EXPECT_EQ(r->Get(static_cast<S::Field>(f)), expected[static_cast<std::size_t>(f)])
+          << S::Describe(static_cast<S::Field>(f)).name;
+    // The single statistics agree with the hand-worked figures too.
+    for (const Figure& f : kFigures) EXPECT_EQ((t.*f.member)(row.team), expected[f.field]) << S::Describe(f.field).name;
+    int kind = -1, length = -1;
+    t.CurrentStreak(row.team, kind, length);
+    EXPECT_EQ(kind, expected[S::streakKind]);
+    EXPECT_EQ(length, expected[S::streakLength]);
+  }
 }
 
 TEST(Standings, ConferenceRecordCountsOnlyGamesInsideTheConference) {

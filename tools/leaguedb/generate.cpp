@@ -313,7 +313,7 @@ int LeagueGenerator::NewGoalie(bool eligible, std::set<int>& jerseys) {
       break;
     }
   }
-  g.Set(GoalieRecord::value38, rng_.Below(4));
+  g.Set(GoalieRecord::goalieStyle, rng_.Below(4));
   g.Set(GoalieRecord::value45, rng_.Below(4));
   g.Set(GoalieRecord::secondNumber, rng_.Range(1, 4095));
   int jersey;
@@ -483,7 +483,7 @@ void LeagueGenerator::WriteTeamsAndCoaches() {
     r.SetText(TeamRecord::cityName, city);
     r.SetText(TeamRecord::nickname, nick);
     r.SetText(TeamRecord::abbreviation, abbrev);
-    r.Set(TeamRecord::value7, rng_.Below(32));
+    r.Set(TeamRecord::tieBreakValue, rng_.Below(32));
     r.SetText(TeamRecord::shortText, nick.substr(0, 10));
     r.Set(TeamRecord::teamValue1, rng_.Range(40, 99));
     r.Set(TeamRecord::teamValue2, rng_.Range(40, 99));
