@@ -95,6 +95,7 @@ class EnetLink final : public NetLink {
           event->kind = NetEventKind::kConnect;
           event->peer = id;
           event->data = raw.data;
+          event->address = NetAddress{ntohl(raw.peer->address.host), raw.peer->address.port};
           event->bytes.clear();
           return true;
         }

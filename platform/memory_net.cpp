@@ -55,11 +55,12 @@ struct MemoryEndpoint {
     peers[id] = MemoryPeer{std::move(other), other_id};
     return id;
   }
-  void Post(NetEventKind kind, PeerId peer, std::uint32_t data = 0) {
+  void Post(NetEventKind kind, PeerId peer, std::uint32_t data = 0, NetAddress address = {}) {
     NetEvent event;
     event.kind = kind;
     event.peer = peer;
     event.data = data;
+    event.address = address;
     inbox.push_back(std::move(event));
   }
   // Removes our side of a connection and tells the other side, if it still has it.
@@ -137,8 +138,8 @@ class MemoryLink final : public NetLink {
     PeerId mine = self_->next_id++;
     PeerId theirs = listener->AddPeer(self_, mine);
     self_->peers[mine] = MemoryPeer{listener, theirs};
-    listener->Post(NetEventKind::kConnect, theirs, connect_word);
-    self_->Post(NetEventKind::kConnect, mine);
+    listener->Post(NetEventKind::kConnect, theirs, connect_word, NetAddress{kLoopbackHost, self_->game_port});
+    self_->Post(NetEventKind::kConnect, mine, 0, NetAddress{kLoopbackHost, listener->game_port});
     return mine;
   }
 

@@ -42,6 +42,7 @@ struct NetEvent {
   PeerId peer = 0;
   std::uint8_t channel = 0;
   std::uint32_t data = 0;          // the connect word of a peer that connected
+  NetAddress address;              // where a peer that connected is (connect events)
   std::vector<std::uint8_t> bytes;  // a received packet
 };
 

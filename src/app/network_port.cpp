@@ -49,6 +49,4 @@ void NetworkShellPort::DeleteNetGame() {
   *slot_ = nullptr;
 }
 
-std::uint8_t NetworkShellPort::RoleByte() { return *slot_ ? (*slot_)->role() : 0; }
-
 }  // namespace app

@@ -26,7 +26,6 @@ class NetworkShellPort : public NetworkPort {
   explicit NetworkShellPort(net::NetGame** slot) : slot_(slot) {}
   void CreateNetGame() override;
   void DeleteNetGame() override;
-  std::uint8_t RoleByte() override;
 
  private:
   net::NetGame** slot_;

@@ -104,8 +104,6 @@ class NetworkPort {
   virtual ~NetworkPort() = default;
   virtual void CreateNetGame() {}
   virtual void DeleteNetGame() {}
-  // The network role byte (0 when there is no network game); read on deactivation.
-  virtual std::uint8_t RoleByte() { return 0; }
 };
 
 // Keyboard controllers and the mouse queue.

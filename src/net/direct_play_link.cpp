@@ -112,7 +112,9 @@ std::int32_t DirectPlayLink::Connect(std::uint8_t provider, const char* address,
 std::int32_t DirectPlayLink::Host(const char* session_name, const char* /*password*/, std::uint32_t max_players,
                                   std::uint32_t session_flags) {
   if (mode_ != Mode::kConnected || !transport_) return kDpErrNoConnection;
-  std::size_t peer_limit = std::clamp<std::uint32_t>(max_players, 1, kMaxPeers);
+  // One connection more than the session holds, so a joiner of a full session is told
+  // so rather than left to time out.
+  std::size_t peer_limit = std::clamp<std::uint32_t>(max_players, 1, kMaxPeers) + 1;
   if (!transport_->Listen({options_.bind_host, options_.game_port}, peer_limit)) return kDpErrGeneric;
   if (!transport_->OpenDatagram({options_.bind_host, options_.finder_port})) return kDpErrGeneric;
   max_players_ = max_players;
@@ -402,10 +404,13 @@ bool DirectPlayLink::Pump() {
 void DirectPlayLink::OnConnect(const platform::NetEvent& event) {
   if (mode_ == Mode::kHosting) {
     if ((event.data >> 16) != kConnectMagic) {
+      if (LogAllowed())
+        platform::LogF("Network: the peer at %s is dropped: not this game's connection",
+                       platform::FormatNetAddress(event.address).c_str());
       transport_->Drop(event.peer);
       return;
     }
-    peers_[event.peer] = Peer{0, core::MsClock::Now(), {}};
+    peers_[event.peer] = Peer{0, core::MsClock::Now(), {}, event.address};
     if ((event.data & 0xFFFF) != options_.version) Refuse(event.peer, RefusalReason::kWrongVersion);
     return;
   }
@@ -424,6 +429,9 @@ void DirectPlayLink::OnDisconnect(const platform::NetEvent& event) {
     auto found = peers_.find(event.peer);
     if (found == peers_.end()) return;
     std::uint32_t id = found->second.player_id;
+    if (id && LogAllowed())
+      platform::LogF("Network: player %u at %s left the session", id,
+                     platform::FormatNetAddress(found->second.address).c_str());
     peers_.erase(found);
     if (id) PostSystem(kSystemPlayerDestroyed, id, 0, {});
     return;
@@ -491,6 +499,12 @@ void DirectPlayLink::OnGameMessage(platform::NetEvent& event) {
 }
 
 void DirectPlayLink::Refuse(platform::PeerId peer, RefusalReason reason) {
+  if (LogAllowed()) {
+    const char* why = reason == RefusalReason::kWrongApplication ? "another application"
+                      : reason == RefusalReason::kWrongVersion   ? "another version of the game"
+                                                                 : "the session is full";
+    platform::LogF("Network: a join from %s is refused: %s", PeerAddress(peer).c_str(), why);
+  }
   std::uint8_t refusal[kRefusalSize];
   std::size_t size = WriteRefusal(refusal, options_.version, reason);
   transport_->Send(peer, 1, {refusal, size}, true);
@@ -499,7 +513,7 @@ void DirectPlayLink::Refuse(platform::PeerId peer, RefusalReason reason) {
 }
 
 void DirectPlayLink::DropPeer(platform::PeerId peer, const char* why) {
-  if (LogAllowed()) platform::LogF("Network: a peer %s and is dropped", why);
+  if (LogAllowed()) platform::LogF("Network: the peer at %s %s and is dropped", PeerAddress(peer).c_str(), why);
   auto found = peers_.find(peer);
   std::uint32_t id = found != peers_.end() ? found->second.player_id : 0;
   transport_->Disconnect(peer);
@@ -517,11 +531,21 @@ void DirectPlayLink::PostSystem(std::uint32_t type, std::uint32_t player_id, std
   inbox_.push_back(std::move(message));
 }
 
+std::string DirectPlayLink::PeerAddress(platform::PeerId peer) const {
+  auto found = peers_.find(peer);
+  return found != peers_.end() ? platform::FormatNetAddress(found->second.address) : std::string("an unknown address");
+}
+
+// A peer that misbehaves in a loop must not flood the log: at most a few lines a second.
 bool DirectPlayLink::LogAllowed() {
-  std::uint64_t now = core::MsClock::Now();
-  if (logged_once_ && now - last_log_ms_ < 1000) return false;
-  logged_once_ = true;
-  last_log_ms_ = now;
+  constexpr std::uint32_t kLinesPerSecond = 8;
+  const std::uint64_t now = core::MsClock::Now();
+  if (log_lines_in_window_ == 0 || now - log_window_ms_ >= 1000) {
+    log_window_ms_ = now;
+    log_lines_in_window_ = 0;
+  }
+  if (log_lines_in_window_ >= kLinesPerSecond) return false;
+  ++log_lines_in_window_;
   return true;
 }
 

@@ -140,6 +140,7 @@ class DirectPlayLink {
     std::uint32_t player_id = 0;  // 0 until the hello
     std::uint64_t connected_ms = 0;
     std::string short_name;
+    platform::NetAddress address;  // named in the log lines about the peer
   };
   struct Inbound {
     std::uint32_t from = 0;
@@ -153,6 +154,7 @@ class DirectPlayLink {
   void OnGameMessage(platform::NetEvent& event);
   void Refuse(platform::PeerId peer, RefusalReason reason);
   void DropPeer(platform::PeerId peer, const char* why);
+  std::string PeerAddress(platform::PeerId peer) const;
   void PostSystem(std::uint32_t type, std::uint32_t player_id, std::uint32_t flags, const std::string& name);
   void UpdateOffer();
   void Reset();
@@ -188,8 +190,9 @@ class DirectPlayLink {
   std::deque<Inbound> inbox_;
   std::uint32_t delivered_this_frame_ = 0;
   platform::NetEvent event_;
-  std::uint64_t last_log_ms_ = 0;
-  bool logged_once_ = false;
+  // The log limit: lines logged in the second that began at log_window_ms_.
+  std::uint64_t log_window_ms_ = 0;
+  std::uint32_t log_lines_in_window_ = 0;
 };
 
 }  // namespace net

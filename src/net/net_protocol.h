@@ -24,7 +24,6 @@
 //                                   u8 chosen pair
 //  20    LineChange      down  P    u16 side 0/1; u8 menu column; u8 chosen unit; u8 chosen pair
 //  21    LineEnd         down  P    u16 side 0/1
-//  22-24 Bare22..Bare24  down  P    -
 //  25    Phase           down  P    u8 phase 0-5; phase 4: u16 next period 1-99, else u8 exit state
 //  26    StartPressed    up    G    -
 //  26    StartPressed    down  P    -
@@ -35,10 +34,12 @@
 //  31    Commentary      down  P    12 bytes: the colour-commentary request
 //  32    GameEvent       down  P    the 68-byte event record (type at offset 12, <=220), then
 //                                   exactly the catalogue's payload size for that type
-//  33    Bare33          down  P    -
+//  33    EndMatch        down  P    -  (the client leaves the match, as on 2 and 34)
 //  34    Leave           up    G    u8 n (<=10); n x u8 (remote - 9), 0-9; or the type byte alone
 //  34    Leave           down  P    -
-// Every other type and direction is not a message of that direction and is ignored.
+// Every other type and direction (22-24 among them: reserved, never sent) is not a
+// message of that direction and is ignored. The table of these layouts in
+// net_protocol.cpp drives the decoder, the encoder and the field walk alike.
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -70,9 +71,9 @@ enum class NetMessageType : std::uint8_t {
   kLineProposal = 19,
   kLineChange = 20,
   kLineEnd = 21,
-  kBare22 = 22,
-  kBare23 = 23,
-  kBare24 = 24,
+  kUnused22 = 22,
+  kUnused23 = 23,
+  kUnused24 = 24,
   kPhase = 25,
   kStartPressed = 26,
   kUnused27 = 27,
@@ -81,7 +82,7 @@ enum class NetMessageType : std::uint8_t {
   kChat = 30,
   kCommentary = 31,
   kGameEvent = 32,
-  kBare33 = 33,
+  kEndMatch = 33,
   kLeave = 34,
 };
 inline constexpr std::uint8_t kNetMessageTypeMax = 34;
@@ -179,5 +180,16 @@ bool EncodeNetMessage(const NetMessage& message, NetDirection direction, PacketW
 
 // Decodes a received message into out (reset first) without allocating.
 DecodeResult DecodeNetMessage(std::span<const std::uint8_t> bytes, NetDirection direction, NetMessage& out);
+
+// Each field of a decoded message, in wire order, under its name ("capacity",
+// "entry[1].remote", "fatigue[11]" ...): numbers, texts and byte runs.
+class NetFieldVisitor {
+ public:
+  virtual ~NetFieldVisitor() = default;
+  virtual void Number(std::string_view name, long long value) = 0;
+  virtual void Text(std::string_view name, std::string_view value) = 0;
+  virtual void Bytes(std::string_view name, std::span<const std::uint8_t> value) = 0;
+};
+void VisitNetFields(const NetMessage& message, NetDirection direction, NetFieldVisitor& visitor);
 
 }  // namespace net

@@ -11,13 +11,12 @@ namespace {
 TEST(NetworkPort, TheShellsNetworkGameAnswersTheRoleEverywhere) {
   net::NetGame* slot = nullptr;
   NetworkShellPort port(&slot);
-  EXPECT_EQ(port.RoleByte(), 0);
+  EXPECT_EQ(core::CurrentNetRole(), core::NetRole::kNone);
   port.CreateNetGame();
   ASSERT_NE(slot, nullptr);
   EXPECT_EQ(net::GetNetGame(), slot);
   for (std::uint8_t role : {1, 2, 3, 4, 0}) {
     slot->SetRole(role);
-    EXPECT_EQ(port.RoleByte(), role);
     EXPECT_EQ(core::CurrentNetRole(), static_cast<core::NetRole>(role));  // scheduler, input, game, league
   }
   slot->SetRole(2);
@@ -26,7 +25,6 @@ TEST(NetworkPort, TheShellsNetworkGameAnswersTheRoleEverywhere) {
   port.DeleteNetGame();
   EXPECT_EQ(slot, nullptr);
   EXPECT_EQ(net::GetNetGame(), nullptr);
-  EXPECT_EQ(port.RoleByte(), 0);
   EXPECT_EQ(core::CurrentNetRole(), core::NetRole::kNone);
 }
 

@@ -296,11 +296,14 @@ TYPED_TEST(Link, AWrongVersionOrApplicationIsRefused) {
     const char* what;
     Guid application;
     std::uint16_t version;
+    const char* logged;
   };
   Guid other = kApplicationGuid;
   other[0] ^= 0xFF;
-  for (const Row& row : {Row{"version", kApplicationGuid, kProtocolVersion + 1}, Row{"application", other, kProtocolVersion}}) {
+  for (const Row& row : {Row{"version", kApplicationGuid, kProtocolVersion + 1, "another version of the game"},
+                         Row{"application", other, kProtocolVersion, "another application"}}) {
     SCOPED_TRACE(row.what);
+    platform::LogCapture log;
     auto host = this->MakeNode();
     LinkOptions options = TestOptions();
     options.version = row.version;
@@ -320,7 +323,22 @@ TYPED_TEST(Link, AWrongVersionOrApplicationIsRefused) {
     });
     EXPECT_EQ(result, kNetRefused);
     EXPECT_TRUE(host->System().empty());
+    // The host says once whom it refused and why.
+    EXPECT_EQ(log.CountContaining("a join from 127.0.0.1:"), 1) << log.Text();
+    EXPECT_EQ(log.CountContaining(std::string(" is refused: ") + row.logged), 1) << log.Text();
   }
+}
+
+TYPED_TEST(Link, AFullSessionRefusesTheNextJoinAndSaysSo) {
+  auto host = this->MakeNode();
+  auto a = this->MakeNode();
+  auto b = this->MakeNode();
+  this->Host(*host, 1);
+  ASSERT_EQ(this->Join(*host, *a, "Alpha"), kDpOk);
+  platform::LogCapture log;
+  EXPECT_EQ(this->Join(*host, *b, "Bravo", {a.get()}), kNetRefused);
+  EXPECT_EQ(log.CountContaining("is refused: the session is full"), 1) << log.Text();
+  EXPECT_EQ(log.CountContaining("127.0.0.1:"), 1) << log.Text();
 }
 
 TYPED_TEST(Link, ARawPeerWithoutHelloIsDropped) {
@@ -330,6 +348,7 @@ TYPED_TEST(Link, ARawPeerWithoutHelloIsDropped) {
   this->Host(*host);
   platform::NetAddress address = host->link.GameAddress();
   TransportFactory factory = this->transport_.Factory();
+  platform::LogCapture log;
   for (bool talks : {true, false}) {
     SCOPED_TRACE(talks ? "sends a game message" : "stays silent");
     std::unique_ptr<platform::NetLink> raw = factory();
@@ -353,6 +372,11 @@ TYPED_TEST(Link, ARawPeerWithoutHelloIsDropped) {
     }));
     EXPECT_TRUE(host->got.empty());
   }
+  // Each drop names the peer's address.
+  EXPECT_EQ(log.CountContaining("sends a game message"), 0);
+  EXPECT_EQ(log.CountContaining("sent a message before its hello and is dropped"), 1) << log.Text();
+  EXPECT_EQ(log.CountContaining("sent no hello and is dropped"), 1) << log.Text();
+  EXPECT_EQ(log.CountContaining("the peer at 127.0.0.1:"), 2) << log.Text();
 }
 
 TYPED_TEST(Link, AJoinWhereNobodyAnswersEndsWithTheTimeOut) {

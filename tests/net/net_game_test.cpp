@@ -297,8 +297,11 @@ TEST_F(NetGameTest, ChatLinesRotateAndCarryTheirSender) {
 
   game_->AddChatLine(std::string(100, 'x'), 5);
   EXPECT_EQ(std::string(game_->chat_line(2).text), std::string(59, 'x'));
+  // The line shown blanks control characters and DEL; the wire keeps them.
   game_->AddChatLine("bell\a here", 5);
   EXPECT_STREQ(game_->chat_line(2).text, "bell  here");
+  game_->AddChatLine("rub\x7fout", 5);
+  EXPECT_STREQ(game_->chat_line(2).text, "rub out");
 
   // A line typed here: the player name, or the first bound local remote's name.
   game_->AddChatLine("%s%n%r", -1);
