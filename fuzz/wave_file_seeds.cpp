@@ -1,5 +1,6 @@
 // Writes the seed corpus of the WAVE fuzz target: PCM of 8 and 16 bits, mono and
-// stereo, and IMA and Microsoft ADPCM, as the sound tests write their fixtures.
+// stereo, IMA and Microsoft ADPCM, and MPEG layer III where libsndfile encodes
+// it, as the sound tests write their fixtures.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -19,13 +20,16 @@ int main(int argc, char** argv) {
     platform::WaveEncoding encoding;
   };
   const Seed seeds[] = {
-      {"pcm16_mono.wav", 1, 16, platform::WaveEncoding::kPcm},
-      {"pcm16_stereo.wav", 2, 16, platform::WaveEncoding::kPcm},
-      {"pcm8_mono.wav", 1, 8, platform::WaveEncoding::kPcm},
-      {"ima_mono.wav", 1, 16, platform::WaveEncoding::kImaAdpcm},
-      {"ima_stereo.wav", 2, 16, platform::WaveEncoding::kImaAdpcm},
-      {"ms_mono.wav", 1, 16, platform::WaveEncoding::kMsAdpcm},
-      {"ms_stereo.wav", 2, 16, platform::WaveEncoding::kMsAdpcm},
+    {"pcm16_mono.wav", 1, 16, platform::WaveEncoding::kPcm},
+    {"pcm16_stereo.wav", 2, 16, platform::WaveEncoding::kPcm},
+    {"pcm8_mono.wav", 1, 8, platform::WaveEncoding::kPcm},
+    {"ima_mono.wav", 1, 16, platform::WaveEncoding::kImaAdpcm},
+    {"ima_stereo.wav", 2, 16, platform::WaveEncoding::kImaAdpcm},
+    {"ms_mono.wav", 1, 16, platform::WaveEncoding::kMsAdpcm},
+    {"ms_stereo.wav", 2, 16, platform::WaveEncoding::kMsAdpcm},
+#if GLACIER_SNDFILE_HAS_MPEG
+    {"mp3_mono.wav", 1, 16, platform::WaveEncoding::kMpegLayer3},
+#endif
   };
   for (const Seed& s : seeds) {
     const platform::WaveFormat format = platform::PcmFormat(11025, s.channels, s.bits);

@@ -106,13 +106,22 @@ void AcmConversion::Reset(std::uint8_t* dest, std::uint32_t requested_bytes) {
   requested = requested_bytes;
   produced = 0;
   first_delivered = 0;
+  const std::uint32_t carried = std::min(carried_bytes(), requested_bytes);
+  if (carried) {
+    std::copy_n(carry.begin(), carried, destination);
+    carry.erase(carry.begin(), carry.begin() + carried);
+    destination += carried;
+    produced = carried;
+  }
   // One decoder per read run, over this run's source bytes.
-  stream = platform::WaveDecoder::Create(source_format, {source_buffer.data(), source_total});
+  stream = source_total ? platform::WaveDecoder::Create(source_format, {source_buffer.data(), source_total}) : nullptr;
 }
 
-// Converts source_bytes more of the run; never writes past the room the read asked for.
+// Converts source_bytes more of the run; never writes past the room the read asked
+// for. The last step keeps what the room could not take for the next read.
 std::int32_t AcmConversion::Step(std::uint32_t source_bytes) {
-  if (!stream || !destination) return -1;
+  if (!destination) return -1;
+  if (!stream) return source_total == 0 ? 0 : -1;  // a read served from the carry alone
   source_bytes = std::min(source_bytes, source_total - converted);
   const std::uint32_t frame_bytes = dest_format.block_align;
   const std::uint32_t room_frames = (requested - produced) / frame_bytes;
@@ -123,13 +132,22 @@ std::int32_t AcmConversion::Step(std::uint32_t source_bytes) {
   destination += bytes;
   produced += bytes;
   converted += source_bytes;
+  if (last) {
+    std::uint8_t rest[4096];
+    const std::size_t rest_frames = sizeof rest / frame_bytes;
+    while (const std::size_t more = stream->Decode(rest, rest_frames))
+      carry.insert(carry.end(), rest, rest + more * frame_bytes);
+  }
   return 0;
 }
 
 std::int32_t AcmConversion::ConvertFirst(std::uint32_t* produced_now) {
   *produced_now = 0;
   if (!entry) return -1;
-  if (entry->active && entry->active != this) return 0;
+  if (entry->active && entry->active != this) {
+    *produced_now = produced;  // the carried sound Reset delivered
+    return 0;
+  }
   entry->active = this;
   const std::uint32_t align = std::max<std::uint32_t>(source_format.block_align, 1);
   std::uint32_t first = std::min(source_total, entry->first_part_max - entry->first_part_max % align);

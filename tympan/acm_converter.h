@@ -48,8 +48,12 @@ class AcmConversion {
   std::int32_t ConvertNext();
   // Frees the conversion unless a streaming player still drives it.
   void Release();
-  // Sets up a read run of source bytes into dest with room for requested bytes.
+  // Sets up a read run of source bytes into dest with room for requested bytes;
+  // the sound carried over from the previous run goes first.
   void Reset(std::uint8_t* dest, std::uint32_t requested_bytes);
+  // Decoded bytes of the previous run that did not fit its read; dropped by a seek.
+  std::uint32_t carried_bytes() const { return static_cast<std::uint32_t>(carry.size()); }
+  void DropCarry() { carry.clear(); }
 
   std::uint32_t reserved = 0;
   std::uint32_t source_total = 0;
@@ -58,6 +62,8 @@ class AcmConversion {
   std::uint32_t source_chunk = 0;
   std::uint32_t dest_chunk = 0;
   std::vector<std::uint8_t> source_buffer;
+  // A run decodes whole source blocks; what its read had no room for waits here.
+  std::vector<std::uint8_t> carry;
   std::uint8_t* destination = nullptr;
   std::uint32_t first_delivered = 0;
   std::uint32_t produced = 0;

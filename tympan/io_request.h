@@ -46,6 +46,8 @@ struct IoRequest {
   std::uint32_t count = 0;
   std::int32_t position = 0;
   IoRequest* parent = nullptr;
+  // Bytes read from the file; for a compressed WAVE these are source bytes, and
+  // count becomes the decoded bytes the read delivered.
   std::uint32_t transferred = 0;
   WaveReader* wave = nullptr;
   std::uint32_t wave_close_flags = 0;

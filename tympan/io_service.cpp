@@ -1,6 +1,7 @@
 #include "tympan/io_service.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "core/core_file.h"
 #include "platform/log.h"
@@ -186,12 +187,9 @@ std::int32_t IoService::Expedite(IoRequest* request) {
 
 void IoService::Callback(IoRequest* request) {
   if (!request || !request->callback) return;
-  if (callback_lock_) {
-    std::lock_guard lock(*callback_lock_);
-    request->callback(0, request);
-  } else {
-    request->callback(0, request);
-  }
+  std::unique_lock<core::SoundLock> lock;
+  if (callback_lock_) lock = std::unique_lock(*callback_lock_);
+  request->callback(0, request);
 }
 
 void IoService::IoThreadProc() {
@@ -239,14 +237,13 @@ void IoService::DispatchIoRequest(std::uint32_t operation, std::uintptr_t parame
       run(&IoService::CloseWave);
       break;
     case kIoWaveRead:
-    case kIoWaveReadAt:
-      if (callback_lock_) {
-        std::lock_guard lock(*callback_lock_);
-        run(&IoService::ReadWave);
-      } else {
-        run(&IoService::ReadWave);
-      }
+    case kIoWaveReadAt: {
+      // A WAVE read steps the conversion the sound ticks also step: under the callback lock when there is one.
+      std::unique_lock<core::SoundLock> lock;
+      if (callback_lock_) lock = std::unique_lock(*callback_lock_);
+      run(&IoService::ReadWave);
       break;
+    }
     case kIoFlushMarker:
     case kIoExpediteMarker: {
       {
@@ -442,24 +439,30 @@ std::int32_t IoService::ReadWave(IoRequest* request) {
   if (request->operation & kIoSeekAbsolute) reader->SeekAbsolute(static_cast<std::uint64_t>(std::max(request->position, 0)));
   bool announce = true;
   if (AcmConversion* conversion = request->conversion) {
-    const std::uint32_t source_bytes = conversion->SourceSize(request->count);
+    if (request->operation & kIoSeekAbsolute) conversion->DropCarry();
+    // Sound decoded by the previous run but not delivered comes first; source is
+    // read only for the room left after it.
+    const std::uint32_t carried = std::min(conversion->carried_bytes(), request->count);
+    // Never more source than the data chunk still holds: a format whose rates
+    // claim a huge source for the room would otherwise size the buffer by them.
+    const std::uint32_t source_bytes =
+        std::min(conversion->SourceSize(request->count - carried), reader->data_size() - reader->position());
+    std::uint32_t got = 0;
     if (source_bytes) {
       if (conversion->source_buffer.size() < source_bytes) conversion->source_buffer.resize(source_bytes);
-      const std::uint32_t got = reader->Read(conversion->source_buffer.data(), source_bytes);
-      request->transferred = got;
+      got = reader->Read(conversion->source_buffer.data(), source_bytes);
       if (got < source_bytes) request->operation |= kIoShortRead;
-      if (got == 0) {
-        request->count = 0;
-      } else {
-        conversion->source_total = got;
-        conversion->Reset(static_cast<std::uint8_t*>(request->buffer), request->count);
-        std::uint32_t produced = 0;
-        conversion->ConvertFirst(&produced);
-        request->count = produced;
-        announce = produced != 0;
-      }
-    } else {
+    }
+    request->transferred = got;
+    if (got == 0 && carried == 0) {
       request->count = 0;
+    } else {
+      conversion->source_total = got;
+      conversion->Reset(static_cast<std::uint8_t*>(request->buffer), request->count);
+      std::uint32_t produced = 0;
+      conversion->ConvertFirst(&produced);
+      request->count = produced;
+      announce = produced != 0;
     }
   } else {
     const std::uint32_t got = reader->Read(request->buffer, request->count);

@@ -8,29 +8,29 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/sound/riff_bytes.h"
+
 namespace platform {
 
 struct WaveDecoder::Impl {
   std::vector<std::uint8_t> header;
   std::span<const std::uint8_t> run;
+  // Zeros after a run that ends in part of a block, up to the block's end: the
+  // cut block then decodes the same in any run, never from what the decoder's
+  // buffer held before.
+  std::size_t padding = 0;
   sf_count_t position = 0;
   SNDFILE* file = nullptr;
   std::vector<short> samples;
 
-  sf_count_t Size() const { return static_cast<sf_count_t>(header.size() + run.size()); }
+  sf_count_t Size() const { return static_cast<sf_count_t>(header.size() + run.size() + padding); }
 };
 
 namespace {
 
-void Put16(std::vector<std::uint8_t>& b, std::uint32_t v) {
-  b.push_back(static_cast<std::uint8_t>(v & 0xFF));
-  b.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
-}
-void Put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
-}
-void PutId(std::vector<std::uint8_t>& b, const char* id) { b.insert(b.end(), id, id + 4); }
+using riff::Put16;
+using riff::Put32;
+using riff::PutId;
 
 using Impl = WaveDecoder::Impl;
 
@@ -54,15 +54,23 @@ sf_count_t VirtualRead(void* out, sf_count_t count, void* user) {
     const auto header_size = static_cast<sf_count_t>(d->header.size());
     const std::uint8_t* src;
     sf_count_t available;
+    const auto run_end = header_size + static_cast<sf_count_t>(d->run.size());
     if (d->position < header_size) {
       src = d->header.data() + d->position;
       available = header_size - d->position;
-    } else {
+    } else if (d->position < run_end) {
       src = d->run.data() + (d->position - header_size);
+      available = run_end - d->position;
+    } else {
+      src = nullptr;  // the padding
       available = d->Size() - d->position;
     }
     const sf_count_t n = std::min(available, count - done);
-    std::memcpy(dst + done, src, static_cast<std::size_t>(n));
+    if (src) {
+      std::memcpy(dst + done, src, static_cast<std::size_t>(n));
+    } else {
+      std::memset(dst + done, 0, static_cast<std::size_t>(n));
+    }
     done += n;
     d->position += n;
   }
@@ -79,7 +87,7 @@ bool WaveDecoder::CanDecode(std::uint16_t format_tag) {
     case kWaveFormatMsAdpcm:
     case kWaveFormatImaAdpcm:
       return true;
-#ifdef SF_FORMAT_MPEG_LAYER_III
+#if GLACIER_SNDFILE_HAS_MPEG
     case kWaveFormatMpegLayer3:
       return true;
 #endif
@@ -97,12 +105,15 @@ std::unique_ptr<WaveDecoder> WaveDecoder::Create(const WaveFormat& source, std::
   decoder->channels_ = source.channels;
   Impl& d = *decoder->impl_;
   d.run = run;
+  const bool adpcm = source.format_tag == kWaveFormatMsAdpcm || source.format_tag == kWaveFormatImaAdpcm;
+  if (adpcm && run.size() % source.block_align) d.padding = source.block_align - run.size() % source.block_align;
+  const std::size_t data_size = run.size() + d.padding;
   // RIFF header: "fmt " with the source format and its extra bytes, then "data".
   const auto fmt_size = static_cast<std::uint32_t>(18 + source.extra.size());
   const std::uint32_t fmt_padded = fmt_size + (fmt_size & 1);
   std::vector<std::uint8_t>& h = d.header;
   PutId(h, "RIFF");
-  Put32(h, static_cast<std::uint32_t>(4 + 8 + fmt_padded + 8 + run.size()));
+  Put32(h, static_cast<std::uint32_t>(4 + 8 + fmt_padded + 8 + data_size));
   PutId(h, "WAVE");
   PutId(h, "fmt ");
   Put32(h, fmt_size);
@@ -116,7 +127,7 @@ std::unique_ptr<WaveDecoder> WaveDecoder::Create(const WaveFormat& source, std::
   h.insert(h.end(), source.extra.begin(), source.extra.end());
   if (fmt_size & 1) h.push_back(0);
   PutId(h, "data");
-  Put32(h, static_cast<std::uint32_t>(run.size()));
+  Put32(h, static_cast<std::uint32_t>(data_size));
 
   SF_VIRTUAL_IO io{VirtualSize, VirtualSeek, VirtualRead, VirtualWrite, VirtualTell};
   SF_INFO info{};

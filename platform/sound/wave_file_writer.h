@@ -9,10 +9,12 @@
 
 namespace platform {
 
-enum class WaveEncoding { kPcm, kImaAdpcm, kMsAdpcm };
+// kMpegLayer3 writes an MPEG layer III stream in a WAVE of format tag 85; it
+// needs libsndfile's MPEG codec and is refused without it.
+enum class WaveEncoding { kPcm, kImaAdpcm, kMsAdpcm, kMpegLayer3 };
 
 // pcm holds whole frames of format (PCM, 8 or 16 bits, 1 or 2 channels). With
-// an ADPCM encoding the data must be 16-bit and is compressed on the way out.
+// a compressed encoding the data must be 16-bit and is compressed on the way out.
 // False, with a reason in error, when the format or the file is refused.
 bool WriteWaveFile(const std::string& path, const WaveFormat& format, std::span<const std::uint8_t> pcm,
                    WaveEncoding encoding = WaveEncoding::kPcm, std::string* error = nullptr);

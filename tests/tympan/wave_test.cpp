@@ -115,24 +115,25 @@ TEST_F(WaveTest, PcmOpensWithoutConversionAndReadsItsDataSize) {
 }
 
 // Decoded output equals libsndfile's decode of the same file, read whole and in
-// runs of a few blocks.
+// runs: of a few blocks, and of 4,096 bytes, less than one decoded block at
+// 44,100 Hz stereo, whose remainder must wait for the next run.
 TEST_F(WaveTest, AdpcmDecodesLikeLibsndfile) {
   for (auto encoding : {platform::WaveEncoding::kImaAdpcm, platform::WaveEncoding::kMsAdpcm}) {
     const bool ima = encoding == platform::WaveEncoding::kImaAdpcm;
     SCOPED_TRACE(ima ? "IMA ADPCM" : "Microsoft ADPCM");
     const std::string name = ima ? "ima.wav" : "ms.wav";
-    const std::vector<std::uint8_t> reference = Reference(Fixture(name, 22050, 2, 1.3, encoding));
-    for (bool runs : {false, true}) {
-      SCOPED_TRACE(runs ? "in runs" : "whole");
+    const std::vector<std::uint8_t> reference = Reference(Fixture(name, 44100, 2, 1.3, encoding));
+    for (int runs : {0, 1, 2}) {
+      SCOPED_TRACE(runs == 0 ? "whole" : runs == 1 ? "in runs of 3 blocks" : "in runs of 4,096 bytes");
       IoRequest r;
       r.name = name;
       platform::WaveFormat format;
       ASSERT_EQ(service.OpenWave(&r, &format), 0);
       ASSERT_NE(r.conversion, nullptr);
-      EXPECT_EQ(format, platform::PcmFormat(22050, 2, 16));
+      EXPECT_EQ(format, platform::PcmFormat(44100, 2, 16));
       EXPECT_GE(r.count, reference.size());
       std::vector<std::uint8_t> out;
-      if (!runs) {
+      if (runs == 0) {
         out.resize(r.count);
         r.buffer = out.data();
         ASSERT_EQ(service.ReadWave(&r), 0);
@@ -141,13 +142,17 @@ TEST_F(WaveTest, AdpcmDecodesLikeLibsndfile) {
       } else {
         r.stream_flags = kStreamDrivesConversion;  // as a streaming player reads
         AcmConversion* conversion = r.conversion;
-        const std::uint32_t run = conversion->DestSize(3u * conversion->source_format.block_align);
+        const std::uint32_t block_bytes = conversion->DestSize(conversion->source_format.block_align);
+        const std::uint32_t run = runs == 1 ? 3 * block_bytes : 4096;
+        if (runs == 2) {
+          ASSERT_GT(block_bytes, run) << "the run must be smaller than a decoded block";
+        }
         std::vector<std::uint8_t> part(run);
         for (int i = 0; i < 10000; ++i) {
           r.buffer = part.data();
           r.count = run;
           ASSERT_EQ(service.ReadWave(&r), 0);
-          if (r.transferred == 0) break;
+          if (r.count == 0) break;
           ASSERT_LE(r.count, run) << "a run never writes past its room";
           out.insert(out.end(), part.begin(), part.begin() + r.count);
         }
@@ -159,6 +164,35 @@ TEST_F(WaveTest, AdpcmDecodesLikeLibsndfile) {
       EXPECT_EQ(backend.open_handles, 0);
     }
   }
+}
+
+// MPEG layer III in WAVE (format tag 85), written by libsndfile's encoder,
+// decodes like libsndfile's own reading of the file.
+TEST_F(WaveTest, MpegLayer3DecodesLikeLibsndfile) {
+#if GLACIER_SNDFILE_HAS_MPEG
+  ASSERT_TRUE(platform::WaveDecoder::CanDecode(platform::kWaveFormatMpegLayer3));
+  const std::vector<std::uint8_t> reference =
+      Reference(Fixture("mp3.wav", 22050, 1, 0.5, platform::WaveEncoding::kMpegLayer3));
+  ASSERT_GT(reference.size(), 20000u);
+  IoRequest r;
+  r.name = "mp3.wav";
+  platform::WaveFormat format;
+  ASSERT_EQ(service.OpenWave(&r, &format), 0);
+  ASSERT_NE(r.conversion, nullptr);
+  EXPECT_EQ(r.conversion->source_format.format_tag, platform::kWaveFormatMpegLayer3);
+  EXPECT_EQ(format, platform::PcmFormat(22050, 1, 16));
+  std::vector<std::uint8_t> out(r.count);
+  r.buffer = out.data();
+  ASSERT_EQ(service.ReadWave(&r), 0);
+  // The count comes from the mean byte rate, so it may fall a few frames short of the decode.
+  ASSERT_GE(r.count, reference.size() * 95 / 100);
+  const std::size_t n = std::min<std::size_t>(r.count, reference.size());
+  EXPECT_TRUE(std::equal(reference.begin(), reference.begin() + n, out.begin()));
+  service.CloseWave(&r);
+  EXPECT_EQ(backend.open_handles, 0);
+#else
+  EXPECT_FALSE(platform::WaveDecoder::CanDecode(platform::kWaveFormatMpegLayer3));
+#endif
 }
 
 // A 60 s Microsoft ADPCM file read whole: the first part (at most 1 MiB of
@@ -255,32 +289,43 @@ std::string Riff(const std::string& form, const std::string& chunks) {
   return "RIFF" + U32(static_cast<std::uint32_t>(4 + chunks.size())) + form + chunks;
 }
 
+// A usable IMA ADPCM "fmt " (mono, 256-byte blocks of 505 samples) whose extra
+// size field says extra_size while only the samples-per-block word follows.
+std::string ImaFmt(std::uint16_t extra_size) {
+  return U16(17) + U16(1) + U32(22050) + U32(11155) + U16(256) + U16(4) + U16(extra_size) + U16(505);
+}
+
 TEST_F(WaveTest, MalformedFiles) {
   const std::string data(400, '\x11');
   struct Row {
     const char* name;
     std::string bytes;
     bool opens;
-    std::uint32_t readable;  // data bytes a read delivers
+    std::uint32_t count;     // bytes the open announces: what a clip player allocates
+    std::uint32_t readable;  // PCM data bytes a read delivers
   };
   std::string ima_extra_past = Fmt(17, "", false) + U16(40) + U16(505);  // extra size 40, only 2 present
   const Row rows[] = {
-      {"not RIFF", "RIFX" + Riff("WAVE", Chunk("fmt ", Fmt(1)) + Chunk("data", data)).substr(4), false, 0},
-      {"not WAVE", Riff("AVI ", Chunk("fmt ", Fmt(1)) + Chunk("data", data)), false, 0},
-      {"fmt of 14 bytes", Riff("WAVE", Chunk("fmt ", Fmt(1).substr(0, 14)) + Chunk("data", data)), false, 0},
-      {"extra size past the chunk", Riff("WAVE", Chunk("fmt ", ima_extra_past) + Chunk("data", data)), false, 0},
-      {"no data", Riff("WAVE", Chunk("fmt ", Fmt(1)) + Chunk("LIST", "abcd")), false, 0},
-      {"chunk size past the end", Riff("WAVE", Chunk("fmt ", Fmt(1)) + Chunk("junk", "abcd", 0x7FFFFFF0) +
-                                                   Chunk("data", data)),
-       false, 0},
-      {"fmt past the end", Riff("WAVE", Chunk("fmt ", Fmt(1), 0xFFFFFFF0)), false, 0},
-      {"data cut short", Riff("WAVE", Chunk("fmt ", Fmt(1)) + Chunk("data", data, 1000)), true, 400},
-      {"tag 4", Riff("WAVE", Chunk("fmt ", Fmt(4, "ab", true)) + Chunk("data", data)), false, 0},
-      {"odd chunk with its pad byte", Riff("WAVE", Chunk("fmt ", Fmt(1)) + Chunk("note", "abc") + std::string(1, '\0') +
-                                                       Chunk("data", data)),
-       true, 400},
-      {"truncated header", std::string("RIFF\x10\0\0\0WA", 10), false, 0},
-      {"empty", "", false, 0},
+      {"not RIFF", "RIFX" + Riff("WAVE", Chunk("fmt ", Fmt(1)) + Chunk("data", data)).substr(4), false, 0, 0},
+      {"not WAVE", Riff("AVI ", Chunk("fmt ", Fmt(1)) + Chunk("data", data)), false, 0, 0},
+      {"fmt of 14 bytes", Riff("WAVE", Chunk("fmt ", Fmt(1).substr(0, 14)) + Chunk("data", data)), false, 0, 0},
+      {"extra size past the chunk", Riff("WAVE", Chunk("fmt ", ima_extra_past) + Chunk("data", data)), false, 0, 0},
+      // The bytes after the chunk would make a playable format: only the chunk's bound refuses it.
+      {"usable extra size past the chunk", Riff("WAVE", Chunk("fmt ", ImaFmt(4)) + Chunk("data", data)), false, 0, 0},
+      {"extra size filling the chunk", Riff("WAVE", Chunk("fmt ", ImaFmt(2)) + Chunk("data", data)), true, 2020, 0},
+      {"no data", Riff("WAVE", Chunk("fmt ", Fmt(1)) + Chunk("LIST", "abcd")), false, 0, 0},
+      {"chunk size past the end",
+       Riff("WAVE", Chunk("fmt ", Fmt(1)) + Chunk("junk", "abcd", 0x7FFFFFF0) + Chunk("data", data)), false, 0, 0},
+      {"fmt past the end", Riff("WAVE", Chunk("fmt ", Fmt(1), 0xFFFFFFF0)), false, 0, 0},
+      {"data cut short", Riff("WAVE", Chunk("fmt ", Fmt(1)) + Chunk("data", data, 1000)), true, 400, 400},
+      {"data of 2 GiB cut short", Riff("WAVE", Chunk("fmt ", Fmt(1)) + Chunk("data", data, 0x80000000u)), true, 400,
+       400},
+      {"tag 4", Riff("WAVE", Chunk("fmt ", Fmt(4, "ab", true)) + Chunk("data", data)), false, 0, 0},
+      {"odd chunk with its pad byte",
+       Riff("WAVE", Chunk("fmt ", Fmt(1)) + Chunk("note", "abc") + std::string(1, '\0') + Chunk("data", data)), true,
+       400, 400},
+      {"truncated header", std::string("RIFF\x10\0\0\0WA", 10), false, 0, 0},
+      {"empty", "", false, 0, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -291,13 +336,18 @@ TEST_F(WaveTest, MalformedFiles) {
     platform::LogCapture quiet;
     ASSERT_EQ(service.OpenWave(&r, &format), row.opens ? 0 : -1);
     if (row.opens) {
+      EXPECT_EQ(r.count, row.count);
+      const bool pcm = r.conversion == nullptr;
       std::vector<std::uint8_t> out(1000);
       r.buffer = out.data();
       r.count = 1000;
       ASSERT_EQ(service.ReadWave(&r), 0);
-      EXPECT_EQ(r.transferred, row.readable);
-      EXPECT_NE(r.operation & kIoShortRead, 0u);
+      if (pcm) {
+        EXPECT_EQ(r.transferred, row.readable);
+        EXPECT_NE(r.operation & kIoShortRead, 0u);
+      }
       service.CloseWave(&r);
+      if (r.conversion) r.conversion->Release();
     }
     EXPECT_EQ(backend.open_handles, 0);
   }
