@@ -1,8 +1,12 @@
 #include "opal3d/image_file.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/byte_io.h"
@@ -57,10 +61,52 @@ TgaHeader ReadTgaHeader(core::ByteReader& r) {
 // A map entry of 24 bits is blue, green, red; any other size is read as 4 bytes.
 size_t MapEntryBytes(const TgaHeader& h) { return h.mapEntryBits == 24 ? 3 : 4; }
 
-// Writes all of n bytes, or reports failure.
+}  // namespace
+
 bool WriteAll(std::FILE* f, const void* data, size_t n) { return n == 0 || std::fwrite(data, 1, n, f) == n; }
 
-}  // namespace
+std::vector<uint8_t> TgaFileHeader(uint16_t width, uint16_t height, uint8_t bitsPerPixel) {
+  const bool palettized = bitsPerPixel == 8;
+  core::ByteWriter header;
+  header.U8(0);                      // no image ID
+  header.U8(palettized ? 1 : 0);     // colour-map type
+  header.U8(palettized ? 1 : 2);     // colour-mapped or true colour, uncompressed
+  header.U16(0);                     // first map entry
+  header.U16(palettized ? 256 : 0);  // map length
+  header.U8(palettized ? 24 : 0);    // map entry bits
+  header.U16(0);                     // x origin
+  header.U16(0);                     // y origin
+  header.U16(width);
+  header.U16(height);
+  header.U8(bitsPerPixel);
+  header.U8(8);  // descriptor: 8 alpha bits, bottom row first
+  return header.Take();
+}
+
+bool WriteFileByRename(const std::string& path, const std::function<bool(std::FILE*)>& write) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status target = fs::status(path, ec);
+  if (fs::exists(target) && !fs::is_regular_file(target)) return false;
+  // A name no other writer of this folder picks: created exclusively, retried on a clash.
+  static std::atomic<unsigned> writes{0};
+  static const unsigned process = std::random_device{}();
+  std::string temp;
+  std::FILE* f = nullptr;
+  for (int attempt = 0; !f && attempt < 16; ++attempt) {
+    temp = path + ".tmp" + std::to_string(process) + "-" + std::to_string(writes++);
+    f = std::fopen(temp.c_str(), "wbx");
+  }
+  if (!f) return false;
+  bool ok = write(f);
+  ok = std::fclose(f) == 0 && ok;
+  if (ok) {
+    fs::rename(temp, path, ec);
+    ok = !ec;
+  }
+  if (!ok) fs::remove(temp, ec);
+  return ok;
+}
 
 bool tTgaImageHandler::Probe(const uint8_t* data, size_t size) const {
   if (!data || size < kTgaHeaderSize) return false;
@@ -145,36 +191,22 @@ int tTgaImageHandler::Write(const tImage& image, const char* path) const {
   const bool palettized = image.GetBitsPerPixel() == 8;
   const auto* indexed = dynamic_cast<const tPalettizedImage*>(&image);
   if (palettized && !indexed) return 0;
-  core::ByteWriter header;
-  header.U8(0);
-  header.U8(palettized ? 1 : 0);
-  header.U8(palettized ? 1 : 2);
-  header.U16(0);
-  header.U16(palettized ? 256 : 0);
-  header.U8(palettized ? 24 : 0);
-  header.U16(0);
-  header.U16(0);
-  header.U16(static_cast<uint16_t>(image.GetWidth()));
-  header.U16(static_cast<uint16_t>(image.GetHeight()));
-  header.U8(static_cast<uint8_t>(image.GetBitsPerPixel()));
-  header.U8(8);
+  std::vector<uint8_t> head =
+      TgaFileHeader(static_cast<uint16_t>(image.GetWidth()), static_cast<uint16_t>(image.GetHeight()),
+                    static_cast<uint8_t>(image.GetBitsPerPixel()));
   if (palettized) {
     for (int i = 0; i < 256; ++i) {
       const uint32_t c = indexed->GetPaletteEntry(i);
-      header.U8(static_cast<uint8_t>(c));
-      header.U8(static_cast<uint8_t>(c >> 8));
-      header.U8(static_cast<uint8_t>(c >> 16));
+      head.insert(head.end(), {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c >> 16)});
     }
   }
-  const std::vector<uint8_t> head = header.Take();
   const size_t pixelBytes = image.GetPixels() ? image.RowBytes() * static_cast<size_t>(image.GetHeight()) : 0;
-
-  std::FILE* f = std::fopen(path, "wb");
-  if (!f) return 0;
-  bool ok = WriteAll(f, head.data(), head.size()) && WriteAll(f, image.GetPixels(), pixelBytes);
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok) std::remove(path);
-  return ok ? 1 : 0;
+  return WriteFileByRename(path,
+                           [&](std::FILE* f) {
+                             return WriteAll(f, head.data(), head.size()) && WriteAll(f, image.GetPixels(), pixelBytes);
+                           })
+             ? 1
+             : 0;
 }
 
 // ---- PNG ----

@@ -5,8 +5,12 @@
 // against the bytes present, sides are at most 8192, and a bad file gives null.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "opal3d/art_file.h"
 #include "opal3d/image.h"
@@ -39,6 +43,20 @@ class tTgaImageHandler : public tImageHandler {
   tImage* Read(const uint8_t* data, size_t size, int wantedBits) const override;
   int Write(const tImage& image, const char* path) const override;
 };
+
+// The 18-byte header of an uncompressed TGA with rows bottom first: type 1 with
+// a map of 256 entries of 3 bytes for 8 bits per pixel (the map follows it),
+// else type 2 without a map.
+std::vector<uint8_t> TgaFileHeader(uint16_t width, uint16_t height, uint8_t bitsPerPixel);
+
+// Writes all of n bytes, or reports failure.
+bool WriteAll(std::FILE* f, const void* data, size_t n);
+
+// Makes path's file through write(file) on a temporary file beside it, renamed
+// over path once all of it is written, so a failed write never harms what path
+// held. A path that exists as anything but a regular file (a folder, a device,
+// a link to one) is refused. On failure only the temporary is removed.
+bool WriteFileByRename(const std::string& path, const std::function<bool(std::FILE*)>& write);
 
 class tPngImageHandler : public tImageHandler {
  public:

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/byte_io.h"
+#include "opal3d/image_file.h"
 #include "opal3d/render_state.h"
 
 namespace opal3d {
@@ -27,7 +27,22 @@ std::string InDirectory(const std::string& name) {
   return (std::filesystem::path(g_ScreenshotDirectory) / name).string();
 }
 
-bool WriteAll(std::FILE* f, const void* data, size_t n) { return n == 0 || std::fwrite(data, 1, n, f) == n; }
+// One line of a frame as 0xFFRRGGBB words, each channel widened to 8 bits
+// through the surface's masks and shifts (the low bits repeat the high ones).
+template <typename Pixel>
+void ConvertLine(const Pixel* in, uint32_t* out, uint32_t width, const OddiSurfaceDesc& desc) {
+  for (uint32_t x = 0; x < width; ++x) {
+    const uint32_t p = in[x];
+    uint32_t c[3];
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t bits = p & desc.mask[k];
+      const uint32_t left = desc.leftShift[k] & 7, right = desc.rightShift[k] & 31;
+      const uint32_t low = right + 8 - 2 * left;
+      c[k] = (((bits >> right) << left) | (low < 32 ? bits >> low : 0)) & 0xFF;
+    }
+    out[x] = 0xFF000000u | (c[0] << 16) | (c[1] << 8) | c[2];
+  }
+}
 
 }  // namespace
 
@@ -63,17 +78,10 @@ std::FILE* OpenScreenshotFile(const char* name, std::string* openedPath) {
 }
 
 void ConvertScreenLine(const uint16_t* in, uint32_t* out, uint32_t width, const OddiSurfaceDesc& desc) {
-  for (uint32_t x = 0; x < width; ++x) {
-    const uint32_t p = in[x];
-    uint32_t c[3];
-    for (int k = 0; k < 3; ++k) {
-      const uint32_t bits = p & desc.mask[k];
-      const uint32_t left = desc.leftShift[k] & 7, right = desc.rightShift[k] & 31;
-      const uint32_t low = right + 8 - 2 * left;
-      c[k] = (((bits >> right) << left) | (low < 32 ? bits >> low : 0)) & 0xFF;
-    }
-    out[x] = 0xFF000000u | (c[0] << 16) | (c[1] << 8) | c[2];
-  }
+  ConvertLine(in, out, width, desc);
+}
+void ConvertScreenLine(const uint32_t* in, uint32_t* out, uint32_t width, const OddiSurfaceDesc& desc) {
+  ConvertLine(in, out, width, desc);
 }
 
 int SaveScreenshot(const char* name) {
@@ -84,39 +92,47 @@ int SaveScreenshot(const char* name) {
   surface->GetDesc(&desc);
   // The surface's own size counts, whatever the screen size says.
   const uint32_t width = desc.width, height = desc.height;
-  if (desc.bitsPerPixel != 16 || width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF ||
-      desc.pitch < width * 2)
+  const uint32_t pixelBytes = desc.bitsPerPixel / 8;
+  if ((desc.bitsPerPixel != 16 && desc.bitsPerPixel != 32) || width == 0 || height == 0 || width > 0xFFFF ||
+      height > 0xFFFF || desc.pitch / pixelBytes < width)
     return 0;
   const auto* lines = static_cast<const uint8_t*>(surface->Lock());
   if (!lines) return 0;
 
+  // The name is taken by creating it exclusively; the picture is written beside
+  // it and renamed over that empty file once whole.
   std::string path;
-  std::FILE* f = OpenScreenshotFile(name, &path);
-  if (!f) {
+  std::FILE* reserved = OpenScreenshotFile(name, &path);
+  if (!reserved) {
     surface->Unlock();
     return 0;
   }
-  core::ByteWriter header;
-  for (uint8_t b : {0, 0, 2, 0, 0, 0, 0, 0}) header.U8(b);
-  header.U16(0);
-  header.U16(0);
-  header.U16(static_cast<uint16_t>(width));
-  header.U16(static_cast<uint16_t>(height));
-  header.U8(32);
-  header.U8(8);
-  const std::vector<uint8_t> head = header.Take();
-  bool ok = WriteAll(f, head.data(), head.size());
-  std::vector<uint32_t> row(width);
-  std::vector<uint16_t> line(width);
-  // Surfaces are top-down and the file runs bottom row first.
-  for (uint32_t y = height; ok && y-- > 0;) {
-    std::memcpy(line.data(), lines + size_t{y} * desc.pitch, size_t{width} * 2);
-    ConvertScreenLine(line.data(), row.data(), width, desc);
-    ok = WriteAll(f, row.data(), row.size() * 4);
-  }
+  std::fclose(reserved);
+  const std::vector<uint8_t> head = TgaFileHeader(static_cast<uint16_t>(width), static_cast<uint16_t>(height), 32);
+  const bool ok = WriteFileByRename(path, [&](std::FILE* f) {
+    bool written = WriteAll(f, head.data(), head.size());
+    std::vector<uint32_t> row(width);
+    std::vector<uint16_t> line16(pixelBytes == 2 ? width : 0);
+    std::vector<uint32_t> line32(pixelBytes == 4 ? width : 0);
+    // Surfaces are top-down and the file runs bottom row first.
+    for (uint32_t y = height; written && y-- > 0;) {
+      const uint8_t* line = lines + size_t{y} * desc.pitch;
+      if (pixelBytes == 2) {
+        std::memcpy(line16.data(), line, size_t{width} * 2);
+        ConvertScreenLine(line16.data(), row.data(), width, desc);
+      } else {
+        std::memcpy(line32.data(), line, size_t{width} * 4);
+        ConvertScreenLine(line32.data(), row.data(), width, desc);
+      }
+      written = WriteAll(f, row.data(), row.size() * 4);
+    }
+    return written;
+  });
   surface->Unlock();
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok) std::remove(path.c_str());
+  // The empty file that held the name is this call's own: no file is left behind.
+  std::error_code ec;
+  if (!ok && std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) == 0)
+    std::filesystem::remove(path, ec);
   return ok ? 1 : 0;
 }
 

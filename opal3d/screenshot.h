@@ -22,13 +22,14 @@ void SetScreenshotCounter(int counter);
 // null when no file could be created; *openedPath receives the file's path.
 std::FILE* OpenScreenshotFile(const char* name, std::string* openedPath = nullptr);
 
-// Saves the display's last presented frame (a 16-bit surface, read through its
-// format record). Returns 1 when the whole file was written; 0 with no display,
-// no lock or a failed write, leaving no file behind. Window thread only.
+// Saves the display's last presented frame (a 16- or 32-bit surface, read
+// through its format record). Returns 1 when the whole file was written; 0 with
+// no display, no lock or a failed write, leaving no file behind. Window thread only.
 int SaveScreenshot(const char* name = nullptr);
 
-// One line of a 16-bit frame as 0xFFRRGGBB words, through the surface's masks and
-// shifts.
+// One line of a 16- or 32-bit frame as 0xFFRRGGBB words, through the surface's
+// masks and shifts.
 void ConvertScreenLine(const uint16_t* in, uint32_t* out, uint32_t width, const OddiSurfaceDesc& desc);
+void ConvertScreenLine(const uint32_t* in, uint32_t* out, uint32_t width, const OddiSurfaceDesc& desc);
 
 }  // namespace opal3d

@@ -301,19 +301,22 @@ class Display final : public OddiDisplay {
     REC("Display.ChangeMode %u %u %u", width, height, bits);
     width_ = width;
     height_ = height;
+    bits_ = bits == 32 ? 32 : 16;
     return 1;
   }
   int Setup(const OddiDisplaySetup* s) override {
     REC("Display.Setup %u %u %u %u %u %u %u %u", s->width, s->height, s->bitsPerPixel, s->windowed,
         s->value4, s->value5, s->value6, s->value7);
+    // The screen surfaces take the set-up's depth: 32 bits, or 16 for any other.
+    bits_ = s->bitsPerPixel == 32 ? 32 : 16;
     return 1;
   }
   OddiSurface* GetDrawSurface() override {
-    if (!draw_) draw_ = new Surface(Width(), Height(), 16);
+    if (!draw_) draw_ = new Surface(Width(), Height(), bits_);
     return draw_;
   }
   OddiSurface* GetFrontSurface() override {
-    if (!front_) front_ = new Surface(Width(), Height(), 16);
+    if (!front_) front_ = new Surface(Width(), Height(), bits_);
     return front_;
   }
   uint32_t GetHeight() override { return Height(); }
@@ -334,7 +337,7 @@ class Display final : public OddiDisplay {
  private:
   uint32_t Width() const { return width_ ? width_ : Instance().script.screenWidth; }
   uint32_t Height() const { return height_ ? height_ : Instance().script.screenHeight; }
-  uint32_t width_ = 0, height_ = 0;
+  uint32_t width_ = 0, height_ = 0, bits_ = 16;
   Surface* draw_ = nullptr;
   Surface* front_ = nullptr;
 };

@@ -3,6 +3,7 @@
 // written in code and read from a block of exactly its size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -138,6 +139,21 @@ TEST(TgaImage, ReadsMappedAndTrueColourFiles) {
   ASSERT_NE(skipped, nullptr);
   EXPECT_EQ(skipped->GetPixel(0, 0), 0xFF102030u);
 
+  // Every entry size but 24 bits is read as 4-byte entries, 16 bits too, in a
+  // mapped file and in a map stepped over.
+  Tga map16{.mapType = 1, .type = 1, .mapLength = 2, .entryBits = 16, .width = 2, .height = 1, .depth = 8};
+  map16.map = {1, 2, 3, 4, 5, 6, 7, 8};
+  map16.pixels = {1, 0};
+  auto wide16 = ReadExact<tTgaImageHandler>(map16.Bytes());
+  ASSERT_NE(wide16, nullptr);
+  EXPECT_EQ(Pixels(*wide16), (std::vector<uint32_t>{0x08070605, 0x04030201}));
+  Tga skip16{.mapType = 1, .type = 2, .mapLength = 2, .entryBits = 16, .width = 1, .height = 1, .depth = 24};
+  skip16.map = {9, 9, 9, 9, 9, 9, 9, 9};
+  skip16.pixels = {0x30, 0x20, 0x10};
+  auto skipped16 = ReadExact<tTgaImageHandler>(skip16.Bytes());
+  ASSERT_NE(skipped16, nullptr);
+  EXPECT_EQ(skipped16->GetPixel(0, 0), 0xFF102030u);
+
   // A side of 0 gives an image without pixels.
   Tga empty{.width = 0, .height = 5, .depth = 32};
   auto none = ReadExact<tTgaImageHandler>(empty.Bytes());
@@ -226,6 +242,35 @@ TEST(TgaImage, WrittenFilesHaveTheLayoutAndReadBackEqual) {
   // A folder that does not exist: 0 and no file.
   EXPECT_EQ(tTgaImageHandler().Write(colour, (dir / "none" / "x.tga").string().c_str()), 0);
   EXPECT_FALSE(fs::exists(dir / "none"));
+}
+
+// The file is written beside the target and renamed over it: a file is replaced
+// whole, and a target that is no regular file is left as it was.
+TEST(TgaImage, WritesReplaceFilesAndLeaveOtherTargetsAlone) {
+  const fs::path dir = Scratch("TgaImage.WritesReplace");
+  tTrueColourImage colour;
+  ASSERT_TRUE(colour.Allocate(2, 1));
+  colour.GetPixels32()[0] = 0xFF102030u;
+  const fs::path file = dir / "file.tga";
+  WriteBytes(file, std::vector<uint8_t>(1000, 'x'));
+  ASSERT_EQ(tTgaImageHandler().Write(colour, file.string().c_str()), 1);
+  EXPECT_EQ(fs::file_size(file), 18u + 8);
+
+  // A link to a device that takes no bytes: the write fails and the link stays.
+  const fs::path device = dir / "device.tga";
+  fs::create_symlink("/dev/full", device);
+  EXPECT_EQ(tTgaImageHandler().Write(colour, device.string().c_str()), 0);
+  EXPECT_TRUE(fs::is_symlink(device));
+  fs::create_directories(dir / "folder.tga" / "inside");
+  EXPECT_EQ(tTgaImageHandler().Write(colour, (dir / "folder.tga").string().c_str()), 0);
+  EXPECT_TRUE(fs::is_directory(dir / "folder.tga" / "inside"));
+
+  // No temporary file is left in the folder.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"device.tga", "file.tga", "folder.tga"}));
+  fs::remove_all(dir);
 }
 
 TEST(PngImage, KindsTheEngineTakesAndRefuses) {

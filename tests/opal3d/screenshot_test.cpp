@@ -84,6 +84,30 @@ TEST_F(ScreenshotTest, FiveSixFivePixelsWidenThroughTheFormatRecord) {
   EXPECT_EQ(image->GetPixel(0, 0), 0xFF000000u);
 }
 
+TEST_F(ScreenshotTest, ThirtyTwoBitFramesAreSavedToo) {
+  ScreenshotFolder folder("Screenshot.ThirtyTwoBit");
+  ShutdownRenderDriver();
+  OddiDevice* device = nullptr;
+  ASSERT_EQ(oddirec::Create(ODDI_VERSION, ODDI_SUBVERSION, &device), kOddiCreateOk);
+  params.setup = OddiDisplaySetup{640, 480, 32, 1, 2, 3, 0, 0};
+  InitRenderDriverWith(device, params);
+  OddiSurface* front = GetRenderDisplay()->GetFrontSurface();
+  OddiSurfaceDesc desc{};
+  front->GetDesc(&desc);
+  ASSERT_EQ(desc.bitsPerPixel, 32u);
+  auto* top = static_cast<uint32_t*>(front->Lock());
+  top[0] = 0x00123456;
+  top[1] = 0x00FF0000;
+  front->Unlock();
+  ASSERT_EQ(SaveScreenshot(), 1);
+  auto image = ReadTga(folder.dir / "img0000.tga");
+  ASSERT_NE(image, nullptr);
+  ASSERT_EQ(image->GetHeight(), 480);
+  EXPECT_EQ(image->GetPixel(0, 479), 0xFF123456u);
+  EXPECT_EQ(image->GetPixel(1, 479), 0xFFFF0000u);
+  EXPECT_EQ(image->GetPixel(0, 0), 0xFF000000u);
+}
+
 TEST_F(ScreenshotTest, NamesStepPastFilesAndLinksAndNeverWriteOutside) {
   ScreenshotFolder folder("Screenshot.Names");
   ASSERT_EQ(SaveScreenshot(), 1);

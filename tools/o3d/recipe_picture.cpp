@@ -162,10 +162,8 @@ bool WriteLoosePicture(const std::string& path, const LoosePicture& picture, std
   std::error_code ec;
   const std::filesystem::path parent = std::filesystem::path(path).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  const std::string temp = path + ".tmp";
-  opal3d::tTgaImageHandler tga;
-  if (!tga.Write(*image, temp.c_str()) || std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
+  // The writer replaces the file only once the new one is whole.
+  if (!opal3d::tTgaImageHandler().Write(*image, path.c_str())) {
     *error = "cannot write " + path;
     return false;
   }
