@@ -15,6 +15,11 @@ namespace {
 
 bool IsPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
+// A picture of power-of-two sides within the largest texture is one page as it is.
+bool UsedAsItIs(int width, int height, int largest) {
+  return IsPowerOfTwo(width) && IsPowerOfTwo(height) && width <= largest && height <= largest;
+}
+
 float Scale(uint32_t screen, int design) {
   return design > 0 ? static_cast<float>(screen) / static_cast<float>(design) : 1.0f;
 }
@@ -128,6 +133,13 @@ bool PackFontGlyphs(const tGlyphCell* glyphs, int lineHeight, int largest, tFont
   return true;
 }
 
+bool CanBuildBitmapFont(int pictureWidth, int pictureHeight, const tGlyphCell* glyphs, int lineHeight, int largest,
+                        std::string* error) {
+  if (UsedAsItIs(pictureWidth, pictureHeight, largest)) return true;
+  tFontPacking packing;
+  return PackFontGlyphs(glyphs, ClampFontValue(lineHeight), largest, &packing, error);
+}
+
 // ---- tBitmapFont ----
 
 tBitmapFont::tBitmapFont(tImage* picture, const tGlyphCell* glyphs, int lineHeight, const tMaterial* material,
@@ -144,7 +156,7 @@ tBitmapFont::tBitmapFont(tImage* picture, const tGlyphCell* glyphs, int lineHeig
   }
   const int largest = MaxScreenTileSize();
   const int pw = picture->GetWidth(), ph = picture->GetHeight();
-  if (IsPowerOfTwo(pw) && IsPowerOfTwo(ph) && pw <= largest && ph <= largest) {
+  if (UsedAsItIs(pw, ph, largest)) {
     for (int c = 0; c < 256; ++c)
       glyphs_[c] =
           tFontGlyph{ClampFontValue(glyphs[c].x), ClampFontValue(glyphs[c].y), ClampFontValue(glyphs[c].width), 0};

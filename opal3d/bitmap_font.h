@@ -42,6 +42,12 @@ struct tFontPacking {
 };
 bool PackFontGlyphs(const tGlyphCell* glyphs, int lineHeight, int largest, tFontPacking* out, std::string* error);
 
+// Whether a font of a picture of these sides builds where the largest texture
+// side is `largest`: a picture of power-of-two sides within it is used as it is,
+// any other is repacked. False with the reason the font loader logs.
+bool CanBuildBitmapFont(int pictureWidth, int pictureHeight, const tGlyphCell* glyphs, int lineHeight, int largest,
+                        std::string* error);
+
 class tBitmapFont : public tNamedEntity {
  public:
   // Builds the pages from the picture (changed: flipped). The material, when

@@ -141,6 +141,10 @@ TEST(FontBuild, RecipeRefusals) {
            Case{"font F DejaVuSans.ttf 14 bitmap bytes 0x7F-0x20", "bad byte range"},
            Case{"font F DejaVuSans.ttf 14 bitmap bytes 0x20-0x100", "bad byte range"},
            Case{"font F DejaVuSans.ttf 14 bitmap shadow 2", "unknown font option"},
+           // What the font loaders refuse where the largest texture side is 256, in their words.
+           Case{"font F DejaVuSans.ttf 300 bitmap bytes 0x41-0x41",
+                "Font 'F' cannot be built: line height 300 at or above the largest page side 256"},
+           Case{"font F DejaVuSans.ttf 128 bitmap", "Font 'F' cannot be built: the glyphs need more than 32 pages"},
        }) {
     std::vector<uint8_t> out;
     std::string error;

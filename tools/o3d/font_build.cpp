@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "opal3d/bitmap_font.h"
+
 namespace o3d {
 namespace {
 
@@ -41,6 +43,19 @@ bool IsBaseName(const std::string& name) {
 }
 
 }  // namespace
+
+std::string FontLoadFault(const FontRecord& font) {
+  opal3d::tGlyphCell cells[256];
+  for (size_t c = 0; c < 256; ++c)
+    cells[c] = {static_cast<int32_t>(font.glyphs[c].x), static_cast<int32_t>(font.glyphs[c].y),
+                static_cast<int32_t>(font.glyphs[c].width)};
+  std::string why;
+  if (opal3d::CanBuildBitmapFont(font.picture.width, font.picture.height, cells,
+                                 static_cast<int>(std::min<uint32_t>(font.lineHeight, 1u << 20)), kCheckedTextureSide,
+                                 &why))
+    return {};
+  return "Font '" + font.name + "' cannot be built: " + why;
+}
 
 void SetFontDirectory(const std::string& directory) { Directory() = directory; }
 const std::string& FontDirectory() { return Directory(); }

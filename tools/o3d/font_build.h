@@ -13,6 +13,15 @@
 
 namespace o3d {
 
+// The largest texture side the art checker's engine reports (`o3dtool check`):
+// every font written must load there.
+inline constexpr int kCheckedTextureSide = 256;
+
+// Empty when the font loaders build the font where the largest texture side is
+// kCheckedTextureSide, else the message they log for it ("Font 'NAME' cannot be
+// built: reason").
+std::string FontLoadFault(const FontRecord& font);
+
 enum class FontKind {
   kBitmap,  // white with anti-aliased coverage as alpha: screen text
   kImage,   // 8-bit, index 0 black, glyphs in white index 1, monochrome: image fonts

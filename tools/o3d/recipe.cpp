@@ -464,6 +464,7 @@ class Parser : public RecipeReader {
       if (!RenderFont(spec, &font, &err)) return Fail(err);
       if (ctx_->options->sources) ctx_->options->sources->push_back(FontDirectory() + "/" + spec.face);
     }
+    if (const std::string fault = FontLoadFault(font); !fault.empty()) return Fail(fault);
     WriteFontChunk(w, font);
   }
   static bool IsFontOption(const std::string& word) {

@@ -134,13 +134,14 @@ int Check(const std::string& path) {
   uint32_t result = opal3d::LoadArtFile(loaders, bytes.data(), static_cast<uint32_t>(bytes.size()), 0);
   opal3d::ShutdownEngine();
   platform::SetLogQuiet(false);
+  // The loaders' warnings say why a payload was refused.
+  const std::string warnings = log.Text();
+  if (!warnings.empty()) std::fprintf(stderr, "%s", warnings.c_str());
   if (result != 0) {
     std::fprintf(stderr, "o3dtool: %s: chunk 0x%04X at offset %u: the loader refused its payload\n", path.c_str(),
                  tracker.id, tracker.offset);
     return 2;
   }
-  std::string warnings = log.Text();
-  if (!warnings.empty()) std::fprintf(stderr, "%s", warnings.c_str());
   return 0;
 }
 

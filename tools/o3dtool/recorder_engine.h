@@ -1,6 +1,7 @@
 #pragma once
 // The engine as the art tools run it: no display, the in-process recording driver
 // (its own logging off) taking the textures an art file creates.
+#include "o3d/font_build.h"
 #include "opal3d/animation.h"
 #include "opal3d/art_file.h"
 #include "opal3d/bitmap_font.h"
@@ -16,7 +17,7 @@ namespace o3dtool {
 
 // Starts the render driver on a recording device and sets up the inventory.
 // maxTextureSize: what the recorder reports as the largest texture side.
-void StartEngineOnRecorder(uint32_t maxTextureSize = 256);
+void StartEngineOnRecorder(uint32_t maxTextureSize = o3d::kCheckedTextureSide);
 
 // The loaders a whole art file is read with: textures, materials, geometry,
 // skeletons, node trees, draw lists, animations (skeletal, texture-coordinate, colour,
