@@ -395,7 +395,7 @@ uint32_t AnimationLoader::LoadObject(tChunkReader* chunk, tAnimation** out) {
   tChunkReader sub(r, chunk->GetEnd());
   while (sub.HasNext()) {
     if (!sub.NextChunk()) return kLoadError;
-    if (sub.GetId() == kChunkAnimation4201 && !ReadChannelGroup(&sub, animation.get())) return kLoadError;
+    if (sub.GetId() == kChunkAnimationChannelGroup && !ReadChannelGroup(&sub, animation.get())) return kLoadError;
     if (sub.Overran()) return kLoadError;
   }
   if (r->Failed()) return kLoadError;
@@ -416,7 +416,7 @@ bool AnimationLoader::ReadChannelGroup(tChunkReader* chunk, tAnimation* animatio
   tChunkReader sub(r, chunk->GetEnd());
   while (sub.HasNext()) {
     if (!sub.NextChunk()) return false;
-    if (sub.GetId() == kChunkAnimation4202) {
+    if (sub.GetId() == kChunkAnimationChannel) {
       if (channels.size() >= count) return false;
       std::unique_ptr<tAnimChannel> channel = ReadChannel(&sub);
       if (!channel) return false;

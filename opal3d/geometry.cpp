@@ -229,10 +229,10 @@ tGeometry* tGeometryLoader::LoadObject(tChunkReader* chunk) {
     if (!b.ok()) return nullptr;
     bool ok = true;
     switch (sub.GetId()) {
-      case kChunkGeometry3001:
+      case kChunkGeometryPositions:
         ok = ReadFloats(b, data.positions, nv * 3);
         break;
-      case kChunkGeometry3005: {
+      case kChunkGeometryPolygons: {
         if (b.remaining() / 14 < np) return nullptr;  // a triangle record is 14 bytes, a quad 18
         data.polygons.resize(np);
         for (size_t i = 0; i < np && ok; ++i) {
@@ -252,14 +252,14 @@ tGeometry* tGeometryLoader::LoadObject(tChunkReader* chunk) {
         hasPolygons = true;
         break;
       }
-      case kChunkGeometry3006:
+      case kChunkGeometryTexCoords:
         ok = ReadFloats(b, data.texCoords, nt * 2);
         break;
-      case kChunkGeometry3007:
+      case kChunkGeometryNormals:
         ok = ReadFloats(b, data.normals, nv * 3);
         data.hasNormals = true;
         break;
-      case kChunkGeometry3008: {
+      case kChunkGeometryMaterialPolygons: {
         if (lists.size() >= np) return nullptr;  // more materials than polygons
         const uint8_t length = b.U8();
         std::span<const uint8_t> text = b.View(length);
@@ -275,7 +275,7 @@ tGeometry* tGeometryLoader::LoadObject(tChunkReader* chunk) {
         ok = b.ok();
         break;
       }
-      case kChunkGeometry300D: {
+      case kChunkGeometryColourPalette: {
         uint16_t count = b.U16();
         if (b.remaining() / 4 < count) return nullptr;
         palette.resize(count);
@@ -283,18 +283,18 @@ tGeometry* tGeometryLoader::LoadObject(tChunkReader* chunk) {
         ok = b.ok();
         break;
       }
-      case kChunkGeometry300E:
+      case kChunkGeometryColourIndices:
         if (b.remaining() / 2 < nv) return nullptr;
         colourIndices.resize(nv);
         for (uint16_t& c : colourIndices) c = b.U16();
         hasColourIndices = true;
         ok = b.ok();
         break;
-      case kChunkGeometry2008:
+      case kChunkGeometryBox:
         for (float& f : data.box) f = b.F32();
         ok = b.ok();
         break;
-      case kChunkGeometry2009:
+      case kChunkGeometrySphere:
         for (float& f : data.sphere) f = b.F32();
         ok = b.ok();
         break;

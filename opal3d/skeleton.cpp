@@ -177,11 +177,11 @@ bool tSkeletonLoader::ReadJoint(tChunkReader* chunk, tJoint* joint) {
   tChunkReader sub(r, chunk->GetEnd());
   while (sub.HasNext()) {
     if (!sub.NextChunk()) return false;
-    if (sub.GetId() == kChunkSkeleton4125) {
+    if (sub.GetId() == kChunkJointPose) {
       for (uint16_t& a : joint->reference) a = r->ReadU16();
       std::copy(joint->reference, joint->reference + 3, joint->rotation);
       for (float& p : joint->position) p = r->ReadF32();
-    } else if (sub.GetId() == kChunkSkeleton4126) {
+    } else if (sub.GetId() == kChunkJointValue) {
       joint->jointValue = r->ReadU32();
     }
     if (sub.Overran()) return false;
@@ -210,11 +210,11 @@ tSkeleton* tSkeletonLoader::LoadObject(tChunkReader* chunk) {
     if (!sub.NextChunk()) return nullptr;
     const size_t left = sub.GetEnd() - r->Tell();
     switch (sub.GetId()) {
-      case kChunkSkeleton4121:
+      case kChunkSkeletonJoint:
         if (jointsRead >= count || !ReadJoint(&sub, &joints[jointsRead])) return nullptr;
         ++jointsRead;
         break;
-      case kChunkSkeleton4123: {
+      case kChunkSkeletonRemap: {
         const uint32_t n = r->ReadU32();
         if (left < 4 || size_t{n} * 4 > left - 4) return nullptr;
         remap.reset(new uint32_t[n ? n : 1]);
@@ -225,7 +225,7 @@ tSkeleton* tSkeletonLoader::LoadObject(tChunkReader* chunk) {
         remapCount = n;
         break;
       }
-      case kChunkSkeleton4124: {
+      case kChunkSkeletonSkinRecords: {
         const uint32_t n = r->ReadU32();
         if (left < 4 || n > INT32_MAX || size_t{n} * 12 > left - 4) return nullptr;
         records.reset(new uint8_t[size_t{n} * 12 + 1]);

@@ -332,6 +332,9 @@ void DisplaySetup::SelectMode(int position, int list) {
   if (!d) return;
   const DisplayMode* mode = d->GetMode(list, position);
   if (!mode) return;
+  // depth_list names the list the selection uses, and the front end shows that
+  // list: a mode taken from the other list (the slow-clock fallback picks list 0)
+  // moves it too, or the screen would show one depth and select another.
   depth_list = list;
   selected_mode_ = *mode;
   ComputeSwitches();

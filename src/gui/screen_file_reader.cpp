@@ -166,7 +166,7 @@ void ScreenFileReader::Read() {
   if (bytes.size() >= 4) {
     const std::uint16_t flags = LoadU16(bytes, 2);
     flag_bits_ = flags & 0x3FFF;
-    bit14_ = (flags & 0x4000) != 0;
+    unused_flag14_ = (flags & 0x4000) != 0;
     converted_ = (flags & kFileReadBit) != 0;
     StoreWord(bytes.data() + 2, flags | kFileReadBit);
   }

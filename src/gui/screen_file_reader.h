@@ -97,7 +97,7 @@ class ScreenFileReader {
   std::uint16_t count_plus_one_ = 0;
   std::uint16_t flag_bits_ = 0;
   bool converted_ = false;
-  bool bit14_ = false;
+  bool unused_flag14_ = false;  // bit 14 of the flags, kept as read: the engine gives it no meaning
   std::uint16_t version_ = 0;
   int records_ = 0;
   int created_ = 0;

@@ -43,14 +43,17 @@ constexpr RecordField kTimer[] = {
     {"interval", 4, 2, K::kNumber}, {"message", 8, 4, K::kMessage}, {"repeat", 12, 2, K::kNumber}};
 constexpr RecordField kSound[] = {{"event", 4, 4, K::kSound}, {"param", 8, 4, K::kNumber}};
 constexpr RecordField kCode[] = {{"code", 4, 4, K::kNumber}, {"value", 8, 4, K::kNumber}};
-constexpr RecordField kScrollWindow[] = {{"mode", 4, 1, K::kNumber},    {"step", 5, 1, K::kNumber},
-                                         {"total", 6, 2, K::kNumber},   {"window", 8, 2, K::kNumber},
-                                         {"row", 10, 2, K::kObject},    {"top", 12, 2, K::kObject}};
+constexpr RecordField kScrollWindow[] = {{"mode", 4, 1, K::kNumber},
+                                         {"step", 5, 1, K::kNumber},
+                                         {"total", 6, 2, K::kNumber},
+                                         {"window", 8, 2, K::kNumber},
+                                         {"row", 10, 2, K::kIntVariableObject},
+                                         {"top", 12, 2, K::kIntVariableObject}};
 constexpr RecordField kConstant[] = {{"value", 4, 4, K::kNumber}, {"from_widget", 8, 1, K::kNumber}};
 constexpr RecordField kTooltip[] = {{"hot", 4, 2, K::kObject}, {"tip", 6, 2, K::kObject}};
 constexpr RecordField kCursor[] = {{"picture", 4, 2, K::kObject}};
-constexpr RecordField kTextEntry[] = {{"variable", 4, 2, K::kObject}, {"max", 6, 2, K::kNumber}};
-constexpr RecordField kKeyChar[] = {{"variable", 4, 2, K::kObject}};
+constexpr RecordField kTextEntry[] = {{"variable", 4, 2, K::kTextVariableObject}, {"max", 6, 2, K::kNumber}};
+constexpr RecordField kKeyChar[] = {{"variable", 4, 2, K::kTextVariableObject}};
 constexpr RecordField kScrollBar[] = {
     {"forward", 4, 2, K::kObject}, {"back", 6, 2, K::kObject},       {"thumb", 8, 2, K::kObject},
     {"track", 10, 2, K::kObject},  {"list", 12, 2, K::kObject},      {"count_node", 14, 2, K::kObject},
@@ -60,61 +63,64 @@ constexpr RecordField kVersion[] = {{"version", 4, 2, K::kNumber}};
 constexpr RecordField kTable[] = {{"property", 4, 2, K::kNumber}, {"mode", 6, 2, K::kNumber}};
 
 // type, keyword, ids, inactive counts, layout, fixed size, fields, implied property, creates.
+// Records 143 to 146 create the plain elements of element types 14, 12, 13 and 15:
+// bare property holders that differ in nothing but that number, which their
+// keywords carry.
 constexpr RecordSchema kSchemas[] = {
-    {0, "screendata", 0, false, L::kScreenData, 8, kNoFields, 0, false},
-    {1, "frame", 1, false, L::kProperties, 4, kNoFields, 0, true},
-    {2, "image", 1, true, L::kProperties, 4, kNoFields, 0, true},
-    {3, "imagelist", 2, true, L::kImageTable, 6, kNoFields, 108, true},
-    {4, "text", 2, true, L::kTextBlock, 6, kNoFields, 106, true},
-    {5, "textfield", 1, true, L::kProperties, 4, kNoFields, 0, true},
-    {6, "textfield6", 1, true, L::kProperties, 4, kNoFields, 0, true},
-    {7, "textlist", 2, true, L::kTextOffsets16, 6, kNoFields, 107, true},
-    {8, "textidlist", 2, true, L::kTextIds16, 6, kNoFields, 108, true},
-    {9, "font", 1, false, L::kProperties, 4, kNoFields, 0, true},
-    {10, "intvar", 1, true, L::kFields, 6, kWidgetField, 0, true},
-    {11, "textvar", 1, true, L::kFields, 8, kTextVar, 0, true},
+    {kRecScreenData, "screendata", 0, false, L::kScreenData, 8, kNoFields, 0, false},
+    {kRecFrame, "frame", 1, false, L::kProperties, 4, kNoFields, 0, true},
+    {kRecImage, "image", 1, true, L::kProperties, 4, kNoFields, 0, true},
+    {kRecImageList, "imagelist", 2, true, L::kImageTable, 6, kNoFields, 108, true},
+    {kRecText, "text", 2, true, L::kTextBlock, 6, kNoFields, 106, true},
+    {kRecTextField, "textfield", 1, true, L::kProperties, 4, kNoFields, 0, true},
+    {kRecTextFieldAlt, "textfield_alt", 1, true, L::kProperties, 4, kNoFields, 0, true},
+    {kRecTextList, "textlist", 2, true, L::kTextOffsets16, 6, kNoFields, 107, true},
+    {kRecTextIdList, "textidlist", 2, true, L::kTextIds16, 6, kNoFields, 108, true},
+    {kRecFont, "font", 1, false, L::kProperties, 4, kNoFields, 0, true},
+    {kRecIntVariable, "intvar", 1, true, L::kFields, 6, kWidgetField, 0, true},
+    {kRecTextVariable, "textvar", 1, true, L::kFields, 8, kTextVar, 0, true},
     {12, "selector", 1, true, L::kFields, 4, kNoFields, 0, true},
     {13, "router", 1, true, L::kFields, 4, kNoFields, 0, true},
     {14, "routeindex", 1, true, L::kFields, 4, kNoFields, 0, true},
     {15, "increment", 1, true, L::kFields, 4, kNoFields, 0, true},
     {16, "decrement", 1, true, L::kFields, 4, kNoFields, 0, true},
-    {17, "listindex", 1, true, L::kFields, 10, kListIndex, 0, true},
-    {18, "buttonstate", 1, true, L::kFields, 8, kButtonState, 0, true},
-    {19, "buttonstep", 1, true, L::kFields, 16, kButtonStep, 0, true},
-    {20, "virtualbutton", 1, true, L::kFields, 6, kVirtualButton, 0, true},
-    {21, "table", 2, true, L::kPropertyRows, 14, kTable, 0, true},
-    {22, "link", 1, false, L::kFields, 8, kLink, 0, false},
-    {23, "buttonpair", 1, true, L::kFields, 18, kButtonPair, 0, true},
-    {24, "curve", 1, false, L::kCurve, 8 + 2 * kCurveWords, kNoFields, 0, false},
+    {kRecListIndex, "listindex", 1, true, L::kFields, 10, kListIndex, 0, true},
+    {kRecButtonState, "buttonstate", 1, true, L::kFields, 8, kButtonState, 0, true},
+    {kRecButtonStep, "buttonstep", 1, true, L::kFields, 16, kButtonStep, 0, true},
+    {kRecVirtualButton, "virtualbutton", 1, true, L::kFields, 6, kVirtualButton, 0, true},
+    {kRecPropertyTable, "table", 2, true, L::kPropertyRows, 14, kTable, 0, true},
+    {kRecLink, "link", 1, false, L::kFields, 8, kLink, 0, false},
+    {kRecButtonPair, "buttonpair", 1, true, L::kFields, 18, kButtonPair, 0, true},
+    {kRecCurve, "curve", 1, false, L::kCurve, 8 + 2 * kCurveWords, kNoFields, 0, false},
     {25, "button", 1, true, L::kFields, 12, kButton, 0, true},
     {26, "grid", 1, true, L::kFields, 10, kGrid, 0, true},
     {27, "drag", 1, true, L::kFields, 8, kDrag, 0, true},
-    {28, "box", 1, true, L::kProperties, 4, kNoFields, 0, true},
+    {kRecBox, "box", 1, true, L::kProperties, 4, kNoFields, 0, true},
     {29, "itemhit", 2, true, L::kItemList, 6, kNoFields, 0, true},
     {30, "messagemap", 2, true, L::kMessagePairs, 12, kMessageMap, 0, true},
     {31, "timer", 1, true, L::kFields, 14, kTimer, 0, true},
     {32, "sound", 1, true, L::kFields, 12, kSound, 0, true},
-    {33, "code", 1, true, L::kFields, 12, kCode, 0, true},
+    {kRecCode, "code", 1, true, L::kFields, 12, kCode, 0, true},
     {34, "scrollwindow", 1, true, L::kFields, 14, kScrollWindow, 0, true},
-    {35, "stringlist", 2, true, L::kTextOffsets32, 6, kNoFields, 107, true},
-    {36, "nodelist", 1, true, L::kProperties, 4, kNoFields, 0, true},
-    {37, "pointer", 1, true, L::kProperties, 4, kNoFields, 0, true},
-    {38, "trigger", 1, true, L::kFields, 6, kWidgetField, 0, true},
-    {120, "constant", 1, false, L::kFields, 10, kConstant, 0, true},
+    {kRecStringList, "stringlist", 2, true, L::kTextOffsets32, 6, kNoFields, 107, true},
+    {kRecNodeList, "nodelist", 1, true, L::kProperties, 4, kNoFields, 0, true},
+    {kRecPointer, "pointer", 1, true, L::kProperties, 4, kNoFields, 0, true},
+    {kRecTrigger, "trigger", 1, true, L::kFields, 6, kWidgetField, 0, true},
+    {kRecConstant, "constant", 1, false, L::kFields, 10, kConstant, 0, true},
     {123, "tooltip", 1, true, L::kFields, 8, kTooltip, 0, true},
     {127, "cursor", 1, true, L::kFields, 6, kCursor, 0, true},
     {128, "textentry", 1, true, L::kFields, 8, kTextEntry, 0, true},
     {129, "keychar", 1, true, L::kFields, 6, kKeyChar, 0, true},
     {131, "scrollbar", 1, true, L::kFields, 26, kScrollBar, 0, true},
-    {137, "version", 1, false, L::kFields, 6, kVersion, 0, false},
-    {142, "frame2", 1, false, L::kProperties, 4, kNoFields, 0, true},
+    {kRecVersion, "version", 1, false, L::kFields, 6, kVersion, 0, false},
+    {kRecFrame2, "frame2", 1, false, L::kProperties, 4, kNoFields, 0, true},
     {143, "plain14", 1, false, L::kProperties, 4, kNoFields, 0, true},
     {144, "plain12", 1, false, L::kProperties, 4, kNoFields, 0, true},
     {145, "plain13", 1, false, L::kProperties, 4, kNoFields, 0, true},
     {146, "plain15", 1, false, L::kProperties, 4, kNoFields, 0, true},
-    {171, "rect", 1, false, L::kProperties, 4, kNoFields, 0, true},
-    {173, "swatch", 1, false, L::kProperties, 4, kNoFields, 0, true},
-    {182, "stringidlist", 2, true, L::kTextIds32, 6, kNoFields, 108, true},
+    {kRecRect, "rect", 1, false, L::kProperties, 4, kNoFields, 0, true},
+    {kRecSwatch, "swatch", 1, false, L::kProperties, 4, kNoFields, 0, true},
+    {kRecStringIdList, "stringidlist", 2, true, L::kTextIds32, 6, kNoFields, 108, true},
 };
 static_assert(std::size(kSchemas) == 54);
 
@@ -144,6 +150,21 @@ bool TextInside(std::span<const std::uint8_t> record, std::uint64_t at) {
 }
 
 }  // namespace
+
+bool HasProperties(RecordLayout layout) {
+  switch (layout) {
+    case L::kProperties:
+    case L::kImageTable:
+    case L::kTextBlock:
+    case L::kTextOffsets16:
+    case L::kTextIds16:
+    case L::kTextOffsets32:
+    case L::kTextIds32:
+      return true;
+    default:
+      return false;
+  }
+}
 
 const RecordSchema* FindRecordSchema(std::uint16_t type) {
   if (type > kHighestRecordType || kIndex[type] < 0) return nullptr;

@@ -26,25 +26,51 @@ inline constexpr std::uint16_t kHighestRecordType = 182;
 inline constexpr std::size_t kCurveWords = 127;
 inline constexpr std::size_t kCurveDataOffset = 8;
 
-// Record types with a name in the engine.
+// Record types the engine and the tools name (the keyword in the table below says
+// the same).
 inline constexpr std::uint16_t kRecScreenData = 0;
 inline constexpr std::uint16_t kRecFrame = 1;
+inline constexpr std::uint16_t kRecImage = 2;
+inline constexpr std::uint16_t kRecImageList = 3;
+inline constexpr std::uint16_t kRecText = 4;
+inline constexpr std::uint16_t kRecTextField = 5;
+inline constexpr std::uint16_t kRecTextFieldAlt = 6;  // read exactly as a text field
+inline constexpr std::uint16_t kRecTextList = 7;
+inline constexpr std::uint16_t kRecTextIdList = 8;
+inline constexpr std::uint16_t kRecFont = 9;
 inline constexpr std::uint16_t kRecIntVariable = 10;
+inline constexpr std::uint16_t kRecTextVariable = 11;
+inline constexpr std::uint16_t kRecListIndex = 17;
+inline constexpr std::uint16_t kRecButtonState = 18;
+inline constexpr std::uint16_t kRecButtonStep = 19;
+inline constexpr std::uint16_t kRecVirtualButton = 20;
 inline constexpr std::uint16_t kRecPropertyTable = 21;
 inline constexpr std::uint16_t kRecLink = 22;
+inline constexpr std::uint16_t kRecButtonPair = 23;
 inline constexpr std::uint16_t kRecCurve = 24;
+inline constexpr std::uint16_t kRecBox = 28;
+inline constexpr std::uint16_t kRecCode = 33;
+inline constexpr std::uint16_t kRecStringList = 35;
+inline constexpr std::uint16_t kRecNodeList = 36;
+inline constexpr std::uint16_t kRecPointer = 37;
+inline constexpr std::uint16_t kRecTrigger = 38;
 inline constexpr std::uint16_t kRecConstant = 120;
 inline constexpr std::uint16_t kRecVersion = 137;
 inline constexpr std::uint16_t kRecFrame2 = 142;
+inline constexpr std::uint16_t kRecRect = 171;
+inline constexpr std::uint16_t kRecSwatch = 173;
+inline constexpr std::uint16_t kRecStringIdList = 182;
 
 // What a fixed payload field holds; the compiler and the dumper name values by it.
 enum class FieldKind : std::uint8_t {
-  kNumber,   // a plain number
-  kObject,   // an object id of the same file (65535: none)
-  kWidget,   // a widget id of the owner's variable table (65535: unbound)
-  kMessage,  // a screen message
-  kSound,    // a sound event number
-  kTextId,   // a text id of the language tables
+  kNumber,              // a plain number
+  kObject,              // an object id of the same file (65535: none)
+  kTextVariableObject,  // the object id of a text variable node of the same file
+  kIntVariableObject,   // the object id of an integer variable node of the same file
+  kWidget,              // a widget id of the owner's variable table (65535: unbound)
+  kMessage,             // a screen message
+  kSound,               // a sound event number
+  kTextId,              // a text id of the language tables
 };
 
 struct RecordField {
@@ -82,6 +108,14 @@ struct RecordSchema {
   std::uint16_t implied_property;  // 106, 107 or 108 naming id + 1, else 0
   bool creates_object;             // false for the link, the version and the curve block
 };
+
+// Whether a field holds an object id of the same file.
+inline bool IsObjectField(FieldKind kind) {
+  return kind == FieldKind::kObject || kind == FieldKind::kTextVariableObject || kind == FieldKind::kIntVariableObject;
+}
+
+// Whether a record of the layout carries an element property list.
+bool HasProperties(RecordLayout layout);
 
 // The schema of a listed type (0 to 182), or null for a type the reader skips.
 const RecordSchema* FindRecordSchema(std::uint16_t type);

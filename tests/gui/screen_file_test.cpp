@@ -1,6 +1,6 @@
 // The compiled screen file reader over fixtures compiled by scrc at build time: the
-// Part's edge cases, the ids every record type uses, malformed files, mutations, and a
-// screen loaded end to end into a context.
+// format's edge cases, the ids every record type uses, malformed files, mutations,
+// and a screen loaded end to end into a context.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -174,7 +174,7 @@ TEST_F(ScreenFileTest, ScreenDataAndConstantsFromWidgets) {
   EXPECT_EQ(gui::LoadU32(image, 4 + 6 + 4), 102u);      // the caller's image is untouched
 }
 
-// Object ids each record type uses, from the Part's table (not from the schema), as
+// Object ids each record type uses, written out here (not taken from the schema), as
 // seen by the marker element that follows each record in the fixture.
 TEST_F(ScreenFileTest, EveryRecordTypeUsesItsIds) {
   const std::vector<std::pair<std::uint16_t, int>> ids = {

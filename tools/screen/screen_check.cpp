@@ -10,6 +10,7 @@
 #include "gui/screen_properties.h"
 #include "o3d/o3d_writer.h"
 #include "opal3d/names.h"
+#include "screen/screen_names.h"
 #include "screen/screen_source.h"
 #include "textsrc/text_source.h"
 
@@ -163,15 +164,12 @@ class Checker {
       const std::uint16_t type = r.walked.type;
       if (type == gui::kRecLink) children[gui::LoadU16(b, 4)].push_back(gui::LoadU16(b, 6));
       const gui::RecordSchema* schema = gui::FindRecordSchema(type);
-      const bool has_props = schema->layout != gui::RecordLayout::kFields &&
-                             schema->layout != gui::RecordLayout::kPropertyRows &&
-                             schema->layout != gui::RecordLayout::kCurve &&
-                             schema->layout != gui::RecordLayout::kItemList &&
-                             schema->layout != gui::RecordLayout::kMessagePairs &&
-                             schema->layout != gui::RecordLayout::kScreenData;
+      const bool has_props = gui::HasProperties(schema->layout);
 
       // Widget ids.
-      if ((type == 10 || type == 11 || type == 38 || (type == gui::kRecConstant && b[8] != 0)) && !in_.item_tables.empty()) {
+      const bool bound = type == gui::kRecIntVariable || type == gui::kRecTextVariable || type == gui::kRecTrigger ||
+                         (type == gui::kRecConstant && b[8] != 0);  // a constant whose "from_widget" is set
+      if (bound && !in_.item_tables.empty()) {
         const std::uint16_t widget = gui::LoadU16(b, 4);
         if (widget != 0xFFFF && items_.NameOf(widget).empty())
           Problem(r, "widget id " + std::to_string(widget) + " is in no item table");
@@ -182,36 +180,41 @@ class Checker {
         if (std::string(core::LanguageTables::Get()->Lookup(id)) == core::kTranslationMissing)
           Problem(r, "text id " + std::to_string(id) + " is missing from the language files");
       };
-      if (type >= 4 && type <= 8 && has_props)
+      const bool text_element = type == gui::kRecText || type == gui::kRecTextField || type == gui::kRecTextFieldAlt ||
+                                type == gui::kRecTextList || type == gui::kRecTextIdList;
+      if (text_element && has_props)
         if (auto id = prop(r, gui::kPropReference, 0)) check_text(*id);
-      if (type == 8 || type == 182)
+      if (type == gui::kRecTextIdList || type == gui::kRecStringIdList)
         for (std::uint32_t i = 0; i < r.parts.count; ++i) check_text(gui::LoadU32(b, r.parts.table + 4 + 4 * i));
       // Fonts and images.
       auto check_art = [&](std::uint32_t hash, const char* what) {
         if (in_.art.empty() || art_names_.count(hash)) return;
         Problem(r, std::string(what) + " " + std::to_string(hash) + " names nothing in the art files");
       };
-      if (type == 9)
+      if (type == gui::kRecFont)
         if (auto id = prop(r, gui::kPropReference, 0)) check_art(*id, "font");
-      if (type == 2 || type == 37)
+      if (type == gui::kRecImage || type == gui::kRecPointer)
         if (auto id = prop(r, gui::kPropReference, 0)) check_art(*id, "image");
-      if (type == 3)
+      if (type == gui::kRecImageList)
         for (std::uint32_t i = 0; i < r.parts.count; ++i) check_art(gui::LoadU32(b, r.parts.table + 4 * i), "image");
       // Containers without a frame.
-      if (has_props && (type == 2 || type == 3 || type == 4 || type == 5 || type == 6 || type == 7 || type == 8 ||
-                        type == 28 || type == 35 || type == 36 || type == 37 || type == 171 || type == 173)) {
+      if (has_props && IsContainerRecord(type)) {
         const auto group = prop(r, gui::kPropGroup, 0);
         const Rec* frame = group ? record_at(static_cast<std::uint16_t>(*group)) : nullptr;
         if (!frame || (frame->walked.type != gui::kRecFrame && frame->walked.type != gui::kRecFrame2))
           Problem(r, "container without a frame (its group names none)");
       }
-      if (type == 33) Problem(r, "code node: nothing sends codes, so it never acts");
+      if (type == gui::kRecCode) Problem(r, "code node: nothing sends codes, so it never acts");
     }
 
     // Message cycles that no list selector breaks.
+    auto selects = [](std::uint16_t type) {
+      return type == gui::kRecListIndex || type == gui::kRecButtonState || type == gui::kRecButtonStep ||
+             type == gui::kRecButtonPair;
+    };
     auto is_selector = [&](std::uint16_t id) {
       const Rec* r = record_at(id);
-      return r && (r->walked.type == 17 || r->walked.type == 18 || r->walked.type == 19 || r->walked.type == 23);
+      return r && selects(r->walked.type);
     };
     std::map<std::uint16_t, int> state;  // 0 new, 1 on the path, 2 done
     std::vector<std::uint16_t> path_ids;
@@ -250,7 +253,7 @@ class Checker {
     std::vector<std::uint16_t> todo;
     for (const Rec& r : records) {
       const std::uint16_t t = r.walked.type;
-      if (r.usable && (t == gui::kRecConstant || t == 17 || t == 18 || t == 19 || t == 20 || t == 23))
+      if (r.usable && (t == gui::kRecConstant || t == gui::kRecVirtualButton || selects(t)))
         todo.push_back(r.walked.first_id);
     }
     while (!todo.empty()) {

@@ -324,7 +324,7 @@ class Compiler {
         return n;
       }
     }
-    if (HasProperties(schema.layout)) {
+    if (gui::HasProperties(schema.layout)) {
       if (key == "size") return 2;
       if (key == "prop") {
         if (next < s.size() && s[next].kind == Tok::kNumber)
@@ -461,9 +461,9 @@ class Compiler {
       case Want::kFrame:
         return type == gui::kRecFrame || type == gui::kRecFrame2;
       case Want::kFont:
-        return type == 9;
+        return type == gui::kRecFont;
       case Want::kTextVariable:
-        return type == 11;
+        return type == gui::kRecTextVariable;
       case Want::kIntVariable:
         return type == gui::kRecIntVariable;
       case Want::kCurve:
@@ -644,10 +644,10 @@ class Compiler {
       case PropKind::kRef:
         PutWord(out,
                 Object(v[0],
-                       p->id == gui::kPropGroup ? Want::kFrame
-                       : p->id == 105           ? Want::kFont
-                       : p->id == 116           ? Want::kTextVariable
-                                                : Want::kAnyObject,
+                       p->id == gui::kPropGroup      ? Want::kFrame
+                       : p->id == gui::kPropFont     ? Want::kFont
+                       : p->id == gui::kPropTextNode ? Want::kTextVariable
+                                                     : Want::kAnyObject,
                        pass),
                 v[0]);
         break;
@@ -762,25 +762,25 @@ class Compiler {
     const RecordSchema& schema = *st.schema;
     // Fixed fields.
     std::vector<std::uint8_t> fixed(schema.fixed_size - gui::kRecordHeaderSize, 0);
-    const bool has_offset = schema.layout != RecordLayout::kProperties && HasProperties(schema.layout);
+    const bool has_offset = schema.layout != RecordLayout::kProperties && gui::HasProperties(schema.layout);
     for (const gui::RecordField& f : schema.fields) {
       if (schema.layout == RecordLayout::kPropertyRows) break;  // written by EncodeTable
       const Item* item = FindItem(st, f.name);
       std::optional<std::int64_t> v;
       if (!item) {
-        v = (f.kind == gui::FieldKind::kObject || f.kind == gui::FieldKind::kWidget) && f.size == 2 ? kNone : 0;
+        v = (gui::IsObjectField(f.kind) || f.kind == gui::FieldKind::kWidget) && f.size == 2 ? kNone : 0;
       } else {
         const Token& t = item->values[0];
         switch (f.kind) {
-          case gui::FieldKind::kObject: {
-            Want want = Want::kAnyObject;
-            if ((schema.type == 128 || schema.type == 129) && std::string(f.name) == "variable")
-              want = Want::kTextVariable;
-            if (schema.type == 34 && (std::string(f.name) == "row" || std::string(f.name) == "top"))
-              want = Want::kIntVariable;
-            v = Object(t, want, pass);
+          case gui::FieldKind::kObject:
+            v = Object(t, Want::kAnyObject, pass);
             break;
-          }
+          case gui::FieldKind::kTextVariableObject:
+            v = Object(t, Want::kTextVariable, pass);
+            break;
+          case gui::FieldKind::kIntVariableObject:
+            v = Object(t, Want::kIntVariable, pass);
+            break;
           case gui::FieldKind::kMessage:
             v = Message(t, pass);
             break;
@@ -807,7 +807,7 @@ class Compiler {
 
     // Property list, with the implied reference to the record's own table.
     std::vector<std::uint16_t> props;
-    if (HasProperties(schema.layout)) {
+    if (gui::HasProperties(schema.layout)) {
       std::set<std::uint16_t> seen;
       for (const Item& item : st.items)
         if (item.key.text == "size" || item.key.text == "prop" || FindPropName(item.key.text))

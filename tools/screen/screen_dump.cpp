@@ -156,10 +156,10 @@ class Dumper {
         fits = type == gui::kRecFrame || type == gui::kRecFrame2;
         break;
       case RefWant::kFont:
-        fits = type == 9;
+        fits = type == gui::kRecFont;
         break;
       case RefWant::kTextVariable:
-        fits = type == 11;
+        fits = type == gui::kRecTextVariable;
         break;
       case RefWant::kIntVariable:
         fits = type == gui::kRecIntVariable;
@@ -249,10 +249,10 @@ class Dumper {
           break;
         case PropKind::kRef:
           s += " " + NameOf(word(0), self,
-                            id == gui::kPropGroup ? RefWant::kFrame
-                            : id == 105           ? RefWant::kFont
-                            : id == 116           ? RefWant::kTextVariable
-                                                  : RefWant::kAny);
+                            id == gui::kPropGroup      ? RefWant::kFrame
+                            : id == gui::kPropFont     ? RefWant::kFont
+                            : id == gui::kPropTextNode ? RefWant::kTextVariable
+                                                       : RefWant::kAny);
           break;
         case PropKind::kPos:
           s += " " + std::to_string(sword(0)) + "u " + std::to_string(sword(1)) + "u";
@@ -284,15 +284,15 @@ class Dumper {
         for (int b = 0; b < f.size; ++b) v |= static_cast<std::uint32_t>(record[f.offset + b]) << (8 * b);
         s += std::string(" ") + f.name + " ";
         switch (f.kind) {
-          case gui::FieldKind::kObject: {
-            RefWant want = RefWant::kAny;
-            if ((schema.type == 128 || schema.type == 129) && std::string(f.name) == "variable")
-              want = RefWant::kTextVariable;
-            if (schema.type == 34 && (std::string(f.name) == "row" || std::string(f.name) == "top"))
-              want = RefWant::kIntVariable;
-            s += NameOf(static_cast<std::uint16_t>(v), w.record.first_id, want);
+          case gui::FieldKind::kObject:
+            s += NameOf(static_cast<std::uint16_t>(v), w.record.first_id, RefWant::kAny);
             break;
-          }
+          case gui::FieldKind::kTextVariableObject:
+            s += NameOf(static_cast<std::uint16_t>(v), w.record.first_id, RefWant::kTextVariable);
+            break;
+          case gui::FieldKind::kIntVariableObject:
+            s += NameOf(static_cast<std::uint16_t>(v), w.record.first_id, RefWant::kIntVariable);
+            break;
           case gui::FieldKind::kWidget:
             s += Symbolic(v);
             break;
@@ -309,7 +309,7 @@ class Dumper {
         }
       }
     }
-    if (HasProperties(schema.layout)) s += Properties(w, schema);
+    if (gui::HasProperties(schema.layout)) s += Properties(w, schema);
     const gui::RecordParts& p = w.parts;
     switch (schema.layout) {
       case RecordLayout::kImageTable:

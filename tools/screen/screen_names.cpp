@@ -87,19 +87,19 @@ std::string MessageName(std::uint32_t m) {
 
 bool IsContainerRecord(std::uint16_t type) {
   switch (type) {
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 28:
-    case 35:
-    case 36:
-    case 37:
-    case 171:
-    case 173:
+    case gui::kRecImage:
+    case gui::kRecImageList:
+    case gui::kRecText:
+    case gui::kRecTextField:
+    case gui::kRecTextFieldAlt:
+    case gui::kRecTextList:
+    case gui::kRecTextIdList:
+    case gui::kRecBox:
+    case gui::kRecStringList:
+    case gui::kRecNodeList:
+    case gui::kRecPointer:
+    case gui::kRecRect:
+    case gui::kRecSwatch:
       return true;
     default:
       return false;
@@ -125,22 +125,6 @@ const char* ListKey(gui::RecordLayout layout) {
       return "words";
     default:
       return nullptr;
-  }
-}
-
-bool HasProperties(gui::RecordLayout layout) {
-  using L = gui::RecordLayout;
-  switch (layout) {
-    case L::kProperties:
-    case L::kImageTable:
-    case L::kTextBlock:
-    case L::kTextOffsets16:
-    case L::kTextIds16:
-    case L::kTextOffsets32:
-    case L::kTextIds32:
-      return true;
-    default:
-      return false;
   }
 }
 

@@ -41,6 +41,5 @@ bool IsContainerRecord(std::uint16_t type);
 
 // Layout keys of a record statement beyond its fields and properties.
 const char* ListKey(gui::RecordLayout layout);  // texts, textids, images, items, or null
-bool HasProperties(gui::RecordLayout layout);
 
 }  // namespace screen
