@@ -84,13 +84,17 @@ BENCHMARK(BM_FixedPoolPair);
 BENCHMARK(BM_MallocSmallPair);
 
 // 1,000 mixed captions per iteration: ratio FormatString / snprintf; under 0.2 ms wanted.
+// The caption reaches both through DoNotOptimize: a text the compiler can see
+// would let it turn snprintf("%s") into a copy and time less than five calls.
 void BM_FormatString1000(benchmark::State& state) {
   char buf[64];
+  const char* caption = "Shots on goal";
   for (auto _ : state) {
     for (int i = 0; i < 200; ++i) {
+      benchmark::DoNotOptimize(caption);
       core::FormatString(buf, "%5.1r", i * 0.37);
       core::FormatString(buf, "%2d", i);
-      core::FormatString(buf, "%s", "Shots on goal");
+      core::FormatString(buf, "%s", caption);
       core::FormatString(buf, "%z", i * 4321);
       core::FormatString(buf, "%x", i * 977);
       benchmark::DoNotOptimize(buf);
@@ -99,11 +103,13 @@ void BM_FormatString1000(benchmark::State& state) {
 }
 void BM_Snprintf1000(benchmark::State& state) {
   char buf[64];
+  const char* caption = "Shots on goal";
   for (auto _ : state) {
     for (int i = 0; i < 200; ++i) {
+      benchmark::DoNotOptimize(caption);
       std::snprintf(buf, sizeof buf, "%5.1f", i * 0.37);
       std::snprintf(buf, sizeof buf, "%2d", i);
-      std::snprintf(buf, sizeof buf, "%s", "Shots on goal");
+      std::snprintf(buf, sizeof buf, "%s", caption);
       std::snprintf(buf, sizeof buf, "%.4f", (i * 4321) / 65536.0);
       std::snprintf(buf, sizeof buf, "%X", i * 977);
       benchmark::DoNotOptimize(buf);

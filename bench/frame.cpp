@@ -16,6 +16,7 @@
 #include "core/evt_man.h"
 #include "core/task_man.h"
 #include "core/timer_wheel.h"
+#include "run_folder.h"
 
 namespace {
 
@@ -155,9 +156,7 @@ BENCHMARK(BM_WheelFrameNothingDue);
 // before any of them is timed, so each reads the same cached file and none pays
 // for writing it.
 struct BigFile {
-  BigFile() {
-    dir = std::filesystem::temp_directory_path() / "glacier_bench_frame";
-    std::filesystem::create_directories(dir);
+  BigFile() : folder("glacier_bench_frame"), dir(folder.path()) {
     std::FILE* f = std::fopen((dir / "big.bin").string().c_str(), "wb");
     std::vector<char> block(1 << 20, 'x');
     for (int i = 0; i < 20; ++i) std::fwrite(block.data(), 1, block.size(), f);
@@ -168,7 +167,7 @@ struct BigFile {
     std::fclose(f);
     core::DataFileLocator::RecordStartup(dir.string(), "");
   }
-  ~BigFile() { std::filesystem::remove_all(dir); }
+  bench::RunFolder folder;  // removed at exit with the static file
   std::filesystem::path dir;
 };
 

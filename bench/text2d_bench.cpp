@@ -1,7 +1,8 @@
 // Screen text and sprites on the recording driver with its logging off.
 // DrawString: a 64-byte string, as glyphs/s. Goal: at most 1.5x the time of
-// ScreenQuadsDirect, which submits 64 prebuilt screen quads (streams and draw)
-// straight to the render context.
+// ScreenQuadsDirect, which submits the same 64 quads prebuilt, as DrawString
+// does, in one batch (four streams and one draw) straight to the render context:
+// the difference is the font's own work of placing, clipping and batching glyphs.
 // ImageFontPaint (a 12-letter name into a 512 x 256 picture) and SpriteBuild (a
 // 640 x 480 picture cut into tiles and made into textures) have no goals.
 #include <benchmark/benchmark.h>
@@ -58,31 +59,25 @@ BENCHMARK(DrawString);
 void ScreenQuadsDirect(benchmark::State& state) {
   StartEngine();
   tMaterial material;
-  std::vector<tScreenQuad> quads(64);
-  for (size_t i = 0; i < quads.size(); ++i) {
+  constexpr int kQuads = 64;
+  std::vector<Vec3> positions;
+  std::vector<Vec2> uv;
+  std::vector<uint32_t> colours(4 * kQuads, 0xFFFFFFFF);
+  for (int i = 0; i < kQuads; ++i) {
     const float x = 20.0f + 7.0f * static_cast<float>(i);
-    tScreenQuad& q = quads[i];
-    q.position[0] = {x, 30, 1};
-    q.position[1] = {x + 7, 30, 1};
-    q.position[2] = {x + 7, 46, 1};
-    q.position[3] = {x, 46, 1};
-    q.uv[0] = {0, 0};
-    q.uv[1] = {0.05f, 0};
-    q.uv[2] = {0.05f, 0.06f};
-    q.uv[3] = {0, 0.06f};
+    positions.insert(positions.end(), {{x, 30, 1}, {x + 7, 30, 1}, {x + 7, 46, 1}, {x, 46, 1}});
+    uv.insert(uv.end(), {{0, 0}, {0.05f, 0}, {0.05f, 0.06f}, {0, 0.06f}});
   }
   OddiRenderContext* rc = GetRenderContext();
   for (auto _ : state) {
-    for (tScreenQuad& q : quads) {
-      rc->SetStream(kOddiStreamPosition, q.position, 12, 4);
-      rc->SetStream(kOddiStreamUV, q.uv, 8, 4);
-      rc->SetStream(kOddiStreamNormal, nullptr, 0, 0);
-      rc->SetStream(kOddiStreamColour, q.colour, 4, 4);
-      rc->DrawScreenQuads(material.GetShader(), kOddiPrimQuads, 1);
-    }
+    rc->SetStream(kOddiStreamPosition, positions.data(), 12, 4 * kQuads);
+    rc->SetStream(kOddiStreamUV, uv.data(), 8, 4 * kQuads);
+    rc->SetStream(kOddiStreamNormal, nullptr, 0, 0);
+    rc->SetStream(kOddiStreamColour, colours.data(), 4, 4 * kQuads);
+    rc->DrawScreenQuads(material.GetShader(), kOddiPrimQuads, kQuads);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * 64);
+  state.SetItemsProcessed(state.iterations() * kQuads);
 }
 BENCHMARK(ScreenQuadsDirect);
 

@@ -18,6 +18,7 @@
 #include "core/core_file.h"
 #include "core/sound_lock.h"
 #include "platform/sound/wave_file_writer.h"
+#include "run_folder.h"
 #include "support/recording_backend.h"
 #include "tympan/acm_converter.h"
 #include "tympan/io_service.h"
@@ -33,12 +34,11 @@ std::string WaveBytes(double seconds, std::uint32_t rate, platform::WaveEncoding
     pcm[2 * i] = static_cast<std::uint8_t>(v & 0xFF);
     pcm[2 * i + 1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
   }
-  const auto path = std::filesystem::temp_directory_path() / "tympan_io_bench.wav";
+  const bench::RunFolder folder("tympan_io_bench");
+  const auto path = folder.path() / "a.wav";
   platform::WriteWaveFile(path.string(), platform::PcmFormat(rate, 1, 16), pcm, encoding);
   std::ifstream in(path, std::ios::binary);
-  std::string bytes{std::istreambuf_iterator<char>(in), {}};
-  std::filesystem::remove(path);
-  return bytes;
+  return std::string{std::istreambuf_iterator<char>(in), {}};
 }
 
 struct Files {
