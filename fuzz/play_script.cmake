@@ -17,5 +17,7 @@ add_custom_target(fuzz_play_script_corpus ALL DEPENDS ${play_script_corpus}/defa
 add_dependencies(fuzz_play_script fuzz_play_script_corpus)
 
 # The corpus, then 20,000 further inputs (ctest --test-dir build/clang/fuzz).
+# Without the entropic scheduler: its bookkeeping over the many features an input
+# touches would cost more than the target itself.
 add_test(NAME fuzz.PlayScript.CorpusAndMore
-  COMMAND fuzz_play_script -runs=20000 -seed=1 -max_len=4096 ${play_script_corpus})
+  COMMAND fuzz_play_script -runs=20000 -seed=1 -max_len=4096 -entropic=0 ${play_script_corpus})
