@@ -2,27 +2,30 @@
 // games/s for set-up plus merge (a season's 1,148 games under 0.6 s), 30/s for a played
 // match's freeing set-up and reload, 20/s for a mid-season save and load, 5,000/s for
 // the game tables of a quick-simulated game, 100/s for the full game tables of a played
-// match and 50/s for a roster save round trip.
+// match and 50/s for a roster save round trip. The quick simulator: at least 8,000
+// games/s at 5-minute periods and 2,500 at 20; a whole season simulated (set-up, game,
+// merge) in under 1 s, which is at most 10 times the bookkeeping of its games, at 5 and
+// at 20-minute periods; a progress display that sleeps 5 ms costs at most 20 % more.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "core/game_setup.h"
+#include "core/random.h"
+#include "league/game_simulator.h"
 #include "league/league_manager.h"
 #include "league/rosters.h"
 #include "league/saves.h"
+#include "league/stats_recorder.h"
 
 namespace {
 
 using namespace league;
-
-class FixedSeed : public SeedSource {
- public:
-  std::uint32_t Seed() override { return 1998; }
-};
 
 struct Scratch {
   std::filesystem::path root;
@@ -51,7 +54,7 @@ std::array<std::int32_t, 33> Clubs(League& l) {
 struct SeasonBench {
   Scratch dir;
   RootPathResolver paths{GLACIER_DATA_DIR, dir.root.string()};
-  FixedSeed seeds;
+  FixedSeed seeds{1998};
   LeagueManager manager{paths};
   explicit SeasonBench(bool start_season = true) {
     manager.SetSeedSource(seeds);
@@ -184,5 +187,104 @@ void BM_SaveLoadRoster(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SaveLoadRoster)->Unit(benchmark::kMillisecond);
+
+// The quick simulator beside a season bench: the recorder behind a counting sink.
+struct QuickSim {
+  StatsRecorder recorder{nullptr};
+  GameSimulator simulator;
+  SeedSequence seeds{2026};
+  core::GameSetup setup;
+  std::int64_t events = 0;
+  explicit QuickSim(LeagueManager& m) : simulator(m.league()) {
+    recorder.SetLeague(&m.league());
+    simulator.Init();
+    simulator.SetSeedSource(seeds);
+    simulator.SetEventSink(&QuickSim::Count, this);
+    m.simulator = &simulator;
+  }
+  static int Count(void* context, const EventView& e) {
+    auto* self = static_cast<QuickSim*>(context);
+    ++self->events;
+    return self->recorder.OnGameEvent(e);
+  }
+};
+
+// One exhibition of teams 5 and 7 at the given period minutes; set-up and merge untimed.
+void BM_RunSimulation(benchmark::State& state) {
+  SeasonBench bench(false);
+  LeagueManager& m = bench.manager;
+  m.busy = true;
+  QuickSim sim(m);
+  const int minutes = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    m.SetupExhibitionGame(5, 7, minutes, false);
+    state.ResumeTiming();
+    sim.simulator.RunSimulation(sim.setup, 5, 7, minutes, false);
+    state.PauseTiming();
+    m.ReloadAfterExhibition();
+    m.FinishExhibition();
+    state.ResumeTiming();
+  }
+  state.counters["games/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["events/s"] = benchmark::Counter(static_cast<double>(sim.events), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RunSimulation)->Arg(5)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+void SleepFiveMs(void*, int, int, int, int) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }
+
+// Every game of the default 82-game season through set-up, simulation and merge.
+void SimulateSeason(benchmark::State& state, bool sleepyProgress) {
+  SeasonBench bench;
+  LeagueManager& m = bench.manager;
+  m.busy = true;
+  QuickSim sim(m);
+  const int minutes = static_cast<int>(state.range(0));
+  if (sleepyProgress) sim.simulator.SetProgressCallback(&SleepFiveMs, nullptr);
+  League& l = m.league();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto* schedule = l.Get<ScheduleTable>(slot::kSchedule);
+    for (ScheduleRecord& r : *schedule) r.Set(ScheduleRecord::played, 0);
+    state.ResumeTiming();
+    for (int k = 0; k < schedule->GetCount(); ++k) {
+      const ScheduleRecord& r = *schedule->GetRecord(k);
+      const int away = r.Get(ScheduleRecord::awayTeam), home = r.Get(ScheduleRecord::homeTeam);
+      m.SetupSeasonGame(away, home, minutes, true);
+      sim.simulator.RunSimulation(sim.setup, away, home, minutes, true);
+      m.AccumulateSeasonGame(sim.setup);
+      l.mode = LeagueMode::kSeason;  // the manager's return to mode 2
+    }
+  }
+  state.counters["games/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 1148.0, benchmark::Counter::kIsRate);
+}
+void BM_SimulateSeason(benchmark::State& state) { SimulateSeason(state, false); }
+BENCHMARK(BM_SimulateSeason)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
+void BM_SimulateSeasonSleepyProgress(benchmark::State& state) { SimulateSeason(state, true); }
+BENCHMARK(BM_SimulateSeasonSleepyProgress)->Arg(5)->Unit(benchmark::kMillisecond);
+
+// One weighted draw of a scorer among five skaters on the ice.
+void BM_PickWeightedPlayer(benchmark::State& state) {
+  SeasonBench bench(false);
+  LeagueManager& m = bench.manager;
+  m.busy = true;
+  QuickSim sim(m);
+  m.SetupExhibitionGame(5, 7, 20, false);
+  sim.simulator.BeginForTest(sim.setup, 20, false, 1, 0);
+  TeamSimulator& team = sim.simulator.first();
+  team.Setup(*m.league().Get<TeamTable>(slot::kTeams)->FindByTeam(5), 5);
+  team.StartShift();
+  core::SeedRandom(1998);
+  std::int64_t rounds = 0;
+  for (auto _ : state) {
+    int r = 0;
+    benchmark::DoNotOptimize(PickWeightedPlayer(team, &ScorerWeight, {}, &r));
+    rounds += r;
+  }
+  state.counters["rounds/draw"] = static_cast<double>(rounds) / static_cast<double>(state.iterations());
+  core::RestoreRandomStartState();
+}
+BENCHMARK(BM_PickWeightedPlayer);
 
 }  // namespace

@@ -15,11 +15,6 @@ namespace {
 
 using namespace league;
 
-class FixedSeedSource : public SeedSource {
- public:
-  std::uint32_t Seed() override { return 1998; }
-};
-
 // The default league's structure and 82-game season with every game played: scores
 // and leads from a fixed little generator, so every run measures the same season.
 struct PlayedSeason {
@@ -119,7 +114,7 @@ void BM_GenerateSeasonSchedule82(benchmark::State& state) {
   for (int i = 0; i < 28; ++i) ids[static_cast<std::size_t>(i)] = i;
   ScheduleTable table;
   table.Create(ScheduleLength(0, 82));
-  FixedSeedSource seeds;
+  FixedSeed seeds(1998);
   for (auto _ : state) benchmark::DoNotOptimize(GenerateSeasonSchedule(table, 82, ids, seeds));
   state.counters["schedules/s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

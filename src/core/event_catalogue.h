@@ -241,7 +241,22 @@ class EventPayloadView {
 // Shot attempts: kEvtSlapShot to kEvtBackhandShot (6-9) and kEvtOneTimerShot (45).
 struct ShotAttemptEvent {
   static constexpr std::size_t kSize = 60;
-  enum Word : int { kShooterHomeFlag = 1, kShooterId = 2, kShooterIsGoalie = 3, kController = 4, kOneTimer = 8 };
+  enum Word : int {
+    kFlags = 0,  // the quick simulator's goal flags (GoalEvent::kFlag...)
+    kShooterHomeFlag = 1,
+    kShooterId = 2,
+    kShooterIsGoalie = 3,
+    kController = 4,
+    // Words 5-7, 9 and 12-14 are the quick simulator's.
+    kOpposingGoalieId = 5,  // -1 with the net empty
+    kStrength = 6,
+    kDistance = 7,
+    kOneTimer = 8,
+    kOnTarget = 9,
+    kPeriod = 12,
+    kMinute = 13,
+    kSecond = 14,
+  };
 };
 // Body checks, kEvtCheck1 to kEvtCheck3 (11-13). Word 0 keeps the simulation's check flags; its other
 // check fields follow in words 8 to 12.
@@ -264,6 +279,10 @@ struct CheckEvent {
     kClockMinutes = 10,
     kClockSeconds = 11,
     kFlagBit3 = 12,
+    // The quick simulator's period, minute and second.
+    kQuickPeriod = 10,
+    kQuickMinute = 11,
+    kQuickSecond = 12,
   };
 };
 // Type 41: an injury.
@@ -352,7 +371,17 @@ static_assert(static_cast<std::uint32_t>(GoalEvent::kScorerHomeFlag) == kGoalSid
 struct FightEndEvent {
   static constexpr int kType = kEvtFightEnd;
   static constexpr std::size_t kSize = 44;
-  enum Word : int { kFirstId = 3, kFirstController = 4, kSecondId = 5, kSecondController = 6, kDecided = 7, kSecondWon = 8 };
+  enum Word : int {
+    kPeriod = 0,
+    kMinute = 1,
+    kSecond = 2,
+    kFirstId = 3,
+    kFirstController = 4,
+    kSecondId = 5,
+    kSecondController = 6,
+    kDecided = 7,
+    kSecondWon = 8,
+  };
 };
 // Type 90: a save. Minutes and seconds as shown on the period clock.
 struct SaveEvent {
@@ -364,6 +393,7 @@ struct SaveEvent {
     kShooterId = 3,
     kShooterIsGoalie = 4,
     kShooterController = 5,
+    kDistance = 6,
     kStrength = 9,
     kPeriod = 10,
     kClockMinutes = 11,
@@ -380,7 +410,16 @@ struct BreakawayEvent {
 struct FaceoffEvent {
   static constexpr int kType = kEvtFaceoff;
   static constexpr std::size_t kSize = 32;
-  enum Word : int { kAwayCentreId = 0, kAwayController = 1, kHomeCentreId = 2, kHomeController = 3, kHomeWon = 4 };
+  enum Word : int {
+    kAwayCentreId = 0,
+    kAwayController = 1,
+    kHomeCentreId = 2,
+    kHomeController = 3,
+    kHomeWon = 4,
+    kPeriod = 5,
+    kMinute = 6,
+    kSecond = 7,
+  };
 };
 // Type 111: a period starts (no payload).
 struct PeriodStartEvent {
@@ -405,7 +444,8 @@ struct ShotEndedEvent {
     kController = 4,  // the shooter's controller settings slot (1-10), 0 for a computer player
     kOpposingGoalieId = 5,
     kManpower = 6,
-    kSpeed = 7,  // 16.16
+    kSpeed = 7,     // 16.16
+    kDistance = 7,  // the quick simulator's shots carry their distance here
     kShotFlag = 8,
     kCounted = 9,
     kReserved = 10,

@@ -19,6 +19,16 @@ SeedSource& PerfCounterSeed() {
   return source;
 }
 
+std::uint32_t SeedSequence::Seed() {
+  const std::uint32_t seed = next_;
+  // A bijective 32-bit mix: every seed leads to a different next one.
+  std::uint32_t x = seed + 0x9E3779B9u;
+  x = (x ^ (x >> 16)) * 0x7FEB352Du;
+  x = (x ^ (x >> 15)) * 0x846CA68Bu;
+  next_ = x ^ (x >> 16);
+  return seed;
+}
+
 std::uint8_t* PickRandomBytes(RecordTable& table, SeedSource& seeds) {
   if (table.GetCount() <= 0) return nullptr;  // no record to draw, and no division by zero
   core::SeedRandom(seeds.Seed());

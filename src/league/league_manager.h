@@ -13,7 +13,7 @@
 
 namespace league {
 
-class GameSimulator;  // the quick simulator, built later; the pointer stays null
+class GameSimulator;  // the quick simulator; whoever builds the manager owns it
 
 // Game type 0-3; a season's n even and 2-100, any other competition's n 1, 3, 5 or
 // 7; every used team-list entry (0 to N-1, and 16-31 for a playoff or tournament)

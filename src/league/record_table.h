@@ -99,6 +99,27 @@ class SeedSource {
 };
 // The game's seed source (the core's performance counter).
 SeedSource& PerfCounterSeed();
+// The same seed every time: for a tool or test that repeats one draw.
+class FixedSeed : public SeedSource {
+ public:
+  explicit FixedSeed(std::uint32_t seed) : seed_(seed) {}
+  std::uint32_t Seed() override { return seed_; }
+
+ private:
+  std::uint32_t seed_;
+};
+// A repeatable sequence of different seeds: the base first, then a 32-bit mix of the
+// previous seed each time. For whatever reseeds once per game, so that every game
+// draws differently and a run can still be repeated.
+class SeedSequence : public SeedSource {
+ public:
+  explicit SeedSequence(std::uint32_t base) : base_(base), next_(base) {}
+  std::uint32_t Seed() override;
+  void Restart() { next_ = base_; }
+
+ private:
+  std::uint32_t base_, next_;
+};
 
 // A random record: the core generator is reseeded from the seed source, then record
 // RandomRange(count) is taken. Null for an empty table.

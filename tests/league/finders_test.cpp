@@ -189,13 +189,8 @@ TEST(league_finders, TeamStatsOfATeamAgainstItselfFindOnlyTheAwayRecord) {
   EXPECT_EQ(t.FindByTeam(60), t.GetRecord(1));
 }
 
-class FixedSeed : public SeedSource {
- public:
-  std::uint32_t Seed() override { return 12345; }
-};
-
 TEST(league_finders, PickRandomIsNullOnAnEmptyTableAndRepeatableWithAFixedSeed) {
-  FixedSeed seed;
+  FixedSeed seed(12345);
   Made<RivalryTable> empty(4);
   EXPECT_EQ(PickRandom(empty, seed), nullptr);
   Made<RivalryTable> t(4);

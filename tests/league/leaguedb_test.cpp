@@ -296,5 +296,73 @@ TEST(leaguedb, DumpAndValidateRefuseWhatIsNotDatabaseText) {
   EXPECT_EQ(RunTool("dump '" + fifo.string() + "'", dir.path() / "out.txt"), 1);
 }
 
+// sim-game's box score: the goals by period add up to the final score and match the
+// scoring lines, the same seed prints the same bytes, and an unknown club is named.
+TEST(leaguedb, SimGamePrintsARepeatableBoxScore) {
+  ScratchDir dir;
+  const std::string db = std::string(GLACIER_DATA_DIR) + "/database";
+  const std::string args = "sim-game --away 5 --home 7 --seed 1 '" + db + "'";
+  ASSERT_EQ(RunTool(args, dir.path() / "a.txt"), 0) << ReadFile(dir.path() / "a.txt");
+  ASSERT_EQ(RunTool(args, dir.path() / "b.txt"), 0);
+  const std::string out = ReadFile(dir.path() / "a.txt");
+  EXPECT_EQ(out, ReadFile(dir.path() / "b.txt"));
+
+  // "<AWAY> <p1> <p2> <p3> [OT] <T>" rows under "Goals", the final on line 2.
+  std::istringstream in(out);
+  std::string line, away, home;
+  std::getline(in, line);
+  std::getline(in, line);
+  int finalAway = -1, finalHome = -1;
+  {
+    // "<away club> A, <home club> H", perhaps followed by " (overtime)".
+    if (const auto ot = line.find(" (overtime)"); ot != std::string::npos) line.erase(ot);
+    const auto comma = line.find(", ");
+    ASSERT_NE(comma, std::string::npos) << line;
+    finalAway = std::stoi(line.substr(line.rfind(' ', comma) + 1));
+    finalHome = std::stoi(line.substr(line.rfind(' ') + 1));
+  }
+  std::map<std::string, int> periodSum, total, scored;
+  bool inGoals = false, inScoring = false;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string first;
+    words >> first;
+    if (first == "Goals") {
+      inGoals = true;
+    } else if (first == "Shots" || line.empty()) {
+      inGoals = false;
+    } else if (first == "Scoring") {
+      inScoring = true;
+    } else if (first == "Goalies") {
+      inScoring = false;
+    } else if (inGoals) {
+      std::vector<int> n;
+      int v = 0;
+      while (words >> v) n.push_back(v);
+      ASSERT_GE(n.size(), 4u) << line;
+      for (std::size_t i = 0; i + 1 < n.size(); ++i) periodSum[first] += n[i];
+      total[first] = n.back();
+      (away.empty() ? away : home) = first;
+    } else if (inScoring && first != "none") {
+      std::string time, team;
+      words >> time >> team;
+      ++scored[team];
+    }
+  }
+  ASSERT_FALSE(away.empty());
+  ASSERT_FALSE(home.empty());
+  EXPECT_EQ(total[away], finalAway);
+  EXPECT_EQ(total[home], finalHome);
+  for (const std::string& team : {away, home}) {
+    EXPECT_EQ(periodSum[team], total[team]) << team;
+    EXPECT_EQ(scored[team], total[team]) << team;
+  }
+
+  EXPECT_EQ(RunTool("sim-game --away 5 --home 99 --seed 1 '" + db + "'", dir.path() / "c.txt"), 1);
+  EXPECT_NE(ReadFile(dir.path() / "c.txt").find("no team 99"), std::string::npos) << ReadFile(dir.path() / "c.txt");
+  EXPECT_EQ(RunTool("sim-game --away 5 --home 7 --period-minutes 7 '" + db + "'", dir.path() / "c.txt"), 2);
+  EXPECT_EQ(RunTool("sim-game --away 5 --home x '" + db + "'", dir.path() / "c.txt"), 2);
+}
+
 }  // namespace
 }  // namespace league

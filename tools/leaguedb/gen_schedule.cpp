@@ -14,15 +14,6 @@ namespace {
 
 using namespace league;
 
-class FixedSeedSource : public SeedSource {
- public:
-  explicit FixedSeedSource(std::uint32_t seed) : seed_(seed) {}
-  std::uint32_t Seed() override { return seed_; }
-
- private:
-  std::uint32_t seed_;
-};
-
 // The structure and team files, read as the game reads them.
 bool ReadStructure(const std::string& dir, League& league) {
   FolderResolver resolver(dir);
@@ -67,7 +58,7 @@ int GenSchedule(int games, unsigned seed, int leagueId, const std::string& dir) 
   const int length = ScheduleLength(0, games);
   ScheduleTable table;
   table.Create(std::max(length, kMaxSeasonRecords));
-  FixedSeedSource seeds(seed);
+  FixedSeed seeds(seed);
   GenerateSeasonSchedule(table, games, teamIds, seeds);
   if (table.GetCount() == 0) {
     std::fprintf(stderr, "--games %d: the season generator takes an even number of games from 2 to %d\n", games,

@@ -41,4 +41,16 @@ int GenSchedule(int games, unsigned seed, int leagueId, const std::string& dir);
 int NewSeason(int games, unsigned seed, const std::string& databaseDir, const std::string& savesDir,
               const std::string& name);
 
+// The options of sim-game: the two clubs and the game options it plays with.
+struct SimGameOptions {
+  int away = -1, home = -1;
+  unsigned seed = 0;
+  int periodMinutes = 5;
+  int difficulty = 1, penalties = 2, fighting = 1, injuries = 0, lineChange = 0;
+};
+// Builds the league from the database folder and quick-simulates one exhibition of
+// the two clubs (the away team first), then prints its box score. The same seed prints
+// the same bytes; nothing is written.
+int SimGame(const SimGameOptions& options, const std::string& databaseDir);
+
 }  // namespace leaguedb

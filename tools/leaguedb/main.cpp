@@ -8,11 +8,14 @@
 //                                 prints the season schedule of league L's 28 teams
 //   new-season --games N --seed S <database-dir> <saves-dir> <name>
 //                                 starts a season of league 0 and saves it by name
+//   sim-game --away A --home H [--seed N] [game options] <database-dir>
+//                                 quick-simulates one exhibition and prints its box score
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "core/random.h"
 #include "league_files.h"
 
 namespace {
@@ -22,7 +25,10 @@ constexpr const char* kUsage =
     "       leaguedb validate <dir>\n"
     "       leaguedb generate --seed N <dir>\n"
     "       leaguedb gen-schedule --games N --seed S [--league L] <database-dir>\n"
-    "       leaguedb new-season --games N --seed S <database-dir> <saves-dir> <name>\n";
+    "       leaguedb new-season --games N --seed S <database-dir> <saves-dir> <name>\n"
+    "       leaguedb sim-game --away A --home H [--seed N] [--period-minutes 5|10|15|20]\n"
+    "                [--difficulty 0-2] [--penalties 0-2] [--fighting 0|1] [--injuries 0|1]\n"
+    "                [--line-change 0|1] <database-dir>\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);
@@ -59,6 +65,62 @@ int GenScheduleCommand(int argc, char** argv) {
   if (!dir || !haveGames || !haveSeed || league < 0 || league > 31 || games < -1000 || games > 1000) return Usage();
   return leaguedb::GenSchedule(static_cast<int>(games), static_cast<unsigned>(seed), static_cast<int>(league), dir);
 }
+
+// A whole decimal number in [low, high], or false.
+bool ParseNumber(const char* text, long low, long high, long& out) {
+  if (!text || *text == '\0') return false;
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text, &end, 10);
+  if (errno != 0 || *end != '\0' || v < low || v > high) return false;
+  out = v;
+  return true;
+}
+
+// sim-game's options in any order, then the database folder.
+int SimGameCommand(int argc, char** argv) {
+  leaguedb::SimGameOptions o;
+  o.seed = core::ReadPerfCounterLow();  // a fresh game unless a seed is asked for
+  bool haveAway = false, haveHome = false;
+  const char* dir = nullptr;
+  struct Option {
+    const char* name;
+    long low, high;
+    int* value;
+  };
+  const Option options[] = {{"--away", 0, 255, &o.away},
+                            {"--home", 0, 255, &o.home},
+                            {"--period-minutes", 5, 20, &o.periodMinutes},
+                            {"--difficulty", 0, 2, &o.difficulty},
+                            {"--penalties", 0, 2, &o.penalties},
+                            {"--fighting", 0, 1, &o.fighting},
+                            {"--injuries", 0, 1, &o.injuries},
+                            {"--line-change", 0, 1, &o.lineChange}};
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    long v = 0;
+    if (arg == "--seed") {
+      if (i + 1 >= argc || !ParseNumber(argv[++i], 0, 0xFFFFFFFFl, v)) return Usage();
+      o.seed = static_cast<unsigned>(v);
+      continue;
+    }
+    const Option* match = nullptr;
+    for (const Option& option : options)
+      if (arg == option.name) match = &option;
+    if (match) {
+      if (i + 1 >= argc || !ParseNumber(argv[++i], match->low, match->high, v)) return Usage();
+      *match->value = static_cast<int>(v);
+      haveAway = haveAway || match->value == &o.away;
+      haveHome = haveHome || match->value == &o.home;
+    } else if (!dir && !arg.empty() && arg[0] != '-') {
+      dir = argv[i];
+    } else {
+      return Usage();
+    }
+  }
+  if (!dir || !haveAway || !haveHome || o.periodMinutes % 5 != 0) return Usage();
+  return leaguedb::SimGame(o, dir);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,6 +136,7 @@ int main(int argc, char** argv) {
   if (command == "generate" && argc == 5 && std::string(argv[2]) == "--seed")
     return leaguedb::Generate(static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)), argv[4]);
   if (command == "gen-schedule") return GenScheduleCommand(argc, argv);
+  if (command == "sim-game") return SimGameCommand(argc, argv);
   if (command == "new-season" && argc == 9 && std::string(argv[2]) == "--games" && std::string(argv[4]) == "--seed") {
     char* end = nullptr;
     const long games = std::strtol(argv[3], &end, 10);

@@ -29,15 +29,6 @@ class TwoFolderResolver : public PathResolver {
   std::string database_, saves_;
 };
 
-class FixedSeed : public SeedSource {
- public:
-  explicit FixedSeed(std::uint32_t seed) : seed_(seed) {}
-  std::uint32_t Seed() override { return seed_; }
-
- private:
-  std::uint32_t seed_;
-};
-
 }  // namespace
 
 int NewSeason(int games, unsigned seed, const std::string& databaseDir, const std::string& savesDir,

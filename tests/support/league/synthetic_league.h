@@ -93,14 +93,6 @@ class SyntheticLeague {
   std::vector<int> teamDivision_, divisionConference_, conferenceLeague_;
 };
 
-// A seed source that always gives the same seed.
-class FixedSeed : public league::SeedSource {
- public:
-  explicit FixedSeed(std::uint32_t seed) : seed_(seed) {}
-  std::uint32_t Seed() override { return seed_; }
-
- private:
-  std::uint32_t seed_;
-};
+using league::FixedSeed;
 
 }  // namespace league_test
