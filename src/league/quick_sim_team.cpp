@@ -10,18 +10,6 @@
 
 namespace league {
 
-// Line-up places in line-array order.
-const std::array<std::uint8_t, TeamSimulator::kPlaceCount> kSimPlaces = {
-    2,  1,  3,  4,  5,  6,                           // one-line unit: forwards, defence, goalie
-    26, 25, 27, 28, 29,                              // power-play unit 1 (3 forwards, 2 defence)
-    31, 30, 32, 33, 34,                              // power-play unit 2
-    36, 35, 37, 38,                                  // penalty-kill unit 1 (2 forwards, 2 defence)
-    40, 39, 41, 42,                                  // penalty-kill unit 2
-    8,  7,  9,  11, 10, 12, 14, 13, 15, 17, 16, 18,  // forward lines 1-4
-    19, 20, 21, 22, 23, 24,                          // defence pairs 1-3
-    43, 44, 45,                                      // goalies: current, backup, third
-};
-
 namespace {
 
 // Where each group starts in the line array.
@@ -31,10 +19,7 @@ constexpr int kCurrentGoaliePlace = 43, kBackupGoaliePlace = 44;
 // The line-array index of each place 1-45.
 constexpr std::array<std::uint8_t, 46> kPlaceIndex = [] {
   std::array<std::uint8_t, 46> index{};
-  const std::uint8_t places[45] = {2,  1,  3,  4,  5,  6,  26, 25, 27, 28, 29, 31, 30, 32, 33,
-                                   34, 36, 35, 37, 38, 40, 39, 41, 42, 8,  7,  9,  11, 10, 12,
-                                   14, 13, 15, 17, 16, 18, 19, 20, 21, 22, 23, 24, 43, 44, 45};
-  for (std::uint8_t i = 0; i < 45; ++i) index[places[i]] = i;
+  for (std::uint8_t i = 0; i < kSimPlaces.size(); ++i) index[kSimPlaces[i]] = i;
   return index;
 }();
 

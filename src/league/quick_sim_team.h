@@ -113,9 +113,18 @@ class TeamSimulator {
   bool lineChange_ = false;
 };
 
-// Line-up places in the order of the line array, the substitute lists and the role
-// factors of the scorer weight: constant data, row for row.
-extern const std::array<std::uint8_t, TeamSimulator::kPlaceCount> kSimPlaces;
+// Line-up places (line-slot numbers) in line-array order.
+inline constexpr std::array<std::uint8_t, TeamSimulator::kPlaceCount> kSimPlaces = {
+    2,  1,  3,  4,  5,  6,                           // one-line unit: forwards, defence, goalie
+    26, 25, 27, 28, 29,                              // power-play unit 1 (3 forwards, 2 defence)
+    31, 30, 32, 33, 34,                              // power-play unit 2
+    36, 35, 37, 38,                                  // penalty-kill unit 1 (2 forwards, 2 defence)
+    40, 39, 41, 42,                                  // penalty-kill unit 2
+    8,  7,  9,  11, 10, 12, 14, 13, 15, 17, 16, 18,  // forward lines 1-4
+    19, 20, 21, 22, 23, 24,                          // defence pairs 1-3
+    43, 44, 45,                                      // goalies: current, backup, third
+};
+
 
 // A weight: (team, roster index) -> integer; never below 0 when the draw uses it.
 using SimWeight = int (*)(const TeamSimulator& team, int index);
