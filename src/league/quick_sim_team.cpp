@@ -112,7 +112,7 @@ void TeamSimulator::Setup(const TeamRecord& record, int team) {
   // 1. The record, the team factor and every per-game field.
   teamRecord = &record;
   slotTeam = team;
-  teamFactor = (92.0f + 0.5f * static_cast<float>(29 - record.Get(TeamRecord::value7))) / 100.0f;
+  teamFactor = (92.0f + 0.5f * static_cast<float>(29 - record.Get(TeamRecord::tieBreakValue))) / 100.0f;
   manpower = 0;
   injuredCount = boxCount = 0;
   for (PenaltyTimer& t : timers) t = PenaltyTimer{};
