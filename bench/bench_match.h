@@ -22,7 +22,7 @@ class BenchMatch {
     core::g_GameSetup = &setup_;
     match_ = std::make_unique<game::GameController>(20);
     match_->phase = game::GameController::kPlaying;
-    match_->situation = 1;
+    match_->situation = game::kSituationLivePlay;
     game::g_Teams[0]->end_flag = 0;
     game::g_Teams[1]->end_flag = 1;
     game::g_FrameTicks = 2;

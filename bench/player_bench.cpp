@@ -64,11 +64,25 @@ void BM_PlayerCreate(benchmark::State& state) {
   simrun::SnapshotTable slots;
   BenchMatch bench;
   game::Team& team = *game::g_Teams[0];
-  for (auto _ : state) {
-    game::Player* p = team.PutOnIce(1, 1);
-    benchmark::DoNotOptimize(p);
-    team.RemoveFromIce(1);
+  if (team.PutOnIce(1, 1) == nullptr) {
+    state.SkipWithError("roster entry 1 could not go on the ice");
+    return;
   }
+  // Each change takes the player in slot 1 off and sends the same entry back on: a
+  // new player every time.
+  std::int64_t created = 0;
+  for (auto _ : state) {
+    game::Player* p = team.ReplaceOnIce(1, 1, 1);
+    benchmark::DoNotOptimize(p);
+    created += p != nullptr ? 1 : 0;
+    BenchMatch::EndFrame();
+  }
+  team.RemoveFromIce(1);
+  if (created != static_cast<std::int64_t>(state.iterations())) {
+    state.SkipWithError("a line change made no player");
+    return;
+  }
+  state.counters["players"] = static_cast<double>(created);
   state.SetLabel("one line change of one player");
 }
 BENCHMARK(BM_PlayerCreate)->Unit(benchmark::kMicrosecond);

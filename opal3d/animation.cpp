@@ -87,10 +87,6 @@ int32_t tKeyedChannel::Locate(float* f, tChannelCursor* c, int32_t forceSearch, 
 
 namespace {
 
-inline float Signed16(uint16_t a, uint16_t b) {
-  return static_cast<float>(static_cast<int16_t>(static_cast<uint16_t>(b - a)));
-}
-
 // A packed field sign-extended from its width.
 inline int32_t Field(uint32_t v, int shift, int bits) {
   const uint32_t raw = (v >> shift) & ((1u << bits) - 1);
@@ -116,7 +112,7 @@ void tComponentChannel::Sample(float f, float* out, tChannelCursor* c, int32_t s
   float t;
   const int32_t k = Locate(&f, c, s, &exact, &t);
   const uint16_t a = values[k];
-  out[component] = exact ? a : a + t * Signed16(a, values[k + 1]);
+  out[component] = exact ? a : a + t * core::Signed16(a, values[k + 1]);
 }
 
 void tShortVectorChannel::Sample(float f, float* out, tChannelCursor* c, int32_t s) const {
@@ -124,7 +120,7 @@ void tShortVectorChannel::Sample(float f, float* out, tChannelCursor* c, int32_t
   float t;
   const int32_t k = Locate(&f, c, s, &exact, &t);
   const uint16_t* a = &values[static_cast<size_t>(k) * 3];
-  for (int i = 0; i < 3; ++i) out[i] = exact ? a[i] : a[i] + t * Signed16(a[i], a[i + 3]);
+  for (int i = 0; i < 3; ++i) out[i] = exact ? a[i] : a[i] + t * core::Signed16(a[i], a[i + 3]);
 }
 
 void tPackedChannel::Sample(float f, float* out, tChannelCursor* c, int32_t s) const {

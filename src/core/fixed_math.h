@@ -62,6 +62,12 @@ Vec3f& Vec3Normalize(Vec3f& out, const Vec3f& v);
 // thread runs with truncation), without touching the mode.
 inline std::int32_t FastFloatToInt(float value) { return static_cast<std::int32_t>(std::lrintf(value)); }
 
+// The turn from 16-bit angle a to b the shorter way round, as a float: b - a read as
+// a signed 16-bit number. Interpolating along it never spins through the far side.
+inline float Signed16(std::uint16_t a, std::uint16_t b) {
+  return static_cast<float>(static_cast<std::int16_t>(static_cast<std::uint16_t>(b - a)));
+}
+
 // The computed tables, exposed for tests and the benchmarks.
 struct MathTables {
   std::uint16_t sqrt_table[256];

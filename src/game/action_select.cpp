@@ -92,7 +92,7 @@ std::int32_t SelectGoalie(Player& p) {
   }
   if ((p.requests & kRequestLeaveIce) != 0) {
     if ((p.requests & kRequestHumanControl) != 0 &&
-        (g_GameController == nullptr || !g_GameController->IsSituation(0x400))) {
+        (g_GameController == nullptr || !g_GameController->IsSituation(kSituationPeriodEnd))) {
       return 1;
     }
     p.action = Carries(p) ? &Player::GoalieThink : &Player::GoToBenchAction;
@@ -301,7 +301,7 @@ std::int32_t DecidePlayerAI(Player& p) {
   }
   if (Carries(p) && SimDifficulty() > 0) {
     const bool now = static_cast<std::uint32_t>(RandomNext()) % 5 == 1 &&
-                     (p.timer3 == 0 || static_cast<std::uint32_t>(RandomNext()) % 30 == 1);
+                     (p.possession_timer == 0 || static_cast<std::uint32_t>(RandomNext()) % 30 == 1);
     if (now && p.CarrierShootDecision() == 0) {
       const bool deep = BeyondLine(p.y, ToFixed(4800), EndFlag(p));
       if (p.SearchPass(deep ? &Player::AttackPassScore : &Player::ForwardPassScore) != 0) return 0;
@@ -315,14 +315,14 @@ std::int32_t DecidePlayerAI(Player& p) {
       break;
     case 1:
     case 11:
-      if (p.timer3 == 0 && p.timer4 == 0) p.StartShot();
+      if (p.possession_timer == 0 && p.decision_timer == 0) p.StartShot();
       break;
     case 2:
-      if (p.timer3 == 0 && p.SearchPass(&Player::AttackPassScore) != 0) break;
+      if (p.possession_timer == 0 && p.SearchPass(&Player::AttackPassScore) != 0) break;
       StopAtTargetOrSkate(p);
       break;
     case 5:
-      if (p.timer3 == 0 && p.SearchPass(&Player::ForwardPassScore) != 0) break;
+      if (p.possession_timer == 0 && p.SearchPass(&Player::ForwardPassScore) != 0) break;
       StopAtTargetOrSkate(p);
       break;
     case 3:
@@ -350,7 +350,7 @@ std::int32_t DecidePlayerAI(Player& p) {
       p.action = &Player::PickOpponentToCover;
       break;
     case 14:
-      if (p.timer3 == 0) p.move_param = 0;
+      if (p.possession_timer == 0) p.move_param = 0;
       if (p.ScriptedPass() == 0) {
         p.FaceNearestTeammate();
         p.SearchPass(&Player::ForwardPassScore);
@@ -450,7 +450,7 @@ std::int32_t Player::CheckBlueLineCrossing() {
   const BlueLineOffside offside = gc != nullptr ? gc->BlueLineOffsideFor(*this) : BlueLineOffside{};
   std::int32_t result = 0;
   GameEvent* event = nullptr;
-  if (offside.state == 0 && timer8 == 0) {
+  if (offside.state == 0 && blue_line_request_lock == 0) {
     RequestScripted(49);
     event = PostGameEvent(core::kEvtBreakaway, 0, this, 0);
     if (event != nullptr) {
@@ -458,7 +458,7 @@ std::int32_t Player::CheckBlueLineCrossing() {
       SetPayloadWord(*event, core::BreakawayEvent::kPlayerId, PlayerId());
       SetPayloadWord(*event, core::BreakawayEvent::kController, controller != nullptr ? controller->settings_slot : 0u);
     }
-    timer8 = 10240;
+    blue_line_request_lock = 10240;
     result = 126;
   } else if (offside.state == 1) {
     RequestScripted(53);
@@ -470,7 +470,7 @@ std::int32_t Player::CheckBlueLineCrossing() {
       result = 75;
     }
   } else {
-    timer4 = static_cast<std::int16_t>(2048 * (static_cast<std::uint32_t>(RandomNext()) % 3) + 4);
+    decision_timer = static_cast<std::int16_t>(2048 * (static_cast<std::uint32_t>(RandomNext()) % 3) + 4);
   }
   if (event != nullptr) {
     event->slots[0] = roster_index;

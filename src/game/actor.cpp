@@ -19,15 +19,14 @@ CornerArcTables BuildCornerArcs() {
   for (int i = 0; i < 256; ++i) {
     const auto h = static_cast<std::int16_t>(i);
     const auto cos_h = static_cast<std::int16_t>(i + 256);
-    t.inner_x[i] = static_cast<std::int16_t>(ToWholeUnits(SinTimes(cos_h, 2400)) + 2100);
-    t.inner_y[i] = static_cast<std::int16_t>(ToWholeUnits(SinTimes(h, 2400)) + 7200);
-    t.outer_x[i] = static_cast<std::int16_t>(ToWholeUnits(SinTimes(cos_h, 2720)) + 2100);
-    t.outer_y[i] = static_cast<std::int16_t>(ToWholeUnits(SinTimes(h, 2720)) + 7200);
+    t.inner_x[i] = static_cast<std::int16_t>(QuarterUpToWholeUnits(SinTimes(cos_h, 2400)) + 2100);
+    t.inner_y[i] = static_cast<std::int16_t>(QuarterUpToWholeUnits(SinTimes(h, 2400)) + 7200);
+    t.outer_x[i] = static_cast<std::int16_t>(QuarterUpToWholeUnits(SinTimes(cos_h, 2720)) + 2100);
+    t.outer_y[i] = static_cast<std::int16_t>(QuarterUpToWholeUnits(SinTimes(h, 2720)) + 7200);
   }
   return t;
 }
 
-std::int32_t Abs(std::int32_t v) { return v < 0 ? -v : v; }
 }  // namespace
 
 OutOfPlayHandler SetOutOfPlayHandler(OutOfPlayHandler handler) {
@@ -121,8 +120,8 @@ bool Actor::CornerContact(std::int32_t mx, std::int32_t my, std::int32_t board_r
 
 std::int32_t Actor::CheckBoards(std::int32_t board_radius) {
   const std::int32_t r = board_radius;
-  int_x = static_cast<std::int16_t>(ToWholeUnits(x));
-  int_y = static_cast<std::int16_t>(ToWholeUnits(y));
+  int_x = static_cast<std::int16_t>(QuarterUpToWholeUnits(x));
+  int_y = static_cast<std::int16_t>(QuarterUpToWholeUnits(y));
   const std::int32_t bx = int_x;
   const std::int32_t by = int_y;
 

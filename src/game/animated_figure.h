@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/actor.h"
+#include "game/situation.h"
 
 namespace game {
 
@@ -60,9 +61,6 @@ AnimEventKind AnimEventKindOf(int code);
 
 // A functor for the code on the figure; an empty one for codes without a handler.
 AnimEventFunctor MakeAnimEventFunctor(AnimatedFigure* figure, int code);
-
-// The game situation of the opening skate-out, during which glides are warm-ups.
-inline constexpr std::uint16_t kSituationSkateOut = 8192;
 
 class AnimatedFigure : public MovingFigure {
  public:

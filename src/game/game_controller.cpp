@@ -250,7 +250,7 @@ void GameController::CheckBoardsAll() {
 
 void GameController::ThinkPass() {
   if (phase != kPlaying) return;
-  g_ObjectRegistry->contacts_off = static_cast<std::uint16_t>(situation & 2);
+  g_ObjectRegistry->contacts_off = static_cast<std::uint16_t>(situation & kSituationFaceoffPreparation);
   g_ObjectRegistry->Update();
   CheckBoardsAll();
   g_ActivePlayerCount = 0;
@@ -429,7 +429,7 @@ std::uint32_t FindStartButtonController(std::int32_t mode) {
     if (g_StartButtonDelay > 0) return core::kNoController;
     g_StartButtonDelay = 0;
   }
-  const bool live = g_GameController != nullptr && g_GameController->situation == 1;
+  const bool live = LivePlay();
   for (std::int32_t n = 0; n <= 8; ++n) {
     input::Controller* c = input::GetController(n);
     if (c == nullptr) continue;
@@ -446,5 +446,7 @@ std::uint32_t FindStartButtonController(std::int32_t mode) {
   }
   return core::kNoController;
 }
+
+bool LivePlay() { return g_GameController != nullptr && g_GameController->IsSituation(kSituationLivePlay); }
 
 }  // namespace game

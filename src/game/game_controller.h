@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "game/game_clock.h"
+#include "game/situation.h"
 
 namespace core {
 class GameEvent;
@@ -156,7 +157,7 @@ class GameController {
   std::int32_t period_length;
   std::int32_t period_minutes;
   std::uint8_t phase = kCreated;
-  std::uint16_t situation = 1;
+  std::uint16_t situation = kSituationLivePlay;
   std::uint16_t pending_calls = 0;
   // Per side, a bit per on-ice slot: beyond the zone line when the delayed offside began.
   std::uint8_t offside_delay_beyond[2] = {};
@@ -222,6 +223,14 @@ class GameController {
   // The stoppage machine of "RulePass": the whistle and its wait, the faceoff
   // preparation, and one job slot.
   void WhistleSequence();
+  // The whistle's steps: the wait running out in a faceoff preparation; the clocks
+  // stopped and the delayed penalties called; the faceoff spot of the situation and
+  // the wait before it; the stoppage clock started; the puck gone dead.
+  void EndStoppageWait();
+  void StopPlay();
+  std::int32_t SpotAndWaitForSituation();
+  void StartStoppageWait(std::int32_t wait);
+  void KillPuck();
   void FaceoffPreparation();
   void SkipButton();
   void RunJob(std::uint16_t job);
@@ -231,6 +240,8 @@ class GameController {
 
 // Match globals: they live and die with the game controller.
 extern GameController* g_GameController;
+// Whether a match is running and in live play.
+bool LivePlay();
 extern GameClock* g_PeriodClock;
 extern GameClock* g_MatchClock;
 extern GameClock* g_SkateOutClock;
@@ -264,7 +275,10 @@ extern std::int32_t g_FightTimeStamp;
 std::uint32_t FindStartButtonController(std::int32_t mode);
 // Refreshes the clock minutes, seconds and tenths from the period clock.
 void SplitPeriodClock();
-// A side's goalie state in the game options (0 in net, 3 pulled).
-std::uint8_t& GoalieState(std::int32_t side);
+// A side's goalie state in the game options: in net or pulled for an extra attacker.
+constexpr std::uint8_t kGoalieInNet = 0;
+constexpr std::uint8_t kGoaliePulled = 3;
+std::uint8_t GoalieState(std::int32_t side);
+void SetGoalieState(std::int32_t side, std::uint8_t state);
 
 }  // namespace game

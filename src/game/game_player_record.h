@@ -31,7 +31,7 @@ class GamePlayerRecord {
   // Word 1: discipline, injury resistance, the goalie's G1 / skater's R1, puck control
   // (R7; G6 for a goalie), inches of height beyond the whole feet.
   static constexpr Field D1{1, 0, 7, 0};
-  static constexpr Field value25{1, 7, 7, 0};
+  static constexpr Field injuryResistance{1, 7, 7, 0};
   static constexpr Field R1{1, 14, 6, 40};
   static constexpr Field R7{1, 20, 6, 40};
   static constexpr Field heightInches{1, 26, 4, 0};
@@ -46,7 +46,7 @@ class GamePlayerRecord {
   static constexpr Field R4{15, 12, 6, 40};
   static constexpr Field R5{15, 18, 6, 40};
   static constexpr Field R6{15, 24, 6, 40};
-  static constexpr Field value38{15, 24, 2, 0};
+  static constexpr Field goalieStyle{15, 24, 2, 0};
   // Word 16: R8 (passing), R9 (endurance), fighting, fight rating, shot style, heavy
   // shot, flagB (bit 29), bit 30.
   static constexpr Field R8{16, 0, 6, 40};

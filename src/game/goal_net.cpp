@@ -11,9 +11,9 @@ void ThinkWriteSnapshot(Actor& actor) { actor.SyncRenderNode(); }
 
 void WriteFixedSnapshot(Actor& actor, std::uint32_t heading) {
   if (actor.snapshot == nullptr) return;
-  actor.snapshot->x = ToWholeUnits(actor.x);
-  actor.snapshot->y = ToWholeUnits(actor.y);
-  actor.snapshot->z = ToWholeUnits(actor.z);
+  actor.snapshot->x = QuarterUpToWholeUnits(actor.x);
+  actor.snapshot->y = QuarterUpToWholeUnits(actor.y);
+  actor.snapshot->z = QuarterUpToWholeUnits(actor.z);
   actor.snapshot->heading = heading;
   actor.snapshot->animation = 0;
 }

@@ -16,14 +16,6 @@ namespace game {
 
 namespace {
 
-constexpr std::uint16_t kLivePlay = 1;
-constexpr std::uint16_t kGoal = 4;
-constexpr std::uint16_t kPenalty = 16;
-constexpr std::uint16_t kOffside = 32;
-constexpr std::uint16_t kTwoLinePass = 64;
-constexpr std::uint16_t kPuckHeld = 128;
-constexpr std::uint16_t kIcing = 256;
-
 // Pending calls.
 constexpr std::uint16_t kIcingByEnd1 = 0x01;
 constexpr std::uint16_t kIcingByEnd0 = 0x02;
@@ -42,8 +34,6 @@ constexpr std::int32_t kZoneLine = ToFixed(2944);
 constexpr std::int32_t kCentreGap = ToFixed(80);
 constexpr std::int32_t kGoalLine = ToFixed(8600);
 constexpr std::uint16_t kNoUser = 65535;
-
-std::int32_t Abs(std::int32_t v) { return v < 0 ? -v : v; }
 
 bool OptionIsOne(std::uint8_t core::GameSetup::*option) {
   return core::g_GameSetup != nullptr && core::g_GameSetup->*option == 1;
@@ -82,28 +72,28 @@ void GameController::OnPuckTouched(Player* player) {
   // 2.
   std::uint16_t call = 0;
   std::int32_t event = 0;
-  if (pending_calls != 0 && situation == kLivePlay) {
+  if (pending_calls != 0 && situation == kSituationLivePlay) {
     const bool other_team_iced =
         (end == 1 && (pending_calls & kIcingByEnd0) != 0) || (end == 0 && (pending_calls & kIcingByEnd1) != 0);
     if (other_team_iced && player->GetRole() != kGoalieRole) {
-      call = kIcing;
+      call = kSituationIcing;
       event = core::kEvtIcing;
     }
     const bool offside_pending =
         (end == 0 && (pending_calls & kOffsidePlusZone) != 0) || (end == 1 && (pending_calls & kOffsideMinusZone) != 0);
     if (call == 0 && offside_pending) {
-      call = kOffside;
+      call = kSituationOffside;
       event = core::kEvtOffside;
     }
   }
   // 3. A pass from the passer's own end received beyond the far side of centre.
-  if (OptionIsOne(&core::GameSetup::two_line_pass) && situation == kLivePlay && g_Puck != nullptr &&
+  if (OptionIsOne(&core::GameSetup::two_line_pass) && situation == kSituationLivePlay && g_Puck != nullptr &&
       g_Puck->pass_countdown > 0 && last_touch_team == team->side) {
     const bool two_lines = end == 0
                                ? puck_zone == 3 && touch_zone < 2 && player->y > ToFixed(240)
                                : puck_zone == 2 && (touch_zone == 4 || touch_zone == 5) && player->y < -ToFixed(240);
     if (two_lines) {
-      call = kTwoLinePass;
+      call = kSituationTwoLinePass;
       event = core::kEvtTwoLinePass;
     }
   }
@@ -184,7 +174,7 @@ BlueLineOffside GameController::BlueLineOffsideFor(const Player& player) const {
 void GameController::CallOffsideOnGoalieTouch(std::int32_t in_plus_zone) {
   const std::uint16_t zone_bit = in_plus_zone != 0 ? kOffsidePlusZone : kOffsideMinusZone;
   if ((pending_calls & zone_bit) != 0) {
-    situation = kOffside;
+    situation = kSituationOffside;
     if (penalty_pending == 0) {
       PostGameEvent(core::kEvtOffside, static_cast<std::uint16_t>(last_touch_team > 0 ? last_touch_team : 0), g_Puck,
                     0);
@@ -195,19 +185,19 @@ void GameController::CallOffsideOnGoalieTouch(std::int32_t in_plus_zone) {
 }
 
 void GameController::SetGoalFlag(std::int32_t y) {
-  if (situation != kLivePlay) return;
+  if (situation != kSituationLivePlay) return;
   const std::uint32_t end = g_Teams[0]->end_flag;
   const bool side0_attacks_this_end = (end == 1 && y < 1) || (end == 0 && y >= 1);
   goal_scored = side0_attacks_this_end ? 1 : 2;
 }
 
 void GameController::GoalieHoldsPuck() {
-  if (situation != kLivePlay || g_Puck == nullptr) return;
+  if (situation != kSituationLivePlay || g_Puck == nullptr) return;
   const Player* carrier = g_Puck->carrier;
   if (Abs(g_Puck->y) >= kGoalLine && carrier != nullptr && carrier->speed >= ToFixed(1)) return;
   goalie_hold = static_cast<std::uint16_t>(goalie_hold + 34 * g_FrameTicks);
   if (goalie_hold <= 6144) return;
-  situation = kPuckHeld;
+  situation = kSituationPuckHeld;
   if (penalty_pending == 0) {
     GameEvent* event = PostGameEvent(core::kEvtGoalieHold, 0, carrier, 0);
     SetEventSide(event, carrier != nullptr ? carrier->side : 0);
@@ -249,14 +239,14 @@ void GameController::PuckZoneRules() {
   previous_puck_zone = puck_zone;
   puck_zone = ZoneOf(puck.y, puck_zone);
   // 3.
-  if (situation != kLivePlay) return;
+  if (situation != kSituationLivePlay) return;
   // 4. The goal: the credit (event 52), then the other side's reaction.
   if (goal_scored == 1 || goal_scored == 2) {
     manpower_at_goal = manpower;
     const int scorer = goal_scored - 1;
     g_Teams[scorer]->CreditGoal();
     g_Teams[1 - scorer]->ConcedeGoal();
-    situation = kGoal;
+    situation = kSituationGoal;
     puck.SetCarrier(nullptr, nullptr);
     puck.state = static_cast<std::uint16_t>((puck.state & ~Puck::kStateMask) | Puck::kDead);
     return;
@@ -286,7 +276,7 @@ void GameController::PuckZoneRules() {
       if (offsides) {
         if (carrier != nullptr) {
           if (carrier->team == attacking && attacking->FirstPlayerBeyond3088(carrier->slot) < kOnIceSlots) {
-            situation = kOffside;
+            situation = kSituationOffside;
             if (penalty_pending == 0) PostGameEvent(core::kEvtOffside, carrier->side, &puck, 0);
           }
         } else if (attacking->FlagIfAnyBeyond2944(16) != 0) {
@@ -316,7 +306,7 @@ void GameController::PuckZoneRules() {
   // 6. Penalties pending.
   if (penalty_pending == 0) return;
   if (penalty_shot_side != 255) {
-    situation = kPenalty;
+    situation = kSituationPenalty;
     stoppage_end_flag = static_cast<std::uint8_t>(g_Teams[penalty_shot_side != 0 ? 1 : 0]->end_flag);
     return;
   }
@@ -325,7 +315,7 @@ void GameController::PuckZoneRules() {
     if (offenders->DelayedPenaltyCount() == 0) continue;
     Team* other = g_Teams[1 - side];
     if (puck.controlling_team == offenders) {
-      situation = kPenalty;
+      situation = kSituationPenalty;
       stoppage_end_flag = static_cast<std::uint8_t>(offenders->end_flag);
       return;
     }
@@ -333,7 +323,7 @@ void GameController::PuckZoneRules() {
                         (1 - side == 0 ? core::g_GameSetup->home_goalie : core::g_GameSetup->away_goalie) != 0;
     if (option && puck.controlling_team == other) {
       // The goalie leaves for an extra attacker until the whistle.
-      GoalieState(1 - side) = 3;
+      SetGoalieState(1 - side, kGoaliePulled);
       other->delayed_pull = 1;
       ApplyGoalieStates();
     }
@@ -356,9 +346,9 @@ void GameController::PendingCallsMonitor() {
     // A free puck in front of that goal is the attackers' play: offside. Only while
     // the call is still pending and play is live.
     const std::int32_t depth = plus ? puck.y : -puck.y;
-    if ((pending_calls & kOffsidePending) != 0 && situation == kLivePlay && puck.IsFree() &&
+    if ((pending_calls & kOffsidePending) != 0 && situation == kSituationLivePlay && puck.IsFree() &&
         Abs(puck.x) < ToFixed(1000) && depth >= ToFixed(7600) && depth <= kGoalLine) {
-      situation = kOffside;
+      situation = kSituationOffside;
       if (penalty_pending == 0) {
         PostGameEvent(core::kEvtOffside, static_cast<std::uint16_t>(last_touch_team > 0 ? last_touch_team : 0), &puck,
                       0);
@@ -376,7 +366,7 @@ bool GameController::PenaltyRoll(const TeamRosterEntry* offender, std::int32_t m
                                  std::int32_t force) {
   (void)move_kind;  // kept for the callers; the roll does not use it
   // 1.
-  if (penalty_shot_side != 255 || situation != kLivePlay) return false;
+  if (penalty_shot_side != 255 || situation != kSituationLivePlay) return false;
   if (penalty_test_mark == 1) return true;
   const core::GameSetup* setup = core::g_GameSetup;
   const std::int32_t option = setup != nullptr ? setup->penalties : 0;

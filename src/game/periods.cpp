@@ -22,26 +22,25 @@ core::GameEvent* g_PenaltyCallEvent = nullptr;
 
 namespace {
 
-constexpr std::uint16_t kFaceoffPreparation = 2;
-constexpr std::uint16_t kGoal = 4;
-constexpr std::uint16_t kPenalty = 16;
-constexpr std::uint16_t kPeriodEnd = 1024;
-constexpr std::uint16_t kFight = 2048;
-constexpr std::uint16_t kSkateOut = 8192;
-constexpr std::uint8_t kGoaliePulled = 3;
 constexpr std::uint16_t kTwoGoalPullKinds = 0x800 | 0x1000;
 constexpr std::int32_t kOvertimeLength = ToFixed(300);
 
-std::int32_t Min2(std::int32_t n) { return n < 2 ? n : 2; }
+// A side plays at most two men short, whatever its count of penalties.
+std::int32_t MenShort(std::int32_t penalties) { return penalties < 2 ? penalties : 2; }
 
-}  // namespace
-
-std::uint8_t& GoalieState(std::int32_t side) {
-  static std::uint8_t headless[2] = {0, 0};
+// The option field of a side's goalie state; without game options a match keeps its
+// own pair.
+std::uint8_t& GoalieStateField(std::int32_t side) {
+  static std::uint8_t headless[2] = {kGoalieInNet, kGoalieInNet};
   core::GameSetup* setup = core::g_GameSetup;
   if (setup == nullptr) return headless[side != 0 ? 1 : 0];
   return side != 0 ? setup->away_goalie_pulled : setup->home_goalie_pulled;
 }
+
+}  // namespace
+
+std::uint8_t GoalieState(std::int32_t side) { return GoalieStateField(side); }
+void SetGoalieState(std::int32_t side, std::uint8_t state) { GoalieStateField(side) = state; }
 
 void SplitPeriodClock() {
   if (g_PeriodClock == nullptr) return;
@@ -59,7 +58,7 @@ void GameController::SetStoppageClock(std::int32_t value) {
 
 void GameController::StartGame() {
   phase = kPlaying;
-  situation = kSkateOut;
+  situation = kSituationSkateOut;
   faceoff_x = faceoff_y = 0;
   faceoff_spot = 0;
   g_Teams[0]->end_flag = 0;
@@ -70,19 +69,15 @@ void GameController::StartGame() {
     PostGameEvent(core::kEvtGameIntro, 0, nullptr, 0);
   PostGameEvent(core::kEvtGameStart, 0, nullptr, 0);
   ResetFights();
-  // The teams' own period start runs from the second period on: the coaches choose
-  // their first strategy here.
-  if (!core::IsNetClient()) {
-    g_Teams[0]->ChooseStrategyByScore();
-    g_Teams[1]->ChooseStrategyByScore();
-  }
-  // The period clock stays stopped until the first faceoff.
+  // The teams play the first period at the strategy level they were built with until
+  // a goal or the second period's start changes it. The period clock stays stopped
+  // until the first faceoff.
 }
 
 void GameController::StartPeriod() {
   // 1.
   ++g_PeriodNumber;
-  situation = kFaceoffPreparation;
+  situation = kSituationFaceoffPreparation;
   stoppage_step = 2;
   pending_calls = 0;
   faceoff_x = faceoff_y = 0;
@@ -132,10 +127,10 @@ std::int32_t GameController::CheckPeriodClock() {
     UpdatePowerPlayTime();
     return 1;
   }
-  if (situation != kPeriodEnd) {
+  if (situation != kSituationPeriodEnd) {
     delete stoppage_clock;
     stoppage_clock = nullptr;
-    situation = kPeriodEnd;
+    situation = kSituationPeriodEnd;
     GameEvent* event = PostGameEvent(core::kEvtPeriodEnd, 0, nullptr, 0);
     SetEventSide(event, GameEndsAtPeriodEnd() ? 1 : 0);
     NetCommand(28, 0);
@@ -166,7 +161,7 @@ std::int32_t GameController::CheckPeriodClock() {
 }
 
 bool GameController::GameEndsAtPeriodEnd() const {
-  if (situation != kPeriodEnd) return false;
+  if (situation != kSituationPeriodEnd) return false;
   const bool goals_differ = g_Teams[0] != nullptr && g_Teams[1] != nullptr && g_Teams[0]->goals != g_Teams[1]->goals;
   if (g_PeriodNumber > 2 && goals_differ) return true;
   if (g_PeriodNumber < 4) return false;
@@ -207,7 +202,7 @@ void GameController::EndGame() {
 }
 
 void GameController::UpdateManpower() {
-  const std::int32_t now = Min2(g_Teams[1]->PenaltyCount()) - Min2(g_Teams[0]->PenaltyCount());
+  const std::int32_t now = MenShort(g_Teams[1]->PenaltyCount()) - MenShort(g_Teams[0]->PenaltyCount());
   const std::int32_t old = manpower;
   const bool flipped = (old < 0 && now > 0) || (old > 0 && now < 0);
   if (old == 0 && now == 0) {
@@ -215,7 +210,7 @@ void GameController::UpdateManpower() {
   } else if (old != 0 && !flipped) {
     if (now == 0) {
       const std::uint32_t away_had_it = old <= 0 ? 1 : 0;
-      GameEvent* ended = PostGameEvent(core::kEvtPowerPlayEnded, situation == kGoal ? 1 : 0, nullptr, 0);
+      GameEvent* ended = PostGameEvent(core::kEvtPowerPlayEnded, situation == kSituationGoal ? 1 : 0, nullptr, 0);
       SetEventSide(ended, static_cast<std::int32_t>(away_had_it));
       SetPayloadWord(*ended, core::PowerPlayEndedEvent::kAwayHadAdvantage, away_had_it);
     }
@@ -258,7 +253,7 @@ void GameController::PostPenaltyCall() {
 }
 
 void GameController::CallDelayedPenalties() {
-  if (situation == kFight) return;
+  if (situation == kSituationFight) return;
   const std::int32_t home = g_Teams[0]->DelayedPenaltyCount();
   const std::int32_t away = g_Teams[1]->DelayedPenaltyCount();
   if (home == 0 && away == 0) {
@@ -267,8 +262,8 @@ void GameController::CallDelayedPenalties() {
     return;
   }
   PostPenaltyCall();
-  if ((situation & (kPeriodEnd | kPenalty | kGoal)) == 0) {
-    situation = kPenalty;
+  if ((situation & (kSituationPeriodEnd | kSituationPenalty | kSituationGoal)) == 0) {
+    situation = kSituationPenalty;
     stoppage_end_flag = static_cast<std::uint8_t>(g_Teams[home > away ? 0 : 1]->end_flag);
   }
   penalty_pending = 0;
@@ -286,7 +281,7 @@ void GameController::CallPenaltiesAfterFight() {
   g_Teams[1]->AfterFightStep();
   delete stoppage_clock;
   stoppage_clock = nullptr;
-  situation = kPenalty;
+  situation = kSituationPenalty;
   g_FightTimeStamp -= g_MatchClock->GetValue();
 }
 
@@ -296,22 +291,21 @@ void GameController::DecideGoaliePulls() {
   const bool two_allowed = core::g_GameSetup != nullptr && (core::g_GameSetup->game_kind & kTwoGoalPullKinds) != 0;
   for (std::int32_t side = 0; side < 2; ++side) {
     Team& team = *g_Teams[side];
-    std::uint8_t& state = GoalieState(side);
     if (team.HasHumanController()) {
       // Human teams pull from the pause menu; a delayed-penalty pull is undone.
-      if (team.delayed_pull != 0) state = 0;
+      if (team.delayed_pull != 0) SetGoalieState(side, kGoalieInNet);
       continue;
     }
     const std::int32_t trail = side == 0 ? -d : d;
     const bool own_attacking_half = side == 0 ? faceoff_y >= 1 : faceoff_y < 0;
     const bool not_short = side == 0 ? manpower >= 0 : manpower <= 0;
     const bool pull = late && own_attacking_half && (trail == 1 || (trail == 2 && two_allowed)) && not_short;
-    state = pull ? kGoaliePulled : 0;
+    SetGoalieState(side, pull ? kGoaliePulled : kGoalieInNet);
   }
 }
 
 void GameController::ApplyGoalieStates() {
-  if (situation == kPeriodEnd) return;
+  if (situation == kSituationPeriodEnd) return;
   const bool penalty_shot = faceoff_spot == 5 || faceoff_spot == 6;
   for (std::int32_t side = 0; side < 2; ++side) {
     if (GoalieState(side) == kGoaliePulled && !penalty_shot)
@@ -338,7 +332,7 @@ void GameController::RefreshTeamControllers() {
 
 void GameController::SkateOutPlayers() {
   const bool short_handed = g_Teams[0]->on_ice_count < kOnIceSlots || g_Teams[1]->on_ice_count < kOnIceSlots;
-  if (situation == kSkateOut && short_handed) {
+  if (situation == kSituationSkateOut && short_handed) {
     if (g_SkateOutClock != nullptr && g_SkateOutClock->GetState() == GameClock::kRunning) return;
     for (Team* team : g_Teams) {
       if (team->on_ice_count < kOnIceSlots) team->PutNextOnIce();
@@ -359,7 +353,7 @@ void GameController::SkateOutPlayers() {
   skate_out_pending = 0;
   g_Teams[0]->LineUpStep();
   g_Teams[1]->LineUpStep();
-  if (situation == kSkateOut) {
+  if (situation == kSituationSkateOut) {
     g_Teams[0]->PlaceGoalies();
     g_Teams[1]->PlaceGoalies();
     if (stoppage_clock != nullptr) SetStoppageClock(skate_out_delay * 6553);

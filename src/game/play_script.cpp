@@ -310,7 +310,7 @@ void PlayScriptMachine::PushArgument(int zone) {
 }
 
 std::uint8_t PlayScriptMachine::WeighAction(PlayScriptAction& entry) {
-  const PlayScriptContext& c = *context_;
+  PlayScriptContext& c = *context_;
   const auto byte = [](std::int64_t v) { return static_cast<std::uint8_t>(v); };
   std::uint8_t w = entry.base_weight;
   switch (entry.code) {
@@ -413,7 +413,7 @@ int PlayScriptMachine::PickAction(std::uint16_t at) {
 }
 
 bool PlayScriptMachine::BeyondCentre(bool along_y) {
-  const PlayScriptContext& c = *context_;
+  PlayScriptContext& c = *context_;
   const int zone = c.PuckZone();
   if (zone < 0 || zone >= kPlayScriptZones) return false;
   const RinkVector centre = c.ZoneCentre(zone);
@@ -427,7 +427,7 @@ bool PlayScriptMachine::BeyondCentre(bool along_y) {
 }
 
 bool PlayScriptMachine::TestHolds(const PlayScriptInstruction& in) {
-  const PlayScriptContext& c = *context_;
+  PlayScriptContext& c = *context_;
   const int v = in.operand;
   switch (in.sub_code) {
     case 5:
@@ -466,6 +466,159 @@ bool PlayScriptMachine::TestHolds(const PlayScriptInstruction& in) {
   }
 }
 
+bool PlayScriptMachine::BudgetSpent(std::uint32_t pc) {
+  if (steps_ < kPlayScriptStepBudget) return false;
+  budget_exhausted_ = true;
+  if (!budget_logged_) {
+    platform::LogF("Play scripts: a run passed %d opcodes and was stopped at offset %u", kPlayScriptStepBudget, pc);
+    budget_logged_ = true;
+  }
+  return true;
+}
+
+void PlayScriptMachine::QueueActions(const PlayScriptInstruction& in) {
+  ClearActionQueue();
+  const bool weighted = in.opcode == kOpQueueWeighted;
+  for (std::uint32_t i = 0; i < in.items; ++i) {
+    if (weighted) {
+      QueueAction(image_[in.operands + 2 * i] & 0x7F, image_[in.operands + 2 * i + 1]);
+    } else {
+      QueueAction(image_[in.operands + i] & 0x7F, kPlayScriptDefaultWeight);
+    }
+  }
+}
+
+std::uint32_t PlayScriptMachine::TableBranch(const PlayScriptInstruction& in) {
+  PlayScriptContext& c = *context_;
+  int entry = -1;
+  switch (in.opcode) {
+    case kOpByPossession: {
+      const int scripted = c.ScriptedCode();
+      switch (c.Possession()) {
+        case PlayScriptPossession::kNobody:
+          entry = kEntryLoose;
+          break;
+        case PlayScriptPossession::kOpponents:
+          entry = scripted == 53 ? kEntryOpponents53 : kEntryOpponents;
+          break;
+        default:
+          if (scripted < 0) {
+            entry = c.PlayerCarriesPuck() ? kEntryCarrier : kEntryMate;
+          } else if (scripted == 50) {
+            entry = kEntryScripted50;
+          } else {
+            entry = c.PlayerCarriesPuck() ? kEntryScriptedCarrier : kEntryScriptedMate;
+          }
+          break;
+      }
+      break;
+    }
+    case kOpByManpower: {
+      // Opcode 12 compares the running team with its opponent, whichever side each is.
+      const int difference = c.Manpower() + (c.GoaliePulled(true) ? 1 : 0) - (c.GoaliePulled(false) ? 1 : 0);
+      entry = difference < 0 ? 0 : (difference == 0 ? 1 : 2);
+      break;
+    }
+    case kOpByCount: {
+      const int count = c.OnIceCount();
+      entry = count == 4 ? 0 : (count == 5 ? 1 : 2);
+      break;
+    }
+    case kOpByRole:
+      // A short-handed team's roles 8 and 9 go with their twins: 8 with 7 (wings), the
+      // lone forward 9 with the centre. Another role goes on past the table.
+      switch (c.Role()) {
+        case 3:
+        case 4:
+          entry = 0;
+          break;
+        case 1:
+        case 2:
+        case 7:
+        case 8:
+          entry = 1;
+          break;
+        case 0:
+        case 9:
+          entry = 2;
+          break;
+        case 5:
+        case 6:
+          entry = 3;
+          break;
+        default:
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+  return entry < 0 ? in.Next() : PlayScriptTableEntry(image_, in, entry);
+}
+
+bool PlayScriptMachine::ZoneBranch(const PlayScriptInstruction& in, std::uint32_t& pc) {
+  PlayScriptContext& c = *context_;
+  const int zone = PlayerZone(c.PuckZone());
+  if (zone < 0) return false;
+  // Back in the sequence it left, the player resumes where he was.
+  const std::uint16_t target = PlayScriptTableEntry(image_, in, zone);
+  if (c.SequenceStart() == target && c.ResumePoint() != 0) {
+    pc = c.ResumePoint();
+  } else {
+    c.SetSequenceStart(target);
+    c.SetTimer0(0);
+    pc = target;
+  }
+  return true;
+}
+
+void PlayScriptMachine::SetHome(const PlayScriptInstruction& in) {
+  PlayScriptContext& c = *context_;
+  std::int32_t x = ToFixed(40 * in.a);
+  std::int32_t y = ToFixed(79 * in.b);
+  if (PlayScriptMirrorsLeftRight(c.Role())) x = -x;
+  if (c.EndFlag() != 0) {
+    x = -x;
+    y = -y;
+  }
+  c.SetSecondTarget({x, y});
+  c.SetTimer0(0);
+}
+
+void PlayScriptMachine::GoHome(const PlayScriptInstruction& in, std::uint16_t at) {
+  PlayScriptContext& c = *context_;
+  if (c.Timer0() == 0) {
+    c.SetTarget(c.SecondTarget());
+    c.SetTimer0(kGoHomeTimer);
+    result_ = kBehaviourSkate;
+  } else if (WithinOf(c.Target())) {
+    result_ = in.opcode == kOpGoHome ? kBehaviourHold : kBehaviourCover;
+  } else {
+    PickAction(at);
+  }
+  StoreResume(at);
+}
+
+void PlayScriptMachine::ChoosePassTarget(const PlayScriptInstruction& in) {
+  PlayScriptContext& c = *context_;
+  const std::uint8_t first = image_[in.operands];
+  int role = first & 0x7F;
+  int second = in.items == 2 ? (image_[in.operands + 1] & 0x7F) : 255;
+  // A role out of range names nobody: the selection is left as it stands.
+  if (role >= kPlayScriptRoles || (in.items == 2 && second >= kPlayScriptRoles)) return;
+  if (PlayScriptMirrorsLeftRight(c.Role())) {
+    role = MirrorRoleLeftRight(role);
+    if (in.items == 2) second = MirrorRoleLeftRight(second);
+  }
+  PlayScriptPassTarget target;
+  target.mode = static_cast<std::uint8_t>(in.items);
+  if (in.items == 1 && role == 11) role = c.RoleOfFlaggedPlayer();
+  if (in.items == 1 && role == kNoFlaggedRole) target.mode = 0;
+  target.first = static_cast<std::uint8_t>(role);
+  target.second = static_cast<std::uint8_t>(second);
+  c.SetPassTarget(target);
+}
+
 int PlayScriptMachine::Run() {
   steps_ = 0;
   budget_exhausted_ = false;
@@ -476,14 +629,7 @@ int PlayScriptMachine::Run() {
   std::uint32_t pc = 0;
   PlayScriptInstruction in;
   for (;;) {
-    if (steps_ >= kPlayScriptStepBudget) {
-      budget_exhausted_ = true;
-      if (!budget_logged_) {
-        platform::LogF("Play scripts: a run passed %d opcodes and was stopped at offset %u", kPlayScriptStepBudget, pc);
-        budget_logged_ = true;
-      }
-      return 0;
-    }
+    if (BudgetSpent(pc)) return 0;
     // A read past the image ends the run as opcode 0 does.
     if (DecodePlayScript(image_, pc, in) != PlayScriptDecode::kOk) return 0;
     ++steps_;
@@ -501,112 +647,27 @@ int PlayScriptMachine::Run() {
         pc = in.sub == nullptr || TestHolds(in) ? in.Next() : in.SkipTarget();
         break;
       case kOpQueue:
-        ClearActionQueue();
-        for (std::uint32_t i = 0; i < in.items; ++i) {
-          QueueAction(image_[in.operands + i] & 0x7F, kPlayScriptDefaultWeight);
-        }
-        pc = in.Next();
-        break;
       case kOpQueueWeighted:
-        ClearActionQueue();
-        for (std::uint32_t i = 0; i < in.items; ++i) {
-          QueueAction(image_[in.operands + 2 * i] & 0x7F, image_[in.operands + 2 * i + 1]);
-        }
+        QueueActions(in);
         pc = in.Next();
         break;
       case kOpZones:
         for (std::uint32_t i = 0; i < in.items; ++i) PushArgument(PlayerZone(image_[in.operands + i] & 0x7F));
         pc = in.Next();
         break;
-      case kOpByPossession: {
-        int entry;
-        const int scripted = c.ScriptedCode();
-        switch (c.Possession()) {
-          case PlayScriptPossession::kNobody:
-            entry = kEntryLoose;
-            break;
-          case PlayScriptPossession::kOpponents:
-            entry = scripted == 53 ? kEntryOpponents53 : kEntryOpponents;
-            break;
-          default:
-            if (scripted < 0) {
-              entry = c.PlayerCarriesPuck() ? kEntryCarrier : kEntryMate;
-            } else if (scripted == 50) {
-              entry = kEntryScripted50;
-            } else {
-              entry = c.PlayerCarriesPuck() ? kEntryScriptedCarrier : kEntryScriptedMate;
-            }
-            break;
-        }
-        pc = PlayScriptTableEntry(image_, in, entry);
+      case kOpByPossession:
+      case kOpByManpower:
+      case kOpByCount:
+      case kOpByRole:
+        pc = TableBranch(in);
         break;
-      }
-      case kOpByManpower: {
-        // Opcode 12 compares the running team with its opponent, whichever side each is.
-        const int difference = c.Manpower() + (c.GoaliePulled(true) ? 1 : 0) - (c.GoaliePulled(false) ? 1 : 0);
-        pc = PlayScriptTableEntry(image_, in, difference < 0 ? 0 : (difference == 0 ? 1 : 2));
+      case kOpByZone:
+        if (!ZoneBranch(in, pc)) return 0;
         break;
-      }
-      case kOpByCount: {
-        const int count = c.OnIceCount();
-        pc = PlayScriptTableEntry(image_, in, count == 4 ? 0 : (count == 5 ? 1 : 2));
-        break;
-      }
-      case kOpByRole: {
-        // A short-handed team's roles 8 and 9 go with their twins: 8 with 7 (wings), the
-        // lone forward 9 with the centre.
-        int entry = -1;
-        switch (c.Role()) {
-          case 3:
-          case 4:
-            entry = 0;
-            break;
-          case 1:
-          case 2:
-          case 7:
-          case 8:
-            entry = 1;
-            break;
-          case 0:
-          case 9:
-            entry = 2;
-            break;
-          case 5:
-          case 6:
-            entry = 3;
-            break;
-          default:
-            break;
-        }
-        pc = entry < 0 ? in.Next() : PlayScriptTableEntry(image_, in, entry);
-        break;
-      }
-      case kOpByZone: {
-        const int zone = PlayerZone(c.PuckZone());
-        if (zone < 0) return 0;
-        const std::uint16_t target = PlayScriptTableEntry(image_, in, zone);
-        if (c.SequenceStart() == target && c.ResumePoint() != 0) {
-          pc = c.ResumePoint();
-        } else {
-          c.SetSequenceStart(target);
-          c.SetTimer0(0);
-          pc = target;
-        }
-        break;
-      }
-      case kOpHome: {
-        std::int32_t x = ToFixed(40 * in.a);
-        std::int32_t y = ToFixed(79 * in.b);
-        if (PlayScriptMirrorsLeftRight(c.Role())) x = -x;
-        if (c.EndFlag() != 0) {
-          x = -x;
-          y = -y;
-        }
-        c.SetSecondTarget({x, y});
-        c.SetTimer0(0);
+      case kOpHome:
+        SetHome(in);
         pc = in.Next();
         break;
-      }
       case kOpWaitHome:
         if (!WithinOf(c.SecondTarget())) {
           StoreResume(at);
@@ -618,43 +679,15 @@ int PlayScriptMachine::Run() {
         break;
       case kOpGoHome:
       case kOpGoHomeCover:
-        if (c.Timer0() == 0) {
-          c.SetTarget(c.SecondTarget());
-          c.SetTimer0(kGoHomeTimer);
-          result_ = kBehaviourSkate;
-        } else if (WithinOf(c.Target())) {
-          result_ = in.opcode == kOpGoHome ? kBehaviourHold : kBehaviourCover;
-        } else {
-          PickAction(at);
-        }
-        StoreResume(at);
+        GoHome(in, at);
         return 1;
       case kOpNop:
         pc = in.Next();
         break;
-      case kOpPassTo: {
-        const std::uint8_t first = image_[in.operands];
-        int role = first & 0x7F;
-        int second = in.items == 2 ? (image_[in.operands + 1] & 0x7F) : 255;
-        // A role out of range names nobody: the selection is left as it stands.
-        if (role >= kPlayScriptRoles || (in.items == 2 && second >= kPlayScriptRoles)) {
-          pc = in.Next();
-          break;
-        }
-        if (PlayScriptMirrorsLeftRight(c.Role())) {
-          role = MirrorRoleLeftRight(role);
-          if (in.items == 2) second = MirrorRoleLeftRight(second);
-        }
-        PlayScriptPassTarget target;
-        target.mode = static_cast<std::uint8_t>(in.items);
-        if (in.items == 1 && role == 11) role = c.RoleOfFlaggedPlayer();
-        if (in.items == 1 && role == kNoFlaggedRole) target.mode = 0;
-        target.first = static_cast<std::uint8_t>(role);
-        target.second = static_cast<std::uint8_t>(second);
-        c.SetPassTarget(target);
+      case kOpPassTo:
+        ChoosePassTarget(in);
         pc = in.Next();
         break;
-      }
       default:
         // Opcode 0, the spare end codes and every byte above 31.
         return 0;

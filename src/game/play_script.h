@@ -407,6 +407,16 @@ class PlayScriptMachine {
   int PlayerZone(int zone) const;  // the operand mirrored for the player and team
   bool WithinOf(RinkVector point) const;
   void StoreResume(std::uint16_t at) { context_->SetResumePoint(at); }
+  // The steps of a run: the opcode budget, the queue lists, the table branches on the
+  // game's state, the zone branch with its resume point, the home point, the go-home
+  // opcodes and the pass selection.
+  bool BudgetSpent(std::uint32_t pc);
+  void QueueActions(const PlayScriptInstruction& in);
+  std::uint32_t TableBranch(const PlayScriptInstruction& in);
+  bool ZoneBranch(const PlayScriptInstruction& in, std::uint32_t& pc);
+  void SetHome(const PlayScriptInstruction& in);
+  void GoHome(const PlayScriptInstruction& in, std::uint16_t at);
+  void ChoosePassTarget(const PlayScriptInstruction& in);
 
   std::span<const std::uint8_t> image_;
   PlayScriptContext* context_ = nullptr;

@@ -160,7 +160,7 @@ bool MatchPlayScriptContext::OpponentsBehindOutweigh() const {
 
 bool MatchPlayScriptContext::GoaliePulled(bool own_team) const {
   const std::int32_t side = own_team ? team->side : 1 - team->side;
-  return GoalieState(side) == 3;
+  return GoalieState(side) == kGoaliePulled;
 }
 
 int MatchPlayScriptContext::AbsoluteManpower() const {

@@ -124,7 +124,7 @@ Player::Player(TeamRosterEntry* entry_in, std::uint8_t side_in, Team* team_in, s
     base_burst_max = base_burst_max_puck = 0;
     speed_limit = 55296 * (base_top_speed >> 16);
     speed_limit_puck = 53248 * (base_top_speed_puck >> 16);
-    goalie_bonus = 20 * static_cast<std::int32_t>(record.Raw(GamePlayerRecord::value38));
+    goalie_bonus = 20 * static_cast<std::int32_t>(record.Raw(GamePlayerRecord::goalieStyle));
   }
   // 8.
   speed = base_speed = 0;
@@ -154,7 +154,7 @@ Player::Player(TeamRosterEntry* entry_in, std::uint8_t side_in, Team* team_in, s
   start_flag = 1;
   BeginThink();
   // 11.
-  const bool on_ice_at_start = g_GameController != nullptr && g_GameController->IsSituation(1);
+  const bool on_ice_at_start = LivePlay();
   if (position == kGoalieRole) {
     default_action = &Player::GoalieTurnAndMove;
     SetAnimState(AC_SKATE_CASUAL_GOALIE, 0, 1, 1.0f);
@@ -246,7 +246,8 @@ void Player::GetStickPoint(RinkVector& out) const {
 }
 
 void Player::TickTimers() {
-  for (std::int16_t* t : {&timer1, &timer2, &timer3, &timer4, &timer5, &timer6, &timer7, &timer8, &timer0}) {
+  for (std::int16_t* t : {&boards_hit_timer, &puck_lockout_timer, &possession_timer, &decision_timer, &recent_hit_timer,
+                          &knock_down_timer, &penalty_chance, &blue_line_request_lock, &timer0}) {
     if (*t > 0) *t = static_cast<std::int16_t>(*t + g_TimerStep);
     if (*t <= 0) *t = 0;
   }
@@ -277,7 +278,7 @@ void Player::AccumulateIceTime() {
 
 std::int32_t Player::FaceoffStrength() {
   const std::int32_t base = puck_control / 16;
-  if (current_action != AC_FACEOFF_BACK_SWEEP) return work6 != 0 ? base : 0;
+  if (current_action != AC_FACEOFF_BACK_SWEEP) return action_word != 0 ? base : 0;
   std::int32_t strength = base + (RandomNext() & 3);
   if (team == nullptr || !team->HasHumanController()) {
     const std::int32_t term = (RandomNext() & (base / 2)) + SimDifficulty() - 11 + puck_control;
@@ -287,8 +288,8 @@ std::int32_t Player::FaceoffStrength() {
 }
 
 void Player::StartPuckLockout() {
-  timer2 = 2252;
-  work6 = 0;
+  puck_lockout_timer = 2252;
+  action_word = 0;
 }
 
 void Player::SyncHandedness() {
@@ -300,9 +301,9 @@ void Player::SyncHandedness() {
 
 void Player::WriteRenderPosition() {
   if (snapshot == nullptr) return;
-  snapshot->x = ToWholeUnits(x);
-  snapshot->y = ToWholeUnits(y);
-  snapshot->z = ToWholeUnits(z);
+  snapshot->x = QuarterUpToWholeUnits(x);
+  snapshot->y = QuarterUpToWholeUnits(y);
+  snapshot->z = QuarterUpToWholeUnits(z);
   snapshot->heading = facing;
 }
 
@@ -346,7 +347,8 @@ void Player::SyncRenderNode() {
     }
   }
   const std::uint16_t situation = g_GameController != nullptr ? g_GameController->situation : 0;
-  if (situation == 1 || (situation & 2) != 0 || (situation & 0x800) != 0) {
+  if (situation == kSituationLivePlay || (situation & kSituationFaceoffPreparation) != 0 ||
+      (situation & kSituationFight) != 0) {
     std::uint32_t number = controller != nullptr ? controller->settings_slot : 0;
     if (carrier && controller == nullptr) number = 13;
     flag_word |= (number & 0xFu) << 18;

@@ -230,6 +230,8 @@ class Player : public AnimatedFigure {
 
   // --- Fields, in the record's order. ---
   std::int16_t timer0 = 0;  // the countdown at the target point
+  // work1 to work5 have no fixed meaning: zeroed at creation, each action function
+  // uses them as it needs.
   std::uint16_t work1 = 0;
   std::uint32_t start_flag = 0;  // 1 for goalies and skaters placed at positive x
   std::uint32_t work2 = 0;
@@ -263,24 +265,29 @@ class Player : public AnimatedFigure {
   std::int32_t fight_phase = 0;
   std::int32_t scripted_code = 0;
   std::int16_t aim_offset = 0;
-  std::uint16_t work6 = 0;  // set by an injury, cleared by StartPuckLockout (several meanings)
+  // The action functions' shared word; what it holds depends on the action running:
+  // the hit grade of an injury, the draws taken at a faceoff, a one-timer partner's
+  // slot, a pass receiver's closing distance, the opponent slot to shadow, the
+  // warm-up waypoint counter. Cleared by StartPuckLockout.
+  std::uint16_t action_word = 0;
   std::int16_t facing_turn_rate = 0;
   std::int32_t spin_angle = 0;
   std::int32_t spin_rate = 0;
   std::uint8_t pressure_value = 0;
   std::uint16_t pressure_stamp = 0;
-  std::int16_t timer1 = 0;  // boards-hit countdown
+  // Countdowns, moved towards 0 by TickTimers (the windup timer and slap hold are not).
+  std::int16_t boards_hit_timer = 0;
   std::int16_t windup_timer = 0;
   std::int16_t slap_hold = 0;
-  std::int16_t timer2 = 0;  // puck lock-out
-  std::int16_t timer3 = 0;
-  std::int16_t timer4 = 0;
+  std::int16_t puck_lockout_timer = 0;  // no puck contact while above 0
+  std::int16_t possession_timer = 0;    // set when he takes the puck
+  std::int16_t decision_timer = 0;      // the AI decision's countdown
   std::uint16_t last_hooked_frame = 0;
-  std::int16_t timer5 = 0;
-  std::int16_t timer6 = 0;  // knock-down countdown
-  std::int16_t timer7 = 0;
+  std::int16_t recent_hit_timer = 0;  // runs past a knock-down: the next hit is harder
+  std::int16_t knock_down_timer = 0;
+  std::int16_t penalty_chance = 0;  // stick checks and checks from behind add to it
   std::int16_t burst_frames = 0;
-  std::int16_t timer8 = 0;
+  std::int16_t blue_line_request_lock = 0;  // no blue-line request while above 0
   std::int32_t burst_speed = 0;
   std::int32_t burst_max = 0;
   std::int32_t burst_max_puck = 0;
@@ -396,8 +403,7 @@ std::int32_t DecidePlayerAI(Player& p);
 std::uint32_t PlayerFigureCode(std::uint8_t side, std::int32_t roster_index, std::int32_t line_slot,
                                std::int32_t position, std::uint8_t handedness);
 
-// Operations of others the player calls; stubs until their owners land.
-void CallOffsideOnGoalieTouch(std::int32_t direction);
+// The goalie's play of a loose puck: a stand-in until the goalie's actions are built.
 std::int32_t GoalieHandleLoosePuck(Player& goalie);
 
 }  // namespace game

@@ -32,8 +32,6 @@ constexpr std::int32_t kOpenNetReach = 3000;
 constexpr std::int32_t kTurnoverWeight[kRinkZoneCount] = {1, 1, 1, 1, 3, 1, 1, 3, 1, 5, 5, 5,
                                                           5, 5, 5, 2, 4, 2, 2, 4, 2, 2, 2, 2};
 
-std::int32_t Abs(std::int32_t v) { return v < 0 ? -v : v; }
-
 bool PuckInFlight(const Puck& puck) { return puck.pass_countdown > 0 || puck.shot_countdown > 0; }
 
 const RegistryPair* PairOf(const Actor& from, const Actor& to) {
@@ -61,9 +59,10 @@ std::int32_t Player::ProcessContacts() {
 
 void Player::HandlePuckContact() {
   Puck* puck = g_Puck;
-  if (puck == nullptr || timer2 != 0 || !puck->IsFree()) return;
+  if (puck == nullptr || puck_lockout_timer != 0 || !puck->IsFree()) return;
   if (position == kGoalieRole) {
-    CallOffsideOnGoalieTouch(team != nullptr && team->end_flag != 0 ? -1 : 1);
+    // The goalie touches the puck in the end he defends: +y for end flag 1.
+    if (g_GameController != nullptr && team != nullptr) g_GameController->CallOffsideOnGoalieTouch(team->end_flag);
     GoalieHandleLoosePuck(*this);
     return;
   }
@@ -115,7 +114,7 @@ std::int32_t Player::TryReceivePuck() {
     else
       c += 160;
   }
-  const std::int32_t h = ToWholeUnits(puck.z);
+  const std::int32_t h = QuarterUpToWholeUnits(puck.z);
   if (h > 0) {
     c -= h;
     if (c >= 0) c += 50;
@@ -133,11 +132,11 @@ std::int32_t Player::TryReceivePuck() {
       else if (r > 0)
         code = AC_CHECKED_HIP_LEFT;
       SetAnimState(code, 0, 1, 1.0f);
-      timer2 = kHitLockout;
+      puck_lockout_timer = kHitLockout;
       requests &= kHitRequestMask;
       ai_behaviour = 0;
       timer0 = 0;
-      timer6 = kKnockDownTime;
+      knock_down_timer = kKnockDownTime;
       requests |= kRequestKnockedDown;
       spin_rate = 0;
       spin_angle = ToFixed(facing);
@@ -206,7 +205,7 @@ void Player::TakePuck() {
   SetEventSide(PostGameEvent(core::kEvtPuckAction, 0, this, 0), side);
   puck.SetCarrier(this, team);
   action = nullptr;
-  timer3 = kCarrierLockout;
+  possession_timer = kCarrierLockout;
   work4 = 0;
   if (controller == nullptr && team != nullptr) team->NotePuckSlot(slot);
 }
@@ -301,7 +300,7 @@ void Player::ApplyImpulse() {
     puck.SetCarrier(nullptr, nullptr);
     puck.SetHeading(heading);
     puck.speed = speed;
-    timer2 = kImpulseLockout;
+    puck_lockout_timer = kImpulseLockout;
   }
   RinkPolar motion;
   AddPolar(motion, heading, speed, impulse_heading, impulse_size);
@@ -322,7 +321,7 @@ std::int32_t Player::OnCollision() {
     heading = MaskHeading(heading + (d > 0 ? 3 : -3));
   else if (ad > 432)
     heading = MaskHeading(heading + (d > 0 ? 509 : -509));
-  if (timer1 != 0) return 1;
+  if (boards_hit_timer != 0) return 1;
   bool post = false;
   if ((requests & kRequestKnockedDown) != 0) {
     const bool getting_up = current_action >= AC_GET_UP_FROM_BACK && current_action <= AC_GET_UP_FROM_STOMACH_NO_ADJ;
@@ -343,7 +342,7 @@ std::int32_t Player::OnCollision() {
   }
   if (post) {
     PostPlayerImpactEvent(this);
-    timer1 = kBoardsHitTime;
+    boards_hit_timer = kBoardsHitTime;
   }
   return 1;
 }

@@ -32,8 +32,6 @@ constexpr std::uint32_t kHotGlowColour = 0x80FF3C63;
 constexpr std::uint32_t kRequestStickMove = 0x200000;
 constexpr std::uint32_t kRequestShot = 0x200;
 
-std::int32_t Abs(std::int32_t v) { return v < 0 ? -v : v; }
-
 // A rebound off the ice or a net roof: upward speeds above 3.0 keep about 0.57 of
 // their whole part.
 std::int32_t DampedRebound(std::int32_t vz) {

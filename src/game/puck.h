@@ -11,6 +11,8 @@ namespace game {
 
 class Player;
 class Team;
+struct NetSurface;
+struct NetTravel;
 
 // The speed of the last shot for display: whole units of speed * 100 / 190.
 extern std::int32_t g_LastShotSpeed;
@@ -94,8 +96,6 @@ class Puck : public Actor {
   void PostShotEvent(std::int32_t shot_kind, bool other_side_gained = false);
   void StartTumble(std::int32_t axis);
 
-  std::int16_t spare_half = 0;
-  std::int32_t spare_word = 0;
   std::int16_t shot_countdown = 0;
   std::int16_t pass_countdown = 0;
   std::int16_t deflection_countdown = 0;
@@ -115,7 +115,6 @@ class Puck : public Actor {
   std::uint8_t zone_memory = 0;
   std::uint16_t frames_in_zone = 0;
   std::int32_t shot_origin_x = 0, shot_origin_y = 0;
-  std::int32_t spare_word2 = 0;
   std::int32_t own_net_guard = 0;
   std::int32_t net_flag = 0;
   MotionFn motion = nullptr;
@@ -129,7 +128,15 @@ class Puck : public Actor {
   void SetState(std::uint16_t s) { state = static_cast<std::uint16_t>((state & kKeptStateBits) | s); }
   void ShortHandedClear();
   // The goal-net test past the net flag; the goalie's move kind 55 ends with a shot.
+  // Its steps: the travel near a net, a travel that misses the mouth (the netting
+  // and the posts from outside), a travel through the mouth (crossbar, post, own net,
+  // a carrier reaching round the post, or a goal).
   void MeetNet();
+  bool NetTravelOf(NetTravel& travel) const;
+  void MissTheMouth(const NetTravel& travel);
+  void ThroughTheMouth(const NetTravel& travel, std::int32_t mx, std::int32_t my);
+  void PlaceAtNet(const NetTravel& travel, std::int32_t mx, std::int32_t my, const NetSurface& surface);
+  void MirrorOffGoalLine(const NetTravel& travel, std::int32_t mx, std::int32_t my);
   void ResetGoalieMove();
 };
 

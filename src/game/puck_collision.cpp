@@ -30,11 +30,6 @@ constexpr std::uint32_t kShooterSeesRequest = 0x200;
 constexpr std::uint32_t kDeflectTumbleRequests = 0x2000800;
 constexpr std::int32_t kGoalieResetMove = 55;
 
-std::int32_t Abs(std::int32_t v) { return v < 0 ? -v : v; }
-
-// Whole units of the puck's own 16.16 coordinates (the fraction dropped).
-std::int32_t Whole(std::int32_t v) { return v >> 16; }
-
 // Where a travel segment (net-relative whole units) meets a surface; a collinear
 // touch counts as met at the travel's start.
 bool Crosses(const NetSurface& s, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
@@ -61,15 +56,6 @@ bool Crosses(const NetSurface& s, std::int32_t x1, std::int32_t y1, std::int32_t
       return false;
   }
 }
-
-// The surface the travel met, where, the travel's heading to that point and the
-// heading relative to the surface's tangent.
-struct NetCrossing {
-  int surface = -1;
-  std::int32_t x = 0, y = 0;
-  std::uint16_t heading = 0;
-  std::int32_t rel = 0;
-};
 
 GoalNet* NetOfHalf(std::int32_t puck_y) {
   if (g_GoalNets == nullptr) return nullptr;
@@ -206,7 +192,7 @@ void Puck::DeflectOffPlayer(Player* player) {
     g_GameController->out_of_play_y = y;
     g_GameController->out_of_play_team = player->side;
   }
-  player->timer2 = 819;
+  player->puck_lockout_timer = 819;
   shot_countdown = static_cast<std::int16_t>(shot_countdown >> 1);
   // 6.
   CheckNet();
@@ -290,95 +276,145 @@ void Puck::ResetGoalieMove() {
   if (goalie != nullptr && goalie->move_kind == kGoalieResetMove) goalie->move_kind = 0;
 }
 
-void Puck::MeetNet() {
-  // 2. Only near a net and below its roof.
-  if (z >= ToFixed(550)) return;
-  const GoalNet* net = NetOfHalf(y);
-  if (net == nullptr) return;
-  const bool high = net->y > 0;
-  const std::int32_t cx = ToWholeUnits(net->x);
-  const std::int32_t cy = ToWholeUnits(net->y);
-  const std::int32_t dx = Whole(x) - cx;
-  const std::int32_t dy = Whole(y) - cy;
-  if (Abs(dy) >= 1500 || Abs(dx) >= 1100) return;
-  // 3. The travel: from the carrier to his puck, or from where the free puck was.
-  const bool carried = IsCarried();
-  const std::int32_t pdx = Whole(carried ? carrier->x : prev_x) - cx;
-  const std::int32_t pdy = Whole(carried ? carrier->y : prev_y) - cy;
-  // 4. The outer surfaces that face the travel's start.
-  const OuterNetSurfaces& outer = high ? kOuterSurfacesHigh : kOuterSurfacesLow;
-  const bool in_front = high ? pdy <= 0 : pdy > 0;
+// The surface the travel met, where, the travel's heading to that point and the
+// heading relative to the surface's tangent.
+struct NetCrossing {
+  int surface = -1;
+  std::int32_t x = 0, y = 0;
+  std::uint16_t heading = 0;
+  std::int32_t rel = 0;
+};
+
+// A puck's travel near a net, in whole units relative to the net's centre: from the
+// carrier (or from where the free puck was) to the puck, and the first outer surface
+// that travel crosses facing it.
+struct NetTravel {
+  bool carried = false;
+  std::int32_t cx = 0, cy = 0;    // the net's centre
+  std::int32_t dx = 0, dy = 0;    // the puck
+  std::int32_t pdx = 0, pdy = 0;  // the travel's start
+  const OuterNetSurfaces* outer = nullptr;
+  NetCrossing hit;
+};
+
+namespace {
+
+// Steps 4 and 5: the outer surfaces that face the travel's start, and the first one
+// crossed; a crossing against a surface's tangent gives way to a later one with it.
+NetCrossing FirstOuterCrossing(const NetTravel& t, bool high) {
+  const OuterNetSurfaces& outer = *t.outer;
+  const bool in_front = high ? t.pdy <= 0 : t.pdy > 0;
   int first, last;
   if (in_front) {
-    first = pdx > 0 ? 8 : 1;
+    first = t.pdx > 0 ? 8 : 1;
     last = first + 1;
   } else {
-    first = pdx > 0 ? 5 : 1;
+    first = t.pdx > 0 ? 5 : 1;
     last = first + 4;
   }
-  // 5.
   NetCrossing hit;
   for (int i = first; i <= last; ++i) {
     std::int32_t mx = 0, my = 0;
-    if (!Crosses(outer[i], pdx, pdy, dx, dy, mx, my)) continue;
+    if (!Crosses(outer[i], t.pdx, t.pdy, t.dx, t.dy, mx, my)) continue;
     hit.surface = i;
     hit.x = mx;
     hit.y = my;
-    HeadingTo(hit.heading, pdx, pdy, mx, my);
+    HeadingTo(hit.heading, t.pdx, t.pdy, mx, my);
     hit.rel = AngleDelta(hit.heading, outer[i].tangent);
     if (hit.rel >= 0) break;
   }
-  const auto place_at = [this, cx, cy](std::int32_t mx, std::int32_t my, const NetSurface& s) {
-    x = ToFixed(cx + mx) + s.offset_x;
-    y = ToFixed(cy + my) + s.offset_y;
-  };
-  const auto mirror_off_goal_line = [this, cx, cy](std::int32_t mx, std::int32_t my) {
-    const std::int32_t old_speed = speed;
-    x = ToFixed(cx + mx);
-    y = ToFixed(cy + my);
-    heading = MaskHeading(-heading);
-    speed = kPushSpeed;
-    Step();
-    speed = old_speed / 4;
-  };
+  return hit;
+}
+
+}  // namespace
+
+bool Puck::NetTravelOf(NetTravel& t) const {
+  // 2. Only near a net and below its roof.
+  if (z >= ToFixed(550)) return false;
+  const GoalNet* net = NetOfHalf(y);
+  if (net == nullptr) return false;
+  const bool high = net->y > 0;
+  t.cx = QuarterUpToWholeUnits(net->x);
+  t.cy = QuarterUpToWholeUnits(net->y);
+  t.dx = FloorToWholeUnits(x) - t.cx;
+  t.dy = FloorToWholeUnits(y) - t.cy;
+  if (Abs(t.dy) >= 1500 || Abs(t.dx) >= 1100) return false;
+  // 3. The travel: from the carrier to his puck, or from where the free puck was.
+  t.carried = IsCarried();
+  t.pdx = FloorToWholeUnits(t.carried ? carrier->x : prev_x) - t.cx;
+  t.pdy = FloorToWholeUnits(t.carried ? carrier->y : prev_y) - t.cy;
+  t.outer = high ? &kOuterSurfacesHigh : &kOuterSurfacesLow;
+  t.hit = FirstOuterCrossing(t, high);
+  return true;
+}
+
+void Puck::PlaceAtNet(const NetTravel& t, std::int32_t mx, std::int32_t my, const NetSurface& surface) {
+  x = ToFixed(t.cx + mx) + surface.offset_x;
+  y = ToFixed(t.cy + my) + surface.offset_y;
+}
+
+void Puck::MirrorOffGoalLine(const NetTravel& t, std::int32_t mx, std::int32_t my) {
+  const std::int32_t old_speed = speed;
+  x = ToFixed(t.cx + mx);
+  y = ToFixed(t.cy + my);
+  heading = MaskHeading(-heading);
+  speed = kPushSpeed;
+  Step();
+  speed = old_speed / 4;
+}
+
+void Puck::MeetNet() {
+  NetTravel travel;
+  if (!NetTravelOf(travel)) return;
   // 6. The mouth.
   std::int32_t mx = 0, my = 0;
-  if (!Crosses(outer[0], pdx, pdy, dx, dy, mx, my)) {
-    if (hit.surface < 0) {
-      if (carried) carrier->net_block = 0;
-    } else if (carried && hit.rel >= 0) {
-      // The carrier's stick does not pull the puck through the netting.
-      place_at(hit.x, hit.y, outer[hit.surface]);
-      carrier->net_block = 1;
-      shot_countdown = 0;
-    } else {
-      std::int32_t distance = 0;
-      DistanceTo(distance, prev_x, prev_y, x, y);
-      const std::int32_t travel_speed = distance / std::max(g_FrameTicks, 1);
-      speed = travel_speed;
-      heading = hit.heading;
-      if (hit.rel > 0) {
-        heading = MaskHeading(hit.rel + outer[hit.surface].tangent);
-        speed = kPushSpeed;
-        Step();
-        const std::int32_t half = travel_speed / 2;
-        speed = half >= ToFixed(106) ? ToFixed(90) : half;
-        if (shot_countdown > 0) {
-          PostShotEvent(Abs(hit.y) <= 100 ? 3 : 1);
-          ResetGoalieMove();
-        }
-      }
-      shot_countdown = 0;
-    }
+  if (!Crosses((*travel.outer)[0], travel.pdx, travel.pdy, travel.dx, travel.dy, mx, my)) {
+    MissTheMouth(travel);
     return;
   }
+  ThroughTheMouth(travel, mx, my);
+}
+
+void Puck::MissTheMouth(const NetTravel& t) {
+  const NetCrossing& hit = t.hit;
+  const OuterNetSurfaces& outer = *t.outer;
+  if (hit.surface < 0) {
+    if (t.carried) carrier->net_block = 0;
+  } else if (t.carried && hit.rel >= 0) {
+    // The carrier's stick does not pull the puck through the netting.
+    PlaceAtNet(t, hit.x, hit.y, outer[hit.surface]);
+    carrier->net_block = 1;
+    shot_countdown = 0;
+  } else {
+    std::int32_t distance = 0;
+    DistanceTo(distance, prev_x, prev_y, x, y);
+    const std::int32_t travel_speed = distance / std::max(g_FrameTicks, 1);
+    speed = travel_speed;
+    heading = hit.heading;
+    if (hit.rel > 0) {
+      heading = MaskHeading(hit.rel + outer[hit.surface].tangent);
+      speed = kPushSpeed;
+      Step();
+      const std::int32_t half = travel_speed / 2;
+      speed = half >= ToFixed(106) ? ToFixed(90) : half;
+      if (shot_countdown > 0) {
+        PostShotEvent(Abs(hit.y) <= 100 ? 3 : 1);
+        ResetGoalieMove();
+      }
+    }
+    shot_countdown = 0;
+  }
+}
+
+void Puck::ThroughTheMouth(const NetTravel& t, std::int32_t mx, std::int32_t my) {
   // 7. Through the mouth.
+  const OuterNetSurfaces& outer = *t.outer;
   if (g_GameController != nullptr) g_GameController->ClearIcing();
   if (Abs(y) <= ToFixed(8600)) return;  // coming out
   if (z > ToFixed(500)) {
     // The crossbar: the shot goes on.
-    x = ToFixed(cx + mx);
-    y = ToFixed(cy + my);
+    x = ToFixed(t.cx + mx);
+    y = ToFixed(t.cy + my);
     speed = kPushSpeed;
     Step();
     vertical_speed = ToFixed(10);
@@ -389,7 +425,7 @@ void Puck::MeetNet() {
     return;
   }
   if (Abs(mx) > kMouthHalfWidthInside) {
-    mirror_off_goal_line(mx, my);
+    MirrorOffGoalLine(t, mx, my);
     if (shot_countdown > 0) {
       PostShotEvent(3);
       ResetGoalieMove();
@@ -399,29 +435,33 @@ void Puck::MeetNet() {
   }
   if (own_net_guard != 0) {
     // A team never carries the puck into its own net.
-    mirror_off_goal_line(mx, my);
+    MirrorOffGoalLine(t, mx, my);
     return;
   }
-  if (carried) {
+  if (t.carried) {
+    NetCrossing hit = t.hit;
     if (carrier->net_block == 0 && Abs(carrier->y) < ToFixed(8600)) {
-      const int side_surface = pdx > 0 ? 9 : 1;
+      const int side_surface = t.pdx > 0 ? 9 : 1;
       std::int32_t sx = 0, sy = 0;
-      if (Crosses(outer[side_surface], pdx, pdy, dx, dy, sx, sy)) {
+      if (Crosses(outer[side_surface], t.pdx, t.pdy, t.dx, t.dy, sx, sy)) {
         carrier->net_block = 1;
         if (hit.surface < 0) {
           hit.surface = side_surface;
           hit.x = sx;
           hit.y = sy;
-          HeadingTo(hit.heading, pdx, pdy, sx, sy);
+          HeadingTo(hit.heading, t.pdx, t.pdy, sx, sy);
           hit.rel = AngleDelta(hit.heading, outer[side_surface].tangent);
         }
       }
     }
     if (carrier->net_block != 0) {
       // Reaching round the post: the puck stays out.
-      if (hit.surface < 0) place_at(mx, my, outer[0]);
-      else if (hit.rel >= 0) place_at(hit.x, hit.y, outer[hit.surface]);
-      else place_at(mx, my, outer[hit.surface]);
+      if (hit.surface < 0)
+        PlaceAtNet(t, mx, my, outer[0]);
+      else if (hit.rel >= 0)
+        PlaceAtNet(t, hit.x, hit.y, outer[hit.surface]);
+      else
+        PlaceAtNet(t, mx, my, outer[hit.surface]);
       return;
     }
   }
@@ -439,10 +479,10 @@ void Puck::InNetBounce() {
   const GoalNet* net = NetOfHalf(y);
   if (net == nullptr) return;
   const InnerNetSurfaces& inner = net->y > 0 ? kInnerSurfacesHigh : kInnerSurfacesLow;
-  const std::int32_t cx = ToWholeUnits(net->x);
-  const std::int32_t cy = ToWholeUnits(net->y);
-  const std::int32_t x1 = Whole(prev_x) - cx, y1 = Whole(prev_y) - cy;
-  const std::int32_t x2 = Whole(x) - cx, y2 = Whole(y) - cy;
+  const std::int32_t cx = QuarterUpToWholeUnits(net->x);
+  const std::int32_t cy = QuarterUpToWholeUnits(net->y);
+  const std::int32_t x1 = FloorToWholeUnits(prev_x) - cx, y1 = FloorToWholeUnits(prev_y) - cy;
+  const std::int32_t x2 = FloorToWholeUnits(x) - cx, y2 = FloorToWholeUnits(y) - cy;
   for (const NetSurface& s : inner) {
     std::int32_t mx = 0, my = 0;
     if (!Crosses(s, x1, y1, x2, y2, mx, my)) continue;
@@ -452,7 +492,7 @@ void Puck::InNetBounce() {
       PolarFromTo(travel, prev_x, prev_y, x, y);
       heading = travel.heading;
       speed = std::min(travel.length, ToFixed(10));
-      holder->timer2 = 675;
+      holder->puck_lockout_timer = 675;
       SetCarrier(nullptr, nullptr);
     }
     x = ToFixed(cx + mx) + s.offset_x;

@@ -21,11 +21,8 @@ constexpr std::int32_t kLeaveSpeed = ToFixed(15);
 constexpr std::int32_t kTopSpeed = ToFixed(15);
 constexpr std::int32_t kSlowdown = 180224;  // 2.75 a tick when he has to turn hard
 constexpr std::int32_t kTurnRate = 38619;   // a tick
-constexpr std::uint16_t kFightStoppage = 2048;
 
-std::int32_t Abs(std::int32_t v) { return v < 0 ? -v : v; }
-
-bool FightStoppage() { return g_GameController != nullptr && g_GameController->situation == kFightStoppage; }
+bool FightStoppage() { return g_GameController != nullptr && g_GameController->situation == kSituationFight; }
 
 }  // namespace
 

@@ -13,7 +13,7 @@ std::int32_t SinTimes(std::int16_t heading, std::int16_t scale) {
 }
 
 void PolarToVector(RinkVector& out, std::int32_t heading, std::int32_t length) {
-  const auto whole = static_cast<std::int16_t>(ToWholeUnits(length));
+  const auto whole = static_cast<std::int16_t>(QuarterUpToWholeUnits(length));
   out.x = SinTimes(static_cast<std::int16_t>(heading + 256), whole);
   out.y = SinTimes(static_cast<std::int16_t>(heading), whole);
 }

@@ -13,11 +13,17 @@ namespace game {
 constexpr std::int32_t kFixedOne = 0x10000;
 constexpr std::int32_t ToFixed(std::int32_t whole) { return whole * kFixedOne; }
 
-// Whole rink units of a 16.16 value: a quarter unit is added before the fraction is
-// dropped. Board tests, render positions and snapshots all use this rounding.
-constexpr std::int32_t ToWholeUnits(std::int32_t v) {
+// Whole rink units of a 16.16 value, rounded quarter-up: a quarter unit is added
+// before the fraction is dropped. Board tests, render positions and snapshots all use
+// this rounding.
+constexpr std::int32_t QuarterUpToWholeUnits(std::int32_t v) {
   return static_cast<std::int32_t>((static_cast<std::int64_t>(v) + 0x4000) >> 16);
 }
+
+// Whole rink units of a 16.16 value with the fraction dropped (towards minus infinity).
+constexpr std::int32_t FloorToWholeUnits(std::int32_t v) { return v >> 16; }
+
+constexpr std::int32_t Abs(std::int32_t v) { return v < 0 ? -v : v; }
 
 constexpr std::uint16_t kHeadingMask = 0x3FF;
 constexpr std::uint16_t MaskHeading(std::int32_t h) { return static_cast<std::uint16_t>(h & kHeadingMask); }

@@ -2,8 +2,18 @@
 
 namespace game {
 
+namespace {
+std::uint32_t g_MatchSeed = kDefaultMatchSeed;
+}  // namespace
+
+std::uint32_t SetMatchSeed(std::uint32_t seed) {
+  const std::uint32_t previous = g_MatchSeed;
+  g_MatchSeed = seed;
+  return previous;
+}
+
 void R250Random::Seed() {
-  std::uint32_t lcg = 55902;
+  std::uint32_t lcg = g_MatchSeed;
   const auto rand15 = [&lcg]() {
     lcg = lcg * 214013u + 2531011u;
     return (lcg >> 16) & 0x7FFFu;

@@ -1,6 +1,6 @@
 #pragma once
-// The match's random generator. Every match reseeds it with the same fixed seed, so
-// the same inputs replay the same match. Rules draw words from RandomNext; tests
+// The match's random generator. Every match reseeds it with the same seed (a fixed
+// one unless a tool chooses another), so the same inputs replay the same match. Rules draw words from RandomNext; tests
 // install a scripted source to decide every draw.
 #include <cstdint>
 
@@ -15,8 +15,11 @@ class SimRandom {
   virtual std::uint32_t NextWord() = 0;
 };
 
+// The seed every match starts from unless SetMatchSeed chose another.
+inline constexpr std::uint32_t kDefaultMatchSeed = 55902;
+
 // R250 (Kirkpatrick and Stoll): 250 words, taps 0 and 103, filled by the classic
-// runtime-library linear congruential generator seeded with 55902.
+// runtime-library linear congruential generator seeded with the match seed.
 class R250Random final : public SimRandom {
  public:
   static constexpr int kWords = 250;
@@ -34,6 +37,9 @@ class R250Random final : public SimRandom {
 // (null when the built-in one was active).
 SimRandom* SetSimRandomSource(SimRandom* source);
 
+// The seed the built-in generator takes at the next RandomSeed; returns the previous
+// one, so a caller can put it back.
+std::uint32_t SetMatchSeed(std::uint32_t seed);
 void RandomSeed();
 // The next 32-bit word, read as signed: rules take "the signed remainder" with %.
 std::int32_t RandomNext();

@@ -185,15 +185,15 @@ void Player::LimitTurn(std::int32_t delta) {
 // skater to his target that runs through the net outline is sent along the first
 // edge it meets, in the direction that goes round the net on the skater's side.
 std::int32_t Player::SteerAroundNet() {
-  const std::int32_t wy = ToWholeUnits(y);
-  const std::int32_t wx = ToWholeUnits(x);
+  const std::int32_t wy = QuarterUpToWholeUnits(y);
+  const std::int32_t wx = QuarterUpToWholeUnits(x);
   const bool plus_end = wy >= 0;
   const std::int32_t net_line = plus_end ? kNetLineY : -kNetLineY;
   const std::int32_t r = AbsValue(wy) - kNetLineY;
   if (r < -320 || r > 1200 || AbsValue(wx) >= 1000) return 0;
   const auto& outline = NetOutlineFor(wy);
   const std::int32_t px = wx / 8, py = (wy - net_line) / 8;
-  const std::int32_t tx = ToWholeUnits(target_x) / 8, ty = (ToWholeUnits(target_y) - net_line) / 8;
+  const std::int32_t tx = QuarterUpToWholeUnits(target_x) / 8, ty = (QuarterUpToWholeUnits(target_y) - net_line) / 8;
   const std::int32_t behind_y = plus_end ? 37 : -37;
   const bool behind = plus_end ? py > 37 : py < -37;
   int first = 0, last = 0;
@@ -232,14 +232,14 @@ std::int32_t Player::SteerAroundNet() {
 // Works in half units: a frame's step that crossed into a net outline ends 4 units
 // outside the edge it crossed, sliding along that edge when it went in at an angle.
 void Player::KeepOutOfNet() {
-  const std::int32_t wy = ToWholeUnits(y);
-  const std::int32_t wx = ToWholeUnits(x);
+  const std::int32_t wy = QuarterUpToWholeUnits(y);
+  const std::int32_t wx = QuarterUpToWholeUnits(x);
   const bool plus_end = wy >= 0;
   const std::int32_t net_line = plus_end ? kNetLineY : -kNetLineY;
   const std::int32_t r = AbsValue(wy) - kNetLineY;
   if (r < -120 || r > 1080 || AbsValue(wx) >= 1100) return;
   const auto& outline = NetOutlineFor(wy);
-  const std::int32_t sx = ToWholeUnits(prev_x) / 2, sy = (ToWholeUnits(prev_y) - net_line) / 2;
+  const std::int32_t sx = QuarterUpToWholeUnits(prev_x) / 2, sy = (QuarterUpToWholeUnits(prev_y) - net_line) / 2;
   const std::int32_t ex = wx / 2, ey = (wy - net_line) / 2;
   const bool centre_side = plus_end ? sy < 0 : sy > 0;
   int first = 0, last = 0;

@@ -67,7 +67,7 @@ void Player::UpdateSkatingAnimation() {
   const std::int32_t e = AngleDelta(facing, desired_heading);
   const std::int32_t abs_d = AbsValue(d);
   const int channel = anim_controller != nullptr ? anim_controller->last_result : 0;
-  const bool live = g_GameController != nullptr && g_GameController->IsSituation(1);
+  const bool live = LivePlay();
   std::int32_t& c = motion_class;
   if (!live) {
     if (c == 0)

@@ -103,9 +103,7 @@ void PoseBlend::MixBones(std::span<const PoseNode> from, std::span<PoseNode> to,
     b.y = a.y + (b.y - a.y) * w;
     b.z = a.z + (b.z - a.z) * w;
     for (std::size_t k = 0; k < 3; ++k) {
-      // The shorter way round: the difference as a signed 16-bit number.
-      const auto d = static_cast<std::int16_t>(static_cast<std::uint16_t>(b.angles[k] - a.angles[k]));
-      const float mixed = static_cast<float>(d) * w + static_cast<float>(a.angles[k]);
+      const float mixed = core::Signed16(a.angles[k], b.angles[k]) * w + static_cast<float>(a.angles[k]);
       b.angles[k] = static_cast<std::uint16_t>(core::FastFloatToInt(mixed));
     }
   }

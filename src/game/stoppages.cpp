@@ -24,20 +24,6 @@ std::int32_t g_FightTimeStamp = 0;
 
 namespace {
 
-constexpr std::uint16_t kLivePlay = 1;
-constexpr std::uint16_t kFaceoffPreparation = 2;
-constexpr std::uint16_t kGoal = 4;
-constexpr std::uint16_t kInjuryStop = 8;
-constexpr std::uint16_t kPenalty = 16;
-constexpr std::uint16_t kOffside = 32;
-constexpr std::uint16_t kTwoLinePass = 64;
-constexpr std::uint16_t kPuckHeld = 128;
-constexpr std::uint16_t kIcing = 256;
-constexpr std::uint16_t kOutOfPlay = 512;
-constexpr std::uint16_t kPeriodEnd = 1024;
-constexpr std::uint16_t kFight = 2048;
-constexpr std::uint16_t kFaceoffHeld = 4096;
-constexpr std::uint16_t kSkateOut = 8192;
 constexpr std::int32_t kDotX = ToFixed(2400);
 constexpr std::int32_t kFightPenalty = 10;
 constexpr std::int16_t kSkipGuardAtWhistle = 3072;
@@ -61,8 +47,6 @@ void DeleteAndClear(T*& p) {
   delete p;
   p = nullptr;
 }
-
-std::int32_t Abs(std::int32_t v) { return v < 0 ? -v : v; }
 
 // The taker of a team: its faceoff taker, else the player of its lowest occupied slot.
 Player* TakerOf(const Team* team) {
@@ -105,7 +89,7 @@ void GameController::RulePass() {
   }
   // 3.
   PuckZoneRules();
-  if (situation == kLivePlay) CheckBlueLineCrossings();
+  if (situation == kSituationLivePlay) CheckBlueLineCrossings();
   if (g_Puck != nullptr) g_Puck->RuleStep();
   // 4.
   if (frame_counter % 4 == 0) {
@@ -115,16 +99,17 @@ void GameController::RulePass() {
   // 5.
   if (pending_calls != 0) PendingCallsMonitor();
   // 6.
-  if (situation == kLivePlay) {
+  if (situation == kSituationLivePlay) {
     if (penalty_shot_active != 0) penalty_shot_active = PenaltyShotMonitor() ? 0 : 1;
     return;
   }
   // 7.
-  if (situation == kSkateOut && skate_out_pending != 0) {
+  if (situation == kSituationSkateOut && skate_out_pending != 0) {
     if (g_SkateOutClock == nullptr) g_SkateOutClock = new GameClock(0, 0, kRealTimeRate);
     SkateOutPlayers();
   }
-  if ((situation & kFaceoffPreparation) != 0) FaceoffPreparation();
+  if ((situation & kSituationFaceoffPreparation) != 0)
+    FaceoffPreparation();
   else WhistleSequence();
 }
 
@@ -186,21 +171,31 @@ void GameController::SkipButton() {
 
 void GameController::WhistleSequence() {
   if (stoppage_clock != nullptr) {
-    // Later frames: the wait ends in a faceoff preparation (a fight waits for its end).
-    if (stoppage_clock->GetState() == GameClock::kExpired && situation != kFight) {
-      DeleteAndClear(stoppage_clock);
-      situation = kFaceoffPreparation;
-      stoppage_step = 2;
-      if (g_PeriodNumber > 3 && !GoalsEqual()) {
-        g_PeriodOver = 1;
-        stoppage_step = 1;
-      }
-      if (g_Puck != nullptr) g_Puck->state |= Puck::kHidden;
-    } else {
-      SkipButton();
-    }
+    EndStoppageWait();
     return;
   }
+  StopPlay();
+  StartStoppageWait(SpotAndWaitForSituation());
+  KillPuck();
+}
+
+void GameController::EndStoppageWait() {
+  // The wait ends in a faceoff preparation (a fight waits for its end).
+  if (stoppage_clock->GetState() == GameClock::kExpired && situation != kSituationFight) {
+    DeleteAndClear(stoppage_clock);
+    situation = kSituationFaceoffPreparation;
+    stoppage_step = 2;
+    if (g_PeriodNumber > 3 && !GoalsEqual()) {
+      g_PeriodOver = 1;
+      stoppage_step = 1;
+    }
+    if (g_Puck != nullptr) g_Puck->state |= Puck::kHidden;
+  } else {
+    SkipButton();
+  }
+}
+
+void GameController::StopPlay() {
   // 1.
   stoppage_step = 0;
   faceoff_x = faceoff_y = 0;
@@ -217,17 +212,20 @@ void GameController::WhistleSequence() {
   g_PenaltyCallEvent = nullptr;
   // 4.
   g_ActionRange = ToFixed(6000);
+}
+
+std::int32_t GameController::SpotAndWaitForSituation() {
   // 5.
   const std::int32_t puck_x = g_Puck != nullptr ? g_Puck->x : 0;
   const std::int32_t puck_y = g_Puck != nullptr ? g_Puck->y : 0;
   std::int32_t wait = 0;
   switch (situation) {
-    case kInjuryStop:
+    case kSituationInjuryStop:
       if (stoppage_y >= -ToFixed(2800) && stoppage_y <= ToFixed(2800)) NeutralSpotOnPuckSide(stoppage_x, stoppage_y);
       else ZoneSpotOppositeSide(stoppage_x, -stoppage_y);
       wait = ToFixed(2);
       break;
-    case kGoal:
+    case kSituationGoal:
       if (g_PeriodNumber <= 3) {
         goal_scored = 0;
         wait = ToFixed(10);
@@ -238,50 +236,54 @@ void GameController::WhistleSequence() {
         g_PeriodOver = 1;
       }
       break;
-    case kOffside:
+    case kSituationOffside:
       NeutralSpotOnPuckSide(puck_x, puck_y);
       wait = ToFixed(2);
       break;
-    case kPenalty:
+    case kSituationPenalty:
       ChooseStoppageSpot(puck_y);
       wait = ToFixed(2);
       break;
-    case kTwoLinePass:
+    case kSituationTwoLinePass:
       ZoneSpotOppositeSide(puck_x, puck_y);
       wait = ToFixed(2);
       break;
-    case kPuckHeld:
+    case kSituationPuckHeld:
       faceoff_x = puck_x >= 0 ? kDotX : -kDotX;
       faceoff_y = puck_y >= 0 ? ToFixed(6000) : -ToFixed(6000);
       faceoff_spot = puck_y >= 0 ? 2 : 1;
       wait = ToFixed(2);
       break;
-    case kIcing:
+    case kSituationIcing:
       faceoff_x = puck_x >= 0 ? kDotX : -kDotX;
       faceoff_y = puck_y >= 0 ? -ToFixed(6000) : ToFixed(6000);
       faceoff_spot = puck_y >= 0 ? 1 : 2;
       wait = ToFixed(2);
       break;
-    case kOutOfPlay: {
+    case kSituationOutOfPlay: {
       const Team* team = out_of_play_team == 0 || out_of_play_team == 1 ? g_Teams[out_of_play_team] : nullptr;
       if (team != nullptr) stoppage_end_flag = static_cast<std::uint8_t>(team->end_flag);
       ChooseStoppageSpot(out_of_play_y);
       wait = ToFixed(2);
       break;
     }
-    case kPeriodEnd:
+    case kSituationPeriodEnd:
       wait = g_PeriodNumber <= 2 || GoalsEqual() ? ToFixed(2) : 1;
       g_PeriodOver = 1;
       break;
-    case kFight:
+    case kSituationFight:
       ChooseStoppageSpot(puck_y);
       break;
-    case kSkateOut:
+    case kSituationSkateOut:
       wait = ToFixed(300);
       break;
     default:
       break;
   }
+  return wait;
+}
+
+void GameController::StartStoppageWait(std::int32_t wait) {
   // 6. A wait given during running play replaces this one once.
   if (g_StoppageWaitOverrideSet != 0) {
     wait = g_StoppageWaitOverride;
@@ -293,6 +295,9 @@ void GameController::WhistleSequence() {
   stoppage_clock->Start();
   g_SkipGuard = kSkipGuardAtWhistle;
   stoppage_step = 1;
+}
+
+void GameController::KillPuck() {
   // 8. The puck goes dead at the speed it had (half its carrier's when carried).
   if (g_Puck != nullptr) {
     Puck& puck = *g_Puck;
@@ -324,7 +329,7 @@ void GameController::FaceoffPreparation() {
     DeleteAndClear(referee);
     if (!IsPenaltyShotSpot(faceoff_spot)) referee = new Referee(faceoff_x, faceoff_y);
     if (g_Puck != nullptr) g_Puck->pass_countdown = 0;
-    situation = static_cast<std::uint16_t>(situation | kFaceoffHeld);
+    situation = static_cast<std::uint16_t>(situation | kSituationFaceoffHeld);
     stoppage_clock = new GameClock(kFaceoffWait, 0, kRealTimeRate);
     stoppage_clock->Start();
     stoppage_step = 3;
@@ -363,9 +368,9 @@ void GameController::FaceoffPreparation() {
     }
   }
   stoppage_clock->Start();
-  if ((situation & kFaceoffHeld) != 0) {
+  if ((situation & kSituationFaceoffHeld) != 0) {
     if (faceoff_release != 0 && g_Teams[0]->AllStopped() && g_Teams[1]->AllStopped()) {
-      situation = static_cast<std::uint16_t>(situation & ~kFaceoffHeld);
+      situation = static_cast<std::uint16_t>(situation & ~kSituationFaceoffHeld);
       SetStoppageClock(ToFixed(5));
       if (!IsPenaltyShotSpot(faceoff_spot)) PostGameEvent(core::kEvtFaceoffSet, 0, g_Puck, 0);
     }
@@ -380,7 +385,7 @@ void GameController::StartPenaltyShot() {
     team->NoteTouch(nullptr);
     team->SetStoppageFlags();
   }
-  situation = kLivePlay;
+  situation = kSituationLivePlay;
   penalty_shot_active = 1;
   delete g_PenaltyShotClock;
   g_PenaltyShotClock = new GameClock(kPenaltyShotTime, 0, kRealTimeRate);
@@ -400,14 +405,14 @@ bool GameController::PenaltyShotMonitor() {
     over = true;
   } else if (shooter == nullptr || g_Puck == nullptr) {
     over = true;
-    situation = kPuckHeld;
+    situation = kSituationPuckHeld;
   } else {
     const Puck& puck = *g_Puck;
     const Player* carrier = puck.IsCarried() ? puck.carrier : nullptr;
     // 1.
     if (g_PenaltyShotClock == nullptr || g_PenaltyShotClock->GetState() == GameClock::kExpired) {
       over = true;
-      situation = kPuckHeld;
+      situation = kSituationPuckHeld;
     }
     // 2. Before the puck has moved the shooter must stay near centre ice.
     if (puck.y == 0) {
@@ -416,7 +421,7 @@ bool GameController::PenaltyShotMonitor() {
       const std::int32_t along = shooter->y < 0 ? -shooter->y : shooter->y;
       if (carrier == nullptr && (across > ToFixed(1000) || along > ToFixed(1500))) {
         over = true;
-        situation = kPuckHeld;
+        situation = kSituationPuckHeld;
       }
     }
     // 3. Carrying the puck back over the blue line ends it.
@@ -425,7 +430,7 @@ bool GameController::PenaltyShotMonitor() {
                                  : carrier->y < -ToFixed(2800) && carrier->heading < 512;
       if (back) {
         over = true;
-        situation = kPuckHeld;
+        situation = kSituationPuckHeld;
       }
     }
     // 4.
@@ -447,7 +452,7 @@ bool GameController::PenaltyShotMonitor() {
           const bool goes_on = puck.IsFree() && puck.speed != 0 && abs_y <= ToFixed(8600) && toward;
           if (!goes_on) {
             over = true;
-            if (situation == kLivePlay) situation = kPuckHeld;
+            if (situation == kSituationLivePlay) situation = kSituationPuckHeld;
           }
           break;
         }
@@ -487,12 +492,12 @@ void GameController::ChooseStoppageSpot(std::int32_t py) {
     faceoff_spot = shooter == 0 ? 5 : 6;
     shooting->shooter_slot = penalty_shot_slot;
     stoppage_end_flag = static_cast<std::uint8_t>(shooting->end_flag);
-    GoalieState(1 - shooter) = 0;
+    SetGoalieState(1 - shooter, kGoalieInNet);
     defending->RecallGoalie();
     return;
   }
   // 2. A dot by where the puck was and which team the stoppage concerns.
-  const std::int32_t whole_y = ToWholeUnits(py);
+  const std::int32_t whole_y = QuarterUpToWholeUnits(py);
   const std::uint8_t end = stoppage_end_flag;
   std::int32_t dot_y;
   if (whole_y > 2800) {
@@ -520,7 +525,7 @@ void GameController::ChooseStoppageSpot(std::int32_t py) {
   for (std::int32_t side = 0; side < 2; ++side) {
     Team* team = g_Teams[side];
     if (team != nullptr && team->delayed_pull != 0) {
-      GoalieState(side) = 0;
+      SetGoalieState(side, kGoalieInNet);
       team->RecallGoalie();
     }
   }
@@ -567,22 +572,22 @@ void GameController::ResolveFaceoff() {
   // 8.
   penalty_shot_side = 255;
   penalty_shot_slot = 255;
-  situation = kLivePlay;
+  situation = kSituationLivePlay;
   PostGameEvent(core::kEvtFaceoffResolved, 0, nullptr, 0);
 }
 
 void GameController::FreezePuckAt(const Actor& actor) {
-  situation = kInjuryStop;
+  situation = kSituationInjuryStop;
   stoppage_x = actor.x;
   stoppage_y = actor.y;
 }
 
 void GameController::PuckOutOfPlay() {
-  if ((situation & (kFaceoffHeld | kFaceoffPreparation)) != 0 || g_Puck == nullptr) return;
+  if ((situation & (kSituationFaceoffHeld | kSituationFaceoffPreparation)) != 0 || g_Puck == nullptr) return;
   g_Puck->speed = 0;
   g_Puck->base_speed = 0;
-  if (situation == kLivePlay) {
-    situation = kOutOfPlay;
+  if (situation == kSituationLivePlay) {
+    situation = kSituationOutOfPlay;
     if (penalty_pending == 0) PostGameEvent(core::kEvtPuckOutOfPlay, 0, g_Puck, 0);
   }
 }
@@ -611,7 +616,7 @@ void GameController::StartFight(Player* a, Player* b) {
     FightCentre(0);
     home->team->GiveControllerToSlot(home->slot);
     away->team->GiveControllerToSlot(away->slot);
-    situation = kFight;
+    situation = kSituationFight;
     g_SkipGuard = 32767;
     if (g_Puck != nullptr) {
       Puck& puck = *g_Puck;

@@ -31,7 +31,7 @@ void Team::AIStep() {
     if (p == nullptr || p->action == nullptr) continue;
     const std::int32_t code = (p->*(p->action))();
     if (code == kReachedBench) {
-      if (g_GameController != nullptr && g_GameController->IsSituation(0x400)) {
+      if (g_GameController != nullptr && g_GameController->IsSituation(kSituationPeriodEnd)) {
         p->entry->state |= 1;
         RemoveFromIce(slot);
       } else {

@@ -21,14 +21,11 @@ namespace game {
 
 namespace {
 
-constexpr std::uint16_t kLivePlay = 1;
 constexpr std::int32_t kMaxFatigue = 8191;
 constexpr std::uint8_t kLineChange = 1;
 constexpr std::uint8_t kNoPair = 99;
 constexpr std::int16_t kLineChangeTimer = 6144;
 constexpr std::int32_t kChangeRunRate = 1960;
-
-bool LivePlay() { return g_GameController != nullptr && g_GameController->IsSituation(kLivePlay); }
 
 std::int32_t Endurance(const TeamRosterEntry& entry) { return entry.record.Value(GamePlayerRecord::R9); }
 

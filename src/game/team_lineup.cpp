@@ -57,8 +57,6 @@ constexpr std::int32_t kFillEven[] = {1, 2, 0, 3, 4, 5};
 constexpr std::int32_t kFillOneShort[] = {2, 0, 3, 4, 5};
 constexpr std::int32_t kFillTwoShort[] = {0, 3, 4, 5};
 
-bool LivePlay() { return g_GameController != nullptr && g_GameController->IsSituation(1); }
-
 bool Penalised(const Player* p) { return p == nullptr || (p->entry->state & TeamRosterEntry::kMinor) != 0; }
 
 }  // namespace
@@ -291,8 +289,8 @@ std::int32_t Team::FillOnIceSlot(std::int32_t s) {
     }
   }
   if (t != s && g_GameController != nullptr) {
-    if (g_GameController->IsSituation(1)) AssignPositionsForStrength(penalties.servingMinors);
-    if ((g_GameController->situation & 0x1000) != 0) {
+    if (g_GameController->IsSituation(kSituationLivePlay)) AssignPositionsForStrength(penalties.servingMinors);
+    if ((g_GameController->situation & kSituationFaceoffHeld) != 0) {
       LineUpForFaceoff(g_GameController->faceoff_x, g_GameController->faceoff_y, g_GameController->faceoff_spot);
       if (added->controller != nullptr) {
         added->controller->player = nullptr;

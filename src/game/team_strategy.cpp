@@ -15,14 +15,11 @@ namespace game {
 
 namespace {
 
-constexpr std::uint16_t kLivePlay = 1;
 constexpr std::uint8_t kStrategyChange = 2;
 constexpr std::int16_t kStrategyTimer = 4096;
 constexpr std::uint32_t kLeadRequest = 0x4;
 constexpr std::int16_t kLeadTimer = 10240;
 constexpr std::int32_t kStrategyMenuFirst = 11;
-
-bool LivePlay() { return g_GameController != nullptr && g_GameController->IsSituation(kLivePlay); }
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-// Team steps of the Parts still to come: human control, the per-frame think and
+// Team steps not built yet: human control, the per-frame think and
 // faceoff line-up, strategy, penalties, fatigue and line changes, goal reactions.
 // Each keeps the headless answer until its issue replaces it here.
 #include "game/player.h"

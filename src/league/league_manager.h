@@ -25,6 +25,8 @@ int CheckSeasonHeader(const League& league, int gameType, int seriesLength, std:
 class LeagueManager {
  public:
   explicit LeagueManager(const PathResolver& paths);
+  // Where the league's files are found.
+  const PathResolver& paths() const { return paths_; }
   LeagueManager(const LeagueManager&) = delete;
   LeagueManager& operator=(const LeagueManager&) = delete;
 

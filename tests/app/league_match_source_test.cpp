@@ -119,7 +119,7 @@ TEST_F(LeagueMatchSource, GameRecordsAgreeWithTheLeaguesAccessors) {
   const Pair pairs[] = {
       {R::playerId, GameSkater::playerId, GameGoalie::playerId},
       {R::D1, GameSkater::D1, GameGoalie::D1},
-      {R::value25, GameSkater::value25, GameGoalie::value25},
+      {R::injuryResistance, GameSkater::value25, GameGoalie::value25},
       {R::R1, GameSkater::R1, GameGoalie::G1},
       {R::R7, GameSkater::R7, GameGoalie::G6},
       {R::heightInches, GameSkater::heightInches, GameGoalie::heightInches},
@@ -131,7 +131,7 @@ TEST_F(LeagueMatchSource, GameRecordsAgreeWithTheLeaguesAccessors) {
       {R::R4, GameSkater::R4, GameGoalie::G4},
       {R::R5, GameSkater::R5, GameGoalie::G5},
       {R::R6, GameSkater::R6, -1},
-      {R::value38, -1, GameGoalie::goalieStyle},
+      {R::goalieStyle, -1, GameGoalie::goalieStyle},
       {R::R8, GameSkater::R8, -1},
       {R::R9, GameSkater::R9, -1},
       {R::D4, GameSkater::D4, -1},

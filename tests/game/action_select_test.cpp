@@ -231,7 +231,7 @@ TEST_F(AIDecision, GoaliesThinkAndTheAnimationTestStandsStill) {
 TEST_F(AIDecision, TheCarrierSometimesLooksForAQuickPass) {
   struct Row {
     std::uint8_t difficulty;
-    std::int16_t timer3;
+    std::int16_t possession_timer;
     std::vector<std::uint32_t> words;
     std::int32_t y;
     std::int32_t shoots;  // CarrierShootDecision's answer
@@ -254,7 +254,7 @@ TEST_F(AIDecision, TheCarrierSometimesLooksForAQuickPass) {
     Player* p = Skater(0, 0, 0, r.y);
     Take(p);
     Options(0, r.difficulty);
-    p->timer3 = r.timer3;
+    p->possession_timer = r.possession_timer;
     answers = {{"CarrierShootDecision", r.shoots}, {"SearchPass forward", 1}, {"SearchPass attack", 1}};
     {
       ScriptedRandom words;
@@ -296,7 +296,7 @@ TEST_F(AIDecision, BehavioursBecomeActions) {
     std::vector<std::string> calls;
     std::int32_t y = 0;
     std::vector<std::uint32_t> words = {};
-    std::int16_t timer3 = 0;
+    std::int16_t possession_timer = 0;
     std::vector<std::pair<std::string, std::int32_t>> answers = {};
     bool at_target = false;
   };
@@ -333,7 +333,7 @@ TEST_F(AIDecision, BehavioursBecomeActions) {
     Player* p = Skater(0, 1, 0, r.y);
     PuckTo(-3000, r.y - 2000);
     Refresh();
-    p->timer3 = r.timer3;
+    p->possession_timer = r.possession_timer;
     p->move_param = 9;
     p->target_x = r.at_target ? p->x : ToFixed(3000);
     p->target_y = p->y;
@@ -394,7 +394,7 @@ TEST_F(AIDecision, CrossingTheBlueLineRaisesTheScriptedRequests) {
   struct Row {
     const char* what;
     std::uint32_t end;
-    std::int16_t timer8;
+    std::int16_t blue_line_request_lock;
     bool delayed;  // a delayed offside pending for his attacking zone
     bool beyond_at_delay;
     bool mate_offside;  // a team-mate still beyond the tag-up line
@@ -418,7 +418,7 @@ TEST_F(AIDecision, CrossingTheBlueLineRaisesTheScriptedRequests) {
     p->prev_y = ToFixed(sign * 2700);
     Take(p);
     if (r.mate_offside) Skater(0, 1, 1000, sign * 4000);
-    p->timer8 = r.timer8;
+    p->blue_line_request_lock = r.blue_line_request_lock;
     if (r.delayed) {
       match->pending_calls = static_cast<std::uint16_t>(0x200 | (r.end == 0 ? 0x100 : 0x80));
       match->offside_delay_beyond[0] = r.beyond_at_delay ? 1 : 0;
@@ -441,7 +441,7 @@ TEST_F(AIDecision, CrossingTheBlueLineRaisesTheScriptedRequests) {
       EXPECT_EQ(action->flags & 1, 0);
     } else {
       EXPECT_EQ(events->Count(core::kEvtPuckAction), 0) << r.what;
-      EXPECT_EQ(p->timer4, 2 * 2048 + 4) << r.what;  // 5 mod 3 = 2
+      EXPECT_EQ(p->decision_timer, 2 * 2048 + 4) << r.what;  // 5 mod 3 = 2
     }
     if (r.breakaway) {
       const simtest::RecordedEvent* e = events->Last(core::kEvtBreakaway);
@@ -450,7 +450,7 @@ TEST_F(AIDecision, CrossingTheBlueLineRaisesTheScriptedRequests) {
       EXPECT_EQ(e->payload[1], p->PlayerId());
       EXPECT_EQ(e->payload[2], 0u);  // no controller
       EXPECT_EQ(e->slots & 0xFF, p->roster_index);
-      EXPECT_EQ(p->timer8, 10240);
+      EXPECT_EQ(p->blue_line_request_lock, 10240);
       // The puck takes the carrier's code in the rules.
       puck().RuleStep();
       EXPECT_EQ(puck().blue_line_code, 1);

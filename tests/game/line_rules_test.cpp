@@ -247,17 +247,22 @@ TEST_F(Offside, DelayedOffsidePendsAndEnds) {
     EXPECT_EQ(gc().situation, 32);
     EXPECT_EQ(events->Count(core::kEvtOffside), 1);
 
-    // A goalie plays it in that zone: offside; in the other zone: waved off.
-    for (int zone_arg : {sign > 0 ? 1 : 0, sign > 0 ? 0 : 1}) {
+    // A goalie touches the loose puck: the one defending that zone is offside, the
+    // other one's touch is in the other end and waves the offside off.
+    puck().SetCarrier(nullptr, nullptr);
+    game::Player* in_zone = Skater(1, 5, 0, sign * 8000);
+    game::Player* other_end = Skater(0, 5, 0, -sign * 8000);
+    for (game::Player* goalie : {in_zone, other_end}) {
       gc().situation = 1;
       gc().pending_calls = r.bits | 0x42;
-      gc().CallOffsideOnGoalieTouch(zone_arg);
-      const bool called = (zone_arg != 0) == (sign > 0);
-      EXPECT_EQ(gc().situation, called ? 32 : 1) << zone_arg;
+      PuckTo(0, goalie->y >> 16);
+      goalie->contacts[0] = &puck();
+      goalie->contact_count = 1;
+      goalie->ProcessContacts();
+      EXPECT_EQ(gc().situation, goalie == in_zone ? 32 : 1) << "goalie of side " << int{goalie->side};
       EXPECT_EQ(gc().pending_calls, 0);
     }
     events->Deliver();
-    puck().SetCarrier(nullptr, nullptr);
 
     // A free puck in front of that goal: within 1000.0 across, 7600.0 to 8600.0 deep.
     const struct {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -125,13 +126,20 @@ TEST(MatchRunner, PrintsOneLinePerFrameFromCreatedIntoTheSkateOut) {
 }
 
 TEST(MatchRunner, SameOptionsGiveTheSameBytes) {
-  const std::vector<const char*> args = {"--frames", "1500", "--cues", "--goal", "120:1", "--period-minutes", "2"};
   support::ScratchDir scratch;
-  const Outcome a = RunSimrun(args, (scratch / "a.events").string());
-  const Outcome b = RunSimrun(args, (scratch / "b.events").string());
-  EXPECT_EQ(a.out, b.out);
-  EXPECT_NE(a.events.find("type 52 "), std::string::npos);
-  EXPECT_EQ(a.events, b.events);
+  std::string logs[2];
+  for (const char* seed : {"7", "12345"}) {
+    SCOPED_TRACE(seed);
+    const std::vector<const char*> args = {"--frames",         "1500", "--cues", "--goal", "120:1",
+                                           "--period-minutes", "2",    "--seed", seed};
+    const Outcome a = RunSimrun(args, (scratch / "a.events").string());
+    const Outcome b = RunSimrun(args, (scratch / "b.events").string());
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_NE(a.events.find("type 52 "), std::string::npos);
+    EXPECT_EQ(a.events, b.events);
+    logs[seed[0] == '7' ? 0 : 1] = a.events;
+  }
+  EXPECT_NE(logs[0], logs[1]) << "the seed reaches the match generator";
 }
 
 // The whole short match: skate-out, faceoffs, a goal, three period ends, the game's end.
@@ -304,6 +312,33 @@ TEST(MatchRunner, RefusesAMissingDatabaseOrClub) {
   }
 }
 
+// A club that dresses too few players is refused before anything global changes, with
+// a message naming the club and the file its players come from.
+TEST(MatchRunner, RefusesAClubWithTooFewDressedPlayers) {
+  const struct {
+    const char* file;
+    const char* contents;
+  } rows[] = {{"skaters.dat", ""}, {"goalies.dat", ""}, {"skaters.dat", "garbage\n"}};
+  core::GameSetup* const setup_before = core::g_GameSetup;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.file) + " '" + r.contents + "'");
+    support::ScratchDir scratch;
+    std::filesystem::copy(std::filesystem::path(GLACIER_DATA_DIR) / "database", scratch / "database");
+    std::ofstream(scratch / "database" / r.file, std::ios::trunc) << r.contents;
+    const std::string root = scratch.str();
+    const char* args[] = {"simrun", "--data", root.c_str(), "--check"};
+    simrun::RunnerOptions options;
+    std::string error;
+    ASSERT_TRUE(simrun::ParseRunnerOptions(4, args, options, error)) << error;
+    simrun::MatchRunner runner(options);
+    EXPECT_NE(runner.error().find(r.file), std::string::npos) << runner.error();
+    EXPECT_NE(runner.error().find("club 5 ("), std::string::npos) << runner.error();  // the away club
+    EXPECT_EQ(core::g_GameSetup, setup_before);
+    EXPECT_EQ(runner.Run(nullptr), 2);
+    EXPECT_EQ(runner.frame(), 0);
+  }
+}
+
 TEST(MatchRunner, RejectsBadOptions) {
   for (std::vector<const char*> args : std::vector<std::vector<const char*>>{
            {"simrun", "--frames", "x"},
@@ -314,6 +349,8 @@ TEST(MatchRunner, RejectsBadOptions) {
            {"simrun", "--home", "64"},
            {"simrun", "--away", "-1"},
            {"simrun", "--home"},
+           {"simrun", "--seed", "-1"},
+           {"simrun", "--seed", "7x"},
        }) {
     simrun::RunnerOptions options;
     std::string error;

@@ -209,7 +209,7 @@ TEST_F(PenaltyQueueCall, RecordsForOneTwoAndThreePenaltiesPerSide) {
   struct Case {
     int home, away;
   };
-  for (const Case& c : {Case{1, 0}, Case{2, 1}, Case{3, 3}, Case{0, 2}}) {
+  for (const Case& c : {Case{1, 0}, Case{2, 1}, Case{3, 3}, Case{0, 2}, Case{1, 2}}) {
     SCOPED_TRACE(testing::Message() << c.home << " home, " << c.away << " away");
     // Pending penalties with codes 1, 2, 3 (home) and 4, 5, 6 (away) in slots 0, 1, 2.
     for (int s = 0; s < c.home; ++s) ASSERT_TRUE(Home().penalties.Add(Home().on_ice[s]->entry, std::uint16_t(1 + s)));
@@ -227,6 +227,8 @@ TEST_F(PenaltyQueueCall, RecordsForOneTwoAndThreePenaltiesPerSide) {
     };
     std::array<std::int32_t, 6> table{-1, -1, -1, -1, -1, -1};
     std::uint8_t codes[6] = {};
+    // Event bytes 34 and 35 take the codes by their place in the side's own list.
+    int pair_codes[2] = {-1, -1};
     int k = 0;
     for (int side = 0; side < 2; ++side) {
       Team& t = *game::g_Teams[side];
@@ -241,6 +243,7 @@ TEST_F(PenaltyQueueCall, RecordsForOneTwoAndThreePenaltiesPerSide) {
         put16(at + 8, side == 0 && j == 0 ? 128 : 0);
         table[static_cast<std::size_t>(k)] = entry.roster_index + (side == 1 ? 128 : 0);
         codes[k] = static_cast<std::uint8_t>((side == 0 ? 1 : 4) + j);
+        pair_codes[j % 2] = codes[k];
       }
       want[side == 0 ? 64 : 60] = static_cast<std::uint8_t>(n);
     }
@@ -252,6 +255,11 @@ TEST_F(PenaltyQueueCall, RecordsForOneTwoAndThreePenaltiesPerSide) {
     }
     if (k < 6) {
       EXPECT_EQ(game::EventRecordByte(*e, 24 + k), 255) << "after the last record";
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (pair_codes[i] >= 0) {
+        EXPECT_EQ(game::EventRecordByte(*e, 34 + i), pair_codes[i]) << "event byte " << 34 + i;
+      }
     }
     EXPECT_EQ(Home().on_ice[0]->entry->state & TeamRosterEntry::kBeyondBlueLine, 0) << "written: the bit goes";
 

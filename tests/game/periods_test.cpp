@@ -69,11 +69,12 @@ TEST_F(Periods, StartGameAndStartPeriod) {
   EXPECT_EQ(game::g_Teams[1]->end_flag, 1u);
   EXPECT_NE(game::g_PeriodClock->GetState(), GameClock::kRunning);
   events->Deliver();
-  // Both coaches choose their first strategy (203 each), then the intro and the start.
-  ASSERT_EQ(events->events().size(), 4u);
-  EXPECT_EQ(events->Count(core::kEvtStrategyProposed), 2);
-  EXPECT_EQ(events->events()[2].type, core::kEvtGameIntro);
-  EXPECT_EQ(events->events()[3].type, core::kEvtGameStart);
+  // The intro and the start, no strategy proposal: period 1 is played at level 0.
+  ASSERT_EQ(events->events().size(), 2u);
+  EXPECT_EQ(events->events()[0].type, core::kEvtGameIntro);
+  EXPECT_EQ(events->events()[1].type, core::kEvtGameStart);
+  EXPECT_EQ(game::g_Teams[0]->strategy_level, 0);
+  EXPECT_EQ(game::g_Teams[1]->strategy_level, 0);
 
   // A network client shows its settings camera instead of the intro.
   events->Clear();
@@ -386,6 +387,11 @@ TEST_F(Manpower, PenaltyCallPayloadAndDelayedCalls) {
     events->Deliver();
     EXPECT_EQ(gc().situation, situation);
     EXPECT_EQ(events->Count(core::kEvtPenalties), situation == 4 ? 1 : 0);
+    if (situation == 4) {
+      // Only side 0 writes a record: a equals b, so the flag names side 1.
+      EXPECT_EQ(events->Last(core::kEvtPenalties)->team, 2);  // a + b
+      EXPECT_EQ(events->Last(core::kEvtPenalties)->flags & 1, 1);
+    }
   }
 }
 
@@ -444,6 +450,7 @@ TEST_F(Manpower, GoaliePullsOfComputerTeams) {
   const Row rows[] = {
       {"side 0 trails by one late, attacking half", 0, 3, ToFixed(80), ToFixed(2200), 1, 2, 0, 0, 3},
       {"side 0 defending half", 0, 3, ToFixed(80), -ToFixed(2200), 1, 2, 0, 0, 0},
+      {"side 0 centre ice is not its half", 0, 3, ToFixed(80), 0, 1, 2, 0, 0, 0},
       {"side 0 not yet late", 0, 3, ToFixed(90), ToFixed(2200), 1, 2, 0, 0, 0},
       {"side 0 second period", 0, 2, ToFixed(80), ToFixed(2200), 1, 2, 0, 0, 0},
       {"side 0 short-handed", 0, 3, ToFixed(80), ToFixed(2200), 1, 2, 0, -1, 0},

@@ -370,7 +370,7 @@ TEST_F(PlayerPuck, PuckContactsCountOnlyWhenUnlockedAndFree) {
   // Timer 2 running: the contact is dropped without a draw.
   {
     ScriptedRandom words{0};
-    p->timer2 = 5;
+    p->puck_lockout_timer = 5;
     p->contacts[0] = &puck();
     p->contact_count = 1;
     EXPECT_EQ(p->ProcessContacts(), 1);
@@ -391,12 +391,12 @@ TEST_F(PlayerPuck, PuckContactsCountOnlyWhenUnlockedAndFree) {
   // Unlocked, facing the puck: a draw below the chance takes it.
   {
     ScriptedRandom words{0};
-    p->timer2 = 0;
+    p->puck_lockout_timer = 0;
     p->contacts[0] = &puck();
     p->contact_count = 1;
     p->ProcessContacts();
     EXPECT_EQ(puck().carrier, p);
-    EXPECT_EQ(p->timer3, 1024);
+    EXPECT_EQ(p->possession_timer, 1024);
   }
 }
 
@@ -426,7 +426,7 @@ TEST_F(PlayerPuck, MissedPassGlancesOrDeflectsOffHim) {
     p->contact_count = 1;
     p->ProcessContacts();
     EXPECT_EQ(puck().carrier, nullptr);
-    EXPECT_EQ(p->timer2, r.deflected ? 819 : 0);
+    EXPECT_EQ(p->puck_lockout_timer, r.deflected ? 819 : 0);
     EXPECT_EQ(words.draws() > 1, r.deflected);
     events->Deliver();
     EXPECT_EQ(events->Count(core::kEvtPuckGlancedOffPlayer), 1) << "it had a last toucher: event 218";
@@ -491,8 +491,8 @@ TEST_F(PlayerPuck, HighPuckAtHimKnocksHimDown) {
     EXPECT_EQ(words.draws(), 0);
     EXPECT_EQ(p->current_action, r.code);
     EXPECT_EQ(p->requests, ((0xFFFFFFFFu & ~0x2000900u) & game::kHitRequestMask) | 0x2000000u);
-    EXPECT_EQ(p->timer2, 4096);
-    EXPECT_EQ(p->timer6, 2048);
+    EXPECT_EQ(p->puck_lockout_timer, 4096);
+    EXPECT_EQ(p->knock_down_timer, 2048);
     EXPECT_EQ(p->timer0, 0);
     EXPECT_EQ(p->ai_behaviour, 0);
     EXPECT_EQ(p->spin_angle, ToFixed(r.facing));
@@ -571,7 +571,7 @@ TEST_F(PlayerPuck, TakingAPassPostsItsEventsInOrder) {
     EXPECT_EQ(got, want);
     EXPECT_EQ(puck().carrier, me);
     EXPECT_EQ(me->action, nullptr);
-    EXPECT_EQ(me->timer3, 1024);
+    EXPECT_EQ(me->possession_timer, 1024);
     EXPECT_EQ(game::g_ReboundTimer, r.last == goalie ? 4096 : 0);
     using P = core::PassEndedEvent;
     const simtest::RecordedEvent* e = events->Last(core::kEvtPassEnded);
@@ -774,7 +774,7 @@ TEST_F(PlayerContact, ImpulseAboveHisBalanceKnocksThePuckLoose) {
     p->impulse_size = r.size;
     p->ApplyImpulse();
     EXPECT_EQ(puck().carrier == nullptr, r.loses);
-    EXPECT_EQ(p->timer2, r.loses ? 675 : 0);
+    EXPECT_EQ(p->puck_lockout_timer, r.loses ? 675 : 0);
     if (r.loses) {
       EXPECT_EQ(puck().heading, 256);
       EXPECT_EQ(puck().speed, ToFixed(5));
@@ -828,7 +828,7 @@ TEST_F(PlayerContact, BoardsSlideSlowAndPostImpacts) {
     EXPECT_EQ(p->speed, r.slowed ? p->speed_limit - p->speed_limit / 8 : p->speed_limit);
     events->Deliver();
     EXPECT_EQ(events->Count(core::kEvtPlayerImpact), r.posted ? 1 : 0);
-    EXPECT_EQ(p->timer1, r.posted ? 1638 : 0);
+    EXPECT_EQ(p->boards_hit_timer, r.posted ? 1638 : 0);
     if (r.posted) {
       // Timer 1 holds the next impact back.
       events->Clear();
@@ -847,18 +847,18 @@ TEST_F(PlayerTimers, CountDownAndChooseWhoThinks) {
   Player* p = At(RatedSkater(), 0, 1, 0, 0, 256, 10);
   game::g_TimerStep = -68;
   p->timer0 = 100;
-  p->timer1 = 68;
-  p->timer2 = 50;
-  p->timer8 = -5;
+  p->boards_hit_timer = 68;
+  p->puck_lockout_timer = 50;
+  p->blue_line_request_lock = -5;
   p->windup_timer = 100;
   PlacePuck(0, 1000, 0, 0, 0);
   game::g_ObjectRegistry->Update();
   game::g_ActivePlayerCount = 0;
   p->TickTimers();
   EXPECT_EQ(p->timer0, 32);
-  EXPECT_EQ(p->timer1, 0);
-  EXPECT_EQ(p->timer2, 0);
-  EXPECT_EQ(p->timer8, 0);
+  EXPECT_EQ(p->boards_hit_timer, 0);
+  EXPECT_EQ(p->puck_lockout_timer, 0);
+  EXPECT_EQ(p->blue_line_request_lock, 0);
   EXPECT_EQ(p->windup_timer, 100);
   EXPECT_EQ(p->ai_active, 1u);
   // A frame without play leaves the timers.
@@ -916,7 +916,7 @@ TEST_F(PlayerTimers, FaceoffStrengthInAndOutsideTheDraw) {
   setup->difficulty = 2;
   // Outside the draw: 0, or the base while work word 6 is set.
   EXPECT_EQ(p->FaceoffStrength(), 0);
-  p->work6 = 3;
+  p->action_word = 3;
   EXPECT_EQ(p->FaceoffStrength(), 4);
   p->current_action = game::AC_FACEOFF_BACK_SWEEP;
   {
@@ -932,8 +932,8 @@ TEST_F(PlayerTimers, FaceoffStrengthInAndOutsideTheDraw) {
     EXPECT_EQ(words.draws(), 1);
   }
   p->StartPuckLockout();
-  EXPECT_EQ(p->timer2, 2252);
-  EXPECT_EQ(p->work6, 0);
+  EXPECT_EQ(p->puck_lockout_timer, 2252);
+  EXPECT_EQ(p->action_word, 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -60,6 +60,15 @@ TEST_F(PuckBoards, ShallowHitsKeepMostOfTheirSpeed) {
     ASSERT_EQ(events->Count(core::kEvtPuckBoardsLow), 1);
     EXPECT_EQ(events->Last(core::kEvtPuckBoardsLow)->value, 96 + 5);
   }
+  // Exactly 45 degrees off the board (turn 256) is still no hard bounce: a quarter of
+  // the turn is given back and the pass countdown runs on.
+  events->Clear();
+  AtSideBoards(128, ToFixed(100));
+  puck().CheckBoards(80);
+  EXPECT_EQ(puck().heading, 384 - 64);
+  EXPECT_EQ(puck().pass_countdown, 1000);
+  events->Deliver();
+  EXPECT_EQ(events->Count(core::kEvtPuckBoardsLow), 1);
   // A glancing contact (turn 40) takes half the mirror turn and is silent.
   events->Clear();
   AtSideBoards(236, ToFixed(100));

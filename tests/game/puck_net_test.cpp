@@ -295,7 +295,7 @@ TEST_F(PuckNet, InsideTheNetThePuckBouncesAtAFifthOfItsSpeed) {
   puck().CheckNet();
   EXPECT_EQ(puck().carrier, nullptr);
   EXPECT_EQ(puck().state & Puck::kStateMask, Puck::kFree);
-  EXPECT_EQ(p->timer2, 675);
+  EXPECT_EQ(p->puck_lockout_timer, 675);
   EXPECT_EQ(puck().x, bounce_x);
   EXPECT_EQ(puck().y, bounce_y);
   EXPECT_EQ(puck().heading, 352);

@@ -48,10 +48,36 @@ TEST_F(PuckShot, SpreadFollowsAccuracySpeedGoalieScreenAndAim) {
   const std::int32_t k100 = ToFixed(100);
   const Row rows[] = {
       {"accuracy 95: spread 5", 95, k100, 0, 3001, 256, false, false, false, true, {0, 0, 1003}, 256 - 3, 100},
+      {"accuracy 89: spread 5", 89, k100, 0, 3001, 256, false, false, false, true, {0, 0, 1003}, 256 - 3, 100},
+      {"accuracy 88: spread 6", 88, k100, 0, 3001, 256, false, false, false, true, {0, 0, 1003}, 256 - 1, 100},
       {"accuracy 0: 28 + 6", 0, k100, 0, 3001, 256, false, false, false, true, {0, 0, 1003}, 256 - 17, 75},
-      {"accuracy 50 at 60.0: 15", 50, ToFixed(60), 0, 3001, 256, false, false, false, true, {0, 0, 1003}, 256 - 13, 100},
+      {"accuracy 50 at 60.0: 15",
+       50,
+       ToFixed(60),
+       0,
+       3001,
+       256,
+       false,
+       false,
+       false,
+       true,
+       {0, 0, 1003},
+       256 - 13,
+       100},
       {"accuracy 50 at 150.0: 17", 50, ToFixed(150), 0, 3001, 256, false, false, false, true, {0, 0, 1003}, 256, 126},
-      {"accuracy 60 at 200.0: 16", 60, ToFixed(200), 0, 3001, 256, false, false, false, true, {0, 0, 1003}, 256 - 11, 126},
+      {"accuracy 60 at 200.0: 16",
+       60,
+       ToFixed(200),
+       0,
+       3001,
+       256,
+       false,
+       false,
+       false,
+       true,
+       {0, 0, 1003},
+       256 - 11,
+       126},
       {"screened goalie: 34 + 8", 0, k100, 0, 3001, 256, false, true, false, true, {0, 0, 1003}, 256 - 37, 75},
       {"shooter sees the goalie", 0, k100, 0, 3001, 256, false, true, true, true, {0, 0, 1003}, 256 - 17, 75},
       {"no goalie in slot 5", 0, k100, 0, 3001, 256, false, true, false, false, {0, 0, 1003}, 256 - 17, 75},
@@ -205,7 +231,7 @@ TEST_F(PuckShot, DeflectionOffAPlayer) {
     EXPECT_EQ(gc().out_of_play_y, ToFixed(5400));
     EXPECT_EQ(gc().out_of_play_team, r.side);
     EXPECT_EQ(gc().last_touch_team, 0);  // the shooter's release, unchanged
-    EXPECT_EQ(p->timer2, 819);
+    EXPECT_EQ(p->puck_lockout_timer, 819);
     if (r.tumble) {
       EXPECT_NE(puck().tumble_mode, 0);
     }

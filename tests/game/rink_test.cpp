@@ -20,10 +20,10 @@ TEST(SimGeometry, AngleDeltaAndSmallHelpers) {
                         {0, 511, 511}, {0, 513, -511},  {256, 768, 512}, {100, 100, 0}};
   for (const Case& c : cases) EXPECT_EQ(game::AngleDelta(c.from, c.to), c.delta) << c.from << " -> " << c.to;
 
-  EXPECT_EQ(game::ToWholeUnits(ToFixed(5) + 0x3FFF), 5);
-  EXPECT_EQ(game::ToWholeUnits(ToFixed(5) + 0xC000), 6);
-  EXPECT_EQ(game::ToWholeUnits(-0x4000), 0);
-  EXPECT_EQ(game::ToWholeUnits(-0x4001), -1);
+  EXPECT_EQ(game::QuarterUpToWholeUnits(ToFixed(5) + 0x3FFF), 5);
+  EXPECT_EQ(game::QuarterUpToWholeUnits(ToFixed(5) + 0xC000), 6);
+  EXPECT_EQ(game::QuarterUpToWholeUnits(-0x4000), 0);
+  EXPECT_EQ(game::QuarterUpToWholeUnits(-0x4001), -1);
   EXPECT_EQ(game::HeadingFromAngle16(-16384), 768);
   EXPECT_EQ(game::HeadingFromAngle16(32768), 512);
 

@@ -328,7 +328,7 @@ TEST_F(Faceoff, PenaltyShotIsTakenFromCentreIce) {
     game::Team& defending = *game::g_Teams[1 - side];
     shooting.end_flag = static_cast<std::uint32_t>(side);
     defending.end_flag = static_cast<std::uint32_t>(1 - side);
-    game::GoalieState(1 - side) = 3;
+    game::SetGoalieState(1 - side, game::kGoaliePulled);
     gc().penalty_shot_side = static_cast<std::uint8_t>(side);
     gc().penalty_shot_slot = 2;
     gc().faceoff_x = gc().faceoff_y = ToFixed(5);
@@ -392,7 +392,7 @@ TEST_F(Faceoff, ResolveFaceoffResumesPlay) {
     for (auto [p, control] : {std::pair{home, r.home_control}, std::pair{away, r.away_control}}) {
       if (p == nullptr) continue;
       p->puck_control = control;
-      p->work6 = 1;
+      p->action_word = 1;
     }
     events->Clear();
     gc().situation = 2;
@@ -409,11 +409,11 @@ TEST_F(Faceoff, ResolveFaceoffResumesPlay) {
     EXPECT_EQ(gc().clock_at_faceoff, ToFixed(700));
     EXPECT_EQ(puck().tumble_mode, game::Puck::kTumbleFlat);
     if (home != nullptr) {
-      EXPECT_EQ(home->timer2, 2252);
-      EXPECT_EQ(home->work6, 0);
+      EXPECT_EQ(home->puck_lockout_timer, 2252);
+      EXPECT_EQ(home->action_word, 0);
     }
     if (away != nullptr) {
-      EXPECT_EQ(away->timer2, 2252);
+      EXPECT_EQ(away->puck_lockout_timer, 2252);
     }
     events->Deliver();
     EXPECT_EQ(events->Count(core::kEvtFaceoffResolved), 1);

@@ -132,6 +132,8 @@ TEST_F(AnimChannel, SamplesEveryKindOnAndBetweenKeysAndClampsRunTimeFrames) {
   vector.vectors = {{0, 0, 0}, {4, 8, -4}};
   ChannelRecord shortVector = Channel(ChannelKind::kShortVector, 0, {0, 2});
   shortVector.shorts = {65000, 10, 0, 500, 20, 0};
+  ChannelRecord shortVectorBack = shortVector;
+  shortVectorBack.shorts = {500, 20, 0, 65000, 10, 0};
   ChannelRecord packed = Channel(ChannelKind::kPacked, 0, {0, 2});
   packed.packed = {0x7FF, 0x7FF};  // x field 0x7FF on both keys
   ChannelRecord packedTurn = Channel(ChannelKind::kPacked, 0, {0, 4});
@@ -156,6 +158,7 @@ TEST_F(AnimChannel, SamplesEveryKindOnAndBetweenKeysAndClampsRunTimeFrames) {
       {"vector between keys", vector, 1.0f, {1, 2, -1}},
       {"vector on a key", vector, 4.0f, {4, 8, -4}},
       {"short vector the short way across 0", shortVector, 1.0f, {65518, 15, 0}},
+      {"short vector the short way back across 0", shortVectorBack, 1.0f, {-18, 15, 0}},
       {"packed on its key is unsigned", packed, 0.0f, {65504, 0, 0}},
       {"packed between keys is signed", packed, 1.0f, {-32, 0, 0}},
       {"packed turns the short way", packedTurn, 2.0f, {0, 128, 64}},
@@ -184,6 +187,18 @@ TEST_F(AnimChannel, SamplesEveryKindOnAndBetweenKeysAndClampsRunTimeFrames) {
   EXPECT_EQ(ReciprocalTable()[0], 0.0f);
   EXPECT_EQ(ReciprocalTable()[3], 0.333333f);
   EXPECT_EQ(ReciprocalTable()[6], 0.166667f);
+}
+
+TEST_F(AnimChannel, AFrameRoundedUpOntoTheNextKeyStaysInTheIntervalBelow) {
+  // Rounding to nearest makes frame 7.75 key 8 in the search; the sample still
+  // interpolates between keys 0 and 8 (the span after key 8 has another slope).
+  std::fesetround(FE_TONEAREST);
+  tAnimation* clip = LoadClip(Clip("rounded", {Component(0, 0, {0, 8, 16}, {0, 80, 240})}));
+  ASSERT_NE(clip, nullptr);
+  float out[3] = {7, 7, 7};
+  tChannelCursor cursor;
+  clip->GetRotationChannels()[0]->Sample(7.75f, out, &cursor, 1);
+  EXPECT_NEAR(out[0], 77.5f, 1e-3);
 }
 
 TEST_F(AnimChannel, CursorsSearchOnlyOnTheFirstStepAndOnJumps) {

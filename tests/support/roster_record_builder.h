@@ -45,7 +45,9 @@ class RosterRecordBuilder {
   RosterRecordBuilder& FlagA(bool on) { return SetRaw(R::handedness, on ? 1u : 0u); }
   RosterRecordBuilder& FlagB(bool on) { return SetRaw(R::F2, on ? 1u : 0u); }
   // A goalie's style (word 15 bits 24-25).
-  RosterRecordBuilder& GoalieStyle(std::int32_t style) { return SetRaw(R::value38, static_cast<std::uint32_t>(style)); }
+  RosterRecordBuilder& GoalieStyle(std::int32_t style) {
+    return SetRaw(R::goalieStyle, static_cast<std::uint32_t>(style));
+  }
 
   const std::array<std::uint8_t, R::kSize>& bytes() const { return bytes_; }
   std::uint32_t Word(std::uint32_t n) const {

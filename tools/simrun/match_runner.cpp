@@ -163,7 +163,7 @@ std::string EventLogLine(int frame, const core::GameEvent& e) {
 // the outline is convex, so inside means strictly behind every edge, against its
 // outward push.
 bool InsideNetOutline(const game::Player& p) {
-  const std::int32_t x = game::ToWholeUnits(p.x), y = game::ToWholeUnits(p.y);
+  const std::int32_t x = game::QuarterUpToWholeUnits(p.x), y = game::QuarterUpToWholeUnits(p.y);
   const std::int32_t net_line = y >= 0 ? game::kNetLineY : -game::kNetLineY;
   const auto& outline = game::NetOutlineFor(y);
   // Doubled units relative to the net line: the outline's halves become whole units.
@@ -216,6 +216,11 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
       (arg == "--home" ? options.home : options.away) = id;
     } else if (arg == "--data" && has_value) {
       options.data_root = argv[++i];
+    } else if (arg == "--seed" && has_value) {
+      const char* text = argv[++i];
+      const char* end = text + std::char_traits<char>::length(text);
+      auto [ptr, ec] = std::from_chars(text, end, options.seed);
+      if (ec != std::errc() || ptr != end) return error = "bad --seed (0 to 4294967295)", false;
     } else if (arg == "--events" && has_value) {
       options.events_file = argv[++i];
     } else if (arg == "--ties-allowed") {
@@ -254,6 +259,7 @@ struct MatchRunner::Services {
         league(source, options.ties_allowed) {}
 
   int saved_rounding = 0;
+  std::uint32_t saved_match_seed = game::kDefaultMatchSeed;
   std::uint32_t setup_timing_mask = 0;
   std::unique_ptr<core::GameSetup> setup;
   std::unique_ptr<SnapshotTable> slots;
@@ -307,8 +313,10 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
   }
   s.saved_rounding = std::fegetround();
   std::fesetround(FE_TOWARDZERO);
-  // The core generator drives clip picks; the match generator reseeds itself.
+  // The core generator drives clip picks; the match generator reseeds itself from the
+  // chosen seed when the match is built.
   core::SeedRandom(55902);
+  s.saved_match_seed = game::SetMatchSeed(options_.seed);
   FillAnimLibrary(game::g_AnimLibrary);
 
   core::TaskMan::Init();
@@ -384,6 +392,7 @@ MatchRunner::~MatchRunner() {
   core::g_GameSetup = s.saved_setup;
   game::g_AnimLibrary.Free();
   std::fesetround(s.saved_rounding);
+  game::SetMatchSeed(s.saved_match_seed);
 }
 
 // A goal as the puck's net test reports it: a y inside the net the side attacks.
@@ -399,11 +408,11 @@ void MatchRunner::FlagGoal(int side) {
 void MatchRunner::PostCues() {
   const game::GameController& gc = *services_->controller;
   if (gc.phase != game::GameController::kPlaying) return;
-  if (!skate_out_cued_ && gc.situation == 8192) {
+  if (!skate_out_cued_ && gc.situation == game::kSituationSkateOut) {
     skate_out_cued_ = true;
     game::PostGameEvent(core::kEvtPlayersSkateOut, 0, nullptr, 0);
   }
-  const bool held = gc.faceoff_release == 0 && (gc.situation & 4096) != 0;
+  const bool held = gc.faceoff_release == 0 && (gc.situation & game::kSituationFaceoffHeld) != 0;
   if (held && !release_cued_) game::PostGameEvent(core::kEvtReleaseFaceoff, 0, nullptr, 0);
   release_cued_ = held;
 }
@@ -433,8 +442,8 @@ std::string MatchRunner::Step() {
         if (p == nullptr) continue;
         line << "\nai frame " << frame_ - 1 << " side " << int{p->side} << " slot " << int{p->slot} << " action "
              << game::PlayerActionName(p->action) << " requests 0x" << std::hex << p->requests << std::dec << " motion "
-             << p->motion_class << " speed " << game::ToWholeUnits(p->speed) << " at " << game::ToWholeUnits(p->x) << ' '
-             << game::ToWholeUnits(p->y);
+             << p->motion_class << " speed " << game::QuarterUpToWholeUnits(p->speed) << " at " << game::QuarterUpToWholeUnits(p->x) << ' '
+             << game::QuarterUpToWholeUnits(p->y);
       }
     }
   }
@@ -444,7 +453,7 @@ std::string MatchRunner::Step() {
 void MatchRunner::Advance() {
   Services& s = *services_;
   game::GameController& gc = *s.controller;
-  if (gc.phase == game::GameController::kPlaying && gc.situation == 1) {
+  if (gc.phase == game::GameController::kPlaying && gc.situation == game::kSituationLivePlay) {
     ++live_frames_;
     for (const auto& [n, side] : options_.goals) {
       if (n == live_frames_) FlagGoal(side);
@@ -531,8 +540,9 @@ void MatchRunner::CheckFrame(int phase_before, std::int32_t period_before, std::
 void MatchRunner::CheckRules() {
   Services& s = *services_;
   const game::GameController& gc = *s.controller;
-  const std::uint16_t code = static_cast<std::uint16_t>(gc.situation & ~4096u);
-  if ((gc.situation & 4096) != 0 ? code != 2 : (code == 0 || (code & (code - 1)) != 0)) {
+  const std::uint16_t code = static_cast<std::uint16_t>(gc.situation & ~unsigned{game::kSituationFaceoffHeld});
+  if ((gc.situation & game::kSituationFaceoffHeld) != 0 ? code != game::kSituationFaceoffPreparation
+                                                        : (code == 0 || (code & (code - 1)) != 0)) {
     Fail("situation " + std::to_string(gc.situation) + " is not one code");
   }
   int referees = 0;
@@ -646,10 +656,10 @@ void MatchRunner::DumpPlayers(std::ostream& out) const {
     for (const game::Player* p : team->on_ice) {
       if (p == nullptr) continue;
       out << "player side " << int{p->side} << " slot " << int{p->slot} << " roster " << int{p->roster_index} << " id "
-          << p->PlayerId() << " position " << p->position << " at " << game::ToWholeUnits(p->x) << ' '
-          << game::ToWholeUnits(p->y) << " facing " << p->facing << " kind " << p->figure_code << " mass " << p->mass
-          << " control " << p->puck_control << " roughness " << p->roughness << " top " << p->base_top_speed << ' '
-          << p->base_top_speed_puck << " limit " << p->speed_limit << ' ' << p->speed_limit_puck << " burst "
+          << p->PlayerId() << " position " << p->position << " at " << game::QuarterUpToWholeUnits(p->x) << ' '
+          << game::QuarterUpToWholeUnits(p->y) << " facing " << p->facing << " kind " << p->figure_code << " mass "
+          << p->mass << " control " << p->puck_control << " roughness " << p->roughness << " top " << p->base_top_speed
+          << ' ' << p->base_top_speed_puck << " limit " << p->speed_limit << ' ' << p->speed_limit_puck << " burst "
           << p->base_burst_max << ' ' << p->base_burst_max_puck << " accel " << p->acceleration << " shot "
           << p->shot_speed << ' ' << p->shot_accuracy << " pass " << p->pass_speed << " checking "
           << p->checking_strength << " style " << p->goalie_bonus << '\n';

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "game/sim_random.h"
+
 namespace simrun {
 
 // The players' art file, found through the data-file locator.
@@ -44,6 +46,8 @@ struct RunnerOptions {
   // role, the puck's zone and the behaviour chosen.
   bool ai_trace = false;
   std::string events_file;
+  // The match generator's seed: the same seed and options replay the same match.
+  std::uint32_t seed = game::kDefaultMatchSeed;
 };
 
 // A match played to its end that is still not over after this many frames fails.

@@ -70,7 +70,7 @@ void PuckScenario::ShootAndRelease(game::Player* p, std::int32_t tx, std::int32_
   p->requests |= 0x200;
   puck().SetCarrier(nullptr, nullptr);
   p->requests &= ~0x200u;
-  p->timer2 = 675;
+  p->puck_lockout_timer = 675;
 }
 
 // Heading, facing and speed held as the skater's wishes too, so his move routine keeps
