@@ -251,8 +251,9 @@ std::int32_t Team::StartPeriod(bool switch_ends) {
 void Team::MovePlayers() {
   for (Player* p : on_ice) {
     if (p == nullptr) continue;
-    if (p->default_action != nullptr)
-      (p->*(p->default_action))();
+    const PlayerAction move = p->default_action;
+    if (move != nullptr)
+      (*p.*move)();
     else
       p->Move(g_FrameTicks);
   }

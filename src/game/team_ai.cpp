@@ -28,8 +28,10 @@ std::int32_t Team::RoleOfFlaggedPlayer() const {
 void Team::AIStep() {
   for (std::int32_t slot = 0; slot < kOnIceSlots; ++slot) {
     Player* p = on_ice[slot];
-    if (p == nullptr || p->action == nullptr) continue;
-    const std::int32_t code = (p->*(p->action))();
+    if (p == nullptr) continue;
+    const PlayerAction action = p->action;
+    if (action == nullptr) continue;
+    const std::int32_t code = (*p.*action)();
     if (code == kReachedBench) {
       if (g_GameController != nullptr && g_GameController->IsSituation(kSituationPeriodEnd)) {
         p->entry->state |= 1;
