@@ -116,13 +116,6 @@ void Window::SetDesktopFullScreen(bool on) {
   full_screen_ = on;
 }
 
-void Window::PresentBlank() {
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (!surface) return;
-  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  SDL_UpdateWindowSurface(window_);
-}
-
 void Window::SetCursorVisible(bool visible) {
   SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
   cursor_visible_ = visible;

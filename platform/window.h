@@ -45,8 +45,6 @@ class Window {
   void SetClientSize(int width, int height);
   // Full screen over the desktop in its current mode (no mode change), or back to a window.
   void SetDesktopFullScreen(bool on);
-  // Shows a black client area (what the window shows until a renderer draws into it).
-  void PresentBlank();
 
   void SetCursorVisible(bool visible);
   bool cursor_visible() const { return cursor_visible_; }

@@ -16,6 +16,7 @@ namespace net {
 class NetGame;
 }
 namespace render {
+class RecordingRenderer2D;
 class SceneCommandQueue;
 }  // namespace render
 namespace platform {
@@ -73,7 +74,8 @@ class App {
   void* overlay_art = nullptr;
   net::NetGame* net_game = nullptr;
   render::SceneCommandQueue* scene_queue = nullptr;
-  void* canvas2d = nullptr;
+  // The game thread's 2D draw target (RendererShellPort makes it).
+  render::RecordingRenderer2D* canvas2d = nullptr;
   void* scripter = nullptr;
   void* console = nullptr;
   char manifest[kPathCapacity];

@@ -12,6 +12,7 @@
 #include "app/display_port.h"
 #include "app/input_port.h"
 #include "app/network_port.h"
+#include "app/renderer_port.h"
 #include "app/settings_ports.h"
 #include "core/data_files.h"
 #include "platform/error_box.h"
@@ -64,6 +65,8 @@ int RunGame() {
   ports.network = &network_port;
   static DisplayShellPort display_port(scripter_port);
   ports.display = &display_port;
+  static RendererShellPort renderer_port(g_App);
+  ports.renderer = &renderer_port;
   static CoreLibraryPort core_port;
   static GameSubsystemsStandIn modes_port;
   ports.core = &core_port;

@@ -45,8 +45,11 @@ class RendererPort {
   virtual std::unique_ptr<render::HockeyRenderer> CreateHockeyRenderer() { return nullptr; }
   virtual void CreateCanvas2D(render::SceneCommandQueue* /*queue*/) {}
   virtual void Canvas2DClearImages() {}
-  // The 2D canvas's flag A (set to 1 after the front end re-created the display).
+  // The 2D canvas's flag A: 1 repaints only dirty rectangles (the front end), 0 the
+  // whole display every frame (a match).
   virtual void Canvas2DSetFlagA(uint8_t /*value*/) {}
+  // The 2D canvas's flag B: the load option of the images loaded after it.
+  virtual void Canvas2DSetFlagB(uint8_t /*value*/) {}
   virtual void DeleteCanvas2D() {}
   virtual void QueueSceneReset() {}
 };

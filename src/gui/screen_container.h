@@ -43,6 +43,8 @@ class ScreenContainer : public ScreenElement {
   // Clears the changed and moved flags.
   virtual int Draw(const ScreenClipRect& clip);
   virtual void MarkMoved() { moved_ = true; }
+  // Reads its texts again after a language change (the text elements do).
+  virtual void ReloadTexts() {}
 
   // Compares every cached property with the list and takes the differences.
   void SyncProperties();

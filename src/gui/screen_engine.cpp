@@ -36,11 +36,20 @@ void CheckThread() {}
 }  // namespace
 
 ScreenEngineContext::ScreenEngineContext(ScreenVariableTable* table)
-    : variables(table), code_hook(IgnoreCode), owner(std::this_thread::get_id()) {}
+    : variables(table),
+      code_hook(IgnoreCode),
+      owner(std::this_thread::get_id()),
+      language(std::make_unique<LanguageText>()) {
+  g_LanguageText = language.get();
+}
 
 ScreenEngineContext::~ScreenEngineContext() {
   RemoveScreen(ScreenTimerList::kAllScreens);
+  button_groups.DeleteAll();
+  input_nodes.Free();
+  keyboard_nodes.Free();
   code_nodes.Free();
+  if (g_LanguageText == language.get()) g_LanguageText = nullptr;
 }
 
 void ScreenEngineContext::RemoveScreen(std::uint32_t screen) {

@@ -7,8 +7,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <thread>
 
+#include "gui/language_text.h"
 #include "gui/screen_element_registry.h"
 #include "gui/screen_format.h"
 #include "gui/screen_frame.h"
@@ -53,6 +55,9 @@ struct ScreenEngineContext {
   void RemoveScreen(std::uint32_t screen);
 
   ScreenTimerList timers;  // with the engine clock
+  ScreenList button_groups;   // one group of button bindings per input source
+  ScreenPtrList input_nodes;  // pointer input nodes, newest first
+  ScreenPtrList keyboard_nodes;
   ScreenPtrList code_nodes;
   ScreenFrameList frames;
   ScreenNodeRegistry nodes;
@@ -74,6 +79,8 @@ struct ScreenEngineContext {
   ScreenDelivery delivery;
 
   std::thread::id owner;
+  // The texts by id (g_LanguageText while the context lives).
+  std::unique_ptr<LanguageText> language;
 };
 
 extern ScreenEngineContext* g_ScreenContext;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "gui/screen_app.h"
 #include "gui/screen_container.h"
 #include "gui/screen_engine.h"
 
@@ -52,17 +53,15 @@ void ScreenFrame::Refresh(std::uint32_t arg) {
 }
 
 void ScreenFrame::SetRect(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
-  // Pixels to units on the 640 x 480 design area of the app (the app's own size comes
-  // with the screen app).
-  constexpr std::int32_t kPixelsAcross = 640, kPixelsUp = 480;
-  const std::int32_t units_w = width * 8192 / kPixelsAcross;
-  const std::int32_t units_h = height * 8192 / kPixelsUp;
-  const std::int32_t centre_x = (x + width / 2) * 8192 / kPixelsAcross - 4096;
-  const std::int32_t centre_y = 4096 - (y + height / 2) * 8192 / kPixelsUp;
+  // Pixels of the app's area to units; without an app, a 640 x 480 area.
+  const ScreenApp fallback(0, 0, 640, 480, nullptr);
+  const ScreenApp& app = g_ScreenApp ? *g_ScreenApp : fallback;
+  const std::int32_t centre_x = app.PixelToUnitX(x + width / 2);
+  const std::int32_t centre_y = app.PixelToUnitY(y + height / 2);
   const std::uint16_t words[] = {static_cast<std::uint16_t>(centre_x), static_cast<std::uint16_t>(centre_y), 0, 0};
   SetProperty(kPropPosition, words, 1);
-  width_ = static_cast<std::int16_t>(units_w);
-  height_ = static_cast<std::int16_t>(units_h);
+  width_ = static_cast<std::int16_t>(app.PixelsToUnitsAcross(width));
+  height_ = static_cast<std::int16_t>(app.PixelsToUnitsUp(height));
 }
 
 ScreenViewRect ScreenFrame::GetViewRect() const {

@@ -7,16 +7,19 @@
 #include "platform/window.h"
 #include "render/engine_pose_backend.h"
 #include "render/renderer_state.h"
+#include "render/screen_image_store.h"
 
 namespace render {
 
-NullHockeyRenderer::NullHockeyRenderer() = default;
+NullHockeyRenderer::NullHockeyRenderer()
+    : store_(std::make_unique<ScreenImageStore>(ScreenImageStore::kRendererCapacity)) {}
 NullHockeyRenderer::~NullHockeyRenderer() = default;
 
 void NullHockeyRenderer::Init(const RendererInit& init) {
   window_ = init.window;
   opal3d::tDisplayParams params;
-  params.window = nullptr;  // off-screen: the window shows black until the real renderer draws
+  // The driver draws on the window; tests without one draw off-screen.
+  params.window = window_ ? static_cast<platform::Window*>(window_)->sdl_window() : nullptr;
   params.setup.width = static_cast<uint32_t>(init.width);
   params.setup.height = static_cast<uint32_t>(init.height);
   params.setup.bitsPerPixel = static_cast<uint32_t>(init.bits_per_pixel);
@@ -31,6 +34,8 @@ void NullHockeyRenderer::Init(const RendererInit& init) {
 }
 
 void NullHockeyRenderer::Release() {
+  // The entries' drawables hold driver objects: they go before the driver does.
+  store_->Clear();
   window_ = nullptr;
   poses_.reset();
   opal3d::ShutdownRenderDriver();
@@ -42,8 +47,26 @@ void NullHockeyRenderer::SetDisplayMode(int32_t width, int32_t height, int32_t b
                            static_cast<uint32_t>(bits_per_pixel));
 }
 
+Canvas2D* NullHockeyRenderer::GetScreenImageStore() { return store_.get(); }
+
+void NullHockeyRenderer::DrawStore() {
+  OddiRenderContext* rc = opal3d::GetRenderContext();
+  if (!rc) return;
+  opal3d::BeginFrame();
+  if (clears_) {
+    // A cleared frame keeps nothing: the whole store is repainted over it.
+    store_->MarkDirty(0.0f, 0.0f, 1.0f, 1.0f);
+    rc->SetClearColour(0xFF000000);
+  }
+  rc->EnableState(kOddiStateClears, clears_ ? 1 : 0);
+  rc->BeginScene();
+  store_->Present();
+  rc->EndScene();
+  opal3d::EndFrame(1);
+}
+
 void NullHockeyRenderer::Frame() {
-  if (window_) static_cast<platform::Window*>(window_)->PresentBlank();
+  if (window_) DrawStore();
   using Clock = std::chrono::steady_clock;
   constexpr int64_t kFrameNs = 1'000'000'000 / 60;
   const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();

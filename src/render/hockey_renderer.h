@@ -1,13 +1,16 @@
 #pragma once
 // HockeyRenderer: what the render-command queue needs of the renderer. The real renderer
-// draws the rink; until it exists the stand-in below keeps the window loop paced.
+// draws the rink; until it exists the stand-in below draws the 2D layer alone and keeps
+// the window loop paced.
 #include <cstdint>
 #include <memory>
 #include <string>
 
 namespace render {
 
+class Canvas2D;
 class SceneCommandQueue;
+class ScreenImageStore;
 class ScopedEnginePoses;
 
 // The start-up values of the renderer (the video-memory flag of the display set-up is
@@ -36,13 +39,16 @@ class HockeyRenderer {
   virtual void SetDisplayMode(int32_t /*width*/, int32_t /*height*/, int32_t /*bits_per_pixel*/) {}
   // Whether each frame starts by clearing the screen.
   virtual void SetClears(bool /*on*/) {}
+  // The store the 2D replay commands change (window thread); null without one.
+  virtual Canvas2D* GetScreenImageStore() { return nullptr; }
 };
 
-// Draws nothing but a black window; each frame waits for the next 1/60 s deadline so
-// the loop never spins. The window, when given, is the game's platform::Window. Init
-// starts the chosen render driver off-screen, so a driver that cannot start fails the
-// start as the real renderer's would; Release shuts it down. While it runs, the game's
-// skeleton poses sample through the engine (EnginePoseBackend).
+// Draws no scene: each frame clears (while clears are on), presents the renderer's
+// screen image store of 512 entries over it and shows the frame, then waits for the
+// next 1/60 s deadline so the loop never spins. The window, when given, is the game's
+// platform::Window, and Init starts the chosen render driver on it; a driver that
+// cannot start fails the start as the real renderer's would. Release shuts it down.
+// While it runs, the game's skeleton poses sample through the engine.
 class NullHockeyRenderer : public HockeyRenderer {
  public:
   NullHockeyRenderer();
@@ -52,9 +58,15 @@ class NullHockeyRenderer : public HockeyRenderer {
   void Frame() override;
   intptr_t HandleWindowMessage(void*, uint32_t, uintptr_t, intptr_t) override { return 0; }
   void SetDisplayMode(int32_t width, int32_t height, int32_t bits_per_pixel) override;
+  void SetClears(bool on) override { clears_ = on; }
+  Canvas2D* GetScreenImageStore() override;
 
  private:
+  void DrawStore();
+
   void* window_ = nullptr;
+  bool clears_ = true;
+  std::unique_ptr<ScreenImageStore> store_;
   int64_t next_frame_ns_ = 0;
   std::unique_ptr<ScopedEnginePoses> poses_;
 };

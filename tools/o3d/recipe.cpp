@@ -307,7 +307,7 @@ class Parser : public RecipeReader {
     if (ok_ && Source(sprite.name, 0, std::nullopt, &sprite.picture)) WriteSpriteChunk(w, sprite);
   }
 
-  // A pixel source: solid, checker, gradient, glyphs, png or tga.
+  // A pixel source: solid, checker, gradient, pixels, glyphs, png or tga.
   // onebit: every alpha becomes 0 or 255 (below 128: 0).
   bool Source(const std::string& name, uint32_t flags, std::optional<uint32_t> key, ImageRecord* out,
               const QuantiseOptions& quantise = {}, bool onebit = false) {
@@ -349,6 +349,10 @@ class Parser : public RecipeReader {
         if (ok_ && cell < 1) return Fail("cell must be at least 1"), false;
         for (int y = 0; ok_ && y < height; ++y)
           for (int x = 0; x < width; ++x) argb[static_cast<size_t>(y) * width + x] = ((x / cell + y / cell) & 1) ? b : a;
+      } else if (source == "pixels") {
+        // Every pixel written out, the top row first.
+        for (int y = height - 1; ok_ && y >= 0; --y)
+          for (int x = 0; ok_ && x < width; ++x) argb[static_cast<size_t>(y) * width + x] = Colour();
       } else if (source == "gradient") {
         uint32_t a = Colour(), b = Colour();
         for (int y = 0; ok_ && y < height; ++y) {

@@ -22,6 +22,7 @@
 //            | dither              error diffusion where colours are merged (off by default)
 //     SOURCE: solid W H COLOUR | checker W H CELL COLOUR COLOUR
 //           | gradient W H BOTTOM TOP | png PATH | tga PATH (paths relative to the recipe)
+//           | pixels W H COLOUR...   (every pixel, the top row first, left to right)
 //           | glyphs FONT W H [scale SX SY [gap G]] [ink COLOUR] [paper COLOUR] { C X WIDTH ... }
 //             (a pixel font's glyphs centred in fixed cells; C a character, space or 0xNN)
 //   picture [bits 8|32] SOURCE                       # a loose .tga/.png output's pixels; such a

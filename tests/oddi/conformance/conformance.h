@@ -17,6 +17,7 @@
 
 #include "frame.h"
 #include "platform/driver_library.h"
+#include "support/frame_compare.h"
 #include "support/ppm.h"
 
 namespace oddi_test {
@@ -28,18 +29,8 @@ struct DriverCase {
   int edgePixels;      // pixels beyond the tolerance allowed where the reference has an edge
 };
 
-// The outcome of comparing a frame with its reference. A differing pixel is an
-// edge pixel when, in the reference, one of its four neighbours differs from it
-// by more than the tolerance: rasterisers may disagree there by a pixel.
-struct FrameComparison {
-  int differing = 0;      // beyond the tolerance, away from edges
-  int differingEdge = 0;  // beyond the tolerance, on edges
-  int worst = 0;
-  int firstX = -1, firstY = -1;
-  test_support::RgbImage diff;  // dim grey where alike, red where differing, yellow on edges
-};
-FrameComparison CompareFrames(const test_support::RgbImage& actual, const test_support::RgbImage& expected,
-                              int tolerance);
+using test_support::CompareFrames;
+using test_support::FrameComparison;
 
 // A driver library opened by name and one device made by its entry point, asking
 // for the case's kind. The library stays open until the device is gone.

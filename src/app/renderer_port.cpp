@@ -1,0 +1,30 @@
+#include "app/renderer_port.h"
+
+#include "app/app.h"
+#include "render/recording_renderer_2d.h"
+
+namespace app {
+
+void RendererShellPort::CreateCanvas2D(render::SceneCommandQueue* queue) {
+  delete app_.canvas2d;
+  app_.canvas2d = new render::RecordingRenderer2D(queue);
+}
+
+void RendererShellPort::Canvas2DClearImages() {
+  if (app_.canvas2d) app_.canvas2d->ClearImages();
+}
+
+void RendererShellPort::Canvas2DSetFlagA(uint8_t value) {
+  if (app_.canvas2d) app_.canvas2d->SetUseDirtyRects(value);
+}
+
+void RendererShellPort::Canvas2DSetFlagB(uint8_t value) {
+  if (app_.canvas2d) app_.canvas2d->SetLoadOption(value);
+}
+
+void RendererShellPort::DeleteCanvas2D() {
+  delete app_.canvas2d;
+  app_.canvas2d = nullptr;
+}
+
+}  // namespace app
