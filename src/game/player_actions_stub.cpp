@@ -11,6 +11,7 @@
 #include "game/object_registry.h"
 #include "game/player.h"
 #include "game/puck.h"
+#include "game/rink.h"
 #include "game/team.h"
 #include "game/team_roster.h"
 
@@ -38,13 +39,11 @@ void FacePuck(Player& p) {
   }
 }
 
-std::int32_t AbsValue(std::int32_t v) { return v < 0 ? -v : v; }
-
 }  // namespace
 
 std::int32_t Player::GoToFaceoffAction() {
   if (entry != nullptr && (entry->state & kPenalisedStates) != 0) return 21;
-  if (AbsValue(target_x - x) < ToFixed(200) && AbsValue(target_y - y) < ToFixed(100)) {
+  if (Abs(target_x - x) < ToFixed(200) && Abs(target_y - y) < ToFixed(100)) {
     requests = kRequestFaceoffDraw;
     burst_speed = speed = base_speed = 0;
     FacePuck(*this);

@@ -12,14 +12,13 @@
 #include "game/object_registry.h"
 #include "game/player.h"
 #include "game/puck.h"
+#include "game/rink.h"
 #include "game/sim_random.h"
 #include "game/team.h"
 
 namespace game {
 
 namespace {
-
-std::int32_t AbsValue(std::int32_t v) { return v < 0 ? -v : v; }
 
 bool InSituation(std::uint16_t code) { return g_GameController != nullptr && g_GameController->IsSituation(code); }
 
@@ -44,7 +43,7 @@ std::int32_t Player::SkaterMove() {
     if (base_speed <= 0) {
       ApplyFriction(ticks);
     } else {
-      const std::int32_t d = AbsValue(AngleDelta(heading, desired_heading));
+      const std::int32_t d = Abs(AngleDelta(heading, desired_heading));
       if (d < 470 && base_speed >= speed) {
         if (d > 10 * ticks && speed > ToFixed(20) && IsHumanControlled() && (requests & kRequestFight) == 0) {
           // A human skater at speed carves: a fixed turn, no speed lost.
@@ -86,7 +85,7 @@ std::int32_t Player::SkaterMove() {
 void Player::TurnFacing(std::int32_t ticks) {
   if (facing == target_facing) return;
   const std::int32_t delta = AngleDelta(facing, target_facing);
-  const std::int32_t a = AbsValue(delta);
+  const std::int32_t a = Abs(delta);
   std::int32_t r = ((a * ticks * 200) >> 10) - facing_turn_rate;
   if (r > 3 * ticks) r = 3 * ticks;
   std::int32_t rate = facing_turn_rate + r;
@@ -116,7 +115,7 @@ std::int32_t Player::UpdateSkating() {
     } else if (!InSituation(0x2000)) {
       if (FaceUpIce() >= 227) {
         skating_backwards = 0;
-      } else if (AbsValue(y) > ToFixed(8100)) {
+      } else if (Abs(y) > ToFixed(8100)) {
         skating_backwards = 0;
       } else if (puck != nullptr) {
         const std::int32_t ahead = team != nullptr && team->end_flag != 0 ? puck->y - y : y - puck->y;
@@ -143,7 +142,7 @@ std::int32_t Player::UpdateSkating() {
       skating_backwards = 0;
     if (skating_backwards == 0) target_facing = desired_heading;
     const std::uint8_t state = entry != nullptr ? entry->state : 0;
-    const bool free_to_rush = (state & (0x10 | 0x40)) == 0 && AbsValue(target_y - y) > ToFixed(3000);
+    const bool free_to_rush = (state & (0x10 | 0x40)) == 0 && Abs(target_y - y) > ToFixed(3000);
     const bool leaving = InSituation(1) && (requests & kRequestLeaveIce) != 0;
     if (skating_backwards == 0 && (free_to_rush || leaving))
       burst_wanted = 1;
@@ -189,8 +188,8 @@ std::int32_t Player::SteerAroundNet() {
   const std::int32_t wx = QuarterUpToWholeUnits(x);
   const bool plus_end = wy >= 0;
   const std::int32_t net_line = plus_end ? kNetLineY : -kNetLineY;
-  const std::int32_t r = AbsValue(wy) - kNetLineY;
-  if (r < -320 || r > 1200 || AbsValue(wx) >= 1000) return 0;
+  const std::int32_t r = Abs(wy) - kNetLineY;
+  if (r < -320 || r > 1200 || Abs(wx) >= 1000) return 0;
   const auto& outline = NetOutlineFor(wy);
   const std::int32_t px = wx / 8, py = (wy - net_line) / 8;
   const std::int32_t tx = QuarterUpToWholeUnits(target_x) / 8, ty = (QuarterUpToWholeUnits(target_y) - net_line) / 8;
@@ -236,8 +235,8 @@ void Player::KeepOutOfNet() {
   const std::int32_t wx = QuarterUpToWholeUnits(x);
   const bool plus_end = wy >= 0;
   const std::int32_t net_line = plus_end ? kNetLineY : -kNetLineY;
-  const std::int32_t r = AbsValue(wy) - kNetLineY;
-  if (r < -120 || r > 1080 || AbsValue(wx) >= 1100) return;
+  const std::int32_t r = Abs(wy) - kNetLineY;
+  if (r < -120 || r > 1080 || Abs(wx) >= 1100) return;
   const auto& outline = NetOutlineFor(wy);
   const std::int32_t sx = QuarterUpToWholeUnits(prev_x) / 2, sy = (QuarterUpToWholeUnits(prev_y) - net_line) / 2;
   const std::int32_t ex = wx / 2, ey = (wy - net_line) / 2;
@@ -286,7 +285,7 @@ void Player::SkirtGoalie() {
   if (goalie == nullptr) return;
   const RegistryPair* pair = PairTo(*this, goalie);
   if (pair == nullptr || pair->distance >= ToFixed(500)) return;
-  if (AbsValue(AngleDelta(desired_heading, pair->heading)) >= 170) return;
+  if (Abs(AngleDelta(desired_heading, pair->heading)) >= 170) return;
   const bool in_front = y < -ToFixed(8600) || (y > 0 && y < ToFixed(8600));
   const bool toward_minus_x = MaskHeading(desired_heading + 256) >= 512;
   const bool turn_up = toward_minus_x ? in_front : !in_front;
@@ -321,7 +320,7 @@ std::int32_t Player::FaceUpIce() {
   if (f < low) f = low;
   if (f > high) f = high;
   target_facing = static_cast<std::uint16_t>(f);
-  return AbsValue(AngleDelta(heading, end1 ? 256 : 768));
+  return Abs(AngleDelta(heading, end1 ? 256 : 768));
 }
 
 void Player::TurnToBackwards() {
@@ -344,9 +343,9 @@ void Player::MaybeSkateBackwards() {
   if (y <= low || y >= high) return;
   const std::int32_t back = end1 ? 256 : 768;
   const std::int32_t up = end1 ? 768 : 256;
-  if (AbsValue(AngleDelta(heading, back)) > 128 || AbsValue(AngleDelta(desired_heading, back)) > 128) return;
+  if (Abs(AngleDelta(heading, back)) > 128 || Abs(AngleDelta(desired_heading, back)) > 128) return;
   const RegistryPair* pair = PairTo(*this, g_Puck);
-  if (pair == nullptr || AbsValue(AngleDelta(pair->heading, up)) > 128) return;
+  if (pair == nullptr || Abs(AngleDelta(pair->heading, up)) > 128) return;
   TurnToBackwards();
 }
 
@@ -380,7 +379,7 @@ void Player::ChooseDodge() {
   for (const Player* o : team->opponent->on_ice) {
     const RegistryPair* pair = PairTo(*this, o);
     if (pair == nullptr || pair->distance >= ToFixed(1800)) continue;
-    if (AbsValue(AngleDelta(heading, pair->heading)) > 128) continue;
+    if (Abs(AngleDelta(heading, pair->heading)) > 128) continue;
     if (nearest_pair == nullptr || pair->distance < nearest_pair->distance) {
       nearest = o;
       nearest_pair = pair;
@@ -392,7 +391,7 @@ void Player::ChooseDodge() {
     dodge_heading = MaskHeading(delta < 0 ? heading + 256 : heading - 256);
   } else {
     const std::int32_t e = AngleDelta(nearest_pair->heading - 512, nearest->heading);
-    if (AbsValue(e) < 256) dodge_heading = MaskHeading(e > delta ? heading + 256 : heading - 256);
+    if (Abs(e) < 256) dodge_heading = MaskHeading(e > delta ? heading + 256 : heading - 256);
   }
   const std::int32_t rating =
       skater_record != nullptr ? static_cast<std::int32_t>(entry->record.Raw(GamePlayerRecord::R3)) + 40 : 40;

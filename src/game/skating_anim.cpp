@@ -12,6 +12,7 @@
 #include "game/object_registry.h"
 #include "game/player.h"
 #include "game/puck.h"
+#include "game/rink.h"
 #include "game/sim_random.h"
 #include "game/team_roster.h"
 
@@ -44,8 +45,6 @@ constexpr std::array<std::array<std::int16_t, 4>, kMotionClasses> kSkatingClips{
     {AC_SKATE_180_RIGHT, AC_SKATE_180_RIGHT, AC_SKATE_180_RIGHT, AC_SKATE_180_RIGHT},
 }};
 
-std::int32_t AbsValue(std::int32_t v) { return v < 0 ? -v : v; }
-
 // A sharp turn, by how far the motion heading is from where he wants to go: a stop,
 // an inline turn or a crossover, to the right or (facing past it) to the left.
 std::int32_t TurnClass(std::int32_t abs_d, std::int32_t e) {
@@ -65,7 +64,7 @@ void Player::UpdateSkatingAnimation() {
   const std::int32_t now = speed >> 16;
   const std::int32_t d = AngleDelta(heading, desired_heading);
   const std::int32_t e = AngleDelta(facing, desired_heading);
-  const std::int32_t abs_d = AbsValue(d);
+  const std::int32_t abs_d = Abs(d);
   const int channel = anim_controller != nullptr ? anim_controller->last_result : 0;
   const bool live = LivePlay();
   std::int32_t& c = motion_class;
@@ -104,7 +103,7 @@ void Player::UpdateSkatingAnimation() {
           // or for a human the puck), the one-handed one at full speed.
           bool near = false;
           if (!IsHumanControlled()) {
-            near = AbsValue(second_target_y - y) < ToFixed(2000);
+            near = Abs(second_target_y - y) < ToFixed(2000);
           } else if (g_Puck != nullptr && g_ObjectRegistry != nullptr) {
             const RegistryPair* pair = g_ObjectRegistry->GetPair(registry_slot, g_Puck->registry_slot);
             near = pair != nullptr && pair->distance < ToFixed(2000);
@@ -167,8 +166,8 @@ float Player::AnimationSpeed() const {
       break;
   }
   if ((requests & kRequestShotWindup) != 0 && move_param >= 24 && move_param <= 28) {
-    const bool turned = AbsValue(AngleDelta(facing, target_facing)) > 192;
-    return turned || AbsValue(y) < ToFixed(2800) ? 2.0f : 1.0f;
+    const bool turned = Abs(AngleDelta(facing, target_facing)) > 192;
+    return turned || Abs(y) < ToFixed(2800) ? 2.0f : 1.0f;
   }
   return 0.0f;
 }
