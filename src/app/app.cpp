@@ -198,11 +198,13 @@ intptr_t App::WindowProc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
     case msg::kActivateApp:
       if (wparam == 0) {
         app_active = 0;
+        p.sound->SetActive(false);
         p.input->ReleaseAllKeys();
         if (core::CurrentNetRole() == core::NetRole::kNone && g_GameThread) g_GameThread->EnableTicks(false);
       } else {
         if (p.settings->GameSetupExists()) p.settings->SetGammaLevel();
         app_active = 1;
+        p.sound->SetActive(true);
         if (g_GameThread) g_GameThread->EnableTicks(true);
       }
       return 0;

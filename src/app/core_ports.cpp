@@ -1,7 +1,5 @@
 #include "app/core_ports.h"
 
-#include <chrono>
-
 #include "app/app.h"
 #include "core/block_heap.h"
 #include "core/core_file.h"
@@ -10,13 +8,8 @@
 #include "core/timer_wheel.h"
 #include "net/net_game.h"
 #include "platform/log.h"
-#include "platform/periodic_timer.h"
 
 namespace app {
-
-namespace {
-std::atomic<uint32_t> g_sound_timer{0};
-}  // namespace
 
 bool CoreLibraryPort::CoreHeapExists() { return core::g_CoreHeap != nullptr; }
 void CoreLibraryPort::InitCoreLibrary(int version, const char* text) { core::InitCoreLibrary(version, text); }
@@ -43,24 +36,15 @@ void CoreLibraryPort::PostGameEvent(int type) {
   core::g_EvtMan->Post(core::g_EvtMan->NewEvent(static_cast<uint32_t>(type)));
 }
 
-void SoundTimerTick() {
-  if (app_active.load() == 0) return;
-  std::lock_guard lock(core::g_SoundLock);
-  const uint32_t ticks = core::g_CoreTicks.fetch_add(1) + 1;
-  core::g_SoundTimerWheel.Advance(ticks);
-}
-
 void GameSubsystemsStandIn::CreateGameSubsystems() {
   core::g_EvtMan = new core::EvtMan();
   core::g_EvtMan->SubscribeNoContext(&core::TaskMan::OnGameEvent, 1, core::kListenScheduler);
-  g_sound_timer = platform::PeriodicTimer::Shared().Start(std::chrono::milliseconds(16), &SoundTimerTick);
   // The network game starts and stops with the game subsystems.
   if (net::NetGame* game = net::GetNetGame()) game->Start();
 }
 
 void GameSubsystemsStandIn::DestroyGameSubsystems() {
   if (net::NetGame* game = net::GetNetGame()) game->Stop();
-  if (const uint32_t id = g_sound_timer.exchange(0)) platform::PeriodicTimer::Shared().Kill(id);
   delete core::g_EvtMan;
   core::g_EvtMan = nullptr;
 }

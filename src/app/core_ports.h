@@ -1,8 +1,8 @@
 #pragma once
 // The program's own ports to the core library: the frame engine (core heap,
 // timer wheels, file system, TaskMan) and, until the application modes exist,
-// a stand-in for the game subsystems that creates the event bus, subscribes
-// the scheduler's mode listener and runs the 16 ms sound timer.
+// a stand-in for the game subsystems that creates the event bus and subscribes
+// the scheduler's mode listener (the sound manager runs the 16 ms sound timer).
 #include "app/ports.h"
 
 namespace app {
@@ -28,9 +28,5 @@ class GameSubsystemsStandIn : public ModesPort {
   void CreateGameSubsystems() override;
   void DestroyGameSubsystems() override;
 };
-
-// One 16 ms sound-timer step: while the application is active, g_CoreTicks
-// advances and the sound wheel follows it, under the sound lock.
-void SoundTimerTick();
 
 }  // namespace app

@@ -14,6 +14,7 @@
 #include "app/network_port.h"
 #include "app/renderer_port.h"
 #include "app/settings_ports.h"
+#include "app/sound_port.h"
 #include "core/data_files.h"
 #include "platform/error_box.h"
 #include "platform/log.h"
@@ -67,6 +68,8 @@ int RunGame() {
   ports.display = &display_port;
   static RendererShellPort renderer_port(g_App);
   ports.renderer = &renderer_port;
+  static ManagerSoundPort sound_port;
+  ports.sound = &sound_port;
   static CoreLibraryPort core_port;
   static GameSubsystemsStandIn modes_port;
   ports.core = &core_port;

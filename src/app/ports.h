@@ -79,6 +79,8 @@ class SoundPort {
   virtual ~SoundPort() = default;
   virtual void InitSoundManager(platform::Window* /*window*/) {}
   virtual void ShutdownSoundManager() {}
+  // The application-active flag: an inactive window freezes the sound ticks.
+  virtual void SetActive(bool /*active*/) {}
 };
 
 // Screen engine: where it sends cursor-clip requests.

@@ -68,29 +68,6 @@ TEST(Tick, RunsTheFrameInOrder) {
   std::fesetround(saved_rounding);  // the tick set the game thread's rounding on this thread
 }
 
-int32_t CountSoundStep(core::TimerNode* node) {
-  ++*reinterpret_cast<int*>(node->arg1);
-  return 1;
-}
-
-TEST(Tick, SoundTimerStandInAdvancesOnlyWhileActive) {
-  core::InitCoreLibrary();
-  core::InitTimerNodePool(40);
-  core::g_SoundTimerWheel.Init();
-  int steps = 0;
-  core::g_SoundTimerWheel.ScheduleArg(&CountSoundStep, 2, reinterpret_cast<uintptr_t>(&steps));
-  app_active = 0;
-  SoundTimerTick();
-  EXPECT_EQ(core::g_CoreTicks.load(), 1u);
-  app_active = 1;
-  for (int i = 0; i < 4; ++i) SoundTimerTick();
-  EXPECT_EQ(core::g_CoreTicks.load(), 5u);
-  EXPECT_EQ(steps, 4);  // due at tick 2, then every tick up to 5
-  app_active = 0;
-  core::DestroyTimerNodePool();
-  core::DestroyCoreHeap();
-}
-
 }  // namespace
 
 }  // namespace app

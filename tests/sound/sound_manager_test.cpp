@@ -1,0 +1,198 @@
+// The sound manager with a manual timer on the capture sink: sets found in
+// the data folders, its error codes, and a timer that keeps the ticks going.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "core/block_heap.h"
+#include "core/core_file.h"
+#include "core/data_files.h"
+#include "core/game_setup.h"
+#include "core/timer_wheel.h"
+#include "platform/sound/audio_sink.h"
+#include "sound/sound_dispatcher.h"
+#include "sound/sound_manager.h"
+#include "support/scratch_dir.h"
+#include "tymbank/sound_bank.h"
+#include "tympan/sound_device.h"
+#include "tympan/voice_renderer.h"
+
+namespace sound {
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Writes a sound set (qsgio.wap and the level-0 bank of set 0xFFFFFF) of n
+// 100 ms tones into a folder.
+void WriteSet(const fs::path& dir, std::uint32_t n) {
+  WriteBytes(dir / "qsgio.wap", tymbank::BuildOutputFormatFile(tympan::OutputFormatRecord{}));
+  tymbank::LevelSpec level{0, {}};
+  std::vector<tymbank::SampleData> data;
+  std::string error;
+  for (std::uint32_t id = 0; id < n; ++id) {
+    tymbank::SampleSpec spec;
+    spec.id = id;
+    spec.kind = tymbank::SourceKind::kTone;
+    spec.hz = 300 + 10 * id;
+    spec.ms = 100;
+    level.samples.push_back(spec);
+    data.emplace_back();
+    tymbank::MakeSampleData(spec, 22050, "test", &data.back(), &error);
+  }
+  WriteBytes(dir / tympan::SoundDevice::BankFileName(kDefaultBankSet, 0), tymbank::BuildBankFile(level, data));
+}
+
+// The data roots, the file system, the timer wheel, the game options and the
+// core ticks are the test's own and are restored afterwards.
+class SoundManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    startup_ = core::DataFileLocator::StartupDir();
+    data_root_ = core::DataFileLocator::DataRoot();
+    core::DataFileLocator::RecordStartup(scratch_.str(), "");
+    previous_backend_ = core::SelectedFileBackend();
+    core::InitFileSystem();
+    core::InitCoreLibrary();
+    core::InitTimerNodePool(40);
+    core::g_SoundTimerWheel.Init();
+    previous_setup_ = core::g_GameSetup;
+    core::g_GameSetup = &setup_;
+    ticks_ = core::g_CoreTicks.load();
+  }
+  void TearDown() override {
+    ShutdownSoundManager();
+    SetSoundActive(true);
+    core::g_CoreTicks = ticks_;
+    core::g_GameSetup = previous_setup_;
+    core::DestroyTimerNodePool();
+    core::DestroyCoreHeap();
+    if (previous_backend_) {
+      core::InitFileSystem(previous_backend_);
+    } else {
+      core::ShutdownFileSystem();
+    }
+    core::DataFileLocator::RecordStartup(startup_, data_root_);
+  }
+  static SoundManagerOptions Capture() {
+    SoundManagerOptions options;
+    options.sink = SoundSinkKind::kCapture;
+    options.timer = SoundTimerKind::kManual;
+    return options;
+  }
+  static std::size_t Playing() {
+    std::lock_guard guard(g_SoundDevice->general_renderer->lock);
+    return g_SoundDevice->general_renderer->voices.Count();
+  }
+
+  support::ScratchDir scratch_;
+  core::GameSetup setup_;
+
+ private:
+  std::string startup_, data_root_;
+  core::FileBackend* previous_backend_ = nullptr;
+  core::GameSetup* previous_setup_ = nullptr;
+  std::uint32_t ticks_ = 0;
+};
+
+int CountStep(core::TimerNode* node) {
+  ++*reinterpret_cast<int*>(node->arg1);
+  return 1;
+}
+
+// Without a device the ticks and the sound wheel keep going, and every sound
+// event answers -1.
+TEST_F(SoundManagerTest, TicksRunWithoutADevice) {
+  SoundManagerOptions options = Capture();
+  options.no_device = true;
+  EXPECT_EQ(InitSoundManager(options), -1);
+  EXPECT_EQ(g_SoundError.load(), kSoundNoDevice);
+  int steps = 0;
+  core::g_SoundTimerWheel.ScheduleArg(&CountStep, 1, reinterpret_cast<uintptr_t>(&steps));
+  const std::uint32_t before = core::g_CoreTicks.load();
+  for (int i = 0; i < 3; ++i) SoundTimerTick();
+  EXPECT_EQ(core::g_CoreTicks.load(), before + 3);
+  EXPECT_GE(steps, 2);
+  EXPECT_EQ(DispatchSoundEvent(51, 2), -1);
+  EXPECT_EQ(g_SoundSetKind.load(), kNoSoundSet);
+
+  SetSoundActive(false);
+  SoundTimerTick();
+  EXPECT_EQ(core::g_CoreTicks.load(), before + 3) << "an inactive window freezes the ticks";
+}
+
+// The sets are found under differently cased folder names, load, and play.
+TEST_F(SoundManagerTest, SetsLoadFromTheDataFoldersAndPlay) {
+  WriteSet(scratch_ / "Sound" / "FETYM", 21);
+  WriteSet(scratch_ / "Sound" / "Arena22KLtym", 100);
+  ASSERT_EQ(InitSoundManager(Capture()), 0);
+  ASSERT_EQ(DispatchSoundEvent(51, 1), 0);
+  EXPECT_EQ(g_SoundSetKind.load(), kFrontEndSet);
+  EXPECT_EQ(g_SoundSetReady.load(), 1u);
+  EXPECT_EQ(g_SoundError.load(), kSoundOk);
+  ASSERT_EQ(DispatchSoundEvent(87, 1), 0);  // front-end effect 2
+  SoundTimerTick();
+  EXPECT_EQ(Playing(), 1u);
+  const std::vector<std::uint8_t> pcm = SoundCaptureSink()->Render(353);
+  EXPECT_TRUE(std::any_of(pcm.begin(), pcm.end(), [](std::uint8_t b) { return b != 0; })) << "it sounds";
+
+  ASSERT_EQ(DispatchSoundEvent(51, 2), 0);
+  EXPECT_EQ(g_SoundSetKind.load(), kArenaSet);
+  EXPECT_EQ(Playing(), 0u) << "the front end's effect ended with its set";
+  EXPECT_NE(g_SoundDevice->FindSample(99), nullptr);
+  EXPECT_EQ(DispatchSoundEvent(87, 1), 0);
+  SoundTimerTick();
+  EXPECT_EQ(Playing(), 0u) << "menu effects play only with the front-end set";
+  EXPECT_EQ(DispatchSoundEvent(121), 0);
+  SoundTimerTick();
+  EXPECT_EQ(Playing(), 1u);
+  EXPECT_EQ(DispatchSoundEvent(52), 0);
+  EXPECT_EQ(g_SoundSetReady.load(), 0u);
+  EXPECT_EQ(Playing(), 0u);
+}
+
+TEST_F(SoundManagerTest, MissingSetFilesGiveTheirErrors) {
+  struct Row {
+    const char* what;
+    bool output_file;
+    bool bank;
+    std::uint8_t error;
+  };
+  for (const Row& row :
+       {Row{"no qsgio.wap", false, true, kSoundSetFileFailed}, Row{"no bank", true, false, kSoundBanksFailed}}) {
+    SCOPED_TRACE(row.what);
+    fs::remove_all(scratch_ / "sound");
+    WriteSet(scratch_ / "sound" / "fetym", 3);
+    if (!row.output_file) fs::remove(scratch_ / "sound" / "fetym" / "qsgio.wap");
+    if (!row.bank) fs::remove(scratch_ / "sound" / "fetym" / "K0ffffff.tym");
+    ASSERT_EQ(InitSoundManager(Capture()), 0);
+    EXPECT_EQ(DispatchSoundEvent(51, 1), 0);
+    EXPECT_EQ(g_SoundError.load(), row.error);
+    EXPECT_EQ(DispatchSoundEvent(87, 1), -1) << "sound is off from then on";
+    ShutdownSoundManager();
+  }
+}
+
+// Shutdown while the periodic timer's tick waits for the lock completes.
+TEST_F(SoundManagerTest, ShutdownWhileATickWaitsForTheLock) {
+  SoundManagerOptions options = Capture();
+  options.timer = SoundTimerKind::kPeriodic;
+  ASSERT_EQ(InitSoundManager(options), 0);
+  {
+    std::lock_guard lock(core::g_SoundLock);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));  // a tick is now waiting
+  }
+  ShutdownSoundManager();
+  EXPECT_EQ(g_SoundTimerId.load(), 0u);
+}
+
+}  // namespace
+}  // namespace sound
