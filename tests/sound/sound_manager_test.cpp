@@ -53,7 +53,7 @@ void WriteSet(const fs::path& dir, std::uint32_t n) {
 
 // The data roots, the file system, the timer wheel, the game options and the
 // core ticks are the test's own and are restored afterwards.
-class SoundManagerTest : public ::testing::Test {
+class Manager : public ::testing::Test {
  protected:
   void SetUp() override {
     startup_ = core::DataFileLocator::StartupDir();
@@ -110,7 +110,7 @@ int CountStep(core::TimerNode* node) {
 
 // Without a device the ticks and the sound wheel keep going, and every sound
 // event answers -1.
-TEST_F(SoundManagerTest, TicksRunWithoutADevice) {
+TEST_F(Manager, TicksRunWithoutADevice) {
   SoundManagerOptions options = Capture();
   options.no_device = true;
   EXPECT_EQ(InitSoundManager(options), -1);
@@ -130,7 +130,7 @@ TEST_F(SoundManagerTest, TicksRunWithoutADevice) {
 }
 
 // The sets are found under differently cased folder names, load, and play.
-TEST_F(SoundManagerTest, SetsLoadFromTheDataFoldersAndPlay) {
+TEST_F(Manager, SetsLoadFromTheDataFoldersAndPlay) {
   WriteSet(scratch_ / "Sound" / "FETYM", 21);
   WriteSet(scratch_ / "Sound" / "Arena22KLtym", 100);
   ASSERT_EQ(InitSoundManager(Capture()), 0);
@@ -159,7 +159,7 @@ TEST_F(SoundManagerTest, SetsLoadFromTheDataFoldersAndPlay) {
   EXPECT_EQ(Playing(), 0u);
 }
 
-TEST_F(SoundManagerTest, MissingSetFilesGiveTheirErrors) {
+TEST_F(Manager, MissingSetFilesGiveTheirErrors) {
   struct Row {
     const char* what;
     bool output_file;
@@ -182,7 +182,7 @@ TEST_F(SoundManagerTest, MissingSetFilesGiveTheirErrors) {
 }
 
 // Shutdown while the periodic timer's tick waits for the lock completes.
-TEST_F(SoundManagerTest, ShutdownWhileATickWaitsForTheLock) {
+TEST_F(Manager, ShutdownWhileATickWaitsForTheLock) {
   SoundManagerOptions options = Capture();
   options.timer = SoundTimerKind::kPeriodic;
   ASSERT_EQ(InitSoundManager(options), 0);
