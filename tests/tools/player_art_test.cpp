@@ -81,10 +81,24 @@ class Rigs : public PlayerArt {};
 class Clips : public PlayerArt {};
 class DefaultArt : public PlayerArt {};
 
-TEST_F(Rigs, EachPoseFollowsItsFamilyLayout) {
+TEST_F(Rigs, EveryPoseModelAndShadowFollowsItsFamilyLayout) {
+  // The poses and the models the renderer draws, their geometry with them (materials
+  // left out: both files name the same ones).
+  opal3d::ShutdownEngine();
+  o3dtool::StartEngineOnRecorder();
+  opal3d::tInventoryLoader* list[] = {&art_.geometry, &art_.skeleton, &art_.null, nullptr};
+  Load(list);
   ASSERT_EQ(pose_result_, 0u);
+  std::vector<uint8_t> models = ReadBytes(kPlayers + "players.o3d");
+  ASSERT_EQ(opal3d::LoadArtFile(list, models.data(), static_cast<uint32_t>(models.size()), 0), 0u);
   const std::pair<const char*, Family> figures[] = {
-      {"skater_pose", Family::kSkater}, {"goalie_pose", Family::kGoalie}, {"referee_pose", Family::kReferee}};
+      {"skater_pose", Family::kSkater},      {"goalie_pose", Family::kGoalie},
+      {"referee_pose", Family::kReferee},    {"PC_Skater_LOD_1", Family::kSkater},
+      {"PC_Skater_LOD_2", Family::kSkater},  {"PC_Skater_LOD_4", Family::kSkater},
+      {"PC_Skater_LOD_8", Family::kSkater},  {"PC_Goalie_LOD_1", Family::kGoalie},
+      {"PC_Goalie_LOD_2", Family::kGoalie},  {"PC_Fighter_LOD_1", Family::kSkater},
+      {"PC_Fighter_LOD_2", Family::kSkater}, {"PC_Referee_LOD_1", Family::kReferee},
+      {"Skater_Shadow", Family::kSkater},    {"referee_shadow", Family::kReferee}};
   for (const auto& [name, family] : figures) {
     SCOPED_TRACE(name);
     opal3d::tSkeleton* s = Skeleton(name);

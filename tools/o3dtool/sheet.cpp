@@ -106,25 +106,36 @@ int WriteSheets(const std::string& data, const std::string& out) {
     rc->EnableState(kOddiStateClears, 1);
     rc->EnableState(kOddiStateZBuffer, 1);
     const std::string players = data + "/art/players/";
-    if (!Load(players + "player_pose.o3d", &files) || !Load(players + "anim_win.o3d", &files))
-      fail("cannot load " + players + "player_pose.o3d and anim_win.o3d");
+    if (!Load(players + "player_pose.o3d", &files) || !Load(players + "anim_win.o3d", &files) ||
+        !Load(players + "players.o3d", &files))
+      fail("cannot load " + players + "player_pose.o3d, anim_win.o3d and players.o3d");
   }
   auto skeleton = [](const char* name) {
     return static_cast<opal3d::tSkeleton*>(opal3d::g_Inventory.Find(opal3d::INVSTR, opal3d::NameToUid(name)));
   };
   std::error_code ec;
   std::filesystem::create_directories(out, ec);
-  const char* figures[] = {"skater_pose", "goalie_pose", "referee_pose"};
   if (status == 0) {
-    // Each figure standing in the first frame of its stance, from the front, side, back.
-    Sheet sheet(3, 3);
-    const char* stance[] = {"AF_SKAT32", "AF_GMOV03", "AF_Rstand"};
-    for (int f = 0; f < 3 && status == 0; ++f) {
-      opal3d::tSkeleton* s = skeleton(figures[f]);
-      auto* clip =
-          static_cast<opal3d::tAnimation*>(opal3d::g_Inventory.Find(opal3d::INVANI, opal3d::NameToUid(stance[f])));
+    // Each pose and each model in the first frame of its family's stance, from the
+    // front, the side and the back.
+    struct Figure {
+      const char* name;
+      const char* stance;
+    };
+    const Figure figures[] = {
+        {"skater_pose", "AF_SKAT32"},      {"goalie_pose", "AF_GMOV03"},      {"referee_pose", "AF_Rstand"},
+        {"PC_Skater_LOD_1", "AF_SKAT32"},  {"PC_Skater_LOD_2", "AF_SKAT32"},  {"PC_Skater_LOD_4", "AF_SKAT32"},
+        {"PC_Skater_LOD_8", "AF_SKAT32"},  {"PC_Goalie_LOD_1", "AF_GMOV03"},  {"PC_Goalie_LOD_2", "AF_GMOV03"},
+        {"PC_Fighter_LOD_1", "AF_FGHT01"}, {"PC_Fighter_LOD_2", "AF_FGHT01"}, {"PC_Referee_LOD_1", "AF_Rstand"},
+        {"Skater_Shadow", "AF_SKAT32"},    {"referee_shadow", "AF_Rstand"}};
+    const int count = static_cast<int>(std::size(figures));
+    Sheet sheet(3, count);
+    for (int f = 0; f < count && status == 0; ++f) {
+      opal3d::tSkeleton* s = skeleton(figures[f].name);
+      auto* clip = static_cast<opal3d::tAnimation*>(
+          opal3d::g_Inventory.Find(opal3d::INVANI, opal3d::NameToUid(figures[f].stance)));
       if (!s || !clip) {
-        fail(std::string("missing ") + figures[f] + " or " + stance[f]);
+        fail(std::string("missing ") + figures[f].name + " or " + figures[f].stance);
         break;
       }
       std::unique_ptr<opal3d::tController> c(clip->NewController());
