@@ -11,13 +11,16 @@
 
 #include <array>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "core/game_setup.h"
 #include "core/random.h"
 #include "league/game_simulator.h"
+#include "league/league_database.h"
 #include "league/league_manager.h"
 #include "league/rosters.h"
 #include "league/saves.h"
@@ -49,17 +52,33 @@ std::array<std::int32_t, 33> Clubs(League& l) {
   return list;
 }
 
+// A copy of a table's records at the same capacity.
+std::unique_ptr<RecordTable> CopyTable(const RecordTable& from) {
+  std::unique_ptr<RecordTable> t = NewTableForId(from.GetTableId());
+  t->Create(from.GetCapacity());
+  if (from.GetCount() > 0)
+    std::memcpy(t->GetRecords(), from.GetRecords(),
+                static_cast<std::size_t>(from.GetCount()) * static_cast<std::size_t>(from.GetRecordSize()));
+  t->SetCount(from.GetCount());
+  return t;
+}
+
 // A league manager over the default database, saving into a scratch folder, with
 // fixed seeds and (unless asked not to) an 82-game season started.
 struct SeasonBench {
   Scratch dir;
   RootPathResolver paths{GLACIER_DATA_DIR, dir.root.string()};
   FixedSeed seeds{1998};
-  LeagueManager manager{paths};
-  explicit SeasonBench(bool start_season = true) {
-    manager.SetSeedSource(seeds);
-    manager.NewLeague();
-    if (start_season) manager.StartSeason(0, 82, Clubs(manager.league()), seeds);
+  core::GameSetup setup;
+  LeagueDatabase root{paths, nullptr, seeds};
+  LeagueManager& manager;
+  explicit SeasonBench(bool start_season = true) : manager(CreatedManager(root, setup)) {
+    manager.Step(0);
+    if (start_season) manager.Step(1, 0, 82, Clubs(manager.league()));
+  }
+  static LeagueManager& CreatedManager(LeagueDatabase& root, core::GameSetup& setup) {
+    root.Create(setup, nullptr);
+    return *root.GetManager();
   }
 };
 
@@ -188,19 +207,16 @@ void BM_SaveLoadRoster(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveLoadRoster)->Unit(benchmark::kMillisecond);
 
-// The quick simulator beside a season bench: the recorder behind a counting sink.
+// The root's quick simulator with the recorder behind a counting sink.
 struct QuickSim {
-  StatsRecorder recorder{nullptr};
-  GameSimulator simulator;
+  StatsRecorder& recorder;
+  GameSimulator& simulator;
   SeedSequence seeds{2026};
   core::GameSetup setup;
   std::int64_t events = 0;
-  explicit QuickSim(LeagueManager& m) : simulator(m.league()) {
-    recorder.SetLeague(&m.league());
-    simulator.Init();
+  explicit QuickSim(LeagueManager& m) : recorder(*m.root().GetRecorder()), simulator(*m.simulator) {
     simulator.SetSeedSource(seeds);
     simulator.SetEventSink(&QuickSim::Count, this);
-    m.simulator = &simulator;
   }
   static int Count(void* context, const EventView& e) {
     auto* self = static_cast<QuickSim*>(context);
@@ -263,6 +279,71 @@ void BM_SimulateSeason(benchmark::State& state) { SimulateSeason(state, false); 
 BENCHMARK(BM_SimulateSeason)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
 void BM_SimulateSeasonSleepyProgress(benchmark::State& state) { SimulateSeason(state, true); }
 BENCHMARK(BM_SimulateSeasonSleepyProgress)->Arg(5)->Unit(benchmark::kMillisecond);
+
+// The whole 82-game season through the manager at the default options (5-minute
+// periods), standings included: compare with BM_SimulateSeason/5, the same games
+// without the manager's progression.
+void BM_SimulateToDay255(benchmark::State& state) {
+  SeasonBench bench;
+  LeagueManager& m = bench.manager;
+  QuickSim sim(m);
+  League& l = m.league();
+  int games = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (ScheduleRecord& r : *l.Get<ScheduleTable>(slot::kSchedule)) r.Set(ScheduleRecord::played, 0);
+    state.ResumeTiming();
+    games = m.SimulateToDay(255, 5, false);
+  }
+  state.counters["games"] = games;
+}
+BENCHMARK(BM_SimulateToDay255)->Unit(benchmark::kMillisecond);
+
+// Best-of-7 playoffs from their start to the champion, round by round.
+void BM_PlayoffsBestOf7(benchmark::State& state) {
+  SeasonBench bench;
+  LeagueManager& m = bench.manager;
+  QuickSim sim(m);
+  m.SimulateToDay(255, 5, false);
+  // The season played, kept aside: every iteration starts its playoffs from it.
+  League& l = m.league();
+  const std::unique_ptr<RecordTable> season = CopyTable(*l.Slot(slot::kSchedule));
+  const SeasonHeader header = *l.GetSeasonHeader();
+  int games = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    l.SetSlot(slot::kSchedule, CopyTable(*season));
+    *l.GetSeasonHeader() = header;
+    state.ResumeTiming();
+    m.Step(1, 0, 7);
+    games = 0;
+    for (int round = 0; round < 4; ++round) {
+      games += m.SimulateToDay(255, 5, false);
+      if (round < 3) m.RegenerateSchedule();
+    }
+  }
+  state.counters["games"] = games;
+}
+BENCHMARK(BM_PlayoffsBestOf7)->Unit(benchmark::kMillisecond);
+
+// One user team, from day 0 to its first game.
+void BM_AdvanceToNextUserGame(benchmark::State& state) {
+  SeasonBench bench;
+  LeagueManager& m = bench.manager;
+  QuickSim sim(m);
+  League& l = m.league();
+  SeasonHeader& h = *l.GetSeasonHeader();
+  // The user plays the last team of the list, whose first game is some days in.
+  h.Set(SeasonHeader::userTeamMask, static_cast<std::int32_t>(1u << 27));
+  std::array<ScheduleRecord*, 32> found{};
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (ScheduleRecord& r : *l.Get<ScheduleTable>(slot::kSchedule)) r.Set(ScheduleRecord::played, 0);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(m.AdvanceToNextUserGame(found, 5, false));
+  }
+}
+BENCHMARK(BM_AdvanceToNextUserGame)->Unit(benchmark::kMillisecond);
 
 // One weighted draw of a scorer among five skaters on the ice.
 void BM_PickWeightedPlayer(benchmark::State& state) {

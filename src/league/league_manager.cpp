@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/sort.h"
+#include "league/league_database.h"
 #include "league/league_log.h"
 #include "league/saves.h"
 #include "league/schedule.h"
@@ -74,7 +75,13 @@ int CheckSeasonHeader(const League& league, int gameType, int seriesLength, std:
   return kDbOk;
 }
 
-LeagueManager::LeagueManager(const PathResolver& paths) : paths_(paths), db_(paths) {}
+LeagueManager::LeagueManager(LeagueDatabase& root)
+    : simulator(root.GetSimulator()),
+      root_(root),
+      paths_(root.paths()),
+      seeds_(&root.seeds()),
+      league_(*root.GetLeague()),
+      db_(*root.GetDbFile()) {}
 
 int LeagueManager::ReadDatabaseFile(int n) {
   const DatabaseFile* f = nullptr;

@@ -28,6 +28,8 @@ class StatsRecorder {
   bool IsAttached() const { return bus_ != nullptr; }
   // Without a bus, for the quick simulator and tests that call OnGameEvent directly.
   void SetLeague(League* league) { league_ = league; }
+  // The match teams' clocks, once the program has them (null: none).
+  void SetClocks(const TeamClockSource* clocks) { clocks_ = clocks; }
 
   // Always returns 1. Events whose payload is missing or shorter than its catalogue
   // size are ignored.

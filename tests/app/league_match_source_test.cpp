@@ -7,13 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "app/matchlink/exhibition_tables.h"
 #include "app/matchlink/league_match_source.h"
 #include "core/game_setup.h"
 #include "game/game_player_record.h"
 #include "game/match_league.h"
 #include "game/team.h"
+#include "league/league_database.h"
 #include "league/league_manager.h"
+#include "league/match_start.h"
 #include "league/path_resolver.h"
 #include "league/record_layout.h"
 #include "support/scratch_dir.h"
@@ -27,13 +28,26 @@ using league::GameSkater;
 constexpr int kHome = 7;
 constexpr int kAway = 5;
 
+// The root made as the program makes it at start-up; its league lives as long as it.
+league::League& CreateRoot(league::LeagueDatabase& root, core::GameSetup& setup) {
+  root.Create(setup, nullptr);
+  return *root.GetLeague();
+}
+
+// After the match: the objects made again and the uncounted end (mode 3 to 1).
+bool FinishMatch(league::LeagueDatabase& root, core::GameSetup& setup) {
+  root.Create(setup, nullptr);
+  root.GetManager()->AfterGame(1);
+  return root.GetLeague()->mode == league::LeagueMode::kDatabaseLoaded;
+}
+
 // The default database with an exhibition of team 5 at team 7 set up (line changes
 // on), its source installed as the match league and both teams built.
 class LeagueMatchSource : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(matchlink::PrepareExhibitionTables(manager, kAway, kHome, 20, true, error)) << error;
+    ASSERT_TRUE(league::SetupPlayedMatch(root, kAway, kHome, 20, true, error)) << error;
     setup.line_change = 1;
     saved_setup_ = core::g_GameSetup;
     core::g_GameSetup = &setup;
@@ -48,12 +62,13 @@ class LeagueMatchSource : public ::testing::Test {
     game::SetMatchLeague(saved_league_);
     core::g_GameSetup = saved_setup_;
   }
-  league::League& league() { return manager.league(); }
+  league::League& league() { return created_league; }
 
   league::RootPathResolver paths{GLACIER_DATA_DIR};
-  league::LeagueManager manager{paths};
-  matchlink::LeagueMatchSource source{manager.league()};
   core::GameSetup setup;
+  league::LeagueDatabase root{paths, nullptr, league::PerfCounterSeed()};
+  league::League& created_league = CreateRoot(root, setup);
+  matchlink::LeagueMatchSource source{created_league};
   std::unique_ptr<game::Team> home, away;
 
  private:
@@ -216,18 +231,18 @@ TEST_F(LeagueMatchSource, RulesReadTheSeasonHeaderAndTheGameStatistics) {
 
 TEST_F(LeagueMatchSource, FinishingReadsTheDatabaseBack) {
   ASSERT_EQ(league().Slot(league::slot::kSkaters), nullptr) << "a played match frees the database";
-  ASSERT_TRUE(matchlink::FinishExhibitionTables(manager));
+  ASSERT_TRUE(FinishMatch(root, setup));
   EXPECT_EQ(league().mode, league::LeagueMode::kDatabaseLoaded);
   ASSERT_NE(league().Get<league::TeamTable>(league::slot::kTeams), nullptr);
   EXPECT_NE(league().Get<league::TeamTable>(league::slot::kTeams)->FindByTeam(kHome), nullptr);
   EXPECT_EQ(league().Slot(league::slot::kSeasonCoaches), nullptr);
   // A second exhibition from the same league: team 2 at team 5, rivals.
   std::string error;
-  EXPECT_TRUE(matchlink::PrepareExhibitionTables(manager, 2, 5, 10, false, error)) << error;
+  EXPECT_TRUE(league::SetupPlayedMatch(root, 2, 5, 10, false, error)) << error;
   EXPECT_EQ(source.TeamIdForSide(0), 5);
   EXPECT_EQ(source.TeamIdForSide(1), 2);
   EXPECT_TRUE(source.IsRivalry());
-  EXPECT_TRUE(matchlink::FinishExhibitionTables(manager));
+  EXPECT_TRUE(FinishMatch(root, setup));
   EXPECT_EQ(league().mode, league::LeagueMode::kDatabaseLoaded);
 }
 
@@ -247,11 +262,13 @@ TEST(LeagueMatchSourceSetUp, RefusesWhatItCannotSetUp) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     league::RootPathResolver paths(r.root);
-    league::LeagueManager manager(paths);
+    core::GameSetup setup;
+    league::LeagueDatabase root(paths, nullptr, league::PerfCounterSeed());
+    league::League& l = CreateRoot(root, setup);
     std::string error;
-    EXPECT_FALSE(matchlink::PrepareExhibitionTables(manager, r.away, r.home, 20, true, error));
+    EXPECT_FALSE(league::SetupPlayedMatch(root, r.away, r.home, 20, true, error));
     EXPECT_NE(error.find(r.message), std::string::npos) << error;
-    EXPECT_NE(manager.league().mode, league::LeagueMode::kExhibitionSetUp);
+    EXPECT_NE(l.mode, league::LeagueMode::kExhibitionSetUp);
   }
 }
 

@@ -42,7 +42,8 @@ class MatchCycle : public testing::Test {
   }
   league_test::ScratchDir dir;
   RootPathResolver paths{GLACIER_DATA_DIR, dir.str()};
-  LeagueManager m{paths};
+  league_test::TestRoot root{paths};
+  LeagueManager& m = root.manager();
   league_test::FixedSeed seeds{5};
   League& l = m.league();
   core::GameSetup setup;

@@ -37,9 +37,6 @@ class QuickSimStats : public ::testing::Test {
     manager.SetSeedSource(featured);
     manager.NewLeague();
     manager.busy = true;
-    manager.simulator = &simulator;
-    recorder.SetLeague(&manager.league());
-    simulator.Init();
     simulator.SetSeedSource(seeds);
     simulator.SetEventSink(&QuickSimStats::Deliver, this);
     for (const TeamRecord& t : *manager.league().Get<TeamTable>(slot::kTeams)) {
@@ -181,9 +178,10 @@ class QuickSimStats : public ::testing::Test {
   RootPathResolver paths{GLACIER_DATA_DIR, dir.str()};
   FixedSeed featured{1998};
   SeedSequence seeds{2026};
-  LeagueManager manager{paths};
-  StatsRecorder recorder{nullptr};
-  GameSimulator simulator{manager.league()};
+  league_test::TestRoot root{paths};
+  LeagueManager& manager = root.manager();
+  StatsRecorder& recorder = *root.root.GetRecorder();
+  GameSimulator& simulator = *root.root.GetSimulator();
   std::vector<int> clubs;
   std::vector<TappedEvent> events;
   RandomGuard randomGuard;

@@ -10,6 +10,7 @@
 #include "league/league_log.h"
 #include "league/league_manager.h"
 #include "recorder_fixture.h"
+#include "test_support.h"
 
 namespace league {
 namespace {
@@ -76,7 +77,8 @@ class SeasonAccumulate : public testing::Test {
   }
 
   RootPathResolver paths{"."};
-  LeagueManager m{paths};
+  league_test::TestRoot root{paths};
+  LeagueManager& m = root.manager();
   League& l = m.league();
 };
 

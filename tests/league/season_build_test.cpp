@@ -63,7 +63,8 @@ class SeasonBuild : public testing::Test {
  protected:
   league_test::ScratchDir dir;
   RootPathResolver paths{GLACIER_DATA_DIR, dir.str()};
-  LeagueManager m{paths};
+  league_test::TestRoot root{paths};
+  LeagueManager& m = root.manager();
   league_test::FixedSeed seeds{77};
   League& l = m.league();
 };
@@ -140,7 +141,8 @@ TEST_F(SeasonBuild, MissingDefaultScheduleIsGeneratedAndLogged) {
   for (const DatabaseFile& f : kDatabaseFiles)
     fs::copy_file(fs::path(GLACIER_DATA_DIR) / "database" / f.name, data / "database" / f.name);
   RootPathResolver copy(data.string(), dir.str());
-  LeagueManager other(copy);
+  league_test::TestRoot otherRoot{copy};
+  LeagueManager& other = otherRoot.manager();
   ASSERT_EQ(other.NewLeague(), kDbOk);
   std::vector<std::string> logged;
   LogSink old = SetLogSink([&](std::string_view line) { logged.emplace_back(line); });

@@ -5,6 +5,9 @@
 #include <iterator>
 #include <string>
 
+#include "core/game_setup.h"
+#include "league/league_database.h"
+#include "league/league_manager.h"
 #include "support/scratch_dir.h"
 
 namespace league_test {
@@ -22,6 +25,18 @@ class ScratchDir {
 
  private:
   support::ScratchDir dir_;
+};
+
+// A database root over the paths with its objects made, as the program makes it at
+// start-up (no bus, no clocks): the league empty (mode 0) until the test builds it.
+struct TestRoot {
+  explicit TestRoot(const league::PathResolver& paths, league::SeedSource& seeds = league::PerfCounterSeed())
+      : root(paths, nullptr, seeds) {
+    root.Create(setup, nullptr);
+  }
+  league::LeagueManager& manager() { return *root.GetManager(); }
+  core::GameSetup setup;
+  league::LeagueDatabase root;
 };
 
 inline std::string ReadFile(const std::filesystem::path& p) {

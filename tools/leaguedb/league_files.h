@@ -1,6 +1,8 @@
 #pragma once
 // What the data tool knows of the league's files: the layout behind each file name,
 // its text header, and reading and writing through the game's own DbFile.
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,5 +54,23 @@ struct SimGameOptions {
 // the two clubs (the away team first), then prints its box score. The same seed prints
 // the same bytes; nothing is written.
 int SimGame(const SimGameOptions& options, const std::string& databaseDir);
+
+// League 0's clubs in team-table order: the first 28 ids into list (the user mask,
+// word 32, stays 0); returns how many the league has.
+int League0Clubs(const league::League& league, std::array<std::int32_t, 33>& list);
+
+// The options of sim-season: the season's games, the playoff series (0: none), the
+// game options of sim-game, and whether the running scores go to stderr.
+struct SimSeasonOptions {
+  int games = 82;
+  int series = 0;
+  bool progress = false;
+  SimGameOptions game;
+};
+// Through the database root: a new league, a regular season of league 0's 28 clubs
+// played out, then the playoffs round by round; prints the standings, the rounds, the
+// champion and the games simulated. The same seed prints the same bytes; the saves go
+// to a private temporary folder removed on exit.
+int SimSeason(const SimSeasonOptions& options, const std::string& databaseDir);
 
 }  // namespace leaguedb

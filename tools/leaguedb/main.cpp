@@ -10,6 +10,8 @@
 //                                 starts a season of league 0 and saves it by name
 //   sim-game --away A --home H [--seed N] [game options] <database-dir>
 //                                 quick-simulates one exhibition and prints its box score
+//   sim-season --games N --series S [--seed N] [game options] [--progress] <database-dir>
+//                                 quick-simulates a season of league 0 and its playoffs
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +30,9 @@ constexpr const char* kUsage =
     "       leaguedb new-season --games N --seed S <database-dir> <saves-dir> <name>\n"
     "       leaguedb sim-game --away A --home H [--seed N] [--period-minutes 5|10|15|20]\n"
     "                [--difficulty 0-2] [--penalties 0-2] [--fighting 0|1] [--injuries 0|1]\n"
-    "                [--line-change 0|1] <database-dir>\n";
+    "                [--line-change 0|1] <database-dir>\n"
+    "       leaguedb sim-season --games N --series 0|1|3|5|7 [--seed N] [the options of sim-game]\n"
+    "                [--progress] <database-dir>\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);
@@ -77,11 +81,12 @@ bool ParseNumber(const char* text, long low, long high, long& out) {
   return true;
 }
 
-// sim-game's options in any order, then the database folder.
-int SimGameCommand(int argc, char** argv) {
-  leaguedb::SimGameOptions o;
+// sim-game's options (and sim-season's) in any order, then the database folder.
+int SimCommand(int argc, char** argv, bool season) {
+  leaguedb::SimSeasonOptions so;
+  leaguedb::SimGameOptions& o = so.game;
   o.seed = core::ReadPerfCounterLow();  // a fresh game unless a seed is asked for
-  bool haveAway = false, haveHome = false;
+  bool haveAway = false, haveHome = false, haveGames = false, haveSeries = false;
   const char* dir = nullptr;
   struct Option {
     const char* name;
@@ -104,9 +109,24 @@ int SimGameCommand(int argc, char** argv) {
       o.seed = static_cast<unsigned>(v);
       continue;
     }
+    if (season && arg == "--progress") {
+      so.progress = true;
+      continue;
+    }
+    if (season && (arg == "--games" || arg == "--series")) {
+      const bool games = arg == "--games";
+      if (i + 1 >= argc || !ParseNumber(argv[++i], games ? 2 : 0, games ? 100 : 7, v)) return Usage();
+      if (!games && v % 2 == 0 && v != 0) {
+        std::fprintf(stderr, "--series takes 0 (no playoffs), 1, 3, 5 or 7\n");
+        return Usage();
+      }
+      (games ? so.games : so.series) = static_cast<int>(v);
+      (games ? haveGames : haveSeries) = true;
+      continue;
+    }
     const Option* match = nullptr;
     for (const Option& option : options)
-      if (arg == option.name) match = &option;
+      if (arg == option.name && !(season && (option.value == &o.away || option.value == &o.home))) match = &option;
     if (match) {
       if (i + 1 >= argc || !ParseNumber(argv[++i], match->low, match->high, v)) return Usage();
       *match->value = static_cast<int>(v);
@@ -118,7 +138,12 @@ int SimGameCommand(int argc, char** argv) {
       return Usage();
     }
   }
-  if (!dir || !haveAway || !haveHome || o.periodMinutes % 5 != 0) return Usage();
+  if (!dir || o.periodMinutes % 5 != 0) return Usage();
+  if (season) {
+    if (!haveGames || !haveSeries || so.games % 2 != 0) return Usage();
+    return leaguedb::SimSeason(so, dir);
+  }
+  if (!haveAway || !haveHome) return Usage();
   return leaguedb::SimGame(o, dir);
 }
 }  // namespace
@@ -136,7 +161,8 @@ int main(int argc, char** argv) {
   if (command == "generate" && argc == 5 && std::string(argv[2]) == "--seed")
     return leaguedb::Generate(static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)), argv[4]);
   if (command == "gen-schedule") return GenScheduleCommand(argc, argv);
-  if (command == "sim-game") return SimGameCommand(argc, argv);
+  if (command == "sim-game") return SimCommand(argc, argv, false);
+  if (command == "sim-season") return SimCommand(argc, argv, true);
   if (command == "new-season" && argc == 9 && std::string(argv[2]) == "--games" && std::string(argv[4]) == "--seed") {
     char* end = nullptr;
     const long games = std::strtol(argv[3], &end, 10);

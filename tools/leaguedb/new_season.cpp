@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "league/league_database.h"
 #include "league/league_manager.h"
 #include "league/saves.h"
 #include "league_files.h"
@@ -43,27 +44,25 @@ int NewSeason(int games, unsigned seed, const std::string& databaseDir, const st
     std::fprintf(stderr, "%s: cannot make the saves folder\n", savesDir.c_str());
     return 1;
   }
-  LeagueManager manager(paths);
-  manager.NewLeague();
+  FixedSeed seeds(seed);
+  LeagueDatabase root(paths, nullptr, seeds);
+  core::GameSetup setup;
+  root.Create(setup, nullptr);
+  LeagueManager& manager = *root.GetManager();
+  manager.Step(0);
   League& league = manager.league();
   std::array<std::int32_t, 33> list{};
-  int n = 0;
-  if (auto* teams = league.Get<TeamTable>(slot::kTeams))
-    for (const TeamRecord& t : *teams) {
-      const LeagueDef* d = league.GetTeamLeague(t.Get(TeamRecord::teamId));
-      if (d && d->Get(LeagueDef::id) == 0 && n < 28) list[static_cast<std::size_t>(n++)] = t.Get(TeamRecord::teamId);
-    }
+  const int n = League0Clubs(league, list);
   if (n != 28) {
     std::fprintf(stderr, "%s: league 0 has %d teams, a season needs 28\n", databaseDir.c_str(), n);
     return 1;
   }
-  FixedSeed seeds(seed);
-  int status = manager.StartSeason(0, games, list, seeds);
+  int status = manager.Step(1, 0, games, list);
   if (status != kDbOk) {
     std::fprintf(stderr, "a season of %d games cannot start (status %d)\n", games, status);
     return 1;
   }
-  status = SaveSeason(league, manager.db(), name);
+  status = manager.SaveSeason(name);
   if (status != kDbOk) {
     std::fprintf(stderr, "%s: the season was not saved (status %d)\n", name.c_str(), status);
     return 1;

@@ -10,6 +10,7 @@
 
 #include "core/event_catalogue.h"
 #include "league/game_simulator.h"
+#include "league/league_database.h"
 #include "league/league_manager.h"
 #include "league/stats_recorder.h"
 #include "league_files.h"
@@ -163,10 +164,20 @@ int SimGame(const SimGameOptions& o, const std::string& databaseDir) {
     std::fprintf(stderr, "%s: not a folder\n", databaseDir.c_str());
     return 1;
   }
-  // Saves resolve into the database folder too; the busy manager never writes one.
+  // Saves resolve into the database folder too; a quick-simulated game writes none.
   FolderResolver paths(databaseDir);
-  LeagueManager manager(paths);
-  manager.NewLeague();
+  SeedSequence seeds(o.seed);
+  core::GameSetup setup;
+  setup.period_length = static_cast<std::uint8_t>(o.periodMinutes);
+  setup.difficulty = static_cast<std::uint8_t>(o.difficulty);
+  setup.penalties = static_cast<std::uint8_t>(o.penalties);
+  setup.fighting = static_cast<std::uint8_t>(o.fighting);
+  setup.injuries = static_cast<std::uint8_t>(o.injuries);
+  setup.line_change = static_cast<std::uint8_t>(o.lineChange);
+  LeagueDatabase root(paths, nullptr, seeds);
+  root.Create(setup, nullptr);
+  LeagueManager& manager = *root.GetManager();
+  manager.Step(0);
   League& league = manager.league();
   auto* teams = league.Get<TeamTable>(slot::kTeams);
   if (!teams || teams->GetCount() == 0) {
@@ -178,41 +189,13 @@ int SimGame(const SimGameOptions& o, const std::string& databaseDir) {
       std::fprintf(stderr, "%s: no team %d\n", databaseDir.c_str(), id);
       return 1;
     }
-
-  core::GameSetup setup;
-  setup.period_length = static_cast<std::uint8_t>(o.periodMinutes);
-  setup.difficulty = static_cast<std::uint8_t>(o.difficulty);
-  setup.penalties = static_cast<std::uint8_t>(o.penalties);
-  setup.fighting = static_cast<std::uint8_t>(o.fighting);
-  setup.injuries = static_cast<std::uint8_t>(o.injuries);
-  setup.line_change = static_cast<std::uint8_t>(o.lineChange);
-
-  StatsRecorder recorder(nullptr);
-  recorder.SetLeague(&league);
-  Tap tap{&recorder, {}};
-  GameSimulator simulator(league);
-  simulator.Init();
-  simulator.SetEventSink(&Tap::Deliver, &tap);
-  SeedSequence seeds(o.seed);
-  FixedSeed featured(o.seed);
-  simulator.SetSeedSource(seeds);
-  manager.SetSeedSource(featured);
-  manager.simulator = &simulator;
-
-  // Set-up, simulation, reload and finish, the manager busy throughout so that the
-  // database stays in memory.
-  manager.busy = true;
-  const bool lineChanges = o.lineChange != 0;
-  if (!manager.SetupExhibitionGame(o.away, o.home, o.periodMinutes, lineChanges)) {
-    std::fprintf(stderr, "%s: the exhibition of teams %d and %d could not be set up\n", databaseDir.c_str(), o.away,
-                 o.home);
-    return 1;
-  }
-  const int second = o.away == o.home ? 60 : o.home;
-  const int played = simulator.RunSimulation(setup, o.away, second, o.periodMinutes, lineChanges);
-  manager.ReloadAfterExhibition();
-  manager.FinishExhibition();
-  if (!played) {
+  // The goals are tapped on their way to the root's recorder: the goal log keeps no
+  // assists.
+  Tap tap{root.GetRecorder(), {}};
+  root.GetSimulator()->SetEventSink(&Tap::Deliver, &tap);
+  // Set-up, simulation and merge in the manager, busy throughout, so the database and
+  // the game tables stay in memory for the box score.
+  if (!manager.SimulateGame(o.away, o.home, o.periodMinutes, o.lineChange != 0)) {
     std::fprintf(stderr, "the game of teams %d and %d was not simulated\n", o.away, o.home);
     return 1;
   }

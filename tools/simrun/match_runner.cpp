@@ -10,7 +10,6 @@
 #include <ostream>
 #include <sstream>
 
-#include "app/matchlink/exhibition_tables.h"
 #include "app/matchlink/league_match_source.h"
 #include "core/data_files.h"
 #include "core/event_catalogue.h"
@@ -32,7 +31,9 @@
 #include "game/sim_events.h"
 #include "game/team.h"
 #include "league/evt_man_source.h"
+#include "league/league_database.h"
 #include "league/league_manager.h"
+#include "league/match_start.h"
 #include "league/path_resolver.h"
 #include "league/stats_recorder.h"
 #include "platform/log.h"
@@ -250,12 +251,23 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
   return true;
 }
 
+namespace {
+
+// The root made as the game makes it at start-up; its league lives as long as the root.
+const league::League& CreateRoot(league::LeagueDatabase& root, core::GameSetup& setup) {
+  root.Create(setup, nullptr);
+  return *root.GetLeague();
+}
+
+}  // namespace
+
 struct MatchRunner::Services {
   explicit Services(const RunnerOptions& options)
-      : role(options.client ? core::NetRole::kClient : core::NetRole::kNone),
+      : setup(std::make_unique<core::GameSetup>()),
+        role(options.client ? core::NetRole::kClient : core::NetRole::kNone),
         paths(LeagueDataRoot(options)),
-        manager(paths),
-        source(manager.league()),
+        root(paths, nullptr, league::PerfCounterSeed()),
+        source(CreateRoot(root, *setup)),
         league(source, options.ties_allowed) {}
 
   int saved_rounding = 0;
@@ -281,11 +293,10 @@ struct MatchRunner::Services {
   // The league: the database read, the exhibition set up for the match, the game
   // tables filled by the statistics recorder, and the database read back afterwards.
   league::RootPathResolver paths;
-  league::LeagueManager manager;
+  league::LeagueDatabase root;
   matchlink::LeagueMatchSource source;
   RunnerLeague league;
   std::unique_ptr<league::EvtManEventSource> bus;
-  std::unique_ptr<league::StatsRecorder> recorder;
   bool league_finished = false;
   std::unique_ptr<game::GameController> controller;
   // What the listener saw this frame, and the event log.
@@ -303,14 +314,15 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
   Services& s = *services_;
   // The league first: without its tables there is no match, and nothing global has
   // changed yet.
-  s.setup = std::make_unique<core::GameSetup>();
   if (options_.short_overtime) s.setup->game_kind |= core::kGameKindSeason;
   s.setup->line_change = static_cast<std::uint8_t>(options_.line_change);
-  if (!matchlink::PrepareExhibitionTables(s.manager, options_.away, options_.home, options_.period_minutes,
-                                          s.setup->line_change != 0, error_)) {
+  if (!league::SetupPlayedMatch(s.root, options_.away, options_.home, options_.period_minutes,
+                                s.setup->line_change != 0, error_)) {
     s.league_finished = true;
     return;
   }
+  // As in the game: the manager goes for the match and comes back after it.
+  s.root.ReleaseManager();
   s.saved_rounding = std::fegetround();
   std::fesetround(FE_TOWARDZERO);
   // The core generator drives clip picks; the match generator reseeds itself from the
@@ -364,8 +376,9 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
       &s, 0, 0xFFFFFFFFu);
   if (!options_.events_file.empty()) s.event_log.open(options_.events_file, std::ios::trunc);
   s.bus = std::make_unique<league::EvtManEventSource>(*core::g_EvtMan);
-  s.recorder = std::make_unique<league::StatsRecorder>(&s.source);
-  s.recorder->Attach(s.manager.league(), *s.bus);
+  // The root's recorder, on this runner's bus and the match teams' clocks.
+  s.root.GetRecorder()->SetClocks(&s.source);
+  s.root.GetRecorder()->Attach(*s.root.GetLeague(), *s.bus);
 
   s.controller = std::make_unique<game::GameController>(options_.period_minutes);
   core::GameEvent* start = core::g_EvtMan->NewEvent(core::kEvtLocalMatchStarts);
@@ -591,9 +604,9 @@ void MatchRunner::FinishLeague() {
   Services& s = *services_;
   if (s.league_finished) return;
   s.league_finished = true;
-  s.recorder.reset();
+  s.root.GetRecorder()->Detach();
   s.bus.reset();
-  league::League& l = s.manager.league();
+  league::League& l = *s.root.GetLeague();
   if (options_.check) {
     auto* stats = l.Get<league::TeamGameStatsTable>(league::slot::kTeamGameStats);
     for (int side = 0; side < 2 && game::g_Teams[side] != nullptr; ++side) {
@@ -605,7 +618,11 @@ void MatchRunner::FinishLeague() {
       }
     }
   }
-  if (!matchlink::FinishExhibitionTables(s.manager) || l.mode != league::LeagueMode::kDatabaseLoaded) {
+  // The runner's match never counts: the database is read back and the exhibition's
+  // copies dropped.
+  s.root.Create(*s.setup, nullptr);
+  s.root.GetManager()->AfterGame(1);
+  if (l.mode != league::LeagueMode::kDatabaseLoaded) {
     if (options_.check) Fail("the league did not return to its database after the match");
   }
 }
