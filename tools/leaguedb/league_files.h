@@ -73,4 +73,8 @@ struct SimSeasonOptions {
 // to a private temporary folder removed on exit.
 int SimSeason(const SimSeasonOptions& options, const std::string& databaseDir);
 
+// Reads the teams' texts and writes, per team, its id and the back-name colours of its
+// four jerseys (RRGGBB) to outPath, or to stdout when it is empty.
+int TeamColours(const std::string& textsPath, const std::string& outPath);
+
 }  // namespace leaguedb

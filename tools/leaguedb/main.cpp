@@ -12,6 +12,8 @@
 //                                 quick-simulates one exhibition and prints its box score
 //   sim-season --games N --series S [--seed N] [game options] [--progress] <database-dir>
 //                                 quick-simulates a season of league 0 and its playoffs
+//   team-colours <team_texts.tsv> [<out>]
+//                                 the back-name colour of every team's four jerseys
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +34,8 @@ constexpr const char* kUsage =
     "                [--difficulty 0-2] [--penalties 0-2] [--fighting 0|1] [--injuries 0|1]\n"
     "                [--line-change 0|1] <database-dir>\n"
     "       leaguedb sim-season --games N --series 0|1|3|5|7 [--seed N] [the options of sim-game]\n"
-    "                [--progress] <database-dir>\n";
+    "                [--progress] <database-dir>\n"
+    "       leaguedb team-colours <team_texts.tsv> [<out>]\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);
@@ -163,6 +166,8 @@ int main(int argc, char** argv) {
   if (command == "gen-schedule") return GenScheduleCommand(argc, argv);
   if (command == "sim-game") return SimCommand(argc, argv, false);
   if (command == "sim-season") return SimCommand(argc, argv, true);
+  if (command == "team-colours" && (argc == 3 || argc == 4))
+    return leaguedb::TeamColours(argv[2], argc == 4 ? argv[3] : "");
   if (command == "new-season" && argc == 9 && std::string(argv[2]) == "--games" && std::string(argv[4]) == "--seed") {
     char* end = nullptr;
     const long games = std::strtol(argv[3], &end, 10);
