@@ -146,6 +146,35 @@ TEST(ArtProject, FailedBuildsNameTheRecipeAndLeaveNothingHalfWritten) {
   EXPECT_FALSE(fs::exists(scratch / "out/art/b.o3d.tmp"));
 }
 
+TEST(ArtProject, ScoreboardPicturesOfTheWrongSizeAreRefused) {
+  support::ScratchDir scratch;
+  const fs::path src = scratch / "src";
+  WriteText(src / "pic.recipe", "picture solid ${w} ${h} 0x000000\n");
+  struct Case {
+    const char* output;
+    const char* size;
+    const char* error;  // empty: written
+  } cases[] = {
+      {"art/stadium/jumbo/number.tga", "w=200 h=32", ""},
+      {"art/stadium/jumbo/number.tga", "w=200 h=31", "needs this picture at 200 x 32, not 200 x 31"},
+      {"art/stadium/jumbo/abc_sp.tga", "w=512 h=64", "needs this picture at 512 x 128, not 512 x 64"},
+      {"art/stadium/jumbo/numberY.tga", "w=180 h=30", ""},
+      {"art/elsewhere/number.tga", "w=3 h=3", ""},
+  };
+  for (const Case& c : cases) {
+    WriteText(src / "art.project", std::string("output ") + c.output + " pic.recipe " + c.size + "\n");
+    std::string text;
+    const int status =
+        RunTool("project " + (src / "art.project").string() + " --out " + (scratch / "out").string(), &text);
+    if (*c.error) {
+      EXPECT_EQ(status, 2) << c.output << " " << c.size;
+      EXPECT_NE(text.find(c.error), std::string::npos) << text;
+    } else {
+      EXPECT_EQ(status, 0) << c.output << " " << c.size << ": " << text;
+    }
+  }
+}
+
 TEST(Recipe, FrontEndErrorsNameFileLineAndColumn) {
   support::ScratchDir scratch;
   WriteText(scratch / "inc/bad.inc", "material m\n  bogus\n");

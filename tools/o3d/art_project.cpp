@@ -251,6 +251,30 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
   return true;
 }
 
+namespace {
+
+// The scoreboard opens its number picture and each team's movie sheet by path and
+// quietly drops one of another size (no clock digits, a black screen): the project
+// refuses to write such a picture instead.
+std::string JumbotronPictureFault(const std::string& path, const LoosePicture& picture) {
+  namespace fs = std::filesystem;
+  const fs::path p(path);
+  if (p.parent_path().filename() != "jumbo" || p.parent_path().parent_path().filename() != "stadium") return "";
+  const std::string file = p.filename().string();
+  int width = 0, height = 0;
+  if (file == "number.tga")
+    width = 200, height = 32;
+  else if (file.size() > 7 && file.compare(file.size() - 7, 7, "_sp.tga") == 0)
+    width = 512, height = 128;
+  else
+    return "";
+  if (picture.width == width && picture.height == height) return "";
+  return path + ": the scoreboard needs this picture at " + std::to_string(width) + " x " + std::to_string(height) +
+         ", not " + std::to_string(picture.width) + " x " + std::to_string(picture.height);
+}
+
+}  // namespace
+
 bool BuildArtProject(const std::string& projectPath, const std::string& outFolder, std::vector<std::string>* sources,
                      std::string* error, std::vector<std::string>* warnings) {
   namespace fs = std::filesystem;
@@ -276,6 +300,12 @@ bool BuildArtProject(const std::string& projectPath, const std::string& outFolde
     if (IsLoosePicturePath(o.path)) options.picture = &picture;
     if (!BuildRecipeFile((fs::path(root) / o.recipe).string(), options, &bytes, error)) return false;
     const std::string path = (fs::path(outFolder) / o.path).string();
+    if (options.picture) {
+      if (const std::string fault = JumbotronPictureFault(o.path, picture); !fault.empty()) {
+        *error = fault;
+        return false;
+      }
+    }
     if (options.picture ? !WriteLoosePicture(path, picture, error)
                         : !WriteFileAtomically(path, bytes.data(), bytes.size(), error))
       return false;

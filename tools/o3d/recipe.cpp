@@ -175,6 +175,25 @@ bool Tokenise(Context& ctx, const std::string& text, int file, int depth, std::v
   return true;
 }
 
+}  // namespace
+
+void recipe::RecipeReader::Expand(const std::string& label, const std::string& text) {
+  if (!ok_) return;
+  const Token& at = t_[Position()];
+  ctx_->files.push_back(WhereAt(Position()) + label);
+  ctx_->directories.push_back(ctx_->directories[static_cast<size_t>(at.file)]);
+  std::vector<Token> tokens{Token{"", false, true, at.line, at.column, at.file}};
+  std::string error;
+  if (!Tokenise(*ctx_, text, static_cast<int>(ctx_->files.size() - 1), kMaxIncludeDepth, &tokens, &error)) {
+    ok_ = false;
+    error_ = error;
+    return;
+  }
+  t_.insert(t_.begin() + static_cast<std::ptrdiff_t>(pos_), tokens.begin(), tokens.end());
+}
+
+namespace {
+
 class Parser : public RecipeReader {
  public:
   Parser(std::vector<Token> tokens, Context* ctx) : RecipeReader(std::move(tokens), ctx) {}

@@ -70,6 +70,10 @@ class RecipeReader {
   std::string Name(const char* what);
   // 0xRRGGBB is opaque; 0xAARRGGBB carries its alpha.
   uint32_t Colour();
+  // Reads `text` as recipe statements standing right after the current statement's
+  // line: a procedural builder writes its shapes as ordinary statements. Errors in
+  // them name this statement's place and `label`, then the generated line.
+  void Expand(const std::string& label, const std::string& text);
 
  protected:
   std::vector<Token> t_;

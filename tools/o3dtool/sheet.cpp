@@ -1,10 +1,12 @@
 #include "o3dtool/sheet.h"
 
 #include <cfenv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "o3d/recipe.h"
 #include "opal3d/animation.h"
 #include "opal3d/art_file.h"
+#include "opal3d/drawables.h"
+#include "opal3d/geometry.h"
 #include "opal3d/inventory.h"
 #include "opal3d/matrix.h"
 #include "opal3d/render_state.h"
@@ -22,15 +26,16 @@ namespace o3dtool {
 
 namespace {
 
-constexpr int kCellW = 128, kCellH = 160;
+constexpr int kCellW = 128, kCellH = 160;    // a figure's cell
+constexpr int kSceneW = 320, kSceneH = 240;  // a view of the arena or a prop
 constexpr uint32_t kPaper = 0xFF404850;  // a cold grey, like the ice in shadow
 
 struct Sheet {
-  int columns, rows;
+  int columns, rows, cellW, cellH;
   o3d::LoosePicture picture;
-  Sheet(int c, int r) : columns(c), rows(r) {
-    picture.width = c * kCellW;
-    picture.height = r * kCellH;
+  Sheet(int c, int r, int w = kCellW, int h = kCellH) : columns(c), rows(r), cellW(w), cellH(h) {
+    picture.width = c * cellW;
+    picture.height = r * cellH;
     picture.argb.assign(static_cast<size_t>(picture.width) * picture.height, kPaper);
   }
   // Copies the driver's front surface (top line first, 5-6-5) into a cell.
@@ -39,15 +44,15 @@ struct Sheet {
     OddiSurfaceDesc desc{};
     surface->GetDesc(&desc);
     const auto* p = static_cast<const uint8_t*>(surface->Lock());
-    for (int y = 0; y < kCellH; ++y)
-      for (int x = 0; x < kCellW; ++x) {
+    for (int y = 0; y < cellH; ++y)
+      for (int x = 0; x < cellW; ++x) {
         uint16_t v;
         std::memcpy(&v, p + y * desc.pitch + x * 2, 2);
         const uint32_t r = (v >> 11) * 255 / 31, g = ((v >> 5) & 63) * 255 / 63, b = (v & 31) * 255 / 31;
         const uint32_t argb = (r | g | b) ? 0xFF000000u | r << 16 | g << 8 | b : kPaper;
         // Pictures keep their bottom row first.
-        const int sy = picture.height - 1 - (row * kCellH + y);
-        picture.argb[static_cast<size_t>(sy) * picture.width + column * kCellW + x] = argb;
+        const int sy = picture.height - 1 - (row * cellH + y);
+        picture.argb[static_cast<size_t>(sy) * picture.width + column * cellW + x] = argb;
       }
     surface->Unlock();
   }
@@ -69,12 +74,184 @@ void DrawFigure(opal3d::tSkeleton* s, uint16_t yaw, float distance) {
   opal3d::EndFrame(1);
 }
 
+// Draws a node tree or geometry seen from `eye` toward `target` (world y up).
+void LookAt(const opal3d::Vec3& eye, const opal3d::Vec3& target) {
+  auto sub = [](opal3d::Vec3 a, opal3d::Vec3 b) { return opal3d::Vec3{a.x - b.x, a.y - b.y, a.z - b.z}; };
+  auto cross = [](opal3d::Vec3 a, opal3d::Vec3 b) {
+    return opal3d::Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+  };
+  auto dot = [](opal3d::Vec3 a, opal3d::Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+  auto unit = [&](opal3d::Vec3 a) {
+    const float l = std::sqrt(dot(a, a));
+    return opal3d::Vec3{a.x / l, a.y / l, a.z / l};
+  };
+  // A turn that takes the view's forward to +z and up to +y, then y flipped: the
+  // engine's view space has y down.
+  const opal3d::Vec3 f = unit(sub(target, eye)), r = unit(cross({0, 1, 0}, f)), u = cross(f, r);
+  opal3d::Matrix view;
+  const float rows[12] = {r.x, -u.x, f.x, r.y, -u.y, f.y, r.z, -u.z, f.z, -dot(eye, r), dot(eye, u), -dot(eye, f)};
+  std::memcpy(view.m, rows, sizeof rows);
+  opal3d::LoadMatrix(view);
+}
+
 bool Load(const std::string& path, std::vector<std::vector<uint8_t>>* keep) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   keep->emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<uint8_t>& bytes = keep->back();
   return opal3d::LoadArtFile(opal3d::DefaultLoaderList(), bytes.data(), static_cast<uint32_t>(bytes.size()), 0) == 0;
+}
+
+template <typename T>
+T* Find(uint16_t section, const char* name) {
+  return static_cast<T*>(opal3d::g_Inventory.Find(section, opal3d::NameToUid(name)));
+}
+
+// Draws `what` placed by a turn about y (16-bit) and a move, seen through `view`.
+template <typename T>
+void Place(T* what, const opal3d::Matrix& view, uint16_t yaw, float x, float y, float z) {
+  if (!what) return;
+  opal3d::Matrix model, both;
+  opal3d::MatrixRotationY(yaw, &model);
+  opal3d::MatrixSetTranslation(x, y, z, &model);
+  opal3d::MatrixMultiply(model, view, &both);
+  opal3d::LoadMatrix(both);
+  what->Draw();
+}
+
+struct Camera {
+  opal3d::Vec3 eye, target;
+};
+
+// The arena and the props, each view in a 320 x 240 cell: arena.png from the broadcast
+// camera, behind a goal, high over the ice, at the home bench, close to the scoreboard
+// and low in a corner; props.png the
+// net from the front and the side, the puck close up, the show effects and the bench
+// sitters.
+int SceneSheets(const std::string& data, const std::string& out) {
+  opal3d::tDisplayParams params;
+  params.driver = "oddisftr";
+  params.setup = OddiDisplaySetup{kSceneW, kSceneH, 16, 1, 2, 3, 0, 0};
+  opal3d::InitRenderDriver(params);
+  OddiRenderContext* rc = opal3d::GetRenderContext();
+  if (!rc) {
+    std::fprintf(stderr, "o3dtool sheet: the software render driver did not start\n");
+    return 2;
+  }
+  int status = 0;
+  opal3d::InitInventory();
+  rc->SetFieldOfView(0.9f, 0.675f);
+  rc->SetNearPlane(4.0f);
+  rc->SetFarPlane(6000.0f);
+  rc->SetViewport(0, 0, 1, 1);
+  rc->SetCullMode(kOddiCullNormal);
+  rc->EnableState(kOddiStateClears, 1);
+  rc->EnableState(kOddiStateZBuffer, 1);
+  std::vector<std::vector<uint8_t>> files;
+  for (const char* file : {"art/default.o3d", "art/stadium/stadium.o3d", "art/stadium/jumbotron.o3d",
+                           "art/props/props.o3d", "art/sfx/sfx.o3d"})
+    if (status == 0 && !Load(data + "/" + file, &files)) {
+      std::fprintf(stderr, "o3dtool sheet: cannot load %s/%s\n", data.c_str(), file);
+      status = 2;
+    }
+  auto frame = [&](const std::function<void(const opal3d::Matrix&)>& draw, const Camera& c) {
+    LookAt(c.eye, c.target);
+    const opal3d::Matrix view = *opal3d::GetTopMatrix();
+    opal3d::BeginFrame();
+    rc->BeginScene();
+    draw(view);
+    rc->EndScene();
+    opal3d::EndFrame(1);
+  };
+  if (status == 0) {
+    auto* net = Find<opal3d::tGeometry>(opal3d::INVGEO, "net");
+    auto* puck = Find<opal3d::tGeometry>(opal3d::INVGEO, "PUCK");
+    // The arena as the renderer draws it at full detail, with a sitter in every seat
+    // (turned as the bench sitters are), the nets at the simulation's goal lines and a
+    // puck at centre ice.
+    auto arena = [&](const opal3d::Matrix& view) {
+      for (const char* mesh : {"bowl", "roof", "flags", "ice", "ice_lines", "boards", "glass", "jumbo8"})
+        Place(Find<opal3d::tNodeTree>(opal3d::INVETR, mesh), view, 0, 0, 0, 0);
+      const char* sitters[] = {"SitterPC1", "SitterPC2", "SitterPC3", "SitterPC4"};
+      for (int i = 0; i < 7; ++i) {
+        auto* model = Find<opal3d::tGeometry>(opal3d::INVGEO, sitters[i % 4]);
+        Place(model, view, 0xC000, -512.8f, -3.0f, -92.8f - 30.0f * static_cast<float>(i));
+        Place(model, view, 0xC000, -512.8f, -3.0f, 92.8f + 30.0f * static_cast<float>(i));
+      }
+      for (int i = 0; i < 3; ++i) {
+        Place(Find<opal3d::tGeometry>(opal3d::INVGEO, sitters[i]), view, 0x4000, 515.0f, -3.0f,
+              -92.8f + 30.0f * static_cast<float>(i));
+        Place(Find<opal3d::tGeometry>(opal3d::INVGEO, sitters[(4 - i) % 4]), view, 0x4000, 515.0f, -3.0f,
+              92.8f - 30.0f * static_cast<float>(i));
+      }
+      Place(net, view, 0, 0, 0, -860.0f);
+      Place(net, view, 0x8000, 0, 0, 860.0f);
+      Place(puck, view, 0, 0, 0, 0);
+    };
+    const Camera arenaViews[] = {{{-850, 300, 0}, {0, 0, 0}},      {{0, 380, -1350}, {0, 0, -300}},
+                                 {{0, 1300, -900}, {0, 0, 0}},     {{-465, 190, -100}, {-515, 15, -180}},
+                                 {{-180, 620, -160}, {0, 690, 0}}, {{350, 40, 880}, {-100, 20, 700}}};
+    Sheet sheet(3, 2, kSceneW, kSceneH);
+    for (int v = 0; v < 6; ++v) {
+      frame(arena, arenaViews[v]);
+      sheet.Take(v % 3, v / 3);
+    }
+    std::string error;
+    if (!o3d::WriteLoosePicture(out + "/arena.png", sheet.picture, &error)) {
+      std::fprintf(stderr, "o3dtool sheet: %s\n", error.c_str());
+      status = 2;
+    }
+  }
+  if (status == 0) {
+    auto* tree = Find<opal3d::tNodeTree>(opal3d::INVETR, "FIREWORK");
+    auto* burst = Find<opal3d::tAnimation>(opal3d::INVANI, "COMP_FIREWORK");
+    std::unique_ptr<opal3d::tController> controller(burst ? burst->NewController() : nullptr);
+    auto* pose = dynamic_cast<opal3d::tAnimationController*>(controller.get());
+    if (pose && tree) {
+      pose->Bind(tree, burst);
+      pose->SetFrame(burst->GetFrameCount() / 2);
+      pose->Update();
+    }
+    auto net = [&](const opal3d::Matrix& view) {
+      Place(Find<opal3d::tGeometry>(opal3d::INVGEO, "net"), view, 0, 0, 0, 0);
+    };
+    auto puck = [&](const opal3d::Matrix& view) {
+      Place(Find<opal3d::tGeometry>(opal3d::INVGEO, "PUCK"), view, 0, 0, 0, 0);
+      Place(Find<opal3d::tNodeTree>(opal3d::INVETR, "ice"), view, 0, 0, 0, 0);
+    };
+    auto effects = [&](const opal3d::Matrix& view) {
+      Place(Find<opal3d::tGeometry>(opal3d::INVGEO, "searchlight"), view, 0, -150, 0, 0);
+      Place(tree, view, 0, 150, 300, 0);
+    };
+    // The four bench sitters side by side, facing -z as they are modelled, from the
+    // front and from their right.
+    auto sitters = [&](const opal3d::Matrix& view) {
+      const char* names[] = {"SitterPC1", "SitterPC2", "SitterPC3", "SitterPC4"};
+      for (int i = 0; i < 4; ++i)
+        Place(Find<opal3d::tGeometry>(opal3d::INVGEO, names[i]), view, 0, -45.0f + 30.0f * static_cast<float>(i), 0, 0);
+    };
+    Sheet sheet(3, 2, kSceneW, kSceneH);
+    frame(sitters, {{0, 45, -170}, {0, 22, 0}});
+    sheet.Take(2, 0);
+    frame(sitters, {{170, 50, -60}, {0, 22, 0}});
+    sheet.Take(2, 1);
+    frame(net, {{0, 35, 110}, {0, 18, -15}});
+    sheet.Take(0, 0);
+    frame(net, {{110, 45, -10}, {0, 18, -15}});
+    sheet.Take(1, 0);
+    frame(puck, {{0, 8, 14}, {0, 0.5f, 0}});
+    sheet.Take(0, 1);
+    frame(effects, {{0, 300, -900}, {0, 300, 0}});
+    sheet.Take(1, 1);
+    std::string error;
+    if (!o3d::WriteLoosePicture(out + "/props.png", sheet.picture, &error)) {
+      std::fprintf(stderr, "o3dtool sheet: %s\n", error.c_str());
+      status = 2;
+    }
+  }
+  opal3d::g_Inventory.RemoveDynamicSections();
+  opal3d::ShutdownRenderDriver();
+  return status;
 }
 
 }  // namespace
@@ -186,6 +363,7 @@ int WriteSheets(const std::string& data, const std::string& out) {
   }
   if (rc) opal3d::g_Inventory.RemoveDynamicSections();
   opal3d::ShutdownRenderDriver();
+  if (status == 0) status = SceneSheets(data, out);
   std::fesetround(rounding);
   platform::SetLogQuiet(false);
   return status;

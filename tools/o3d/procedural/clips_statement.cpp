@@ -202,6 +202,10 @@ void ClipsStatement(recipe::RecipeReader& r, ChunkWriter& body, recipe::ObjectTa
 
 }  // namespace
 
-void RegisterStatements() { recipe::RegisterStatement("clips", ClipsStatement); }
+void RegisterStatements() {
+  recipe::RegisterStatement("clips", ClipsStatement);
+  RegisterArenaStatements();
+  RegisterFillStatement();
+}
 
 }  // namespace o3d::procedural

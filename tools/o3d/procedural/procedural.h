@@ -3,7 +3,9 @@
 // motion from a few numbers in data/art/ recipes and tables.
 namespace o3d::procedural {
 
-// Adds the builders' statements to the recipe language ("clips").
+// Adds the builders' statements to the recipe language ("clips", the arena's, "fill").
 void RegisterStatements();
+void RegisterArenaStatements();
+void RegisterFillStatement();
 
 }  // namespace o3d::procedural

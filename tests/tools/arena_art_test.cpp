@@ -1,0 +1,188 @@
+// The arena, props and effects as the game loads them, and the statements that build
+// them: the stadium's meshes stay within their triangle budgets in parts the arena can
+// cull, the net opens toward +z, the sitters face -z, and the builders refuse bad
+// measures naming the recipe's line.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "o3d/procedural/procedural.h"
+#include "o3d/recipe.h"
+#include "o3dtool/recorder_engine.h"
+#include "opal3d/inventory.h"
+#include "platform/log.h"
+
+namespace {
+
+const std::string kArt = std::string(GLACIER_DATA_DIR) + "/art/";
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+template <typename T>
+T* Find(uint16_t section, const char* name) {
+  return static_cast<T*>(opal3d::g_Inventory.Find(section, opal3d::NameToUid(name)));
+}
+
+uint32_t Triangles(const opal3d::tGeometry* g) {
+  uint32_t n = 0;
+  for (uint32_t i = 0; i < g->GetGroupCount(); ++i)
+    n += g->GetGroups()[i].count * (g->GetGroups()[i].kind == opal3d::kGroupQuads ? 2 : 1);
+  return n;
+}
+
+// The engine on the recording driver with the arena's, the scoreboard's, the props' and
+// the effects' files loaded as the renderer loads their sections.
+class ArenaArt : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { platform::SetLogQuiet(true); }
+  static void TearDownTestSuite() { platform::SetLogQuiet(false); }
+  void SetUp() override {
+    o3dtool::StartEngineOnRecorder();
+    for (const char* file : {"stadium/stadium.o3d", "stadium/jumbotron.o3d", "props/props.o3d", "sfx/sfx.o3d"}) {
+      files_.push_back(ReadBytes(kArt + file));
+      ASSERT_FALSE(files_.back().empty()) << file;
+      ASSERT_EQ(opal3d::LoadArtFile(opal3d::DefaultLoaderList(), files_.back().data(),
+                                    static_cast<uint32_t>(files_.back().size()), 0),
+                0u)
+          << file;
+    }
+  }
+  void TearDown() override { opal3d::ShutdownEngine(); }
+
+  // The triangles of a stadium mesh; every part it draws has a sphere no larger than
+  // `largest`, so the arena's culling can drop the parts out of view.
+  static uint32_t MeshTriangles(const char* name, float largest) {
+    auto* tree = Find<opal3d::tNodeTree>(opal3d::INVETR, name);
+    EXPECT_NE(tree, nullptr) << name;
+    if (!tree) return 0;
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < tree->GetNodeCount(); ++i) {
+      auto* g = dynamic_cast<opal3d::tGeometry*>(tree->GetNodes()[i].drawable);
+      if (!g) continue;
+      const float* sphere = g->GetBoundingSphere();
+      EXPECT_GT(sphere[3], 0.0f) << name << " part " << i;
+      EXPECT_LE(sphere[3], largest) << name << " part " << i;
+      n += Triangles(g);
+    }
+    return n;
+  }
+
+  std::vector<std::vector<uint8_t>> files_;
+};
+
+TEST_F(ArenaArt, FullAndSimpleArenasKeepTheirTriangleBudgetsInCullableParts) {
+  // The bowl, glass and boards run all round the rink; each part must be a piece of it.
+  const uint32_t shared = MeshTriangles("ice", 1200) + MeshTriangles("ice_lines", 1200) + MeshTriangles("boards", 700) +
+                          MeshTriangles("glass", 700) + MeshTriangles("flags", 600);
+  uint32_t sitters = 0;
+  for (const char* s : {"SitterPC1", "SitterPC2", "SitterPC3", "SitterPC4"}) {
+    auto* g = Find<opal3d::tGeometry>(opal3d::INVGEO, s);
+    ASSERT_NE(g, nullptr) << s;
+    // Seven on each bench and three in each box, all in the four models.
+    sitters = std::max(sitters, Triangles(g) * 20);
+  }
+  const uint32_t full =
+      shared + MeshTriangles("bowl", 700) + MeshTriangles("roof", 700) + MeshTriangles("jumbo8", 300) + sitters;
+  const uint32_t simple =
+      shared + MeshTriangles("bowl_sw", 900) + MeshTriangles("roof_sw", 1900) + MeshTriangles("jumbo4", 300);
+  EXPECT_LE(full, 12000u);
+  EXPECT_LE(simple, 4000u);
+  EXPECT_LT(simple, full);
+  EXPECT_GE(Find<opal3d::tNodeTree>(opal3d::INVETR, "bowl")->GetNodeCount(), 8u);
+}
+
+TEST_F(ArenaArt, TheNetOpensTowardPlusZAndTheSittersFaceMinusZ) {
+  auto* net = Find<opal3d::tGeometry>(opal3d::INVGEO, "net");
+  ASSERT_NE(net, nullptr);
+  // The mouth (posts and crossbar) stands on z = 0, the mesh behind it.
+  const float* box = net->GetBoundingBox();
+  EXPECT_LT(box[2], -30.0f);
+  EXPECT_LT(box[5], 2.0f);
+  for (const char* s : {"SitterPC1", "SitterPC2", "SitterPC3", "SitterPC4"}) {
+    const float* b = Find<opal3d::tGeometry>(opal3d::INVGEO, s)->GetBoundingBox();
+    // Knees and skates reach forward (-z); the back stays close behind the seat.
+    EXPECT_LT(b[2], -15.0f) << s;
+    EXPECT_LT(b[5], 8.0f) << s;
+    EXPECT_NEAR(b[1], 0.0f, 0.5f) << s << ": the skates rest on the bench floor";
+  }
+  auto* puck = Find<opal3d::tGeometry>(opal3d::INVGEO, "PUCK");
+  ASSERT_NE(puck, nullptr);
+  EXPECT_NEAR(puck->GetBoundingBox()[1], 0.0f, 0.01f) << "the puck's origin is its bottom face";
+}
+
+TEST_F(ArenaArt, TheFireworkAnimationFliesEverySparkOfItsTree) {
+  auto* tree = Find<opal3d::tNodeTree>(opal3d::INVETR, "FIREWORK");
+  auto* clip = Find<opal3d::tAnimation>(opal3d::INVANI, "COMP_FIREWORK");
+  ASSERT_NE(tree, nullptr);
+  ASSERT_NE(clip, nullptr);
+  std::unique_ptr<opal3d::tController> c(clip->NewController());
+  auto* pose = dynamic_cast<opal3d::tAnimationController*>(c.get());
+  ASSERT_NE(pose, nullptr);
+  pose->Bind(tree, clip);
+  pose->SetFrame(static_cast<int32_t>(clip->GetFrameCount()));
+  pose->Update();
+  for (uint32_t i = 0; i < tree->GetNodeCount(); ++i) {
+    const float* p = tree->GetNodes()[i].position;
+    EXPECT_GT(p[0] * p[0] + p[1] * p[1] + p[2] * p[2], 50.0f * 50.0f) << "spark " << i << " did not fly out";
+  }
+}
+
+// Builds a recipe with the procedural statements; the error when it fails.
+std::string Build(const std::string& text, std::vector<uint8_t>* out = nullptr) {
+  o3d::procedural::RegisterStatements();
+  o3d::RecipeOptions options;
+  options.name = "r";
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (o3d::BuildRecipe(text, options, out ? out : &bytes, &error)) return "";
+  return error;
+}
+
+TEST(ArenaStatements, BadMeasuresAreRefusedWithTheirLine) {
+  const std::string materials = "material m colour 0xFFFFFF\n";
+  struct Case {
+    std::string text;
+    std::string error;  // the start of the message after "r:"
+  } cases[] = {
+      {"rink ice material m halfwidth 100 halflength 200 corner 150 segments 4\n",
+       "2:70: the corner radius must be above 0"},
+      {"rink ice material m halfwidth 100 halflength 200 segments 4\n", "2:60: rink needs 'corner'"},
+      {"rink ice material m halfwidth 100 halflength 200 corner 20 segments 4 spin 3\n",
+       "2:71: unknown rink option 'spin'"},
+      {"boards b halfwidth 100 halflength 200 corner 20 segments 2 sides 1 parts 0 material m cap m height 5 "
+       "thickness 1\n",
+       "2:112: parts, segments and sides are at least 1"},
+      {"jumbotron j y 10 width 10 height 10 cabinet m {\n slot m 0 0 0 4\n}\n",
+       "3:15: a slot's width and height are above 0"},
+      {"marks l lift 1 {\n circle m at 0 0 radius 4\n}\n", "3:2: unknown marking 'circle'"},
+      {"firework f animation a sparks 4 radius 10 size 1 frames 1 drop 0 material m\n",
+       "2:75: a firework has at least one spark and two frames"},
+      {"fill t plaid 4 4\n", "2:8: unknown fill 'plaid'"},
+      {"fill t stripes 4 4 colours\n", "2:27: 'colours' needs at least one colour"},
+  };
+  for (const Case& c : cases) {
+    const std::string error = Build(materials + c.text);
+    EXPECT_EQ(error.rfind("r:" + c.error, 0), 0u) << c.text << "\n -> " << error;
+  }
+}
+
+TEST(ArenaStatements, AnOutlineIsSplitIntoThePartsAskedForAndKeepsItsExtras) {
+  std::vector<uint8_t> bytes;
+  ASSERT_EQ(Build("material m colour 0xFFFFFF\ngeometry bench material m box 1 1 1\n"
+                  "boards b halfwidth 100 halflength 200 corner 20 segments 3 sides 2 parts 5 material m cap m "
+                  "height 5 thickness 1 with bench\n",
+                  &bytes),
+            "");
+  const std::string tree = o3d::DumpTree(bytes);
+  // Five parts, each a geometry of its own, and the bench.
+  for (const char* name : {"b_0", "b_4", "bench"}) EXPECT_NE(tree.find(name), std::string::npos) << name;
+  EXPECT_EQ(tree.find("b_5"), std::string::npos);
+}
+
+}  // namespace
