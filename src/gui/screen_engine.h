@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <thread>
 
 #include "gui/language_text.h"
@@ -34,6 +35,15 @@ using ScreenRecordConstructor = ScreenRecordResult (*)(const ScreenRecord& recor
 using ScreenSoundHook = std::function<void(std::uint32_t event, std::uint32_t param)>;
 // Where the program's code requests go; as shipped nothing sends them (see SendCode).
 using ScreenCodeHook = void (*)(std::uint32_t code);
+
+// A cursor confinement in display pixels (release: no rectangle, the cursor is free).
+struct ScreenCursorClip {
+  bool release = true;
+  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+// Applies cursor confinements; the engine's thread owns no window, so the program's
+// window thread does it.
+using ScreenCursorHook = std::function<void(const ScreenCursorClip& clip)>;
 
 // Message delivery bookkeeping of ScreenNode::Broadcast: the nesting depth, the
 // deliveries made within the current outermost call, and whether it has warned.
@@ -122,6 +132,22 @@ void SendCode(std::uint32_t code);
 bool DrawScreen(std::uint16_t layer);
 // Marks every element changed, so all redraw.
 void RefreshAllElements();
+
+// Input. Pointer: button, state (0 idle, 1 pressed, 3 clicked, 4 double, 5 dragging, 6
+// drag released), position and press point in display pixels; the input nodes of the
+// layer (-1: every layer) get it in design units, newest first. Keyboard: the 256-byte
+// key state, to the keyboard nodes of the layer. Button: edge 2 presses and 3 releases
+// the button of the source for every binding listening to it.
+bool PointerInput(std::uint8_t button, std::uint8_t state, std::int32_t x, std::int32_t y, std::int32_t press_x,
+                  std::int32_t press_y, std::int32_t layer);
+bool KeyboardInput(std::span<const std::uint8_t, 256> keys, std::int32_t layer);
+bool ButtonEvent(std::uint32_t source, std::uint32_t edge, std::uint32_t button, std::uint32_t unused);
+// Confines the cursor to a rectangle in design units (converted to display pixels) and
+// frees it, through the cursor hook.
+bool ClipCursorTo(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
+bool ReleaseCursorClip();
+// Installs the cursor hook; returns the previous one.
+ScreenCursorHook SetCursorHook(ScreenCursorHook hook);
 
 // 0 when n is 0, else m modulo n.
 constexpr std::uint32_t Modulo(std::uint32_t m, std::uint32_t n) { return n == 0 ? 0 : m % n; }

@@ -5,6 +5,10 @@
 
 #include "core/block_heap.h"
 #include "core/core_file.h"
+#include "gui/button_nodes.h"
+#include "gui/keyboard_nodes.h"
+#include "gui/logic_nodes.h"
+#include "gui/pointer_nodes.h"
 #include "gui/property_table_node.h"
 #include "gui/screen_data.h"
 #include "gui/screen_engine.h"
@@ -125,6 +129,10 @@ void RegisterRecordTypes(ScreenEngineContext& context) {
   c[kRecPropertyTable] = MakePropertyTable;
   c[32] = MakeSound;
   c[33] = MakeCode;
+  RegisterLogicRecords(context);
+  RegisterButtonRecords(context);
+  RegisterPointerRecords(context);
+  RegisterKeyboardRecords(context);
 }
 
 const ScreenDataBlock* FindDataBlock(std::uint16_t screen) {

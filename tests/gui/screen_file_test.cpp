@@ -65,7 +65,8 @@ class ScreenFileTest : public gui_test::ScreenEngineTest {
   bool Empty() const {
     return context->elements.empty() && context->resources.empty() && context->nodes.empty() &&
            context->frames.Count() == 0 && context->blocks.empty() && context->data_tables.empty() &&
-           context->data_blocks.empty() && context->timers.Count() == 0;
+           context->data_blocks.empty() && context->timers.Count() == 0 && context->button_groups.empty() &&
+           context->input_nodes.empty() && context->keyboard_nodes.empty();
   }
 
   std::vector<std::uint8_t> image;
@@ -195,9 +196,9 @@ TEST_F(ScreenFileTest, EveryRecordTypeUsesItsIds) {
   EXPECT_EQ(reader->count_plus_one(), next + 1);
   EXPECT_EQ(reader->refused(), 0) << log.Text();
   // A class not built yet is logged once per type and screen.
-  EXPECT_EQ(log.CountContaining("records of type 12 (selector) create nothing yet"), 1);
+  EXPECT_EQ(log.CountContaining("records of type 9 (font) create nothing yet"), 1);
   auto again = std::make_unique<gui::ScreenFileReader>(image.data(), image.size(), 1);
-  EXPECT_EQ(log.CountContaining("records of type 12 (selector) create nothing yet"), 2);
+  EXPECT_EQ(log.CountContaining("records of type 9 (font) create nothing yet"), 2);
   again.reset();
   reader.reset();
   EXPECT_TRUE(Empty());
