@@ -264,6 +264,9 @@ TEST(ScreenCheck, ReportsEachFaultAndPassesACleanScreen) {
       {"action", frame + "constant c value 1\nintvar go widget START\nlink c go\n",
        "int node on action item START is reached by activation or refresh"},
       {"code", frame + "code poke code 1 value 2\n", "code node: nothing sends codes"},
+      {"click", frame + "box b { group main size 10 10 }\nbutton p element b mask 8 delay 0 interval 0\n"
+                        "intvar go widget START\nlink p go\n",
+       "int node on action item START is reached by activation or refresh"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -248,13 +248,30 @@ class Checker {
       if (state[id] == 0) visit(id);
 
     // Int nodes bound to action items that activation or refresh reaches: they write
-    // their row on every message, so the action would run again.
+    // their row on every message, so the action would run again. Activation starts at
+    // constants and selectors (published on focus), at pointer nodes (a click, and the
+    // refresh that re-sends it), at timers and at message maps (which turn any message,
+    // activation included, into data).
+    auto activates = [&](std::uint16_t t) {
+      switch (t) {
+        case gui::kRecConstant:
+        case gui::kRecVirtualButton:
+        case gui::kRecButton:
+        case gui::kRecGrid:
+        case gui::kRecDrag:
+        case gui::kRecItemHit:
+        case gui::kRecMessageMap:
+        case gui::kRecTimer:
+        case gui::kRecScrollBar:
+          return true;
+        default:
+          return selects(t);
+      }
+    };
     std::set<std::uint16_t> reached;
     std::vector<std::uint16_t> todo;
     for (const Rec& r : records) {
-      const std::uint16_t t = r.walked.type;
-      if (r.usable && (t == gui::kRecConstant || t == gui::kRecVirtualButton || selects(t)))
-        todo.push_back(r.walked.first_id);
+      if (r.usable && activates(r.walked.type)) todo.push_back(r.walked.first_id);
     }
     while (!todo.empty()) {
       const std::uint16_t id = todo.back();

@@ -17,6 +17,7 @@
 #include "core/block_heap.h"
 #include "core/core_file.h"
 #include "core/data_files.h"
+#include "gui/input_script.h"
 #include "gui/language_text.h"
 #include "gui/screen_app.h"
 #include "gui/screen_engine.h"
@@ -46,6 +47,14 @@ const char kHelp[] =
     "  --lang DIR CODE     texts by id from DIR\\master<region><CODE>.lan; CODE is a\n"
     "                      language letter (E F G U D N I S R J) or its index 0-9\n"
     "  --vars FILE         variables, one per line: 'id int VALUE' or 'id text VALUE'\n"
+    "  --input FILE        feeds the timed input events of FILE after focusing, one a line:\n"
+    "                        at MS pointer STATE X Y      (display pixels; state 0 idle,\n"
+    "                                                      1 pressed, 3 clicked, 5 dragging,\n"
+    "                                                      6 drag released)\n"
+    "                        at MS key VK down|up         (a virtual key, 65 = A, 16 = Shift)\n"
+    "                        at MS button SOURCE BUTTON press|release\n"
+    "                      the writes they cause follow a line '-- input'; frames are\n"
+    "                      drawn afterwards\n"
     "  --frames N          frames drawn (default 1)\n"
     "  --step MS           engine clock step between frames in ms (default 33)\n"
     "  --png OUT.png       writes the last frame shown\n";
@@ -74,10 +83,7 @@ class ViewVariables : public gui::ScreenVariableTable {
 };
 
 void PrintWrite(gui::ScreenVariableTable*, gui::ScreenVariable* row, std::uint32_t) {
-  if (row->type == gui::VarOwnedText || row->type == gui::VarTextRef)
-    std::printf("%u = %s\n", row->id, gui::ScreenVariableTable::GetText(row));
-  else
-    std::printf("%u = %d\n", row->id, gui::ScreenVariableTable::GetInt(row));
+  std::printf("%s\n", gui::FormatWrite(*row).c_str());
 }
 
 struct VarLine {
@@ -162,7 +168,7 @@ bool WriteFrame(const std::string& path, std::string* error) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string screen, art, image, lang_dir, lang_code, vars_path, png;
+  std::string screen, art, image, lang_dir, lang_code, vars_path, png, input_path;
   int frames = 1, step = 33, width = 640, height = 480;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -179,6 +185,8 @@ int main(int argc, char** argv) {
       lang_code = argv[++i];
     } else if (a == "--vars" && has_value) {
       vars_path = argv[++i];
+    } else if (a == "--input" && has_value) {
+      input_path = argv[++i];
     } else if (a == "--png" && has_value) {
       png = argv[++i];
     } else if ((a == "--frames" || a == "--step") && has_value) {
@@ -207,6 +215,20 @@ int main(int argc, char** argv) {
   if (!vars_path.empty() && !ReadVars(vars_path, &lines, &error)) {
     std::fprintf(stderr, "screenview: %s\n", error.c_str());
     return 1;
+  }
+  std::vector<gui::InputStep> input;
+  if (!input_path.empty()) {
+    std::ifstream in(input_path, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "screenview: cannot read %s\n", input_path.c_str());
+      return 1;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!gui::ParseInputScript(text.str(), &input, &error)) {
+      std::fprintf(stderr, "screenview: %s: %s\n", input_path.c_str(), error.c_str());
+      return 1;
+    }
   }
   std::vector<gui::ScreenVariable> rows;
   std::deque<std::uint32_t> ints;
@@ -256,9 +278,17 @@ int main(int argc, char** argv) {
       PrintRecords(*app->screens().front()->reader);
       table.OnScreenLoaded(0);
       gui::ScreenEngine::FocusScreen(0);
+      std::uint32_t start = 0;
+      if (!input_path.empty()) {
+        std::printf("-- input\n");
+        gui::InputScriptRunner runner;
+        runner.Run(input, 0);
+        start = runner.now();
+      }
+      std::fflush(stdout);
       OddiRenderContext* rc = opal3d::GetRenderContext();
       for (int frame = 0; frame < frames; ++frame) {
-        gui::ScreenEngine::SetTime(static_cast<std::uint32_t>(frame * step));
+        gui::ScreenEngine::SetTime(start + static_cast<std::uint32_t>(frame * step));
         gui::ScreenEngine::DrawScreen(0);
         opal3d::BeginFrame();
         // The first frame starts from black; later ones keep what is not dirty.

@@ -5,7 +5,9 @@ namespace gui_test {
 using gui::ScreenVariable;
 
 void RecordCall(gui::ScreenVariableTable* table, ScreenVariable* row, std::uint32_t value) {
-  static_cast<TestVariableTable*>(table)->calls.push_back({row->id, value});
+  auto* t = static_cast<TestVariableTable*>(table);
+  t->calls.push_back({row->id, value});
+  if (t->on_write) t->on_write(*row);
 }
 
 VariableStorage& TestVariableTable::Build(VariableStorage& s, std::uint8_t* duplicate) {

@@ -2,6 +2,7 @@
 // A small variable table for the screen engine tests: one row of each type, with a
 // callback that records every call, and storage of its own so tests never share state.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ class TestVariableTable : private VariableStorage, public gui::ScreenVariableTab
   using VariableStorage::u8;
   std::uint8_t duplicate = 0;  // the storage of the second row with kU8's id
   std::vector<Call> calls;
+  // Called after each write is recorded, with the row as written.
+  std::function<void(const gui::ScreenVariable& row)> on_write;
   std::vector<std::uint16_t> loaded, unloaded;
 
  private:
