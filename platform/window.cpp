@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdint>
 
 #include "platform/error_box.h"
@@ -122,6 +123,31 @@ void Window::SetCursorVisible(bool visible) {
 }
 
 void Window::WarpMouse(int x, int y) { SDL_WarpMouseInWindow(window_, x, y); }
+
+void LogicalToWindow(const Letterbox& view, int32_t x, int32_t y, int32_t* wx, int32_t* wy) {
+  if (view.logical_w <= 0 || view.logical_h <= 0 || view.window_w <= 0 || view.window_h <= 0) {
+    *wx = x;
+    *wy = y;
+    return;
+  }
+  const float sx = static_cast<float>(view.window_w) / static_cast<float>(view.logical_w);
+  const float sy = static_cast<float>(view.window_h) / static_cast<float>(view.logical_h);
+  const float scale = sx < sy ? sx : sy;
+  // The drawn area is centred: the bars share what the scaled size leaves.
+  const float left = std::floor((static_cast<float>(view.window_w) - std::floor(view.logical_w * scale)) / 2.0f);
+  const float top = std::floor((static_cast<float>(view.window_h) - std::floor(view.logical_h * scale)) / 2.0f);
+  *wx = static_cast<int32_t>(left + static_cast<float>(x) * scale);
+  *wy = static_cast<int32_t>(top + static_cast<float>(y) * scale);
+}
+
+void Window::LogicalToWindow(int32_t* x, int32_t* y) const {
+  SDL_Renderer* renderer = window_ ? SDL_GetRenderer(window_) : nullptr;
+  if (!renderer) return;
+  Letterbox view{0, 0, 0, 0};
+  SDL_RenderGetLogicalSize(renderer, &view.logical_w, &view.logical_h);
+  SDL_GetWindowSize(window_, &view.window_w, &view.window_h);
+  platform::LogicalToWindow(view, *x, *y, x, y);
+}
 
 void Window::SetMouseRect(const Rect* rect) {
   if (!rect) {

@@ -2,6 +2,7 @@
 // platform::Window: the game's one SDL window and its event pump. The pump translates SDL
 // events into window messages (see internal/message_translator.h) and keeps the key-state array. Every
 // call here belongs to the window thread.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,14 @@ struct Rect {
 // balanced by one StopVideo. False when there is no display.
 bool StartVideo();
 void StopVideo();
+
+// A letterboxed view: the logical size drawn centred at the largest scale that fits
+// the window, as SDL's logical size does.
+struct Letterbox {
+  int32_t logical_w, logical_h, window_w, window_h;
+};
+// Logical pixels to window coordinates (unchanged without a logical or window size).
+void LogicalToWindow(const Letterbox& view, int32_t x, int32_t y, int32_t* wx, int32_t* wy);
 
 class Window {
  public:
@@ -52,6 +61,10 @@ class Window {
   int client_width() const { return client_w_; }
   int client_height() const { return client_h_; }
   void WarpMouse(int x, int y);
+  // Maps a point in the renderer's logical pixels (the display mode, which a
+  // letterboxed renderer draws scaled and centred) to window coordinates; unchanged
+  // when the window has no renderer with a logical size. Window thread.
+  void LogicalToWindow(int32_t* x, int32_t* y) const;
   // Confines the mouse to a rectangle in window coordinates; null frees it.
   void SetMouseRect(const Rect* rect);
   std::optional<Rect> mouse_rect() const { return mouse_rect_; }

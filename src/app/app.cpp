@@ -129,6 +129,7 @@ bool App::Init() {
   p.render_bridge->InstallFrameHook(scene_queue);
   p.display->PresentWindow(*this);
   p.screen_engine->SetCursorClipCallback(&RequestCursorClip);
+  p.screen_engine->ConnectPointer();
   // Last: the first tick can only run once everything above exists.
   g_GameThread = new GameThread();
   g_GameThread->Resume();
@@ -246,10 +247,14 @@ void App::ApplyCursorClip() {
   int32_t left = g_clip_left.load(std::memory_order_relaxed), top = g_clip_top.load(std::memory_order_relaxed);
   int32_t right = g_clip_right.load(std::memory_order_relaxed);
   int32_t bottom = g_clip_bottom.load(std::memory_order_relaxed);
+  if (!g_MainWindow) return;
+  // The corners are the renderer's logical pixels; a letterboxed renderer draws them
+  // scaled and centred in the window, so the window rectangle is the mapped one.
+  g_MainWindow->LogicalToWindow(&left, &top);
+  g_MainWindow->LogicalToWindow(&right, &bottom);
   // At least one pixel wide and high.
   if (right <= left) right = left + 1;
   if (bottom <= top) bottom = top + 1;
-  if (!g_MainWindow) return;
   const platform::Rect rect{left, top, right - left, bottom - top};
   g_MainWindow->SetMouseRect(&rect);
   g_MainWindow->SetMouseCapture(true);

@@ -13,6 +13,7 @@
 #include "app/input_port.h"
 #include "app/network_port.h"
 #include "app/renderer_port.h"
+#include "app/screen_engine_port.h"
 #include "app/settings_ports.h"
 #include "app/sound_port.h"
 #include "core/data_files.h"
@@ -68,6 +69,8 @@ int RunGame() {
   ports.display = &display_port;
   static RendererShellPort renderer_port(g_App);
   ports.renderer = &renderer_port;
+  static ScreenEngineShellPort screen_engine_port(g_App);
+  ports.screen_engine = &screen_engine_port;
   static ManagerSoundPort sound_port;
   ports.sound = &sound_port;
   static CoreLibraryPort core_port;

@@ -88,6 +88,8 @@ class ScreenEnginePort {
  public:
   virtual ~ScreenEnginePort() = default;
   virtual void SetCursorClipCallback(CursorClipCallback /*callback*/) {}
+  // Makes the mouse queue's pointer calls reach the engine.
+  virtual void ConnectPointer() {}
 };
 
 // Front end and pause menu.
@@ -96,6 +98,8 @@ class FrontEndPort {
   virtual ~FrontEndPort() = default;
   virtual void StopFrontEnd() {}
   virtual bool FrontEndExists() { return false; }
+  // Whether the front end's message box is up (pointer input then goes to layer 1).
+  virtual bool MessageBoxShowing() { return false; }
   virtual void PollKeyboard() {}
   virtual void Tick() {}
   virtual bool PauseMenuIsOpen() { return false; }
