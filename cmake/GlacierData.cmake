@@ -96,3 +96,31 @@ function(glacier_add_screen name)
     COMMAND $<TARGET_FILE:scrc> ${options} -o ${ARG_OUTPUT_DIR}/${name} ${source}
     DEPENDS ${depends})
 endfunction()
+
+# glacier_add_team_art(LAYOUT <layout.txt> TEXTS <team_texts.tsv>)
+# One data step per team of the team texts (their ids read here, at configure time):
+# `o3dtool team-art` writes that team's jerseys, back numbers, logo and scoreboard movie
+# under the data root, and its depfile reruns the step when the layout, its region
+# files, its font or the team texts change. Every later per-team art reuses these steps.
+function(glacier_add_team_art)
+  cmake_parse_arguments(ARG "" "LAYOUT;TEXTS" "" ${ARGN})
+  get_filename_component(layout ${ARG_LAYOUT} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  get_filename_component(texts ${ARG_TEXTS} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${texts})
+  file(STRINGS ${texts} rows)
+  set(stamps)
+  foreach(row IN LISTS rows)
+    if(row MATCHES "^([0-9]+)\t")
+      set(id ${CMAKE_MATCH_1})
+      set(stamp ${CMAKE_CURRENT_BINARY_DIR}/team_art/${id}.stamp)
+      glacier_add_data(art_team_${id}
+        OUTPUT ${stamp}
+        COMMAND $<TARGET_FILE:o3dtool> team-art ${layout} --team ${id} --texts ${texts} --out ${GLACIER_DATA_DIR}
+                --stamp ${stamp} --depfile ${CMAKE_CURRENT_BINARY_DIR}/team_art/${id}.d
+        DEPFILE ${CMAKE_CURRENT_BINARY_DIR}/team_art/${id}.d
+        DEPENDS o3dtool ${layout} ${texts})
+      list(APPEND stamps ${stamp})
+    endif()
+  endforeach()
+  add_custom_target(data_team_art DEPENDS ${stamps})
+endfunction()

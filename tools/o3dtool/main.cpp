@@ -22,6 +22,7 @@
 #include "o3dtool/check_manifest.h"
 #include "o3dtool/recorder_engine.h"
 #include "o3dtool/sheet.h"
+#include "o3dtool/team_art.h"
 #include "opal3d/art_file.h"
 #include "opal3d/image_file.h"
 #include "opal3d/inventory.h"
@@ -47,6 +48,9 @@ constexpr const char* kUsage =
     "       o3dtool dump [--recipe] <file.o3d>\n"
     "       o3dtool check <file.o3d>\n"
     "       o3dtool convert <in.png|in.tga> <out.png|out.tga>\n"
+    "       o3dtool team-art <layout.txt> --team <id> --texts <team_texts.tsv> --out <data folder>\n"
+    "         [--stamp <file> --depfile <file>]\n"
+    "         (one team's jerseys, back numbers, logo and scoreboard movie from its colours)\n"
     "       o3dtool sheet --out <folder> [--data <folder>]\n"
     "         (review sheets of the default figures, clips, arena and props, drawn by the\n"
     "         software driver;\n"
@@ -103,6 +107,36 @@ int Project(const std::string& projectPath, const std::string& outFolder, const 
     const std::string target = (std::filesystem::path(outFolder) / "art/manifest.txt").string();
     const std::string text = o3d::DepfileText(target, sources);
     if (!o3d::WriteFileAtomically(depfile, text.data(), text.size(), &error)) {
+      std::fprintf(stderr, "o3dtool: %s\n", error.c_str());
+      return 2;
+    }
+  }
+  return 0;
+}
+
+// team-art LAYOUT --team ID --texts TSV --out DATA [--stamp FILE --depfile FILE]: the
+// stamp is the build step's output, written last; the depfile names it and every source.
+int TeamArt(const std::vector<std::string>& args) {
+  std::map<std::string, std::string> named;
+  for (size_t i = 2; i + 1 < args.size(); i += 2) named[args[i]] = args[i + 1];
+  if (args.size() % 2 != 0 || !named.count("--team") || !named.count("--texts") || !named.count("--out") ||
+      named.count("--stamp") != named.count("--depfile") || named.size() != (args.size() - 2) / 2)
+    return Usage();
+  for (const auto& [key, value] : named)
+    if (key != "--team" && key != "--texts" && key != "--out" && key != "--stamp" && key != "--depfile") return Usage();
+  char* end = nullptr;
+  const long team = std::strtol(named["--team"].c_str(), &end, 10);
+  if (*end != 0 || named["--team"].empty() || team < 0 || team > 255) return Usage();
+  std::vector<std::string> sources;
+  std::string error;
+  if (o3dtool::WriteTeamArt(args[1], named["--texts"], static_cast<int>(team), named["--out"], &sources, &error) != 0) {
+    std::fprintf(stderr, "o3dtool: %s\n", error.c_str());
+    return 2;
+  }
+  if (named.count("--stamp")) {
+    const std::string text = o3d::DepfileText(named["--stamp"], sources);
+    if (!o3d::WriteFileAtomically(named["--depfile"], text.data(), text.size(), &error) ||
+        !o3d::WriteFileAtomically(named["--stamp"], "", 0, &error)) {
       std::fprintf(stderr, "o3dtool: %s\n", error.c_str());
       return 2;
     }
@@ -218,6 +252,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (args[0] == "check" && args.size() == 2) return Check(args[1]);
+  if (args[0] == "team-art" && args.size() >= 8) return TeamArt(args);
   if (args[0] == "sheet" && (args.size() == 3 || args.size() == 5) && args[1] == "--out") {
     if (args.size() == 5 && args[3] != "--data") return Usage();
     std::string data = args.size() == 5 ? args[4] : std::string();
