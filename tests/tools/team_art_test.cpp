@@ -86,6 +86,17 @@ TEST(TeamArt, EveryTeamsJerseysNumbersLogoAndSheetLoadAtTheirSizesInTheTeamsColo
   }
 }
 
+TEST(TeamArt, TheGenericFacesAndTheFistAreThereAtTheirSizes) {
+  for (int k = 0; k < 4; ++k) {
+    const Picture face = Read(kArt + "players/faces/generic" + std::to_string(k) + "n.tga");
+    EXPECT_EQ(face.width, 64);
+    EXPECT_EQ(face.height, 64);
+  }
+  const Picture fist = Read(kArt + "players/faces/fist0.tga");
+  EXPECT_EQ(fist.width, 32);
+  EXPECT_EQ(fist.height, 32);
+}
+
 TEST(TeamArt, RegionFilesThatTheRendererWouldSkipAreRefused) {
   support::ScratchDir scratch;
   struct Case {

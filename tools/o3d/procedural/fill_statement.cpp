@@ -13,6 +13,10 @@
 //                                                (mixed in by S, 0.5 unless given)
 //   fill NAME mesh W H COLOUR spacing S          lines every S pixels both ways, the
 //                                                rest transparent
+//   fill NAME face W H skin C hair C eyes C      a face from the front
+//   fill NAME fist W H skin C                    a fist's skin with its creases
+// `fill picture KIND ...` makes the pixels of a loose picture (a .tga or .png output)
+// instead of a texture.
 // Random choices come from the tool's own generator seeded by the name.
 #include <algorithm>
 #include <cmath>
@@ -44,8 +48,9 @@ void Fill(recipe::RecipeReader& r, ChunkWriter&, recipe::ObjectTable&) {
   const std::string name = r.Name("texture name");
   const std::string kind = r.Next().text;
   if (!r.Ok()) return;
-  if (kind != "glow" && kind != "ring" && kind != "stripes" && kind != "crowd" && kind != "frost" && kind != "mesh")
-    return r.Fail("unknown fill '" + kind + "' (glow, ring, stripes, crowd, frost or mesh)");
+  if (kind != "glow" && kind != "ring" && kind != "stripes" && kind != "crowd" && kind != "frost" && kind != "mesh" &&
+      kind != "face" && kind != "fist")
+    return r.Fail("unknown fill '" + kind + "' (glow, ring, stripes, crowd, frost, mesh, face or fist)");
   const int w = static_cast<int>(r.Number("width", 512)), h = static_cast<int>(r.Number("height", 512));
   if (r.Ok() && (w < 1 || h < 1)) return r.Fail("a fill is at least 1 x 1");
   std::vector<Options::Key> keys;
@@ -60,6 +65,8 @@ void Fill(recipe::RecipeReader& r, ChunkWriter&, recipe::ObjectTable&) {
             {"skin", Options::kColours}};
   if (kind == "frost") keys = {{"scratches", Options::kCount}, {"strength", Options::kNumber, "0.5"}};
   if (kind == "mesh") keys = {{"spacing", Options::kCount}};
+  if (kind == "face") keys = {{"skin", Options::kColour}, {"hair", Options::kColour}, {"eyes", Options::kColour}};
+  if (kind == "fist") keys = {{"skin", Options::kColour}};
   Options o(r, "fill", keys);
   if (!r.Ok()) return;
   // Pixels top row first, as the pixels source reads them.
@@ -106,6 +113,34 @@ void Fill(recipe::RecipeReader& r, ChunkWriter&, recipe::ObjectTable&) {
           }
       }
   }
+  if (kind == "face" || kind == "fist") {
+    // A face seen from the front filling the picture: hair over the top, the eyes, the
+    // brows and the mouth; a fist: the skin with the fingers' creases and knuckles.
+    const uint32_t skin = o.Colour("skin"), shade = Mix(skin, 0xFF000000u, 0.3f);
+    std::fill(px.begin(), px.end(), skin);
+    auto rect = [&](float x0, float y0, float x1, float y1, uint32_t c) {
+      for (int y = static_cast<int>(y0 * static_cast<float>(h)); y < static_cast<int>(y1 * static_cast<float>(h)); ++y)
+        for (int x = static_cast<int>(x0 * static_cast<float>(w)); x < static_cast<int>(x1 * static_cast<float>(w));
+             ++x)
+          at(x, y) = c;
+    };
+    if (kind == "face") {
+      const uint32_t hair = o.Colour("hair"), eyes = o.Colour("eyes");
+      rect(0, 0, 1, 0.28f, hair);
+      rect(0, 0.28f, 0.12f, 0.5f, hair);
+      rect(0.88f, 0.28f, 1, 0.5f, hair);
+      rect(0.22f, 0.36f, 0.42f, 0.40f, hair);  // brows
+      rect(0.58f, 0.36f, 0.78f, 0.40f, hair);
+      rect(0.26f, 0.44f, 0.38f, 0.52f, eyes);
+      rect(0.62f, 0.44f, 0.74f, 0.52f, eyes);
+      rect(0.46f, 0.50f, 0.54f, 0.64f, shade);  // nose
+      rect(0.34f, 0.72f, 0.66f, 0.76f, Mix(skin, 0xFF800000u, 0.5f));
+    } else {
+      for (int k = 1; k < 4; ++k)
+        rect(0.1f, static_cast<float>(k) * 0.25f - 0.02f, 0.9f, static_cast<float>(k) * 0.25f + 0.02f, shade);
+      rect(0.85f, 0, 0.9f, 1, shade);
+    }
+  }
   if (kind == "frost") {
     for (int k = 0; k < o.Count("scratches"); ++k) {
       float x = dice.Unit() * static_cast<float>(w), y = dice.Unit() * static_cast<float>(h);
@@ -118,7 +153,9 @@ void Fill(recipe::RecipeReader& r, ChunkWriter&, recipe::ObjectTable&) {
       }
     }
   }
-  std::string text = "texture " + Quoted(name) + " pixels " + std::to_string(w) + " " + std::to_string(h);
+  // `fill picture ...` draws a loose picture's pixels instead of a texture.
+  std::string text = (name == "picture" ? std::string("picture") : "texture " + Quoted(name)) + " pixels " +
+                     std::to_string(w) + " " + std::to_string(h);
   char word[16];
   for (size_t i = 0; i < px.size(); ++i) {
     std::snprintf(word, sizeof word, " 0x%08X", px[i]);  // one line: the source reads to its end
