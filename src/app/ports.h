@@ -81,6 +81,12 @@ class SoundPort {
   virtual void ShutdownSoundManager() {}
   // The application-active flag: an inactive window freezes the sound ticks.
   virtual void SetActive(bool /*active*/) {}
+  // A numbered sound event (51 loads a set: 1 the front end's, 2 the arena's; 52
+  // unloads everything); -1 while sound is off.
+  virtual std::int32_t DispatchSoundEvent(int /*event*/, std::uint32_t /*p1*/ = 0, std::uint32_t /*p2*/ = 0,
+                                          std::uint32_t /*p3*/ = 0) {
+    return 0;
+  }
 };
 
 // Screen engine: where it sends cursor-clip requests.

@@ -2,6 +2,7 @@
 // The shell's port to the sound manager: starts it in App::Init (its 16 ms
 // timer drives g_CoreTicks from then on), stops it at shutdown step 11, and
 // passes the window's activation on, which freezes the ticks and the output.
+// The screens' sound nodes reach the dispatcher through its allow-list.
 #include "app/ports.h"
 
 namespace app {
@@ -11,6 +12,7 @@ class ManagerSoundPort : public SoundPort {
   void InitSoundManager(platform::Window* window) override;
   void ShutdownSoundManager() override;
   void SetActive(bool active) override;
+  std::int32_t DispatchSoundEvent(int event, std::uint32_t p1, std::uint32_t p2, std::uint32_t p3) override;
 };
 
 }  // namespace app

@@ -112,8 +112,9 @@ enum EventType : std::uint32_t {
   kEvtIntermissionStarts = 166,  // posted by the intermission task
   kEvtLeaveMatch = 167,
   kEvtEndScript = 172,
-  kEvtGameIntro = 176,  // the opening skate-out begins (not on a network client)
-  kEvtGameOver = 177,   // team 1 when tied; flags bit 0 when side 0 did not win
+  kEvtGameIntro = 176,          // the opening skate-out begins (not on a network client)
+  kEvtGameOver = 177,           // team 1 when tied; flags bit 0 when side 0 did not win
+  kEvtAnnouncerFinished = 185,  // the announcer has said everything it was asked
   kEvtReplayClipEndScript = 193,
   kEvtSkipGameEnd = 199,  // a player skips the wait after the deciding period end
   // The coaching panels; team is the match side. 200: param6 bytes 0-2 are the first
@@ -388,12 +389,14 @@ struct SaveEvent {
   static constexpr int kType = kEvtSave;
   static constexpr std::size_t kSize = 52;
   enum Word : int {
+    kSaveFlags = 0,  // bit 2: a breakaway save (the crowd's loudest cue)
     kGoalieHomeFlag = 1,
     kGoalieId = 2,
     kShooterId = 3,
     kShooterIsGoalie = 4,
     kShooterController = 5,
     kDistance = 6,
+    kSaveKind = 7,  // 0-5: how the goalie stopped it (the sound picks its effects by it)
     kStrength = 9,
     kPeriod = 10,
     kClockMinutes = 11,

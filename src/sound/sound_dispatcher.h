@@ -1,25 +1,33 @@
 #pragma once
 // DispatchSoundEvent: the one entry through which the program asks for sound.
 // A numbered event with up to three parameters becomes calls on the sound
-// manager's players, under g_SoundLock. So far the set loads, the menu
-// effects, the pause-menu effects and the arena's effect rows play; rows whose
-// components (crowd, music, rink, announcer, commentary) are not built yet do
-// only the parts whose components exist.
+// manager's players and components, under g_SoundLock. An event does only the
+// parts whose components exist; speech events report their end through
+// SoundComponentFinished when their speaker is missing, so nobody waits for ever.
 #include <array>
 #include <cstdint>
 
 namespace core {
 class GameEvent;
 }
+namespace league {
+class League;
+}
 
 namespace sound {
 
-// Parameter 1: a scalar or a game event.
+struct AnnouncerRequest;
+
+// Parameter 1: a scalar, a game event or an announcer request. A row that needs
+// a record does nothing when it is given a scalar.
 struct SoundArg {
   SoundArg(std::uint32_t value = 0) : scalar(value) {}  // NOLINT: scalars pass as they are
+  SoundArg(int value) : scalar(static_cast<std::uint32_t>(value)) {}  // NOLINT: 0 is a scalar, not a null record
   SoundArg(const core::GameEvent* game_event) : event(game_event) {}
+  SoundArg(const AnnouncerRequest* announcer_request) : request(announcer_request) {}
   std::uint32_t scalar = 0;
   const core::GameEvent* event = nullptr;
+  const AnnouncerRequest* request = nullptr;
 };
 
 // 0 unless the event says otherwise; -1 while sound is disabled.
@@ -53,6 +61,23 @@ inline constexpr std::array<EffectRow, 14> kEffectRows = {{
 }};
 // Pause-menu effects of events 186 to 188.
 inline constexpr std::array<std::uint32_t, 3> kPauseEffects = {46, 44, 45};
+// The effects of a save (event 139) by how the goalie made it (payload word 7, 0 to 5).
+inline constexpr std::array<EffectRow, 6> kSaveEffects = {{
+    {0, {35, 47}, 2},
+    {1, {43, 42}, 2},
+    {2, {41, 40}, 2},
+    {3, {38, 37}, 2},
+    {4, {36, 35}, 2},
+    {5, {39}, 1},
+}};
+// The other arena effect lists: stoppage (14, 74 at the game's end), the shot
+// off the frame (15), the pass (151: 1, 20) and the crowd cheer (152: 31, 32, 33),
+// the intensity cheer (154: 47-50).
+inline constexpr std::uint32_t kStoppageEffect = 14, kGameEndEffect = 74, kFrameEffect = 15;
+inline constexpr std::array<std::uint32_t, 2> kPassEffects = {1, 20};
+inline constexpr std::uint32_t kQuickCheerEffect = 31;
+inline constexpr std::array<std::uint32_t, 2> kCheerEffects = {33, 32};
+inline constexpr std::array<std::uint32_t, 4> kIntensityEffects = {47, 48, 49, 50};
 
 // The sound layer's own generator: the core generator's algorithm in a state of
 // its own, so timer ticks never move the simulation's sequence.
@@ -61,6 +86,20 @@ void SeedSoundRandom(std::uint32_t seed);
 std::uint32_t SoundRandomState();
 void SetSoundRandomState(std::uint32_t state);
 
+// A player's speech id from words 0 and 2 of his player record: bits 12-23 of
+// word 0 when bit 9 of word 2 is set, else bits 0-11.
+constexpr std::uint32_t SpeechIdOf(std::uint32_t word0, std::uint32_t word2) {
+  return (word2 & (1u << 9)) != 0 ? (word0 >> 12) & 0xFFFu : word0 & 0xFFFu;
+}
+
+// The league whose tables the announcer and the crowd read during a match
+// (jersey numbers, game lines, the goal log); null: numbers 0 and no goals.
+const league::League* SetSoundLeague(const league::League* league);
+
+// Crowd state the dispatcher keeps for the crowd and the rink music.
+extern std::uint32_t g_CrowdMood;
+extern std::uint32_t g_CrowdGroupIndex;
+extern std::int32_t g_LastReactionTime;
 extern std::uint32_t g_LastCheerTick;
 
 }  // namespace sound

@@ -9,6 +9,8 @@
 #include "platform/log.h"
 #include "platform/periodic_timer.h"
 #include "platform/sound/audio_sink.h"
+#include "sound/sound_bridge.h"
+#include "sound/sound_components.h"
 #include "tympan/effect_player.h"
 #include "tympan/io_request.h"
 #include "tympan/io_service.h"
@@ -85,6 +87,7 @@ void SoundTimerTick() {
 }
 
 std::int32_t InitSoundManager(const SoundManagerOptions& options) {
+  SoundMap();
   g_SoundLockDepth = 0;
   g_timer_kind = options.timer;
   g_capture = nullptr;
@@ -161,12 +164,14 @@ void UnloadAllSounds() {
   if (g_IoService && g_IoService->running()) g_IoService->Flush();
   delete g_lpMenuLoop;
   g_lpMenuLoop = nullptr;
+  if (g_SoundTasks) g_SoundTasks->CancelAll();
   if (g_lpEffectPlr) {
     // Its effects end before it goes.
     tympan::EffectPlayer::StopLevels(0, g_lpEffectPlr);
     delete g_lpEffectPlr;
     g_lpEffectPlr = nullptr;
   }
+  if (g_SoundSetKind.load() == kArenaSet) UnsubscribeSoundBridge();
   g_SoundSetKind = kNoSoundSet;
   g_GameSoundState = 0;
 }

@@ -13,7 +13,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: simrun [--home ID] [--away ID] [--data DIR] [--frames N] [--period-minutes M] [--goal N:SIDE]... "
     "[--cues] [--ties-allowed] [--short-overtime] [--line-change 0|1|2] [--client] [--check] [--dump-teams] "
-    "[--dump-players] [--ai-trace] [--events FILE] [--seed N]\n"
+    "[--dump-players] [--ai-trace] [--events FILE] [--seed N] [--audio capture:FILE|null|sdl]\n"
     "  --home ID, --away ID  the clubs, by league team id (default 7 at home, 5 away)\n"
     "  --data DIR     the folder holding the league's database/ (default: the data root)\n"
     "  without --frames the match plays to its end (at most 100000 frames)\n"
@@ -27,7 +27,10 @@ constexpr const char* kUsage =
     "                 on-ice player: frame, side, slot, his action this frame, request word (hex),\n"
     "                 motion class and speed (whole units a tick)\n"
     "  --events FILE  every delivered event, a line each; named payload words show as wN:name=value\n"
-    "  --check        check invariants every frame (clocks, rink, slots, events, no skater in a net)\n";
+    "  --check        check invariants every frame (clocks, rink, slots, events, no skater in a net)\n"
+    "  --audio capture:FILE  the match's sound, from the arena's sound set, written to a WAVE file\n"
+    "                 (the same match gives the same file); null runs the sound layer silent;\n"
+    "                 sdl plays it on the sound card and paces the frames to real time\n";
 
 }  // namespace
 

@@ -222,6 +222,8 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
       const char* end = text + std::char_traits<char>::length(text);
       auto [ptr, ec] = std::from_chars(text, end, options.seed);
       if (ec != std::errc() || ptr != end) return error = "bad --seed (0 to 4294967295)", false;
+    } else if (arg == "--audio" && has_value) {
+      if (!ParseAudioChoice(argv[++i], options.audio, error)) return false;
     } else if (arg == "--events" && has_value) {
       options.events_file = argv[++i];
     } else if (arg == "--ties-allowed") {
@@ -298,6 +300,7 @@ struct MatchRunner::Services {
   RunnerLeague league;
   std::unique_ptr<league::EvtManEventSource> bus;
   bool league_finished = false;
+  std::unique_ptr<MatchAudio> audio;
   std::unique_ptr<game::GameController> controller;
   // What the listener saw this frame, and the event log.
   std::vector<std::int32_t> frame_events;
@@ -379,6 +382,8 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
   // The root's recorder, on this runner's bus and the match teams' clocks.
   s.root.GetRecorder()->SetClocks(&s.source);
   s.root.GetRecorder()->Attach(*s.root.GetLeague(), *s.bus);
+  if (options_.audio.sink != AudioChoice::Sink::kNone)
+    s.audio = std::make_unique<MatchAudio>(options_.audio, s.root.GetLeague());
 
   s.controller = std::make_unique<game::GameController>(options_.period_minutes);
   core::GameEvent* start = core::g_EvtMan->NewEvent(core::kEvtLocalMatchStarts);
@@ -388,6 +393,7 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
 MatchRunner::~MatchRunner() {
   Services& s = *services_;
   if (!error_.empty()) return;
+  s.audio.reset();
   s.controller.reset();
   FinishLeague();
   delete core::g_EvtMan;
@@ -481,6 +487,7 @@ void MatchRunner::Advance() {
   s.ai_runs.clear();
   const bool hidden_before = game::g_Puck->IsHidden();
   core::TaskMan::Tick();
+  if (s.audio) s.audio->Frame();
   if (hidden_before && !game::g_Puck->IsHidden() && gc.referee != nullptr &&
       gc.referee->state == game::Referee::kDropping) {
     ++puck_drops_;
@@ -589,6 +596,12 @@ int MatchRunner::Run(std::ostream* out) {
   if (to_the_end && !Over()) Fail("the match is not over after " + std::to_string(kMaxFrames) + " frames");
   if (options_.dump_teams && out != nullptr) DumpTeams(*out);
   if (options_.dump_players && out != nullptr) DumpPlayers(*out);
+  std::string audio_error;
+  if (services_->audio && !services_->audio->Finish(audio_error)) {
+    std::fprintf(stderr, "simrun: %s\n", audio_error.c_str());
+    FinishLeague();
+    return 1;
+  }
   FinishLeague();
   if (!failures_.empty()) {
     for (const std::string& f : failures_) std::fprintf(stderr, "simrun: check failed at %s\n", f.c_str());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/sim_random.h"
+#include "simrun/match_audio.h"
 
 namespace simrun {
 
@@ -48,6 +49,8 @@ struct RunnerOptions {
   std::string events_file;
   // The match generator's seed: the same seed and options replay the same match.
   std::uint32_t seed = game::kDefaultMatchSeed;
+  // The sound layer beside the match (--audio capture:FILE|null|sdl); none by default.
+  AudioChoice audio;
 };
 
 // A match played to its end that is still not over after this many frames fails.

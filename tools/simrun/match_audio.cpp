@@ -1,0 +1,112 @@
+#include "simrun/match_audio.h"
+
+#include <thread>
+
+#include "core/block_heap.h"
+#include "core/core_file.h"
+#include "core/timer_wheel.h"
+#include "platform/sound/audio_sink.h"
+#include "platform/sound/wave_file_writer.h"
+#include "sound/sound_dispatcher.h"
+#include "sound/sound_manager.h"
+#include "tympan/io_service.h"
+
+namespace simrun {
+
+namespace {
+
+constexpr std::uint32_t kFrameMs = 33;
+constexpr std::uint32_t kTickMs = 16;
+constexpr std::uint64_t kRate = 22050;
+
+}  // namespace
+
+bool ParseAudioChoice(const std::string& text, AudioChoice& choice, std::string& error) {
+  if (text == "null") {
+    choice.sink = AudioChoice::Sink::kNull;
+  } else if (text == "sdl") {
+    choice.sink = AudioChoice::Sink::kSdl;
+  } else if (text.rfind("capture:", 0) == 0 && text.size() > 8) {
+    choice.sink = AudioChoice::Sink::kCapture;
+    choice.file = text.substr(8);
+  } else {
+    error = "bad --audio (capture:FILE, null or sdl)";
+    return false;
+  }
+  return true;
+}
+
+MatchAudio::MatchAudio(const AudioChoice& choice, const league::League* league) : choice_(choice) {
+  if (!core::SelectedFileBackend()) {
+    core::InitFileSystem();
+    made_files_ = true;
+  }
+  if (!core::g_CoreHeap) {
+    core::InitCoreLibrary();
+    made_heap_ = true;
+  }
+  if (!core::g_TimerNodePool) {
+    // Both wheels start empty with the pool; a pool made by someone else keeps its wheels.
+    core::InitTimerNodePool(40);
+    core::g_MainTimerWheel.Init(core::g_CoreTicks.load());
+    core::g_SoundTimerWheel.Init(core::g_CoreTicks.load());
+    made_pool_ = true;
+  }
+  sound::SoundManagerOptions options;
+  options.timer = sound::SoundTimerKind::kManual;
+  options.sink = choice.sink == AudioChoice::Sink::kCapture ? sound::SoundSinkKind::kCapture
+                 : choice.sink == AudioChoice::Sink::kSdl   ? sound::SoundSinkKind::kSdl
+                                                            : sound::SoundSinkKind::kNull;
+  sound::InitSoundManager(options);
+  saved_league_ = sound::SetSoundLeague(league);
+  sound::DispatchSoundEvent(51, 2);
+  next_frame_ = std::chrono::steady_clock::now();
+}
+
+MatchAudio::~MatchAudio() {
+  std::string ignored;
+  Finish(ignored);
+  sound::ShutdownSoundManager();
+  sound::SetSoundLeague(saved_league_);
+  if (made_pool_) core::DestroyTimerNodePool();
+  if (made_heap_) core::DestroyCoreHeap();
+  if (made_files_) core::ShutdownFileSystem();
+}
+
+void MatchAudio::Frame() {
+  if (finished_) return;
+  ms_ += kFrameMs;
+  for (; ms_ >= kTickMs; ms_ -= kTickMs) sound::SoundTimerTick();
+  if (sound::g_IoService && sound::g_IoService->running()) sound::g_IoService->Flush();
+  if (platform::CaptureSink* capture = sound::SoundCaptureSink()) {
+    samples_ += kFrameMs * kRate;
+    const std::size_t frames = static_cast<std::size_t>(samples_ / 1000);
+    samples_ %= 1000;
+    const std::vector<std::uint8_t> block = capture->Render(frames);
+    pcm_.insert(pcm_.end(), block.begin(), block.end());
+  } else if (choice_.sink == AudioChoice::Sink::kSdl) {
+    next_frame_ += std::chrono::milliseconds(kFrameMs);
+    std::this_thread::sleep_until(next_frame_);
+  }
+}
+
+bool MatchAudio::Finish(std::string& error) {
+  if (finished_) return true;
+  finished_ = true;
+  platform::CaptureSink* capture = sound::SoundCaptureSink();
+  const platform::WaveFormat format = capture ? capture->format() : platform::WaveFormat{};
+  sound::DispatchSoundEvent(52);
+  if (choice_.sink != AudioChoice::Sink::kCapture) return true;
+  if (!capture) {
+    error = "no sound device: nothing captured";
+    return false;
+  }
+  std::string why;
+  if (!platform::WriteWaveFile(choice_.file, format, pcm_, platform::WaveEncoding::kPcm, &why)) {
+    error = choice_.file + ": " + why;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace simrun

@@ -1,0 +1,53 @@
+#pragma once
+// simrun --audio: the whole sound layer runs beside the match. The manager
+// starts with a manual timer on the chosen sink and loads the arena set before
+// the first frame; each 33 ms frame then runs the 16 ms sound ticks it holds,
+// waits for the file queue, and renders its share of 22050 Hz audio (capture),
+// or sleeps to real time (sdl). The same match gives the same capture.
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace league {
+class League;
+}
+
+namespace simrun {
+
+struct AudioChoice {
+  enum class Sink { kNone, kCapture, kNull, kSdl };
+  Sink sink = Sink::kNone;
+  std::string file;  // the capture's WAVE file
+};
+
+// "capture:FILE", "null" or "sdl"; false with a message for anything else.
+bool ParseAudioChoice(const std::string& text, AudioChoice& choice, std::string& error);
+
+class MatchAudio {
+ public:
+  // Starts the sound layer and loads the arena set; the event bus must exist.
+  MatchAudio(const AudioChoice& choice, const league::League* league);
+  ~MatchAudio();
+  MatchAudio(const MatchAudio&) = delete;
+  MatchAudio& operator=(const MatchAudio&) = delete;
+
+  // After each scheduler frame.
+  void Frame();
+  // Unloads the set and writes the capture; false with a message when it cannot.
+  bool Finish(std::string& error);
+
+ private:
+  AudioChoice choice_;
+  bool finished_ = false;
+  bool made_heap_ = false;
+  bool made_pool_ = false;
+  bool made_files_ = false;
+  const league::League* saved_league_ = nullptr;
+  std::uint32_t ms_ = 0;       // frame time not yet ticked, in ms
+  std::uint64_t samples_ = 0;  // frame time not yet rendered, in ms x 22050
+  std::vector<std::uint8_t> pcm_;
+  std::chrono::steady_clock::time_point next_frame_;
+};
+
+}  // namespace simrun
