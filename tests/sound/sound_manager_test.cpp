@@ -10,6 +10,7 @@
 #include "core/block_heap.h"
 #include "core/core_file.h"
 #include "core/data_files.h"
+#include "core/evt_man.h"
 #include "core/game_setup.h"
 #include "core/timer_wheel.h"
 #include "platform/sound/audio_sink.h"
@@ -17,7 +18,9 @@
 #include "sound/sound_manager.h"
 #include "support/scratch_dir.h"
 #include "tymbank/sound_bank.h"
+#include "tympan/effect_player.h"
 #include "tympan/sound_device.h"
+#include "tympan/sound_voice.h"
 #include "tympan/voice_renderer.h"
 
 namespace sound {
@@ -157,6 +160,74 @@ TEST_F(Manager, SetsLoadFromTheDataFoldersAndPlay) {
   EXPECT_EQ(DispatchSoundEvent(52), 0);
   EXPECT_EQ(g_SoundSetReady.load(), 0u);
   EXPECT_EQ(Playing(), 0u);
+}
+
+// The sound ids and volumes of the voices playing now, then every effect stopped.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> TakeSounding() {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+  SoundTimerTick();
+  {
+    std::lock_guard guard(g_SoundDevice->general_renderer->lock);
+    for (tympan::VoiceNode* n = g_SoundDevice->general_renderer->voices.head(); n; n = n->next)
+      for (std::uint32_t id = 0; id < 100; ++id)
+        if (n->voice->sample && n->voice->sample == g_SoundDevice->FindSample(id))
+          out.emplace_back(id, n->voice->volume);
+  }
+  tympan::EffectPlayer::StopLevels(0, g_lpEffectPlr);
+  if (g_lpMenuLoop) g_lpMenuLoop->Stop();
+  SoundTimerTick();
+  return out;
+}
+
+// Which effect ids the rows play, and how loud: the menu table with the front-end set
+// (sub-codes outside it play nothing), nothing of it with the arena set, and the
+// arena rows' volumes.
+TEST_F(Manager, EffectRowsPlayTheirIdsAtTheirVolumes) {
+  using Sounds = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+  WriteSet(scratch_ / "sound" / "fetym", 21);
+  WriteSet(scratch_ / "sound" / "arena22kLtym", 100);
+  setup_.fe_fx_volume = 40000;
+  setup_.arena_fx_volume = 25600;
+  ASSERT_EQ(InitSoundManager(Capture()), 0);
+  ASSERT_EQ(DispatchSoundEvent(51, 1), 0);
+  for (std::uint32_t sub_code : {14u, 21u, 0xFFFFFFFFu}) {
+    DispatchSoundEvent(87, sub_code);
+    EXPECT_EQ(TakeSounding(), Sounds{}) << sub_code;
+  }
+  DispatchSoundEvent(87, 16u);
+  EXPECT_EQ(TakeSounding(), (Sounds{{1, 40000}}));
+  DispatchSoundEvent(87, 8u);  // the looping voice, twice as loud (at most full volume)
+  EXPECT_EQ(TakeSounding(), (Sounds{{10, 65535}}));
+
+  ASSERT_EQ(DispatchSoundEvent(51, 2), 0);
+  for (std::uint32_t sub_code = 0; sub_code <= 20; ++sub_code) DispatchSoundEvent(87, sub_code);
+  EXPECT_EQ(TakeSounding(), Sounds{});
+  DispatchSoundEvent(126, 0u, 32768);  // effects volume x p2 / 65536
+  EXPECT_EQ(TakeSounding(), (Sounds{{9, 12800}}));
+  core::GameEvent board;
+  board.type = core::kEvtPuckBoardsLow;
+  board.value = 100;  // loudness x (effects volume / 256)
+  DispatchSoundEvent(131, SoundArg(&board), board.type);
+  EXPECT_EQ(TakeSounding(), (Sounds{{12, 10000}}));
+  board.value = 1000;
+  DispatchSoundEvent(131, SoundArg(&board), board.type);
+  EXPECT_EQ(TakeSounding(), (Sounds{{12, 65535}}));
+  core::GameEvent impact;
+  impact.type = core::kEvtPlayerImpact;
+  impact.team = 1;  // parameter 1: no impact sound
+  impact.value = 100;
+  DispatchSoundEvent(127, SoundArg(&impact), impact.type);
+  EXPECT_EQ(TakeSounding(), Sounds{});
+  core::EventPayload<core::SaveEvent> payload;
+  payload.Set(core::SaveEvent::kSaveKind, 5);
+  core::GameEvent save;
+  save.type = core::kEvtSave;
+  save.payload = payload.data();
+  DispatchSoundEvent(139, SoundArg(&save), save.type);
+  EXPECT_EQ(TakeSounding(), (Sounds{{39, 25600}}));
+  setup_.arena_fx_on = 0;
+  DispatchSoundEvent(139, SoundArg(&save), save.type);
+  EXPECT_EQ(TakeSounding(), Sounds{});
 }
 
 TEST_F(Manager, MissingSetFilesGiveTheirErrors) {
