@@ -50,4 +50,13 @@ std::vector<std::uint8_t> CueFile::Build() const {
   return out;
 }
 
+std::string CueFileNameFor(const std::string& music_file) {
+  const std::size_t slash = music_file.find_last_of("/\\");
+  const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = music_file.rfind('.');
+  // A leading dot names a hidden file, not an extension.
+  if (dot == std::string::npos || dot <= name) return music_file + ".cds";
+  return music_file.substr(0, dot) + ".cds";
+}
+
 }  // namespace tympan

@@ -32,4 +32,9 @@ struct CueFile {
   std::vector<std::uint8_t> Build() const;
 };
 
+// The cue file the stream player looks for beside a music file: the extension of
+// the last path component replaced by ".cds" (appended when it has none); dots in
+// folder names ("./sound", "~/.local") are left alone.
+std::string CueFileNameFor(const std::string& music_file);
+
 }  // namespace tympan

@@ -79,6 +79,26 @@ TEST(Cdsc, BadLinesNameTheirPlaceAndWriteNothing) {
   EXPECT_FALSE(fs::exists(scratch / "bad.cds"));
 }
 
+TEST(CueFile, NameBesideTheMusicFile) {
+  struct Case {
+    const char* music;
+    const char* cues;
+  };
+  const Case cases[] = {
+      {"./sound/music/Music11.wav", "./sound/music/Music11.cds"},
+      {"~/.local/share/x.y/DORCH02.wav", "~/.local/share/x.y/DORCH02.cds"},
+      {"noext", "noext.cds"},
+      {"sound/.hidden", "sound/.hidden.cds"},
+      {"sound\\music\\Music11.WAV", "sound\\music\\Music11.cds"},
+  };
+  for (const Case& k : cases) EXPECT_EQ(tympan::CueFileNameFor(k.music), k.cues) << k.music;
+  support::ScratchDir scratch;
+  Write(scratch / "a.txt", "flag off\n");
+  fs::create_directories(scratch / "x.y");
+  ASSERT_EQ(RunCdsc("'" + (scratch / "a.txt").string() + "' --for '" + (scratch / "x.y" / "T.wav").string() + "'"), 0);
+  EXPECT_TRUE(fs::exists(scratch / "x.y" / "T.cds"));
+}
+
 TEST(CueFile, MalformedFilesAreRefused) {
   tympan::CueFile good;
   good.enabled = true;

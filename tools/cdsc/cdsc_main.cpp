@@ -11,6 +11,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: cdsc LIST -o FILE.cds\n"
+    "       cdsc LIST --for MUSIC.wav   (writes the cue file the stream player looks for beside it)\n"
     "       cdsc --dump FILE.cds...\n"
     "  LIST holds 'flag on' (or 'flag off'), then one 'cue CODE POSITION' line per cue;\n"
     "  POSITION is in PCM bytes, or m:ss.fff at 22050 Hz 16-bit stereo. '#' starts a comment.\n"
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
       dump = true;
     } else if (arg == "-o" && i + 1 < argc) {
       output = argv[++i];
+    } else if (arg == "--for" && i + 1 < argc) {
+      output = tympan::CueFileNameFor(argv[++i]);
     } else if (!arg.empty() && arg[0] == '-') {
       return Usage(("unknown option " + arg).c_str());
     } else {
@@ -59,7 +62,7 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (inputs.size() != 1 || output.empty()) return Usage("one LIST and -o FILE.cds");
+  if (inputs.size() != 1 || output.empty()) return Usage("one LIST and -o FILE.cds or --for MUSIC.wav");
   std::string text;
   tympan::CueFile file;
   if (!textsrc::ReadFile(inputs[0], &text, &error) || !cdsc::ParseCueList(text, inputs[0], &file, &error) ||
