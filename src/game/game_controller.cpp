@@ -236,7 +236,7 @@ void GameController::CheckBoardsAll() {
   for (Team* team : g_Teams) {
     for (Player* p : team->on_ice) {
       if (p == nullptr) continue;
-      if ((p->flags & kPlayerFlagExcluded) != 0) {
+      if (Team::BoardsExclude(*p)) {
         p->contact_count = 0;
         continue;
       }
@@ -259,10 +259,8 @@ void GameController::ThinkPass() {
   if (g_Puck != nullptr) g_Puck->Think();
   g_Teams[0]->TeamThink();
   g_Teams[1]->TeamThink();
-  g_Teams[0]->AIStep();
-  g_Teams[1]->AIStep();
-  g_Teams[0]->CoachMenus();
-  g_Teams[1]->CoachMenus();
+  g_Teams[0]->ThinkRequests();
+  g_Teams[1]->ThinkRequests();
   g_GoalNets->ClearContacts();
   if (referee != nullptr) {
     const bool stays = referee->activity != nullptr && referee->activity(*referee) != 0 && !referee->IsDone();
@@ -310,8 +308,8 @@ void GameController::UpdateClocks() {
   g_PeriodClock->Advance();
   if (g_SkateOutClock != nullptr) g_SkateOutClock->Advance();
   if (stoppage_clock != nullptr) stoppage_clock->Advance();
-  g_Teams[1]->AdvanceClocks();
-  g_Teams[0]->AdvanceClocks();
+  g_Teams[1]->UpdateClocks();
+  g_Teams[0]->UpdateClocks();
   if (g_PenaltyShotClock != nullptr) g_PenaltyShotClock->Advance();
 }
 

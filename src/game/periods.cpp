@@ -177,8 +177,8 @@ GameController::Phase GameController::PhaseAfterPeriodEnd() const {
 }
 
 void GameController::BeginEndOfPeriodWait() {
-  g_Teams[0]->EndOfPeriodStep();
-  g_Teams[1]->EndOfPeriodStep();
+  g_Teams[0]->MarkAllWaiting();
+  g_Teams[1]->MarkAllWaiting();
   if (stoppage_clock != nullptr) stoppage_clock->Set(ToFixed(16), 0, kRealTimeRate);
 }
 
@@ -277,8 +277,8 @@ void GameController::CallPenaltiesAfterFight() {
   g_Teams[1]->change_window = 1;
   penalty_pending = 0;
   g_SkipGuard = 0;
-  g_Teams[0]->AfterFightStep();
-  g_Teams[1]->AfterFightStep();
+  g_Teams[0]->SetSkaterMove();
+  g_Teams[1]->SetSkaterMove();
   delete stoppage_clock;
   stoppage_clock = nullptr;
   situation = kSituationPenalty;
@@ -354,8 +354,8 @@ void GameController::SkateOutPlayers() {
   g_Teams[0]->LineUpStep();
   g_Teams[1]->LineUpStep();
   if (situation == kSituationSkateOut) {
-    g_Teams[0]->PlaceGoalies();
-    g_Teams[1]->PlaceGoalies();
+    g_Teams[0]->PrepareSkateOut();
+    g_Teams[1]->PrepareSkateOut();
     if (stoppage_clock != nullptr) SetStoppageClock(skate_out_delay * 6553);
   }
 }

@@ -351,15 +351,10 @@ class Player : public AnimatedFigure {
   // script_target, the home point MovingFigure's second target point).
   std::uint16_t sequence_start = 0;
 
-  // Bit 0 keeps the player out of the board and contact pass.
-  std::uint32_t flags = 0;
-
  private:
   void HandlePuckContact();
   bool placed_ = false;
 };
-
-constexpr std::uint32_t kPlayerFlagExcluded = 1;
 
 // Players made AI-active in this frame (TickTimers); the think pass resets it.
 extern std::int32_t g_ActivePlayerCount;

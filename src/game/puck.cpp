@@ -111,6 +111,7 @@ void Puck::SetCarrier(Player* player, Team* team) {
     }
     SetState(kCarried);
     carrier = player;
+    if (possessing_team != team) possession_ticks = 0;
     possessing_team = team;
     controlling_team = team;
     blue_line_code = 0;
@@ -141,6 +142,7 @@ void Puck::SetCarrier(Player* player, Team* team) {
   }
   carrier = nullptr;
   possessing_team = nullptr;
+  possession_ticks = 0;
   SetState(kFree);
 }
 
@@ -227,6 +229,8 @@ void Puck::Think() {
       break;
   }
   ClearContacts();
+  if (possessing_team != nullptr && possession_ticks < 0xFFFF)
+    possession_ticks += static_cast<std::uint32_t>(g_FrameTicks);
   if (pass_target != nullptr) {
     if (pass_countdown < 1) {
       pass_target = nullptr;

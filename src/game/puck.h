@@ -106,6 +106,8 @@ class Puck : public Actor {
   std::int32_t release_value = 0;
   std::uint16_t state = kFree | kHidden;
   Team* possessing_team = nullptr;
+  // Frame ticks the possessing team has held the puck; 0 when possession changes or ends.
+  std::uint32_t possession_ticks = 0;
   Team* controlling_team = nullptr;
   Player* carrier = nullptr;
   Player* pass_target = nullptr;

@@ -247,47 +247,6 @@ std::int32_t Team::StartPeriod(bool switch_ends) {
   return 1;
 }
 
-// Each player's move routine (a skater's ends with the actor's move).
-void Team::MovePlayers() {
-  for (Player* p : on_ice) {
-    if (p == nullptr) continue;
-    const PlayerAction move = p->default_action;
-    if (move != nullptr)
-      (*p.*move)();
-    else
-      p->Move(g_FrameTicks);
-  }
-}
-
-// No skater ends a frame inside a net; then the frame's position is the previous one.
-void Team::EndFrame() {
-  for (Player* p : on_ice) {
-    if (p == nullptr) continue;
-    if (!p->IsGoalie()) p->KeepOutOfNet();
-    p->StorePrevious();
-  }
-}
-
-void Team::StartClocks() {
-  penalties.StartClocks();
-  zone_clock->Start();
-  possession_clock->Start();
-}
-
-void Team::StopClocks() {
-  penalties.StopClocks();
-  zone_clock->Stop();
-  pressure_clock->Stop();
-  possession_clock->Stop();
-}
-
-void Team::AdvanceClocks() {
-  if (penalties.AnyExpired()) ReleaseExpiredPenalties();
-  zone_clock->Advance();
-  pressure_clock->Advance();
-  possession_clock->Advance();
-}
-
 Player* Team::PlayerAtPosition(std::int32_t position) const {
   for (Player* p : on_ice) {
     if (p != nullptr && p->position == position) return p;
@@ -300,41 +259,6 @@ Player* Team::OnIcePlayer(std::int32_t roster_index) const {
   if (entry == nullptr || entry->slot >= kOnIceSlots) return nullptr;
   Player* p = on_ice[entry->slot];
   return p != nullptr && p->roster_index == roster_index ? p : nullptr;
-}
-
-void Team::NotePuckSlot(std::int32_t) {}
-
-void Team::PruneControllers() {
-  int kept = 0;
-  for (int i = 0; i < controller_count; ++i) {
-    TeamController* c = controllers[i];
-    const bool still_ours = core::g_GameSetup != nullptr && c->settings_slot >= 1 &&
-                            c->settings_slot <= core::kControllerSlotCount &&
-                            core::g_GameSetup->controller_slots[c->settings_slot - 1].team_side == side;
-    if (still_ours) {
-      c->list_index = static_cast<std::uint8_t>(kept);
-      controllers[kept++] = c;
-    } else {
-      if (c->player != nullptr) c->player->controller = nullptr;
-      delete c;
-    }
-  }
-  for (int i = kept; i < kTeamControllers; ++i) controllers[i] = nullptr;
-  controller_count = static_cast<std::int16_t>(kept);
-}
-
-void Team::AttachController(std::uint32_t controller, std::uint32_t settings_slot, std::uint8_t tag) {
-  for (int i = 0; i < controller_count; ++i) {
-    if (controllers[i]->settings_slot == settings_slot) return;
-  }
-  if (controller_count >= kTeamControllers) return;
-  auto* c = new TeamController();
-  c->settings_slot = settings_slot;
-  c->list_index = static_cast<std::uint8_t>(controller_count);
-  c->tag = tag;
-  c->device = input::GetController(static_cast<std::int32_t>(controller));
-  c->active = 1;
-  controllers[controller_count++] = c;
 }
 
 GoalNet* Team::GetOwnNet() const {
@@ -357,37 +281,10 @@ void Team::LinkFiguresToAnimation() {
   }
 }
 
-// Each on-ice player starts his think: no action chosen yet, timers counted down.
-void Team::StartThink() {
-  for (Player* p : on_ice) {
-    if (p == nullptr) continue;
-    p->BeginThink();
-    p->TickTimers();
-  }
-}
-
-// The pending impulses of the contacts are applied before anyone acts; then each
-// player's action is chosen: human control, his requests, or the computer's decision.
-// Choosing the puck chaser among the decided players comes with the full team think.
-void Team::TeamThink() {
-  for (Player* p : on_ice) {
-    if (p == nullptr) continue;
-    p->ApplyImpulse();
-    p->StartHumanControl();
-    if (SelectPlayerAction(*p) != 0) DecidePlayerAI(*p);
-  }
-}
-
 // The defencemen of the team without the puck turn to skate backwards as they retreat.
 void Team::DefenceSkateBackwards() {
   for (const std::int32_t slot : {3, 4}) {
     if (on_ice[slot] != nullptr) on_ice[slot]->MaybeSkateBackwards();
-  }
-}
-
-void Team::CreditIceTime() {
-  for (Player* p : on_ice) {
-    if (p != nullptr) p->AccumulateIceTime();
   }
 }
 

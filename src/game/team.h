@@ -68,16 +68,44 @@ struct StrategyRow {
   static StrategyRow Decode(std::uint32_t word);
 };
 
-// A human controller bound to a team.
+// A human controller bound to a team: the device, the settings slot it came from, the
+// player it steers, its button layout and the assists a layout with fewer buttons
+// switches on, and the last choice of a player (match-clock time and which of the
+// three nearest).
 struct TeamController {
+  TeamController() = default;
+  // A record for the controller with that number: its layout by the device's buttons.
+  explicit TeamController(std::int32_t device_number);
+  // 0 the simple layout (two buttons, every assist on), else the full one.
+  void SetLayoutOption(std::uint32_t option);
+  void UseSimpleLayout();
+  void UseFullLayout();
+  void UseFullLayoutForRemote() { UseFullLayout(); }
+
   Player* player = nullptr;
   std::uint32_t settings_slot = 0;  // 1..10
   std::uint8_t list_index = 0;
   std::uint8_t tag = 0;
+  std::uint16_t assist_a = 0, assist_b = 0, assist_c = 0;
   std::uint8_t button_layout = 8;  // 8, 4 or 2 buttons
   input::Controller* device = nullptr;
   std::uint8_t active = 0;
+  std::uint32_t layout_option = 1;             // the settings slot's control style
+  std::int32_t last_choice_time = 0x0fffffff;  // match clock at the last choice
+  std::uint8_t cycle_index = 0;                // 0..2: which of the nearest was chosen last
 };
+
+// What a player's current action asks of his team.
+enum TeamRequestCode : std::int32_t {
+  kRequestReachedBench = 20,
+  kRequestReachedBox = 21,
+  kRequestSwitchPlayer = 22,
+  kRequestControlToReceiver = 23,
+  kRequestControlToGoalie = 24,
+};
+
+// 0.6 / 59 in 16.16: the players' per-tick rate constant.
+constexpr std::int32_t kPlayerRateConstant = static_cast<std::int32_t>(0.6 / 59 * 65536);
 
 // Reads function key F1 + index (index 0..7) as held. The default asks the keyboard's
 // snapshot of key states; tests install their own.
@@ -106,15 +134,19 @@ class Team {
   Team(const Team&) = delete;
   Team& operator=(const Team&) = delete;
 
-  // Per-frame steps called by the game controller's passes.
+  // Per-frame steps called by the game controller's passes (team_think.cpp): the
+  // think pass (StartThink, TeamThink with the puck chaser, ThinkRequests running the
+  // actions and the menus), the move pass, the clocks and the end of the frame.
   void MovePlayers();
   void StartThink();
   void TeamThink();
-  void AIStep();
+  void ThinkRequests();
   void EndFrame();
   void StartClocks();
   void StopClocks();
-  void AdvanceClocks();
+  void UpdateClocks();
+  // The board pass leaves out players warming up or climbing over the boards.
+  static bool BoardsExclude(const Player& p);
 
   // The on-ice player with the line position, or null.
   Player* PlayerAtPosition(std::int32_t position) const;
@@ -126,11 +158,25 @@ class Team {
   TeamRosterEntry* RosterEntry(std::int32_t n) const;
   // The first roster entry whose record has the player id and goalie-ness, or -1.
   std::int32_t FindRosterIndex(std::int32_t player_id, bool goalie) const;
-  // A computer-steered player of this team took the puck in the on-ice slot.
-  void NotePuckSlot(std::int32_t slot);
+  // Human control (team_control.cpp). A person follows the computer team-mate who took
+  // the puck in the on-ice slot.
+  void NotePuckSlot(std::int32_t slot) { TakeControllerForSlot(slot); }
   // Drops controller records whose settings slot no longer names this side.
   void PruneControllers();
-  void AttachController(std::uint32_t controller, std::uint32_t settings_slot, std::uint8_t tag);
+  // A controller for a settings slot (1..10): a record already held for the slot takes
+  // the new device and layout; otherwise a new record steers a player. False, nothing
+  // changed, for a ninth record, a controller that does not exist or a bad slot.
+  bool AttachController(std::uint32_t controller, std::uint32_t settings_slot, std::uint8_t tag);
+  void BindController(std::int32_t slot, TeamController* record);
+  void TakeControllerForSlot(std::int32_t slot);
+  void GiveControllerToSlot(std::int32_t slot);
+  // The first free record (active, no player, no menu) steers the player; false when none.
+  bool BindFreeController(Player& p);
+  // An on-ice slot for the record to steer, or 255 for no change.
+  std::int32_t ChoosePlayerForController(TeamController* record);
+  std::int32_t NextPlayerForController(TeamController* record, std::int32_t count);
+  // Requests 21-24 of a player's action: his person moves to another player.
+  void MoveControllerOnRequest(Player& p, std::int32_t code);
   bool HasHumanController() const { return controller_count > 0; }
   GoalNet* GetOwnNet() const;
   GoalNet* GetOpponentNet() const;
@@ -179,15 +225,18 @@ class Team {
   // The next empty slot filled.
   void PutNextOnIce();
 
-  // Steps of the periods, stoppages, faceoffs and penalties (team_stub.cpp).
-  void EndOfPeriodStep();
+  // Steps of the periods, stoppages, faceoffs and penalties (team_think.cpp; the
+  // celebration in team_stub.cpp).
+  void MarkAllWaiting();
   void StartCelebration();
-  void AfterFightStep();
-  void PlaceGoalies();
+  void SetSkaterMove();
+  void PrepareSkateOut();
+  void SetEntryDelays();
   bool AllStopped() const;
   bool AllInPlace() const;
   bool IsLineMenuOpen() const;
-  void LineUpForFaceoff(std::int32_t x, std::int32_t y, std::int32_t spot);
+  void LineUpForFaceoff(std::int32_t x, std::int32_t y, std::int32_t kind);
+  void LineUpForPenaltyShot(std::int32_t kind);
   void ResetForFaceoff();
   Player* FaceoffTaker() const;
   void WinFaceoff(Player* winner);
@@ -195,11 +244,9 @@ class Team {
   void AgeTouches();
   void SetStoppageFlags();
   void StopSkatersForFight();
-  void GiveControllerToSlot(std::int32_t slot);
   void DefenceSkateBackwards();
   void GoalieCommandForIcing();
   void CreditIceTime();
-  void SetFormationHeadings();
 
   // Fatigue and line changes (team_line_change.cpp). The rule pass's steps: skaters
   // on the ice tire during live play, the bench recovers, the units' averages are
@@ -287,6 +334,9 @@ class Team {
   void CoachMenus();
   void PollLineMenuOpen();
   void LineMenuInput();
+  void LineMenuKeys();
+  // Event 98 in live play: how many of the players on the ice are marked to change.
+  void PostChangingPlayers();
 
   // --- The record, in order. ---
   std::uint16_t goals = 0;
@@ -339,6 +389,8 @@ class Team {
   std::uint16_t line_menu_state = 0;
   std::uint16_t strategy_menu_state = 0;
   std::uint16_t key_latch = 0;
+  // A refused ninth controller is logged once.
+  bool controllers_full_logged = false;
 
   // The rules' side of the team (team_rules.cpp). The offside line tests: the first
   // on-ice slot other than `slot` whose player is beyond the 3088 line of the end the

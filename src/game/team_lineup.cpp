@@ -298,16 +298,7 @@ std::int32_t Team::FillOnIceSlot(std::int32_t s) {
       }
     }
   }
-  if (added->entry->preferred_controller < 0) {
-    for (TeamController* c : controllers) {
-      if (c == nullptr || c == line_menu_owner || c == strategy_menu_owner || c->player != nullptr || c->active != 1) {
-        continue;
-      }
-      c->player = added;
-      added->controller = c;
-      break;
-    }
-  }
+  if (added->entry->preferred_controller < 0) BindFreeController(*added);
   return 1;
 }
 
@@ -338,7 +329,6 @@ void Team::SetLinesForStrength() {
   } else if (served <= 3) {
     for (std::int32_t s : kFillTwoShort) FillOnIceSlot(s);
   }
-  SetFormationHeadings();
 }
 
 void Team::LineUpStep() {
@@ -354,12 +344,14 @@ void Team::LineUpStep() {
     fill({2, 0, 3, 4, 5});
   else if (served <= 3)
     fill({0, 3, 4, 5});
+  SetEntryDelays();
 }
 
 void Team::PutNextOnIce() {
   for (std::int32_t s = 0; s < kOnIceSlots; ++s) {
     if (on_ice[s] == nullptr) {
       FillOnIceSlot(s);
+      SetEntryDelays();
       return;
     }
   }

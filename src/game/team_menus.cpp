@@ -1,10 +1,17 @@
 // The coaching menus as a human works them: the side's four function keys (F1-F4
 // for side 0, F5-F8 for side 1), the key latch that steps a menu once per press, the
-// think pass's menu step, and giving a menu owner's controller a player back. The
-// line menu's own input waits for human control of a team; its polls answer nothing.
+// think pass's menu step, and the line menu worked by keys or by its owner's buttons.
+#include <algorithm>
+
+#include "core/event_catalogue.h"
 #include "core/game_setup.h"
+#include "core/play_state.h"
+#include "game/game_controller.h"
+#include "game/match_services.h"
 #include "game/player.h"
+#include "game/sim_events.h"
 #include "game/team.h"
+#include "input/controller.h"
 #include "input/keyboard_controller.h"
 
 namespace game {
@@ -14,6 +21,8 @@ namespace {
 constexpr std::uint32_t kVirtualKeyF1 = 0x70;
 constexpr std::int16_t kMenuTimer = 6144;
 constexpr std::int32_t kStrategyMenuFirst = 11;
+constexpr std::uint8_t kNoSlot = 255;
+constexpr std::uint8_t kNoPair = 99;
 
 bool KeyboardFunctionKey(std::int32_t index) {
   return input::KeyboardController::AsyncKeyState(kVirtualKeyF1 + static_cast<std::uint32_t>(index)) != 0;
@@ -66,7 +75,9 @@ void Team::StepMenuByKey(std::int32_t key, std::int32_t first, std::uint8_t& val
   if (first < 0 || first >= static_cast<std::int32_t>(sizeof kMenuMaximum) || kMenuMaximum[first] < 0) return;
   if (!FunctionKeyHeld(key)) return;
   change_timer = kMenuTimer;
-  value = static_cast<std::uint8_t>(value < kMenuMaximum[first] ? value + 1 : first);
+  // A value outside the menu (a unit of another menu, no pair chosen) starts it again.
+  const std::int32_t lowest = first == kStrategyMenuFirst ? 0 : first;
+  value = static_cast<std::uint8_t>(value >= lowest && value < kMenuMaximum[first] ? value + 1 : first);
   key_latch = 1;
   if (first == kStrategyMenuFirst) {
     if (value == kStrategyMenuFirst) value = 0;
@@ -76,25 +87,6 @@ void Team::StepMenuByKey(std::int32_t key, std::int32_t first, std::uint8_t& val
   if (key == 0) menu_column = 0;
   if (key == 1) menu_column = 1;
   PostLineChangeMade();
-}
-
-void Team::ReturnController(TeamController* record) {
-  if (record == nullptr || record->active == 0) return;
-  Player* p = menu_slot < kOnIceSlots ? on_ice[menu_slot] : nullptr;
-  if (p == nullptr || p->controller != nullptr) {
-    p = nullptr;
-    for (Player* candidate : on_ice) {
-      if (candidate != nullptr && candidate->controller == nullptr) {
-        p = candidate;
-        break;
-      }
-    }
-  }
-  if (p == nullptr) return;
-  menu_slot = p->slot;
-  if (record->player != nullptr) record->player->SetController(nullptr);
-  record->player = p;
-  p->SetController(record);
 }
 
 void Team::CoachMenus() {
@@ -113,8 +105,118 @@ void Team::CoachMenus() {
 
 bool Team::IsLineMenuOpen() const { return line_menu_owner != nullptr || line_menu_state == 1 || line_menu_state == 2; }
 
-// Human control of a team opens and works the line menu; until then it never opens.
-void Team::PollLineMenuOpen() {}
-void Team::LineMenuInput() {}
+// The line menu opens by the side's first or second function key, or by button 12 of
+// a full-layout controller, whose person then lets go of his skater; never while a
+// minor is pending.
+void Team::PollLineMenuOpen() {
+  if (controller_count > 0 && PollFunctionKeys() == 1) {
+    if (penalties.pendingMinors != 0) return;
+    line_menu_state = 1;
+    menu_slot = kNoSlot;
+    ProposeUnits();
+    PostLineChangeProposed();
+    change_timer = kMenuTimer;
+    return;
+  }
+  for (std::int32_t i = 0; i < controller_count; ++i) {
+    TeamController* c = controllers[i];
+    if (c->button_layout != 8 || input::ButtonPressed(input::kButtonLineChange, c->device, 1) == 0) continue;
+    if (penalties.pendingMinors != 0) continue;
+    line_menu_owner = c;
+    menu_slot = kNoSlot;
+    if (Player* p = c->player) {
+      menu_slot = p->slot;
+      p->SetController(nullptr);
+      c->player = nullptr;
+    }
+    ProposeUnits();
+    PostLineChangeProposed();
+  }
+}
+
+// The owner's buttons: 0 and 1 step the column's choice round its menu, 2 and 3 move
+// between the columns, 12 closes the menu and makes the change.
+void Team::LineMenuInput() {
+  TeamController* owner = line_menu_owner;
+  if (owner == nullptr) {
+    LineMenuKeys();
+    return;
+  }
+  const auto pressed = [owner](std::uint32_t button) { return input::ButtonPressed(button, owner->device, 1) != 0; };
+  if (pressed(input::kButtonLineChange)) {
+    ReturnController(owner);
+    line_menu_owner = nullptr;
+    if (chosen_pair != kNoPair) ApplyUnitChoice(chosen_pair);
+    ApplyUnitChoice(chosen_unit);
+    PostGameEvent(core::kEvtLineChangeFinished, side, nullptr, 0);
+    PostChangingPlayers();
+    if (core::CurrentNetRole() == core::NetRole::kServer) NetCommand(21, side);
+    return;
+  }
+  bool stepped = false;
+  if (menu_column == 1) {
+    const bool in_pairs = chosen_pair >= kDefencePair1 && chosen_pair <= kDefencePair3;
+    if (pressed(0)) {
+      chosen_pair =
+          static_cast<std::uint8_t>(in_pairs && chosen_pair > kDefencePair1 ? chosen_pair - 1 : kDefencePair3);
+      stepped = true;
+    } else if (pressed(1)) {
+      chosen_pair =
+          static_cast<std::uint8_t>(in_pairs && chosen_pair < kDefencePair3 ? chosen_pair + 1 : kDefencePair1);
+      stepped = true;
+    } else if (pressed(2)) {
+      menu_column = 0;
+      stepped = true;
+    }
+  } else {
+    const bool in_menu = chosen_unit >= menu_first && chosen_unit <= menu_last;
+    if (pressed(0)) {
+      chosen_unit = static_cast<std::uint8_t>(in_menu && chosen_unit > menu_first ? chosen_unit - 1 : menu_last);
+      stepped = true;
+    } else if (pressed(1)) {
+      chosen_unit = static_cast<std::uint8_t>(in_menu && chosen_unit < menu_last ? chosen_unit + 1 : menu_first);
+      stepped = true;
+    } else if (pressed(3) && menu_first == kForwardLine1) {
+      menu_column = 1;
+      stepped = true;
+    }
+  }
+  if (stepped) PostLineChangeMade();
+}
+
+// The line menu by function keys: the first key steps the unit, the second the pair;
+// with line changes by hand the fourth key makes the change, otherwise it is made
+// when the menu's time runs out. Then the keys must be let go before it opens again.
+void Team::LineMenuKeys() {
+  if (line_menu_state >= 3) {
+    if (PollFunctionKeys() == 0) line_menu_state = 0;
+    return;
+  }
+  StepMenuByKey(0, menu_first, chosen_unit);
+  if (menu_first == kForwardLine1) StepMenuByKey(1, kDefencePair1, chosen_pair);
+  const bool by_hand = core::g_GameSetup != nullptr && core::g_GameSetup->line_change == 1;
+  if (by_hand) {
+    if (FunctionKeyHeld(3)) change_timer = -1;
+  } else {
+    change_timer = static_cast<std::int16_t>(std::max(change_timer - 35 * g_FrameTicks, -32768));
+  }
+  if (change_timer >= 0) return;
+  if (chosen_pair != kNoPair) ApplyUnitChoice(chosen_pair);
+  ApplyUnitChoice(chosen_unit);
+  ResetStrategyChange(true);
+  change_timer = 0;
+  key_latch = 0;
+  line_menu_state = 3;
+}
+
+void Team::PostChangingPlayers() {
+  if (!LivePlay()) return;
+  std::uint16_t changing = 0;
+  for (const Player* p : on_ice) {
+    if (p != nullptr && (p->requests & kRequestLeaveIce) != 0) ++changing;
+  }
+  if (changing == 0) return;
+  SetEventSide(PostGameEvent(core::kEvtChangingPlayers, changing, nullptr, 0), side);
+}
 
 }  // namespace game

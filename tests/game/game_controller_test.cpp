@@ -406,10 +406,13 @@ TEST_F(GameControllerTest, LiveFrameAdvancesClocksOnceAndHonoursItsGuards) {
   const std::int32_t period = game::g_PeriodClock->GetValue();
   const std::int32_t zone[2] = {game::g_Teams[0]->zone_clock->GetValue(), game::g_Teams[1]->zone_clock->GetValue()};
   const int applies = presentation->applies;
+  game::g_Puck->y = ToFixed(5000);  // in the zone the team with end flag 0 attacks
   Tick();
   EXPECT_EQ(game::g_PeriodClock->GetValue(), period + 2 * game::kGameTimeRate);
-  for (int side = 0; side < 2; ++side)
-    EXPECT_EQ(game::g_Teams[side]->zone_clock->GetValue(), zone[side] + 2 * 2184) << side;
+  for (int side = 0; side < 2; ++side) {
+    const bool attacking = game::g_Teams[side]->end_flag == 0;
+    EXPECT_EQ(game::g_Teams[side]->zone_clock->GetValue(), zone[side] + (attacking ? 2 * 2184 : 0)) << side;
+  }
   EXPECT_EQ(presentation->applies, applies + 1);
   presentation->replay_state = core::ReplayState::kReplayClip;
   gc.DrawPass();

@@ -51,7 +51,7 @@ class PenaltyQueueTest : public simtest::TeamMatch {
   int RunClocks(Team& t, int most) {
     int frames = 0;
     while (frames < most && t.PenaltyCount() > 0) {
-      t.AdvanceClocks();
+      t.UpdateClocks();
       ++frames;
     }
     return frames;
@@ -91,7 +91,7 @@ TEST_F(PenaltyQueue, FromInfractionToReturnForAMinorAndAMajor) {
     EXPECT_EQ(node->code, c.code);
     EXPECT_EQ(node->clock.GetValue(), ToFixed(c.seconds));
     EXPECT_EQ(node->clock.GetState(), game::GameClock::kStopped) << "clocks run only while the puck is in play";
-    t.AdvanceClocks();
+    t.UpdateClocks();
     EXPECT_EQ(node->clock.GetValue(), ToFixed(c.seconds));
 
     t.RemoveFromIce(1);  // he skated to the box
@@ -336,11 +336,11 @@ TEST_F(PenaltyQueueGoal, TheFirstReleasedComesBackOnlyWhileFewerThanTwoMinorsRem
       box.push_back(Serve(t, s));
       // Each starts 10 s after the one before.
       t.StartClocks();
-      for (int f = 0; f < 150; ++f) t.AdvanceClocks();
+      for (int f = 0; f < 150; ++f) t.UpdateClocks();
       t.StopClocks();
     }
     t.StartClocks();
-    while (t.PenaltyCount() == served) t.AdvanceClocks();
+    while (t.PenaltyCount() == served) t.UpdateClocks();
     ASSERT_EQ(t.PenaltyCount(), served - 1);
     TeamRosterEntry* first = box[0];
     EXPECT_EQ(first->state, served == 2 ? TeamRosterEntry::kOnIce : TeamRosterEntry::kOnBench);
@@ -350,7 +350,7 @@ TEST_F(PenaltyQueueGoal, TheFirstReleasedComesBackOnlyWhileFewerThanTwoMinorsRem
     } else {
       EXPECT_EQ(first->slot, 255) << "two minors still served: to the bench";
     }
-    while (t.PenaltyCount() > 0) t.AdvanceClocks();
+    while (t.PenaltyCount() > 0) t.UpdateClocks();
     for (int s = 0; s < served; ++s) {
       if (t.on_ice[s] == nullptr) t.FillOnIceSlot(s);
     }
@@ -364,10 +364,14 @@ TEST_F(PenaltyQueueGoal, AReturningPlayerTakesAFreeControllerButNotAMenuOwners) 
   game::TeamController* owner = t.controllers[0];
   game::TeamController* free_record = t.controllers[1];
   ASSERT_NE(free_record, nullptr);
+  for (game::TeamController* c : {owner, free_record}) {
+    if (c->player != nullptr) c->player->SetController(nullptr);
+    c->player = nullptr;
+  }
   t.strategy_menu_owner = owner;
   TeamRosterEntry* e = Serve(t, 2);
   t.StartClocks();
-  while (t.PenaltyCount() > 0) t.AdvanceClocks();
+  while (t.PenaltyCount() > 0) t.UpdateClocks();
   ASSERT_NE(t.on_ice[2], nullptr);
   EXPECT_EQ(t.on_ice[2]->entry, e);
   EXPECT_EQ(t.on_ice[2]->controller, free_record);
@@ -396,7 +400,7 @@ TEST_F(PenaltyQueueGoal, APowerPlayGoalEndsTheFirstMinorAndCreditsTheTimeServed)
   TeamRosterEntry* first = Serve(t, 0);
   TeamRosterEntry* second = Serve(t, 1);
   t.StartClocks();
-  for (int f = 0; f < 450; ++f) t.AdvanceClocks();  // about 30 s
+  for (int f = 0; f < 450; ++f) t.UpdateClocks();  // about 30 s
   std::int32_t left = 0, b = 0, c = 0;
   t.penalties.GetServingTimes(left, b, c);
   EXPECT_EQ(left, ToFixed(120) - 450 * kPerFrame);

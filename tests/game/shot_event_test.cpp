@@ -40,12 +40,12 @@ TEST_F(ShotEvent, PayloadNamesTheShooterAndTheShot) {
   game::g_ClockMinutes = 7;
   game::g_ClockSeconds = 30;
   gc().manpower = -1;
+  AttachHuman(0, 3, 0);                                // before anyone is on the ice: the record steers nobody yet
   game::Player* skater = Skater(0, 3, 0, 2000);        // roster 12, id 112
   game::Player* away_goalie = Skater(1, 5, 0, 8200);   // roster 18, id 218
   game::Player* home_goalie = Skater(0, 5, 0, -8200);  // id 118
-  AttachHuman(0, 3, 0);
   game::Player* human = Skater(0, 1, 500, 1000);  // roster 1, id 101
-  human->controller = game::g_Teams[0]->controllers[0];
+  game::g_Teams[0]->BindController(human->slot, game::g_Teams[0]->controllers[0]);
 
   struct Row {
     const char* what;

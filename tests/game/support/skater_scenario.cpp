@@ -93,7 +93,7 @@ void SkaterScenario::Think() {
   Refresh();
   for (game::Team* t : game::g_Teams) t->StartThink();
   for (game::Team* t : game::g_Teams) t->TeamThink();
-  for (game::Team* t : game::g_Teams) t->AIStep();
+  for (game::Team* t : game::g_Teams) t->ThinkRequests();
 }
 
 void SkaterScenario::SkaterFrame() {
