@@ -401,3 +401,31 @@ TEST(MatchRunner, FillsTheAnimationLibraryFromTheArtFileOrStandIns) {
   }
   core::DataFileLocator::RecordStartup(saved_startup, saved_root);
 }
+
+namespace {
+
+// Human control under a person pressing at random: the team invariants hold every
+// frame (--check), the person's side works the line menu, and a seed replays exactly.
+TEST(TeamSmoke, CuesAndAMonkeyKeepTheInvariants) {
+  support::ScratchDir scratch;
+  const std::string file = (scratch / "ev.txt").string();
+  const Outcome plain = RunSimrun({"--cues", "--frames", "3000", "--check"}, file);
+  EXPECT_EQ(plain.code, 0);
+  for (const std::string& f : plain.failures) ADD_FAILURE() << f;
+  const auto plain_log = ParseEvents(plain.events);
+  EXPECT_GE(CountType(plain_log, 102), 1) << "the first faceoff is won";
+  EXPECT_EQ(CountType(plain_log, 200), 0) << "no person, no line menu";
+
+  const Outcome a = RunSimrun({"--cues", "--frames", "3000", "--check", "--monkey", "7"}, file);
+  EXPECT_EQ(a.code, 0);
+  for (const std::string& f : a.failures) ADD_FAILURE() << f;
+  const auto log = ParseEvents(a.events);
+  EXPECT_GE(CountType(log, 102), 1);
+  EXPECT_GT(CountType(log, 200), 0) << "the person opens the line menu";
+  EXPECT_GT(CountType(log, 201), 0);
+  const Outcome b = RunSimrun({"--cues", "--frames", "3000", "--check", "--monkey", "7"}, file);
+  EXPECT_EQ(a.out, b.out);
+  EXPECT_EQ(a.events, b.events);
+}
+
+}  // namespace

@@ -13,7 +13,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: simrun [--home ID] [--away ID] [--data DIR] [--frames N] [--period-minutes M] [--goal N:SIDE]... "
     "[--cues] [--ties-allowed] [--short-overtime] [--line-change 0|1|2] [--client] [--check] [--dump-teams] "
-    "[--dump-players] [--ai-trace] [--events FILE] [--seed N] [--audio capture:FILE|null|sdl]\n"
+    "[--dump-players] [--ai-trace] [--events FILE] [--seed N] [--audio capture:FILE|null|sdl]"
+    " [--monkey SEED]\n"
     "  --home ID, --away ID  the clubs, by league team id (default 7 at home, 5 away)\n"
     "  --data DIR     the folder holding the league's database/ (default: the data root)\n"
     "  without --frames the match plays to its end (at most 100000 frames)\n"
@@ -21,6 +22,8 @@ constexpr const char* kUsage =
     "  --cues         the presentation's cues: the skate-out starts, held faceoffs are released\n"
     "  --line-change  0 one line plays throughout, 1 (default) lines change, 2 automatic changes\n"
     "  --seed N       the match's random seed (default 55902): one seed, one match\n"
+    "  --monkey SEED  side 0 gets a person (remote controller 9, settings slot 1) who presses\n"
+    "                 buttons and taps F1-F8 at random, from a generator of its own seeded SEED\n"
     "  --events FILE  writes every delivered game event to FILE, one line each\n"
     "  --ai-trace     after each frame, a line per computer skater the play script ran for:\n"
     "                 frame, side, slot, role, puck zone and the behaviour chosen; then a line per\n"

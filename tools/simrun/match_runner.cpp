@@ -30,6 +30,9 @@
 #include "game/referee.h"
 #include "game/sim_events.h"
 #include "game/team.h"
+#include "input/controller_manager.h"
+#include "input/joystick_controller.h"
+#include "input/remote_controller.h"
 #include "league/evt_man_source.h"
 #include "league/league_database.h"
 #include "league/league_manager.h"
@@ -224,6 +227,12 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
       if (ec != std::errc() || ptr != end) return error = "bad --seed (0 to 4294967295)", false;
     } else if (arg == "--audio" && has_value) {
       if (!ParseAudioChoice(argv[++i], options.audio, error)) return false;
+    } else if (arg == "--monkey" && has_value) {
+      const char* text = argv[++i];
+      const char* end = text + std::char_traits<char>::length(text);
+      auto [ptr, ec] = std::from_chars(text, end, options.monkey_seed);
+      if (ec != std::errc() || ptr != end) return error = "bad --monkey (a seed, 0 to 4294967295)", false;
+      options.monkey = true;
     } else if (arg == "--events" && has_value) {
       options.events_file = argv[++i];
     } else if (arg == "--ties-allowed") {
@@ -260,6 +269,29 @@ const league::League& CreateRoot(league::LeagueDatabase& root, core::GameSetup& 
   root.Create(setup, nullptr);
   return *root.GetLeague();
 }
+
+// The monkey's machine has no joysticks.
+class NoJoysticks final : public input::JoystickService {
+ public:
+  std::uint32_t GetNumDevs() override { return 0; }
+  std::uint32_t GetDevCaps(std::uint32_t, platform::JoyCaps*) override { return 1; }
+  std::uint32_t GetPosEx(std::uint32_t, platform::JoyInfoEx*) override { return 1; }
+};
+
+// The monkey's own generator (xorshift32), so the match's draws keep their order.
+struct Monkey {
+  std::uint32_t state = 1;
+  int held_key = -1;  // the function key tapped this frame, -1 none
+  std::uint32_t Next() {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+  }
+};
+Monkey* g_Monkey = nullptr;
+
+bool MonkeyKey(std::int32_t index) { return g_Monkey != nullptr && g_Monkey->held_key == index; }
 
 }  // namespace
 
@@ -302,6 +334,12 @@ struct MatchRunner::Services {
   bool league_finished = false;
   std::unique_ptr<MatchAudio> audio;
   std::unique_ptr<game::GameController> controller;
+  // --monkey: the controllers, the monkey and the function-key reader put back at the end.
+  std::unique_ptr<NoJoysticks> no_joysticks;
+  std::unique_ptr<input::ControllerManager> controllers;
+  Monkey monkey;
+  game::FunctionKeyReader saved_keys = nullptr;
+  input::ControllerManager* saved_manager = nullptr;
   // What the listener saw this frame, and the event log.
   std::vector<std::int32_t> frame_events;
   std::ofstream event_log;
@@ -385,6 +423,20 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
   if (options_.audio.sink != AudioChoice::Sink::kNone)
     s.audio = std::make_unique<MatchAudio>(options_.audio, s.root.GetLeague());
 
+  if (options_.monkey) {
+    s.no_joysticks = std::make_unique<NoJoysticks>();
+    s.controllers = std::make_unique<input::ControllerManager>(*s.no_joysticks);
+    s.saved_manager = input::g_ControllerManager;
+    input::g_ControllerManager = s.controllers.get();
+    s.controllers->AssignRemote(0, input::kFirstRemoteNumber, 0, 0);
+    core::ControllerSlot& slot = s.setup->controller_slots[0];
+    slot.team_side = 0;
+    slot.device = input::kFirstRemoteNumber;
+    slot.control_style = 1;
+    s.monkey.state = options_.monkey_seed != 0 ? options_.monkey_seed : 0x9E3779B9u;
+    g_Monkey = &s.monkey;
+    s.saved_keys = game::SetFunctionKeyReader(&MonkeyKey);
+  }
   s.controller = std::make_unique<game::GameController>(options_.period_minutes);
   core::GameEvent* start = core::g_EvtMan->NewEvent(core::kEvtLocalMatchStarts);
   core::g_EvtMan->Post(start);
@@ -395,6 +447,12 @@ MatchRunner::~MatchRunner() {
   if (!error_.empty()) return;
   s.audio.reset();
   s.controller.reset();
+  if (options_.monkey) {
+    game::SetFunctionKeyReader(s.saved_keys);
+    g_Monkey = nullptr;
+    input::g_ControllerManager = s.saved_manager;
+    s.controllers.reset();
+  }
   FinishLeague();
   delete core::g_EvtMan;
   core::g_EvtMan = nullptr;
@@ -486,6 +544,7 @@ void MatchRunner::Advance() {
   s.frame_events.clear();
   s.ai_runs.clear();
   const bool hidden_before = game::g_Puck->IsHidden();
+  if (s.controllers != nullptr) PressAtRandom();
   core::TaskMan::Tick();
   if (s.audio) s.audio->Frame();
   if (hidden_before && !game::g_Puck->IsHidden() && gc.referee != nullptr &&
@@ -494,6 +553,45 @@ void MatchRunner::Advance() {
   }
   if (options_.check) CheckFrame(phase_before, period_before, clock_before, match_before);
   ++frame_;
+}
+
+// The monkey's frame: each of buttons 0-13 down with a chance of 1 in 8, and now and
+// then a tap of one of F1-F8; then the controllers are polled as the game's task does.
+void MatchRunner::PressAtRandom() {
+  Services& s = *services_;
+  Monkey& m = s.monkey;
+  const std::uint32_t buttons = m.Next() & m.Next() & m.Next() & 0x3FFFu;
+  if (input::RemoteController* remote = s.controllers->Remote(0)) remote->button_word = buttons;
+  const std::uint32_t key = m.Next();
+  m.held_key = (key & 63) == 0 ? static_cast<int>((key >> 6) & 7) : -1;
+  input::ControllerManager::PollTask(s.controllers.get());
+}
+
+// A record steers a player of its own team on the ice who points back at it, no player
+// has two records, and the touches name dressed players, none twice.
+void MatchRunner::CheckControllersAndTouches(const game::Team& team) {
+  for (int i = 0; i < team.controller_count && i < game::kTeamControllers; ++i) {
+    const game::TeamController* c = team.controllers[i];
+    if (c == nullptr) {
+      Fail("a counted controller record is missing");
+      continue;
+    }
+    const game::Player* p = c->player;
+    if (p == nullptr) continue;
+    if (p->slot >= game::kOnIceSlots || team.on_ice[p->slot] != p) Fail("a record steers a player not on its ice");
+    if (p->controller != c) Fail("a record's player does not point back to it");
+    for (int j = 0; j < i; ++j) {
+      if (team.controllers[j] != nullptr && team.controllers[j]->player == p) Fail("a player is bound by two records");
+    }
+  }
+  const std::uint8_t touches[3] = {team.last_touch, team.prev_touch, team.third_touch};
+  for (int k = 0; k < 3; ++k) {
+    if (touches[k] == 255) continue;
+    if (touches[k] >= team.roster_count) Fail("a touch names no dressed player");
+    for (int m = 0; m < k; ++m) {
+      if (touches[m] == touches[k]) Fail("a touch is in the chain twice");
+    }
+  }
 }
 
 void MatchRunner::Fail(const std::string& what) {
@@ -541,6 +639,7 @@ void MatchRunner::CheckFrame(int phase_before, std::int32_t period_before, std::
       }
     }
     if (occupied != team->on_ice_count) Fail("on_ice_count differs from the occupied slots");
+    CheckControllersAndTouches(*team);
   }
   for (const game::Team* team : game::g_Teams) {
     if (team == nullptr) continue;

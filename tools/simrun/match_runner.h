@@ -15,6 +15,10 @@
 #include "game/sim_random.h"
 #include "simrun/match_audio.h"
 
+namespace game {
+class Team;
+}
+
 namespace simrun {
 
 // The players' art file, found through the data-file locator.
@@ -51,6 +55,10 @@ struct RunnerOptions {
   std::uint32_t seed = game::kDefaultMatchSeed;
   // The sound layer beside the match (--audio capture:FILE|null|sdl); none by default.
   AudioChoice audio;
+  // A person on side 0 who presses buttons and taps function keys at random (remote
+  // controller 9 in settings slot 1), drawn from a generator of its own seeded here.
+  bool monkey = false;
+  std::uint32_t monkey_seed = 0;
 };
 
 // A match played to its end that is still not over after this many frames fails.
@@ -96,6 +104,8 @@ class MatchRunner {
   void CheckFrame(int phase_before, std::int32_t period_before, std::int32_t clock_before, std::int32_t match_before);
   void CheckRules();
   void Fail(const std::string& what);
+  void PressAtRandom();
+  void CheckControllersAndTouches(const game::Team& team);
   void FinishLeague();
   void DumpTeams(std::ostream& out) const;
   void DumpPlayers(std::ostream& out) const;
