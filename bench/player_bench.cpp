@@ -11,9 +11,9 @@
 #include "game/object_registry.h"
 #include "game/player.h"
 #include "game/puck.h"
+#include "game/snapshot_table.h"
 #include "game/team.h"
 #include "heap_count.h"
-#include "simrun/snapshot_table.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ using game::ToFixed;
 
 // The players claim snapshot slots, so each benchmark makes the table before the match.
 void BM_PlayerFrameServices(benchmark::State& state) {
-  simrun::SnapshotTable slots;
+  game::SnapshotTable slots;
   BenchMatch bench;
   game::g_Teams[0]->LineUpStep();
   game::g_Teams[1]->LineUpStep();
@@ -61,7 +61,7 @@ void BM_PlayerFrameServices(benchmark::State& state) {
 BENCHMARK(BM_PlayerFrameServices);
 
 void BM_PlayerCreate(benchmark::State& state) {
-  simrun::SnapshotTable slots;
+  game::SnapshotTable slots;
   BenchMatch bench;
   game::Team& team = *game::g_Teams[0];
   if (team.PutOnIce(1, 1) == nullptr) {

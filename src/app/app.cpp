@@ -1,5 +1,7 @@
 #include "app/app.h"
 
+#include <cstdlib>
+
 #include <cfenv>
 #include <chrono>
 #include <cstring>
@@ -90,6 +92,11 @@ void App::SetDispDll(const char* text) { CopyPath(disp_dll, text); }
 
 bool App::Init() {
   const AppPorts& p = ports_;
+  // A test aid: a faster match timer, read once.
+  if (const char* tick = std::getenv("GLACIER_TICK_MS")) {
+    SetGameTimerPeriod(std::atoi(tick));
+    platform::LogF("Match timer period: %d ms (GLACIER_TICK_MS)", GameTimerPeriod());
+  }
   p.engine->InitInventory();
   p.presentation->CreateOverlayArt();
   p.network->CreateNetGame();

@@ -6,7 +6,6 @@
 #include "core/evt_man.h"
 #include "core/task_man.h"
 #include "core/timer_wheel.h"
-#include "net/net_game.h"
 #include "platform/log.h"
 
 namespace app {
@@ -34,19 +33,6 @@ uint32_t CoreLibraryPort::SchedulerModeMask() { return core::TaskMan::current_mo
 void CoreLibraryPort::PostGameEvent(int type) {
   if (!core::g_EvtMan || type < 0) return;
   core::g_EvtMan->Post(core::g_EvtMan->NewEvent(static_cast<uint32_t>(type)));
-}
-
-void GameSubsystemsStandIn::CreateGameSubsystems() {
-  core::g_EvtMan = new core::EvtMan();
-  core::g_EvtMan->SubscribeNoContext(&core::TaskMan::OnGameEvent, 1, core::kListenScheduler);
-  // The network game starts and stops with the game subsystems.
-  if (net::NetGame* game = net::GetNetGame()) game->Start();
-}
-
-void GameSubsystemsStandIn::DestroyGameSubsystems() {
-  if (net::NetGame* game = net::GetNetGame()) game->Stop();
-  delete core::g_EvtMan;
-  core::g_EvtMan = nullptr;
 }
 
 }  // namespace app

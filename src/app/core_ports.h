@@ -1,8 +1,6 @@
 #pragma once
-// The program's own ports to the core library: the frame engine (core heap,
-// timer wheels, file system, TaskMan) and, until the application modes exist,
-// a stand-in for the game subsystems that creates the event bus and subscribes
-// the scheduler's mode listener (the sound manager runs the 16 ms sound timer).
+// The program's own port to the core library: the frame engine (core heap, timer
+// wheels, file system, TaskMan) and the event bus's posting.
 #include "app/ports.h"
 
 namespace app {
@@ -20,13 +18,6 @@ class CoreLibraryPort : public CorePort {
   void DestroyCoreHeap() override;
   uint32_t SchedulerModeMask() override;
   void PostGameEvent(int type) override;
-};
-
-// Stands in for the game subsystems until they exist.
-class GameSubsystemsStandIn : public ModesPort {
- public:
-  void CreateGameSubsystems() override;
-  void DestroyGameSubsystems() override;
 };
 
 }  // namespace app

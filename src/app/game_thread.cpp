@@ -1,5 +1,7 @@
 #include "app/game_thread.h"
 
+#include <algorithm>
+
 #include "app/app.h"
 #include "platform/log.h"
 #include "platform/periodic_timer.h"
@@ -59,9 +61,16 @@ void GameTickTimerProc() {
   if (GameThread* thread = g_GameThread) thread->PulseTick();
 }
 
+namespace {
+std::atomic<int> g_tick_ms{33};
+}  // namespace
+
+void SetGameTimerPeriod(int milliseconds) { g_tick_ms = std::clamp(milliseconds, 1, 33); }
+int GameTimerPeriod() { return g_tick_ms.load(); }
+
 void StartGameTimer() {
   KillGameTimer();
-  game_timer = platform::PeriodicTimer::Shared().Start(std::chrono::milliseconds(33), &GameTickTimerProc);
+  game_timer = platform::PeriodicTimer::Shared().Start(std::chrono::milliseconds(g_tick_ms.load()), &GameTickTimerProc);
 }
 
 void KillGameTimer() {

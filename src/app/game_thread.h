@@ -54,6 +54,10 @@ class GameThread : public platform::Thread {
 void GameTickTimerProc();
 // Starts (33 ms) and kills the game-mode tick timer kept in `game_timer`.
 void StartGameTimer();
+// The match timer's period in milliseconds, 1 to 33 (33 unless a test asks for less
+// through GLACIER_TICK_MS).
+void SetGameTimerPeriod(int milliseconds);
+int GameTimerPeriod();
 void KillGameTimer();
 
 }  // namespace app

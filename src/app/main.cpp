@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/app_modes.h"
 #include "app/core_ports.h"
 #include "app/display_port.h"
 #include "app/input_port.h"
@@ -74,7 +75,7 @@ int RunGame() {
   static ManagerSoundPort sound_port;
   ports.sound = &sound_port;
   static CoreLibraryPort core_port;
-  static GameSubsystemsStandIn modes_port;
+  static GameModes modes_port(g_App, input_port, settings_port);
   ports.core = &core_port;
   ports.modes = &modes_port;
   g_App.SetPorts(ports);

@@ -1,6 +1,10 @@
 #include "app/ports.h"
 
+#include "core/qsp_host.h"
+
 namespace app {
+
+qSP_Callbacks SoundPort::QspHost() { return core::CoreQspHost(); }
 
 AppPorts AppPorts::DoNothing() {
   static EnginePort engine;

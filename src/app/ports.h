@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/play_state.h"
+#include "core/qsp.h"
 #include "render/hockey_renderer.h"
 
 namespace render {
@@ -87,6 +88,13 @@ class SoundPort {
                                           std::uint32_t /*p3*/ = 0) {
     return 0;
   }
+  // The script host's callback table for qSP_setup (the core's until colour
+  // commentary brings its own).
+  virtual qSP_Callbacks QspHost();
+  // Colour commentary: its script and listener at start-up, its speech state at the
+  // end of a match.
+  virtual void StartCommentary() {}
+  virtual void ResetSpeechState() {}
 };
 
 // Screen engine: where it sends cursor-clip requests.
@@ -102,6 +110,7 @@ class ScreenEnginePort {
 class FrontEndPort {
  public:
   virtual ~FrontEndPort() = default;
+  virtual void StartFrontEnd() {}
   virtual void StopFrontEnd() {}
   virtual bool FrontEndExists() { return false; }
   // Whether the front end's message box is up (pointer input then goes to layer 1).

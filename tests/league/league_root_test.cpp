@@ -132,6 +132,17 @@ TEST(LeagueRoot, ThePlayedMatchCycleKeepsTheLeagueAndMakesTheRestAgain) {
   root.Destroy();
 }
 
+TEST(LeagueRoot, TheSavesFolderIsMadeUnderTheWritableRoot) {
+  league_test::ScratchDir data, writable;
+  RootPathResolver paths{data.str(), writable.str() + "/w"};
+  std::filesystem::create_directories(writable.path() / "w");
+  ASSERT_TRUE(EnsureSavesFolder(paths));
+  EXPECT_TRUE(std::filesystem::is_directory(writable.path() / "w" / "saves"));
+  EXPECT_EQ(paths.Resolve("saves\\UsersStats_GCH_User"),
+            (writable.path() / "w" / "saves" / "UsersStats_GCH_User").string());
+  EXPECT_EQ(paths.Resolve("database\\teams.dat"), (data.path() / "database" / "teams.dat").string());
+}
+
 // ---- The entry points by mode ----
 
 TEST(LeagueManager, EveryEntryPointDoesItsModesOperationAndNothingElse) {

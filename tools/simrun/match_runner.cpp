@@ -29,6 +29,7 @@
 #include "game/puck.h"
 #include "game/referee.h"
 #include "game/sim_events.h"
+#include "game/snapshot_table.h"
 #include "game/team.h"
 #include "input/controller_manager.h"
 #include "input/joystick_controller.h"
@@ -40,7 +41,6 @@
 #include "league/path_resolver.h"
 #include "league/stats_recorder.h"
 #include "platform/log.h"
-#include "simrun/snapshot_table.h"
 
 namespace simrun {
 
@@ -308,7 +308,7 @@ struct MatchRunner::Services {
   std::uint32_t saved_match_seed = game::kDefaultMatchSeed;
   std::uint32_t setup_timing_mask = 0;
   std::unique_ptr<core::GameSetup> setup;
-  std::unique_ptr<SnapshotTable> slots;
+  std::unique_ptr<game::SnapshotTable> slots;
   game::MatchPresentation presentation;
   core::NetRole role;
   core::NetRoleSource saved_role_source;
@@ -385,7 +385,7 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
   core::TaskMan::Tick();
   s.saved_setup = core::g_GameSetup;
   core::g_GameSetup = s.setup.get();
-  s.slots = std::make_unique<SnapshotTable>();
+  s.slots = std::make_unique<game::SnapshotTable>();
   s.saved_presentation = game::SetMatchPresentation(&s.presentation);
   s.saved_network = game::SetMatchNetwork(&s.network);
   s.saved_league = game::SetLeagueRules(&s.league);

@@ -37,7 +37,7 @@ void MatchFixture::SetUp() {
   core::g_EvtMan->SubscribeNoContext(&core::TaskMan::OnGameEvent, 1, 0x4000);
   setup = std::make_unique<core::GameSetup>();
   core::g_GameSetup = setup.get();
-  slots = std::make_unique<simrun::SnapshotTable>();
+  slots = std::make_unique<game::SnapshotTable>();
   slots->log = &log;
   presentation = std::make_unique<RecordingPresentation>(log);
   game::SetMatchPresentation(presentation.get());

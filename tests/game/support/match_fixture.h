@@ -14,9 +14,9 @@
 #include "core/play_state.h"
 #include "game/game_controller.h"
 #include "game/match_services.h"
+#include "game/snapshot_table.h"
 #include "input/controller_manager.h"
 #include "support/sim_fixture.h"
-#include "simrun/snapshot_table.h"
 
 namespace simtest {
 
@@ -102,7 +102,7 @@ class MatchFixture : public ::testing::Test {
 
   std::vector<std::string> log;
   std::unique_ptr<core::GameSetup> setup;
-  std::unique_ptr<simrun::SnapshotTable> slots;
+  std::unique_ptr<game::SnapshotTable> slots;
   std::unique_ptr<RecordingPresentation> presentation;
   RecordingNetwork network;
   FixedLeague league;

@@ -77,7 +77,7 @@ void SimFixture::SetUp() {
   game::g_RinkGeometry = new game::RinkGeometry(4900, 10000, 8600, 6000, 2800, 600);
   game::g_ObjectRegistry = new game::ObjectRegistry();
   game::g_NeighbourCounts = game::NeighbourCounts{};
-  slots = std::make_unique<simrun::SnapshotTable>();
+  slots = std::make_unique<game::SnapshotTable>();
   game::SetRegistryFrameCounter([]() { return frame_counter; });
   game::SetOutOfPlayHandler([](game::Actor& a) { out_of_play_calls.push_back(&a); });
   game::RandomSeed();

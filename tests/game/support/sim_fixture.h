@@ -10,15 +10,15 @@
 #include <memory>
 #include <vector>
 
+#include "core/evt_man.h"
+#include "core/task_man.h"
 #include "game/actor.h"
 #include "game/game_clock.h"
 #include "game/object_registry.h"
 #include "game/rink.h"
 #include "game/sim_events.h"
 #include "game/sim_random.h"
-#include "core/evt_man.h"
-#include "core/task_man.h"
-#include "simrun/snapshot_table.h"
+#include "game/snapshot_table.h"
 
 namespace simtest {
 
@@ -114,7 +114,7 @@ class SimFixture : public ::testing::Test {
 
   static std::uint16_t frame_counter;
   static std::vector<game::Actor*> out_of_play_calls;
-  std::unique_ptr<simrun::SnapshotTable> slots;
+  std::unique_ptr<game::SnapshotTable> slots;
 };
 
 }  // namespace simtest

@@ -1,6 +1,6 @@
-#include "simrun/snapshot_table.h"
+#include "game/snapshot_table.h"
 
-namespace simrun {
+namespace game {
 
 SnapshotTable::SnapshotTable(bool bind_figures)
     : bind_figures_(bind_figures), previous_(game::SetSnapshotSlots(this)) {}
@@ -10,7 +10,7 @@ SnapshotTable::~SnapshotTable() { game::SetSnapshotSlots(previous_); }
 int SnapshotTable::Claim(int slot, std::uint32_t type_code) {
   present_[slot] = true;
   type_codes_[slot] = type_code;
-  entries_[slot] = game::SnapshotEntry{};
+  entries_[slot] = SnapshotEntry{};
   // Placeholder handles: slot + 1, so 0 keeps meaning "no figure".
   if (bind_figures_) entries_[slot].figure = static_cast<std::uint32_t>(slot + 1);
   return slot;
@@ -40,25 +40,25 @@ int SnapshotTable::ClaimNetSlot(std::int32_t entity_type) {
                static_cast<std::uint32_t>(entity_type));
 }
 
-game::SnapshotEntry* SnapshotTable::GetSlot(int slot) {
-  if (slot < 0 || slot >= game::kSnapshotSlotCount || slot == 14) return nullptr;
+SnapshotEntry* SnapshotTable::GetSlot(int slot) {
+  if (slot < 0 || slot >= kSnapshotSlotCount || slot == 14) return nullptr;
   return &entries_[slot];
 }
 
 void SnapshotTable::ReleaseSlot(int slot) {
-  if (slot < 0 || slot >= game::kSnapshotSlotCount) return;
+  if (slot < 0 || slot >= kSnapshotSlotCount) return;
   if (log != nullptr) log->push_back("release " + std::to_string(slot));
   present_[slot] = false;
   animations_[slot] = nullptr;
-  entries_[slot] = game::SnapshotEntry{};
+  entries_[slot] = SnapshotEntry{};
 }
 
-void SnapshotTable::SetFigureAnimation(std::uint32_t figure, game::AnimController* controller) {
-  if (figure >= 1 && figure <= static_cast<std::uint32_t>(game::kSnapshotSlotCount)) animations_[figure - 1] = controller;
+void SnapshotTable::SetFigureAnimation(std::uint32_t figure, AnimController* controller) {
+  if (figure >= 1 && figure <= static_cast<std::uint32_t>(kSnapshotSlotCount)) animations_[figure - 1] = controller;
 }
 
-game::AnimController* SnapshotTable::FigureAnimation(std::uint32_t figure) const {
-  if (figure >= 1 && figure <= static_cast<std::uint32_t>(game::kSnapshotSlotCount)) return animations_[figure - 1];
+AnimController* SnapshotTable::FigureAnimation(std::uint32_t figure) const {
+  if (figure >= 1 && figure <= static_cast<std::uint32_t>(kSnapshotSlotCount)) return animations_[figure - 1];
   return nullptr;
 }
 
@@ -68,4 +68,4 @@ int SnapshotTable::PresentCount() const {
   return n;
 }
 
-}  // namespace simrun
+}  // namespace game

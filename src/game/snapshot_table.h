@@ -9,9 +9,9 @@
 
 #include "game/snapshot.h"
 
-namespace simrun {
+namespace game {
 
-class SnapshotTable final : public game::SnapshotSlots {
+class SnapshotTable final : public SnapshotSlots {
  public:
   // Installs itself as the match's slot table; the destructor restores the previous one.
   explicit SnapshotTable(bool bind_figures = true);
@@ -23,15 +23,15 @@ class SnapshotTable final : public game::SnapshotSlots {
   int ClaimOfficialSlot(std::int32_t entity_type) override;
   int ClaimPuckSlot(std::int32_t entity_type) override;
   int ClaimNetSlot(std::int32_t entity_type) override;
-  game::SnapshotEntry* GetSlot(int slot) override;
+  SnapshotEntry* GetSlot(int slot) override;
   void ReleaseSlot(int slot) override;
-  void SetFigureAnimation(std::uint32_t figure, game::AnimController* controller) override;
+  void SetFigureAnimation(std::uint32_t figure, AnimController* controller) override;
 
-  bool IsPresent(int slot) const { return slot >= 0 && slot < game::kSnapshotSlotCount && present_[slot]; }
+  bool IsPresent(int slot) const { return slot >= 0 && slot < kSnapshotSlotCount && present_[slot]; }
   std::uint32_t type_code(int slot) const { return type_codes_[slot]; }
   int PresentCount() const;
   // The animation controller stored for a figure handle, or null.
-  game::AnimController* FigureAnimation(std::uint32_t figure) const;
+  AnimController* FigureAnimation(std::uint32_t figure) const;
   // When set, every claim and release is appended ("claim net 68", "release 13").
   std::vector<std::string>* log = nullptr;
 
@@ -39,11 +39,11 @@ class SnapshotTable final : public game::SnapshotSlots {
   int Claim(int slot, std::uint32_t type_code);
 
   bool bind_figures_;
-  game::SnapshotSlots* previous_;
-  std::array<game::SnapshotEntry, game::kSnapshotSlotCount> entries_{};
-  std::array<bool, game::kSnapshotSlotCount> present_{};
-  std::array<std::uint32_t, game::kSnapshotSlotCount> type_codes_{};
-  std::array<game::AnimController*, game::kSnapshotSlotCount> animations_{};
+  SnapshotSlots* previous_;
+  std::array<SnapshotEntry, kSnapshotSlotCount> entries_{};
+  std::array<bool, kSnapshotSlotCount> present_{};
+  std::array<std::uint32_t, kSnapshotSlotCount> type_codes_{};
+  std::array<AnimController*, kSnapshotSlotCount> animations_{};
 };
 
-}  // namespace simrun
+}  // namespace game

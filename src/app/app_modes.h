@@ -1,0 +1,91 @@
+#pragma once
+// The application modes: the game subsystems built at start-up and taken down at
+// shutdown, and the mode switch at the start of every tick that leaves the current
+// mode (0 start or quit, 1 a match, 2 the front end) and enters the requested one,
+// building a match at game start and tearing it down at game end. The orders matter:
+// later steps use what earlier steps built.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/ports.h"
+#include "game/match_services.h"
+
+namespace league {
+class EvtManEventSource;
+class PathResolver;
+}  // namespace league
+namespace matchlink {
+class LeagueMatchSource;
+}
+namespace game {
+class SnapshotTable;
+}
+
+namespace app {
+
+class App;
+class ControllerInputPort;
+class SettingsShellPort;
+
+// The match's presentation until the broadcast subsystems exist: nothing is drawn
+// and no replay is kept.
+class PresentationStandIn final : public game::MatchPresentation {};
+
+class GameModes : public ModesPort {
+ public:
+  // The jersey names by jersey value (above 3 counts as 3).
+  static constexpr std::array<const char*, 4> kJerseyNames = {"home", "away", "alt1", "alt2"};
+  static constexpr std::size_t kTeamNameCapacity = 16;
+
+  GameModes(App& app, ControllerInputPort& input, SettingsShellPort& settings);
+  ~GameModes() override;
+
+  void CreateGameSubsystems() override;
+  void DestroyGameSubsystems() override;
+  void SwitchMode() override;
+  void StopFrontEndDisplay() override;
+
+  void GameStart();
+  void GameEnd();
+
+  // The match's team names as the renderer's manifest reads them.
+  const char* home_name() const { return home_name_.data(); }
+  const char* away_name() const { return away_name_.data(); }
+
+ private:
+  void EnterMatch();
+  void LeaveMatch(int32_t requested);
+  void EnterFrontEnd();
+  void InstallMatchServices();
+  void RemoveMatchServices();
+
+  App& app_;
+  ControllerInputPort& input_;
+  SettingsShellPort& settings_;
+  std::unique_ptr<league::PathResolver> league_paths_;
+  std::unique_ptr<league::EvtManEventSource> league_bus_;
+  std::unique_ptr<matchlink::LeagueMatchSource> match_source_;
+  std::unique_ptr<game::SnapshotTable> slots_;
+  PresentationStandIn presentation_;
+  game::MatchPresentation* saved_presentation_ = nullptr;
+  game::LeagueRules* saved_rules_ = nullptr;
+  bool services_installed_ = false;
+  std::array<char, kTeamNameCapacity> home_name_{};
+  std::array<char, kTeamNameCapacity> away_name_{};
+  bool animations_bound_ = false;  // the once-per-run binding of the first match
+};
+
+// The art file name + ".o3d" found by the data-file locator, checked and its animation
+// table loaded into the animation library; a file that cannot be read or is broken ends
+// the program through FatalLoadError.
+void LoadPlayerArt(const std::string& name);
+// Logs the text, shows it in a box captioned "Hockey Loading Error" where a display
+// exists, and ends the process with exit code 3.
+[[noreturn]] void FatalLoadError(const std::string& text);
+
+// The local time as the 24-character "Www Mmm dd hh:mm:ss yyyy" text (C locale).
+std::string ClockText();
+
+}  // namespace app

@@ -1,0 +1,107 @@
+// The real game plays a match: started straight into it (FRONTEND 0) from a scratch
+// copy of its own, headless, with one-minute periods and a 1 ms match timer; and the
+// game without its player art ends with exit code 3, naming the file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/child_process.h"
+#include "support/wait_for.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kStartGuardMs = 60000;
+constexpr int kMatchGuardMs = 240000;
+
+// A folder of its own holding a copy of glacier, its settings file and links to the
+// built data and render drivers (so no developer's settings beside the build are read).
+class GameCopy : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = platform::MakeTemporaryDirectory("glacier-match-");
+    ASSERT_FALSE(dir_.empty());
+    const fs::path exe = GLACIER_EXECUTABLE;
+    fs::copy_file(exe, fs::path(dir_) / "glacier");
+    fs::create_directory_symlink(exe.parent_path() / "oddi", fs::path(dir_) / "oddi");
+  }
+  void TearDown() override { platform::RemoveDirectoryTree(dir_); }
+
+  void LinkWholeData() { fs::create_directory_symlink(GLACIER_DATA_DIR, fs::path(dir_) / "data"); }
+  // The built data with one file left out: every folder on the way is made, every
+  // other entry linked.
+  void LinkDataWithout(const fs::path& missing) {
+    fs::path from = GLACIER_DATA_DIR, to = fs::path(dir_) / "data";
+    for (const fs::path& part : missing) {
+      fs::create_directory(to);
+      for (const fs::directory_entry& e : fs::directory_iterator(from))
+        if (e.path().filename() != part) fs::create_symlink(e.path(), to / e.path().filename());
+      from /= part;
+      to /= part;
+    }
+  }
+  void WriteSettings(const std::string& text) { std::ofstream(fs::path(dir_) / "gchice.ini") << text; }
+  bool Start(platform::ChildProcess& game) {
+    return game.Start((fs::path(dir_) / "glacier").string(),
+                      {{"SDL_VIDEODRIVER", "dummy"},
+                       {"SDL_AUDIODRIVER", "dummy"},
+                       {"GLACIER_TICK_MS", "1"},
+                       {"XDG_RUNTIME_DIR", dir_},
+                       {"XDG_CONFIG_HOME", dir_ + "/config"}},
+                      dir_, dir_ + "/game.log");
+  }
+  std::string Log() const {
+    std::ifstream in(dir_ + "/game.log");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  std::string dir_;
+};
+
+using FrontEnd0Match = GameCopy;
+using FatalLoad = GameCopy;
+
+TEST_F(FrontEnd0Match, PlaysAwayFiveAtHomeSevenCountsItAndShutsDown) {
+  LinkWholeData();
+  WriteSettings("[Debug]\nFRONTEND=0\n[Rules]\nperiod_length=1\n");
+  platform::ChildProcess game;
+  ASSERT_TRUE(Start(game));
+  ASSERT_TRUE(support::WaitFor([&] { return Log().find("Game Ended:") != std::string::npos; },
+                               std::chrono::milliseconds(kMatchGuardMs)))
+      << Log();
+  game.Terminate();
+  const std::optional<int> status = game.WaitExit(kStartGuardMs);
+  ASSERT_TRUE(status.has_value()) << "the game did not end";
+  EXPECT_EQ(*status, 0) << Log();
+  const std::string log = Log();
+  std::size_t at = 0;
+  for (const char* line : {"Game subsystems created", "Game start: ", "Game Started: ", "Match result: away 5 ",
+                           ", home 7 ", ", counted 1, league mode 5", "Game Ended: ", "Shutdown step 1:",
+                           "Shutdown step 7: settings saved", "Shutdown step 14:"}) {
+    at = log.find(line, at);
+    ASSERT_NE(at, std::string::npos) << line << "\n" << log;
+  }
+  EXPECT_TRUE(fs::exists(fs::path(dir_) / "saves" / "UsersStats_GCH_User")) << log;
+}
+
+TEST_F(FatalLoad, WithoutThePlayerPoseArtTheGameEndsWithCode3) {
+  LinkDataWithout("art/players/player_pose.o3d");
+  WriteSettings("[Debug]\nFRONTEND=0\n");
+  platform::ChildProcess game;
+  ASSERT_TRUE(Start(game));
+  const std::optional<int> status = game.WaitExit(kStartGuardMs);
+  ASSERT_TRUE(status.has_value()) << "the game did not end\n" << Log();
+  EXPECT_EQ(*status, 3) << Log();
+  EXPECT_NE(Log().find("Cannot open art file: '"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("player_pose.o3d'"), std::string::npos) << Log();
+}
+
+}  // namespace
+}  // namespace app
