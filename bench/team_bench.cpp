@@ -16,9 +16,9 @@
 #include "game/play_script_file.h"
 #include "game/player.h"
 #include "game/puck.h"
+#include "game/snapshot_table.h"
 #include "game/team.h"
 #include "heap_count.h"
-#include "simrun/snapshot_table.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ void PlacePlayers() {
 void BM_TeamFrame(benchmark::State& state) {
   const std::vector<std::uint8_t> saved_image = game::PlayScriptFile::BuiltInImage();
   game::PlayScriptFile::SetBuiltInImage(DefaultScript());
-  simrun::SnapshotTable slots;
+  game::SnapshotTable slots;
   {
     BenchMatch bench;
     game::g_Teams[0]->LineUpStep();
