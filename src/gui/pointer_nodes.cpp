@@ -11,6 +11,7 @@
 #include "gui/screen_file_reader.h"
 #include "gui/screen_format.h"
 #include "gui/screen_frame.h"
+#include "gui/visual_elements.h"
 #include "platform/log.h"
 
 namespace gui {
@@ -688,6 +689,8 @@ bool PointerInput(std::uint8_t button, std::uint8_t state, std::int32_t x, std::
     press_x = app->PixelToUnitX(app->DisplayToDesignX(press_x));
     press_y = app->PixelToUnitY(app->DisplayToDesignY(press_y));
   }
+  // The pointer pictures follow first.
+  PlacePointerElements(x, y);
   // Handlers may remove input nodes (a variable's callback can unload a screen): walk a
   // copy, and once anything was removed, pass over nodes no longer listed.
   std::vector<InputNode*> nodes;

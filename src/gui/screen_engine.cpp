@@ -5,10 +5,12 @@
 
 #include "core/block_heap.h"
 #include "gui/element_types.h"
-#include "gui/screen_file_reader.h"
 #include "gui/screen_element.h"
+#include "gui/screen_file_reader.h"
 #include "gui/screen_node.h"
 #include "gui/screen_variables.h"
+#include "gui/string_lists.h"
+#include "gui/visual_elements.h"
 
 namespace gui {
 
@@ -49,6 +51,7 @@ ScreenEngineContext::~ScreenEngineContext() {
   input_nodes.Free();
   keyboard_nodes.Free();
   code_nodes.Free();
+  pointer_elements.Free();
   if (g_LanguageText == language.get()) g_LanguageText = nullptr;
 }
 
@@ -81,6 +84,8 @@ ScreenEngineContext* CreateContext(ScreenVariableTable* table) {
   if (!g_ScreenContext) {
     g_ScreenContext = new ScreenEngineContext(table);
     RegisterElementTypes(g_ScreenContext->elements);
+    RegisterVisualElements(g_ScreenContext->elements, g_ScreenContext->resources);
+    RegisterStringLists(g_ScreenContext->elements);
     RegisterRecordTypes(*g_ScreenContext);
   } else {
     g_ScreenContext->variables = table;

@@ -69,6 +69,7 @@ struct ScreenEngineContext {
   ScreenPtrList input_nodes;  // pointer input nodes, newest first
   ScreenPtrList keyboard_nodes;
   ScreenPtrList code_nodes;
+  ScreenPtrList pointer_elements;  // every pointer element alive, in creation order
   ScreenFrameList frames;
   ScreenNodeRegistry nodes;
   ScreenElementRegistry elements;

@@ -33,7 +33,7 @@ TEST_F(ElementRegistry, FactoriesByType) {
     std::uint16_t type_id;  // of the element made
   };
   const Case cases[] = {{5, true, 5},  {10, true, 10}, {11, true, 11}, {12, true, 0}, {13, true, 0},
-                        {14, true, 0}, {15, true, 0},  {7, false, 0},  {1, false, 0}, {999, false, 0}};
+                        {14, true, 0}, {15, true, 0},  {7, false, 0},  {1, true, 1},  {999, false, 0}};
   std::uint16_t id = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);

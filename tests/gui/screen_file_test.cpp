@@ -185,6 +185,9 @@ TEST_F(ScreenFileTest, EveryRecordTypeUsesItsIds) {
       {34, 1},  {35, 2},  {36, 1},  {37, 1},  {38, 1},  {120, 1}, {123, 1}, {127, 1}, {128, 1}, {129, 1}, {131, 1},
       {137, 1}, {142, 1}, {143, 1}, {144, 1}, {145, 1}, {146, 1}, {171, 1}, {173, 1}, {182, 2}};
   platform::LogCapture log;
+  // A record whose class is not registered creates nothing (every class is built now;
+  // the trigger's constructor is taken away to see it).
+  context->record_constructors[gui::kRecTrigger] = nullptr;
   auto reader = Read("every_record");
   std::uint16_t next = 1;  // after the version record
   for (const auto& [type, count] : ids) {
@@ -195,10 +198,10 @@ TEST_F(ScreenFileTest, EveryRecordTypeUsesItsIds) {
   }
   EXPECT_EQ(reader->count_plus_one(), next + 1);
   EXPECT_EQ(reader->refused(), 0) << log.Text();
-  // A class not built yet is logged once per type and screen.
-  EXPECT_EQ(log.CountContaining("records of type 9 (font) create nothing yet"), 1);
+  // It is logged once per type and screen.
+  EXPECT_EQ(log.CountContaining("records of type 38 (trigger) create nothing yet"), 1);
   auto again = std::make_unique<gui::ScreenFileReader>(image.data(), image.size(), 1);
-  EXPECT_EQ(log.CountContaining("records of type 9 (font) create nothing yet"), 2);
+  EXPECT_EQ(log.CountContaining("records of type 38 (trigger) create nothing yet"), 2);
   again.reset();
   reader.reset();
   EXPECT_TRUE(Empty());

@@ -184,6 +184,11 @@ TEST(ScreenCompiler, ErrorsNameTheLine) {
   ASSERT_EQ(warnings.size(), 2u);
   EXPECT_EQ(warnings[0], "t.scr:1: warning: colour component 200 is above 127 and shows as 255");
   EXPECT_EQ(warnings[1], "t.scr:1: warning: the inactive bit has no effect on frame");
+  // A colour swatch's corners are read raw by rectangles: 0 to 255 without a warning.
+  warnings.clear();
+  Compile("frame main\nswatch s { group main colour 255 0 200 }\ntext t { group main colour 200 0 0 }\n", &warnings);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0], "t.scr:3: warning: colour component 200 is above 127 and shows as 255");
 }
 
 // Every fixture: scrc -> scrdump -> scrc gives the same bytes.

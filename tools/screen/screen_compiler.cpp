@@ -610,7 +610,10 @@ class Compiler {
   }
 
   // One property item into words (header and stored words).
-  void PutProperty(const Item& item, std::vector<std::uint16_t>& out, Pass& pass, std::set<std::uint16_t>& seen) {
+  // record_type: colour swatches (173) take colours of 0 to 255 as they are (rectangles
+  // read their corners raw); other elements show values above 127 as 255.
+  void PutProperty(const Item& item, std::vector<std::uint16_t>& out, Pass& pass, std::set<std::uint16_t>& seen,
+                   std::uint16_t record_type) {
     const std::string& key = item.key.text;
     const std::vector<Token>& v = item.values;
     auto header = [&](std::uint16_t id) {
@@ -664,7 +667,7 @@ class Compiler {
       case PropKind::kColour:
         for (const Token& t : v) {
           const auto c = Number(t, pass, false);
-          if (c && *c > 127 && !pass.collecting)
+          if (c && *c > 127 && record_type != gui::kRecSwatch && !pass.collecting)
             WarnAt(t.where, "colour component " + std::to_string(*c) + " is above 127 and shows as 255");
           PutWord(out, c, t);
         }
@@ -811,7 +814,7 @@ class Compiler {
       std::set<std::uint16_t> seen;
       for (const Item& item : st.items)
         if (item.key.text == "size" || item.key.text == "prop" || FindPropName(item.key.text))
-          PutProperty(item, props, pass, seen);
+          PutProperty(item, props, pass, seen, schema.type);
       if (schema.implied_property && !seen.count(schema.implied_property)) {
         props.push_back(schema.implied_property);
         props.push_back(static_cast<std::uint16_t>(st.first_id + 1));
