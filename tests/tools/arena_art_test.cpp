@@ -4,6 +4,7 @@
 // measures naming the recipe's line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,6 +15,8 @@
 #include "o3dtool/recorder_engine.h"
 #include "opal3d/inventory.h"
 #include "platform/log.h"
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -130,6 +133,23 @@ TEST_F(ArenaArt, TheFireworkAnimationFliesEverySparkOfItsTree) {
   for (uint32_t i = 0; i < tree->GetNodeCount(); ++i) {
     const float* p = tree->GetNodes()[i].position;
     EXPECT_GT(p[0] * p[0] + p[1] * p[1] + p[2] * p[2], 50.0f * 50.0f) << "spark " << i << " did not fly out";
+  }
+}
+
+TEST(ArtSheets, SheetDrawsEveryReviewSheetOfTheBuiltArt) {
+  support::ScratchDir scratch;
+  std::string out;
+  ASSERT_EQ(support::RunProgram(
+                std::string(GLACIER_O3DTOOL) + " sheet --out " + scratch.str() + " --data " + GLACIER_DATA_DIR, &out),
+            0)
+      << out;
+  for (const char* sheet : {"figures.png", "clips.png", "arena.png", "props.png", "jerseys.png"}) {
+    int w = 0, h = 0;
+    std::vector<uint32_t> argb;
+    std::string error;
+    ASSERT_TRUE(o3d::ReadPictureFile(scratch.str() + "/" + sheet, &w, &h, &argb, &error)) << sheet << ": " << error;
+    // Something was drawn: not every pixel is the paper's.
+    EXPECT_NE(std::count(argb.begin(), argb.end(), argb[0]), static_cast<std::ptrdiff_t>(argb.size())) << sheet;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "o3dtool/sheet.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "o3d/recipe.h"
+#include "o3dtool/team_art.h"
 #include "opal3d/animation.h"
 #include "opal3d/art_file.h"
 #include "opal3d/drawables.h"
@@ -254,6 +256,75 @@ int SceneSheets(const std::string& data, const std::string& out) {
   return status;
 }
 
+// jerseys.png: every team's home and away back as a player wears it, at a quarter of the
+// template's size, with the number 17 from the team's number picture (its key colour
+// left out) where the renderer puts it (centred at x = 145, y = 70 of the back). Names
+// come from the game's jersey font when a match starts, so the sheet has none.
+int JerseySheet(const std::string& data, const std::string& out) {
+  const std::string art = data + "/art/players/";
+  std::vector<o3dtool::TemplateRegion> regions;
+  std::string error;
+  if (!o3dtool::ReadTemplateRegions(art + "skater_region.txt", 1024, 512, &regions, &error)) {
+    std::fprintf(stderr, "o3dtool sheet: %s\n", error.c_str());
+    return 2;
+  }
+  const auto back = std::find_if(regions.begin(), regions.end(), [](const auto& r) { return r.name == "back"; });
+  std::vector<std::string> stems;
+  for (const auto& entry : std::filesystem::directory_iterator(art + "jersey")) {
+    const std::string file = entry.path().filename().string();
+    if (file.size() > 14 && file.compare(file.size() - 14, 14, "homeplayer.png") == 0)
+      stems.push_back(file.substr(0, file.size() - 14));
+  }
+  std::sort(stems.begin(), stems.end());
+  if (back == regions.end() || stems.empty()) {
+    std::fprintf(stderr, "o3dtool sheet: no jerseys or no back region under %s\n", art.c_str());
+    return 2;
+  }
+  constexpr int kScale = 4, kColumns = 8;
+  const int cw = back->width / kScale, ch = back->height / kScale;
+  const int cells = static_cast<int>(stems.size()) * 2, rows = (cells + kColumns - 1) / kColumns;
+  o3d::LoosePicture sheet;
+  sheet.width = kColumns * cw;
+  sheet.height = rows * ch;
+  sheet.argb.assign(static_cast<size_t>(sheet.width) * sheet.height, kPaper);
+  // Pictures keep their bottom row first; these helpers count rows from the top.
+  auto put = [&](int x, int y, uint32_t c) {
+    sheet.argb[static_cast<size_t>(sheet.height - 1 - y) * sheet.width + x] = c;
+  };
+  for (int cell = 0; cell < cells; ++cell) {
+    const std::string base = art + "jersey/" + stems[static_cast<size_t>(cell / 2)] + (cell % 2 ? "away" : "home");
+    int tw = 0, th = 0, nw = 0, nh = 0;
+    std::vector<uint32_t> tpl, num;
+    if (!o3d::ReadPictureFile(base + "player.png", &tw, &th, &tpl, &error) ||
+        !o3d::ReadPictureFile(base + "num.png", &nw, &nh, &num, &error)) {
+      std::fprintf(stderr, "o3dtool sheet: %s\n", error.c_str());
+      return 2;
+    }
+    auto tplAt = [&](int x, int y) { return tpl[static_cast<size_t>(th - 1 - y) * tw + x]; };
+    auto numAt = [&](int x, int y) { return num[static_cast<size_t>(nh - 1 - y) * nw + x]; };
+    const int ox = (cell % kColumns) * cw, oy = (cell / kColumns) * ch;
+    for (int y = 0; y < ch; ++y)
+      for (int x = 0; x < cw; ++x) put(ox + x, oy + y, tplAt(back->x + x * kScale, back->y + y * kScale));
+    // "17": two 66 x 112 cells, the pair centred on x = 145, its top at y = 70.
+    const int digits[2] = {1, 7};
+    for (int d = 0; d < 2; ++d) {
+      const int sx = (digits[d] % 5) * 66, sy = (digits[d] / 5) * 112;
+      const int left = 145 - 66 + d * 66;
+      for (int y = 0; y < 112; y += kScale)
+        for (int x = 0; x < 66; x += kScale) {
+          const uint32_t c = numAt(sx + x, sy + y);
+          if ((c & 0xFFFFFF) == 0xFF00FF) continue;
+          put(ox + (left + x) / kScale, oy + (70 + y) / kScale, c);
+        }
+    }
+  }
+  if (!o3d::WriteLoosePicture(out + "/jerseys.png", sheet, &error)) {
+    std::fprintf(stderr, "o3dtool sheet: %s\n", error.c_str());
+    return 2;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int WriteSheets(const std::string& data, const std::string& out) {
@@ -364,6 +435,7 @@ int WriteSheets(const std::string& data, const std::string& out) {
   if (rc) opal3d::g_Inventory.RemoveDynamicSections();
   opal3d::ShutdownRenderDriver();
   if (status == 0) status = SceneSheets(data, out);
+  if (status == 0) status = JerseySheet(data, out);
   std::fesetround(rounding);
   platform::SetLogQuiet(false);
   return status;
