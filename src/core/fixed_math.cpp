@@ -17,7 +17,9 @@ long double Snap(long double x) {
 long double FloorExact(long double x) { return std::floor(Snap(x)); }
 long double TruncExact(long double x) { return std::trunc(Snap(x)); }
 
-MathTables BuildTables() {
+}  // namespace
+
+MathTables detail::BuildMathTables() {
   MathTables t{};
   const long double pi = 3.141592653589793238462643383279502884L;
   const long double k = 65536.0L / (2.0L * pi);  // angle units per radian
@@ -56,72 +58,10 @@ MathTables BuildTables() {
   return t;
 }
 
-std::uint32_t Magnitude(std::int32_t v) {
-  return v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
-}
-
-}  // namespace
-
-const MathTables& GetMathTables() {
-  static const MathTables tables = BuildTables();
-  return tables;
-}
-
-std::int32_t FixedDiv(std::int32_t a, std::int32_t b) {
-  const bool negative = (a < 0) != (b < 0);
-  std::uint32_t num = Magnitude(a), den = Magnitude(b);
-  int shifted = 0;
-  while (num < 0x20000000u && shifted < 16) {
-    num <<= 2;
-    shifted += 2;
-  }
-  den >>= (16 - shifted);
-  if (den == 0) {
-    if (a == 0) return 0;
-    return negative ? -0x7FFFFFFF : 0x7FFFFFFF;
-  }
-  std::uint32_t q = num / den;
-  return static_cast<std::int32_t>(negative ? 0u - q : q);
-}
-
 std::int32_t FixedReciprocal(std::int32_t v) {
   if (v == 0) return 0x7FFFFFFF;
   // Computed wide and wrapped: -1 would overflow a 32-bit product.
   return static_cast<std::int32_t>(static_cast<std::uint32_t>((0x7FFFFFFFLL / v) * 2));
-}
-
-std::int32_t FixedAtan(std::int32_t r) {
-  const MathTables& t = GetMathTables();
-  const std::uint32_t a = Magnitude(r);
-  std::int32_t angle;
-  if (a < 0x80000u) {
-    std::uint32_t i = a >> 13, f = a & 0x1FFF;
-    angle = t.atan_a1[i] + static_cast<std::int32_t>((static_cast<std::uint32_t>(t.atan_s1[i]) * f) >> 18);
-  } else if (a < 0x200000u) {
-    std::uint32_t i = a >> 16, f = a & 0xFFFF;
-    angle = t.atan_a2[i] + static_cast<std::int32_t>((static_cast<std::uint64_t>(t.atan_s2[i]) * f) >> 22);
-  } else if (a < 0x1000000u) {
-    std::uint32_t i = a >> 20, f = (a >> 4) & 0xFFFF;
-    angle = t.atan_a3[i] + static_cast<std::int32_t>((static_cast<std::uint64_t>(t.atan_s3[i]) * f) >> 23);
-  } else if (a < 0x4000000u) {
-    angle = 16330 + static_cast<std::int32_t>(((a >> 18) * 54) >> 8);
-  } else {
-    angle = 16384;
-  }
-  return r < 0 ? -angle : angle;
-}
-
-std::int32_t FixedAtan2(std::int32_t x, std::int32_t y) {
-  const std::int32_t t = FixedAtan(FixedDiv(static_cast<std::int32_t>(Magnitude(y)), static_cast<std::int32_t>(Magnitude(x))));
-  if (x >= 0) return y >= 0 ? t : -t;
-  return y >= 0 ? 32768 - t : t - 32768;
-}
-
-std::int32_t FixedSin(std::int32_t angle) {
-  const MathTables& t = GetMathTables();
-  const std::uint32_t i = (static_cast<std::uint32_t>(angle) >> 8) & 0xFF;
-  const std::int32_t f = angle & 0xFF;
-  return t.fixed_sine[i] + (((t.fixed_sine[i + 1] - t.fixed_sine[i]) * f) >> 8);
 }
 
 std::int32_t FixedAcos(std::int32_t c) {
@@ -153,7 +93,7 @@ std::uint32_t IntSqrt(std::uint32_t v) {
 }
 
 std::int32_t Length2D(std::int32_t x, std::int32_t y) {
-  std::int64_t ax = Magnitude(x), ay = Magnitude(y);
+  std::int64_t ax = detail::Magnitude(x), ay = detail::Magnitude(y);
   int steps = 0;
   while (ax + ay > 65535) {
     ax >>= 1;
@@ -164,7 +104,7 @@ std::int32_t Length2D(std::int32_t x, std::int32_t y) {
 }
 
 std::int32_t Length3D(std::int32_t x, std::int32_t y, std::int32_t z) {
-  std::int64_t ax = Magnitude(x), ay = Magnitude(y), az = Magnitude(z);
+  std::int64_t ax = detail::Magnitude(x), ay = detail::Magnitude(y), az = detail::Magnitude(z);
   int steps = 0;
   while (ax + ay + az >= 46340) {
     ax >>= 2;
@@ -176,7 +116,7 @@ std::int32_t Length3D(std::int32_t x, std::int32_t y, std::int32_t z) {
 }
 
 std::int32_t FastLength2D(std::int32_t x, std::int32_t y) {
-  std::uint32_t ax = Magnitude(x), ay = Magnitude(y);
+  std::uint32_t ax = detail::Magnitude(x), ay = detail::Magnitude(y);
   int count = 28;
   while (static_cast<std::uint64_t>(ax) + ay > 65535) {
     ax >>= 4;
@@ -189,11 +129,6 @@ std::int32_t FastLength2D(std::int32_t x, std::int32_t y) {
     --count;
   }
   return static_cast<std::int32_t>((static_cast<std::uint32_t>(GetMathTables().sqrt_table[q]) << 16) >> count);
-}
-
-std::int32_t ApproxDistance2D(std::int32_t x, std::int32_t y) {
-  const std::uint32_t ax = Magnitude(x), ay = Magnitude(y);
-  return static_cast<std::int32_t>(std::max(ax, ay) + (std::min(ax, ay) >> 2));
 }
 
 void SphericalToCartesian(const Spherical& in, FixedVec3& out) {

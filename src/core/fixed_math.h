@@ -3,21 +3,15 @@
 // table-driven sine, arc tangent and arc cosine on 16-bit angles (65536 per turn,
 // 0 along +x, growing towards +y), and a few float 3-vector routines.
 // Every routine is pure and may run on any thread.
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
 namespace core {
 
-// 16.16 a / b. A divisor that shifts down to 0 saturates to +-0x7FFFFFFF (0 for 0 / 0).
-std::int32_t FixedDiv(std::int32_t a, std::int32_t b);
 // About 1 / v in 16.16: (0x7FFFFFFF / v) * 2, or 0x7FFFFFFF for 0.
 std::int32_t FixedReciprocal(std::int32_t v);
-// Angle (-16384..16384) whose tangent is the 16.16 ratio r.
-std::int32_t FixedAtan(std::int32_t r);
-// Direction angle of (x, y), -32768..32768; the zero vector gives 0.
-std::int32_t FixedAtan2(std::int32_t x, std::int32_t y);
-// 16.16 sine of a 16-bit angle (only the low 16 bits count).
-std::int32_t FixedSin(std::int32_t angle);
 // Angle 0..32768 whose cosine is c (16.16, clamped to -1.0..1.0).
 std::int32_t FixedAcos(std::int32_t c);
 // FixedAcos of a float cosine (clamped to -1.0..1.0).
@@ -28,8 +22,6 @@ std::int32_t Length2D(std::int32_t x, std::int32_t y);
 std::int32_t Length3D(std::int32_t x, std::int32_t y, std::int32_t z);
 // Rough length from the square-root table.
 std::int32_t FastLength2D(std::int32_t x, std::int32_t y);
-// max(|x|, |y|) + min(|x|, |y|) / 4.
-std::int32_t ApproxDistance2D(std::int32_t x, std::int32_t y);
 
 struct Spherical {
   std::int32_t radius;
@@ -81,6 +73,80 @@ struct MathTables {
   std::int32_t atan_a3[16], atan_s3[16];
   std::uint8_t sqrt_mantissa[256];
 };
-const MathTables& GetMathTables();
+namespace detail {
+MathTables BuildMathTables();
+inline std::uint32_t Magnitude(std::int32_t v) {
+  return v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+}
+}  // namespace detail
+// Built on first use (thread-safe), one copy for the program.
+inline const MathTables& GetMathTables() {
+  static const MathTables tables = detail::BuildMathTables();
+  return tables;
+}
+
+// The routines every simulated frame runs many times over are defined here, so the
+// callers' compiler can fold them in.
+
+// 16.16 a / b. A divisor that shifts down to 0 saturates to +-0x7FFFFFFF (0 for 0 / 0).
+inline std::int32_t FixedDiv(std::int32_t a, std::int32_t b) {
+  const bool negative = (a < 0) != (b < 0);
+  std::uint32_t num = detail::Magnitude(a), den = detail::Magnitude(b);
+  // The numerator moves up two bits at a time while its top three bits are clear, at
+  // most 16 bits in all: the count of its leading zeros gives the steps at once.
+  const int shifted = std::min(16, 2 * ((std::countl_zero(num) - 1) / 2));
+  num <<= shifted;
+  den >>= (16 - shifted);
+  if (den == 0) {
+    if (a == 0) return 0;
+    return negative ? -0x7FFFFFFF : 0x7FFFFFFF;
+  }
+  const std::uint32_t q = num / den;
+  return static_cast<std::int32_t>(negative ? 0u - q : q);
+}
+
+// Angle (-16384..16384) whose tangent is the 16.16 ratio r.
+inline std::int32_t FixedAtan(std::int32_t r) {
+  const MathTables& t = GetMathTables();
+  const std::uint32_t a = detail::Magnitude(r);
+  std::int32_t angle;
+  if (a < 0x80000u) {
+    const std::uint32_t i = a >> 13, f = a & 0x1FFF;
+    angle = t.atan_a1[i] + static_cast<std::int32_t>((static_cast<std::uint32_t>(t.atan_s1[i]) * f) >> 18);
+  } else if (a < 0x200000u) {
+    const std::uint32_t i = a >> 16, f = a & 0xFFFF;
+    angle = t.atan_a2[i] + static_cast<std::int32_t>((static_cast<std::uint64_t>(t.atan_s2[i]) * f) >> 22);
+  } else if (a < 0x1000000u) {
+    const std::uint32_t i = a >> 20, f = (a >> 4) & 0xFFFF;
+    angle = t.atan_a3[i] + static_cast<std::int32_t>((static_cast<std::uint64_t>(t.atan_s3[i]) * f) >> 23);
+  } else if (a < 0x4000000u) {
+    angle = 16330 + static_cast<std::int32_t>(((a >> 18) * 54) >> 8);
+  } else {
+    angle = 16384;
+  }
+  return r < 0 ? -angle : angle;
+}
+
+// Direction angle of (x, y), -32768..32768; the zero vector gives 0.
+inline std::int32_t FixedAtan2(std::int32_t x, std::int32_t y) {
+  const std::int32_t t = FixedAtan(
+      FixedDiv(static_cast<std::int32_t>(detail::Magnitude(y)), static_cast<std::int32_t>(detail::Magnitude(x))));
+  if (x >= 0) return y >= 0 ? t : -t;
+  return y >= 0 ? 32768 - t : t - 32768;
+}
+
+// 16.16 sine of a 16-bit angle (only the low 16 bits count).
+inline std::int32_t FixedSin(std::int32_t angle) {
+  const MathTables& t = GetMathTables();
+  const std::uint32_t i = (static_cast<std::uint32_t>(angle) >> 8) & 0xFF;
+  const std::int32_t f = angle & 0xFF;
+  return t.fixed_sine[i] + (((t.fixed_sine[i + 1] - t.fixed_sine[i]) * f) >> 8);
+}
+
+// max(|x|, |y|) + min(|x|, |y|) / 4.
+inline std::int32_t ApproxDistance2D(std::int32_t x, std::int32_t y) {
+  const std::uint32_t ax = detail::Magnitude(x), ay = detail::Magnitude(y);
+  return static_cast<std::int32_t>(std::max(ax, ay) + (std::min(ax, ay) >> 2));
+}
 
 }  // namespace core

@@ -32,6 +32,8 @@ struct SchedulerState {
   std::uint32_t frame_in_progress = 0;
   std::uint32_t completed = 6;
   std::uint8_t timing_requested = 0;
+  // True while the frame that measures the task times runs.
+  bool timing_frame = false;
   int live = 0;
   TaskManHooks hooks;
 };
@@ -169,9 +171,12 @@ void TaskMan::RunList(std::uint8_t list, std::uint32_t frame) {
       --task->delay;
       continue;
     }
-    task->time_sum -= static_cast<std::int32_t>(MsClock::Now());
+    // The sums are cleared at the start of the timing frame and read at its end, so
+    // the clock is read in that frame only: other frames' sums are never seen.
+    const bool timed = g_state.timing_frame;
+    if (timed) task->time_sum -= static_cast<std::int32_t>(MsClock::Now());
     if (task->state == kTaskActive && task->callback) task->callback(task->context, task->argument, frame);
-    task->time_sum += static_cast<std::int32_t>(MsClock::Now());
+    if (timed) task->time_sum += static_cast<std::int32_t>(MsClock::Now());
     // The successor is read after the callback, so a task filed behind this
     // one during the run is visited (and skipped by the state test).
   }
@@ -231,6 +236,7 @@ void TaskMan::Tick() {
     }
     ResetTimings();
   }
+  g_state.timing_frame = timing;
   g_state.frame_in_progress = g_TaskFrameCounter;
   RunList(kTaskUpdate, g_state.frame_in_progress);
   if (g_state.requested != g_TaskModeCurrent) {
@@ -244,6 +250,7 @@ void TaskMan::Tick() {
   }
   ++g_TaskFrameCounter;
   g_state.completed = g_TaskFrameCounter;
+  g_state.timing_frame = false;
   if (timing) {
     if (g_state.hooks.timing_mask) *g_state.hooks.timing_mask = saved_mask;
     BuildTimingTexts();

@@ -1,5 +1,7 @@
 #include "game/object_registry.h"
 
+#include "core/fixed_math.h"
+
 namespace game {
 
 ObjectRegistry* g_ObjectRegistry = nullptr;
@@ -80,7 +82,22 @@ Actor* ObjectRegistry::GetActor(std::int32_t slot) const { return ValidSlot(slot
 
 const RegistryPair* ObjectRegistry::GetPair(std::int32_t from, std::int32_t to) const {
   if (!ValidSlot(from) || !ValidSlot(to)) return nullptr;
+  const std::int32_t i = from < to ? from : to;
+  const std::int32_t j = from < to ? to : from;
+  PairOffset& offset = offsets_[i][j];
+  if (offset.heading_due) {
+    std::uint16_t heading = 0;
+    HeadingTo(heading, 0, 0, offset.dx, offset.dy);
+    pairs_[i][j].heading = heading;
+    pairs_[j][i].heading = MaskHeading(heading - 512);
+    offset.heading_due = false;
+  }
   return &pairs_[from][to];
+}
+
+std::int32_t ObjectRegistry::GetPairDistance(std::int32_t from, std::int32_t to) const {
+  if (!ValidSlot(from) || !ValidSlot(to)) return RegistryPair{}.distance;
+  return pairs_[from][to].distance;
 }
 
 std::int16_t ObjectRegistry::GetCountdown(std::int32_t from, std::int32_t to) const {
@@ -120,16 +137,19 @@ void ObjectRegistry::Update() {
       Actor* b = slots_[j];
       if (b == nullptr) continue;
       if (--countdown_[i][j] >= 0) continue;
-      RinkPolar p;
-      PolarFromTo(p, a->x, a->y, b->x, b->y);
-      const std::int32_t d = p.length;
+      // The distance now; the heading when a reader asks (GetPair).
+      PairOffset& offset = offsets_[i][j];
+      offset.dx = b->x - a->x;
+      offset.dy = b->y - a->y;
+      offset.heading_due = true;
+      const std::int32_t d = core::ApproxDistance2D(offset.dx, offset.dy);
       // Near pairs are measured every frame, far ones every second, third or fifth.
       const std::int16_t c = d < ToFixed(2500) ? 0 : d < ToFixed(4000) ? 1 : d < ToFixed(6000) ? 2 : 4;
-      pairs_[i][j] = RegistryPair{p.heading, d};
+      pairs_[i][j].distance = d;
       countdown_[i][j] = c;
-      pairs_[j][i] = RegistryPair{MaskHeading(p.heading - 512), d};
+      pairs_[j][i].distance = d;
       countdown_[j][i] = c;
-      if (IsContact(j, *a, *b, d)) RecordContact(*a, *b);
+      if (d <= ToFixed(500) && IsContact(j, *a, *b, d)) RecordContact(*a, *b);
     }
   }
   if (g_FrameCounter != nullptr && (g_FrameCounter() & 1) != 0) SortPass();

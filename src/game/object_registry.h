@@ -53,8 +53,13 @@ class ObjectRegistry {
   std::uint16_t Add(Actor* actor);
   void Remove(std::int32_t slot);
   Actor* GetActor(std::int32_t slot) const;
-  // The pair record (from, to), or null when either slot is outside 0..14.
+  // The pair record (from, to), or null when either slot is outside 0..14. Its
+  // heading is worked out here, the first time a reader asks after the pair was
+  // measured: most pairs are never asked for.
   const RegistryPair* GetPair(std::int32_t from, std::int32_t to) const;
+  // The pair's distance alone (its heading is not worked out): the far default of a
+  // pair never measured when either slot is outside 0..14.
+  std::int32_t GetPairDistance(std::int32_t from, std::int32_t to) const;
   std::int16_t GetCountdown(std::int32_t from, std::int32_t to) const;
   void Update();
   void SortPass();
@@ -82,7 +87,14 @@ class ObjectRegistry {
   Actor* WalkForKind(const Node* from, bool follow_next, std::int32_t kind) const;
 
   Actor* slots_[kRegistrySlots] = {};
-  RegistryPair pairs_[kRegistrySlots][kRegistrySlots];
+  // Measured pairs keep the offset (row i < column j) their heading comes from until
+  // a reader asks for it.
+  struct PairOffset {
+    std::int32_t dx = 0, dy = 0;
+    bool heading_due = false;
+  };
+  mutable RegistryPair pairs_[kRegistrySlots][kRegistrySlots];
+  mutable PairOffset offsets_[kRegistrySlots][kRegistrySlots];
   std::int16_t countdown_[kRegistrySlots][kRegistrySlots] = {};
   std::int32_t node_count_ = 0;
   Node nodes_[kRegistrySlots];

@@ -254,11 +254,8 @@ void Player::TickTimers() {
   const Puck* puck = g_Puck;
   const bool carrier = puck != nullptr && puck->carrier == this;
   std::int32_t distance = ToFixed(32000);
-  if (puck != nullptr && g_ObjectRegistry != nullptr) {
-    if (const RegistryPair* pair = g_ObjectRegistry->GetPair(registry_slot, puck->registry_slot)) {
-      distance = pair->distance;
-    }
-  }
+  if (puck != nullptr && g_ObjectRegistry != nullptr)
+    distance = g_ObjectRegistry->GetPairDistance(registry_slot, puck->registry_slot);
   const std::int32_t range = g_ActionRange != 0 ? g_ActionRange : kDefaultActionRange;
   if (!carrier && (distance >= range || g_ActivePlayerCount >= 2)) {
     ai_active = 0;

@@ -7,11 +7,6 @@ namespace game {
 RinkZone g_RinkZones[kRinkZoneCount];
 RinkGeometry* g_RinkGeometry = nullptr;
 
-std::int32_t SinTimes(std::int16_t heading, std::int16_t scale) {
-  // 64-bit product: a sine of -1.0 times a scale of -32768 would pass 2^31.
-  return static_cast<std::int32_t>(static_cast<std::int64_t>(core::FixedSin(Angle16FromHeading(heading))) * scale);
-}
-
 void PolarToVector(RinkVector& out, std::int32_t heading, std::int32_t length) {
   const auto whole = static_cast<std::int16_t>(QuarterUpToWholeUnits(length));
   out.x = SinTimes(static_cast<std::int16_t>(heading + 256), whole);
@@ -34,22 +29,6 @@ void AddPolar(RinkPolar& out, std::int32_t heading1, std::int32_t length1, std::
                          SinTimes(static_cast<std::int16_t>(heading2), l2);
   out.heading = HeadingFromAngle16(core::FixedAtan2(x, y));
   out.length = core::FastLength2D(x, y) >> 1;
-}
-
-void PolarFromTo(RinkPolar& out, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
-  const std::int32_t dx = x2 - x1;
-  const std::int32_t dy = y2 - y1;
-  out.heading = HeadingFromAngle16(core::FixedAtan2(dx, dy));
-  out.length = core::ApproxDistance2D(dx, dy);
-}
-
-std::int32_t DistanceTo(std::int32_t& out, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
-  out = core::ApproxDistance2D(x2 - x1, y2 - y1);
-  return out;
-}
-
-void HeadingTo(std::uint16_t& out, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
-  out = HeadingFromAngle16(core::FixedAtan2(x2 - x1, y2 - y1));
 }
 
 std::int32_t AngleDelta(std::int32_t from, std::int32_t to) {

@@ -8,6 +8,8 @@
 // (65536 per turn), so conversions between the two live here too.
 #include <cstdint>
 
+#include "core/fixed_math.h"
+
 namespace game {
 
 constexpr std::int32_t kFixedOne = 0x10000;
@@ -44,17 +46,31 @@ struct RinkPolar {
   std::int32_t length = 0;
 };
 
-// Sine of the heading times an integer scale, as 16.16.
-std::int32_t SinTimes(std::int16_t heading, std::int16_t scale);
+// Sine of the heading times an integer scale, as 16.16. (This and the point-to-point
+// measures below run many times a frame, so they are defined here to be folded in.)
+inline std::int32_t SinTimes(std::int16_t heading, std::int16_t scale) {
+  // 64-bit product: a sine of -1.0 times a scale of -32768 would pass 2^31.
+  return static_cast<std::int32_t>(static_cast<std::int64_t>(core::FixedSin(Angle16FromHeading(heading))) * scale);
+}
 // Displacement of a 16.16 length along a heading, quantised to whole units of length.
 void PolarToVector(RinkVector& out, std::int32_t heading, std::int32_t length);
 // Sum of two polar vectors, worked in half units.
 void AddPolar(RinkPolar& out, std::int32_t heading1, std::int32_t length1, std::int32_t heading2,
               std::int32_t length2);
 // Heading and rough distance from point 1 to point 2.
-void PolarFromTo(RinkPolar& out, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
-std::int32_t DistanceTo(std::int32_t& out, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
-void HeadingTo(std::uint16_t& out, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+inline void PolarFromTo(RinkPolar& out, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+  const std::int32_t dx = x2 - x1;
+  const std::int32_t dy = y2 - y1;
+  out.heading = HeadingFromAngle16(core::FixedAtan2(dx, dy));
+  out.length = core::ApproxDistance2D(dx, dy);
+}
+inline std::int32_t DistanceTo(std::int32_t& out, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+  out = core::ApproxDistance2D(x2 - x1, y2 - y1);
+  return out;
+}
+inline void HeadingTo(std::uint16_t& out, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+  out = HeadingFromAngle16(core::FixedAtan2(x2 - x1, y2 - y1));
+}
 // Signed turn from one heading to another, -511..512 (positive toward larger headings).
 std::int32_t AngleDelta(std::int32_t from, std::int32_t to);
 // value > limit, or value < -limit when mirrored: one test serves both ends of the rink.

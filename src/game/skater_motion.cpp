@@ -29,6 +29,13 @@ const RegistryPair* PairTo(const Actor& from, const Actor* to) {
   return g_ObjectRegistry->GetPair(from.registry_slot, to->registry_slot);
 }
 
+// The distance alone (far when there is no pair), so a pair that is too far away
+// never has its heading worked out.
+std::int32_t PairDistance(const Actor& from, const Actor* to) {
+  if (to == nullptr || g_ObjectRegistry == nullptr) return RegistryPair{}.distance;
+  return g_ObjectRegistry->GetPairDistance(from.registry_slot, to->registry_slot);
+}
+
 constexpr std::int32_t kBurstStep = 0x87AE1;  // 8.48 a frame
 constexpr std::int32_t kBurstDecay = 0x87AE;  // 0.53 a frame
 constexpr std::int32_t kBurstFrames = 20;
@@ -283,8 +290,8 @@ void Player::SkirtGoalie() {
   const Team* owner = in_opponent_half ? team->opponent : team;
   const Player* goalie = owner != nullptr ? owner->on_ice[kGoalieSlot] : nullptr;
   if (goalie == nullptr) return;
+  if (PairDistance(*this, goalie) >= ToFixed(500)) return;
   const RegistryPair* pair = PairTo(*this, goalie);
-  if (pair == nullptr || pair->distance >= ToFixed(500)) return;
   if (Abs(AngleDelta(desired_heading, pair->heading)) >= 170) return;
   const bool in_front = y < -ToFixed(8600) || (y > 0 && y < ToFixed(8600));
   const bool toward_minus_x = MaskHeading(desired_heading + 256) >= 512;
@@ -377,8 +384,8 @@ void Player::ChooseDodge() {
   const Player* nearest = nullptr;
   const RegistryPair* nearest_pair = nullptr;
   for (const Player* o : team->opponent->on_ice) {
+    if (PairDistance(*this, o) >= ToFixed(1800)) continue;
     const RegistryPair* pair = PairTo(*this, o);
-    if (pair == nullptr || pair->distance >= ToFixed(1800)) continue;
     if (Abs(AngleDelta(heading, pair->heading)) > 128) continue;
     if (nearest_pair == nullptr || pair->distance < nearest_pair->distance) {
       nearest = o;

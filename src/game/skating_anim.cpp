@@ -105,8 +105,7 @@ void Player::UpdateSkatingAnimation() {
           if (!IsHumanControlled()) {
             near = Abs(second_target_y - y) < ToFixed(2000);
           } else if (g_Puck != nullptr && g_ObjectRegistry != nullptr) {
-            const RegistryPair* pair = g_ObjectRegistry->GetPair(registry_slot, g_Puck->registry_slot);
-            near = pair != nullptr && pair->distance < ToFixed(2000);
+            near = g_ObjectRegistry->GetPairDistance(registry_slot, g_Puck->registry_slot) < ToFixed(2000);
           }
           if (near)
             c = 2;

@@ -22,6 +22,10 @@ TEST(Fixed, EdgeCases) {
       {"FixedDiv(0, 0)", core::FixedDiv(0, 0), 0},
       {"FixedDiv(1.0, raw 1)", core::FixedDiv(65536, 1), 0x7FFFFFFF},
       {"FixedDiv(-6, 2)", core::FixedDiv(-6 * 65536, 2 * 65536), -3 * 65536},
+      // The numerator's pre-shift (even steps, at most 16 bits) sets which bits the quotient keeps.
+      {"FixedDiv(0x1FFFFFFF, 0x76543)", core::FixedDiv(0x1FFFFFFF, 0x76543), 74051160},
+      {"FixedDiv(-0x3001, 0x7FFF)", core::FixedDiv(-0x3001, 0x7FFF), -24578},
+      {"FixedDiv(max, 0x12345678)", core::FixedDiv(0x7FFFFFFF, 0x12345678), 460833},
       {"FixedAtan2(1, 1)", core::FixedAtan2(65536, 65536), 8192},
       {"FixedAtan2(0, 1)", core::FixedAtan2(0, 65536), 16384},
       {"FixedAtan2(-1, 0)", core::FixedAtan2(-65536, 0), 32768},

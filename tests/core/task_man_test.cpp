@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/block_heap.h"
+#include "core/clock.h"
 #include "core/event_catalogue.h"
 #include "core/evt_man.h"
 #include "core/play_state.h"
@@ -158,9 +159,18 @@ TEST_F(TaskMan, PoolOfEightyAndNullDestroy) {
   EXPECT_NE(core::TaskMan::CreateTask("again", core::kTaskIdle, 1, 0, true, nullptr, nullptr, 0), nullptr);
 }
 
+// A clock the slow task moves on by 7 ms each run.
+std::uint64_t g_FakeMs = 0;
+std::uint64_t FakeMs() { return g_FakeMs; }
+
 TEST_F(TaskMan, TimingTextsAndTheTimingMask) {
+  core::MsClock::SetSource(&FakeMs);
+  struct RestoreClock {
+    ~RestoreClock() { core::MsClock::SetSource(nullptr); }
+  } restore_clock;
   Task* on = Make("on", core::kTaskRender, 1);
   Task* off = Make("off", core::kTaskRender, 0);
+  Task* slow = Make("slow", core::kTaskRender, 2, 0x001, [] { g_FakeMs += 7; });
   off->Deactivate();
   std::uint32_t timing_mask = 0x55;
   core::TaskManHooks hooks;
@@ -172,7 +182,8 @@ TEST_F(TaskMan, TimingTextsAndTheTimingMask) {
   Make("check", core::kTaskUpdate, 0, 0x001, [&] { EXPECT_EQ(timing_mask, 0u); });
   Frame();
   EXPECT_EQ(timing_mask, 0x55u);
-  EXPECT_EQ(std::string(on->timing_text).size(), 4u);
+  EXPECT_STREQ(on->timing_text, "   0");
+  EXPECT_STREQ(slow->timing_text, "   7");  // the timing frame's run alone
   EXPECT_STREQ(off->timing_text, "UNKN");
 }
 

@@ -110,6 +110,29 @@ TEST_F(ObjectRegistryTest, CountdownsStaggerByDistance) {
   }
 }
 
+// A heading is worked out only when a reader asks, yet it must be the one of the
+// positions the pair was last measured at, however late it is read and from which
+// end; the distance alone never needs the heading.
+TEST_F(ObjectRegistryTest, AHeadingReadLateIsTheMeasuredOne) {
+  ObjectRegistry local;
+  game::Actor a(game::kKindGoalNet), b(game::kKindGoalNet);
+  local.Add(&a);
+  local.Add(&b);
+  b.SetPosition(ToFixed(6000), 0, 0);  // far: measured every fifth frame
+  local.Update();
+  b.SetPosition(0, ToFixed(6000), 0);
+  for (int frame = 0; frame < 4; ++frame) local.Update();  // not measured again yet
+  EXPECT_EQ(local.GetPairDistance(1, 0), ToFixed(6000));
+  EXPECT_EQ(local.GetPair(1, 0)->heading, 512);  // read from the far end first
+  EXPECT_EQ(local.GetPair(0, 1)->heading, 0);
+  local.Update();  // measured at (0, 6000), left unread
+  b.SetPosition(-ToFixed(6000), 0, 0);
+  local.Update();
+  EXPECT_EQ(local.GetPair(0, 1)->heading, 256);
+  EXPECT_EQ(local.GetPair(1, 0)->heading, 768);
+  for (int bad : {-1, 15}) EXPECT_EQ(local.GetPairDistance(bad, 0), ToFixed(32000));
+}
+
 TEST_F(ObjectRegistryTest, ContactExceptionsOfThePuck) {
   struct Case {
     const char* name;
