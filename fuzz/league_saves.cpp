@@ -2,7 +2,8 @@
 // season save either load (status 1) or leave every table of the league byte for
 // byte as it was. Everything happens in memory: the league is the built default
 // database, read once at start-up; each input is served to the file layer as the save
-// it is loaded as, and nothing is written anywhere.
+// it is loaded as, and nothing is written anywhere. One league serves every input:
+// after a load that went through, it is put back to the default league.
 // Seeds: real saves of that league (a roster, the user profiles, a regular season and
 // a head-to-head series), written at build time by this source built as a writer.
 #include <array>
@@ -39,11 +40,6 @@ std::array<std::int32_t, 33> Clubs(League& l) {
   return list;
 }
 
-class FixedSeed : public SeedSource {
- public:
-  std::uint32_t Seed() override { return 7; }
-};
-
 }  // namespace
 
 
@@ -73,7 +69,7 @@ int main(int argc, char** argv) {
       u->SetRecentResult(0, 3);
     }
     failures += SaveUsers(l, m.db(), "Seed") != kDbOk;
-    FixedSeed seeds;
+    FixedSeed seeds(7);
     failures += m.StartSeason(0, 82, Clubs(l), seeds) != kDbOk;
     failures += SaveSeason(l, m.db(), "Seed") != kDbOk;
   }
@@ -84,7 +80,7 @@ int main(int argc, char** argv) {
     pair[0] = Clubs(m.league())[1];
     pair[1] = Clubs(m.league())[2];
     pair[32] = 1;
-    FixedSeed seeds;
+    FixedSeed seeds(7);
     failures += m.StartSeason(3, 7, pair, seeds) != kDbOk;
     failures += SaveSeason(m.league(), m.db(), "Seed") != kDbOk;
   }
@@ -160,22 +156,30 @@ const League& Template() {
   return manager->league();
 }
 
-// A manager holding a copy of the default league's tables.
-std::unique_ptr<LeagueManager> FreshManager() {
-  auto m = std::make_unique<LeagueManager>(Paths());
-  Serve(m->db());
-  const League& from = Template();
-  League& to = m->league();
+// Puts `to` back to `from`'s tables and mode. A table of the same kind and size is
+// reused and only the records it holds are copied (records past the count are
+// zeroed, as in a table just made), so putting the league back costs about one pass
+// over its records instead of building every table at full capacity.
+void RestoreLeague(League& to, const League& from) {
   for (int n = 1; n <= slot::kCount; ++n) {
     const RecordTable* t = from.Slot(n);
-    if (!t) continue;
-    RecordTable* copy = to.CreateSlot(n, t->GetTableId(), t->GetCapacity());
-    std::memcpy(copy->GetRecords(), t->GetRecords(),
-                static_cast<std::size_t>(t->GetCount()) * static_cast<std::size_t>(t->GetRecordSize()));
-    copy->SetCount(t->GetCount());
+    RecordTable* w = to.Slot(n);
+    if (!t) {
+      if (w) to.DestroySlot(n);
+      continue;
+    }
+    const std::size_t size = static_cast<std::size_t>(t->GetRecordSize());
+    if (!w || w->GetTableId() != t->GetTableId() || w->GetCapacity() != t->GetCapacity() ||
+        w->GetRecordSize() != t->GetRecordSize()) {
+      w = to.CreateSlot(n, t->GetTableId(), t->GetCapacity());
+    } else if (w->GetCount() > t->GetCount()) {
+      std::memset(w->GetRecords() + static_cast<std::size_t>(t->GetCount()) * size, 0,
+                  static_cast<std::size_t>(w->GetCount() - t->GetCount()) * size);
+    }
+    std::memcpy(w->GetRecords(), t->GetRecords(), static_cast<std::size_t>(t->GetCount()) * size);
+    w->SetCount(t->GetCount());
   }
   to.mode = from.mode;
-  return m;
 }
 
 // Every table's count and bytes, and the mode.
@@ -191,10 +195,57 @@ std::vector<std::uint8_t> AllBytes(const League& l) {
   return b;
 }
 
+// The same tables (present or absent, count and the bytes of every record held) and mode.
+bool SameLeague(const League& a, const League& b) {
+  if (a.mode != b.mode) return false;
+  for (int n = 1; n <= slot::kCount; ++n) {
+    const RecordTable* x = a.Slot(n);
+    const RecordTable* y = b.Slot(n);
+    if (!x || !y) {
+      if (x != y) return false;
+      continue;
+    }
+    if (x->GetCount() != y->GetCount()) return false;
+    if (x->GetCount() == 0) continue;
+    if (x->GetRecordSize() != y->GetRecordSize() ||
+        std::memcmp(x->GetRecords(), y->GetRecords(),
+                    static_cast<std::size_t>(x->GetCount()) * static_cast<std::size_t>(x->GetRecordSize())) != 0)
+      return false;
+  }
+  return true;
+}
+
+// The one manager the inputs load into; it holds the default league between inputs.
+LeagueManager& Working() {
+  static const std::unique_ptr<LeagueManager> manager = [] {
+    auto m = std::make_unique<LeagueManager>(Paths());
+    Serve(m->db());
+    RestoreLeague(m->league(), Template());
+    return m;
+  }();
+  return *manager;
+}
+
+// One load: a refused load must leave every table as it was. While the league is still
+// the default one (`pristine`) it is compared with the default league directly; after a
+// load went through, with a snapshot taken before.
 template <class Load>
-void LoadOrKeep(League& l, Load load) {
-  const std::vector<std::uint8_t> before = AllBytes(l);
-  if (load() != kDbOk && AllBytes(l) != before) std::abort();
+void LoadOrKeep(League& l, bool& pristine, Load load) {
+  std::vector<std::uint8_t> before;
+  if (!pristine) before = AllBytes(l);
+  if (load() == kDbOk) {
+    pristine = false;
+    return;
+  }
+  if (pristine ? !SameLeague(l, Template()) : AllBytes(l) != before) std::abort();
+}
+
+// Back to the default league when a load went through.
+void PutBack(League& l, bool& pristine) {
+  if (pristine) return;
+  RestoreLeague(l, Template());
+  if (!SameLeague(l, Template())) std::abort();
+  pristine = true;
 }
 
 }  // namespace
@@ -203,15 +254,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static bool quiet = (platform::SetLogQuiet(true), true);
   (void)quiet;
   TheFiles().input = std::span<const std::uint8_t>(data, size);
-  {
-    std::unique_ptr<LeagueManager> m = FreshManager();
-    LoadOrKeep(m->league(), [&] { return LoadRoster(m->league(), m->db(), "In_GCH_Roster"); });
-    LoadOrKeep(m->league(), [&] { return LoadUsers(m->league(), m->db(), "In_GCH_User"); });
-  }
-  {
-    std::unique_ptr<LeagueManager> m = FreshManager();
-    LoadOrKeep(m->league(), [&] { return m->LoadSeason("In_GCH_Season"); });
-  }
+  LeagueManager& m = Working();
+  League& l = m.league();
+  bool pristine = true;
+  LoadOrKeep(l, pristine, [&] { return LoadRoster(l, m.db(), "In_GCH_Roster"); });
+  LoadOrKeep(l, pristine, [&] { return LoadUsers(l, m.db(), "In_GCH_User"); });
+  PutBack(l, pristine);
+  LoadOrKeep(l, pristine, [&] { return m.LoadSeason("In_GCH_Season"); });
+  PutBack(l, pristine);
   return 0;
 }
 
