@@ -1,5 +1,6 @@
 #include "league/game_simulator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -240,7 +241,7 @@ void GameSimulator::TryInjury() {
 void GameSimulator::ReportProgress() {
   if (!progress_) return;
   const std::uint64_t now = core::MsClock::Now();
-  if (progressShown_ && now - lastProgress_ < kProgressIntervalMs) return;
+  if (progressShown_ && now - lastProgress_ < progressWait_) return;
   progressShown_ = true;
   auto* headers = league_.Get<GameHeaderTable>(slot::kGameHeader);
   const GameHeader* h = headers ? headers->GetRecord(0) : nullptr;
@@ -250,6 +251,7 @@ void GameSimulator::ReportProgress() {
   // Measured from the callback's return, so the display's own wait is not counted
   // as simulation time.
   lastProgress_ = core::MsClock::Now();
+  progressWait_ = std::max(kProgressIntervalMs, kProgressWaitFactor * (lastProgress_ - now));
 }
 
 }  // namespace league

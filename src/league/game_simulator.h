@@ -26,8 +26,11 @@ class GameSimulator {
   using ProgressCallback = void (*)(void* context, int firstTeam, int secondTeam, int firstGoals, int secondGoals);
   // Where the events go: the signature of a bus listener.
   using EventSink = EventSource::Callback;
-  // The progress callback runs at most once per this many milliseconds of MsClock.
+  // The progress callback runs at most once per this many milliseconds of MsClock,
+  // and waits at least this many times as long as its last call took, so a slow
+  // display (or one that wakes late on a busy machine) takes at most a seventh of the time.
   static constexpr std::uint64_t kProgressIntervalMs = 33;
+  static constexpr std::uint64_t kProgressWaitFactor = 6;
   static constexpr std::size_t kPayloadBytes = 512;
 
   explicit GameSimulator(League& league);
@@ -39,8 +42,9 @@ class GameSimulator {
   void Init();
   void Release();
 
-  // The callback is called after a step when 33 ms have passed since it last
-  // returned, and after the first step once it is installed: a season of short games
+  // The callback is called after a step when 33 ms (or six times its own last
+  // duration, if longer) have passed since it last returned, and after the first step
+  // once it is installed: a season of short games
   // shows its running scores without waiting on the display after every game.
   void SetProgressCallback(ProgressCallback callback, void* context) {
     progress_ = callback;
@@ -145,6 +149,7 @@ class GameSimulator {
   ProgressCallback progress_ = nullptr;
   void* progressContext_ = nullptr;
   std::uint64_t lastProgress_ = 0;
+  std::uint64_t progressWait_ = kProgressIntervalMs;
   bool progressShown_ = false;
   EventSink sink_ = nullptr;
   void* sinkContext_ = nullptr;

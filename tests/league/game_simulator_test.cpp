@@ -191,6 +191,31 @@ TEST(QuickSim, ProgressIsReportedAtMostOncePer33Milliseconds) {
   EXPECT_EQ(p.second, SimLeague::kAway);
 }
 
+// A display that takes 10 ms is next called 60 ms after it returned, not 33: the
+// display keeps at most a seventh of the time, however slow it is.
+TEST(QuickSim, ASlowDisplayWaitsSixTimesItsOwnTime) {
+  FakeClock clock;
+  SimLeague s;
+  struct Slow {
+    int calls = 0;
+    static void Callback(void* context, int, int, int, int) {
+      ++static_cast<Slow*>(context)->calls;
+      g_fakeNow += 10;
+    }
+  } slow;
+  s.simulator.SetProgressCallback(&Slow::Callback, &slow);
+  s.Begin();
+  g_fakeNow = 1000;
+  s.simulator.ReportProgress();  // returns at 1010
+  ASSERT_EQ(slow.calls, 1);
+  g_fakeNow = 1010 + 59;
+  s.simulator.ReportProgress();
+  EXPECT_EQ(slow.calls, 1);
+  g_fakeNow = 1010 + 60;
+  s.simulator.ReportProgress();
+  EXPECT_EQ(slow.calls, 2);
+}
+
 TEST(QuickSim, TheRunningFlagIsSetInsideTheCallbackAndClearAfterwards) {
   FakeClock clock;
   SimLeague s;
