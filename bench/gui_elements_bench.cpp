@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "core/block_heap.h"
@@ -14,6 +13,7 @@
 #include "gui/screen_container.h"
 #include "gui/screen_engine.h"
 #include "gui/screen_frame.h"
+#include "screen_images.h"
 
 namespace {
 
@@ -26,23 +26,7 @@ class Context {
   ~Context() { gui::ScreenEngine::DestroyContext(); }
 };
 
-// Property lists kept where they do not move.
-class Images {
- public:
-  std::vector<std::uint8_t>& Make(std::initializer_list<std::pair<std::uint16_t, std::vector<std::int16_t>>> props) {
-    core::ByteWriter out;
-    for (const auto& [id, words] : props) {
-      out.U16(id);
-      for (std::int16_t w : words) out.I16(w);
-    }
-    out.U16(0);
-    images_.push_back(out.bytes());
-    return images_.back();
-  }
-
- private:
-  std::deque<std::vector<std::uint8_t>> images_;
-};
+using Images = bench::ScreenImages;
 
 void BM_DrawScreenUnchanged(benchmark::State& state) {
   Context context;

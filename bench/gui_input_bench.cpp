@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "core/block_heap.h"
@@ -22,6 +21,7 @@
 #include "gui/screen_engine.h"
 #include "gui/screen_frame.h"
 #include "gui/screen_variables.h"
+#include "screen_images.h"
 
 namespace {
 
@@ -48,23 +48,7 @@ class Context {
   Variables variables_;
 };
 
-// Property lists kept where they do not move.
-class Images {
- public:
-  std::vector<std::uint8_t>& Make(std::initializer_list<std::pair<std::uint16_t, std::vector<std::int16_t>>> props) {
-    core::ByteWriter out;
-    for (const auto& [id, words] : props) {
-      out.U16(id);
-      for (std::int16_t w : words) out.I16(w);
-    }
-    out.U16(0);
-    images_.push_back(out.bytes());
-    return images_.back();
-  }
-
- private:
-  std::deque<std::vector<std::uint8_t>> images_;
-};
+using Images = bench::ScreenImages;
 
 // 4 frames, 300 boxes in a grid across the design; input nodes over the first 100 (a
 // button, a grid and an item-hit node in turn), each feeding an int node.
