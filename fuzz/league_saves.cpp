@@ -18,11 +18,28 @@
 #include <string>
 #include <vector>
 
+#include "core/game_setup.h"
+#include "league/league_database.h"
 #include "league/league_manager.h"
 #include "league/saves.h"
 #include "platform/log.h"
 
 using namespace league;
+
+namespace {
+
+// A database root over `paths` with its league, file layer and manager made; the league
+// itself is empty until the manager's NewLeague.
+struct Root {
+  explicit Root(const PathResolver& paths) : root(paths, nullptr, seeds) { root.Create(setup, nullptr); }
+  LeagueManager& manager() { return *root.GetManager(); }
+
+  FixedSeed seeds{7};
+  core::GameSetup setup;
+  LeagueDatabase root;
+};
+
+}  // namespace
 
 #ifdef GLACIER_WRITE_SEEDS
 
@@ -53,7 +70,8 @@ int main(int argc, char** argv) {
   if (!EnsureSavesFolder(paths)) return 1;
   int failures = 0;
   {
-    LeagueManager m(paths);
+    Root root(paths);
+    LeagueManager& m = root.manager();
     m.NewLeague();
     League& l = m.league();
     SkaterRecord made{};
@@ -74,7 +92,8 @@ int main(int argc, char** argv) {
     failures += SaveSeason(l, m.db(), "Seed") != kDbOk;
   }
   {
-    LeagueManager m(paths);
+    Root root(paths);
+    LeagueManager& m = root.manager();
     m.NewLeague();
     std::array<std::int32_t, 33> pair{};
     pair[0] = Clubs(m.league())[1];
@@ -131,7 +150,7 @@ const RootPathResolver& Paths() {
 
 // The default league, built once from the database files (read from disk here only).
 const League& Template() {
-  static const std::unique_ptr<LeagueManager> manager = [] {
+  static const std::unique_ptr<Root> root = [] {
     const RootPathResolver disk(GLACIER_FUZZ_DATA_DIR);
     for (const DatabaseFile& f : kDatabaseFiles) {
       const std::string name = std::string("database\\") + f.name;
@@ -143,7 +162,8 @@ const League& Template() {
         bytes.insert(bytes.end(), buffer, buffer + n);
       std::fclose(in);
     }
-    auto m = std::make_unique<LeagueManager>(Paths());
+    auto r = std::make_unique<Root>(Paths());
+    LeagueManager* m = &r->manager();
     Serve(m->db());
     m->NewLeague();
     if (!m->league().Get<SkaterTable>(slot::kSkaters) ||
@@ -151,9 +171,9 @@ const League& Template() {
       std::fprintf(stderr, "league_saves: no database under %s\n", GLACIER_FUZZ_DATA_DIR);
       std::abort();
     }
-    return m;
+    return r;
   }();
-  return manager->league();
+  return root->manager().league();
 }
 
 // Puts `to` back to `from`'s tables and mode. A table of the same kind and size is
@@ -217,13 +237,13 @@ bool SameLeague(const League& a, const League& b) {
 
 // The one manager the inputs load into; it holds the default league between inputs.
 LeagueManager& Working() {
-  static const std::unique_ptr<LeagueManager> manager = [] {
-    auto m = std::make_unique<LeagueManager>(Paths());
-    Serve(m->db());
-    RestoreLeague(m->league(), Template());
-    return m;
+  static const std::unique_ptr<Root> root = [] {
+    auto r = std::make_unique<Root>(Paths());
+    Serve(r->manager().db());
+    RestoreLeague(r->manager().league(), Template());
+    return r;
   }();
-  return *manager;
+  return root->manager();
 }
 
 // One load: a refused load must leave every table as it was. While the league is still

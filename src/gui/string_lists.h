@@ -31,7 +31,8 @@ class StringListElement : public ScreenContainer, public ScreenListView {
   void AddTextId(std::uint32_t id);
   std::int32_t GetSelection() const { return selection_; }
   std::int32_t GetCount() const { return count_; }
-  std::int32_t GetTop() const { return top_; }
+  // The first row shown (not the element's top edge, which ScreenElement::GetTop gives).
+  std::int32_t GetTopRow() const { return top_; }
   std::int32_t GetRows() const { return static_cast<std::int32_t>(rows_); }
   const std::vector<std::string>& texts() const { return texts_; }
   std::uint8_t highlight() const { return highlight_; }

@@ -71,26 +71,30 @@ TEST_F(StringLists, StepsPagesAndScrolls) {
       {"cursor mode 1: a page moves the selection, the window follows; a scroll limits it",
        [this] {
          auto* list = List(1, 10, PropertyListBuilder().Add(109, {4}).Add(110, {1}));
+         const gui::ScreenElement& element = *list;
+         const std::int32_t top_edge = element.GetTop();
          auto* child = AddNode(50, 0);
          list->AddChild(child);
          list->Message(gui::kMsgPageFwd);
          EXPECT_EQ(list->GetSelection(), 4);
-         EXPECT_EQ(list->GetTop(), 1);
+         EXPECT_EQ(list->GetTopRow(), 1);
          list->Message(gui::MsgSecond(6));
-         EXPECT_EQ(list->GetTop(), 6);
+         EXPECT_EQ(list->GetTopRow(), 6);
          EXPECT_EQ(list->GetSelection(), 6);
          EXPECT_EQ(child->received, (std::vector<std::uint32_t>{4, 6}));
+         // Scrolling moves the rows, never the element's edges that hit tests read.
+         EXPECT_EQ(element.GetTop(), top_edge);
        }},
       {"cursor mode 0: the window moves with the selection and stops at count - rows",
        [this] {
          auto* list = List(1, 10, PropertyListBuilder().Add(109, {4}));
          for (int i = 0; i < 8; ++i) list->Message(gui::kMsgNext);
          EXPECT_EQ(list->GetSelection(), 8);
-         EXPECT_EQ(list->GetTop(), 6);
+         EXPECT_EQ(list->GetTopRow(), 6);
          list->Message(gui::kMsgNext);
          list->Message(gui::kMsgNext);
          EXPECT_EQ(list->GetSelection(), 9);
-         EXPECT_EQ(list->GetTop(), 6);
+         EXPECT_EQ(list->GetTopRow(), 6);
        }},
       {"the pointer leaving removes the highlight; the next step brings it back",
        [this] {
