@@ -278,6 +278,7 @@ void App::Tick() {
   std::fesetround(FE_TOWARDZERO);
   if (tick_enabled == 0) return;
   const AppPorts& p = ports_;
+  p.render_bridge->PostPendingEvents();
   p.modes->SwitchMode();
   p.core->TaskManTick();
   if (p.front_end->PauseMenuIsOpen()) p.front_end->PauseMenuTick();

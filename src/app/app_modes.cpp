@@ -16,6 +16,7 @@
 
 #include "app/app.h"
 #include "app/clock_board.h"
+#include "app/display_commands.h"
 #include "app/display_setup.h"
 #include "app/game_thread.h"
 #include "app/input_port.h"
@@ -45,6 +46,8 @@
 #include "platform/error_box.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "render/scene_command_queue.h"
+#include "render/scene_commands.h"
 
 namespace app {
 
@@ -129,7 +132,8 @@ void GameModes::CreateGameSubsystems() {
   //      scheduler's mode listener.
   core::g_EvtMan = new core::EvtMan();
   core::g_EvtMan->SubscribeNoContext(&core::TaskMan::OnGameEvent, 1, core::kListenScheduler);
-  // 5. The render bridge's listener comes with the render bridge.
+  // 5. The render bridge's listener.
+  p.render_bridge->SubscribeEvents();
   // 6. The league database root, its recorder on the bus.
   league_paths_ = MakeLeaguePaths();
   if (!league::EnsureSavesFolder(*league_paths_)) platform::Log("The saves folder could not be made");
@@ -247,6 +251,7 @@ void GameModes::EnterMatch() {
   GameStart();
   WriteModeLines("Game Started");
   if (input::g_ControllerManager) input::g_ControllerManager->Keyboard().TakeEscapePress();
+  if (!app_.windowed()) render::PostSceneCommand<CentreCursorCommand>();
 }
 
 void GameModes::EnterFrontEnd() {
@@ -261,6 +266,7 @@ void GameModes::EnterFrontEnd() {
   p.sound->DispatchSoundEvent(51, 1, 0, 0);
   p.front_end->StartFrontEnd();
   p.renderer->Canvas2DSetFlagA(1);
+  if (!app_.windowed()) render::PostSceneCommand<CentreCursorCommand>();
 }
 
 void GameModes::InstallMatchServices() {
@@ -333,18 +339,29 @@ void GameModes::GameStart() {
     copyName(setup.home_team, home_name_);
     copyName(setup.away_team == setup.home_team ? league::kSameTeamSecondId : setup.away_team, away_name_);
   }
+  const std::size_t homeJersey = std::min<std::size_t>(setup.home_jersey, 3);
+  const std::size_t awayJersey = std::min<std::size_t>(setup.away_jersey, 3);
+  render::PostSceneCommand<render::SetManifestVariableCommand>("home", home_name_.data());
+  render::PostSceneCommand<render::SetManifestVariableCommand>("away", away_name_.data());
+  render::PostSceneCommand<render::SetManifestVariableCommand>("home_jersey", kJerseyNames[homeJersey]);
+  render::PostSceneCommand<render::SetManifestVariableCommand>("away_jersey", kJerseyNames[awayJersey]);
   // 13. The team colours.
   std::array<std::uint32_t, 4> homeColours{}, awayColours{};
   std::string coloursPath;
   if (core::DataFileLocator::ResolvePath(kTeamColoursFile, coloursPath) != 1) coloursPath.clear();
   ReadTeamColours(coloursPath, setup.home_team, setup.away_team, homeColours, awayColours);
   platform::LogF("Game start: %s (%s jersey, name colour %06X) against %s (%s jersey, name colour %06X)",
-                 away_name_.data(), kJerseyNames[std::min<std::size_t>(setup.away_jersey, 3)],
-                 awayColours[std::min<std::size_t>(setup.away_jersey, 3)] & 0xFFFFFFu, home_name_.data(),
-                 kJerseyNames[std::min<std::size_t>(setup.home_jersey, 3)],
-                 homeColours[std::min<std::size_t>(setup.home_jersey, 3)] & 0xFFFFFFu);
-  // 14-19. Player labels, info boxes, overlay layout, pause menu and the scene load
-  //        come with the render commands and the presentation.
+                 away_name_.data(), kJerseyNames[awayJersey], awayColours[awayJersey] & 0xFFFFFFu, home_name_.data(),
+                 kJerseyNames[homeJersey], homeColours[homeJersey] & 0xFFFFFFu);
+  render::PostSceneCommand<render::SetNameColourCommand>(0, homeColours[homeJersey]);
+  render::PostSceneCommand<render::SetNameColourCommand>(1, awayColours[awayJersey]);
+  // 14. The player labels.
+  render::PostSceneCommand<render::SetPlayerLabelsCommand>(static_cast<int32_t>(setup.player_labels));
+  // 15-17. Info boxes, overlay layout and the pause menu come with the presentation.
+  // 18-19. The scene loaded; the window thread has run everything queued so far. A
+  //        stop requested meanwhile gives the wait up, and shutdown takes the match down.
+  render::PostSceneCommand<render::LoadSceneCommand>(app_.manifest);
+  if (!render::SyncScene()) platform::Log("Game start: the scene load was not waited for");
   // 20-21.
   delete game::g_GameController;
   game::g_GameController = nullptr;
@@ -368,6 +385,7 @@ void GameModes::GameStart() {
   if (net::NetGame* game = net::GetNetGame(); !game || game->role() == 0)
     p.core->PostGameEvent(core::kEvtLocalMatchStarts);
   // 32-33.
+  p.render_bridge->StartClockBoard();
   if (net::NetGame* game = net::GetNetGame()) game->Command(9, net::NetCommandArg{});
   // 34.
   starting_game = 0;
@@ -408,6 +426,7 @@ void GameModes::GameEnd() {
   p.front_end->PauseMenuDestroy();
   p.renderer->Canvas2DClearImages();
   p.renderer->QueueSceneReset();
+  p.render_bridge->StopClockBoard();
 }
 
 }  // namespace app

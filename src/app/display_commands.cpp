@@ -11,6 +11,10 @@ void ResizeWindowCommand::Apply(render::HockeyRenderer* /*renderer*/) {
 
 void PresentFullScreenCommand::Apply(render::HockeyRenderer* /*renderer*/) { PresentFullScreen(); }
 
+void CentreCursorCommand::Apply(render::HockeyRenderer* /*renderer*/) {
+  if (g_MainWindow) g_MainWindow->WarpMouse(g_MainWindow->client_width() / 2, g_MainWindow->client_height() / 2);
+}
+
 void PresentFullScreen() {
   if (!g_MainWindow) return;
   g_MainWindow->SetDesktopFullScreen(true);

@@ -23,6 +23,12 @@ class PresentFullScreenCommand : public render::SceneCommand {
   void Apply(render::HockeyRenderer* renderer) override;
 };
 
+// Puts the mouse cursor in the middle of the window (a match or the front end starts).
+class CentreCursorCommand : public render::SceneCommand {
+ public:
+  void Apply(render::HockeyRenderer* renderer) override;
+};
+
 // The full-screen presentation itself (window thread).
 void PresentFullScreen();
 

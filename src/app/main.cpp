@@ -13,7 +13,9 @@
 #include "app/display_port.h"
 #include "app/input_port.h"
 #include "app/network_port.h"
+#include "app/render_bridge.h"
 #include "app/renderer_port.h"
+#include "app/scoreboard_stand_in.h"
 #include "app/screen_engine_port.h"
 #include "app/settings_ports.h"
 #include "app/sound_port.h"
@@ -72,6 +74,10 @@ int RunGame() {
   ports.renderer = &renderer_port;
   static ScreenEngineShellPort screen_engine_port(g_App);
   ports.screen_engine = &screen_engine_port;
+  static RenderBridgeShellPort render_bridge_port(g_App);
+  ports.render_bridge = &render_bridge_port;
+  static ScoreboardStandInPort presentation_port(render::GetScoreboardSnapshot());
+  ports.presentation = &presentation_port;
   static ManagerSoundPort sound_port;
   ports.sound = &sound_port;
   static CoreLibraryPort core_port;

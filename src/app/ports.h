@@ -55,7 +55,17 @@ class RendererPort {
   virtual void QueueSceneReset() {}
 };
 
-// Broadcast presentation: overlay art, replays, overlays and info boxes.
+// Where the arena scoreboard reports its changes (the clock board).
+class ScoreboardListener {
+ public:
+  virtual ~ScoreboardListener() = default;
+  virtual void UpdateShots() = 0;
+  virtual void UpdateGoals() = 0;
+  virtual void UpdatePeriod() = 0;
+  virtual void UpdatePenalties() = 0;
+};
+
+// Broadcast presentation: overlay art, replays, overlays, info boxes and the scoreboard.
 class PresentationPort {
  public:
   virtual ~PresentationPort() = default;
@@ -72,6 +82,11 @@ class PresentationPort {
   virtual void ShutdownInfoBoxes() {}
   virtual void DeleteOverlayLanguage() {}
   virtual core::ReplayState ReplayState() { return core::ReplayState::kLive; }
+  // The arena scoreboard, started and stopped by the clock board: it publishes its
+  // values in render::GetScoreboardSnapshot() and calls the listener on each change.
+  virtual void StartScoreboard() {}
+  virtual void SetScoreboardListener(ScoreboardListener* /*listener*/) {}
+  virtual void StopScoreboard() {}
 };
 
 // Audio: the sound manager.
@@ -219,6 +234,14 @@ class RenderBridgePort {
   virtual void ForwardFreeLookMessage(uint32_t /*message*/, uintptr_t /*wparam*/, intptr_t /*lparam*/) {}
   virtual void QueueTickTimestamp() {}
   virtual bool MovieSkipRequested() { return false; }
+  // The bridge's game-event listener on the event bus (game subsystems, step 5).
+  virtual void SubscribeEvents() {}
+  // At the start of a tick, on the game thread: the events the window thread found
+  // (a finished wipe's 194).
+  virtual void PostPendingEvents() {}
+  // The arena clock board, with the bridge's per-match state: game start and end.
+  virtual void StartClockBoard() {}
+  virtual void StopClockBoard() {}
 };
 
 // Animation playback: the animation library.

@@ -2,6 +2,8 @@
 
 #include "app/app.h"
 #include "render/recording_renderer_2d.h"
+#include "render/scene_command_queue.h"
+#include "render/scene_commands.h"
 
 namespace app {
 
@@ -26,5 +28,7 @@ void RendererShellPort::DeleteCanvas2D() {
   delete app_.canvas2d;
   app_.canvas2d = nullptr;
 }
+
+void RendererShellPort::QueueSceneReset() { render::PostSceneCommand<render::UnloadSceneCommand>(); }
 
 }  // namespace app

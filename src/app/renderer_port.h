@@ -22,6 +22,8 @@ class RendererShellPort : public RendererPort {
   // Queues SetLoadOption.
   void Canvas2DSetFlagB(uint8_t value) override;
   void DeleteCanvas2D() override;
+  // Queues UnloadSceneCommand.
+  void QueueSceneReset() override;
 
  private:
   App& app_;

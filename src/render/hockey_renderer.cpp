@@ -1,9 +1,12 @@
 #include "render/hockey_renderer.h"
 
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <thread>
 
 #include "opal3d/render_state.h"
+#include "platform/log.h"
 #include "platform/window.h"
 #include "render/engine_pose_backend.h"
 #include "render/renderer_state.h"
@@ -74,6 +77,65 @@ void NullHockeyRenderer::Frame() {
   if (next_frame_ns_ == 0 || now - next_frame_ns_ > kFrameNs) next_frame_ns_ = now;
   next_frame_ns_ += kFrameNs;
   std::this_thread::sleep_until(Clock::time_point(std::chrono::nanoseconds(next_frame_ns_)));
+}
+
+namespace {
+
+// One scene line, printf-style.
+std::string SceneLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string SceneLine(const char* format, ...) {
+  char text[320];
+  std::va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return std::string("Scene: ") + text;
+}
+
+// The board's clock slots change every second of play.
+constexpr int32_t kLastClockSlot = 2;
+
+}  // namespace
+
+void NullHockeyRenderer::Note(std::string_view line, bool every_frame) {
+  if (!every_frame) platform::Log(line);
+}
+
+void NullHockeyRenderer::LoadScene(const char* manifest) { Note(SceneLine("LoadScene %s", manifest), false); }
+void NullHockeyRenderer::UnloadScene() { Note(SceneLine("UnloadScene"), false); }
+void NullHockeyRenderer::SetManifestVariable(const char* name, const char* value) {
+  Note(SceneLine("SetManifestVariable %s=%s", name, value), false);
+}
+void NullHockeyRenderer::SetNameColour(int32_t side, uint32_t argb) {
+  Note(SceneLine("SetNameColour %d %08X", side, argb), false);
+}
+void NullHockeyRenderer::SetPlayerLabels(int32_t mode) { Note(SceneLine("SetPlayerLabels %d", mode), false); }
+void NullHockeyRenderer::SetSceneClock(uint32_t milliseconds) {
+  Note(SceneLine("SetSceneClock %u", milliseconds), true);
+}
+void NullHockeyRenderer::SetCameraClock(uint32_t milliseconds) {
+  Note(SceneLine("SetCameraClock %u", milliseconds), true);
+}
+void NullHockeyRenderer::CutCamera() { Note(SceneLine("CutCamera"), false); }
+void NullHockeyRenderer::SetWipe(int32_t kind) { Note(SceneLine("SetWipe %d", kind), false); }
+void NullHockeyRenderer::SetWipeDoneFlag(std::atomic<int32_t>* flag) {
+  Note(SceneLine("SetWipeDoneFlag %s", flag ? "set" : "none"), false);
+}
+void NullHockeyRenderer::SetPuckScale(float scale) { Note(SceneLine("SetPuckScale %.2f", scale), false); }
+void NullHockeyRenderer::ClearPuckHighlight() { Note(SceneLine("ClearPuckHighlight"), false); }
+void NullHockeyRenderer::StartProp(int32_t index) { Note(SceneLine("StartProp %d", index), false); }
+void NullHockeyRenderer::StopProp(int32_t index) { Note(SceneLine("StopProp %d", index), false); }
+void NullHockeyRenderer::DimHouseLights() { Note(SceneLine("DimHouseLights"), false); }
+void NullHockeyRenderer::RaiseHouseLights() { Note(SceneLine("RaiseHouseLights"), false); }
+void NullHockeyRenderer::SetPropsVisible(uint8_t on) { Note(SceneLine("SetPropsVisible %u", on), false); }
+void NullHockeyRenderer::SetPlayersVisible(uint8_t on) { Note(SceneLine("SetPlayersVisible %u", on), false); }
+void NullHockeyRenderer::SetOffscreenArrows(uint8_t on) { Note(SceneLine("SetOffscreenArrows %u", on), false); }
+void NullHockeyRenderer::SetStadiumFlag(uint8_t on) { Note(SceneLine("SetStadiumFlag %u", on), false); }
+void NullHockeyRenderer::SetJumbotronText(int32_t slot, const char* text) {
+  Note(SceneLine("SetJumbotronText %d \"%s\"", slot, text), slot <= kLastClockSlot);
+}
+void NullHockeyRenderer::SetPenaltyBoxCounts(int32_t home, int32_t away) {
+  Note(SceneLine("SetPenaltyBoxCounts %d %d", home, away), false);
 }
 
 }  // namespace render

@@ -2,9 +2,11 @@
 // HockeyRenderer: what the render-command queue needs of the renderer. The real renderer
 // draws the rink; until it exists the stand-in below draws the 2D layer alone and keeps
 // the window loop paced.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace render {
 
@@ -41,6 +43,43 @@ class HockeyRenderer {
   virtual void SetClears(bool /*on*/) {}
   // The store the 2D replay commands change (window thread); null without one.
   virtual Canvas2D* GetScreenImageStore() { return nullptr; }
+
+  // The match scene, as the scene commands change it (window thread). Each does
+  // nothing until the renderer that draws the rink takes it over.
+  // Loads props, players, stadium, wipes and cursor from the art manifest.
+  virtual void LoadScene(const char* /*manifest*/) {}
+  // Forgets the match scene: props, jumbotron and wipes.
+  virtual void UnloadScene() {}
+  // A manifest variable the next scene load reads ("home", "away", "home_jersey", ...).
+  virtual void SetManifestVariable(const char* /*name*/, const char* /*value*/) {}
+  // The back-name colour (ARGB) of side 0 (home) or 1 (away).
+  virtual void SetNameColour(int32_t /*side*/, uint32_t /*argb*/) {}
+  // 0 none, 1 name, 2 number, 3 number and name.
+  virtual void SetPlayerLabels(int32_t /*mode*/) {}
+  // The scene clock of frames, props and effects; the camera clock of the next view.
+  virtual void SetSceneClock(uint32_t /*milliseconds*/) {}
+  virtual void SetCameraClock(uint32_t /*milliseconds*/) {}
+  // The next camera change is taken without blending.
+  virtual void CutCamera() {}
+  // A screen wipe (1, 2 or 3) that starts at the next frame.
+  virtual void SetWipe(int32_t /*kind*/) {}
+  // The flag the screen wipes set to 1 once a wipe covers the screen.
+  virtual void SetWipeDoneFlag(std::atomic<int32_t>* /*flag*/) {}
+  virtual void SetPuckScale(float /*scale*/) {}
+  virtual void ClearPuckHighlight() {}
+  virtual void StartProp(int32_t /*index*/) {}
+  virtual void StopProp(int32_t /*index*/) {}
+  virtual void DimHouseLights() {}
+  virtual void RaiseHouseLights() {}
+  virtual void SetPropsVisible(uint8_t /*on*/) {}
+  virtual void SetPlayersVisible(uint8_t /*on*/) {}
+  virtual void SetOffscreenArrows(uint8_t /*on*/) {}
+  // The stadium's upper-arena flag: whether the hanging scoreboard is shown.
+  virtual void SetStadiumFlag(uint8_t /*on*/) {}
+  // Paints a text (at most 15 characters) into jumbotron slot 0..22.
+  virtual void SetJumbotronText(int32_t /*slot*/, const char* /*text*/) {}
+  // How many penalty-box sitters each side shows.
+  virtual void SetPenaltyBoxCounts(int32_t /*home*/, int32_t /*away*/) {}
 };
 
 // Draws no scene: each frame clears (while clears are on), presents the renderer's
@@ -60,6 +99,36 @@ class NullHockeyRenderer : public HockeyRenderer {
   void SetDisplayMode(int32_t width, int32_t height, int32_t bits_per_pixel) override;
   void SetClears(bool on) override { clears_ = on; }
   Canvas2D* GetScreenImageStore() override;
+
+  // The scene is not drawn: each change is written to the log instead (the clocks,
+  // which change every frame, and the board's clock texts are left out of it).
+  void LoadScene(const char* manifest) override;
+  void UnloadScene() override;
+  void SetManifestVariable(const char* name, const char* value) override;
+  void SetNameColour(int32_t side, uint32_t argb) override;
+  void SetPlayerLabels(int32_t mode) override;
+  void SetSceneClock(uint32_t milliseconds) override;
+  void SetCameraClock(uint32_t milliseconds) override;
+  void CutCamera() override;
+  void SetWipe(int32_t kind) override;
+  void SetWipeDoneFlag(std::atomic<int32_t>* flag) override;
+  void SetPuckScale(float scale) override;
+  void ClearPuckHighlight() override;
+  void StartProp(int32_t index) override;
+  void StopProp(int32_t index) override;
+  void DimHouseLights() override;
+  void RaiseHouseLights() override;
+  void SetPropsVisible(uint8_t on) override;
+  void SetPlayersVisible(uint8_t on) override;
+  void SetOffscreenArrows(uint8_t on) override;
+  void SetStadiumFlag(uint8_t on) override;
+  void SetJumbotronText(int32_t slot, const char* text) override;
+  void SetPenaltyBoxCounts(int32_t home, int32_t away) override;
+
+ protected:
+  // Where the scene changes go: one line each ("Scene: LoadScene art/manifest.txt").
+  // A change made every frame is logged only by a renderer that asks for it.
+  virtual void Note(std::string_view line, bool every_frame);
 
  private:
   void DrawStore();

@@ -1,0 +1,38 @@
+#pragma once
+// The presentation port until the broadcast presentation exists: of all it will do, only
+// the arena scoreboard is stood in for. While started, a task of the match publishes the
+// period, the clock and both teams' goals into the scoreboard snapshot every tick (shown
+// 1, names the teams' abbreviations) and tells the listener what changed.
+#include <cstdint>
+
+#include "app/ports.h"
+#include "render/scoreboard_snapshot.h"
+
+namespace core {
+class Task;
+}
+
+namespace app {
+
+class ScoreboardStandInPort final : public PresentationPort {
+ public:
+  explicit ScoreboardStandInPort(render::ScoreboardSnapshot& snapshot) : snapshot_(snapshot) {}
+  ~ScoreboardStandInPort() override;
+
+  void StartScoreboard() override;
+  void SetScoreboardListener(ScoreboardListener* listener) override { listener_ = listener; }
+  void StopScoreboard() override;
+
+  // One publication from the game's state, calling the listener for what changed.
+  void Publish();
+
+ private:
+  static void Step(void* port, uint32_t argument, uint32_t frame);
+
+  render::ScoreboardSnapshot& snapshot_;
+  ScoreboardListener* listener_ = nullptr;
+  core::Task* task_ = nullptr;
+  render::ScoreboardValues values_;
+};
+
+}  // namespace app

@@ -1,0 +1,234 @@
+// The render bridge: game events into render commands, the frame hook's flags, finished
+// wipes handed to the game thread, and the free-look camera.
+#include "app/render_bridge.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "core/evt_man.h"
+#include "platform/window_message.h"
+#include "recording_ports.h"
+#include "render/scoreboard_snapshot.h"
+#include "scene_journal.h"
+
+namespace app {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+core::GameEvent Event(uint32_t type, uint16_t value = 0) {
+  core::GameEvent event;
+  event.type = type;
+  event.value = value;
+  return event;
+}
+
+// The frame hook's own lines, without its scene clock.
+Lines WithoutClock(Lines lines) {
+  std::erase_if(lines, [](const std::string& l) { return l.starts_with("SetSceneClock"); });
+  return lines;
+}
+
+struct BridgeFixture : ::testing::Test {
+  SceneJournal journal;
+  render::ScoreboardSnapshot scoreboard;
+  RenderBridge bridge{scoreboard};
+};
+
+using RenderBridgeEvents = BridgeFixture;
+
+TEST_F(RenderBridgeEvents, EachEventQueuesItsCommandsInOrderAndSetsTheWipeState) {
+  struct Row {
+    uint32_t type;
+    Lines commands;
+    int32_t pending, done;
+    uint8_t active;
+  };
+  const Row rows[] = {
+      {33, {"CutCamera", "SetPropsVisible 0", "ClearPuckHighlight", "SetPlayersVisible 0"}, 0, 0, 0},
+      {166, {"CutCamera", "SetPropsVisible 0", "ClearPuckHighlight", "SetPlayersVisible 0"}, 0, 0, 0},
+      {35, {"CutCamera", "SetPropsVisible 1", "SetPlayersVisible 1"}, 0, 0, 0},
+      {36, {"SetPlayersVisible 1", "SetPuckScale 1.00"}, 0, 0, 0},
+      {37, {"SetPlayersVisible 0", "SetPuckScale 1.25"}, 0, 0, 0},
+      {123, {"SetPuckScale 1.00"}, 0, 0, 0},
+      {125, {"SetPuckScale 1.25"}, 0, 0, 0},
+      {126, {"CutCamera"}, 0, 0, 0},
+      {142, {"StartProp 2"}, 0, 0, 0},
+      {143, {"StopProp 2"}, 0, 0, 0},
+      {144, {"StartProp 3"}, 0, 0, 0},
+      {145, {"StopProp 3"}, 0, 0, 0},
+      {191, {"SetWipe 1"}, 191, 0, 1},
+      {192, {"SetWipe 2"}, 192, 0, 1},
+      {193, {"SetWipe 3"}, 193, 1, 1},
+      {194, {"CutCamera"}, 0, 0, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.type);
+    bridge.ResetMatchState();
+    EXPECT_EQ(bridge.OnGameEvent(Event(row.type)), 1);
+    EXPECT_EQ(journal.Run(), row.commands);
+    EXPECT_EQ(bridge.wipe_pending.load(), row.pending);
+    EXPECT_EQ(bridge.wipe_done.load(), row.done);
+    EXPECT_EQ(bridge.wipe_active.load(), row.active);
+  }
+  for (uint32_t other : {2u, 52u, 122u, 195u}) {
+    EXPECT_EQ(bridge.OnGameEvent(Event(other)), 0) << other;
+    EXPECT_TRUE(journal.Run().empty()) << other;
+  }
+}
+
+TEST_F(RenderBridgeEvents, HouseLightsGoDownOnceAndOnceRaisedForGoodStayUp) {
+  const struct {
+    uint16_t value;
+    Lines commands;
+  } steps[] = {
+      {0, {"DimHouseLights"}},
+      {7, {}},  // the start arm is spent
+      {0xFFFF, {"RaiseHouseLights"}},
+      {0xFFFF, {}},  // the stop latch holds
+  };
+  for (const auto& step : steps) {
+    EXPECT_EQ(bridge.OnGameEvent(Event(155, step.value)), 1);
+    EXPECT_EQ(journal.Run(), step.commands) << step.value;
+  }
+  // A new match re-arms both; a stop first blocks a later start.
+  bridge.ResetMatchState();
+  bridge.OnGameEvent(Event(155, 0xFFFF));
+  bridge.OnGameEvent(Event(155, 0));
+  EXPECT_EQ(journal.Run(), Lines({"RaiseHouseLights"}));
+}
+
+TEST_F(RenderBridgeEvents, EveryActedOnTypeReachesTheBridgeThroughTheBus) {
+  core::EvtMan bus;
+  bus.Subscribe(&RenderBridge::OnGameEventCallback, &bridge, RenderBridge::kListenerPriority, core::kRenderBridgeMask);
+  for (uint32_t type :
+       {33u, 35u, 36u, 37u, 123u, 125u, 126u, 142u, 143u, 144u, 145u, 155u, 166u, 191u, 192u, 193u, 194u}) {
+    bus.Post(bus.NewEvent(type));
+    core::EvtMan::Process(&bus);
+    core::EvtMan::Flush(&bus);
+    EXPECT_FALSE(journal.Run().empty()) << "event " << type << " does not reach the bridge";
+  }
+}
+
+using RenderBridgeFrame = BridgeFixture;
+
+TEST_F(RenderBridgeFrame, ArrowAndScoreboardFlagsAreQueuedOnlyWhenTheyChange) {
+  std::atomic<uint8_t> arrows{1};
+  bridge.OnFrame(40);
+  EXPECT_EQ(journal.Run(), Lines({"SetSceneClock 40"}));
+  bridge.SetArrowFlagSource(&arrows);
+  scoreboard.SetShown(0);
+  arrows = 0;
+  bridge.OnFrame(41);
+  EXPECT_EQ(journal.Run(), Lines({"SetSceneClock 41", "SetOffscreenArrows 0", "SetStadiumFlag 0"}));
+  bridge.OnFrame(42);
+  EXPECT_EQ(WithoutClock(journal.Run()), Lines{});
+  arrows = 5;
+  scoreboard.SetShown(1);
+  bridge.OnFrame(43);
+  EXPECT_EQ(WithoutClock(journal.Run()), Lines({"SetOffscreenArrows 1", "SetStadiumFlag 1"}));
+  // Without a scene the arrows are not looked at.
+  bridge.SetArrowFlagSource(nullptr);
+  arrows = 0;
+  bridge.OnFrame(44);
+  EXPECT_EQ(WithoutClock(journal.Run()), Lines{});
+}
+
+TEST_F(RenderBridgeFrame, AWipeCompletesAtTheFrameAfterItCoversTheScreen) {
+  // 193 covers at once: the next frame finds it finished, once.
+  bridge.OnGameEvent(Event(193));
+  EXPECT_FALSE(bridge.TakeFinishedWipe());
+  bridge.OnFrame(1);
+  EXPECT_TRUE(bridge.TakeFinishedWipe());
+  EXPECT_FALSE(bridge.TakeFinishedWipe());
+  EXPECT_EQ(bridge.wipe_pending.load(), 0);
+  EXPECT_EQ(bridge.wipe_active.load(), 1);  // until 194 arrives
+  // 191 waits for the renderer's wipe to set the flag it was handed.
+  bridge.OnGameEvent(Event(191));
+  bridge.OnFrame(2);
+  EXPECT_FALSE(bridge.TakeFinishedWipe());
+  bridge.wipe_done = 1;
+  bridge.OnFrame(3);
+  EXPECT_TRUE(bridge.TakeFinishedWipe());
+  journal.Run();
+  bridge.OnGameEvent(Event(194));
+  EXPECT_EQ(bridge.wipe_active.load(), 0);
+  EXPECT_EQ(journal.Run(), Lines({"CutCamera"}));
+}
+
+TEST(RenderBridgePort, AFinishedWipeIsPostedOnTheGameThreadAtTheNextTick) {
+  SceneJournal journal;
+  RecordingPorts log;
+  App app;
+  RenderBridgeShellPort port(app);
+  AppPorts ports = log.All();
+  ports.render_bridge = &port;
+  app.SetPorts(ports);
+  port.Init(&journal.queue());
+  port.InstallFrameHook(&journal.queue());
+  const int32_t savedTicks = tick_enabled.exchange(1);
+
+  port.bridge().OnGameEvent(Event(193));
+  journal.Run();  // the frame hook finds the wipe finished
+  log.ClearCalls();
+  app.Tick();
+  app.Tick();
+  const std::vector<std::string> calls = log.calls();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[0], "Core.PostGameEvent(194)");
+  EXPECT_EQ(calls[1], "Modes.SwitchMode");
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "Core.PostGameEvent(194)"), 1);
+
+  tick_enabled = savedTicks;
+  journal.queue().SetPreExecuteHook(nullptr);
+}
+
+TEST(RenderBridgeFreeLook, LeftDragsTurnTheViewAndPitchStopsAtAQuarterTurn) {
+  namespace msg = platform::msg;
+  const auto at = [](int x, int y) { return static_cast<intptr_t>((y << 16) | (x & 0xFFFF)); };
+  struct Row {
+    const char* name;
+    uintptr_t buttons;
+    int32_t invert;
+    int dx, dy;
+    bool turns;
+    int pitch_sign;  // of the pitch after moving the mouse by dx, dy
+  };
+  const Row rows[] = {
+      {"left drag right", msg::kMkLButton, 0, 10, 0, true, 0},
+      {"left drag down", msg::kMkLButton, 0, 0, 10, false, -1},
+      {"left drag down, inverted", msg::kMkLButton, 1, 0, 10, false, 1},
+      {"both buttons", msg::kMkLButton | msg::kMkRButton, 0, 10, 10, false, 0},
+      {"right button alone", msg::kMkRButton, 0, 10, 10, false, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FreeLook look;
+    look.invert_mouse = row.invert;
+    look.OnMouseMessage(nullptr, (row.buttons & msg::kMkLButton) ? msg::kLButtonDown : msg::kRButtonDown, row.buttons,
+                        at(100, 100));
+    look.OnMouseMessage(nullptr, msg::kMouseMove, row.buttons, at(100 + row.dx, 100 + row.dy));
+    EXPECT_EQ(look.yaw() != 0, row.turns);
+    EXPECT_EQ((look.pitch() > 0) - (look.pitch() < 0), row.pitch_sign);
+  }
+  // A long drag up stops at +1; moves after the release do nothing.
+  FreeLook look;
+  look.OnMouseMessage(nullptr, msg::kLButtonDown, msg::kMkLButton, at(0, 1000));
+  look.OnMouseMessage(nullptr, msg::kMouseMove, msg::kMkLButton, at(0, 0));
+  EXPECT_FLOAT_EQ(look.pitch(), 1.0f);
+  look.OnMouseMessage(nullptr, msg::kLButtonUp, 0, at(0, 0));
+  look.OnMouseMessage(nullptr, msg::kMouseMove, msg::kMkLButton, at(500, 500));
+  EXPECT_EQ(look.yaw(), 0);
+  // Looking a quarter turn up, the forward row points straight up or down.
+  look.UpdateCamera();
+  EXPECT_NEAR(std::abs(look.matrix()[7]), 1.0f, 1e-5f);
+  look.forward = 2.0f;
+  look.UpdateCamera();
+  EXPECT_NEAR(std::abs(look.matrix()[10]), 2.0f, 1e-4f);
+}
+
+}  // namespace
+}  // namespace app
