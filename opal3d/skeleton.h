@@ -51,6 +51,9 @@ struct tJoint : tNode {
   tJointCallback post = nullptr;
   int32_t drawFirst = 0;
   int32_t drawSecond = 0;
+  // A geometry drawn with this joint's matrix after the skin (a stick, a visor);
+  // set by the joint's owner, never by a file. Not owned.
+  tGeometry* attachment = nullptr;
 };
 
 // The common interface of skeletons and node arrays: nodes reached through a

@@ -12,17 +12,22 @@
 #include <memory>
 #include <vector>
 
+#include "core/data_files.h"
 #include "o3d/recipe.h"
-#include "o3dtool/team_art.h"
 #include "opal3d/animation.h"
 #include "opal3d/art_file.h"
+#include "opal3d/bitmap_font.h"
 #include "opal3d/drawables.h"
 #include "opal3d/geometry.h"
+#include "opal3d/image_font.h"
 #include "opal3d/inventory.h"
+#include "opal3d/material.h"
 #include "opal3d/matrix.h"
 #include "opal3d/render_state.h"
 #include "opal3d/skeleton.h"
 #include "platform/log.h"
+#include "render/manifest.h"
+#include "render/player_visuals.h"
 
 namespace o3dtool {
 
@@ -60,7 +65,20 @@ struct Sheet {
   }
 };
 
-// Draws a skeleton turned by `yaw` (16-bit) and seen level from `distance` units.
+// The pose a clip left in a skeleton's joints, as the node array the renderer draws.
+std::unique_ptr<opal3d::tNodeArray> PosedInstance(const opal3d::tSkeleton& s) {
+  auto instance = std::make_unique<opal3d::tNodeArray>(s.GetNodeCount());
+  for (uint32_t i = 0; i < s.GetNodeCount(); ++i) {
+    const opal3d::tJoint* j = s.GetJoint(i);
+    opal3d::tNode* node = instance->GetNodeAt(i);
+    opal3d::MatrixSetRotationYZX(j->rotation[0], j->rotation[1], j->rotation[2], &node->matrix);
+    opal3d::MatrixSetTranslation(j->position[0], j->position[1], j->position[2], &node->matrix);
+  }
+  return instance;
+}
+
+// Draws a skeleton in its posed joints as the renderer draws players, turned by `yaw`
+// (16-bit) and seen level from `distance` units.
 void DrawFigure(opal3d::tSkeleton* s, uint16_t yaw, float distance) {
   opal3d::Matrix turn, flip, world;
   opal3d::MatrixRotationY(yaw, &turn);
@@ -71,7 +89,8 @@ void DrawFigure(opal3d::tSkeleton* s, uint16_t yaw, float distance) {
   opal3d::LoadMatrix(world);
   opal3d::BeginFrame();
   opal3d::GetRenderContext()->BeginScene();
-  s->Draw();
+  const std::unique_ptr<opal3d::tNodeArray> instance = PosedInstance(*s);
+  render::DrawSkinnedModel(s, instance.get());
   opal3d::GetRenderContext()->EndScene();
   opal3d::EndFrame(1);
 }
@@ -256,79 +275,123 @@ int SceneSheets(const std::string& data, const std::string& out) {
   return status;
 }
 
-// jerseys.png: every team's home and away back as a player wears it, at a quarter of the
-// template's size, with the number 17 from the team's number picture (its key colour
-// left out) where the renderer puts it (centred at x = 145, y = 70 of the back). Names
-// come from the game's jersey font when a match starts, so the sheet has none.
-int JerseySheet(const std::string& data, const std::string& out) {
-  const std::string art = data + "/art/players/";
-  std::vector<o3dtool::TemplateRegion> regions;
-  std::string error;
-  if (!o3dtool::ReadTemplateRegions(art + "skater_region.txt", 1024, 512, &regions, &error)) {
-    std::fprintf(stderr, "o3dtool sheet: %s\n", error.c_str());
-    return 2;
-  }
-  const auto back = std::find_if(regions.begin(), regions.end(), [](const auto& r) { return r.name == "back"; });
+// The team art stems that have jerseys, from the home player templates.
+std::vector<std::string> JerseyStems(const std::string& data) {
   std::vector<std::string> stems;
-  for (const auto& entry : std::filesystem::directory_iterator(art + "jersey")) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(data + "/art/players/jersey", ec)) {
     const std::string file = entry.path().filename().string();
     if (file.size() > 14 && file.compare(file.size() - 14, 14, "homeplayer.png") == 0)
       stems.push_back(file.substr(0, file.size() - 14));
   }
   std::sort(stems.begin(), stems.end());
-  if (back == regions.end() || stems.empty()) {
-    std::fprintf(stderr, "o3dtool sheet: no jerseys or no back region under %s\n", art.c_str());
+  return stems;
+}
+
+// A manifest over the data's art with the loaders player art needs.
+std::unique_ptr<render::Manifest> PlayerManifest() {
+  auto m = std::make_unique<render::Manifest>(16);
+  m->AddLoader(std::make_unique<opal3d::tTextureLoader>());
+  m->AddLoader(std::make_unique<opal3d::tMaterialLoader>());
+  m->AddLoader(std::make_unique<opal3d::tGeometryLoader>());
+  m->AddLoader(std::make_unique<opal3d::tSkeletonLoader>());
+  m->AddLoader(std::make_unique<opal3d::tImageLoader>());
+  auto imageFont = std::make_unique<opal3d::tImageFontLoader>();
+  imageFont->passThrough = 1;
+  m->AddLoader(std::move(imageFont));
+  m->AddLoader(std::make_unique<opal3d::tFontLoader>());
+  m->AddLoader(std::make_unique<opal3d::tNullLoader>());
+  m->Load("art/manifest.txt");
+  m->SetLogMode(0);
+  return m;
+}
+
+// Loads the player art with `home` at home and `away` away, each in its own jersey.
+void LoadTeams(render::PlayerVisuals* visuals, render::Manifest* m, const std::string& home, const std::string& away) {
+  m->SetVariable("home", home.c_str());
+  m->SetVariable("home_jersey", "home");
+  m->SetVariable("away", away.c_str());
+  m->SetVariable("away_jersey", "away");
+  visuals->Load(m);
+}
+
+// Drops the loaded player art as a scene unload does.
+void UnloadTeams(render::PlayerVisuals* visuals, render::Manifest* m) {
+  visuals->Unload();
+  for (uint8_t tag : m->LoadedSectionTags()) opal3d::g_Inventory.PurgeTag(tag);
+  m->ClearLoadedTags();
+}
+
+// jerseys.png: every team's home and away back as a player wears it, composed from the
+// team's template and painted with a name and the number 17 by the player visuals, at a
+// quarter of its size.
+int JerseySheet(const std::string& data, const std::string& out) {
+  const std::vector<std::string> stems = JerseyStems(data);
+  if (stems.empty()) {
+    std::fprintf(stderr, "o3dtool sheet: no jerseys under %s/art/players/jersey\n", data.c_str());
     return 2;
   }
+  opal3d::tDisplayParams params;
+  params.driver = "oddisftr";
+  params.setup = OddiDisplaySetup{kCellW, kCellH, 16, 1, 2, 3, 0, 0};
+  opal3d::InitRenderDriver(params);
+  if (!opal3d::GetRenderContext()) {
+    std::fprintf(stderr, "o3dtool sheet: the software render driver did not start\n");
+    return 2;
+  }
+  opal3d::InitInventory();
+  std::unique_ptr<render::Manifest> manifest = PlayerManifest();
   constexpr int kScale = 4, kColumns = 8;
-  const int cw = back->width / kScale, ch = back->height / kScale;
-  const int cells = static_cast<int>(stems.size()) * 2, rows = (cells + kColumns - 1) / kColumns;
   o3d::LoosePicture sheet;
-  sheet.width = kColumns * cw;
-  sheet.height = rows * ch;
-  sheet.argb.assign(static_cast<size_t>(sheet.width) * sheet.height, kPaper);
-  // Pictures keep their bottom row first; these helpers count rows from the top.
-  auto put = [&](int x, int y, uint32_t c) {
-    sheet.argb[static_cast<size_t>(sheet.height - 1 - y) * sheet.width + x] = c;
-  };
-  for (int cell = 0; cell < cells; ++cell) {
-    const std::string base = art + "jersey/" + stems[static_cast<size_t>(cell / 2)] + (cell % 2 ? "away" : "home");
-    int tw = 0, th = 0, nw = 0, nh = 0;
-    std::vector<uint32_t> tpl, num;
-    if (!o3d::ReadPictureFile(base + "player.png", &tw, &th, &tpl, &error) ||
-        !o3d::ReadPictureFile(base + "num.png", &nw, &nh, &num, &error)) {
-      std::fprintf(stderr, "o3dtool sheet: %s\n", error.c_str());
-      return 2;
-    }
-    auto tplAt = [&](int x, int y) { return tpl[static_cast<size_t>(th - 1 - y) * tw + x]; };
-    auto numAt = [&](int x, int y) { return num[static_cast<size_t>(nh - 1 - y) * nw + x]; };
-    const int ox = (cell % kColumns) * cw, oy = (cell / kColumns) * ch;
-    for (int y = 0; y < ch; ++y)
-      for (int x = 0; x < cw; ++x) put(ox + x, oy + y, tplAt(back->x + x * kScale, back->y + y * kScale));
-    // "17": two 66 x 112 cells, the pair centred on x = 145, its top at y = 70.
-    const int digits[2] = {1, 7};
-    for (int d = 0; d < 2; ++d) {
-      const int sx = (digits[d] % 5) * 66, sy = (digits[d] / 5) * 112;
-      const int left = 145 - 66 + d * 66;
-      for (int y = 0; y < 112; y += kScale)
-        for (int x = 0; x < 66; x += kScale) {
-          const uint32_t c = numAt(sx + x, sy + y);
-          if ((c & 0xFFFFFF) == 0xFF00FF) continue;
-          put(ox + (left + x) / kScale, oy + (70 + y) / kScale, c);
+  int cw = 0, ch = 0, status = 0;
+  const int cells = static_cast<int>(stems.size()) * 2, rows = (cells + kColumns - 1) / kColumns;
+  {
+    render::PlayerVisuals visuals;
+    for (size_t t = 0; t < stems.size() && status == 0; ++t) {
+      LoadTeams(&visuals, manifest.get(), stems[t], stems[t]);
+      for (uint32_t side = 0; side < 2 && status == 0; ++side) {
+        std::unique_ptr<opal3d::tImage> back(visuals.RenderJerseyBack(side, "Glacier", 17));
+        if (!back) {
+          std::fprintf(stderr, "o3dtool sheet: no jersey back for %s\n", stems[t].c_str());
+          status = 2;
+          break;
         }
+        if (sheet.argb.empty()) {
+          cw = back->GetWidth() / kScale;
+          ch = back->GetHeight() / kScale;
+          sheet.width = kColumns * cw;
+          sheet.height = rows * ch;
+          sheet.argb.assign(static_cast<size_t>(sheet.width) * sheet.height, kPaper);
+        }
+        // Both pictures keep their bottom row first.
+        const int cell = static_cast<int>(t) * 2 + static_cast<int>(side);
+        const int ox = (cell % kColumns) * cw, oy = sheet.height - (cell / kColumns + 1) * ch;
+        for (int y = 0; y < ch; ++y)
+          for (int x = 0; x < cw; ++x)
+            sheet.argb[static_cast<size_t>(oy + y) * sheet.width + ox + x] =
+                back->GetPixel(x * kScale, y * kScale) | 0xFF000000u;
+      }
+      UnloadTeams(&visuals, manifest.get());
     }
   }
-  if (!o3d::WriteLoosePicture(out + "/jerseys.png", sheet, &error)) {
+  manifest.reset();
+  opal3d::g_Inventory.RemoveDynamicSections();
+  opal3d::ShutdownRenderDriver();
+  std::string error;
+  if (status == 0 && !o3d::WriteLoosePicture(out + "/jerseys.png", sheet, &error)) {
     std::fprintf(stderr, "o3dtool sheet: %s\n", error.c_str());
     return 2;
   }
-  return 0;
+  return status;
 }
 
 }  // namespace
 
 int WriteSheets(const std::string& data, const std::string& out) {
   platform::SetLogQuiet(true);
+  // The player visuals read their art by data name.
+  const std::string startup = core::DataFileLocator::StartupDir(), root = core::DataFileLocator::DataRoot();
+  core::DataFileLocator::RecordStartup("", data);
   const int rounding = std::fegetround();
   std::fesetround(FE_TOWARDZERO);  // the window thread's float-to-integer mode
   opal3d::tDisplayParams params;
@@ -354,10 +417,27 @@ int WriteSheets(const std::string& data, const std::string& out) {
     rc->EnableState(kOddiStateClears, 1);
     rc->EnableState(kOddiStateZBuffer, 1);
     const std::string players = data + "/art/players/";
-    if (!Load(players + "player_pose.o3d", &files) || !Load(players + "anim_win.o3d", &files) ||
-        !Load(players + "players.o3d", &files))
-      fail("cannot load " + players + "player_pose.o3d, anim_win.o3d and players.o3d");
+    if (!Load(players + "player_pose.o3d", &files) || !Load(players + "anim_win.o3d", &files))
+      fail("cannot load " + players + "player_pose.o3d and anim_win.o3d");
   }
+  // The detail models as the renderer loads them, the first two clubs dressed.
+  std::unique_ptr<render::Manifest> manifest;
+  std::unique_ptr<render::PlayerVisuals> visuals;
+  const std::vector<std::string> stems = JerseyStems(data);
+  if (status == 0 && stems.size() < 2) fail("no jerseys under " + data + "/art/players/jersey");
+  if (status == 0) {
+    manifest = PlayerManifest();
+    visuals = std::make_unique<render::PlayerVisuals>();
+    LoadTeams(visuals.get(), manifest.get(), stems[0], stems[1]);
+  }
+  // Each detail model wears the home jersey from the front, the away one from behind.
+  auto dress = [&](opal3d::tSkeleton* s, uint32_t side) {
+    if (!visuals) return;
+    for (auto* list : {&visuals->skaterLODs, &visuals->goalieLODs})
+      for (auto& lod : *list)
+        if (lod->skeleton == s) lod->SelectSide(side);
+    if (visuals->fighterLOD && visuals->fighterLOD->skeleton == s) visuals->fighterLOD->SelectSide(side);
+  };
   auto skeleton = [](const char* name) {
     return static_cast<opal3d::tSkeleton*>(opal3d::g_Inventory.Find(opal3d::INVSTR, opal3d::NameToUid(name)));
   };
@@ -393,6 +473,7 @@ int WriteSheets(const std::string& data, const std::string& out) {
       pose->Update();
       const uint16_t views[] = {0, 16384, 32768};
       for (int v = 0; v < 3; ++v) {
+        dress(s, v == 2 ? 1 : 0);
         DrawFigure(s, views[v], 75.0f);
         sheet.Take(v, f);
       }
@@ -432,11 +513,14 @@ int WriteSheets(const std::string& data, const std::string& out) {
     std::string error;
     if (status == 0 && !o3d::WriteLoosePicture(out + "/clips.png", sheet.picture, &error)) fail(error);
   }
+  visuals.reset();
+  manifest.reset();
   if (rc) opal3d::g_Inventory.RemoveDynamicSections();
   opal3d::ShutdownRenderDriver();
   if (status == 0) status = SceneSheets(data, out);
   if (status == 0) status = JerseySheet(data, out);
   std::fesetround(rounding);
+  core::DataFileLocator::RecordStartup(startup, root);
   platform::SetLogQuiet(false);
   return status;
 }
