@@ -528,8 +528,16 @@ void ScrollBarNode::Message(std::uint32_t m) {
     case kMsgPageFwd:
     case kMsgPageBack: {
       if (list_) {
+        // The list moves itself, and may already have told the bar through a link:
+        // the bar takes the list's selection rather than adding the step a second time.
         list_->ListMessage(m);
         top_ = list_->ListTop();
+        value_ = std::clamp(list_->ListSelection(), 0, std::max(0, count_ - 1));
+        if (value_ != before) {
+          if (!dragging_) PlaceThumb();
+          Publish();
+        }
+        return;
       }
       const std::int32_t page = std::max(1, page_);
       const std::int32_t delta = m == kMsgNext ? 1 : m == kMsgPrev ? -1 : m == kMsgPageFwd ? page : -page;

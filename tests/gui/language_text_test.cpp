@@ -16,26 +16,11 @@
 #include "core/language_tables.h"
 #include "platform/log.h"
 #include "support/data_root.h"
+#include "support/language_file.h"
 #include "support/scratch_dir.h"
 
 namespace gui_test {
 namespace {
-
-// A language file: "XLAT", 4 unused bytes, the entry count, (id, offset) entries, texts.
-std::vector<std::uint8_t> LanguageFile(const std::map<std::uint32_t, std::string>& texts) {
-  core::ByteWriter out;
-  out.Bytes("XLAT", 4);
-  out.U32(0);
-  out.U32(static_cast<std::uint32_t>(texts.size()));
-  std::uint32_t offset = 12 + 8 * static_cast<std::uint32_t>(texts.size());
-  for (const auto& [id, text] : texts) {
-    out.U32(id);
-    out.U32(offset);
-    offset += static_cast<std::uint32_t>(text.size() + 1);
-  }
-  for (const auto& [id, text] : texts) out.Bytes(text.c_str(), text.size() + 1);
-  return out.bytes();
-}
 
 class LanguageTextTest : public ::testing::Test {
  protected:
@@ -46,10 +31,7 @@ class LanguageTextTest : public ::testing::Test {
     std::filesystem::create_directories(scratch / "Langh");
   }
   void TearDown() override { platform::SetLogQuiet(false); }
-  void Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(scratch / name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
+  void Write(const std::string& name, const std::vector<std::uint8_t>& bytes) { WriteFile(scratch / name, bytes); }
 
   support::ScratchDir scratch;
   support::ScopedDataRoot root{scratch.str()};

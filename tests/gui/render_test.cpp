@@ -8,11 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "core/block_heap.h"
 #include "gui/screen_app.h"
 #include "gui/screen_engine.h"
+#include "gui/screen_file_reader.h"
+#include "gui/screen_messages.h"
 #include "opal3d/inventory.h"
 #include "opal3d/names.h"
 #include "opal3d/render_state.h"
@@ -197,6 +200,55 @@ TEST_F(ScreenPicture, OnlyDirtyRectanglesAreRepainted) {
   EXPECT_TRUE(Near(shown, 18, 12, 0xFFFFFF)) << "the O's top row where the H had its gap";
   EXPECT_TRUE(Near(shown, 24, 14, 0x000040)) << "where the I was";
   Check("dirty_rects", shown);
+}
+
+// A compiled screen of every drawing element: texts at three anchors, an image, a
+// four-corner rectangle, a list with its second row highlighted and the pointer. One
+// step message to the list moves the highlight to the third row.
+TEST_F(ScreenPicture, ScreenElementsAndAListStep) {
+  const std::unique_ptr<gui::ScreenFileReader> screen = gui::ScreenFileReader::Load("picture.bin", 0);
+  ASSERT_NE(screen, nullptr);
+  gui::ScreenEngine::FocusScreen(0);
+  auto* list = gui::ScreenEngine::FindObject(19, 0);
+  ASSERT_NE(list, nullptr);
+  list->Message(gui::kMsgNext);                               // from row 0 to row 1
+  gui::ScreenEngine::PointerInput(0, 0, 20, 90, 20, 90, -1);  // the pointer to pixel (20, 90)
+  gui::ScreenEngine::DrawScreen(0);
+  Frame();
+  Frame();
+  test_support::RgbImage shown = Shown();
+  // The backdrop is (0, 0, 16) doubled. The pixel font's dots are 2 x 2 pixels here,
+  // a dot column of spacing after each glyph included in the text's width.
+  EXPECT_TRUE(Near(shown, 4, 100, 0x000020)) << "the backdrop";
+  EXPECT_TRUE(Near(shown, 10, 10, 0xFEFEFE)) << "the left text's H, from design (40, 40)";
+  EXPECT_TRUE(Near(shown, 12, 10, 0x000020)) << "the H's gap";
+  // "HIH" is 10 dots, 20 pixels, centred on pixel 80.
+  EXPECT_TRUE(Near(shown, 70, 10, 0xFEFE00)) << "the centred text's first dot";
+  EXPECT_TRUE(Near(shown, 69, 10, 0x000020)) << "left of the centred text";
+  EXPECT_TRUE(Near(shown, 86, 10, 0xFEFE00)) << "the centred text's last dot";
+  // "IH" is 6 dots ending at pixel 150: its I at 138, its H's right stroke at 146.
+  EXPECT_TRUE(Near(shown, 138, 10, 0x00FEFE)) << "the right text's I";
+  EXPECT_TRUE(Near(shown, 146, 10, 0x00FEFE)) << "the right text's H";
+  EXPECT_TRUE(Near(shown, 148, 10, 0x000020)) << "the spacing after it";
+  // Corners in the order top-left, top-right, bottom-right, bottom-left, raw.
+  EXPECT_TRUE(Near(shown, 61, 41, 0xFF0000, 40)) << "the rectangle's top-left corner";
+  EXPECT_TRUE(Near(shown, 98, 41, 0x00FF00, 40)) << "its top-right corner";
+  EXPECT_TRUE(Near(shown, 98, 58, 0x0000FF, 40)) << "its bottom-right corner";
+  EXPECT_TRUE(Near(shown, 61, 58, 0xFFFFFF, 40)) << "its bottom-left corner";
+  // Rows 12 pixels apart from pixel (110, 75): plain grey, the selected one yellow.
+  EXPECT_TRUE(Near(shown, 110, 75, 0x808080)) << "the list's first row";
+  EXPECT_TRUE(Near(shown, 110, 87, 0xFEFE00)) << "the highlighted second row";
+  EXPECT_TRUE(Near(shown, 110, 99, 0x808080)) << "the third row";
+  EXPECT_TRUE(Near(shown, 20, 90, 0xFFFF00)) << "the pointer picture";
+  Check("screen_elements", shown);
+
+  list->Message(gui::kMsgNext);
+  gui::ScreenEngine::DrawScreen(0);
+  Frame();
+  shown = Shown();
+  EXPECT_TRUE(Near(shown, 110, 87, 0x808080)) << "the second row is plain again";
+  EXPECT_TRUE(Near(shown, 110, 99, 0xFEFE00)) << "the third row is highlighted";
+  Check("screen_elements_step", shown);
 }
 
 }  // namespace

@@ -14,8 +14,10 @@
 #include "gui/logic_nodes.h"
 #include "gui/screen_app.h"
 #include "gui/screen_data.h"
+#include "gui/string_lists.h"
 #include "gui/visual_elements.h"
 #include "support/data_root.h"
+#include "support/language_file.h"
 #include "support/property_builder.h"
 #include "support/recording_canvas.h"
 #include "support/scratch_dir.h"
@@ -219,6 +221,44 @@ TEST_F(VisualElements, PointerElements) {
   EXPECT_NE(text.find(std::string("Remove ") + first_key), std::string::npos) << text;
   EXPECT_NE(text.find("00000008"), std::string::npos) << text;
   gui::g_ScreenApp = nullptr;
+}
+
+// After a language change the texts by id follow, in text elements and type-6 lists of
+// ids alike; a text from a block stays as it is.
+TEST_F(VisualElements, TextsByIdFollowALanguageChange) {
+  support::ScratchDir scratch;
+  support::ScopedDataRoot root{scratch.str()};
+  gui_test::WriteFile(scratch.path() / "Langh/masterWE.lan", gui_test::LanguageFile({{7, "Play"}, {8, "Quit"}}));
+  gui_test::WriteFile(scratch.path() / "Langh/masterWF.lan", gui_test::LanguageFile({{7, "Jouer"}, {8, "Quitter"}}));
+  ASSERT_NE(gui::g_LanguageText, nullptr);
+  gui::g_LanguageText->SetLanguage("Langh", 0);
+
+  std::vector<std::uint8_t> ids;
+  for (std::uint32_t id : {8u, 7u}) {
+    core::ByteWriter w;
+    w.U32(id);
+    ids.insert(ids.end(), w.bytes().begin(), w.bytes().end());
+  }
+  ASSERT_TRUE(gui::AddDataTable(51, 0, ids.data(), 2, 4));
+  std::vector<std::uint8_t> block = {'G', 'o', 'a', 'l', 0};
+  ASSERT_TRUE(gui::AddBlock(50, 0, block));
+  auto* by_id = Make<gui::TextElement>(1, 1, PropertyListBuilder().Add(10, {7}).End());
+  auto* by_table = Make<gui::TextElement>(2, 1, PropertyListBuilder().Add(108, {51}).End());
+  auto* literal = Make<gui::TextElement>(3, 1, PropertyListBuilder().Add(106, {50}).End());
+  auto* list = Make<gui::TextListElement>(4, 6, PropertyListBuilder().Add(108, {51}).Add(109, {2}).End());
+  ASSERT_TRUE(by_id && by_table && literal && list);
+  EXPECT_EQ(by_id->strings(), (std::vector<std::string>{"Play"}));
+  EXPECT_EQ(list->texts(), (std::vector<std::string>{"Quit", "Play"}));
+  list->Message(gui::kMsgNext);
+
+  gui::g_LanguageText->SetLanguage("Langh", 1);  // frees the English master
+  gui::ScreenEngine::ReloadTexts();
+  EXPECT_EQ(by_id->strings(), (std::vector<std::string>{"Jouer"}));
+  EXPECT_EQ(by_table->strings(), (std::vector<std::string>{"Quitter", "Jouer"}));
+  EXPECT_EQ(literal->strings(), (std::vector<std::string>{"Goal"}));
+  EXPECT_EQ(list->texts(), (std::vector<std::string>{"Quitter", "Jouer"}));
+  EXPECT_TRUE(by_id->changed());
+  EXPECT_TRUE(list->changed());
 }
 
 }  // namespace
