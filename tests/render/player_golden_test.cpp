@@ -1,0 +1,213 @@
+// A fixture skater in the fixture's home jersey drawn by the player passes on the
+// software driver at 320 x 240, in two poses, with its blob shadow, control marker and
+// name label, compared with reference frames kept in tests/render/reference/.
+// RENDER_UPDATE_REFERENCES=1 writes the references; a failing run writes the frame and
+// its difference beside the build's tests/render_failures/.
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "opal3d/camera.h"
+#include "opal3d/inventory.h"
+#include "opal3d/render_state.h"
+#include "opal3d/screen2d.h"
+#include "platform/log.h"
+#include "render/manifest.h"
+#include "render/player_visuals.h"
+#include "render/pose_copy.h"
+#include "render/renderer_state.h"
+#include "store_fixture.h"
+#include "support/frame_compare.h"
+#include "support/rig_fixture.h"
+#include "support/scratch_dir.h"
+
+namespace render_test {
+namespace {
+
+constexpr int kWidth = 320, kHeight = 240, kTolerance = 2, kEdgePixels = 40;
+
+class PlayerGolden : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetLogQuiet(true);
+    rounding_ = std::fegetround();
+    std::fesetround(FE_TOWARDZERO);  // the window thread's float-to-integer mode
+    saved_ = render::GetRendererState();
+    WriteRigFixture(dir_.path());
+    opal3d::tDisplayParams params;
+    params.driver = "oddisftr";
+    params.setup = OddiDisplaySetup{kWidth, kHeight, 16, 1, 2, 3, 0, 0};
+    opal3d::InitRenderDriver(params);
+    rc_ = opal3d::GetRenderContext();
+    ASSERT_NE(rc_, nullptr);
+    opal3d::InitInventory();
+    opal3d::ResetScreenState2D();
+    render::GetRendererState().software_rendering = 1;
+    rc_->SetClearColour(0xFF404850);
+    rc_->EnableState(kOddiStateClears, 1);
+    rc_->EnableState(kOddiStateZBuffer, 1);
+    rc_->SetCullMode(kOddiCullNormal);
+    manifest_ = OpenRigManifest();
+    visuals_ = std::make_unique<render::PlayerVisuals>();
+    visuals_->Load(manifest_.get());
+    visuals_->SetShadowDetail(1);
+    camera_ = std::make_unique<opal3d::tMatrixCamera>();
+    camera_->SetFieldOfView(0.5f, 0.375f);
+    viewport_.SetCamera(camera_.get());
+  }
+  void TearDown() override {
+    visuals_.reset();
+    manifest_.reset();
+    opal3d::SetCurrentViewport(nullptr);
+    opal3d::ResetScreenState2D();
+    opal3d::g_Inventory.RemoveDynamicSections();
+    opal3d::ShutdownRenderDriver();
+    render::GetRendererState() = saved_;
+    std::fesetround(rounding_);
+    platform::SetLogQuiet(false);
+  }
+
+  // A camera at `eye` looking along -z (from behind the skater, who faces -z) or +z.
+  void Look(float z) {
+    const float f = z > 0 ? -1.0f : 1.0f;
+    // Rows: right, up, forward, then the eye (the camera turns y down itself).
+    const opal3d::Matrix world = {{f, 0, 0, 0, 1, 0, 0, 0, f, 0, 28, z}};
+    camera_->SetMatrix(world);
+    viewport_.MarkDirty();
+  }
+
+  // Draws one frame: update, shadows, players, markers and labels.
+  void Frame() {
+    opal3d::BeginFrame();
+    viewport_.Render();
+    rc_->BeginScene();
+    visuals_->UpdateModels();
+    visuals_->DrawPlayerShadows();
+    visuals_->DrawPlayers();
+    visuals_->DrawMarkers();
+    rc_->EndScene();
+    opal3d::EndFrame(1);
+  }
+
+  test_support::RgbImage Capture() {
+    OddiSurface* surface = opal3d::GetRenderDisplay()->GetFrontSurface();
+    OddiSurfaceDesc desc{};
+    surface->GetDesc(&desc);
+    test_support::RgbImage image(kWidth, kHeight);
+    const auto* p = static_cast<const uint8_t*>(surface->Lock());
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        uint16_t v;
+        std::memcpy(&v, p + y * desc.pitch + x * 2, 2);
+        uint8_t* o = image.At(x, y);
+        o[0] = static_cast<uint8_t>((v >> 11) * 255 / 31);
+        o[1] = static_cast<uint8_t>(((v >> 5) & 63) * 255 / 63);
+        o[2] = static_cast<uint8_t>((v & 31) * 255 / 31);
+      }
+    surface->Unlock();
+    return image;
+  }
+
+  void Check(const std::string& name, const test_support::RgbImage& actual) {
+    const std::string reference = std::string(GLACIER_TEST_SOURCE_DIR) + "/reference/" + name + ".ppm";
+    const char* update = std::getenv("RENDER_UPDATE_REFERENCES");
+    if (update && std::string(update) == "1") {
+      EXPECT_TRUE(test_support::WritePpm(reference, actual));
+      return;
+    }
+    const std::string out = std::string(GLACIER_BINARY_DIR) + "/tests/render_failures";
+    test_support::RgbImage expected;
+    std::string error;
+    bool same = test_support::ReadPpm(reference, &expected, &error) && expected.width == actual.width &&
+                expected.height == actual.height;
+    test_support::FrameComparison c;
+    if (same) {
+      c = test_support::CompareFrames(actual, expected, kTolerance);
+      same = c.differing == 0 && c.differingEdge <= kEdgePixels;
+    }
+    if (same) return;
+    std::filesystem::create_directories(out);
+    test_support::WritePpm(out + "/" + name + ".actual.ppm", actual);
+    if (!c.diff.rgb.empty()) test_support::WritePpm(out + "/" + name + ".diff.ppm", c.diff);
+    ADD_FAILURE() << name << ": " << (error.empty() ? "" : error + "; ") << c.differing << " pixels and "
+                  << c.differingEdge << " edge pixels differ (first at " << c.firstX << ", " << c.firstY << "); see "
+                  << out << "/" << name << ".{actual,diff}.ppm";
+  }
+
+  // Whether a pixel is within 24 per channel of an ARGB colour.
+  static bool Near(const test_support::RgbImage& image, int x, int y, uint32_t argb) {
+    const uint8_t* p = image.At(x, y);
+    const int rgb[3] = {static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF),
+                        static_cast<int>(argb & 0xFF)};
+    for (int k = 0; k < 3; ++k)
+      if (std::abs(p[k] - rgb[k]) > 24) return false;
+    return true;
+  }
+  // How many pixels of a rectangle are near a colour.
+  static int Count(const test_support::RgbImage& image, int x0, int y0, int x1, int y1, uint32_t argb) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += Near(image, x, y, argb);
+    return n;
+  }
+
+  support::ScratchDir dir_;
+  support::ScopedDataRoot root_{dir_.str()};
+  int rounding_ = 0;
+  render::RendererState saved_;
+  OddiRenderContext* rc_ = nullptr;
+  std::unique_ptr<render::Manifest> manifest_;
+  std::unique_ptr<render::PlayerVisuals> visuals_;
+  std::unique_ptr<opal3d::tMatrixCamera> camera_;
+  opal3d::tViewport viewport_;
+};
+
+render::PoseCopy Pose(uint16_t bend) {
+  render::PoseCopy p;
+  p.count = 4;
+  const float offsets[4][3] = {{0, 30, 0}, {0, 4, 0}, {0, 16, 0}, {8, 4, 0}};
+  for (uint32_t i = 0; i < 4; ++i) std::copy(offsets[i], offsets[i] + 3, p.nodes[i].position);
+  p.nodes[1].angles[0] = bend;                             // the spine leans
+  p.nodes[3].angles[2] = static_cast<uint16_t>(bend * 3);  // the hand swings out
+  return p;
+}
+
+TEST_F(PlayerGolden, ASkaterInTheHomeJerseyWithShadowMarkerAndLabel) {
+  render::PlayerModel* p = visuals_->CreatePlayerModel(0);
+  p->SetPlayer(42, 0, 0, "ABC", 7, 0, false);
+  p->SetMarker(2, 0xFFFF0000);
+  const float position[3] = {0, 0, 0}, scale[3] = {1, 1, 1};
+  const uint16_t angles[3] = {0, 0, 0};
+  p->PushTransform(position, angles, scale);
+  p->visible = 1;
+  struct Shot {
+    const char* name;
+    uint16_t bend;
+    float z;
+  } shots[] = {{"player_back_standing", 0, 240}, {"player_back_leaning", 2500, 240}, {"player_front", 0, -240}};
+  for (const Shot& s : shots) {
+    SCOPED_TRACE(s.name);
+    p->SetPose(Pose(s.bend));
+    Look(s.z);
+    Frame();
+    const test_support::RgbImage frame = Capture();
+    Check(s.name, frame);
+    // The body colour shows on the torso, and from behind so do the number's digits.
+    const int body = Count(frame, 0, 0, kWidth, kHeight, RigColours::kHomeBody);
+    EXPECT_GT(body, 400) << "body colour";
+    const int digits = Count(frame, 0, 0, kWidth, kHeight, RigColours::kHomeDigit);
+    if (s.z > 0) {
+      EXPECT_GT(digits, 15) << "number on the back";
+    } else {
+      EXPECT_EQ(digits, 0) << "no number on the front";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace render_test
