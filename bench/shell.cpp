@@ -1,6 +1,8 @@
 // The shell's hot paths: render commands through the queue (goal: 10 million commands a
-// second or more), and how long the game thread takes to start a tick after a pulse (the
-// reference for later tick budgets).
+// second or more), how long the game thread takes to start a tick after a pulse (the
+// reference for later tick budgets), and the render bridge's frame hook with the clock
+// board while the clock runs (goal: under 20 us, reported also as a multiple of one
+// queued command's cost in the same run).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,8 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include "app/clock_board.h"
 #include "app/game_thread.h"
+#include "app/render_bridge.h"
 #include "render/scene_command_queue.h"
+#include "render/scoreboard_snapshot.h"
 
 namespace {
 
@@ -53,6 +58,51 @@ void BM_QueueThousandCommandsPerFrame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kCommands);
 }
 BENCHMARK(BM_QueueThousandCommandsPerFrame);
+
+// One frame of the bridge in a match whose clock shows a new second every frame: the
+// scene clock, the flags compared, the clock board's three texts, then their execution.
+void BM_RenderBridgeOnFrame(benchmark::State& state) {
+  SceneCommandQueue queue(std::make_unique<IdleRenderer>());
+  render::ScoreboardSnapshot scoreboard;
+  app::RenderBridge bridge(scoreboard);
+  app::ClockBoard board(bridge, scoreboard);
+  bridge.SetClockBoard(&board);
+  std::atomic<uint8_t> arrows{1};
+  bridge.SetArrowFlagSource(&arrows);
+  render::ScoreboardValues values;
+  values.active = 1;
+  // One queued command's cost in this run, for the ratio.
+  uint64_t counter = 0;
+  constexpr int kProbe = 100000;
+  const auto probeStart = std::chrono::steady_clock::now();
+  for (int i = 0; i < kProbe; ++i) {
+    PostSceneCommand<CounterCommand>(&counter, 1u);
+    if ((i & 1023) == 1023) queue.ExecuteQueued();
+  }
+  queue.ExecuteQueued();
+  const double commandNs =
+      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - probeStart).count() / kProbe;
+  benchmark::DoNotOptimize(counter);
+
+  int32_t ms = 20 * 60 * 1000;
+  double frameNs = 0.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ms -= 1000;
+    if (ms < 0) ms = 20 * 60 * 1000;
+    app::SplitClockTime(ms, values.clock, true);
+    scoreboard.Publish(values);
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    bridge.OnFrame(static_cast<uint32_t>(ms));
+    queue.ExecuteQueued();
+    frameNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+  }
+  const double perFrame = frameNs / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  state.counters["command_ns"] = commandNs;
+  state.counters["frame_in_commands"] = commandNs > 0.0 ? perFrame / commandNs : 0.0;
+}
+BENCHMARK(BM_RenderBridgeOnFrame);
 
 void BM_PulseToTickLatency(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;

@@ -33,6 +33,7 @@
 #include "game/anim_library.h"
 #include "game/game_controller.h"
 #include "game/match_league.h"
+#include "game/skeleton_pose.h"
 #include "game/snapshot_table.h"
 #include "input/controller_manager.h"
 #include "league/evt_man_source.h"
@@ -141,8 +142,11 @@ void GameModes::CreateGameSubsystems() {
   league::g_LeagueDatabase = new league::LeagueDatabase(*league_paths_, league_bus_.get(), league::PerfCounterSeed());
   // 7. The script host, the only qSP_setup of the program.
   qSP_setup(p.sound->QspHost());
-  // 8-11. The game options and the settings file run over them.
+  // 8-11. The overlay manager, the game options, the story lines and the settings
+  //       file run over the options.
+  p.presentation->CreateOverlayManager();
   settings_.CreateGameSetup();
+  p.presentation->CreateStoryLines();
   settings_.RunSettingsFile();
   core::GameSetup& setup = *core::g_GameSetup;
   // 12-13. The league built, the users' statistics read.
@@ -175,11 +179,16 @@ void GameModes::DestroyGameSubsystems() {
   const AppPorts& p = app_.ports();
   if (core::g_EvtMan) core::g_EvtMan->Unsubscribe(&core::TaskMan::OnGameEvent);
   p.sound->DispatchSoundEvent(52, 0, 0, 0);
+  p.presentation->DestroyDirectorTask();
+  p.presentation->DestroyOverlayManagerTask();
   delete game::g_GameController;
   game::g_GameController = nullptr;
+  p.presentation->DeleteCameraManager();
   RemoveMatchServices();
   if (net::NetGame* game = net::GetNetGame()) game->Stop();
   input_.DestroyControllerManager();
+  p.presentation->DestroySceneEntities();
+  p.presentation->DeleteDirector();
   if (league::g_LeagueDatabase) {
     league::g_LeagueDatabase->Destroy();
     delete league::g_LeagueDatabase;
@@ -187,7 +196,10 @@ void GameModes::DestroyGameSubsystems() {
   }
   league_bus_.reset();
   league_paths_.reset();
+  if (p.presentation->HasOverlayLanguage()) p.presentation->DeleteOverlayLanguage();
+  p.presentation->DeleteOverlayManager();
   settings_.DestroyGameSetup();
+  p.presentation->DeleteStoryLines();
   delete core::g_EvtMan;
   core::g_EvtMan = nullptr;
 }
@@ -233,8 +245,12 @@ void GameModes::LeaveMatch(int32_t requested) {
     const uint32_t mask = p.core->SchedulerModeMask();
     if (mask == 0x20) p.presentation->StopManualReplay();
     if (mask == 0x40) p.presentation->StopReplayClip();
-    delete game::g_GameController;
-    game::g_GameController = nullptr;
+    if (game::g_GameController) {
+      delete game::g_GameController;
+      game::g_GameController = nullptr;
+      p.presentation->DestroyDirectorTask();
+    }
+    p.presentation->DeleteCameraManager();
     GameEnd();
     if (g_DisplaySetup.depth_switch) app_.RecreateDisplay(app_.disp_x, app_.disp_y, 16);
   }
@@ -294,6 +310,21 @@ void GameModes::RemoveMatchServices() {
   services_installed_ = false;
 }
 
+BoundAnimations BindAnimations(game::AnimLibrary& library, const game::ClipLookup* clips) {
+  BoundAnimations bound;
+  for (int action = 1; action < game::kActionCodeCount; ++action) {
+    for (int n = 0; game::AnimNode* node = library.NodeAt(action, n); ++n) {
+      // The engine's clip where it has one, else the clip name table's index.
+      if (clips && node->record.Bind(clips))
+        ++bound.engine;
+      else
+        node->record.Bind(nullptr);
+      ++bound.records;
+    }
+  }
+  return bound;
+}
+
 void GameModes::GameStart() {
   const AppPorts& p = app_.ports();
   core::GameSetup& setup = *core::g_GameSetup;
@@ -301,7 +332,9 @@ void GameModes::GameStart() {
   // 1-2.
   starting_game = 1;
   p.front_end->StopFrontEnd();
-  // 3. The overlay language and the scene entities come with the presentation.
+  // 3.
+  p.presentation->CreateOverlayLanguage();
+  p.presentation->CreateSceneEntities();
   // 4-5. Nothing queued survives; the scheduler goes to its loading mode.
   if (core::g_EvtMan) core::EvtMan::Flush(core::g_EvtMan);
   p.core->PostGameEvent(core::kEvtMatchLoading);
@@ -324,7 +357,9 @@ void GameModes::GameStart() {
   if (manager && !manager->SetupGame(setup.away_team, setup.home_team, setup.period_length, lineChanges))
     platform::LogF("Game start: the league could not set up team %d at team %d", setup.away_team, setup.home_team);
   if (root) root->ReleaseManager();
-  // 10. The overlay art and the loading screen come with the presentation.
+  // 10. The overlay art and the loading screen.
+  p.presentation->LoadOverlayArt();
+  p.presentation->DrawLoadingScreen();
   // 11-12. The team names as art-path pieces for the renderer's manifest.
   home_name_.fill(0);
   away_name_.fill(0);
@@ -357,7 +392,12 @@ void GameModes::GameStart() {
   render::PostSceneCommand<render::SetNameColourCommand>(1, awayColours[awayJersey]);
   // 14. The player labels.
   render::PostSceneCommand<render::SetPlayerLabelsCommand>(static_cast<int32_t>(setup.player_labels));
-  // 15-17. Info boxes, overlay layout and the pause menu come with the presentation.
+  // 15-17. The info boxes and their listener, the overlay pages, the pause menu.
+  p.presentation->InitInfoBoxes();
+  p.presentation->SubscribeInfoBoxes();
+  p.presentation->LoadOverlayLayout("art\\overlays\\overlay.bin", 40, 120);
+  p.front_end->PauseMenuCreate();
+  p.front_end->PauseMenuLoadArt();
   // 18-19. The scene loaded; the window thread has run everything queued so far. A
   //        stop requested meanwhile gives the wait up, and shutdown takes the match down.
   render::PostSceneCommand<render::LoadSceneCommand>(app_.manifest);
@@ -373,12 +413,20 @@ void GameModes::GameStart() {
   // 22-23.
   new game::GameController(setup.period_length);
   if (input::g_ControllerManager) input::g_ControllerManager->Keyboard().ResetPlayers();
-  // 24-27. Cameras, the director and the overlay manager come with the presentation.
+  // 24-27. The cameras, the director and the two tasks of the presentation.
+  p.presentation->CreateCameraManager();
+  p.presentation->CreateDirector();
+  p.presentation->CreateDirectorTask();
+  p.presentation->CreateOverlayManagerTask();
   // 28-29.
   p.sound->DispatchSoundEvent(51, 2, 0, 0);
-  // 30. Once per run: the animations.
+  p.presentation->StartStoryLines();
+  // 30. Once per run: the animations, bound to their clips.
   if (!animations_bound_) {
     LoadPlayerArt("art/players/anim_win");
+    const game::ClipLookup* clips = dynamic_cast<const game::ClipLookup*>(game::GetPoseBackend());
+    const BoundAnimations bound = BindAnimations(game::g_AnimLibrary, clips);
+    platform::LogF("Game start: %d animation records bound, %d to the engine's clips", bound.records, bound.engine);
     animations_bound_ = true;
   }
   // 31. A local match starts; the network layer posts it in a network game.
@@ -422,8 +470,12 @@ void GameModes::GameEnd() {
   }
   // 7-9.
   p.presentation->ShutdownInfoBoxes();
+  p.presentation->DeleteDirector();
+  p.presentation->DestroyOverlayManagerTask();
+  if (p.presentation->HasOverlayLanguage()) p.presentation->DeleteOverlayLanguage();
   p.presentation->FreeOverlayLayout();
   p.front_end->PauseMenuDestroy();
+  p.presentation->DestroySceneEntities();
   p.renderer->Canvas2DClearImages();
   p.renderer->QueueSceneReset();
   p.render_bridge->StopClockBoard();

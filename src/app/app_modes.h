@@ -20,8 +20,10 @@ namespace matchlink {
 class LeagueMatchSource;
 }
 namespace game {
+class AnimLibrary;
+class ClipLookup;
 class SnapshotTable;
-}
+}  // namespace game
 
 namespace app {
 
@@ -84,6 +86,15 @@ void LoadPlayerArt(const std::string& name);
 // Logs the text, shows it in a box captioned "Hockey Loading Error" where a display
 // exists, and ends the process with exit code 3.
 [[noreturn]] void FatalLoadError(const std::string& text);
+
+// Binds every animation record of actions 1-160 to its clip: through the engine's clips
+// where they hold it, else by the clip name table (the record then times, loops and fires
+// events without a skeleton clip).
+struct BoundAnimations {
+  int records = 0;
+  int engine = 0;  // of them, bound to an engine clip
+};
+BoundAnimations BindAnimations(game::AnimLibrary& library, const game::ClipLookup* clips);
 
 // The local time as the 24-character "Www Mmm dd hh:mm:ss yyyy" text (C locale).
 std::string ClockText();

@@ -82,6 +82,33 @@ class PresentationPort {
   virtual void ShutdownInfoBoxes() {}
   virtual void DeleteOverlayLanguage() {}
   virtual core::ReplayState ReplayState() { return core::ReplayState::kLive; }
+  // The match's presentation objects, made and taken down by game start, game end and
+  // the game subsystems in their order.
+  virtual void CreateOverlayManager() {}
+  virtual void DeleteOverlayManager() {}
+  virtual void CreateStoryLines() {}
+  virtual void StartStoryLines() {}
+  virtual void DeleteStoryLines() {}
+  virtual void CreateOverlayLanguage() {}
+  virtual void CreateSceneEntities() {}
+  virtual void DestroySceneEntities() {}
+  virtual void LoadOverlayArt() {}
+  virtual void DrawLoadingScreen() {}
+  // The score box and line-coach panels, and their listener (priority 50, mask 0x40).
+  virtual void InitInfoBoxes() {}
+  virtual void SubscribeInfoBoxes() {}
+  virtual void LoadOverlayLayout(const char* /*path*/, int /*first*/, int /*count*/) {}
+  // A left-over camera manager or director goes first.
+  virtual void CreateCameraManager() {}
+  virtual void DeleteCameraManager() {}
+  virtual void CreateDirector() {}
+  virtual void DeleteDirector() {}
+  // "Director Exe" (Update, 0x43, -100) and "Overlay Manager" (Render, 0x7B, 107): a
+  // left-over task is destroyed before it is made again.
+  virtual void CreateDirectorTask() {}
+  virtual void DestroyDirectorTask() {}
+  virtual void CreateOverlayManagerTask() {}
+  virtual void DestroyOverlayManagerTask() {}
   // The arena scoreboard, started and stopped by the clock board: it publishes its
   // values in render::GetScoreboardSnapshot() and calls the listener on each change.
   virtual void StartScoreboard() {}
@@ -135,6 +162,8 @@ class FrontEndPort {
   virtual bool PauseMenuIsOpen() { return false; }
   virtual void PauseMenuTick() {}
   virtual void PauseMenuDestroy() {}
+  virtual void PauseMenuCreate() {}
+  virtual void PauseMenuLoadArt() {}
 };
 
 // Network game layer.

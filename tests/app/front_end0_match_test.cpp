@@ -81,13 +81,27 @@ TEST_F(FrontEnd0Match, PlaysAwayFiveAtHomeSevenCountsItAndShutsDown) {
   ASSERT_TRUE(status.has_value()) << "the game did not end";
   EXPECT_EQ(*status, 0) << Log();
   const std::string log = Log();
+  // The scene the renderer is asked for: team art, colours, labels and the load are
+  // executed before the match starts.
   std::size_t at = 0;
-  for (const char* line : {"Game subsystems created", "Game start: ", "Game Started: ", "Match result: away 5 ",
-                           ", home 7 ", ", counted 1, league mode 5", "Game Ended: ", "Shutdown step 1:",
-                           "Shutdown step 7: settings saved", "Shutdown step 14:"}) {
+  EXPECT_NE(log.find("Game start: "), std::string::npos) << log;
+  for (const char* line :
+       {"Game subsystems created", "Scene: SetManifestVariable home=", "Scene: SetManifestVariable away=",
+        "Scene: SetManifestVariable home_jersey=home", "Scene: SetManifestVariable away_jersey=away",
+        "Scene: SetNameColour 0 ", "Scene: SetNameColour 1 ", "Scene: SetPlayerLabels ",
+        "Scene: LoadScene art/manifest.txt", "Game Started: ", "Match result: away 5 ", ", home 7 ",
+        ", counted 1, league mode 5", "Game Ended: ", "Shutdown step 1:", "Shutdown step 7: settings saved",
+        "Shutdown step 14:"}) {
     at = log.find(line, at);
     ASSERT_NE(at, std::string::npos) << line << "\n" << log;
   }
+  // The board during the match, the unload and the emptied penalty boxes after it.
+  const std::size_t loaded = log.find("Scene: LoadScene"), result = log.find("Match result: ");
+  const std::size_t board = log.find("Scene: SetJumbotronText 10 \"PERIOD\"");
+  EXPECT_TRUE(board > loaded && board < result) << log;
+  const std::size_t unloaded = log.find("Scene: UnloadScene", result);
+  EXPECT_NE(unloaded, std::string::npos) << log;
+  EXPECT_NE(log.find("Scene: SetPenaltyBoxCounts 0 0", unloaded), std::string::npos) << log;
   EXPECT_TRUE(fs::exists(fs::path(dir_) / "saves" / "UsersStats_GCH_User")) << log;
 }
 

@@ -68,9 +68,41 @@ class RecordingPorts : public EnginePort,
   void ShutdownInfoBoxes() override { Record("Presentation.ShutdownInfoBoxes"); }
   void DeleteOverlayLanguage() override { Record("Presentation.DeleteOverlayLanguage"); }
   core::ReplayState ReplayState() override { return replay_state; }
+  void CreateOverlayManager() override { Record("Presentation.CreateOverlayManager"); }
+  void DeleteOverlayManager() override { Record("Presentation.DeleteOverlayManager"); }
+  void CreateStoryLines() override { Record("Presentation.CreateStoryLines"); }
+  void StartStoryLines() override { Record("Presentation.StartStoryLines"); }
+  void DeleteStoryLines() override { Record("Presentation.DeleteStoryLines"); }
+  void CreateOverlayLanguage() override { Record("Presentation.CreateOverlayLanguage"); }
+  void CreateSceneEntities() override { Record("Presentation.CreateSceneEntities"); }
+  void DestroySceneEntities() override { Record("Presentation.DestroySceneEntities"); }
+  void LoadOverlayArt() override { Record("Presentation.LoadOverlayArt"); }
+  void DrawLoadingScreen() override { Record("Presentation.DrawLoadingScreen"); }
+  void InitInfoBoxes() override { Record("Presentation.InitInfoBoxes"); }
+  void SubscribeInfoBoxes() override { Record("Presentation.SubscribeInfoBoxes"); }
+  void LoadOverlayLayout(const char* path, int first, int count) override {
+    Record(std::string("Presentation.LoadOverlayLayout(") + path + "," + std::to_string(first) + "," +
+           std::to_string(count) + ")");
+  }
+  void CreateCameraManager() override { Record("Presentation.CreateCameraManager"); }
+  void DeleteCameraManager() override { Record("Presentation.DeleteCameraManager"); }
+  void CreateDirector() override { Record("Presentation.CreateDirector"); }
+  void DeleteDirector() override { Record("Presentation.DeleteDirector"); }
+  void CreateDirectorTask() override { Record("Presentation.CreateDirectorTask"); }
+  void DestroyDirectorTask() override { Record("Presentation.DestroyDirectorTask"); }
+  void CreateOverlayManagerTask() override { Record("Presentation.CreateOverlayManagerTask"); }
+  void DestroyOverlayManagerTask() override { Record("Presentation.DestroyOverlayManagerTask"); }
+  void StartScoreboard() override { Record("Presentation.StartScoreboard"); }
+  void StopScoreboard() override { Record("Presentation.StopScoreboard"); }
   // SoundPort
   void InitSoundManager(platform::Window* window) override;
   void ShutdownSoundManager() override { Record("Sound.ShutdownSoundManager"); }
+  std::int32_t DispatchSoundEvent(int event, std::uint32_t p1, std::uint32_t, std::uint32_t) override {
+    Record("Sound.DispatchSoundEvent(" + std::to_string(event) + "," + std::to_string(p1) + ")");
+    return 0;
+  }
+  void StartCommentary() override { Record("Sound.StartCommentary"); }
+  void ResetSpeechState() override { Record("Sound.ResetSpeechState"); }
   // ScreenEnginePort
   void SetCursorClipCallback(CursorClipCallback) override { Record("ScreenEngine.SetCursorClipCallback"); }
   // FrontEndPort
@@ -81,6 +113,9 @@ class RecordingPorts : public EnginePort,
   bool PauseMenuIsOpen() override { return pause_menu_open; }
   void PauseMenuTick() override { Record("FrontEnd.PauseMenuTick"); }
   void PauseMenuDestroy() override { Record("FrontEnd.PauseMenuDestroy"); }
+  void StartFrontEnd() override { Record("FrontEnd.StartFrontEnd"); }
+  void PauseMenuCreate() override { Record("FrontEnd.PauseMenuCreate"); }
+  void PauseMenuLoadArt() override { Record("FrontEnd.PauseMenuLoadArt"); }
   // NetworkPort
   void CreateNetGame() override { Record("Network.CreateNetGame"); }
   void DeleteNetGame() override { Record("Network.DeleteNetGame"); }
@@ -137,6 +172,9 @@ class RecordingPorts : public EnginePort,
   void ForwardFreeLookMessage(uint32_t, uintptr_t, intptr_t) override {}
   void QueueTickTimestamp() override { Record("RenderBridge.QueueTickTimestamp"); }
   bool MovieSkipRequested() override { return movie_skip_requested; }
+  void SubscribeEvents() override { Record("RenderBridge.SubscribeEvents"); }
+  void StartClockBoard() override { Record("RenderBridge.StartClockBoard"); }
+  void StopClockBoard() override { Record("RenderBridge.StopClockBoard"); }
   // AnimationPort
   void DestroyAnimLibrary() override { Record("Animation.DestroyAnimLibrary"); }
 
