@@ -2,20 +2,38 @@
 // second or more), how long the game thread takes to start a tick after a pulse (the
 // reference for later tick budgets), and the render bridge's frame hook with the clock
 // board while the clock runs (goal: under 20 us, reported also as a multiple of one
-// queued command's cost in the same run).
+// queued command's cost in the same run), and one App::Tick of a live match of teams 5
+// and 7 with the real game controller, the bridge's listener and the clock board (goal:
+// p99 at most a tenth of the 33 ms tick, 3300 us).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cfenv>
 #include <chrono>
+#include <fstream>
 #include <thread>
 #include <vector>
 
+#include "app/app.h"
+#include "app/app_modes.h"
 #include "app/clock_board.h"
+#include "app/core_ports.h"
 #include "app/game_thread.h"
+#include "app/input_port.h"
 #include "app/render_bridge.h"
+#include "app/scoreboard_stand_in.h"
+#include "app/settings_ports.h"
+#include "core/block_heap.h"
+#include "core/core_file.h"
+#include "core/data_files.h"
+#include "core/task_man.h"
+#include "core/timer_wheel.h"
+#include "game/anim_library.h"
+#include "game/game_controller.h"
 #include "render/scene_command_queue.h"
 #include "render/scoreboard_snapshot.h"
+#include "run_folder.h"
 
 namespace {
 
@@ -103,6 +121,93 @@ void BM_RenderBridgeOnFrame(benchmark::State& state) {
   state.counters["frame_in_commands"] = commandNs > 0.0 ? perFrame / commandNs : 0.0;
 }
 BENCHMARK(BM_RenderBridgeOnFrame);
+
+// The program's match as glacier plays it with FRONTEND=0, on this thread: the ticks of
+// the skate-out run first, then each iteration is one tick of live play (the window
+// thread's share, executing the queue, is outside the measure).
+// Play is on: the match is being played, in live play, with the period clock running.
+bool PlayIsOn() {
+  const game::GameController* c = game::g_GameController;
+  return c && c->phase == game::GameController::kPlaying && game::LivePlay() && game::g_PeriodClock &&
+         game::g_PeriodClock->GetState() == game::GameClock::kRunning;
+}
+
+void BM_AppTickLiveMatch(benchmark::State& state) {
+  bench::RunFolder dir("bench_shell_match");
+  std::ofstream(dir.path() / "gchice.ini") << "[Debug]\nFRONTEND=0\n";
+  core::DataFileLocator::RecordStartup(dir.path().string(), GLACIER_DATA_DIR);
+  core::InitFileSystem(&core::StdioFileBackend());
+  core::InitCoreLibrary();
+  core::InitTimerNodePool(40);
+  core::TaskMan::Init();
+  core::TaskMan::SetHooks({});
+  const int rounding = std::fegetround();
+  {
+    SceneCommandQueue queue(std::make_unique<IdleRenderer>());
+    queue.EndSyncs();
+    app::App game;
+    app::ControllerInputPort input;
+    app::ScripterShellPort scripter(game);
+    app::SettingsShellPort settings(scripter, dir.path());
+    app::GameModes modes(game, input, settings);
+    app::RenderBridgeShellPort bridge(game);
+    app::ScoreboardStandInPort presentation(render::GetScoreboardSnapshot());
+    app::CoreLibraryPort core_port;
+    app::AppPorts ports = game.ports();
+    ports.input = &input;
+    ports.scripter = &scripter;
+    ports.settings = &settings;
+    ports.modes = &modes;
+    ports.render_bridge = &bridge;
+    ports.presentation = &presentation;
+    ports.core = &core_port;
+    game.SetPorts(ports);
+    scripter.CreateScripter();
+    settings.RegisterStartupOptions();
+    bridge.Init(&queue);
+    modes.CreateGameSubsystems();
+    app::tick_enabled = 1;
+    int warm_up = 0;
+    for (; warm_up < 40000 && !PlayIsOn(); ++warm_up) {
+      game.Tick();
+      queue.ExecuteQueued();
+    }
+    const bool live = PlayIsOn();
+    const int32_t clock_before = game::g_PeriodClock ? game::g_PeriodClock->GetValue() : 0;
+    int live_ticks = 0;
+    std::vector<double> ticks_us;
+    for (auto _ : state) {
+      const auto start = std::chrono::steady_clock::now();
+      game.Tick();
+      ticks_us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+      state.PauseTiming();
+      live_ticks += PlayIsOn() ? 1 : 0;
+      queue.ExecuteQueued();
+      state.ResumeTiming();
+    }
+    if (!live) state.SkipWithError("the match never reached live play");
+    state.counters["warm_up_ticks"] = warm_up;
+    // Game time played during the measure, in seconds.
+    if (game::g_PeriodClock) state.counters["clock_s"] = (clock_before - game::g_PeriodClock->GetValue()) / 65536.0;
+    state.counters["live_share"] = ticks_us.empty() ? 0.0 : static_cast<double>(live_ticks) / ticks_us.size();
+    modes.DestroyGameSubsystems();
+    app::KillGameTimer();
+    game::g_AnimLibrary.Free();
+    scripter.DeleteScripter();
+    app::tick_enabled = 0;
+    if (!ticks_us.empty()) {
+      std::sort(ticks_us.begin(), ticks_us.end());
+      state.counters["p50_us"] = ticks_us[ticks_us.size() / 2];
+      state.counters["p99_us"] = ticks_us[std::min(ticks_us.size() - 1, ticks_us.size() * 99 / 100)];
+    }
+  }
+  std::fesetround(rounding);
+  core::TaskMan::Exit();
+  core::DestroyTimerNodePool();
+  core::DestroyCoreHeap();
+  core::ShutdownFileSystem();
+}
+BENCHMARK(BM_AppTickLiveMatch)->Iterations(1500)->Unit(benchmark::kMicrosecond);
 
 void BM_PulseToTickLatency(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
