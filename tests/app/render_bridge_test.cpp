@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfenv>
 #include <string>
 #include <vector>
 
@@ -170,6 +172,7 @@ TEST(RenderBridgePort, AFinishedWipeIsPostedOnTheGameThreadAtTheNextTick) {
   port.Init(&journal.queue());
   port.InstallFrameHook(&journal.queue());
   const int32_t savedTicks = tick_enabled.exchange(1);
+  const int savedRounding = std::fegetround();  // a tick truncates on its thread
 
   port.bridge().OnGameEvent(Event(193));
   journal.Run();  // the frame hook finds the wipe finished
@@ -183,6 +186,7 @@ TEST(RenderBridgePort, AFinishedWipeIsPostedOnTheGameThreadAtTheNextTick) {
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "Core.PostGameEvent(194)"), 1);
 
   tick_enabled = savedTicks;
+  std::fesetround(savedRounding);
   journal.queue().SetPreExecuteHook(nullptr);
 }
 
