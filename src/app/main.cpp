@@ -11,6 +11,7 @@
 #include "app/app_modes.h"
 #include "app/core_ports.h"
 #include "app/display_port.h"
+#include "app/front_end_port.h"
 #include "app/input_port.h"
 #include "app/network_port.h"
 #include "app/render_bridge.h"
@@ -74,6 +75,8 @@ int RunGame() {
   ports.renderer = &renderer_port;
   static ScreenEngineShellPort screen_engine_port(g_App);
   ports.screen_engine = &screen_engine_port;
+  static FrontEndShellPort front_end_port(g_App);
+  ports.front_end = &front_end_port;
   static RenderBridgeShellPort render_bridge_port(g_App);
   ports.render_bridge = &render_bridge_port;
   static ScoreboardStandInPort presentation_port(render::GetScoreboardSnapshot());

@@ -245,7 +245,7 @@ TEST(ScreenDump, PrintsStatementsAndReportsWhatTheReaderWould) {
 TEST(ScreenCheck, ReportsEachFaultAndPassesACleanScreen) {
   support::ScratchDir scratch;
   WriteFile(scratch / "items.sym", "START = 25001 int action\nLEVEL = 25002 int\nNAME = 25003 text\n");
-  std::vector<lanc::LanEntry> entries{{7001, "Play", 0}, {7002, "Quit", 0}};
+  std::vector<lanc::LanEntry> entries{{7001, "Play", 0, ""}, {7002, "Quit", 0, ""}};
   const std::vector<std::uint8_t> lan = lanc::WriteLanTable(entries);
   std::ofstream(scratch / "texts.lan", std::ios::binary).write(reinterpret_cast<const char*>(lan.data()),
                                                                static_cast<std::streamsize>(lan.size()));

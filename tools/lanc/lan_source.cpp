@@ -1,5 +1,6 @@
 #include "lanc/lan_source.h"
 
+#include <cctype>
 #include <set>
 
 #include "core/byte_io.h"
@@ -24,7 +25,16 @@ bool ParseLanSource(std::string_view source, std::string_view file_name, bool al
 
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) return fail("expected '<id> = <text>'");
-    const std::string_view id_text = textsrc::Trim(line.substr(0, equals));
+    std::string_view id_text = textsrc::Trim(line.substr(0, equals));
+    // An optional symbol after the id names the text for the screens.
+    std::string symbol;
+    if (const std::size_t blank = id_text.find_first_of(" \t"); blank != std::string_view::npos) {
+      symbol = std::string(textsrc::Trim(id_text.substr(blank)));
+      id_text = id_text.substr(0, blank);
+      bool word = !symbol.empty() && (std::isalpha(static_cast<unsigned char>(symbol[0])) || symbol[0] == '_');
+      for (char c : symbol) word = word && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
+      if (!word) return fail("bad symbol '" + symbol + "' after the id");
+    }
     std::uint64_t id = 0;
     if (!textsrc::ParseNumber(id_text, 0xFFFFFFFFu, &id)) {
       return fail("bad string id '" + std::string(id_text) + "'");
@@ -43,6 +53,7 @@ bool ParseLanSource(std::string_view source, std::string_view file_name, bool al
     LanEntry entry;
     entry.id = static_cast<std::uint32_t>(id);
     entry.line = line_number;
+    entry.symbol = std::move(symbol);
     std::string message;
     if (!textsrc::Utf8ToCp1252(utf8, &entry.text, &message)) return fail(message);
     if (textsrc::HasControlBytes(entry.text)) return fail("control character in text");
@@ -57,6 +68,13 @@ bool ParseLanSource(std::string_view source, std::string_view file_name, bool al
     entries->push_back(std::move(entry));
   }
   return true;
+}
+
+std::string WriteSymbols(const std::vector<LanEntry>& entries) {
+  std::string out = "# Text ids named in the language source, written by lanc --symbols.\n";
+  for (const LanEntry& e : entries)
+    if (!e.symbol.empty()) out += e.symbol + " = " + std::to_string(e.id) + " text\n";
+  return out;
 }
 
 std::vector<std::uint32_t> MissingIds(const std::vector<LanEntry>& entries,

@@ -1,6 +1,7 @@
 // lanc: compiles a language source into a ".lan" translation table, or prints
 // the canonical source of a table.
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@
 namespace {
 
 const char kHelp[] =
-    "usage: lanc [--allow-duplicates] [--require IDS] -o OUT.lan SOURCE.txt\n"
+    "usage: lanc [--allow-duplicates] [--require IDS] [--symbols OUT.sym] -o OUT.lan SOURCE.txt\n"
     "       lanc --dump TABLE.lan [-o OUT.txt]\n"
     "\n"
     "Compiles a language source into a translation table (.lan).\n"
@@ -21,6 +22,7 @@ const char kHelp[] =
     "  <id> = <text>        id decimal or 0x hexadecimal; the text runs to the end\n"
     "                       of the line, blanks trimmed\n"
     "  <id> = \"<text>\"      quoted text with \\n \\t \\\" \\\\ escapes; a # comment may follow\n"
+    "  <id> NAME = <text>   the same, naming the text NAME for the screens\n"
     "Texts are stored in Windows-1252; a character outside it is an error.\n"
     "\n"
     "Table layout (little-endian): \"XLAT\", 4 zero bytes, signed entry count n,\n"
@@ -29,6 +31,7 @@ const char kHelp[] =
     "\n"
     "  --allow-duplicates  accept an id twice (the game uses the first entry)\n"
     "  --require IDS       fail unless every id of the comma-separated list exists\n"
+    "  --symbols FILE      also write the named texts as a symbol file (NAME = id text)\n"
     "  --dump              print the canonical source of a table\n"
     "  -o FILE             output file (written whole or not at all)\n";
 
@@ -36,12 +39,17 @@ const char kHelp[] =
 
 int main(int argc, char** argv) {
   bool allow_duplicates = false;
-  std::string require_list;
+  std::string require_list, symbols_file;
   textsrc::Compiler lanc{"lanc", kHelp, {}, {}, {}};
   lanc.options = {
       {"--allow-duplicates", false,
        [&](const std::string&, std::string*) {
          allow_duplicates = true;
+         return true;
+       }},
+      {"--symbols", true,
+       [&](const std::string& value, std::string*) {
+         symbols_file = value;
          return true;
        }},
       {"--require", true,
@@ -69,6 +77,14 @@ int main(int argc, char** argv) {
       for (std::uint32_t id : missing) names += (names.empty() ? "" : ", ") + std::to_string(id);
       *error = input + ": missing required ids: " + names;
       return false;
+    }
+    if (!symbols_file.empty()) {
+      std::ofstream out(symbols_file, std::ios::binary | std::ios::trunc);
+      out << lanc::WriteSymbols(entries);
+      if (!out) {
+        *error = "cannot write " + symbols_file;
+        return false;
+      }
     }
     *bytes = lanc::WriteLanTable(entries);
     return true;

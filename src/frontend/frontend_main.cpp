@@ -1,0 +1,234 @@
+#include "frontend/frontend_main.h"
+
+#include "core/format.h"
+#include "core/game_setup.h"
+#include "frontend/fe_items.h"
+#include "frontend/fe_shell.h"
+#include "frontend/frontend_manager.h"
+#include "gui/language_text.h"
+#include "gui/screen_app.h"
+#include "gui/screen_engine.h"
+#include "input/mouse_queue.h"
+#include "platform/log.h"
+
+namespace frontend {
+
+FrontEndMain* g_FrontEndMain = nullptr;
+
+namespace {
+
+constexpr std::uint32_t kCatalogueFirst = 1000, kCatalogueLast = 1038;
+
+// Title ids 101000 + 2 (code - 1000), second lines one after.
+constexpr std::uint32_t Title(std::uint32_t code) { return 101000 + 2 * (code - kCatalogueFirst); }
+
+struct CatalogueEntry {
+  std::uint32_t code;
+  bool line2, yes_no;
+  std::uint8_t flag;
+};
+
+// The structure of every message; codes 1011 and 1037 have none.
+constexpr CatalogueEntry kCatalogue[] = {
+    {1000, true, false, 0},  {1001, true, false, 0},  {1002, true, false, 0},  {1003, true, false, 0},
+    {1004, true, false, 0},  {1005, true, false, 0},  {1006, true, false, 0},  {1007, true, false, 0},
+    {1008, true, false, 0},  {1009, true, false, 0},  {1010, true, false, 0},  {1012, true, false, 0},
+    {1013, true, false, 0},  {1014, true, false, 0},  {1015, true, false, 0},  {1016, false, false, 1},
+    {1017, false, true, 0},  {1018, false, false, 1}, {1019, false, false, 1}, {1020, true, true, 0},
+    {1021, false, false, 1}, {1022, false, false, 1}, {1023, false, false, 1}, {1024, false, false, 1},
+    {1025, false, false, 1}, {1026, false, false, 1}, {1027, false, false, 1}, {1028, true, true, 0},
+    {1029, true, false, 1},  {1030, false, true, 0},  {1031, true, true, 0},   {1032, false, false, 1},
+    {1033, false, false, 1}, {1034, false, false, 1}, {1035, true, false, 1},  {1036, true, false, 1},
+    {1038, true, false, 1},
+};
+
+FeMessageRow g_rows[kCatalogueLast - kCatalogueFirst + 1];
+bool g_rows_built = false;
+
+const char* Text(std::uint32_t id) {
+  if (id == 0 || !gui::g_LanguageText) return "";
+  return gui::g_LanguageText->GetText(id);
+}
+
+bool HasTextStorage(std::uint16_t item) {
+  const gui::ScreenVariable* row = FindFeItem(item);
+  return row && row->buffer;
+}
+
+FrontEndMain* Main(gui::ScreenVariableTable* table) { return static_cast<FrontEndMain*>(table); }
+
+// 25013: Escape asks the quit question on the main menu, does nothing on screen 1, and
+// comes back as 999 (each screen's back action) elsewhere; other keys are absorbed.
+void KeyItem(gui::ScreenVariableTable* table, gui::ScreenVariable* row, std::uint32_t value) {
+  if (value == 27) {
+    const std::int32_t screen = gui::ScreenEngine::GetInt(kItemScreen);
+    if (screen == 2) {
+      Main(table)->AskToQuit();
+      row->value = kNoValue;
+    } else if (screen == 1) {
+      row->value = kNoValue;
+    } else {
+      row->value = 999;
+    }
+    return;
+  }
+  row->value = kNoValue;
+}
+
+// 31181: the main menu's selected row (31180) carried out; its one row asks the quit
+// question.
+void MainMenuGo(gui::ScreenVariableTable* table, gui::ScreenVariable*, std::uint32_t) {
+  const std::int32_t choice = gui::ScreenEngine::GetInt(31180);
+  if (choice == 0) Main(table)->AskToQuit();
+}
+
+void CommonArt(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) { LoadFrontEndCommonArt(); }
+
+// 31200: 0 English (setting 2, code 2) ... as the language menu lists them.
+void SetLanguage(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  static constexpr std::uint8_t kSetting[4] = {2, 0, 1, 3};
+  static constexpr std::uint32_t kCode[4] = {2, 0, 1, 4};
+  if (value < 4) {
+    if (core::g_GameSetup) core::g_GameSetup->language = kSetting[value];
+    if (gui::g_LanguageText) gui::g_LanguageText->SetLanguage("Langh", kCode[value]);
+  }
+  gui::ScreenEngine::ReloadTexts();
+}
+
+void OpeningMovie(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
+  if (g_FrontEndManager) g_FrontEndManager->shell().StartMovie("hockeyopening.avi");
+}
+
+void MakerMovie(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
+  if (g_FrontEndManager) g_FrontEndManager->shell().StartMovie("quellion.avi");
+}
+
+}  // namespace
+
+const FeMessageRow* FindFeMessage(std::uint32_t code) {
+  if (!g_rows_built) {
+    for (const CatalogueEntry& e : kCatalogue)
+      g_rows[e.code - kCatalogueFirst] = {Title(e.code), e.line2 ? Title(e.code) + 1 : 0, e.yes_no, e.flag};
+    g_rows_built = true;
+  }
+  if (code < kCatalogueFirst || code > kCatalogueLast) return nullptr;
+  const FeMessageRow& row = g_rows[code - kCatalogueFirst];
+  return row.title ? &row : nullptr;
+}
+
+std::uint32_t BackLabelTextId(std::uint16_t back_screen) {
+  // The screens built so far have their own labels; the rest share one.
+  switch (back_screen) {
+    case 2:
+    case 73:
+      return 100100 + back_screen;
+    default:
+      return 100100;
+  }
+}
+
+void LoadFrontEndCommonArt() { gui::ScreenEngine::LoadSharedImage("art/Fe/Common.o3d"); }
+
+FrontEndMain::FrontEndMain(FrontEndManager& manager)
+    : gui::ScreenVariableTable(FeItemRows().data(), static_cast<int>(FeItemRows().size())), manager_(manager) {
+  RegisterFeHandler(FeHandler::KeyItem, KeyItem);
+  RegisterFeHandler(FeHandler::LoadCommonArt, CommonArt);
+  RegisterFeHandler(FeHandler::SetLanguage, SetLanguage);
+  RegisterFeHandler(FeHandler::PlayOpeningMovie, OpeningMovie);
+  RegisterFeHandler(FeHandler::PlayMakerMovie, MakerMovie);
+  RegisterFeHandler(FeHandler::MainMenuGo, MainMenuGo);
+}
+
+FrontEndMain::~FrontEndMain() = default;
+
+FrontEndMain* CreateFrontEndMain(FrontEndManager& manager) {
+  if (!g_FrontEndMain) g_FrontEndMain = new FrontEndMain(manager);
+  return g_FrontEndMain;
+}
+
+void DestroyFrontEndMain() {
+  delete g_FrontEndMain;
+  g_FrontEndMain = nullptr;
+}
+
+void FrontEndMain::PrepareScreen(std::uint16_t screen) {
+  if (hooks.prepare) hooks.prepare(screen);
+}
+
+void FrontEndMain::BeginScreen(std::uint16_t screen) {
+  gui::ScreenEngine::SetInt(kItemBackScreen, manager_.StackTop());
+  gui::ScreenEngine::SetInt(kItemScreen, screen);
+  gui::ScreenEngine::SetInt(kItemLoaded, 1);
+}
+
+void FrontEndMain::OnScreenLoaded(std::uint16_t screen) {
+  BeginScreen(screen);
+  // The back label names the screen under the shown one on the stack.
+  const std::uint16_t back = manager_.depth >= 2 ? manager_.stack[manager_.depth - 2] : manager_.stack_bottom;
+  if (HasTextStorage(kItemBackLabel)) {
+    char label[64];
+    core::FormatString(label, "%s", Text(BackLabelTextId(back)));
+    gui::ScreenEngine::SetText(kItemBackLabel, label);
+  }
+  if (hooks.entered) hooks.entered(screen);
+}
+
+void FrontEndMain::OnScreenUnloaded(std::uint16_t screen) {
+  if (hooks.left) hooks.left(screen);
+}
+
+std::int32_t FrontEndMain::MessageBox(const char* line1, const char* line2, const char* button1, const char* button2,
+                                      std::uint8_t flag, std::uint8_t style) {
+  // Cut to the buffers: texts from language files and saves are arguments, never formats.
+  core::FormatString(line1_, "%s", line1 ? line1 : "");
+  core::FormatString(line2_, "%s", line2 ? line2 : "");
+  core::FormatString(button1_, "%s", button1 ? button1 : "");
+  core::FormatString(button2_, "%s", style == 1 ? "" : (button2 ? button2 : ""));
+  gui::ScreenEngine::SetText(kItemBoxLine1, line1_);
+  gui::ScreenEngine::SetText(kItemBoxLine2, line2_);
+  gui::ScreenEngine::SetText(kItemBoxButton1, button1_);
+  gui::ScreenEngine::SetText(kItemBoxButton2, button2_);
+  // The values the box screen reads as it loads.
+  gui::ScreenEngine::SetInt(kItemBoxClosed, 0);
+  gui::ScreenEngine::SetInt(kItemBoxAbort, 0);
+  gui::ScreenEngine::SetInt(kItemBoxTwoButtons, style != 1 ? 1 : 0);
+  gui::ScreenEngine::SetInt(kItemBoxFlag, flag);
+  gui::ScreenEngine::SetInt(kItemBoxResult, 0);
+  manager_.LoadOverlayScreen(FrontEndManager::kMessageBox);
+  manager_.busy = 1;
+  showing_ = true;
+  gui::ScreenEngine::RefreshAllElements();
+  while (gui::ScreenEngine::GetInt(kItemBoxAbort) == 0 && manager_.shell().Running()) {
+    manager_.shell().PauseFiveMs();
+    if (input::g_MouseQueue) input::g_MouseQueue->Drain();
+    manager_.RunInput();
+    manager_.DrawOverlayScreen();
+    if (gui::ScreenEngine::GetInt(kItemBoxClosed) != 0) break;
+  }
+  manager_.UnloadOverlayScreen(FrontEndManager::kMessageBox);
+  manager_.busy = 0;
+  showing_ = false;
+  gui::ScreenEngine::RefreshAllElements();
+  return gui::ScreenEngine::GetInt(kItemBoxResult);
+}
+
+std::int32_t FrontEndMain::ShowMessage(std::uint32_t code) {
+  const FeMessageRow* row = FindFeMessage(code);
+  if (!row) {
+    platform::LogF("Front end: no message %u; answered no", code);
+    return kAnswerNo;
+  }
+  return MessageBox(Text(row->title), Text(row->line2), Text(row->yes_no ? kTextYes : kTextOk),
+                    row->yes_no ? Text(kTextNo) : "", row->flag, row->yes_no ? 2 : 1);
+}
+
+void FrontEndMain::RunPendingQuestion() {
+  if (!quit_question_) return;
+  quit_question_ = false;
+  if (ShowMessage(1030) == kAnswerYes) {
+    gui::ScreenEngine::SetInt(kItemNextScreen, FrontEndManager::kQuit);
+    gui::ScreenEngine::SetInt(kItemForward, 1);
+  }
+}
+
+}  // namespace frontend

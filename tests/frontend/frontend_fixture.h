@@ -1,0 +1,78 @@
+#pragma once
+// The front end over the built data's screens, drawing into a RecordingCanvas, with a
+// recording shell: mode requests are logged, and each pause of a message box may
+// answer it (as a button press would). TearDown stops the front end and puts every
+// global back.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/block_heap.h"
+#include "frontend/fe_shell.h"
+#include "frontend/frontend_main.h"
+#include "frontend/frontend_manager.h"
+#include "gui/screen_app.h"
+#include "gui/screen_engine.h"
+#include "gui/support/recording_canvas.h"
+#include "platform/log.h"
+#include "support/data_root.h"
+
+namespace frontend_test {
+
+class RecordingShell : public frontend::FeShell {
+ public:
+  void RequestMode(std::int32_t mode) override { modes.push_back(mode); }
+  void PauseFiveMs() override {
+    ++pauses;
+    if (on_pause) on_pause();
+  }
+  void StartMovie(const char* name) override { movies.emplace_back(name); }
+  void ResetDisplay() override { ++resets; }
+  bool Running() override { return running; }
+
+  std::vector<std::int32_t> modes;
+  std::vector<std::string> movies;
+  std::function<void()> on_pause;
+  int pauses = 0, resets = 0;
+  bool running = true;
+};
+
+class FrontEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetLogQuiet(true);
+    ASSERT_NE(core::CreateCoreHeap(), nullptr);
+    ASSERT_EQ(frontend::g_FrontEndManager, nullptr);
+    ASSERT_TRUE(frontend::StartFrontEnd(shell, &canvas));
+    manager = frontend::g_FrontEndManager;
+  }
+  void TearDown() override {
+    frontend::StopFrontEnd();
+    platform::SetLogQuiet(false);
+  }
+  // Ticks until the shown screen is `screen` and running (at most 10 ticks).
+  bool RunUntilShown(std::uint16_t screen) {
+    for (int i = 0; i < 10; ++i) {
+      manager->Tick();
+      if (frontend::g_FrontEndPhase == 1 && gui::ScreenEngine::GetInt(frontend::kItemScreen) == screen &&
+          manager->next_screen == screen)
+        return true;
+    }
+    return false;
+  }
+  // What a screen's buttons do: the next screen, then forward (or back).
+  static void Forward(std::uint16_t screen) {
+    gui::ScreenEngine::SetInt(frontend::kItemNextScreen, screen);
+    gui::ScreenEngine::SetInt(frontend::kItemForward, 1);
+  }
+  static void Back() { gui::ScreenEngine::SetInt(frontend::kItemBack, 1); }
+
+  support::ScopedDataRoot root{"", GLACIER_DATA_DIR};
+  RecordingShell shell;
+  gui_test::RecordingCanvas canvas;
+  frontend::FrontEndManager* manager = nullptr;
+};
+
+}  // namespace frontend_test
