@@ -40,6 +40,7 @@ enum EventType : std::uint32_t {
   kEvtWristShot = 7,
   kEvtShotAttempt = 8,  // counted like the others; nothing on the ice posts it yet
   kEvtBackhandShot = 9,
+  kEvtOneTimerSnap = 10,  // a one-timer snap shot; no payload
   // Body checks, 52-byte payload (CheckEvent below); the quick simulator posts the third.
   kEvtCheck1 = 11,
   kEvtCheck2 = 12,
@@ -134,7 +135,10 @@ enum EventType : std::uint32_t {
   kEvtMatchLoading = 214,
   kEvtPassEnded = 215,
   kEvtShiftChange = 216,
-  kEvtPuckGlancedOffPlayer = 218,  // a pass or shot in flight touched a skater who did not take it
+  kEvtSlapWindup = 217,  // a slap shot's wind-up starts; no player, value 0, no payload
+  // A pass or shot in flight touched a skater who did not take it (posted by the
+  // player's contacts), or a skater tried to deflect a pass (posted by the one-timer).
+  kEvtPuckGlancedOffPlayer = 218,
   kEvtTwentySecondsLeft = 219,
   kEvtRefereeSkatesIn = 220,  // to a centre faceoff after running play; value 100
 };
@@ -251,12 +255,15 @@ struct ShotAttemptEvent {
     kShooterId = 2,
     kShooterIsGoalie = 3,
     kController = 4,
-    // Words 5-7, 9 and 12-14 are the quick simulator's.
-    kOpposingGoalieId = 5,  // -1 with the net empty
-    kStrength = 6,
-    kDistance = 7,
+    // The quick simulator fills words 5-7, 9 and 12-14 in its own way.
+    kOpposingGoalieId = 5,  // the match: 0 with no goalie; the quick simulator: -1 with the net empty
+    kStrength = 6,          // the match's manpower (signed)
+    kDisplaySpeed = 7,      // the match: the shot speed as shown
+    kDistance = 7,          // the quick simulator: the shot's distance
     kOneTimer = 8,
     kOnTarget = 9,
+    kOwnHalf = 10,     // shot from the shooter's own half
+    kSharpAngle = 11,  // from the goal-line corners: 6000-8600 toward the goal line, |x| > 2400
     kPeriod = 12,
     kMinute = 13,
     kSecond = 14,
@@ -460,6 +467,24 @@ struct ShotEndedEvent {
     kPeriod = 13,
     kClockMinutes = 14,
     kClockSeconds = 15,
+  };
+};
+// Type 46: a dump-in, 8 bytes.
+struct DumpInEvent {
+  static constexpr int kType = kEvtDumpIn;
+  static constexpr std::size_t kSize = 8;
+  enum Word : int { kSide = 0, kValue = 1 };  // the match side of the shooter, 170
+};
+// Type 95: a pass, 56 bytes.
+struct PassEvent {
+  static constexpr int kType = kEvtPass;
+  static constexpr std::size_t kSize = 56;
+  enum Word : int {
+    kKind = 0,       // 128 the person's or the computer's search, 160 the play script's
+    kClass = 1,      // the class of the pass by the zones it crosses, 17 for none
+    kDirection = 2,  // 0 toward the attacked end, 1 back toward his own end, 2 across
+    kPasserHomeFlag = 4,
+    kPasserId = 5,
   };
 };
 // Type 116: the carried puck enters another rink zone. Sound and commentary read it.

@@ -247,7 +247,8 @@ const char* PlayerActionName(PlayerAction action) {
       {&Player::PokeAction, "Poke"},
       {&Player::OneTimerAction, "OneTimer"},
       {&Player::FightThink, "FightThink"},
-      {&Player::HumanSkaterAction, "HumanSkater"},
+      {&Player::HumanSkaterThink, "HumanSkater"},
+      {&Player::ReceivePassAction, "ReceivePass"},
       {&Player::PickOpponentToCover, "PickOpponentToCover"},
       {&Player::GoalieTurnAndMove, "GoalieTurnAndMove"},
       {&Player::GoalieThink, "GoalieThink"},
@@ -368,7 +369,7 @@ std::int32_t Player::StartHumanControl() {
     requests &= ~kRequestHumanControl;
     return 0;
   }
-  action = IsGoalie() ? &Player::GoalieHumanAction : &Player::HumanSkaterAction;
+  action = IsGoalie() ? &Player::GoalieHumanAction : &Player::HumanSkaterThink;
   ai_behaviour = 0;
   requests |= kRequestHumanControl;
   return 1;

@@ -213,6 +213,9 @@ class GameController {
   std::uint8_t pass_first_role = 255;
   std::uint8_t pass_second_role = 255;
   std::uint8_t pass_mode = 0;
+  // Where the last lead-point search had puck and receiver meet (16.16); (0, 0) after
+  // a search that found no meeting. A one-timer faces it.
+  std::int32_t pass_aim_x = 0, pass_aim_y = 0;
   std::uint16_t penalty_test_mark = 0;
   // Frames left in which a pause request is ignored.
   std::int32_t pause_grace = 0;

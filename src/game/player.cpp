@@ -370,8 +370,6 @@ std::uint16_t Player::PlayerId() const { return static_cast<std::uint16_t>(entry
 
 void Player::ClearPossessionFields() { net_block = 0; }
 
-void Player::SetPassReception() {}
-
 void Player::OnAnimEvent(AnimEventKind kind, int result) {
   switch (kind) {
     case AnimEventKind::kFight:

@@ -9,6 +9,14 @@
 
 #include "game/animated_figure.h"
 #include "game/play_script.h"
+#include "game/rink.h"
+
+namespace core {
+class GameEvent;
+}
+namespace input {
+class Controller;
+}
 
 namespace game {
 
@@ -55,6 +63,43 @@ enum PlayerRequest : std::uint32_t {
 };
 // A hit keeps every request but the moves it interrupts.
 constexpr std::uint32_t kHitRequestMask = 0xFFC7E1C1;
+
+// The kind of shot a shooter is making (his move parameter while a shot or a
+// one-timer request is set).
+enum ShotKind : std::int32_t {
+  kShotSlapRandomHold = 3,
+  kShotSlapOrCrossIce = 4,  // a slap shot, also the cross-ice dump-in
+  kShotOneTimerSnap = 19,
+  kShotOneTimerBackhand = 20,
+  kShotDeflection = 21,
+  kShotToPartner = 22,  // the shot turns into a pass to a one-timer partner
+  kShotOneTimerReleased = 23,
+  kShotQuickWrist = 24,
+  kShotQuickBackhand = 25,
+  kShotDumpInSide = 26,
+  kShotClearBackhand = 27,
+  kShotClearWrist = 28,
+};
+
+// Pass kinds: chosen by the lane, lifted, flat, lifted without a pass animation.
+enum PassKind : std::int32_t { kPassByLane = 0, kPassLifted = 1, kPassFlat = 2, kPassLiftedQuiet = 3 };
+
+// A person's stick or pad: the pad code (1 right, 2 up, 4 left, 8 down), the
+// heading (-1 for none) and the magnitude (16.16, 0 for none).
+struct DirectionInput {
+  std::uint32_t code = 0;
+  std::int32_t heading = -1;
+  std::int32_t magnitude = 0;
+};
+// Reads a controller's direction, turned by the view octant unless absolute is
+// non-zero. A stick at a quarter of its travel or less gives no direction.
+void ReadControllerDirection(const input::Controller* controller, DirectionInput& out, std::int32_t absolute);
+
+// The class of a pass from one rink zone to another (zones as a team attacking +y
+// sees them); 17 for pairs the table does not list.
+std::int32_t ClassifyPass(std::int32_t from_zone, std::int32_t to_zone);
+// The shot speed the presentation shows for a 16.16 speed.
+std::int32_t DisplayShotSpeed(std::int32_t speed);
 
 // The goalie's starting move kind.
 constexpr std::int32_t kGoalieStartMove = 56;
@@ -178,7 +223,7 @@ class Player : public AnimatedFigure {
   std::int32_t PokeAction();
   std::int32_t OneTimerAction();
   std::int32_t FightThink();
-  std::int32_t HumanSkaterAction();
+  std::int32_t HumanSkaterThink();
   std::int32_t PickOpponentToCover();
   std::int32_t GoalieThink();
   std::int32_t GoalieHumanAction();
@@ -196,15 +241,60 @@ class Player : public AnimatedFigure {
   void StoppagePositioning();
   void PursuePuck();
   void DefendZone();
+
+  // Shooting (shooting.cpp).
   void StartShot();
+  void StartSlapShot();
   void StartWindup();
+  void AimAtNet();
   void StartDumpIn();
-  std::int32_t ScriptedPass();
-  // A pass search scored by the given rule; non-zero when a pass was made.
-  using PassScore = std::int32_t (Player::*)(const Player& mate);
+  void StartQuickShot();
+  std::int32_t ClearingHeading(std::uint16_t& out) const;
+  void WindupGlide();
+  std::int32_t FindOneTimerPartner(std::uint32_t code);
+  core::GameEvent* PostShotEvent(std::int32_t type, std::int32_t value);
+  void ReleaseShot();
+  void PrepareOneTimer(std::int32_t force_deflect);
+  std::int32_t AimAndShoot(std::int32_t bonus, core::GameEvent* event);
+  std::int32_t HumanAimAndShoot(std::uint32_t code, std::int32_t bonus, core::GameEvent* event);
+  void ShotOnNetInfo(core::GameEvent* event);
+
+  // Passing (passing.cpp). A score rule gets the lead heading and distance and the
+  // onside range [low, high]; 0 means unusable.
+  using PassScore = std::int32_t (Player::*)(std::int32_t heading, std::int32_t distance, std::int32_t low,
+                                             std::int32_t high);
   std::int32_t SearchPass(PassScore score);
-  std::int32_t AttackPassScore(const Player& mate);
-  std::int32_t ForwardPassScore(const Player& mate);
+  std::int32_t AttackPassScore(std::int32_t heading, std::int32_t distance, std::int32_t low, std::int32_t high);
+  std::int32_t ForwardPassScore(std::int32_t heading, std::int32_t distance, std::int32_t low, std::int32_t high);
+  std::int32_t ScriptedPass();
+  std::int32_t HumanPass(std::int32_t kind);
+  std::int32_t PassTo(Player& receiver, std::int32_t kind);
+  std::int32_t HumanPassScore(const Player& mate, std::int32_t heading) const;
+  // Called on the receiver: heading and distance from the puck to where they meet,
+  // {0, 0} when they do not.
+  void LeadPoint(RinkPolar& out, std::int32_t pass_speed, std::int32_t kind);
+  std::int32_t PassSpeedFor(std::int32_t distance) const;
+  std::int32_t PassLaneClear(std::int32_t heading, std::int32_t distance, std::int32_t low, std::int32_t high,
+                             std::int32_t width) const;
+  void StartPassAnimation(std::int32_t heading);
+  std::uint16_t ReceptionHeading() const;
+  void PostPassEvent(std::int32_t type, const RinkPolar& lead, std::int32_t kind);
+  std::int32_t ReceivePassAction();
+  std::int32_t TryPickUpLoosePuck();
+
+  // The person's skater (human_skater.cpp).
+  std::int32_t HumanCarrierControl();
+  void DropPass();
+  std::int32_t PollSwitchButtons();
+  std::int32_t PollFaceoffButtons();
+  std::int32_t HumanFreeSkate();
+
+  // Stick play and body checks still to come: each starts nothing yet (0).
+  std::int32_t TryHook();
+  std::int32_t TrySlideBlock();
+  void KneelBlock();
+  void StickCheck();
+  void LookForBodyCheck();
 
   // Animation handlers, one per family.
   void OnFightAnim(int result);
@@ -307,7 +397,7 @@ class Player : public AnimatedFigure {
   std::int32_t base_burst_max = 0;
   std::int32_t base_burst_max_puck = 0;
   std::int32_t checking_strength = 0;
-  Player* check_target = nullptr;
+  Actor* check_target = nullptr;  // a player to check, or the puck to skate at
   std::uint16_t check_target_slot = 0;
   std::uint8_t skating_backwards = 0;
   // The skating locomotion class, 0..17, that picks the skating animation.

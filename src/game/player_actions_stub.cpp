@@ -1,8 +1,8 @@
 // Actions and tactics whose full play is still to come. Each does the least that
 // ends the request it serves, so the action selection moves on: a skater climbs on
 // at once, skates to his faceoff place and stops there, a player sent off is swapped,
-// and any other request is dropped the frame it is served. Passing, shooting,
-// checking, faceoffs, fights and the goalie's play replace these one by one.
+// and any other request is dropped the frame it is served. Checking, faceoffs, fights and the goalie's play replace
+// these one by one.
 #include <cstdint>
 
 #include "game/action_codes.h"
@@ -80,10 +80,6 @@ std::int32_t Player::CentreFaceoffAction() {
 }
 std::int32_t Player::WingFaceoffAction() { return CentreFaceoffAction(); }
 
-std::int32_t Player::HumanSkaterAction() {
-  base_speed = 0;
-  return 1;
-}
 std::int32_t Player::GoalieThink() {
   base_speed = 0;
   return 1;
@@ -131,32 +127,24 @@ std::int32_t Player::PursueAction() {
   return Note("PursueAction");
 }
 
-void Player::StartShot() { Note("StartShot"); }
-void Player::StartWindup() { Note("StartWindup"); }
-void Player::StartDumpIn() { Note("StartDumpIn"); }
-std::int32_t Player::SearchPass(PassScore score) {
-  return Note(score == &Player::AttackPassScore ? "SearchPass attack" : "SearchPass forward");
-}
-std::int32_t Player::AttackPassScore(const Player&) { return 0; }
-std::int32_t Player::ForwardPassScore(const Player&) { return 0; }
-std::int32_t Player::ScriptedPass() { return Note("ScriptedPass"); }
-std::int32_t Player::CarrierShootDecision() { return Note("CarrierShootDecision"); }
+std::int32_t Player::TryHook() { return Note("TryHook"); }
+std::int32_t Player::TrySlideBlock() { return Note("TrySlideBlock"); }
+void Player::KneelBlock() { Note("KneelBlock"); }
+void Player::StickCheck() { Note("StickCheck"); }
+void Player::LookForBodyCheck() { Note("LookForBodyCheck"); }
 
 std::int32_t Player::FallingAction() { return Drop(*this, kRequestKnockedDown); }
 std::int32_t Player::InjuredDownAction() { return Drop(*this, kRequestInjured); }
 std::int32_t Player::WarmUpAction() { return Drop(*this, kRequestWarmUp); }
-std::int32_t Player::AfterPassAction() { return Drop(*this, kRequestAfterPass); }
 std::int32_t Player::HoldBlueLineAction() { return Drop(*this, kRequestHoldBlueLine); }
 std::int32_t Player::HoldPointPosition() { return Drop(*this, kRequestHoldPoint); }
 std::int32_t Player::CarryUpIceAction() { return Drop(*this, kRequestCarryUpIce); }
-std::int32_t Player::ShotWindupAction() { return Drop(*this, kRequestShotWindup); }
 std::int32_t Player::CoverOpponentAction() { return Drop(*this, kRequestCover); }
 std::int32_t Player::BodyCheckAction() { return Drop(*this, kRequestCheck); }
 std::int32_t Player::StoppageAction() { return Drop(*this, kRequestStoppage); }
 std::int32_t Player::CelebrationAction() { return Drop(*this, kRequestCelebrate); }
 std::int32_t Player::HookOrBlockAction() { return Drop(*this, kRequestHookOrBlock); }
 std::int32_t Player::PokeAction() { return Drop(*this, kRequestPoke); }
-std::int32_t Player::OneTimerAction() { return Drop(*this, kRequestOneTimer); }
 std::int32_t Player::FightThink() { return Drop(*this, kRequestFight); }
 std::int32_t Player::GoalieSaveAction() { return Drop(*this, kRequestGoalieSave); }
 std::int32_t Player::GoaliePushOutAction() { return Drop(*this, kRequestShotWindup); }

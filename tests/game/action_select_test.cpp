@@ -90,8 +90,21 @@ TEST_F(ActionSelection, CarrierRows) {
                // The point is never held with the puck: 0x10 becomes a blue-line hold.
                {0x10, "HoldBlueLine", 0, true, 1},
                {0x4 | 0x20 | 0x1, "none", 1, true},
-               {0x1, "ShotWindup", 0, true, 0, 2, {{"CarrierShootDecision", 1}}},
            });
+  // In the last seconds of a period the carrier's shooting decision starts a shot.
+  {
+    Player* p = Skater(0, 0, 0, 0);
+    Take(p);
+    game::g_PeriodClock->Set(ToFixed(3), 0, game::g_PeriodClock->GetRate());
+    ClockRunning(true);
+    p->requests = 0x1;
+    p->action = nullptr;
+    ScriptedRandom words{0, 0, 0};
+    EXPECT_EQ(game::SelectPlayerAction(*p), 0);
+    EXPECT_EQ(Name(p->action), "ShotWindup");
+    EXPECT_NE(p->requests & game::kRequestShotWindup, 0u);
+    Rebuild();
+  }
   // The pursuit and cover requests are dropped, the point hold turned into the line hold.
   Player* p = Skater(0, 0, 0, 0);
   Take(p);
@@ -229,43 +242,42 @@ TEST_F(AIDecision, GoaliesThinkAndTheAnimationTestStandsStill) {
 }
 
 TEST_F(AIDecision, TheCarrierSometimesLooksForAQuickPass) {
+  // The draws say when he looks: one word (mod 5 = 1), a second while timer 3 runs
+  // (mod 30 = 1). Looking, he shoots in a period's last seconds; otherwise the pass
+  // search finds nobody here (he is alone) and the behaviour goes on.
   struct Row {
     std::uint8_t difficulty;
     std::int16_t possession_timer;
     std::vector<std::uint32_t> words;
-    std::int32_t y;
-    std::int32_t shoots;  // CarrierShootDecision's answer
-    std::vector<std::string> expected;
+    bool last_seconds;
+    bool shoots;
   };
   const std::vector<Row> rows = {
-      {1, 0, {6}, 0, 0, {"CarrierShootDecision", "SearchPass forward"}},
-      {1, 0, {6}, 5000, 0, {"CarrierShootDecision", "SearchPass attack"}},          // beyond 4800: attack
-      {1, 0, {0xFFFFFFFBu}, 0, 0, {"CarrierShootDecision", "SearchPass forward"}},  // the unsigned word
-      {1, 0, {5}, 0, 0, {}},
-      {1, 500, {6, 31}, 0, 0, {"CarrierShootDecision", "SearchPass forward"}},  // 1 in 30 more
-      {1, 500, {6, 30}, 0, 0, {}},
-      {1, 0, {6}, 0, 1, {"CarrierShootDecision"}},  // he shoots instead
-      {0, 0, {}, 0, 0, {}},                         // the easiest level draws nothing
+      {1, 0, {6}, false, false},      {1, 0, {0xFFFFFFFBu}, false, false},  // the unsigned word
+      {1, 0, {5}, true, false},                                             // not looking
+      {1, 500, {6, 31}, true, false},                                       // 1 in 30 more; timer 3 runs: he holds on
+      {1, 500, {6, 30}, true, false}, {1, 0, {6}, true, true},
+      {0, 0, {}, true, false},  // the easiest level draws nothing
   };
   for (const Row& r : rows) {
     UseBehaviour(8);
+    if (r.last_seconds) game::g_PeriodClock->Set(ToFixed(3), 0, game::g_PeriodClock->GetRate());
     ClockRunning(true);
     match->frame_counter = 1;  // not his side's frame: no script
-    Player* p = Skater(0, 0, 0, r.y);
+    Player* p = Skater(0, 0, 0, 0);
     Take(p);
     Options(0, r.difficulty);
     p->possession_timer = r.possession_timer;
-    answers = {{"CarrierShootDecision", r.shoots}, {"SearchPass forward", 1}, {"SearchPass attack", 1}};
     {
       ScriptedRandom words;
       for (std::uint32_t w : r.words) words.Push(w);
-      const std::int32_t result = game::DecidePlayerAI(*p);
+      if (r.shoots) {
+        for (int i = 0; i < 3; ++i) words.Push(0);
+      }
+      EXPECT_EQ(game::DecidePlayerAI(*p), 1);
       EXPECT_EQ(words.left(), 0u);
-      const bool passed = r.expected.size() == 2;
-      EXPECT_EQ(result, passed ? 0 : 1);
     }
-    EXPECT_EQ(calls, r.expected) << r.words.size() << " " << r.y;
-    calls.clear();
+    EXPECT_EQ((p->requests & game::kRequestShotWindup) != 0, r.shoots) << r.words.size();
     Rebuild();
   }
 }
@@ -290,41 +302,40 @@ TEST_F(AIDecision, TheScriptRunsOnlyOnItsSidesFrames) {
 }
 
 TEST_F(AIDecision, BehavioursBecomeActions) {
+  // He stands off the puck: a shot start only clears the behaviour, a wind-up or a
+  // dump-in still sets its kind and the shot request; the pass searches find nothing.
   struct Row {
     int behaviour;
     std::string action;
-    std::vector<std::string> calls;
+    std::int32_t start_kind;  // -1 nothing started; 0 a shot start; else the kind it set
     std::int32_t y = 0;
     std::vector<std::uint32_t> words = {};
     std::int16_t possession_timer = 0;
-    std::vector<std::pair<std::string, std::int32_t>> answers = {};
     bool at_target = false;
   };
   const std::vector<Row> rows = {
-      {0, "UpdateSkating", {}},
-      {1, "none", {"StartShot"}},
-      {1, "none", {}, 0, {}, 300},  // timer 3 running: no shot
-      {11, "none", {"StartShot"}},
-      {2, "UpdateSkating", {"SearchPass attack"}},
-      {2, "StopAndFace", {"SearchPass attack"}, 0, {}, 0, {}, true},
-      {2, "none", {"SearchPass attack"}, 0, {}, 0, {{"SearchPass attack", 1}}},
-      {5, "UpdateSkating", {"SearchPass forward"}},
-      {5, "UpdateSkating", {}, 0, {}, 300},
-      {3, "UpdateSkating", {}},
-      {4, "none", {"StartShot"}, 4000, {4}},
-      {4, "none", {"StartWindup"}, 4000, {3}},
-      {4, "none", {"StartWindup"}, 3000},  // not beyond 3800: no draw
-      {10, "none", {"StartShot"}, 4400, {12}},
-      {10, "none", {"StartDumpIn"}, 4400, {8 | 3}},
-      {10, "none", {"StartDumpIn"}, 4200},
-      {6, "StopAndFace", {}},
-      {7, "UpdateSkating", {}},
-      {8, "none", {}},
-      {9, "none", {}},
-      {13, "none", {}},
-      {12, "PickOpponentToCover", {}},
-      {14, "none", {"ScriptedPass", "SearchPass forward"}},
-      {14, "none", {"ScriptedPass"}, 0, {}, 0, {{"ScriptedPass", 1}}},
+      {0, "UpdateSkating", -1},
+      {1, "none", 0},
+      {1, "none", -1, 0, {}, 300},  // timer 3 running: no shot
+      {11, "none", 0},
+      {2, "UpdateSkating", -1},
+      {2, "StopAndFace", -1, 0, {}, 0, true},
+      {5, "UpdateSkating", -1},
+      {5, "UpdateSkating", -1, 0, {}, 300},
+      {3, "UpdateSkating", -1},
+      {4, "none", 0, 4000, {4}},
+      {4, "none", 4, 4000, {3}},
+      {4, "none", 4, 3000},  // not beyond 3800: no draw
+      {10, "none", 0, 4400, {12}},
+      {10, "none", 26, 4400, {8 | 3}},
+      {10, "none", 26, 4200},
+      {6, "StopAndFace", -1},
+      {7, "UpdateSkating", -1},
+      {8, "none", -1},
+      {9, "none", -1},
+      {13, "none", -1},
+      {12, "PickOpponentToCover", -1},
+      {14, "none", -1},
   };
   for (const Row& r : rows) {
     UseBehaviour(r.behaviour);
@@ -337,7 +348,6 @@ TEST_F(AIDecision, BehavioursBecomeActions) {
     p->move_param = 9;
     p->target_x = r.at_target ? p->x : ToFixed(3000);
     p->target_y = p->y;
-    answers = r.answers;
     {
       ScriptedRandom words;
       for (std::uint32_t w : r.words) words.Push(w);
@@ -345,7 +355,15 @@ TEST_F(AIDecision, BehavioursBecomeActions) {
       EXPECT_EQ(words.left(), 0u) << "behaviour " << r.behaviour;
     }
     EXPECT_EQ(Name(p->action), r.action) << "behaviour " << r.behaviour;
-    EXPECT_EQ(calls, r.calls) << "behaviour " << r.behaviour;
+    if (r.start_kind >= 0) {
+      EXPECT_EQ(p->ai_behaviour, 0) << "behaviour " << r.behaviour;
+    }
+    if (r.start_kind > 0) {
+      EXPECT_EQ(p->move_param, r.start_kind) << "behaviour " << r.behaviour;
+      EXPECT_NE(p->requests & game::kRequestShotWindup, 0u) << "behaviour " << r.behaviour;
+    } else if (r.behaviour != 14) {
+      EXPECT_EQ(p->move_param, 9) << "behaviour " << r.behaviour;
+    }
     if (r.at_target) {
       EXPECT_EQ(p->current_action, game::AC_GLIDE_READY);
     }

@@ -1041,8 +1041,6 @@ TEST_F(PlayerAnimDispatch, EveryFamilyReachesItsHandler) {
       {K::kGoalieMove, "GoalieOnMoveAnim"},
       {K::kStanceAnimation, "GoalieUpdateStanceAnimation"},
       {K::kClimb, "OnClimbAnim"},
-      {K::kShot, "OnShotAnim"},
-      {K::kPass, "OnPassAnim"},
       {K::kFaceoff, "OnFaceoffAnim"},
   };
   Player* p = At(RatedSkater(), 0, 1, 0, 0, 256);
@@ -1068,7 +1066,15 @@ TEST_F(PlayerAnimDispatch, EveryFamilyReachesItsHandler) {
   const game::AnimEventFunctor turn{K::kTurn, p};
   turn.Fire(1);
   EXPECT_EQ(p->current_action, game::AC_SKATE_BACKWARDS);
-  EXPECT_EQ(std::size(rows) + 3, static_cast<std::size_t>(game::kAnimEventKindCount));
+  // So are the pass family's (its end returns a skater to skating, the after-pass
+  // request cleared) and the shot family's (tested with the shots).
+  p->requests |= game::kRequestAfterPass;
+  p->SetAnimState(game::AC_PASS_FOREHAND_UP, 0, 1, 1.0f);
+  const game::AnimEventFunctor pass{K::kPass, p};
+  pass.Fire(1);
+  EXPECT_EQ(p->current_action, game::AC_SKATE_2HAND_FAST);
+  EXPECT_EQ(p->requests & game::kRequestAfterPass, 0u);
+  EXPECT_EQ(std::size(rows) + 5, static_cast<std::size_t>(game::kAnimEventKindCount));
 }
 
 TEST_F(PlayerAnimDispatch, AClipsEndFiresTheHandlerThroughTheController) {

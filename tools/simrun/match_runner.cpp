@@ -615,7 +615,8 @@ void MatchRunner::CheckFrame(int phase_before, std::int32_t period_before, std::
   if (match != match_before && (!played || match > match_before)) Fail("the match clock moved outside play or upward");
   for (int slot = 0; slot < game::kRegistrySlots; ++slot) {
     const game::Actor* a = game::g_ObjectRegistry->GetActor(slot);
-    if (a == nullptr) continue;
+    // A puck lifted over the glass flies on out of play until it lands.
+    if (a == nullptr || a->out_of_play != 0) continue;
     if (a->x < -game::ToFixed(4900) || a->x > game::ToFixed(4900) || a->y < -game::ToFixed(10000) ||
         a->y > game::ToFixed(10000)) {
       Fail("actor in registry slot " + std::to_string(slot) + " is outside the rink");
