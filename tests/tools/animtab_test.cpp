@@ -81,19 +81,27 @@ TEST(AnimTab, MalformedSourcesNameTheLine) {
     const char* message;
   };
   const Case cases[] = {
-      {"unknown action", "AC_SKATE_SIDEWAYS AF_SKAT06 0 30 30 0 0 1 0 30 0", "t.txt:2: unknown action 'AC_SKATE_SIDEWAYS'"},
+      {"unknown action", "AC_SKATE_SIDEWAYS AF_SKAT06 0 30 30 0 0 1 0 30 0",
+       "t.txt:2: unknown action 'AC_SKATE_SIDEWAYS'"},
       {"unknown clip", "AC_SKATE_FORWARD AF_SKAT99 0 30 30 0 0 1 0 30 0", "t.txt:2: unknown clip 'AF_SKAT99'"},
       {"action too long", "AC_" + std::string(29, 'X') + " AF_SKAT06 0 30 30 0 0 1 0 30 0", "t.txt:2: action name"},
-      {"clip too long", "AC_SKATE_FORWARD AF_SKAT06_LONGER 0 30 30 0 0 1 0 30 0", "t.txt:2: clip name 'AF_SKAT06_LONGER' is longer than 15"},
-      {"above i16", "AC_SKATE_FORWARD AF_SKAT06 0 32768 30 0 0 1 0 30 0", "t.txt:2: last frame '32768' is not a number"},
+      {"clip too long", "AC_SKATE_FORWARD AF_SKAT06_LONGER 0 30 30 0 0 1 0 30 0",
+       "t.txt:2: clip name 'AF_SKAT06_LONGER' is longer than 15"},
+      {"above i16", "AC_SKATE_FORWARD AF_SKAT06 0 32768 30 0 0 1 0 30 0",
+       "t.txt:2: last frame '32768' is not a number"},
       {"below i16", "AC_SKATE_FORWARD AF_SKAT06 0 30 30 -32769 0 1 0 30 0", "t.txt:2: event frame '-32769'"},
       {"not a number", "AC_SKATE_FORWARD AF_SKAT06 0 30 3O 0 0 1 0 30 0", "t.txt:2: divisor '3O'"},
       {"missing column", "AC_SKATE_FORWARD AF_SKAT06 0 30 30 0 0 1 0 30", "t.txt:2: expected 11 columns"},
       {"extra column", "AC_SKATE_FORWARD AF_SKAT06 0 30 30 0 0 1 0 30 0 0", "t.txt:2: expected 11 columns"},
-      {"event outside the clip", "AC_SKATE_FORWARD AF_SKAT06 0 30 30 31 0 1 0 30 0", "t.txt:2: event frame 31 is outside"},
+      {"event outside the clip", "AC_SKATE_FORWARD AF_SKAT06 0 30 30 31 0 1 0 30 0",
+       "t.txt:2: event frame 31 is outside"},
       {"negative divisor", "AC_SKATE_FORWARD AF_SKAT06 0 30 -1 0 0 1 0 30 0", "t.txt:2: divisor -1 is negative"},
       {"cycle outside the clip", "AC_SKATE_FORWARD AF_SKAT06 0 30 30 0 0 1 0 40 0", "t.txt:2: cycle end 40"},
       {"wraps flag", "AC_SKATE_FORWARD AF_SKAT06 0 30 30 0 0 1 0 30 2", "t.txt:2: cycle wraps flag"},
+      {"a shot that blends", "AC_SHOT_WRIST AF_SHOT01 0 30 0 12 30 1 0 30 0", "t.txt:2: a shot record acts"},
+      {"a shot's event at its end", "AC_SHOT_SLAP_DOWNSWING AF_SHOT05 20 44 0 44 44 0 0 0 0",
+       "t.txt:2: a shot record's event frame 44"},
+      {"a pass that loops", "AC_PASS_BACKHAND AF_PASS02 0 24 30 10 24 0 0 0 0", "t.txt:2: a pass record waits"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> errors;

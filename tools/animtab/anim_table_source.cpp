@@ -113,6 +113,18 @@ void CheckEntries(const std::vector<TableEntry>& entries, std::vector<std::strin
       in_clip(f.cycle_end, "cycle end");
     }
     if (f.cycle_wraps != 0 && f.cycle_wraps != 1) fail("cycle wraps flag must be 0 or 1");
+    // The shot clips release the puck at their event frame: no cross-fade may swallow
+    // it, and it must come before the clip ends. The pass clips end the after-pass
+    // request when they end, so they must end.
+    const int code = game::ActionCodeFromName(f.action_name);
+    if (code >= game::AC_SHOT_BACKHAND && code <= game::AC_SHOT_WRIST) {
+      if (f.blend != 0) fail("a shot record acts at its event frame and must not blend");
+      const bool before_end = f.first <= f.last ? f.event < f.last : f.event > f.last;
+      if (!before_end) fail("a shot record's event frame " + std::to_string(f.event) + " must come before its end");
+    }
+    if (code >= game::AC_PASS_BACKHAND && code <= game::AC_PASS_FOREHAND_UP && f.divisor != 0) {
+      fail("a pass record waits for its end and must play once (divisor 0)");
+    }
   }
 }
 
