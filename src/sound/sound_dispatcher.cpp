@@ -466,24 +466,35 @@ void AnnouncerCall(const core::GameEvent& e, std::uint32_t type) {
   }
 }
 
+}  // namespace
+
+std::uint32_t ImpactCueOf(std::uint32_t side, std::int32_t along, bool mirrored) {
+  if (along >= -kCentreZone && along <= kCentreZone) return side == 0 ? 62 : 65;
+  if (game::BeyondLine(along, kCentreZone, static_cast<std::int16_t>(mirrored ? 1 : 0))) return side == 0 ? 63 : 66;
+  return side == 0 ? 61 : 64;
+}
+
+StoppageSound StoppageSoundOf(bool game_ends, const std::int32_t score[2], const std::int32_t period_goals[2]) {
+  if (game_ends) return {kGameEndEffect, score[0] > score[1] ? 136u : 137u};
+  return {kStoppageEffect, period_goals[1] >= period_goals[0] ? 135u : 134u};
+}
+
+namespace {
+
 // Event 102: a stoppage.
 void Stoppage() {
   RinkMode(0);
   RinkFade(FxVolume() / 32, 4000);
   const bool ends = game::g_GameController && game::g_GameController->GameEndsAtPeriodEnd();
-  if (FxOn()) Effect(ends ? kGameEndEffect : kStoppageEffect, FxVolume());
+  const std::int32_t score[2] = {Score(0), Score(1)};
+  std::int32_t goals[2] = {0, 0};
+  auto* log = g_sound_league ? g_sound_league->Get<league::GoalLogTable>(league::slot::kGoalLog) : nullptr;
+  if (log && !ends)
+    for (int side : {1, 0}) goals[side] = log->CountGoals(core::LeagueSide(side), game::g_PeriodNumber);
+  const StoppageSound sound = StoppageSoundOf(ends, score, goals);
+  if (FxOn()) Effect(sound.effect, FxVolume());
   Reseed(pMusicGroups, ClipGroups::kMusicGroups);
-  if (CrowdOn()) {
-    if (ends) {
-      Cue(Score(0) > Score(1) ? 136 : 137);
-    } else {
-      std::int32_t goals[2] = {0, 0};
-      auto* log = g_sound_league ? g_sound_league->Get<league::GoalLogTable>(league::slot::kGoalLog) : nullptr;
-      if (log)
-        for (int side : {1, 0}) goals[side] = log->CountGoals(core::LeagueSide(side), game::g_PeriodNumber);
-      Cue(goals[1] >= goals[0] ? 135 : 134);
-    }
-  }
+  if (CrowdOn()) Cue(sound.cue);
   Reseed(pCrowdGroups, ClipGroups::kCrowdGroups);
   if (ArenaMusicOn()) ScheduleRinkMusic(180, 1);
 }
@@ -496,14 +507,7 @@ void ImpactCue(const core::GameEvent& e) {
   const game::Team* team = game::g_Teams[side];
   const game::Player* player = entry && team ? team->OnIcePlayer(entry->roster_index) : nullptr;
   if (!player) return;
-  const std::int32_t x = player->y;  // along the rink
-  if (x >= -kCentreZone && x <= kCentreZone) {
-    Cue(side == 0 ? 62 : 65);
-  } else if (game::BeyondLine(x, kCentreZone, static_cast<std::int16_t>(team->end_flag != 0 ? 1 : 0))) {
-    Cue(side == 0 ? 63 : 66);
-  } else {
-    Cue(side == 0 ? 61 : 64);
-  }
+  Cue(ImpactCueOf(side, player->y, team->end_flag != 0));  // y runs along the rink
 }
 
 // Event 139: a save.

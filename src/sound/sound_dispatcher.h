@@ -33,6 +33,17 @@ struct SoundArg {
 // 0 unless the event says otherwise; -1 while sound is disabled.
 std::int32_t DispatchSoundEvent(int event, SoundArg p1 = {}, std::uint32_t p2 = 0, std::uint32_t p3 = 0);
 
+// The crowd cue of an impact (event 108) by the player's place along the rink
+// (16.16 units) and whether the team attacks towards negative values.
+std::uint32_t ImpactCueOf(std::uint32_t side, std::int32_t along, bool mirrored);
+// The effect and crowd cue of a stoppage (event 102): at the game's end the final
+// score decides, otherwise this period's goals of each side.
+struct StoppageSound {
+  std::uint32_t effect;
+  std::uint32_t cue;
+};
+StoppageSound StoppageSoundOf(bool game_ends, const std::int32_t score[2], const std::int32_t period_goals[2]);
+
 // The front-end sound each menu sub-code (event 87) plays; -1 none, 0x100 | id the looping voice.
 inline constexpr int kMenuLoop = 0x100;
 inline constexpr std::array<int, 21> kMenuEffects = {0,  2,  3,  4, 6,  7,  8,  9, kMenuLoop | 10, 11, 0, 0, 14,

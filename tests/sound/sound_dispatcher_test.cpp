@@ -368,5 +368,47 @@ TEST_F(Dispatcher, ScreensReachOnlyTheirOwnEvents) {
   EXPECT_EQ(log(), Lines{"music volume 1000"});
 }
 
+// Event 108: where along the rink an impact happened, at the centre zone's edges
+// (2800.0 either way) and past them towards and away from the team's attacking end.
+TEST(ImpactCue, ByPlaceAlongTheRink) {
+  constexpr std::int32_t kEdge = 2800 << 16;
+  struct Case {
+    std::uint32_t side;
+    std::int32_t along;
+    bool mirrored;
+    std::uint32_t cue;
+  };
+  const Case cases[] = {
+      {0, 0, false, 62},          {0, kEdge, false, 62},      {0, -kEdge, false, 62},    {0, kEdge + 1, false, 63},
+      {0, -kEdge - 1, false, 61}, {0, -kEdge - 1, true, 63},  {0, kEdge + 1, true, 61},  {1, kEdge, true, 65},
+      {1, -kEdge - 1, true, 66},  {1, kEdge + 1, false, 66},  {1, kEdge + 1, true, 64},  {1, -kEdge - 1, false, 64},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(ImpactCueOf(k.side, k.along, k.mirrored), k.cue)
+        << "side " << k.side << " at " << k.along << (k.mirrored ? " mirrored" : "");
+}
+
+// Event 102: the game's end plays effect 74 and the final score's cue (a tie is
+// not a home win); any other stoppage effect 14 and the period's goal count's cue.
+TEST(StoppageSound, GameEndAndOtherStoppages) {
+  struct Case {
+    bool ends;
+    std::int32_t score[2], goals[2];
+    std::uint32_t effect, cue;
+  };
+  const Case cases[] = {
+      {true, {3, 1}, {0, 2}, kGameEndEffect, 136},  {true, {1, 3}, {2, 0}, kGameEndEffect, 137},
+      {true, {2, 2}, {0, 0}, kGameEndEffect, 137},  {false, {3, 1}, {1, 0}, kStoppageEffect, 134},
+      {false, {3, 1}, {1, 1}, kStoppageEffect, 135}, {false, {0, 0}, {0, 0}, kStoppageEffect, 135},
+      {false, {1, 3}, {0, 2}, kStoppageEffect, 135},
+  };
+  for (const Case& k : cases) {
+    const StoppageSound s = StoppageSoundOf(k.ends, k.score, k.goals);
+    EXPECT_EQ(s.effect, k.effect) << k.ends << " " << k.score[0] << "-" << k.score[1];
+    EXPECT_EQ(s.cue, k.cue) << k.ends << " " << k.score[0] << "-" << k.score[1] << " period " << k.goals[0] << "-"
+                            << k.goals[1];
+  }
+}
+
 }  // namespace
 }  // namespace sound
