@@ -299,9 +299,13 @@ std::int32_t SoundDevice::ReadOutputFormat(const SoundFile& file) {
   }
   core::ByteReader in(bytes, sizeof bytes);
   record.Read(in);
+  return ApplyOutputFormat(record, file.name());
+}
+
+std::int32_t SoundDevice::ApplyOutputFormat(const OutputFormatRecord& record, const std::string& source) {
   if (!UsableOutput(record)) {
-    platform::LogF("tympan: %s: unusable output format (%u channels, %u bits, %u Hz)", file.name().c_str(),
-                   record.channels, record.bits, record.rate);
+    platform::LogF("tympan: %s: unusable output format (%u channels, %u bits, %u Hz)", source.c_str(), record.channels,
+                   record.bits, record.rate);
     return -1;
   }
   if (!output_) return -1;
@@ -322,7 +326,7 @@ std::int32_t SoundDevice::ReadOutputFormat(const SoundFile& file) {
   format.block_align = static_cast<std::uint16_t>(record.channels * record.bits / 8);
   format.avg_bytes_per_sec = record.bits / 8u * record.channels * record.rate;
   if (output_->SetFormat(format) != platform::kSoundOk) {
-    platform::LogF("tympan: %s: the output does not open as %u channels, %u bits, %u Hz", file.name().c_str(),
+    platform::LogF("tympan: %s: the output does not open as %u channels, %u bits, %u Hz", source.c_str(),
                    record.channels, record.bits, record.rate);
     return -1;
   }

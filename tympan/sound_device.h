@@ -103,6 +103,9 @@ class SoundDevice final : public VoiceDevice {
   // Reads the request's file (opened here when it is not open): an output-format
   // file or a bank; other types are ignored. 0, or -1 on failure.
   std::int32_t LoadSoundFile(IoRequest* request);
+  // What an output-format file does, from a record in hand (source names it in
+  // the log): the output's format, the renderers and the budgets; the banks go.
+  std::int32_t ApplyOutputFormat(const OutputFormatRecord& record, const std::string& source);
   std::int32_t LoadBankSet(std::uint32_t set_id, const std::string& directory);
   void UnloadBanks(std::uint32_t level);
   VoiceRenderer* RendererFor(std::uint32_t mode);

@@ -20,6 +20,7 @@
 #include "league/league.h"
 #include "league/record_table.h"
 #include "platform/log.h"
+#include "sound/rink_ambience.h"
 #include "sound/sound_bridge.h"
 #include "sound/sound_components.h"
 #include "sound/sound_manager.h"
@@ -246,7 +247,12 @@ void LoadSet(std::uint32_t which) {
     } else {
       LoadSoundSet(kDefaultBankSet, dir);
     }
-    if (which == kArenaSet) SubscribeSoundBridge();
+    LoadCDBuffer(true, 22050);
+    if (which == kArenaSet) {
+      LoadClipPlayer(true);
+      LoadRink(true);
+      SubscribeSoundBridge();
+    }
     g_SoundSetKind = which;
   }
   g_GameSoundState = 0;

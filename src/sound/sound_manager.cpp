@@ -9,8 +9,11 @@
 #include "platform/log.h"
 #include "platform/periodic_timer.h"
 #include "platform/sound/audio_sink.h"
+#include "sound/rink_ambience.h"
 #include "sound/sound_bridge.h"
 #include "sound/sound_components.h"
+#include "tympan/cd_stream_player.h"
+#include "tympan/clip_player.h"
 #include "tympan/effect_player.h"
 #include "tympan/io_request.h"
 #include "tympan/io_service.h"
@@ -30,6 +33,8 @@ tympan::SoundDevice* g_SoundDevice = nullptr;
 tympan::IoService* g_IoService = nullptr;
 tympan::EffectPlayer* g_lpEffectPlr = nullptr;
 tympan::SoundVoice* g_lpMenuLoop = nullptr;
+tympan::ClipPlayerManager* g_lpClipPlr = nullptr;
+tympan::CdStreamPlayer* g_lpCDBuf = nullptr;
 
 namespace {
 
@@ -81,6 +86,8 @@ void SoundTimerTick() {
   const std::uint32_t ticks = core::g_CoreTicks.fetch_add(1) + 1;
   core::g_SoundTimerWheel.Advance(ticks);
   if (!SoundWorks()) return;
+  if (g_lpClipPlr) g_lpClipPlr->Service();
+  if (g_lpCDBuf) g_lpCDBuf->Service();
   if (g_lpEffectPlr) g_lpEffectPlr->Service();
   if (g_IoService) g_IoService->TickConversions();
   if (g_SoundDevice) g_SoundDevice->Update();
@@ -110,6 +117,8 @@ std::int32_t InitSoundManager(const SoundManagerOptions& options) {
     g_SoundError = kSoundNoFileService;
     return -1;
   }
+  g_lpClipPlr = new tympan::ClipPlayerManager(*g_SoundDevice, *g_IoService);
+  g_lpClipPlr->SetOwnerWindow(0, 0, options.window);
   g_SoundError = kSoundOk;
   return 0;
 }
@@ -123,6 +132,11 @@ void ShutdownSoundManager() {
   DisableSoundTimer();
   if (const std::uint32_t id = g_SoundTimerId.exchange(0)) platform::PeriodicTimer::Shared().Kill(id);
   std::lock_guard lock(core::g_SoundLock);
+  if (g_lpClipPlr) {
+    g_lpClipPlr->ReleaseAll();
+    delete g_lpClipPlr;
+    g_lpClipPlr = nullptr;
+  }
   if (g_IoService) {
     g_IoService->Stop();  // joins its thread with the lock left
     delete g_IoService;
@@ -164,7 +178,10 @@ void UnloadAllSounds() {
   if (g_IoService && g_IoService->running()) g_IoService->Flush();
   delete g_lpMenuLoop;
   g_lpMenuLoop = nullptr;
+  LoadCDBuffer(false, 0);
   if (g_SoundTasks) g_SoundTasks->CancelAll();
+  LoadClipPlayer(false);
+  LoadRink(false);
   if (g_lpEffectPlr) {
     // Its effects end before it goes.
     tympan::EffectPlayer::StopLevels(0, g_lpEffectPlr);
@@ -174,6 +191,40 @@ void UnloadAllSounds() {
   if (g_SoundSetKind.load() == kArenaSet) UnsubscribeSoundBridge();
   g_SoundSetKind = kNoSoundSet;
   g_GameSoundState = 0;
+}
+
+bool LoadCDBuffer(bool load, std::uint32_t sample_rate) {
+  std::lock_guard lock(core::g_SoundLock);
+  if (g_lpCDBuf) {
+    g_lpCDBuf->Close();
+    delete g_lpCDBuf;
+    g_lpCDBuf = nullptr;
+  }
+  if (!load) return true;
+  if (!g_SoundDevice || !g_IoService) return false;
+  auto* player = new tympan::CdStreamPlayer(*g_SoundDevice, *g_IoService);
+  tympan::StreamFormat format;
+  format.flags = 0xC8;
+  format.channels = 2;
+  format.rate = sample_rate;
+  format.bits = 16;
+  format.ring_bytes = 524288;
+  if (player->Open(format) != 0) {
+    platform::LogF("sound: the music stream does not open");
+    delete player;
+    // The first failure's reason stays: a set without renderers fails here too.
+    if (g_SoundError.load() == kSoundOk) g_SoundError = kSoundNoStreamPlayer;
+    return false;
+  }
+  player->ready = 1;
+  g_lpCDBuf = player;
+  return true;
+}
+
+bool LoadClipPlayer(bool load) {
+  std::lock_guard lock(core::g_SoundLock);
+  if (!load && g_lpClipPlr) g_lpClipPlr->ReleaseAll();
+  return true;
 }
 
 std::filesystem::path LocateDataDir(const std::string& path, const std::string& file_name) {

@@ -21,6 +21,8 @@ class SoundDevice;
 class IoService;
 class EffectPlayer;
 class SoundVoice;
+class ClipPlayerManager;
+class CdStreamPlayer;
 }  // namespace tympan
 
 namespace sound {
@@ -34,6 +36,8 @@ struct SoundManagerOptions {
   std::string sdl_driver;  // empty: SDL's choice
   // Fails the device on purpose (a machine without sound).
   bool no_device = false;
+  // The application window, kept by the clip manager.
+  void* window = nullptr;
 };
 
 // g_SoundError values.
@@ -43,6 +47,7 @@ inline constexpr std::uint8_t kSoundSetFileFailed = 2;
 inline constexpr std::uint8_t kSoundBanksFailed = 3;
 inline constexpr std::uint8_t kSoundNoDevice = 4;
 inline constexpr std::uint8_t kSoundNoFileService = 5;
+inline constexpr std::uint8_t kSoundNoStreamPlayer = 10;
 // g_SoundSetKind values.
 inline constexpr std::uint32_t kNoSoundSet = 0;
 inline constexpr std::uint32_t kFrontEndSet = 1;
@@ -62,6 +67,10 @@ extern tympan::SoundDevice* g_SoundDevice;
 extern tympan::IoService* g_IoService;
 extern tympan::EffectPlayer* g_lpEffectPlr;
 extern tympan::SoundVoice* g_lpMenuLoop;
+// The clip-player manager, from start-up to shutdown.
+extern tympan::ClipPlayerManager* g_lpClipPlr;
+// The set's stream player (music), opened with each set.
+extern tympan::CdStreamPlayer* g_lpCDBuf;
 
 // 0, or -1 with the reason in g_SoundError. The timer starts either way.
 std::int32_t InitSoundManager(const SoundManagerOptions& options = {});
@@ -77,6 +86,11 @@ void SoundTimerTick();
 void SetSoundActive(bool active);
 bool SoundActive();
 bool LoadSoundSet(std::uint32_t set_id, const std::filesystem::path& directory);
+// load 1 opens the stream player on a 512 KiB ring of 16-bit stereo at the rate
+// (error 10 and false when it cannot); load 0 closes and deletes it.
+bool LoadCDBuffer(bool load, std::uint32_t sample_rate);
+// The clip manager lives from start-up: load 0 releases every clip. Always true.
+bool LoadClipPlayer(bool load);
 void UnloadAllSounds();
 // The folder of a data file, as a data name ("sound/fetym" for
 // "sound\\fetym\\qsgio.wap"; the whole name without a file name); empty when

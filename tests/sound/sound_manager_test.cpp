@@ -14,6 +14,9 @@
 #include "core/game_setup.h"
 #include "core/timer_wheel.h"
 #include "platform/sound/audio_sink.h"
+#include "platform/sound/wave_file_writer.h"
+#include "sound/rink_ambience.h"
+#include "sound/sound_components.h"
 #include "sound/sound_dispatcher.h"
 #include "sound/sound_manager.h"
 #include "support/scratch_dir.h"
@@ -35,8 +38,8 @@ void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
 }
 
 // Writes a sound set (qsgio.wap and the level-0 bank of set 0xFFFFFF) of n
-// 100 ms tones into a folder.
-void WriteSet(const fs::path& dir, std::uint32_t n) {
+// 100 ms tones into a folder; extra samples replace those of their ids.
+void WriteSet(const fs::path& dir, std::uint32_t n, const std::vector<tymbank::SampleSpec>& extra = {}) {
   WriteBytes(dir / "qsgio.wap", tymbank::BuildOutputFormatFile(tympan::OutputFormatRecord{}));
   tymbank::LevelSpec level{0, {}};
   std::vector<tymbank::SampleData> data;
@@ -47,6 +50,8 @@ void WriteSet(const fs::path& dir, std::uint32_t n) {
     spec.kind = tymbank::SourceKind::kTone;
     spec.hz = 300 + 10 * id;
     spec.ms = 100;
+    for (const tymbank::SampleSpec& e : extra)
+      if (e.id == id) spec = e;
     level.samples.push_back(spec);
     data.emplace_back();
     tymbank::MakeSampleData(spec, 22050, "test", &data.back(), &error);
@@ -263,6 +268,85 @@ TEST_F(Manager, ShutdownWhileATickWaitsForTheLock) {
   }
   ShutdownSoundManager();
   EXPECT_EQ(g_SoundTimerId.load(), 0u);
+}
+
+using Rink = Manager;
+
+// The rink's clips are counted in sixtieths of a second by their frames (a stereo
+// clip is not twice as long), and the ambience runs on the main timer wheel: it
+// starts once, fades in, keeps a clip picked twice in a row, overlaps a new clip
+// with the old for 20 ticks, and stops with nothing left playing.
+TEST_F(Rink, ClipsOverlapOnTheTimerWheel) {
+  std::vector<std::uint8_t> stereo(22050 * 4, 0x11);
+  ASSERT_TRUE(platform::WriteWaveFile((scratch_ / "stereo.wav").string(), platform::PcmFormat(22050, 2, 16), stereo));
+  std::vector<tymbank::SampleSpec> extra;
+  for (std::uint32_t id : {16u, 17u, 18u}) {
+    tymbank::SampleSpec spec;
+    spec.id = id;
+    spec.kind = tymbank::SourceKind::kNoise;
+    spec.ms = 1000;
+    spec.loop = true;
+    extra.push_back(spec);
+  }
+  tymbank::SampleSpec wav;
+  wav.id = 19;
+  wav.kind = tymbank::SourceKind::kWav;
+  wav.wav = "stereo.wav";
+  extra.push_back(wav);
+  WriteSet(scratch_ / "sound" / "arena22kLtym", 20, extra);
+  setup_.arena_fx_volume = 32000;
+  setup_.arena_fx_on = 1;
+  core::g_MainTimerWheel.Init(core::g_CoreTicks.load() + 1);
+  ASSERT_EQ(InitSoundManager(Capture()), 0);
+  ASSERT_EQ(DispatchSoundEvent(51, 2), 0);
+  EXPECT_EQ(ClipTicks(16), 60u);
+  EXPECT_EQ(ClipTicks(19), 60u);
+  EXPECT_EQ(ClipTicks(5), 6u);
+  EXPECT_EQ(ClipTicks(500), 0u);
+  auto* rink = dynamic_cast<BankRinkAmbience*>(pRink);
+  ASSERT_NE(rink, nullptr);
+  auto run = [](int ticks) {
+    for (int i = 0; i < ticks; ++i) {
+      SoundTimerTick();
+      core::g_MainTimerWheel.Advance(core::g_CoreTicks.load());
+      SoundCaptureSink()->Render(353);
+    }
+  };
+
+  DispatchSoundEvent(63);  // the match presentation starts
+  ASSERT_TRUE(rink->running());
+  tympan::BankVoice* first = rink->current();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(rink->last_clip(), 16u) << "mode 0 plays the first clip";
+  DispatchSoundEvent(63);
+  EXPECT_EQ(rink->current(), first) << "a second start changes nothing";
+  run(60);
+  EXPECT_EQ(first->volume, 1000u) << "faded in to the effects volume / 32 over a second";
+  const platform::OutputMeter heard = g_SoundDevice->output()->Meter();
+  EXPECT_GT(heard.peak[0], 0);
+  run(240);  // the next pick, at 4 x 60 ticks, is clip 16 again: kept, and looked at again 60 ticks later
+  EXPECT_EQ(rink->current(), first);
+  EXPECT_EQ(rink->old(), nullptr);
+
+  rink->SetMode(2);  // the second or third clip
+  run(1);
+  ASSERT_NE(rink->current(), first);
+  EXPECT_EQ(rink->old(), first) << "the old clip plays on under the new one";
+  EXPECT_TRUE(rink->last_clip() == 17u || rink->last_clip() == 18u) << rink->last_clip();
+  EXPECT_EQ(rink->current()->volume, 1000u);
+  run(19);
+  EXPECT_EQ(rink->old(), first);
+  run(2);  // a task scheduled from a running task counts from the wheel's next tick
+  EXPECT_EQ(rink->old(), nullptr) << "the old clip goes 20 ticks after the new one starts";
+
+  DispatchSoundEvent(64);  // the presentation ends
+  EXPECT_FALSE(rink->running());
+  EXPECT_EQ(rink->current(), nullptr);
+  run(1);
+  EXPECT_EQ(Playing(), 0u);
+  ASSERT_EQ(DispatchSoundEvent(52), 0);
+  EXPECT_EQ(pRink, nullptr);
+  core::g_MainTimerWheel.Init();
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // tymbank's manifests and the audio probe playing what a built bank holds.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "core/byte_io.h"
 #include "platform/sound/wave_file_writer.h"
@@ -194,6 +197,51 @@ TEST(AudioProbe, CapturesABankEffectAndNamesAMissingSet) {
                                 &out),
             1);
   EXPECT_NE(out.find("qsgio.wap: missing"), std::string::npos) << out;
+}
+
+// Music through the stream player: a tone written by the probe itself, with the
+// cue file cdsc builds beside it, reports open, playing, both cues near their
+// ticks, then stopped and closed; a file at another rate is refused.
+TEST(AudioProbe, StreamsMusicWithItsCuesAndRefusesOtherFormats) {
+  support::ScratchDir scratch;
+  std::string out;
+  const std::string probe = GLACIER_AUDIO_PROBE;
+  ASSERT_EQ(support::RunProgram(probe + " --tone 440 --seconds 6 --capture " + Quoted(scratch / "tone.wav"), &out), 0)
+      << out;
+  {
+    std::ofstream list(scratch / "tone.txt");
+    list << "flag on\ncue 100 0:02.000\ncue 101 0:05.000\n";
+  }
+  ASSERT_EQ(
+      support::RunProgram(
+          std::string(GLACIER_CDSC) + " " + Quoted(scratch / "tone.txt") + " -o " + Quoted(scratch / "tone.cds"), &out),
+      0)
+      << out;
+  ASSERT_EQ(
+      support::RunProgram(
+          probe + " --stream " + Quoted(scratch / "tone.wav") + " --capture " + Quoted(scratch / "out.wav"), &out),
+      0)
+      << out;
+  std::vector<std::pair<int, int>> calls;  // tick, code
+  for (std::size_t at = out.find("tick "); at != std::string::npos; at = out.find("tick ", at + 1)) {
+    int tick = 0, code = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + at, "tick %d: %d", &tick, &code), 2) << out;
+    calls.emplace_back(tick, code);
+  }
+  ASSERT_EQ(calls.size(), 6u) << out;
+  const int codes[] = {1, 2, 100, 101, 5, 6};
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(calls[i].second, codes[i]) << out;
+  EXPECT_NEAR(calls[2].first - calls[1].first, 125, 3) << out;
+  EXPECT_NEAR(calls[3].first - calls[1].first, 312, 3) << out;
+  EXPECT_NE(out.find("rms left: -3."), std::string::npos) << out;
+
+  ASSERT_EQ(support::RunProgram(probe + " --tone 440 --rate 44100 --capture " + Quoted(scratch / "fast.wav"), &out), 0);
+  EXPECT_EQ(
+      support::RunProgram(
+          probe + " --stream " + Quoted(scratch / "fast.wav") + " --capture " + Quoted(scratch / "none.wav"), &out),
+      1);
+  EXPECT_NE(out.find("fast.wav is 44100 Hz, 2 channels, 16 bits; the stream plays 22050 Hz"), std::string::npos) << out;
+  EXPECT_NE(out.find(": 5 (stopped)"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // audio_probe: opens the sound output and plays either a generated tone at a
-// chosen volume and pan, or (with --set) an effect of a sound set through the
-// audio library's device and effect player, with the 16 ms sound tick run
-// under the sound lock. Output goes to SDL audio or, with --capture, into a
+// chosen volume and pan, (with --set) an effect of a sound set through the
+// audio library's device and effect player, (with --clip) a WAVE through the
+// clip manager, or (with --stream) a WAVE through the music stream player,
+// with the 16 ms sound tick run under the sound lock. Output goes to SDL audio or, with --capture, into a
 // WAVE file. Prints the opened format, the sample's format, the frames the
 // output consumed and the peak and RMS of each channel.
 #include <algorithm>
@@ -21,8 +22,11 @@
 #include "core/timer_wheel.h"
 #include "platform/sound/sound_output.h"
 #include "platform/sound/wave_file_writer.h"
+#include "tympan/cd_stream_player.h"
+#include "tympan/clip_player.h"
 #include "tympan/effect_player.h"
 #include "tympan/io_request.h"
+#include "tympan/io_service.h"
 #include "tympan/sound_device.h"
 #include "tympan/sound_voice.h"
 
@@ -44,6 +48,12 @@ constexpr const char* kUsage =
     "  --play ID         the sound id to play from the set\n"
     "  --bank-set ID     the bank set to load (default 0xFFFFFF)\n"
     "  --spread MS       play the effect as a left/right pair, MS apart\n"
+    "  --clip FILE       play a WAVE through the clip manager (until it ends, or\n"
+    "                    --seconds; 2 s for a looping one)\n"
+    "  --loop            loop the clip\n"
+    "  --stream FILE     play a WAVE (22050 Hz, stereo, 16 bits) through the music\n"
+    "                    stream player, with the cues of the .cds file beside it,\n"
+    "                    printing every callback code with its tick\n"
     "  --driver NAME     SDL audio driver (default: SDL's choice)\n"
     "  --capture FILE    render into a WAVE file instead of the sound card\n"
     "  --help            this text\n";
@@ -64,6 +74,9 @@ struct Options {
   int spread = 0;
   std::string driver;
   std::string capture;
+  std::string clip;
+  bool loop = false;
+  std::string stream;
 };
 
 bool Number(const char* text, double& out) {
@@ -81,6 +94,10 @@ int Parse(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help") return 1;
+    if (arg == "--loop") {
+      o.loop = true;
+      continue;
+    }
     if (i + 1 >= argc) return 2;
     const char* value = argv[++i];
     double n = 0;
@@ -90,6 +107,10 @@ int Parse(int argc, char** argv, Options& o) {
       o.capture = value;
     } else if (arg == "--set") {
       o.set = value;
+    } else if (arg == "--clip") {
+      o.clip = value;
+    } else if (arg == "--stream") {
+      o.stream = value;
     } else if (!Number(value, n)) {
       return 2;
     } else if (arg == "--tone" && n > 0 && n < 100000) {
@@ -119,6 +140,12 @@ int Parse(int argc, char** argv, Options& o) {
     }
   }
   if (o.set.empty() != !o.play_given) return 2;  // --set and --play go together
+  if ((!o.set.empty()) + (!o.clip.empty()) + (!o.stream.empty()) > 1) return 2;
+  if (o.loop && o.clip.empty()) return 2;
+  if (!o.clip.empty() || !o.stream.empty()) {
+    if (!o.volume_given) o.volume = 65535;
+    return o.volume >= 0 && o.volume <= 65535 && o.pan >= -127 && o.pan <= 127 ? 0 : 2;
+  }
   if (o.set.empty()) {
     if (!o.volume_given) o.volume = 0;
     return o.volume >= platform::kVolumeMin && o.volume <= platform::kVolumeMax && o.pan >= platform::kPanLeft &&
@@ -234,6 +261,47 @@ void ReportSetFailure(const std::filesystem::path& dir, const char* file) {
   }
 }
 
+// Runs 16 ms ticks, service(tick) under the sound lock, until done() (asked
+// after each tick, under the lock) or the limit; renders the ticks' audio into a
+// capture (waiting for the file service after each, so the output is the same
+// every run) or paces them to real time; then saves the capture and prints the meter.
+template <typename Service, typename Done>
+bool RunTicks(const Options& o, tympan::SoundDevice& device, platform::CaptureSink* capture, tympan::IoService* io,
+              double limit, Service service, Done done) {
+  const std::uint32_t rate = device.output_format.samples_per_sec;
+  std::vector<std::uint8_t> pcm;
+  std::uint64_t rendered = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (std::uint64_t tick = 1;; ++tick) {
+    bool finished;
+    {
+      std::lock_guard guard(core::g_SoundLock);
+      service(tick);
+      finished = done();
+    }
+    const double elapsed = std::min(static_cast<double>(tick) * 0.016, limit);
+    if (capture) {
+      if (io) io->Flush();
+      const auto due = static_cast<std::uint64_t>(std::llround(elapsed * rate));
+      const auto block = capture->Render(static_cast<std::size_t>(due - rendered));
+      rendered = due;
+      pcm.insert(pcm.end(), block.begin(), block.end());
+    } else {
+      std::this_thread::sleep_until(start + std::chrono::duration<double>(elapsed));
+    }
+    if (finished || elapsed >= limit) break;
+  }
+  if (capture) {
+    if (!SaveCapture(o.capture, device.output_format, pcm)) return false;
+  } else {
+    // What the sound card still holds plays out before the output closes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    device.output()->SetActive(false);
+  }
+  PrintMeter(*device.output(), device.output_format.channels);
+  return true;
+}
+
 int PlayEffect(const Options& o) {
   namespace fs = std::filesystem;
   const fs::path dir(o.set);
@@ -298,40 +366,163 @@ int PlayEffect(const Options& o) {
 
   // The sound tick every 16 ms: the device's renderers, then the player.
   const double limit = o.seconds > 0 ? o.seconds : (sample->loop ? 2.0 : 60.0);
-  const std::uint32_t rate = device.output_format.samples_per_sec;
-  std::vector<std::uint8_t> pcm;
-  std::uint64_t rendered = 0;
-  const auto start = std::chrono::steady_clock::now();
-  for (std::uint64_t tick = 1;; ++tick) {
-    bool playing;
-    {
-      std::lock_guard guard(core::g_SoundLock);
-      device.Update();
-      player.Service();
-      playing = player.voices.head() != nullptr;
-    }
-    const double elapsed = std::min(static_cast<double>(tick) * 0.016, limit);
-    if (capture) {
-      const auto due = static_cast<std::uint64_t>(std::llround(elapsed * rate));
-      const auto block = capture->Render(static_cast<std::size_t>(due - rendered));
-      rendered = due;
-      pcm.insert(pcm.end(), block.begin(), block.end());
-    } else {
-      std::this_thread::sleep_until(start + std::chrono::duration<double>(elapsed));
-    }
-    if (!playing || elapsed >= limit) break;
-  }
-  if (capture) {
-    if (!SaveCapture(o.capture, device.output_format, pcm)) return 1;
-  } else {
-    // What the sound card still holds plays out before the output closes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    device.output()->SetActive(false);
-  }
-  PrintMeter(*device.output(), device.output_format.channels);
+  const bool ok = RunTicks(
+      o, device, capture, nullptr, limit,
+      [&](std::uint64_t) {
+        device.Update();
+        player.Service();
+      },
+      [&] { return player.voices.head() == nullptr; });
   std::lock_guard guard(core::g_SoundLock);
   device.Release();
-  return 0;
+  return ok ? 0 : 1;
+}
+
+// The device in the ring's format (22050 Hz, stereo, 16 bits) and the file
+// service, for a WAVE played from its own folder.
+struct FilePlayback {
+  platform::CaptureSink* capture = nullptr;
+  platform::SdlAudioSink* sdl = nullptr;
+  tympan::SoundDevice device;
+  tympan::IoService io;
+  std::string name;
+
+  bool Open(const Options& o, const std::string& file) {
+    namespace fs = std::filesystem;
+    const fs::path path(file);
+    core::DataFileLocator::RecordStartup(path.has_parent_path() ? path.parent_path().string() : ".", "");
+    core::InitFileSystem();
+    name = path.filename().string();
+    if (device.Init(0, MakeSink(o, &capture, &sdl)) != 0) {
+      std::fprintf(stderr, "audio_probe: the sound output does not open%s%s\n", sdl ? ": " : "",
+                   sdl ? sdl->LastError().c_str() : "");
+      return false;
+    }
+    std::lock_guard lock(core::g_SoundLock);
+    if (device.ApplyOutputFormat(tympan::OutputFormatRecord{}, "audio_probe") != 0 || !device.general_renderer) {
+      std::fprintf(stderr, "audio_probe: the output does not open as 22050 Hz, 2 channels, 16 bits\n");
+      return false;
+    }
+    std::printf("output: %s, %u Hz, %u channels, %u bits\n", device.output()->sink()->Name(),
+                device.output_format.samples_per_sec, device.output_format.channels,
+                device.output_format.bits_per_sample);
+    return io.Start(&core::g_SoundLock) == 0;
+  }
+
+  template <typename Service, typename Done>
+  bool Run(const Options& o, double limit, Service service, Done done) {
+    return RunTicks(
+        o, device, capture, &io, limit,
+        [&](std::uint64_t tick) {
+          service(tick);
+          device.Update();
+        },
+        done);
+  }
+
+  void Close() {
+    io.Stop();
+    std::lock_guard guard(core::g_SoundLock);
+    device.Release();
+  }
+};
+
+int PlayClipFile(const Options& o) {
+  FilePlayback playback;
+  if (!playback.Open(o, o.clip)) return 1;
+  int result = 0;
+  {
+    tympan::ClipPlayerManager clips(playback.device, playback.io);
+    tympan::IoRequest request;
+    request.name = playback.name;
+    tympan::ClipVoice* clip = nullptr;
+    {
+      std::lock_guard lock(core::g_SoundLock);
+      if (clips.CreateClip(&request, &clip, 0) != 0) {
+        std::fprintf(stderr, "audio_probe: %s: does not load as a clip\n", o.clip.c_str());
+        result = 1;
+      } else {
+        const platform::WaveFormat& f = clip->wave_format;
+        std::printf("clip: %u Hz, %u channels, %u bits, %llu bytes%s\n", f.samples_per_sec, f.channels,
+                    f.bits_per_sample, static_cast<unsigned long long>(clip->streaming ? clip->total : clip->data_size),
+                    clip->streaming ? ", streamed" : "");
+        clip->SetVolumePan(static_cast<std::uint16_t>(o.volume), static_cast<std::int8_t>(o.pan));
+        clips.PlayClip(clip, o.loop ? 1 : 0);
+      }
+    }
+    if (result == 0) {
+      const double limit = o.seconds > 0 ? o.seconds : (o.loop ? 2.0 : 3600.0);
+      if (!playback.Run(
+              o, limit, [&](std::uint64_t) { clips.Service(); },
+              [&] {
+                std::lock_guard guard(core::g_SoundLock);
+                return clips.IsClipPlaying(clip) == 0 || (clip->state == tympan::kVoiceFinished && !clip->streaming);
+              }))
+        result = 1;
+    }
+    std::lock_guard lock(core::g_SoundLock);
+    clips.ReleaseClip(&clip);
+  }
+  playback.Close();
+  return result;
+}
+
+struct StreamCalls {
+  std::uint64_t tick = 0;
+  bool opened = false;
+  bool closed = false;
+};
+
+void PrintStreamCode(std::uint32_t code, void* context) {
+  auto* calls = static_cast<StreamCalls*>(context);
+  const char* what = code == tympan::kStreamOpened    ? " (open)"
+                     : code == tympan::kStreamStarted ? " (playing)"
+                     : code == tympan::kStreamStopped ? " (stopped)"
+                     : code == tympan::kStreamClosed  ? " (closed)"
+                                                      : " (cue)";
+  std::printf("tick %llu: %u%s\n", static_cast<unsigned long long>(calls->tick), code, what);
+  std::fflush(stdout);
+  if (code == tympan::kStreamOpened) calls->opened = true;
+  if (code == tympan::kStreamClosed) calls->closed = true;
+}
+
+int PlayStreamFile(const Options& o) {
+  FilePlayback playback;
+  if (!playback.Open(o, o.stream)) return 1;
+  StreamCalls calls;
+  bool ok = true;
+  {
+    tympan::CdStreamPlayer player(playback.device, playback.io);
+    {
+      std::lock_guard lock(core::g_SoundLock);
+      if (player.Open(tympan::StreamFormat{}) != 0) {
+        std::fprintf(stderr, "audio_probe: the stream ring does not open\n");
+        ok = false;
+      } else {
+        player.ready = 1;
+        player.voice()->SetVolumePan(static_cast<std::uint16_t>(o.volume), static_cast<std::int8_t>(o.pan));
+        player.Play(playback.name, &PrintStreamCode, &calls);
+      }
+    }
+    if (ok) {
+      const double limit = o.seconds > 0 ? o.seconds : 3600.0;
+      ok = playback.Run(
+          o, limit,
+          [&](std::uint64_t tick) {
+            calls.tick = tick;
+            player.Service();
+          },
+          [&] { return calls.closed; });
+      std::lock_guard lock(core::g_SoundLock);
+      player.Stop();
+    }
+  }
+  playback.Close();
+  if (ok && !calls.opened) {
+    std::fprintf(stderr, "audio_probe: %s: does not play as music (see above)\n", o.stream.c_str());
+    return 1;
+  }
+  return ok ? 0 : 1;
 }
 
 }  // namespace
@@ -346,5 +537,7 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stderr);
       return 2;
   }
+  if (!o.clip.empty()) return PlayClipFile(o);
+  if (!o.stream.empty()) return PlayStreamFile(o);
   return o.set.empty() ? PlayTone(o) : PlayEffect(o);
 }

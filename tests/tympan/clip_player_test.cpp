@@ -1,0 +1,203 @@
+// The clip player on the capture sink with a running file thread: clips loaded
+// at once and in the background, played once or looping, released while their
+// load is queued, failed loads reported, and a long IMA ADPCM clip streamed
+// through its ring against libsndfile's decode.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "stream_fixture.h"
+#include "tympan/clip_player.h"
+
+namespace tympan {
+namespace {
+
+using testing::Tone;
+
+struct Owner {
+  IoRequest request;
+  std::vector<std::string> log;
+  ClipVoice* loaded = nullptr;
+};
+
+void OwnerCallback(std::uint32_t status, IoRequest* request) {
+  auto* owner = static_cast<Owner*>(request->user);
+  owner->loaded = static_cast<ClipVoice*>(request->buffer);
+  owner->log.push_back("status " + std::to_string(status) + (owner->loaded ? " clip" : " none"));
+}
+
+class ClipPlayer : public testing::StreamTest {
+ protected:
+  void SetUp() override {
+    StreamTest::SetUp();
+    clips = std::make_unique<ClipPlayerManager>(device, io);
+  }
+  void TearDown() override {
+    {
+      std::lock_guard lock(core::g_SoundLock);
+      clips.reset();
+    }
+    StreamTest::TearDown();
+  }
+  static void Ask(Owner& owner, const std::string& name, std::uint32_t mode) {
+    owner.request.name = name;
+    owner.request.mode = mode;
+    owner.request.callback = &OwnerCallback;
+    owner.request.user = &owner;
+  }
+  std::size_t Attached() {
+    std::lock_guard guard(clips->lock);
+    return clips->voices.Count();
+  }
+
+  std::unique_ptr<ClipPlayerManager> clips;
+};
+
+// A stereo clip (the output's format, full volume, centre) comes out sample for
+// sample; played once it leaves nothing attached and ends; looping it is attached
+// and plays on past its length.
+TEST_F(ClipPlayer, PlaysOnceOrLoops) {
+  const auto pcm = Tone(22050, 2, 16, 0.5);
+  PutWave("clip.wav", pcm, platform::PcmFormat(22050, 2, 16));
+  for (std::uint32_t flags : {0u, 1u}) {
+    SCOPED_TRACE(flags ? "looping" : "once");
+    out.clear();
+    Owner owner;
+    Ask(owner, "clip.wav", 0);
+    ClipVoice* clip = nullptr;
+    {
+      std::lock_guard lock(core::g_SoundLock);
+      ASSERT_EQ(clips->CreateClip(&owner.request, &clip, 0), 0);
+      ASSERT_NE(clip, nullptr);
+      EXPECT_EQ(clip->load_state, kClipReady);
+      EXPECT_TRUE(owner.log.empty()) << "a load at once calls nobody back";
+      clips->PlayClip(clip, flags);
+    }
+    EXPECT_EQ(Attached(), flags);
+    for (int t = 0; t < 50; ++t) Tick({clips.get()});
+    ASSERT_GE(out.size(), pcm.size());
+    EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), out.begin()));
+    const bool silent_after =
+        std::all_of(out.begin() + static_cast<long>(pcm.size()), out.end(), [](std::uint8_t b) { return b == 0; });
+    EXPECT_EQ(silent_after, flags == 0);
+    EXPECT_EQ(clips->IsClipPlaying(clip), flags == 0 ? 0 : 1);
+    std::lock_guard lock(core::g_SoundLock);
+    clips->ReleaseClip(&clip);
+    EXPECT_EQ(clip, nullptr);
+    EXPECT_EQ(clips->held(), 0u);
+    EXPECT_EQ(Attached(), 0u);
+  }
+}
+
+// Released while its load waits on the file thread, a clip is dropped by that
+// load unopened and unreported; a new clip made into the same pointer receives
+// only its own file. A file that does not open is reported to its owner.
+TEST_F(ClipPlayer, QueuedReleaseAndFailedLoads) {
+  PutWave("old.wav", Tone(22050, 2, 16, 0.2), platform::PcmFormat(22050, 2, 16));
+  const auto fresh = Tone(11025, 1, 16, 0.3);
+  PutWave("new.wav", fresh, platform::PcmFormat(11025, 1, 16));
+  Owner first, second;
+  Ask(first, "old.wav", kClipLoadAsync);
+  Ask(second, "new.wav", kClipLoadAsync);
+  ClipVoice* clip = nullptr;
+  {
+    // Holding the lock keeps both loads waiting.
+    std::lock_guard lock(core::g_SoundLock);
+    ASSERT_EQ(clips->CreateClip(&first.request, &clip, 0), 0);
+    EXPECT_EQ(clip->load_state, kClipLoading);
+    clips->ReleaseClip(&clip);
+    EXPECT_EQ(clip, nullptr) << "released at once, without waiting";
+    ASSERT_EQ(clips->CreateClip(&second.request, &clip, 0), 0);
+  }
+  io.Flush();
+  EXPECT_TRUE(first.log.empty());
+  EXPECT_EQ(second.log, std::vector<std::string>{"status 0 clip"});
+  EXPECT_EQ(second.loaded, clip);
+  EXPECT_EQ(clip->format->samples_per_sec, 11025u);
+  EXPECT_EQ(clip->data_size, fresh.size());
+  EXPECT_TRUE(std::none_of(backend.calls.begin(), backend.calls.end(),
+                           [](const std::string& c) { return c == "open old.wav"; }));
+  EXPECT_EQ(clips->held(), 1u);
+
+  Owner missing;
+  Ask(missing, "missing.wav", kClipLoadAsync);
+  ClipVoice* lost = nullptr;
+  {
+    std::lock_guard lock(core::g_SoundLock);
+    ASSERT_EQ(clips->CreateClip(&missing.request, &lost, 0), 0);
+  }
+  io.Flush();
+  EXPECT_EQ(missing.log, std::vector<std::string>{"status 1 none"});
+  EXPECT_EQ(clips->held(), 1u);
+  Ask(missing, "missing.wav", 0);
+  std::lock_guard lock(core::g_SoundLock);
+  EXPECT_EQ(clips->CreateClip(&missing.request, &lost, 0), -1);
+  EXPECT_EQ(lost, nullptr);
+  clips->ReleaseClip(&clip);
+}
+
+// ReleaseAll with loads still queued frees every clip (LSan watches the rest).
+TEST_F(ClipPlayer, ReleaseAllFreesQueuedLoads) {
+  PutWave("a.wav", Tone(22050, 1, 16, 0.1), platform::PcmFormat(22050, 1, 16));
+  Owner owners[3];
+  ClipVoice* held[3] = {};
+  std::lock_guard lock(core::g_SoundLock);
+  for (int i = 0; i < 3; ++i) {
+    Ask(owners[i], "a.wav", i == 0 ? 0 : kClipLoadAsync);
+    ASSERT_EQ(clips->CreateClip(&owners[i].request, &held[i], 0), 0);
+  }
+  clips->PlayClip(held[0], 1);
+  clips->ReleaseAll();
+  EXPECT_EQ(clips->held(), 0u);
+  for (const Owner& o : owners) EXPECT_TRUE(o.log.empty());
+}
+
+// An IMA ADPCM clip longer than the converter's streaming limit plays through
+// its ring: the output equals libsndfile's decode, then silence; then the clip
+// stops and leaves the manager.
+TEST_F(ClipPlayer, StreamedAdpcmClipPlaysLikeLibsndfile) {
+  const std::string path = PutWave("long.wav", Tone(22050, 2, 16, 8.0), platform::PcmFormat(22050, 2, 16),
+                                   platform::WaveEncoding::kImaAdpcm);
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  ASSERT_NE(f, nullptr);
+  std::vector<short> samples(static_cast<std::size_t>(info.frames) * info.channels);
+  sf_readf_short(f, samples.data(), info.frames);
+  sf_close(f);
+  std::vector<std::uint8_t> reference;
+  for (short s : samples) {
+    reference.push_back(static_cast<std::uint8_t>(s & 0xFF));
+    reference.push_back(static_cast<std::uint8_t>((static_cast<std::uint16_t>(s) >> 8) & 0xFF));
+  }
+  Owner owner;
+  Ask(owner, "long.wav", 0);
+  ClipVoice* clip = nullptr;
+  {
+    std::lock_guard lock(core::g_SoundLock);
+    ASSERT_EQ(clips->CreateClip(&owner.request, &clip, 0), 0);
+    ASSERT_EQ(clip->streaming, 1u);
+    ASSERT_LT(clip->buffer_size, reference.size()) << "the clip must be longer than its ring";
+    clips->PlayClip(clip, 0);
+  }
+  EXPECT_EQ(Attached(), 1u);
+  int ticks = 0;
+  while (Attached() > 0 && ticks < 1000) {
+    Tick({clips.get()});
+    ++ticks;
+  }
+  EXPECT_EQ(Attached(), 0u);
+  EXPECT_EQ(clip->streaming, 0u);
+  EXPECT_EQ(clips->IsClipPlaying(clip), 0);
+  ASSERT_GE(out.size(), reference.size());
+  EXPECT_TRUE(std::equal(reference.begin(), reference.end(), out.begin()));
+  EXPECT_TRUE(
+      std::all_of(out.begin() + static_cast<long>(reference.size()), out.end(), [](std::uint8_t b) { return b == 0; }));
+  std::lock_guard lock(core::g_SoundLock);
+  clips->ReleaseClip(&clip);
+}
+
+}  // namespace
+}  // namespace tympan
