@@ -27,7 +27,11 @@ platform::Window* g_MainWindow = nullptr;
 GameThread* g_GameThread = nullptr;
 std::atomic<int32_t> running{0};
 std::atomic<int32_t> tick_enabled{0};
-std::atomic<uint8_t> app_active{0};
+// A new window starts active, as the message translator takes it: focus events
+// report only changes, so a window that had the focus from the start (or never
+// gets a focus event, headless) would otherwise leave the sound timer and the
+// core ticks stopped for the whole run.
+std::atomic<uint8_t> app_active{1};
 std::atomic<uint8_t> starting_game{0};
 std::atomic<uint32_t> game_timer{0};
 
