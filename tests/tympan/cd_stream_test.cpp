@@ -57,10 +57,14 @@ class CdStream : public testing::StreamTest {
     std::lock_guard lock(core::g_SoundLock);
     return player->Play(name, &Record, &calls);
   }
+  // The file thread reports under the sound lock; the test reads there too.
+  bool Closed() {
+    std::lock_guard lock(core::g_SoundLock);
+    return std::find(calls.codes.begin(), calls.codes.end(), kStreamClosed) != calls.codes.end();
+  }
   // Ticks until the player reports 6 (or the limit).
   void RunToClose(int limit) {
-    for (int t = 0; t < limit && std::find(calls.codes.begin(), calls.codes.end(), kStreamClosed) == calls.codes.end();
-         ++t) {
+    for (int t = 0; t < limit && !Closed(); ++t) {
       ++calls.tick;
       Tick({player.get()});
     }
