@@ -3,13 +3,18 @@
 // of the calls, the scene commands, the FRONTEND 0 start and which matches count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app.h"
 #include "app/app_modes.h"
+#include "app/display_setup.h"
 #include "app/game_thread.h"
 #include "app/input_port.h"
 #include "app/settings_ports.h"
@@ -43,8 +48,8 @@ class InProcessGame : public ::testing::Test {
     ports_.settings = &settings_;
     ports_.modes = &modes_;
     app_.SetPorts(ports_);
-    // Nobody executes the queue in a loop: game start does not wait for the scene.
-    journal_.queue().EndSyncs();
+    // Without a window thread nobody executes the queue: nothing waits for it.
+    if (!pump_queue_) journal_.queue().EndSyncs();
     scripter_.CreateScripter();
     settings_.RegisterStartupOptions();
     modes_.CreateGameSubsystems();
@@ -78,6 +83,7 @@ class InProcessGame : public ::testing::Test {
   SettingsShellPort settings_{scripter_, scratch_.path()};
   GameModes modes_{app_, input_, settings_};
   int32_t saved_running_ = 0;
+  bool pump_queue_ = false;
 };
 
 Lines Join(std::initializer_list<Lines> parts) {
@@ -218,6 +224,57 @@ TEST_F(Modes, HowAMatchEndsDecidesWhetherItCountsAndWhereTheProgramGoes) {
     }
     EXPECT_EQ(fs::exists(users), row.users_saved);
   }
+}
+
+// The same start-up with a window thread of the test's executing the queue, so the
+// waits for the window thread complete.
+class PumpedGame : public InProcessGame {
+ protected:
+  PumpedGame() { pump_queue_ = true; }
+  void SetUp() override {
+    window_ = std::thread([this] {
+      while (!stop_.load()) {
+        journal_.queue().ExecuteQueued();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    InProcessGame::SetUp();
+  }
+  void TearDown() override {
+    InProcessGame::TearDown();
+    journal_.queue().EndSyncs();
+    stop_ = true;
+    window_.join();
+  }
+  std::thread window_;
+  std::atomic<bool> stop_{false};
+};
+
+using ModesDisplay = PumpedGame;
+
+TEST_F(ModesDisplay, WithADepthSwitchTheMatchGetsItsOwnDepthAndTheFrontEnd16Bits) {
+  const DisplaySetup saved = g_DisplaySetup;
+  g_DisplaySetup.depth_switch = 1;
+  app_.disp_x = 800;
+  app_.disp_y = 600;
+  app_.disp_bpp = 32;
+  const auto displayChanges = [&] {
+    Lines changes = journal_.Take();
+    std::erase_if(changes, [](const std::string& l) { return !l.starts_with("Init ") && l != "Release"; });
+    return changes;
+  };
+  Switch(2);  // into the front end: nothing re-created on the way in
+  EXPECT_EQ(displayChanges(), Lines{});
+  Switch(1);
+  EXPECT_EQ(displayChanges(), Lines({"Release", "Init 800x600x32"}));
+  Switch(2);
+  EXPECT_EQ(displayChanges(), Lines({"Release", "Init 800x600x16"}));
+  // Without the switch neither way re-creates the display.
+  g_DisplaySetup.depth_switch = 0;
+  Switch(1);
+  Switch(2);
+  EXPECT_EQ(displayChanges(), Lines{});
+  g_DisplaySetup = saved;
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #pragma once
 // A render-command queue whose renderer writes each scene change into a journal
 // ("LoadScene art/manifest.txt", "SetJumbotronText 9 \"2\"", ...), per-frame clocks
-// included. The queue is the program's queue while it lives.
+// included, and its starts and releases ("Init 800x600x32", "Release") without starting
+// a driver. The queue is the program's queue while it lives; the journal may be written
+// by a window thread of the test's while the test reads it.
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,14 +17,30 @@ namespace app {
 
 class JournalRenderer : public render::NullHockeyRenderer {
  public:
-  std::vector<std::string> lines;
+  void Init(const render::RendererInit& init) override {
+    Note("Init " + std::to_string(init.width) + "x" + std::to_string(init.height) + "x" +
+             std::to_string(init.bits_per_pixel),
+         false);
+  }
+  void Release() override { Note("Release", false); }
+  std::vector<std::string> Take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> taken;
+    taken.swap(lines_);
+    return taken;
+  }
 
  protected:
   void Note(std::string_view line, bool /*every_frame*/) override {
     constexpr std::string_view kPrefix = "Scene: ";
     if (line.starts_with(kPrefix)) line.remove_prefix(kPrefix.size());
-    lines.emplace_back(line);
+    std::lock_guard<std::mutex> lock(mutex_);
+    lines_.emplace_back(line);
   }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> lines_;
 };
 
 class SceneJournal {
@@ -38,11 +57,7 @@ class SceneJournal {
     queue_->ExecuteQueued();
     return Take();
   }
-  std::vector<std::string> Take() {
-    std::vector<std::string> lines;
-    lines.swap(renderer_->lines);
-    return lines;
-  }
+  std::vector<std::string> Take() { return renderer_->Take(); }
 
  private:
   JournalRenderer* renderer_;
