@@ -16,6 +16,7 @@
 #include "render/manifest.h"
 #include "render/player_visuals.h"
 #include "store_fixture.h"
+#include "support/reference_frame.h"
 #include "support/rig_fixture.h"
 
 namespace render_test {
@@ -293,6 +294,24 @@ TEST_F(JerseyBack, NumbersAndNamesArePaintedOnACopyOfTheSidesBack) {
   }
   // The side's back itself is untouched.
   EXPECT_EQ(At(*visuals_->backImages[0], 112 + 14, 84), RigColours::kHomeBody);
+}
+
+TEST_F(JerseyBack, BacksMatchTheirReferences) {
+  for (uint32_t number : {7u, 100u}) {
+    SCOPED_TRACE(number);
+    std::unique_ptr<opal3d::tImage> back(visuals_->RenderJerseyBack(0, "abc", number));
+    ASSERT_NE(back, nullptr);
+    test_support::RgbImage picture(back->GetWidth(), back->GetHeight());
+    for (int y = 0; y < picture.height; ++y)
+      for (int x = 0; x < picture.width; ++x) {
+        const uint32_t c = At(*back, x, y);
+        uint8_t* p = picture.At(x, y);
+        p[0] = static_cast<uint8_t>(c >> 16);
+        p[1] = static_cast<uint8_t>(c >> 8);
+        p[2] = static_cast<uint8_t>(c);
+      }
+    CheckReference("jersey_back_abc_" + std::to_string(number), picture, 0, 0);
+  }
 }
 
 TEST_F(JerseyBack, TheNameIsUpperCaseCentredAndNeverInTheKeyColour) {

@@ -1,8 +1,6 @@
 // A fixture skater in the fixture's home jersey drawn by the player passes on the
 // software driver at 320 x 240, in two poses, with its blob shadow, control marker and
 // name label, compared with reference frames kept in tests/render/reference/.
-// RENDER_UPDATE_REFERENCES=1 writes the references; a failing run writes the frame and
-// its difference beside the build's tests/render_failures/.
 #include <gtest/gtest.h>
 
 #include <cfenv>
@@ -23,6 +21,7 @@
 #include "render/renderer_state.h"
 #include "store_fixture.h"
 #include "support/frame_compare.h"
+#include "support/reference_frame.h"
 #include "support/rig_fixture.h"
 #include "support/scratch_dir.h"
 
@@ -113,32 +112,6 @@ class PlayerGolden : public ::testing::Test {
     return image;
   }
 
-  void Check(const std::string& name, const test_support::RgbImage& actual) {
-    const std::string reference = std::string(GLACIER_TEST_SOURCE_DIR) + "/reference/" + name + ".ppm";
-    const char* update = std::getenv("RENDER_UPDATE_REFERENCES");
-    if (update && std::string(update) == "1") {
-      EXPECT_TRUE(test_support::WritePpm(reference, actual));
-      return;
-    }
-    const std::string out = std::string(GLACIER_BINARY_DIR) + "/tests/render_failures";
-    test_support::RgbImage expected;
-    std::string error;
-    bool same = test_support::ReadPpm(reference, &expected, &error) && expected.width == actual.width &&
-                expected.height == actual.height;
-    test_support::FrameComparison c;
-    if (same) {
-      c = test_support::CompareFrames(actual, expected, kTolerance);
-      same = c.differing == 0 && c.differingEdge <= kEdgePixels;
-    }
-    if (same) return;
-    std::filesystem::create_directories(out);
-    test_support::WritePpm(out + "/" + name + ".actual.ppm", actual);
-    if (!c.diff.rgb.empty()) test_support::WritePpm(out + "/" + name + ".diff.ppm", c.diff);
-    ADD_FAILURE() << name << ": " << (error.empty() ? "" : error + "; ") << c.differing << " pixels and "
-                  << c.differingEdge << " edge pixels differ (first at " << c.firstX << ", " << c.firstY << "); see "
-                  << out << "/" << name << ".{actual,diff}.ppm";
-  }
-
   // Whether a pixel is within 24 per channel of an ARGB colour.
   static bool Near(const test_support::RgbImage& image, int x, int y, uint32_t argb) {
     const uint8_t* p = image.At(x, y);
@@ -196,7 +169,7 @@ TEST_F(PlayerGolden, ASkaterInTheHomeJerseyWithShadowMarkerAndLabel) {
     Look(s.z);
     Frame();
     const test_support::RgbImage frame = Capture();
-    Check(s.name, frame);
+    CheckReference(s.name, frame, kTolerance, kEdgePixels);
     // The body colour shows on the torso, and from behind so do the number's digits.
     const int body = Count(frame, 0, 0, kWidth, kHeight, RigColours::kHomeBody);
     EXPECT_GT(body, 400) << "body colour";
