@@ -119,7 +119,10 @@ struct Files {
 
   bool Read(const std::string& path, std::vector<char>& out, std::string* why) {
     if (path.find("/saves/") != std::string::npos) {
-      out.assign(input.begin(), input.end());
+      // One block copy: a byte-by-byte copy runs the coverage build's comparison hook
+      // for every byte of a 80 KB save, three times an input.
+      out.resize(input.size());
+      if (!input.empty()) std::memcpy(out.data(), input.data(), input.size());
       return true;
     }
     auto found = database.find(path);

@@ -65,13 +65,16 @@ char* StrFindChar(char* s, int c) {
 const char* ParseInt(std::int32_t* out, const char* text) {
   if (!out || !text) return nullptr;
   *out = 0;
-  while (*text && *text != '-' && !(*text >= '0' && *text <= '9')) ++text;
+  // One unsigned comparison per digit test: the league loader parses every field of a
+  // save through here.
+  const auto digit = [](char c) { return static_cast<std::uint32_t>(c - '0') < 10u; };
+  while (!digit(*text) && *text != '-' && *text) ++text;
   if (!*text) return nullptr;
   const bool negative = *text == '-';
   if (negative) ++text;
   // Accumulate unsigned so an overlong number wraps instead of overflowing.
   std::uint32_t value = 0;
-  for (; *text >= '0' && *text <= '9'; ++text) value = value * 10u + static_cast<std::uint32_t>(*text - '0');
+  for (std::uint32_t d; (d = static_cast<std::uint32_t>(*text - '0')) < 10u; ++text) value = value * 10u + d;
   if (negative) value = 0u - value;
   *out = static_cast<std::int32_t>(value);
   return text;

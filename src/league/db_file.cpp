@@ -312,17 +312,22 @@ void DbFile::FormatFields(const RecordLayout& layout, const std::uint8_t* record
   }
 }
 
-void DbFile::ParseRecordLine(std::uint8_t* record, int tableId) {
-  if (!HasParser(tableId)) return;
-  const RecordLayout* layout = LayoutForTableId(tableId);
-  if (!layout) return;
-  ParseFields(*layout, record);
-  if (tableId == GoalieRecord::kTableId) {
+const RecordLayout* DbFile::ParserLayout(int tableId) {
+  return HasParser(tableId) ? LayoutForTableId(tableId) : nullptr;
+}
+
+void DbFile::ParseRecord(const RecordLayout& layout, std::uint8_t* record) {
+  ParseFields(layout, record);
+  if (layout.tableId == GoalieRecord::kTableId) {
     // A goalie is a goalie whatever the line says, and his line-25 value is fixed.
     auto* g = reinterpret_cast<GoalieRecord*>(record);
     g->Set(GoalieRecord::position, 6);
     g->Set(GoalieRecord::value25, 99);
   }
+}
+
+void DbFile::ParseRecordLine(std::uint8_t* record, int tableId) {
+  if (const RecordLayout* layout = ParserLayout(tableId)) ParseRecord(*layout, record);
 }
 
 void DbFile::FormatRecordLine(const std::uint8_t* record, int tableId) {
@@ -345,6 +350,7 @@ bool DbFile::AtEndOfData() const {
 }
 
 int DbFile::ReadRecords(RecordTable& table, bool logFull) {
+  const RecordLayout* layout = ParserLayout(table.GetTableId());
   while (ReadLine() == kDbOk) {
     std::uint8_t* record = table.AppendZeroed();
     if (!record) {
@@ -353,7 +359,7 @@ int DbFile::ReadRecords(RecordTable& table, bool logFull) {
     }
     ComplementLine();
     BeginParse();
-    ParseRecordLine(record, table.GetTableId());
+    if (layout) ParseRecord(*layout, record);
   }
   return kDbOk;
 }

@@ -134,6 +134,10 @@ class DbFile {
 
  private:
   int ReadRecords(RecordTable& table, bool logFull);
+  // The layout a table kind's lines are read with (null when the game reads none),
+  // looked up once per table rather than once per line.
+  static const RecordLayout* ParserLayout(int tableId);
+  void ParseRecord(const RecordLayout& layout, std::uint8_t* record);
   template <class Line>
   int ReadHistory(RecordTable& table, const RecordLayout& layout);
   int WriteRecords(const RecordTable& table, bool createdOnly, int createdFieldIndex, int alsoFieldIndex = -1);

@@ -2,12 +2,12 @@
 #include "league/saves.h"
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
-#include <set>
 #include <system_error>
 #include <vector>
 
@@ -141,14 +141,18 @@ int CheckSavedTables(const League& league, const SavedTables& t, std::string* wh
   };
   if (!t.skaterLines || !t.goalieLines || !t.skaterRoster || !t.goalieRoster)
     return refuse("a slot section is missing");
-  // The file's players: flagged, in range and each id once.
-  std::set<int> ids;
+  // The file's players: flagged, in range and each id once. Player ids are 12 bits
+  // wide and team ids 6, so each question below is one bit.
+  using PlayerBits = std::bitset<4096>;
+  PlayerBits ids;
   const auto* dbSkaters = league.Get<SkaterTable>(slot::kSkaters);
   const auto* dbGoalies = league.Get<GoalieTable>(slot::kGoalies);
   auto fileOk = [&](int id, bool created, bool duplicate, int lo, int hi, int dupLo, int dupHi) {
     const bool asCreated = created && id >= lo && id <= hi;
     const bool asDuplicate = t.duplicatesAllowed && duplicate && id >= dupLo && id <= dupHi;
-    return (asCreated || asDuplicate) && ids.insert(id).second;
+    if (!(asCreated || asDuplicate) || ids.test(static_cast<std::size_t>(id))) return false;
+    ids.set(static_cast<std::size_t>(id));
+    return true;
   };
   const auto badPlayer = [&](const char* kind, int id) {
     return refuse(std::string(kind) + " " + std::to_string(id) +
@@ -167,55 +171,72 @@ int CheckSavedTables(const League& league, const SavedTables& t, std::string* wh
   // A database player with a file player's id would be named twice.
   if (dbSkaters)
     for (const SkaterRecord& s : *dbSkaters)
-      if (!s.Get(SkaterRecord::created) && !s.Get(SkaterRecord::flag46) && ids.count(s.Get(SkaterRecord::playerId)))
+      if (!s.Get(SkaterRecord::created) && !s.Get(SkaterRecord::flag46) &&
+          ids.test(static_cast<std::size_t>(s.Get(SkaterRecord::playerId))))
         return badPlayer("skater", s.Get(SkaterRecord::playerId));
   if (dbGoalies)
     for (const GoalieRecord& g : *dbGoalies)
-      if (!g.Get(GoalieRecord::created) && !g.Get(GoalieRecord::flag46) && ids.count(g.Get(GoalieRecord::playerId)))
+      if (!g.Get(GoalieRecord::created) && !g.Get(GoalieRecord::flag46) &&
+          ids.test(static_cast<std::size_t>(g.Get(GoalieRecord::playerId))))
         return badPlayer("goalie", g.Get(GoalieRecord::playerId));
 
-  auto exists = [&](int id, bool goalie) {
-    if (goalie) {
-      if (t.goalies && const_cast<GoalieTable*>(t.goalies)->FindByGoalie(id)) return true;
-      const GoalieRecord* g = dbGoalies ? const_cast<GoalieTable*>(dbGoalies)->FindByGoalie(id) : nullptr;
-      return g && !g->Get(GoalieRecord::created) && !g->Get(GoalieRecord::flag46);
+  // Who may stand in a line: a file player, or a database player that the file's
+  // players do not replace (the first record of an id decides, as a look-up finds it).
+  struct Dressable {
+    PlayerBits listed, plain;
+  } skaterOk, goalieOk;
+  const auto markFile = [](auto* table, auto idField, Dressable& d) {
+    if (table)
+      for (const auto& r : *table) d.listed.set(static_cast<std::size_t>(r.Get(idField)));
+  };
+  const auto markDatabase = [](auto* table, auto idField, auto createdField, auto flagField, Dressable& d) {
+    if (!table) return;
+    PlayerBits first;
+    for (const auto& r : *table) {
+      const auto id = static_cast<std::size_t>(r.Get(idField));
+      if (first.test(id)) continue;
+      first.set(id);
+      if (!r.Get(createdField) && !r.Get(flagField)) d.plain.set(id);
     }
-    if (t.skaters && const_cast<SkaterTable*>(t.skaters)->FindByPlayer(id)) return true;
-    const SkaterRecord* s = dbSkaters ? const_cast<SkaterTable*>(dbSkaters)->FindByPlayer(id) : nullptr;
-    return s && !s->Get(SkaterRecord::created) && !s->Get(SkaterRecord::flag46);
   };
-  const auto* teams = league.Get<TeamTable>(slot::kTeams);
-  auto teamOk = [&](int team) {
-    return (teams && const_cast<TeamTable*>(teams)->FindByTeam(team)) || (t.team60Allowed && team == 60);
-  };
+  markFile(t.skaters, SkaterRecord::playerId, skaterOk);
+  markFile(t.goalies, GoalieRecord::playerId, goalieOk);
+  markDatabase(dbSkaters, SkaterRecord::playerId, SkaterRecord::created, SkaterRecord::flag46, skaterOk);
+  markDatabase(dbGoalies, GoalieRecord::playerId, GoalieRecord::created, GoalieRecord::flag46, goalieOk);
+  std::bitset<64> teamIds;
+  if (const auto* teams = league.Get<TeamTable>(slot::kTeams))
+    for (const TeamRecord& team : *teams) teamIds.set(static_cast<std::size_t>(team.Get(TeamRecord::teamId)));
+  if (t.team60Allowed) teamIds.set(60);
   const auto badTeam = [&](int team) {
     return refuse("a slot names team " + std::to_string(team) + ", which does not exist");
   };
-  std::bitset<64> withLines;
   for (const RosterSlotTable* r : {t.skaterRoster, t.goalieRoster})
     for (const RosterSlot& s : *r)
-      if (!teamOk(s.Get(RosterSlot::teamId))) return badTeam(s.Get(RosterSlot::teamId));
-  for (const LineSlotTable* l : {t.skaterLines, t.goalieLines})
-    for (const LineSlot& s : *l) {
-      if (!teamOk(s.Get(LineSlot::teamId))) return badTeam(s.Get(LineSlot::teamId));
-      withLines.set(static_cast<std::size_t>(s.Get(LineSlot::teamId)));
+      if (!teamIds.test(static_cast<std::size_t>(s.Get(RosterSlot::teamId)))) return badTeam(s.Get(RosterSlot::teamId));
+  // Each team's dressed players: line slots below 100 naming a player who may stand
+  // there, each player counted once per team.
+  std::bitset<64> withLines;
+  std::array<std::array<int, 64>, 2> dressed{};
+  for (bool goalie : {false, true}) {
+    const Dressable& ok = goalie ? goalieOk : skaterOk;
+    std::vector<PlayerBits> seen(64);
+    for (const LineSlot& s : *(goalie ? t.goalieLines : t.skaterLines)) {
+      const auto team = static_cast<std::size_t>(s.Get(LineSlot::teamId));
+      if (!teamIds.test(team)) return badTeam(s.Get(LineSlot::teamId));
+      withLines.set(team);
+      const auto p = static_cast<std::size_t>(s.Get(LineSlot::playerId));
+      if (s.Get(LineSlot::lineSlot) >= 100 || seen[team].test(p) || !(ok.listed.test(p) || ok.plain.test(p))) continue;
+      seen[team].set(p);
+      ++dressed[goalie][team];
     }
+  }
   for (std::size_t team = 0; team < withLines.size(); ++team) {
     if (!withLines.test(team)) continue;
     for (bool goalie : {false, true}) {
-      std::bitset<4096> seen;
-      int dressed = 0;
-      for (const LineSlot& s : *(goalie ? t.goalieLines : t.skaterLines)) {
-        const int p = s.Get(LineSlot::playerId);
-        if (s.Get(LineSlot::teamId) != static_cast<int>(team) || s.Get(LineSlot::lineSlot) >= 100 ||
-            seen.test(static_cast<std::size_t>(p)) || !exists(p, goalie))
-          continue;
-        seen.set(static_cast<std::size_t>(p));
-        ++dressed;
-      }
-      const bool ok = goalie ? dressed >= 2 && dressed <= 3 : dressed >= 18 && dressed <= 27;
+      const int n = dressed[goalie][team];
+      const bool ok = goalie ? n >= 2 && n <= 3 : n >= 18 && n <= 27;
       if (!ok)
-        return refuse("team " + std::to_string(team) + " dresses " + std::to_string(dressed) +
+        return refuse("team " + std::to_string(team) + " dresses " + std::to_string(n) +
                       (goalie ? " goalies, not 2 to 3" : " skaters, not 18 to 27"));
     }
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstring>
 
 #include "core/sort.h"
@@ -50,11 +51,28 @@ int Compact(Table& t, typename Record::Field id) {
   return removed;
 }
 
-bool HasSlotOfTeams(RosterSlotTable& roster, std::span<const std::int32_t> teams, int player) {
-  for (std::int32_t team : teams)
-    if (roster.Find(team, player)) return true;
-  return false;
-}
+// The players holding a slot of one of `teams`, gathered in one walk of the slot table
+// so that each player's question is a single look-up. Slot team and player ids are
+// 6 and 12 bits wide; a competition team id outside that range holds no slot.
+class PlayersWithSlot {
+ public:
+  PlayersWithSlot(const RosterSlotTable& roster, std::span<const std::int32_t> teams) {
+    std::bitset<64> competition;
+    for (std::int32_t team : teams)
+      if (team >= 0 && static_cast<std::size_t>(team) < competition.size())
+        competition.set(static_cast<std::size_t>(team));
+    for (const RosterSlot& s : roster)
+      if (competition.test(static_cast<std::size_t>(s.Get(RosterSlot::teamId))))
+        players_.set(static_cast<std::size_t>(s.Get(RosterSlot::playerId)));
+  }
+  bool Has(int player) const {
+    return player >= 0 && static_cast<std::size_t>(player) < players_.size() &&
+           players_.test(static_cast<std::size_t>(player));
+  }
+
+ private:
+  std::bitset<4096> players_;
+};
 
 template <class Record>
 bool KeepForSeason(const Record& r, RosterSlotTable& copy, int gameType) {
@@ -69,12 +87,13 @@ bool KeepForSeason(const Record& r, RosterSlotTable& copy, int gameType) {
 }
 
 template <class Record>
-bool KeepOnLoad(const Record& r, RosterSlotTable& roster, int gameType, std::span<const std::int32_t> teams) {
+bool KeepOnLoad(const Record& r, const PlayersWithSlot& slotted, int gameType) {
   switch (gameType) {
     case 0: return r.Get(Record::seasonEligible) != 0;
     case 1:
     case 2:
-    case 3: return HasSlotOfTeams(roster, teams, r.Get(Record::playerId));
+    case 3:
+      return slotted.Has(r.Get(Record::playerId));
     default: return true;
   }
 }
@@ -108,29 +127,27 @@ int PruneGoaliesForSeason(GoalieTable& goalies, RosterSlotTable& rosterCopy, int
 }
 int PruneSkatersOnLoad(SkaterTable& skaters, RosterSlotTable& rosterSlots, int gameType,
                        std::span<const std::int32_t> teamList) {
-  const auto teams = CompetitionTeams(gameType, teamList);
-  return Prune<SkaterTable, SkaterRecord>(
-      skaters, [&](const SkaterRecord& r) { return KeepOnLoad(r, rosterSlots, gameType, teams); });
+  const PlayersWithSlot slotted(rosterSlots, CompetitionTeams(gameType, teamList));
+  return Prune<SkaterTable, SkaterRecord>(skaters,
+                                          [&](const SkaterRecord& r) { return KeepOnLoad(r, slotted, gameType); });
 }
 int PruneGoaliesOnLoad(GoalieTable& goalies, RosterSlotTable& rosterSlots, int gameType,
                        std::span<const std::int32_t> teamList) {
-  const auto teams = CompetitionTeams(gameType, teamList);
-  return Prune<GoalieTable, GoalieRecord>(
-      goalies, [&](const GoalieRecord& r) { return KeepOnLoad(r, rosterSlots, gameType, teams); });
+  const PlayersWithSlot slotted(rosterSlots, CompetitionTeams(gameType, teamList));
+  return Prune<GoalieTable, GoalieRecord>(goalies,
+                                          [&](const GoalieRecord& r) { return KeepOnLoad(r, slotted, gameType); });
 }
 int CountSkatersKeptOnLoad(const SkaterTable& skaters, RosterSlotTable& rosterSlots, int gameType,
                            std::span<const std::int32_t> teamList) {
-  const auto teams = CompetitionTeams(gameType, teamList);
-  return static_cast<int>(std::count_if(skaters.begin(), skaters.end(), [&](const SkaterRecord& r) {
-    return KeepOnLoad(r, rosterSlots, gameType, teams);
-  }));
+  const PlayersWithSlot slotted(rosterSlots, CompetitionTeams(gameType, teamList));
+  return static_cast<int>(std::count_if(skaters.begin(), skaters.end(),
+                                        [&](const SkaterRecord& r) { return KeepOnLoad(r, slotted, gameType); }));
 }
 int CountGoaliesKeptOnLoad(const GoalieTable& goalies, RosterSlotTable& rosterSlots, int gameType,
                            std::span<const std::int32_t> teamList) {
-  const auto teams = CompetitionTeams(gameType, teamList);
-  return static_cast<int>(std::count_if(goalies.begin(), goalies.end(), [&](const GoalieRecord& r) {
-    return KeepOnLoad(r, rosterSlots, gameType, teams);
-  }));
+  const PlayersWithSlot slotted(rosterSlots, CompetitionTeams(gameType, teamList));
+  return static_cast<int>(std::count_if(goalies.begin(), goalies.end(),
+                                        [&](const GoalieRecord& r) { return KeepOnLoad(r, slotted, gameType); }));
 }
 int RemoveCreatedSkaters(SkaterTable& skaters) {
   return Prune<SkaterTable, SkaterRecord>(skaters, [](const SkaterRecord& r) { return !r.Get(SkaterRecord::created); });

@@ -96,9 +96,10 @@ TEST(String, ParseInt) {
       {"7-3", 7, 1},
       {"-", 0, 1},
       {"  42", 42, 4},
-      {"4294967297", 1, 10},     // past 2^32: wraps
+      {"4294967297", 1, 10},  // past 2^32: wraps
       {"2147483648", INT32_MIN, 10},
       {"-2147483648", INT32_MIN, 11},
+      {"\xB0/9:1", 9, 3},  // a high byte and the neighbours of '0' and '9' are no digits
   };
   for (const Case& c : cases) {
     std::int32_t out = 99;

@@ -72,6 +72,37 @@ TEST(SeasonTables, WhoTakesPartByCompetition) {
   EXPECT_EQ(Ids(skaters), (std::vector<int>{1, 4, 5}));
 }
 
+// A playoff or series load keeps the players holding a slot of a competing team, and
+// only those: a slot of a team outside the competition keeps nobody, and a list entry
+// no slot can name is harmless.
+TEST(SeasonTables, OnLoadAPlayoffKeepsThePlayersOfCompetingTeams) {
+  League l;
+  auto& skaters = *static_cast<SkaterTable*>(l.CreateSlot(slot::kSkaters, SkaterRecord::kTableId, 10));
+  auto& roster = *static_cast<RosterSlotTable*>(l.CreateSlot(slot::kSeasonSkaterRosterSlots, RosterSlot::kTableId, 10));
+  const int slots[][2] = {{5, 1}, {6, 2}, {5, 4}, {7, 4}, {9, 3}};  // {team, player}
+  for (const auto& [team, player] : slots) {
+    RosterSlot* s = roster.AppendZeroed();
+    s->Set(RosterSlot::teamId, team);
+    s->Set(RosterSlot::playerId, player);
+  }
+  auto fill = [&] {
+    skaters.SetCount(0);
+    for (int id = 1; id <= 5; ++id) skaters.AppendZeroed()->Set(SkaterRecord::playerId, id);
+  };
+  const auto teams = List({5, 7, 4095});
+  for (int gameType : {1, 2}) {
+    fill();
+    EXPECT_EQ(CountSkatersKeptOnLoad(skaters, roster, gameType, teams), 2) << gameType;
+    EXPECT_EQ(PruneSkatersOnLoad(skaters, roster, gameType, teams), 3) << gameType;
+    EXPECT_EQ(Ids(skaters), (std::vector<int>{1, 4})) << gameType;
+  }
+  // A series has two teams: 5, listed third, takes no part.
+  fill();
+  EXPECT_EQ(CountSkatersKeptOnLoad(skaters, roster, 3, List({6, 4095, 5})), 1);
+  EXPECT_EQ(PruneSkatersOnLoad(skaters, roster, 3, List({6, 4095, 5})), 4);
+  EXPECT_EQ(Ids(skaters), (std::vector<int>{2}));
+}
+
 TEST(SeasonTables, OtherTeamsDisabledAndSeasonRecordsPerTeam) {
   SyntheticLeague s;
   League& l = s.league();
