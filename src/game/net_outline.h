@@ -57,4 +57,15 @@ constexpr const std::array<NetOutlineEdge, kNetOutlineRows>& NetOutlineFor(std::
   return y >= 0 ? kNetOutlinePlus : kNetOutlineMinus;
 }
 
+// Whether a point in whole rink units stands inside the outline of its end's net. The
+// outline is convex, so inside means strictly behind every edge, against its push.
+constexpr bool InsideNetOutline(std::int32_t x, std::int32_t y) {
+  const std::int64_t px = x, py = y - (y >= 0 ? kNetLineY : -kNetLineY);
+  for (int k = 0; k < kNetOutlineEdges; ++k) {
+    const NetOutlineEdge& e = NetOutlineFor(y)[static_cast<std::size_t>(k)];
+    if ((px - 2 * e.x1) * e.push_x + (py - 2 * e.y1) * e.push_y >= 0) return false;
+  }
+  return true;
+}
+
 }  // namespace game

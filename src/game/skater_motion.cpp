@@ -2,6 +2,7 @@
 // he wants to face, the steering step most actions call to skate to a point, the
 // turn limit, the way around the nets and their goalies, the speed burst, backward
 // skating, stopping, the carrier's dodge and the lean spring.
+#include <algorithm>
 #include <cstdint>
 
 #include "game/action_codes.h"
@@ -237,6 +238,9 @@ std::int32_t Player::SteerAroundNet() {
 
 // Works in half units: a frame's step that crossed into a net outline ends 4 units
 // outside the edge it crossed, sliding along that edge when it went in at an angle.
+// The net is solid from every side: a step that still ends inside (one ending on an
+// edge, whose meeting point gives no direction, or one starting inside after the half
+// units rounded an edge away) is put out through the nearest edge, 4 units outside it.
 void Player::KeepOutOfNet() {
   const std::int32_t wy = QuarterUpToWholeUnits(y);
   const std::int32_t wx = QuarterUpToWholeUnits(x);
@@ -282,6 +286,24 @@ void Player::KeepOutOfNet() {
     }
     return;
   }
+  if (!InsideNetOutline(wx, wy)) return;
+  // Depths behind each edge in 16.16 units (every push is 4 units long).
+  constexpr std::int64_t kPushLength = ToFixed(4);
+  const std::int64_t px = x, py = std::int64_t{y} - ToFixed(net_line);
+  const NetOutlineEdge* nearest = nullptr;
+  std::int64_t nearest_depth = 0;
+  for (int k = 0; k < kNetOutlineEdges; ++k) {
+    const NetOutlineEdge& edge = outline[static_cast<std::size_t>(k)];
+    const std::int64_t depth =
+        -((px - ToFixed(2 * edge.x1)) * edge.push_x + (py - ToFixed(2 * edge.y1)) * edge.push_y) / kPushLength;
+    if (nearest == nullptr || depth < nearest_depth) {
+      nearest = &edge;
+      nearest_depth = depth;
+    }
+  }
+  const std::int64_t move = std::max<std::int64_t>(nearest_depth, 0) + kPushLength;
+  SetPosition(static_cast<std::int32_t>(x + nearest->push_x * move / kPushLength),
+              static_cast<std::int32_t>(y + nearest->push_y * move / kPushLength), z);
 }
 
 void Player::SkirtGoalie() {

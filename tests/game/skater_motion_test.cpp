@@ -3,7 +3,9 @@
 // spring and the placing at the boards. Expected values are worked by hand.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 #include "game/action_codes.h"
 #include "game/game_controller.h"
@@ -516,6 +518,60 @@ TEST_F(NetOutline, AStepIntoEachEdgeEndsFourUnitsOutsideIt) {
       EXPECT_NEAR(p->x, ToFixed(mx) + e.push_x, ToFixed(3)) << (plus ? "+" : "-") << " edge " << k;
       EXPECT_NEAR(p->y, ToFixed(my) + e.push_y, ToFixed(3)) << (plus ? "+" : "-") << " edge " << k;
       EXPECT_EQ(p->heading, e.heading) << (plus ? "+" : "-") << " edge " << k;  // went in square: e > 0
+      Rebuild();
+    }
+  }
+}
+
+// The net is solid from every side: whatever the step, it never ends inside. Steps are
+// given at the +y end in 16.16 units and mirrored for the -y end.
+TEST_F(NetOutline, NoStepEndsInsideFromBehindOrBeside) {
+  struct Row {
+    const char* what;
+    std::int32_t prev_x, prev_y, x, y;
+  };
+  const Row rows[] = {
+      // From a seeded match: sliding round the back corner, a step ends on the edge, the
+      // next starts there and goes in.
+      {"onto the back corner", 30487609, 608559131, 34796497, 607423463},
+      {"on from the back corner", 34796497, 607423463, 39419351, 605958929},
+      {"stands in the back", ToFixed(300), ToFixed(game::kNetLineY + 700), ToFixed(300),
+       ToFixed(game::kNetLineY + 700)},
+      {"stands in a side", ToFixed(-900), ToFixed(game::kNetLineY + 400), ToFixed(-900),
+       ToFixed(game::kNetLineY + 400)},
+      {"through the back", 0, ToFixed(game::kNetLineY + 900), 0, ToFixed(game::kNetLineY + 820)},
+  };
+  for (const Row& r : rows) {
+    for (const int sign : {1, -1}) {
+      Player* p = At(0, 0, 0, 0, 0);
+      p->prev_x = r.prev_x;
+      p->prev_y = sign * r.prev_y;
+      p->x = r.x;
+      p->y = sign * r.y;
+      p->speed = 0;
+      p->KeepOutOfNet();
+      EXPECT_FALSE(game::InsideNetOutline(game::QuarterUpToWholeUnits(p->x), game::QuarterUpToWholeUnits(p->y)))
+          << r.what << " at " << sign << ": " << p->x / 65536.0 << "," << p->y / 65536.0;
+      // Put out by at most the outline's depth and 4 units: never thrown across the rink.
+      EXPECT_LT(std::abs(p->x - r.x) + std::abs(p->y - sign * r.y), ToFixed(900)) << r.what;
+      Rebuild();
+    }
+  }
+  // A skater driven at the back of each net from behind and from the back corners,
+  // 23 units a frame for 80 frames, never ends a frame inside.
+  for (const int sign : {1, -1}) {
+    for (const std::int32_t from_x : {-1300, -400, 0, 250, 1300}) {
+      Player* p = At(0, 0, from_x, sign * (game::kNetLineY + 1300), 0);
+      const double dx = -from_x, dy = sign * -1000.0, len = std::sqrt(dx * dx + dy * dy);
+      for (int frame = 0; frame < 80; ++frame) {
+        p->StorePrevious();
+        p->x += static_cast<std::int32_t>(23 * 65536 * dx / len);
+        p->y += static_cast<std::int32_t>(23 * 65536 * dy / len);
+        p->speed = 0;
+        p->KeepOutOfNet();
+        ASSERT_FALSE(game::InsideNetOutline(game::QuarterUpToWholeUnits(p->x), game::QuarterUpToWholeUnits(p->y)))
+            << "from " << from_x << " at " << sign << ", frame " << frame;
+      }
       Rebuild();
     }
   }

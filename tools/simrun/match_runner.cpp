@@ -163,21 +163,9 @@ std::string EventLogLine(int frame, const core::GameEvent& e) {
   return line.str();
 }
 
-// Whether a skater stands inside the outline the skaters keep out of around a net:
-// the outline is convex, so inside means strictly behind every edge, against its
-// outward push.
+// Whether a skater stands inside the outline the skaters keep out of around a net.
 bool InsideNetOutline(const game::Player& p) {
-  const std::int32_t x = game::QuarterUpToWholeUnits(p.x), y = game::QuarterUpToWholeUnits(p.y);
-  const std::int32_t net_line = y >= 0 ? game::kNetLineY : -game::kNetLineY;
-  const auto& outline = game::NetOutlineFor(y);
-  // Doubled units relative to the net line: the outline's halves become whole units.
-  const std::int64_t px = x, py = y - net_line;
-  for (int k = 0; k < game::kNetOutlineEdges; ++k) {
-    const game::NetOutlineEdge& e = outline[static_cast<std::size_t>(k)];
-    const std::int64_t outward = (px - 2 * e.x1) * e.push_x + (py - 2 * e.y1) * e.push_y;
-    if (outward >= 0) return false;
-  }
-  return true;
+  return game::InsideNetOutline(game::QuarterUpToWholeUnits(p.x), game::QuarterUpToWholeUnits(p.y));
 }
 
 bool PhaseStepAllowed(int from, int to) {
