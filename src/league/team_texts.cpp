@@ -38,12 +38,26 @@ std::vector<std::string_view> SplitTabs(std::string_view line) {
   return fields;
 }
 
+// One 8-bit sRGB channel as linear light, 0 to 1.
+double LinearChannel(std::uint32_t v) {
+  const double c = static_cast<double>(v & 0xFF) / 255.0;
+  return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
 double Luminance(std::uint32_t rgb) {
-  auto channel = [](std::uint32_t v) {
-    const double c = static_cast<double>(v & 0xFF) / 255.0;
-    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * channel(rgb >> 16) + 0.7152 * channel(rgb >> 8) + 0.0722 * channel(rgb);
+  return 0.2126 * LinearChannel(rgb >> 16) + 0.7152 * LinearChannel(rgb >> 8) + 0.0722 * LinearChannel(rgb);
+}
+
+// CIE L*a*b* of an sRGB colour under the D65 white.
+std::array<double, 3> Lab(std::uint32_t rgb) {
+  const double r = LinearChannel(rgb >> 16), g = LinearChannel(rgb >> 8), b = LinearChannel(rgb);
+  const double xyz[3] = {(0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / 0.95047,
+                         0.2126729 * r + 0.7151522 * g + 0.0721750 * b,
+                         (0.0193339 * r + 0.1191920 * g + 0.9503041 * b) / 1.08883};
+  double f[3];
+  for (int i = 0; i < 3; ++i)
+    f[i] = xyz[i] > 216.0 / 24389.0 ? std::cbrt(xyz[i]) : (24389.0 / 27.0 * xyz[i] + 16.0) / 116.0;
+  return {116.0 * f[1] - 16.0, 500.0 * (f[0] - f[1]), 200.0 * (f[1] - f[2])};
 }
 
 }  // namespace
@@ -114,6 +128,11 @@ std::string TeamArtStem(std::string_view name) {
 double ContrastRatio(std::uint32_t a, std::uint32_t b) {
   const double la = Luminance(a), lb = Luminance(b);
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+double ColourDifference(std::uint32_t a, std::uint32_t b) {
+  const std::array<double, 3> la = Lab(a), lb = Lab(b);
+  return std::hypot(la[0] - lb[0], la[1] - lb[1], la[2] - lb[2]);
 }
 
 std::uint32_t JerseyNameColour(const std::array<std::uint32_t, 4>& colours, int jersey) {

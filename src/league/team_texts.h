@@ -33,6 +33,10 @@ std::string TeamArtStem(std::string_view name);
 // The contrast ratio of two 0xRRGGBB colours by relative luminance, 1 to 21.
 double ContrastRatio(std::uint32_t a, std::uint32_t b);
 
+// The CIE 1976 colour difference (delta E*ab) of two 0xRRGGBB colours: the distance of
+// their L*a*b* values (sRGB, D65 white). About 2 is the least an eye sees side by side.
+double ColourDifference(std::uint32_t a, std::uint32_t b);
+
 // The colour of the name on the back of jersey j (0-3; above 3 counts as 3): the first
 // other jersey colour of the team that contrasts 4.5:1 or more with the jersey's body,
 // else black or white, whichever contrasts more.

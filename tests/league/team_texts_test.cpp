@@ -19,7 +19,7 @@ TEST(TeamTexts, TheDefaultFileReadsWhole) {
   EXPECT_EQ(teams[0].teamId, 0);
   EXPECT_EQ(teams[0].fileAbbreviation, "MOR");
   EXPECT_EQ(teams[0].fixedName, "Korvaks");
-  EXPECT_EQ(teams[0].colours[0], 0x64D72Du);
+  EXPECT_EQ(teams[0].colours[0], 0x35C200u);
   EXPECT_EQ(teams[0].colours[3], 0xAF4CC7u);
 }
 
@@ -67,6 +67,24 @@ TEST(TeamTexts, ArtStemsAreSafeFileNames) {
       {"Ice-Wolves_2", "ice-wolves_2"}, {"\xC3\x89toile", "__toile"}, {"", ""},
   };
   for (const auto& [name, stem] : cases) EXPECT_EQ(TeamArtStem(name), stem) << name;
+}
+
+// Worked from the published L*a*b* values of the sRGB primaries.
+TEST(TeamTexts, ColourDifferenceIsTheDistanceOfLabValues) {
+  struct Case {
+    std::uint32_t a, b;
+    double difference;
+  };
+  const Case cases[] = {
+      {0xFFFFFF, 0x000000, 100.0},  // L* alone: 100 to 0
+      {0xFF0000, 0x00FF00, 170.57},
+      {0x0000FF, 0xFF0000, 176.31},
+      {0x3F92F5, 0x3F92F5, 0.0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(ColourDifference(c.a, c.b), c.difference, 0.05) << std::hex << c.a << " " << c.b;
+    EXPECT_NEAR(ColourDifference(c.b, c.a), c.difference, 0.05) << std::hex << c.b << " " << c.a;
+  }
 }
 
 TEST(TeamTexts, ABackNameContrastsWithItsJersey) {

@@ -45,6 +45,13 @@ TEST(TeamArt, EveryTeamsJerseysNumbersLogoAndSheetLoadAtTheirSizesInTheTeamsColo
   std::vector<o3dtool::TemplateRegion> regions;
   ASSERT_TRUE(o3dtool::ReadTemplateRegions(kSource + "art/players/skater_region.txt", 1024, 512, &regions, &error))
       << error;
+  // Every pairing tells apart: the home club's home body and the visitor's away body.
+  for (const league::TeamText& home : teams)
+    for (const league::TeamText& away : teams)
+      if (home.teamId != away.teamId) {
+        EXPECT_GE(league::ColourDifference(home.colours[0], away.colours[1]), 25.0)
+            << "home " << home.teamId << " against away " << away.teamId;
+      }
   std::set<std::string> stems;
   for (const league::TeamText& team : teams) {
     const std::string stem = league::TeamArtStem(team.fileAbbreviation);
@@ -141,6 +148,28 @@ TEST(TeamArt, TwoTeamsWithOneArtNameAreRefused) {
                                   &error),
             2);
   EXPECT_NE(error.find("teams 2 and 1 share the art name 'ab_'"), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(scratch / "out/art"));
+}
+
+// Two clubs whose home and away bodies are alike cannot meet: the art of either is
+// refused, naming every pairing that breaks the rule, and nothing is written.
+TEST(TeamArt, ClubsWhoseJerseysLookAlikeAreRefusedByPairing) {
+  support::ScratchDir scratch;
+  const std::string texts = (scratch / "texts.tsv").string();
+  std::ofstream(texts, std::ios::binary) << "teamId\tfileAbbreviation\tfixedName\tc1\tc2\tc3\tc4\n"
+                                         << "1\tONE\t\t101080\tF0F0F0\t708090\tA0B0C0\n"
+                                         << "2\tTWO\t\t800000\t121482\t708090\tA0B0C0\n"
+                                         << "3\tTRI\t\t008000\tFFFF40\t708090\tA0B0C0\n";
+  for (const int team : {1, 2}) {
+    std::vector<std::string> sources;
+    std::string error;
+    EXPECT_EQ(o3dtool::WriteTeamArt(kSource + "art/players/team_art.txt", texts, team, (scratch / "out").string(),
+                                    &sources, &error),
+              2);
+    EXPECT_NE(error.find("home 1 ONE (101080) against away 2 TWO (121482): 1."), std::string::npos) << error;
+    EXPECT_EQ(error.find("TRI"), std::string::npos) << error;
+    EXPECT_EQ(error.find("home 2"), std::string::npos) << error;
+  }
   EXPECT_FALSE(fs::exists(scratch / "out/art"));
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -86,6 +87,7 @@ struct Layout {
   int digitW = 0, digitH = 0, outline = 0;
   int logo = 0, sheetW = 0, sheetH = 0, cell = 0;
   float pants = 0.3f;
+  double apart = 0;  // the least colour difference of a home body and a visitor's away body
 };
 
 bool ReadLayout(const std::string& path, Layout* out, std::string* error) {
@@ -117,6 +119,8 @@ bool ReadLayout(const std::string& path, Layout* out, std::string* error) {
       ok = static_cast<bool>(words >> out->sheetW >> out->sheetH >> out->cell);
     else if (key == "pants")
       ok = static_cast<bool>(words >> out->pants);
+    else if (key == "apart")
+      ok = static_cast<bool>(words >> out->apart);
     else
       return *error = path + ":" + std::to_string(number) + ": unknown layout key '" + key + "'", false;
     std::string extra;
@@ -125,8 +129,8 @@ bool ReadLayout(const std::string& path, Layout* out, std::string* error) {
   }
   if (out->templateW < 1 || out->templateH < 1 || out->skater.empty() || out->goalie.empty() || out->font.empty() ||
       out->digitW < 1 || out->digitH < 1 || out->logo < 1 || out->cell < 1 || out->sheetW < out->cell ||
-      out->sheetH < out->cell)
-    return *error = path + ": the layout needs template, skater, goalie, font, digits, logo and sheet", false;
+      out->sheetH < out->cell || out->apart <= 0)
+    return *error = path + ": the layout needs template, skater, goalie, font, digits, logo, sheet and apart", false;
   return true;
 }
 
@@ -266,6 +270,27 @@ int WriteTeamArt(const std::string& layoutPath, const std::string& textsPath, in
       return *error = textsPath + ": teams " + std::to_string(teamId) + " and " + std::to_string(other.teamId) +
                       " share the art name '" + stem + "'",
              2;
+  // In every pairing the clubs must tell apart at a glance: the home club's home body
+  // and the visitor's away body differ by at least the layout's delta E*ab.
+  std::string clashes;
+  for (const league::TeamText& other : teams) {
+    if (other.teamId == teamId) continue;
+    using Pairing = std::pair<const league::TeamText*, const league::TeamText*>;
+    for (const auto& [home, away] : {Pairing{&*team, &other}, Pairing{&other, &*team}}) {
+      const double apart = league::ColourDifference(home->colours[0], away->colours[1]);
+      if (apart >= layout.apart) continue;
+      char line[160];
+      std::snprintf(line, sizeof line, "\n  home %d %s (%06X) against away %d %s (%06X): %.1f", home->teamId,
+                    home->fileAbbreviation.c_str(), home->colours[0], away->teamId, away->fileAbbreviation.c_str(),
+                    away->colours[1], apart);
+      clashes += line;
+    }
+  }
+  if (!clashes.empty())
+    return *error = textsPath + ": team " + std::to_string(teamId) +
+                    "'s jerseys differ from another club's by less than " +
+                    std::to_string(static_cast<int>(layout.apart)) + " (delta E*ab) in these pairings:" + clashes,
+           2;
   const fs::path art = fs::path(dataRoot) / "art";
 
   for (int j = 0; j < 4; ++j) {
