@@ -12,6 +12,7 @@
 #include "opal3d/screen2d.h"
 #include "platform/log.h"
 #include "recorder/recorder.h"
+#include "support/screen_corners.h"
 
 namespace render_test {
 
@@ -48,20 +49,8 @@ class RecorderEngineTest : public ::testing::Test {
   }
   static oddirec::Recorder& rec() { return oddirec::Instance(); }
 
-  // The corners the recorder saw drawn as screen quads: x, y, u, v and colour.
-  struct Corner {
-    float x, y, z, u, v;
-    std::uint32_t colour;
-  };
-  static std::vector<Corner> Corners() {
-    std::vector<Corner> out;
-    for (const std::string& line : rec().LinesStarting("Context.ScreenCorner ")) {
-      Corner c{};
-      std::sscanf(line.c_str(), "Context.ScreenCorner %f %f %f %f %f %X", &c.x, &c.y, &c.z, &c.u, &c.v, &c.colour);
-      out.push_back(c);
-    }
-    return out;
-  }
+  using Corner = support::ScreenCorner;
+  static std::vector<Corner> Corners() { return support::RecordedScreenCorners(); }
 
  private:
   bool started_ = false;
