@@ -103,18 +103,7 @@ std::int32_t Player::HumanSkaterThink() {
   if (Carries(*this)) {
     // The receiver his pass would go to shows his mark, and only he.
     pass_aim_heading = desired_heading;
-    Player* best = nullptr;
-    std::int32_t best_score = 0;
-    if (team != nullptr) {
-      for (Player* m : team->on_ice) {
-        if (m == nullptr || m == this || (m->requests & (kRequestKnockedDown | kRequestInjured)) != 0) continue;
-        const std::int32_t score = HumanPassScore(*m, pass_aim_heading);
-        if (score > best_score) {
-          best_score = score;
-          best = m;
-        }
-      }
-    }
+    Player* best = BestHumanPassReceiver(pass_aim_heading);
     if (best != nullptr) {
       const auto mark = static_cast<std::uint8_t>(controller->settings_slot);
       for (Player* m : team->on_ice) {

@@ -152,21 +152,25 @@ std::int32_t Player::HumanPassScore(const Player& m, std::int32_t h) const {
   return ((150 - a) << 16) + ToFixed(125) - (Abs(d - ToFixed(3500)) >> 5);
 }
 
+Player* Player::BestHumanPassReceiver(std::int32_t heading) const {
+  if (team == nullptr) return nullptr;
+  Player* best = nullptr;
+  std::int32_t best_score = 0;
+  for (Player* m : team->on_ice) {
+    if (m == nullptr || m == this || (m->requests & (kRequestKnockedDown | kRequestInjured)) != 0) continue;
+    const std::int32_t score = HumanPassScore(*m, heading);
+    if (score > best_score) {
+      best_score = score;
+      best = m;
+    }
+  }
+  return best;
+}
+
 std::int32_t Player::HumanPass(std::int32_t kind) {
   if (!Carries(*this)) return 1;
   pass_aim_heading = desired_heading;
-  Player* best = nullptr;
-  std::int32_t best_score = 0;
-  if (team != nullptr) {
-    for (Player* m : team->on_ice) {
-      if (m == nullptr || m == this || (m->requests & (kRequestKnockedDown | kRequestInjured)) != 0) continue;
-      const std::int32_t score = HumanPassScore(*m, pass_aim_heading);
-      if (score > best_score) {
-        best_score = score;
-        best = m;
-      }
-    }
-  }
+  Player* best = BestHumanPassReceiver(pass_aim_heading);
   if (best != nullptr && PassTo(*best, kind) != 0) return 1;
   // Into space, along where he wants to go.
   LaunchPass(nullptr, desired_heading, pass_speed);

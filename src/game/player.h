@@ -270,6 +270,8 @@ class Player : public AnimatedFigure {
   std::int32_t HumanPass(std::int32_t kind);
   std::int32_t PassTo(Player& receiver, std::int32_t kind);
   std::int32_t HumanPassScore(const Player& mate, std::int32_t heading) const;
+  // The team-mate a person's pass along heading goes to: the best HumanPassScore above 0.
+  Player* BestHumanPassReceiver(std::int32_t heading) const;
   // Called on the receiver: heading and distance from the puck to where they meet,
   // {0, 0} when they do not.
   void LeadPoint(RinkPolar& out, std::int32_t pass_speed, std::int32_t kind);
