@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <span>
+#include <thread>
 
 #include "core/clock.h"
 #include "core/format.h"
@@ -290,6 +291,9 @@ bool StartFrontEnd(FeShell& shell, render::Canvas2D* canvas) {
 
 bool StopFrontEnd() {
   if (!g_FrontEndManager) return false;
+  // The shell stops the front end after the game thread that ran it has ended, so the
+  // screen context passes to the thread that tears it down.
+  if (gui::g_ScreenContext) gui::g_ScreenContext->owner = std::this_thread::get_id();
   delete g_FrontEndManager;
   g_FrontEndManager = nullptr;
   g_FrontEndPhase = 0;
