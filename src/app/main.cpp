@@ -11,6 +11,7 @@
 #include "app/app_modes.h"
 #include "app/core_ports.h"
 #include "app/display_port.h"
+#include "app/engine_port.h"
 #include "app/front_end_port.h"
 #include "app/input_port.h"
 #include "app/network_port.h"
@@ -64,6 +65,8 @@ int RunGame() {
   static ScripterShellPort scripter_port(g_App);
   static SettingsShellPort settings_port(scripter_port);
   AppPorts ports = g_App.ports();
+  static EngineShellPort engine_port;
+  ports.engine = &engine_port;
   ports.input = &input_port;
   ports.scripter = &scripter_port;
   ports.settings = &settings_port;

@@ -1,5 +1,7 @@
 #include "frontend/frontend_main.h"
 
+#include <string>
+
 #include "core/format.h"
 #include "core/game_setup.h"
 #include "frontend/fe_items.h"
@@ -9,7 +11,10 @@
 #include "gui/screen_app.h"
 #include "gui/screen_engine.h"
 #include "input/mouse_queue.h"
+#include "opal3d/inventory.h"
+#include "opal3d/names.h"
 #include "platform/log.h"
+#include "render/canvas_lookup.h"
 
 namespace frontend {
 
@@ -127,7 +132,22 @@ std::uint32_t BackLabelTextId(std::uint16_t back_screen) {
   }
 }
 
-void LoadFrontEndCommonArt() { gui::ScreenEngine::LoadSharedImage("art/Fe/Common.o3d"); }
+void LoadFrontEndCommonArt() {
+  gui::ScreenEngine::LoadSharedImage("art/Fe/Common.o3d");
+  // A load returns once the art is in the inventory. Art that did not arrive (a missing
+  // file, or an inventory without its sections) leaves every text and the pointer blank:
+  // said by name.
+  if (!gui::g_ScreenCanvas) return;
+  std::string missing;
+  opal3d::g_Inventory.Locked([&] {
+    for (const char* font : {"FE_SMALL", "FE_MEDIUM", "FE_TITLE"})
+      if (!render::FindCanvasFont(opal3d::NameToUid(font))) missing += std::string(" ") + font;
+    const render::CanvasImage pointer = render::FindCanvasImage(opal3d::NameToUid("fe_pointer"));
+    if (!pointer.sprite && !pointer.texture && !pointer.image) missing += " fe_pointer";
+  });
+  if (missing.empty()) return;
+  platform::LogF("Front end: the common art lacks%s; texts and the pointer will not show", missing.c_str());
+}
 
 FrontEndMain::FrontEndMain(FrontEndManager& manager)
     : gui::ScreenVariableTable(FeItemRows().data(), static_cast<int>(FeItemRows().size())), manager_(manager) {

@@ -1,4 +1,5 @@
-// The real game, headless, opens its front end: mode 2 loads the start-up screen.
+// The real game, headless, opens its front end: mode 2 loads the start-up screen with
+// the common art's fonts and pointer.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -36,6 +37,9 @@ TEST(Glacier, OpensOnTheStartUpScreen) {
   game.Terminate();
   EXPECT_TRUE(game.WaitExit(30000).has_value()) << "the game did not end";
   EXPECT_TRUE(loaded) << ReadWhole(log);
+  // The window draws what the game thread records only from art in the inventory: fonts
+  // and the pointer that never arrived leave every screen without its texts.
+  EXPECT_EQ(ReadWhole(log).find("the common art lacks"), std::string::npos) << ReadWhole(log);
 }
 
 }  // namespace
