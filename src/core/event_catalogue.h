@@ -399,14 +399,16 @@ struct SaveEvent {
   static constexpr int kType = kEvtSave;
   static constexpr std::size_t kSize = 52;
   enum Word : int {
-    kSaveFlags = 0,  // bit 2: a breakaway save (the crowd's loudest cue)
+    kSaveFlags = 0,  // the goalie's team's goal-situation flags; bit 2: a breakaway save
     kGoalieHomeFlag = 1,
     kGoalieId = 2,
     kShooterId = 3,
     kShooterIsGoalie = 4,
     kShooterController = 5,
-    kDistance = 6,
-    kSaveKind = 7,  // 0-5: how the goalie stopped it (the sound picks its effects by it)
+    kShotSpeed = 6,          // the last shot's speed as shown
+    kDistance = kShotSpeed,  // the quick simulator writes the shot's distance here
+    kSaveKind = 7,           // 0-5: how the goalie stopped it (the sound picks its effects by it)
+    kEventFlag = 8,          // 1 for the save moves the presentation makes much of
     kStrength = 9,
     kPeriod = 10,
     kClockMinutes = 11,

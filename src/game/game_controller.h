@@ -35,6 +35,12 @@ struct BlueLineOffside {
   std::int32_t offside_count = 0;
 };
 
+// The icing bits of the pending calls: an icing against the team defending +y or -y,
+// and an icing waiting for its touch.
+inline constexpr std::uint16_t kPendingIcingByEnd1 = 0x01;
+inline constexpr std::uint16_t kPendingIcingByEnd0 = 0x02;
+inline constexpr std::uint16_t kPendingIcing = 0x40;
+
 class GameController {
  public:
   enum Phase : std::uint8_t {
@@ -159,6 +165,9 @@ class GameController {
   std::uint8_t phase = kCreated;
   std::uint16_t situation = kSituationLivePlay;
   std::uint16_t pending_calls = 0;
+  // Set when an attacker comes round the net close to the post; every goalie
+  // positioning clears it and the save start reads it.
+  std::uint8_t goalie_post_flag = 0;
   // Per side, a bit per on-ice slot: beyond the zone line when the delayed offside began.
   std::uint8_t offside_delay_beyond[2] = {};
   std::int32_t faceoff_x = 0, faceoff_y = 0;

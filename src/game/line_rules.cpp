@@ -16,10 +16,10 @@ namespace game {
 
 namespace {
 
-// Pending calls.
-constexpr std::uint16_t kIcingByEnd1 = 0x01;
-constexpr std::uint16_t kIcingByEnd0 = 0x02;
-constexpr std::uint16_t kIcingPending = 0x40;
+// Pending calls (the icing bits are the game controller's kPendingIcing...).
+constexpr std::uint16_t kIcingByEnd1 = kPendingIcingByEnd1;
+constexpr std::uint16_t kIcingByEnd0 = kPendingIcingByEnd0;
+constexpr std::uint16_t kIcingPending = kPendingIcing;
 constexpr std::uint16_t kOffsideMinusZone = 0x80;
 constexpr std::uint16_t kOffsidePlusZone = 0x100;
 constexpr std::uint16_t kOffsidePending = 0x200;

@@ -298,6 +298,40 @@ class Player : public AnimatedFigure {
   void StickCheck();
   void LookForBodyCheck();
 
+  // The goalie's saves (goalie_saves.cpp): a save start by side hint (0 or 2 any
+  // side, 1 or -1 one side only), the contact test, the hold or rebound and where it
+  // goes, taking the puck, a loose puck (1 when a free puck was taken), the save event.
+  std::int32_t GoalieTryStartSave(std::int32_t hint);
+  std::int32_t GoalieTestSaveContact();
+  std::int32_t GoalieSaveOutcome();
+  void GoalieResolveSave();
+  std::uint16_t GoalieReboundHeading();
+  std::int32_t GoalieReboundSpeed();
+  void GoalieGainPuck();
+  std::int32_t GoalieHandleLoosePuck();
+  void GoaliePostSaveEvent(std::int32_t row);
+  // His positioning and puck handling (goalie.cpp).
+  std::int32_t GoalieChoosePosition();
+  void GoalieSetLateralTarget(std::int32_t bound, std::int32_t predicted_x, std::int32_t depth);
+  std::int32_t GoalieTryPokeCheck(std::int32_t distance, std::int32_t px, std::int32_t py);
+  void GoalieStartLateral(std::int32_t side_heading);
+  void GoalieFindPushOutTarget();
+  void GoalieStartPushOut(std::int32_t opponent_slot, Player* opponent);
+  void GoalieMoveToTarget(std::int32_t face, std::int32_t fast);
+  std::int32_t GoaliePlayPuck();
+  void GoalieDecideCover();
+  void GoalieCoverPuck();
+  void GoalieSetGoAfterPuck();
+  void GoalieClearGoAfterPuck();
+  void GoalieConsiderPuckBehindNet();
+  void GoalieStoppageBehaviour();
+  // Run on the checker when the player he checked is a goalie: hits from behind or the
+  // right (direction index 3 and up) knock the goalie down and may draw a penalty.
+  void GoalieKnockDown(std::int32_t hit, std::int32_t direction_index, Player& goalie, std::int32_t hit_heading);
+  // Stand-ins until poke checks and tempers are built: both do nothing.
+  void PokeContact(std::int32_t mode);
+  void AddTemper(std::int32_t amount);
+
   // Animation handlers, one per family.
   void OnFightAnim(int result);
   void OnPokeRecoverAnim(int result);
@@ -489,8 +523,5 @@ std::int32_t DecidePlayerAI(Player& p);
 // code of the slot, bits 9-14 the roster index, bit 15 side 1, bit 16 handedness.
 std::uint32_t PlayerFigureCode(std::uint8_t side, std::int32_t roster_index, std::int32_t line_slot,
                                std::int32_t position, std::uint8_t handedness);
-
-// The goalie's play of a loose puck: a stand-in until the goalie's actions are built.
-std::int32_t GoalieHandleLoosePuck(Player& goalie);
 
 }  // namespace game

@@ -44,6 +44,7 @@ void FacePuck(Player& p) {
 std::int32_t Player::GoToFaceoffAction() {
   if (entry != nullptr && (entry->state & kPenalisedStates) != 0) return 21;
   if (Abs(target_x - x) < ToFixed(200) && Abs(target_y - y) < ToFixed(100)) {
+    if (IsGoalie() && move_kind != 29) GoalieUpdateStanceAnimation(0);
     requests = kRequestFaceoffDraw;
     burst_speed = speed = base_speed = 0;
     FacePuck(*this);
@@ -51,13 +52,6 @@ std::int32_t Player::GoToFaceoffAction() {
     return 1;
   }
   return UpdateSkating();
-}
-
-std::int32_t Player::GoalieTurnAndMove() {
-  heading = desired_heading;
-  speed = base_speed < speed_limit ? base_speed : speed_limit;
-  Move(g_FrameTicks);
-  return 1;
 }
 
 std::int32_t Player::ClimbOnAction() {
@@ -80,11 +74,6 @@ std::int32_t Player::CentreFaceoffAction() {
 }
 std::int32_t Player::WingFaceoffAction() { return CentreFaceoffAction(); }
 
-std::int32_t Player::GoalieThink() {
-  base_speed = 0;
-  return 1;
-}
-std::int32_t Player::GoalieHumanAction() { return GoalieThink(); }
 
 // A loose puck: skate to where it will be, and stop by it.
 void Player::PursuePuck() {
@@ -120,7 +109,13 @@ void Player::DefendZone() {
 }
 
 std::int32_t Player::PickOpponentToCover() { return UpdateSkating(); }
-void Player::StoppagePositioning() { Note("StoppagePositioning"); }
+void Player::StoppagePositioning() {
+  if (IsGoalie()) {
+    GoalieStoppageBehaviour();
+    return;
+  }
+  Note("StoppagePositioning");
+}
 std::int32_t Player::CheckOffsideHold() { return Note("CheckOffsideHold"); }
 std::int32_t Player::PursueAction() {
   requests &= ~kRequestPursue;
@@ -146,12 +141,5 @@ std::int32_t Player::CelebrationAction() { return Drop(*this, kRequestCelebrate)
 std::int32_t Player::HookOrBlockAction() { return Drop(*this, kRequestHookOrBlock); }
 std::int32_t Player::PokeAction() { return Drop(*this, kRequestPoke); }
 std::int32_t Player::FightThink() { return Drop(*this, kRequestFight); }
-std::int32_t Player::GoalieSaveAction() { return Drop(*this, kRequestGoalieSave); }
-std::int32_t Player::GoaliePushOutAction() { return Drop(*this, kRequestShotWindup); }
-std::int32_t Player::GoalieLateralAction() { return Drop(*this, kRequestCheck); }
-std::int32_t Player::GoalieCoverAction() { return Drop(*this, kRequestGoalieCover); }
-std::int32_t Player::GoalieGoAfterPuckAction() { return Drop(*this, kRequestStoppage); }
-std::int32_t Player::GoalieReactionAction() { return Drop(*this, kRequestGoalieReaction); }
-std::int32_t Player::GoaliePokeCheckAction() { return Drop(*this, kRequestPoke); }
 
 }  // namespace game

@@ -63,7 +63,7 @@ void Player::HandlePuckContact() {
   if (position == kGoalieRole) {
     // The goalie touches the puck in the end he defends: +y for end flag 1.
     if (g_GameController != nullptr && team != nullptr) g_GameController->CallOffsideOnGoalieTouch(team->end_flag);
-    GoalieHandleLoosePuck(*this);
+    GoalieHandleLoosePuck();
     return;
   }
   if (TryReceivePuck() != 0) {

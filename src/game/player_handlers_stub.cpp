@@ -18,12 +18,5 @@ void Player::OnGetUpAnim(int result) { g_LastAnimHandlerStub = {"OnGetUpAnim", r
 void Player::OnCheckAnim(int result) { g_LastAnimHandlerStub = {"OnCheckAnim", result}; }
 void Player::OnClimbAnim(int result) { g_LastAnimHandlerStub = {"OnClimbAnim", result}; }
 void Player::OnFaceoffAnim(int result) { g_LastAnimHandlerStub = {"OnFaceoffAnim", result}; }
-void Player::GoalieOnSmotherRecoverAnim(int result) { g_LastAnimHandlerStub = {"GoalieOnSmotherRecoverAnim", result}; }
-void Player::GoalieOnSaveAnim(int result) { g_LastAnimHandlerStub = {"GoalieOnSaveAnim", result}; }
-void Player::GoalieOnSignalAnim(int result) { g_LastAnimHandlerStub = {"GoalieOnSignalAnim", result}; }
-void Player::GoalieOnMoveAnim(int result) { g_LastAnimHandlerStub = {"GoalieOnMoveAnim", result}; }
-void Player::GoalieUpdateStanceAnimation(int result) {
-  g_LastAnimHandlerStub = {"GoalieUpdateStanceAnimation", result};
-}
 
 }  // namespace game

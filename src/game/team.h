@@ -178,6 +178,8 @@ class Team {
   // Requests 21-24 of a player's action: his person moves to another player.
   void MoveControllerOnRequest(Player& p, std::int32_t code);
   bool HasHumanController() const { return controller_count > 0; }
+  // The team's goal-situation flags the save event carries (team_stub.cpp).
+  std::uint32_t GoalFlags() const;
   GoalNet* GetOwnNet() const;
   GoalNet* GetOpponentNet() const;
   void LinkFiguresToAnimation();

@@ -68,8 +68,6 @@ void Team::ConcedeGoal() {
   ChooseStrategyByScore();
 }
 
-void ConsiderPuckBehindNet(Player&) {}
-
 std::int32_t RosterFlagB(const TeamRosterEntry& entry) { return entry.flagB; }
 
 std::int32_t RosterRecordRating(const TeamRosterEntry& entry) {
