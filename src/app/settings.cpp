@@ -540,6 +540,10 @@ void RegisterSettingsKeysFromText(GameSetup& setup, std::string_view text) {
   RunSettingsText(text);
 }
 
+bool IsSettingsKey(std::string_view key) {
+  return IsKeyName(key) || key == "console" || core::IsStartupOptionName(key);
+}
+
 void AddSettingsCommands(GameSetup& setup) {
   if (core::tObjectScripter* scripter = core::StartupScripter()) RegisterSettingsCommands(scripter, setup);
 }

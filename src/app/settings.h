@@ -158,6 +158,9 @@ void RegisterSettingsKeysFromText(core::GameSetup& setup, std::string_view text)
 // and applying the automatic-detail flag). A scripter that keeps its commands can run
 // many texts; each key then writes into the `setup` it was registered with.
 void AddSettingsCommands(core::GameSetup& setup);
+// Whether a settings line may name the key (a settings key or a startup option), once
+// the settings commands have been added.
+bool IsSettingsKey(std::string_view key);
 void RunSettingsText(std::string_view text);
 // Whether bytes may be taken as a settings file: at most 1 MiB and no NUL byte.
 // A file that is not is moved aside unread. `why` says what is wrong.

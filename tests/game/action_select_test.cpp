@@ -220,8 +220,8 @@ TEST_F(AIDecision, ADeadPuckSendsSkatersToTheirPlacesWithoutAScript) {
   EXPECT_EQ(Name(p->action), "UpdateSkating");
   EXPECT_EQ(p->ai_behaviour, 0);
   EXPECT_EQ(game::DecidePlayerAI(*g), 0);
-  EXPECT_EQ(Name(g->action), "none");  // the goalie keeps his stoppage choice
-  EXPECT_EQ(calls, (std::vector<std::string>{"StoppagePositioning", "StoppagePositioning"}));
+  EXPECT_EQ(Name(g->action), "GoalieThink");  // in live play the goalie's stoppage step thinks
+  EXPECT_EQ(calls, (std::vector<std::string>{"StoppagePositioning"}));
   EXPECT_TRUE(runs.empty());
 }
 

@@ -1273,4 +1273,29 @@ TEST_F(GoalieHandlers, ALateralMoveEndsFacingAlongTheGoalLine) {
   }
 }
 
+TEST_F(GoalieHandlers, EachGoalieFamilyReachesItsHandler) {
+  using K = game::AnimEventKind;
+  struct Row {
+    K kind;
+    int anim;
+    std::int32_t move_kind;
+    int anim_after;
+  };
+  const Row rows[] = {
+      {K::kSave, game::AC_SAVE_BUTTERFLY, 0, game::AC_CROUCH_GOALIE},
+      {K::kSmotherRecover, game::AC_SMOTHER_RECOVER_GOALIE, 0, game::AC_CROUCH_GOALIE},
+      {K::kSignal, game::AC_SLAM_STICK_GOALIE, 32, game::AC_CROUCH_GOALIE},
+      {K::kGoalieMove, game::AC_PUSH_OUT_OF_CREASE_GOALIE, 0, game::AC_CROUCH_GOALIE},
+      {K::kStanceAnimation, game::AC_TRANS_SKATE_TO_CROUCH, 0, game::AC_CROUCH_GOALIE},
+  };
+  for (const Row& r : rows) {
+    Rebuild();
+    Player* g = Goalie(0);
+    g->SetAnimState(r.anim, 0, 1, 1.0f);
+    g->move_kind = r.move_kind;
+    g->OnAnimEvent(r.kind, game::kAnimStepEnded);
+    EXPECT_EQ(g->current_action, r.anim_after) << static_cast<int>(r.kind);
+  }
+}
+
 }  // namespace

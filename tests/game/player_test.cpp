@@ -1026,7 +1026,6 @@ TEST_F(PlayerAnimDispatch, EveryFamilyReachesItsHandler) {
   using K = game::AnimEventKind;
   const Row rows[] = {
       {K::kFight, "OnFightAnim"},
-      {K::kSmotherRecover, "GoalieOnSmotherRecoverAnim"},
       {K::kPokeRecover, "OnPokeRecoverAnim"},
       {K::kBlockRecover, "OnBlockRecoverAnim"},
       {K::kBlockSlide, "OnBlockSlideAnim"},
@@ -1036,10 +1035,6 @@ TEST_F(PlayerAnimDispatch, EveryFamilyReachesItsHandler) {
       {K::kLayFlat, "OnLayFlatAnim"},
       {K::kGetUp, "OnGetUpAnim"},
       {K::kCheck, "OnCheckAnim"},
-      {K::kSave, "GoalieOnSaveAnim"},
-      {K::kSignal, "GoalieOnSignalAnim"},
-      {K::kGoalieMove, "GoalieOnMoveAnim"},
-      {K::kStanceAnimation, "GoalieUpdateStanceAnimation"},
       {K::kClimb, "OnClimbAnim"},
       {K::kFaceoff, "OnFaceoffAnim"},
   };

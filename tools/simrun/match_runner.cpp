@@ -11,12 +11,15 @@
 #include <sstream>
 
 #include "app/matchlink/league_match_source.h"
+#include "app/settings.h"
 #include "core/data_files.h"
 #include "core/event_catalogue.h"
 #include "core/evt_man.h"
 #include "core/game_setup.h"
 #include "core/play_state.h"
 #include "core/random.h"
+#include "core/startup_options.h"
+#include "core/object_scripter.h"
 #include "core/task_man.h"
 #include "game/anim_library.h"
 #include "game/game_controller.h"
@@ -168,6 +171,37 @@ bool InsideNetOutline(const game::Player& p) {
   return game::InsideNetOutline(game::QuarterUpToWholeUnits(p.x), game::QuarterUpToWholeUnits(p.y));
 }
 
+// The settings keys are known once the settings commands are registered on a
+// scripter; a throwaway scripter and options record serve the check.
+bool IsSettingsKeyName(const std::string& key) {
+  core::tObjectScripter* saved = core::StartupScripter();
+  {
+    core::tObjectScripter scripter;
+    scripter.SetInt("console", 0);
+    core::RegisterStartupOptions(scripter);
+    core::GameSetup setup;
+    app::AddSettingsCommands(setup);
+  }
+  core::SetStartupScripter(saved);
+  return app::IsSettingsKey(key);
+}
+
+// Runs the --set lines through the settings file's own keys and scripter, writing into
+// the match's options.
+void ApplySettings(const std::vector<std::string>& lines, core::GameSetup& setup) {
+  if (lines.empty()) return;
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  core::tObjectScripter* saved = core::StartupScripter();
+  {
+    core::tObjectScripter scripter;
+    scripter.SetInt("console", 0);
+    core::RegisterStartupOptions(scripter);
+    app::RegisterSettingsKeysFromText(setup, text);
+  }
+  core::SetStartupScripter(saved);
+}
+
 bool PhaseStepAllowed(int from, int to) {
   if (from == to || to == game::GameController::kQuitting) return true;
   switch (from) {
@@ -241,6 +275,12 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
       }
     } else if (arg == "--cues") {
       options.cues = true;
+    } else if (arg == "--set" && has_value) {
+      const std::string line = argv[++i];
+      const auto eq = line.find('=');
+      if (eq == std::string::npos || eq == 0) return error = "bad --set " + line + " (KEY=VALUE)", false;
+      if (!IsSettingsKeyName(line.substr(0, eq))) return error = "unknown settings key in --set " + line, false;
+      options.settings.push_back(line);
     } else if (arg == "--ai-trace") {
       options.ai_trace = true;
     } else {
@@ -345,6 +385,7 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
   // changed yet.
   if (options_.short_overtime) s.setup->game_kind |= core::kGameKindSeason;
   s.setup->line_change = static_cast<std::uint8_t>(options_.line_change);
+  ApplySettings(options_.settings, *s.setup);
   if (!league::SetupPlayedMatch(s.root, options_.away, options_.home, options_.period_minutes,
                                 s.setup->line_change != 0, error_)) {
     s.league_finished = true;

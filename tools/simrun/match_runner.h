@@ -59,6 +59,8 @@ struct RunnerOptions {
   // controller 9 in settings slot 1), drawn from a generator of its own seeded here.
   bool monkey = false;
   std::uint32_t monkey_seed = 0;
+  // Settings lines (KEY=VALUE) run through the settings file's keys before the match.
+  std::vector<std::string> settings;
 };
 
 // A match played to its end that is still not over after this many frames fails.
