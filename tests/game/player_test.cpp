@@ -1069,7 +1069,8 @@ TEST_F(PlayerAnimDispatch, EveryFamilyReachesItsHandler) {
   pass.Fire(1);
   EXPECT_EQ(p->current_action, game::AC_SKATE_2HAND_FAST);
   EXPECT_EQ(p->requests & game::kRequestAfterPass, 0u);
-  EXPECT_EQ(std::size(rows) + 5, static_cast<std::size_t>(game::kAnimEventKindCount));
+  // The five goalie families are the goalie handlers' own (GoalieHandlers).
+  EXPECT_EQ(std::size(rows) + 5 + 5, static_cast<std::size_t>(game::kAnimEventKindCount));
 }
 
 TEST_F(PlayerAnimDispatch, AClipsEndFiresTheHandlerThroughTheController) {
