@@ -31,7 +31,8 @@ constexpr const char* kUsage =
     "                 on-ice player: frame, side, slot, his action this frame, request word (hex),\n"
     "                 motion class and speed (whole units a tick)\n"
     "  --events FILE  every delivered event, a line each; named payload words show as wN:name=value\n"
-    "  --check        check invariants every frame (clocks, rink, slots, events, no skater in a net)\n"
+    "  --check        check invariants every frame (clocks, rink, slots, events, no skater in a net,\n"
+    "                 save events name the defending goalie, no goal while he holds the puck)\n"
     "  --audio capture:FILE  the match's sound, from the arena's sound set, written to a WAVE file\n"
     "                 (the same match gives the same file); null runs the sound layer silent;\n"
     "                 sdl plays it on the sound card and paces the frames to real time\n";

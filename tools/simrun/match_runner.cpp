@@ -166,23 +166,60 @@ std::string EventLogLine(int frame, const core::GameEvent& e) {
   return line.str();
 }
 
+// A save event names the defending side's goalie in slot 5 (its flags' side, his
+// roster index in that side's byte of param3); a goal is never credited while the
+// conceding side's goalie holds the puck.
+void NoteGoalieFaults(const core::GameEvent& e, std::vector<std::string>& faults) {
+  if (e.type == core::kEvtSave) {
+    const int side = e.flags & 1;
+    const game::Team* team = game::g_Teams[side];
+    const game::Player* goalie = team != nullptr ? team->on_ice[game::kGoalieSlot] : nullptr;
+    const int named = (e.param3 >> (8 * side)) & 0xFF;
+    if (goalie == nullptr || !goalie->IsGoalie() || goalie->roster_index != named)
+      faults.push_back("a save event does not name side " + std::to_string(side) + "'s goalie in slot 5");
+  } else if (e.type == core::kEvtGoal && e.team < 2 && game::g_Puck != nullptr) {
+    const game::Team* conceding = game::g_Teams[e.team ^ 1];
+    const game::Player* goalie = conceding != nullptr ? conceding->on_ice[game::kGoalieSlot] : nullptr;
+    if (goalie != nullptr && game::g_Puck->carrier == goalie)
+      faults.push_back("a goal was credited while the goalie held the puck");
+  }
+}
+
 // Whether a skater stands inside the outline the skaters keep out of around a net.
 bool InsideNetOutline(const game::Player& p) {
   return game::InsideNetOutline(game::QuarterUpToWholeUnits(p.x), game::QuarterUpToWholeUnits(p.y));
 }
 
+// A scripter of the startup options for one settings run; the startup scripter and
+// the options' values are put back afterwards, so the run changes only the setup.
+class SettingsScripter {
+ public:
+  SettingsScripter() : saved_(core::StartupScripter()) {
+    for (std::uint16_t row = 0; row < core::kStartupOptionRows; ++row) values_[row] = core::GetStartupOption(1, row);
+    scripter_.SetInt("console", 0);
+    core::RegisterStartupOptions(scripter_);
+  }
+  ~SettingsScripter() {
+    for (std::uint16_t row = 0; row < core::kStartupOptionRows; ++row) core::SetStartupOption(1, row, values_[row]);
+    core::SetStartupScripter(saved_);
+  }
+  SettingsScripter(const SettingsScripter&) = delete;
+  SettingsScripter& operator=(const SettingsScripter&) = delete;
+
+ private:
+  core::tObjectScripter* saved_;
+  core::tObjectScripter scripter_;
+  std::array<std::int32_t, core::kStartupOptionRows> values_{};
+};
+
 // The settings keys are known once the settings commands are registered on a
 // scripter; a throwaway scripter and options record serve the check.
 bool IsSettingsKeyName(const std::string& key) {
-  core::tObjectScripter* saved = core::StartupScripter();
   {
-    core::tObjectScripter scripter;
-    scripter.SetInt("console", 0);
-    core::RegisterStartupOptions(scripter);
+    SettingsScripter scripter;
     core::GameSetup setup;
     app::AddSettingsCommands(setup);
   }
-  core::SetStartupScripter(saved);
   return app::IsSettingsKey(key);
 }
 
@@ -192,14 +229,8 @@ void ApplySettings(const std::vector<std::string>& lines, core::GameSetup& setup
   if (lines.empty()) return;
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
-  core::tObjectScripter* saved = core::StartupScripter();
-  {
-    core::tObjectScripter scripter;
-    scripter.SetInt("console", 0);
-    core::RegisterStartupOptions(scripter);
-    app::RegisterSettingsKeysFromText(setup, text);
-  }
-  core::SetStartupScripter(saved);
+  SettingsScripter scripter;
+  app::RegisterSettingsKeysFromText(setup, text);
 }
 
 bool PhaseStepAllowed(int from, int to) {
@@ -375,6 +406,8 @@ struct MatchRunner::Services {
   const int* frame = nullptr;
   // Counted for the checks: goal events by side, game-over events, period ends by period.
   int goal_events[2] = {0, 0};
+  // Save and goal events that broke a goalie rule, for the checks.
+  std::vector<std::string> goalie_faults;
   int game_over_events = 0;
   std::map<int, int> period_end_events;
 };
@@ -435,6 +468,7 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
         auto* services = static_cast<Services*>(context);
         services->frame_events.push_back(event->type);
         if (event->type == core::kEvtGoal && event->team < 2) ++services->goal_events[event->team];
+        NoteGoalieFaults(*event, services->goalie_faults);
         if (event->type == core::kEvtGameOver) ++services->game_over_events;
         if (event->type == core::kEvtPeriodEnd) ++services->period_end_events[game::g_PeriodNumber];
         if (event->type > core::kEventTypeMax || core::EventMasks().MaskOf(event->type) == 0) {
@@ -635,6 +669,8 @@ void MatchRunner::CheckFrame(int phase_before, std::int32_t period_before, std::
     Fail("phase " + std::to_string(phase_before) + " -> " + std::to_string(gc.phase));
   }
   if (game::g_FrameTicks != 0) Fail("g_FrameTicks is not 0 after the frame");
+  for (const std::string& fault : services_->goalie_faults) Fail(fault);
+  services_->goalie_faults.clear();
   const bool played = phase_before == game::GameController::kPlaying || gc.phase == game::GameController::kPlaying;
   const std::int32_t clock = game::g_PeriodClock->GetValue();
   if (game::g_PeriodNumber == period_before && clock != clock_before && (!played || clock > clock_before)) {
