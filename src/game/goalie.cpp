@@ -56,25 +56,11 @@ bool Inside(const Actor& a, std::int32_t x_min, std::int32_t y_max, std::int32_t
   return a.x >= x_min && a.x <= x_max && a.y >= y_min && a.y <= y_max;
 }
 
-// Stand-ins until the passing actions and the direction reading of human skaters
-// land: the passes report to the stand-in hook, and the direction comes from the pad.
-std::int32_t StandIn(const char* name) { return g_StandInHook != nullptr ? g_StandInHook(name) : 0; }
-std::int32_t PassToMate(Player&, Player&) { return StandIn("PassTo"); }
-std::int32_t GoalieHumanPass(Player&) { return StandIn("HumanPass"); }
-
-// The pad's direction as a heading, -1 for none.
+// The person's stick or pad as a heading, -1 for none.
 std::int32_t PadDirection(const Player& g) {
-  const input::Controller* c = g.controller != nullptr ? g.controller->device : nullptr;
-  if (c == nullptr) return -1;
-  std::int32_t dx = 0, dy = 0;
-  if (c->held[input::kButtonRight] != 0) ++dx;
-  if (c->held[input::kButtonLeft] != 0) --dx;
-  if (c->held[input::kButtonUp] != 0) ++dy;
-  if (c->held[input::kButtonDown] != 0) --dy;
-  if (dx == 0 && dy == 0) return -1;
-  std::uint16_t h = 0;
-  HeadingTo(h, 0, 0, dx * 16, dy * 16);
-  return h;
+  DirectionInput dir;
+  ReadControllerDirection(g.controller != nullptr ? g.controller->device : nullptr, dir, 0);
+  return dir.heading < 0 ? -1 : MaskHeading(dir.heading);
 }
 
 bool ButtonDown(const Player& g, std::uint32_t button) {
@@ -431,7 +417,7 @@ std::int32_t Player::GoaliePlayPuck() {
     const std::int32_t cy0 = (mate->y < y ? mate->y : y) - ToFixed(400);
     const std::int32_t cy1 = (mate->y < y ? y : mate->y) + ToFixed(400);
     if (CountPlayersInRect(cx0, cy1, cx1, cy0, opponents) != 0) continue;
-    return PassToMate(*this, *mate) != 0 ? 1 : 0;
+    return PassTo(*mate, kPassByLane) != 0 ? 1 : 0;
   }
   return 0;
 }
@@ -626,10 +612,15 @@ std::int32_t Player::GoalieHumanAction() {
       GoalieCoverPuck();
       return 1;
     }
-    if (ButtonDown(*this, input::kButtonPass) && GoalieHumanPass(*this) != 0) {
-      base_speed = 0;
-      speed /= 2;
-      return 1;
+    if (ButtonDown(*this, input::kButtonPass)) {
+      // The kind a carrier's pass button gives; standing still he aims along his facing.
+      const bool simple_pass = controller->assist_c != 0;
+      if (speed == 0) desired_heading = target_facing;
+      if (HumanPass(simple_pass ? kPassByLane : kPassFlat) != 0) {
+        base_speed = 0;
+        speed /= 2;
+        return 1;
+      }
     }
   }
   std::int32_t d = PadDirection(*this);
