@@ -285,6 +285,10 @@ void GameModes::EnterFrontEnd() {
   if (!app_.windowed()) render::PostSceneCommand<CentreCursorCommand>();
 }
 
+void PresentationStandIn::CaptureFrame() {
+  if (game::g_GameController != nullptr) cues_.Post(*game::g_GameController);
+}
+
 void GameModes::InstallMatchServices() {
   if (services_installed_) return;
   league::League* league = league::g_LeagueDatabase ? league::g_LeagueDatabase->GetLeague() : nullptr;
@@ -294,6 +298,7 @@ void GameModes::InstallMatchServices() {
     recorder->SetClocks(match_source_.get());
   game::SetMatchLeague(match_source_.get());
   saved_rules_ = game::SetLeagueRules(match_source_.get());
+  presentation_ = PresentationStandIn{};  // every match starts uncued
   saved_presentation_ = game::SetMatchPresentation(&presentation_);
   services_installed_ = true;
 }

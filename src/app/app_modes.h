@@ -32,8 +32,15 @@ class ControllerInputPort;
 class SettingsShellPort;
 
 // The match's presentation until the broadcast subsystems exist: nothing is drawn
-// and no replay is kept.
-class PresentationStandIn final : public game::MatchPresentation {};
+// and no replay is kept, but the director's cues are given every frame so the
+// skate-out and the held faceoffs do not wait out their fallback clocks.
+class PresentationStandIn final : public game::MatchPresentation {
+ public:
+  void CaptureFrame() override;
+
+ private:
+  game::PresentationCues cues_;
+};
 
 class GameModes : public ModesPort {
  public:

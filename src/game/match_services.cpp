@@ -1,5 +1,9 @@
 #include "game/match_services.h"
 
+#include "game/game_controller.h"
+#include "game/sim_events.h"
+#include "game/situation.h"
+
 namespace game {
 
 namespace {
@@ -36,5 +40,16 @@ bool LeagueAllowsTies() { return g_LeagueRules != nullptr && g_LeagueRules->Ties
 std::int32_t LeaguePenaltiesCalled() { return g_LeagueRules != nullptr ? g_LeagueRules->PenaltiesCalled() : 0; }
 
 MatchPresentation& Presentation() { return g_Presentation != nullptr ? *g_Presentation : g_Headless; }
+
+void PresentationCues::Post(const GameController& controller) {
+  if (controller.phase != GameController::kPlaying) return;
+  if (!skate_out_cued_ && controller.situation == kSituationSkateOut) {
+    skate_out_cued_ = true;
+    PostGameEvent(core::kEvtPlayersSkateOut, 0, nullptr, 0);
+  }
+  const bool held = controller.faceoff_release == 0 && (controller.situation & kSituationFaceoffHeld) != 0;
+  if (held && !release_cued_) PostGameEvent(core::kEvtReleaseFaceoff, 0, nullptr, 0);
+  release_cued_ = held;
+}
 
 }  // namespace game

@@ -69,6 +69,21 @@ class MatchPresentation {
   virtual void RequestFrontEnd() {}
 };
 
+class GameController;
+
+// The two cues the broadcast director gives the rules: the opening skate-out starts,
+// and each held faceoff is released on its first frame. Without them the skate-out
+// and every held faceoff wait out their long fallback clocks. Posted once a frame by
+// whoever stands in for the director.
+class PresentationCues {
+ public:
+  void Post(const GameController& controller);
+
+ private:
+  bool skate_out_cued_ = false;
+  bool release_cued_ = false;
+};
+
 // Installers return the previous implementation; null uninstalls.
 MatchNetwork* SetMatchNetwork(MatchNetwork* network);
 LeagueRules* SetLeagueRules(LeagueRules* rules);

@@ -543,20 +543,6 @@ void MatchRunner::FlagGoal(int side) {
   services_->controller->SetGoalFlag(y);
 }
 
-// The presentation's cues: the skate-out starts once, and each held faceoff is
-// released on its first frame.
-void MatchRunner::PostCues() {
-  const game::GameController& gc = *services_->controller;
-  if (gc.phase != game::GameController::kPlaying) return;
-  if (!skate_out_cued_ && gc.situation == game::kSituationSkateOut) {
-    skate_out_cued_ = true;
-    game::PostGameEvent(core::kEvtPlayersSkateOut, 0, nullptr, 0);
-  }
-  const bool held = gc.faceoff_release == 0 && (gc.situation & game::kSituationFaceoffHeld) != 0;
-  if (held && !release_cued_) game::PostGameEvent(core::kEvtReleaseFaceoff, 0, nullptr, 0);
-  release_cued_ = held;
-}
-
 const std::vector<std::int32_t>& MatchRunner::network_commands() const { return services_->network.commands; }
 
 bool MatchRunner::Over() const { return services_->controller->phase == game::GameController::kGameOver; }
@@ -599,7 +585,7 @@ void MatchRunner::Advance() {
       if (n == live_frames_) FlagGoal(side);
     }
   }
-  if (options_.cues) PostCues();
+  if (options_.cues) cues_.Post(*services_->controller);
   const int phase_before = gc.phase;
   const std::int32_t period_before = game::g_PeriodNumber;
   const std::int32_t clock_before = game::g_PeriodClock->GetValue();

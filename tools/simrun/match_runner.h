@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/match_services.h"
 #include "game/sim_random.h"
 #include "simrun/match_audio.h"
 
@@ -102,7 +103,6 @@ class MatchRunner {
 
  private:
   void FlagGoal(int side);
-  void PostCues();
   void CheckFrame(int phase_before, std::int32_t period_before, std::int32_t clock_before, std::int32_t match_before);
   void CheckRules();
   void Fail(const std::string& what);
@@ -117,8 +117,7 @@ class MatchRunner {
   int frame_ = 0;
   int live_frames_ = 0;
   int puck_drops_ = 0;
-  bool skate_out_cued_ = false;
-  bool release_cued_ = false;
+  game::PresentationCues cues_;
   std::vector<std::string> failures_;
   std::string error_;
 };
