@@ -5,7 +5,12 @@
 #include "core/format.h"
 #include "core/game_setup.h"
 #include "frontend/fe_items.h"
+#include "frontend/fe_jerseys.h"
+#include "frontend/fe_menus.h"
+#include "frontend/fe_prepare.h"
+#include "frontend/fe_setup_items.h"
 #include "frontend/fe_shell.h"
+#include "frontend/fe_sides.h"
 #include "frontend/frontend_manager.h"
 #include "gui/language_text.h"
 #include "gui/screen_app.h"
@@ -80,11 +85,20 @@ void KeyItem(gui::ScreenVariableTable* table, gui::ScreenVariable* row, std::uin
   row->value = kNoValue;
 }
 
-// 31181: the main menu's selected row (31180) carried out; its one row asks the quit
-// question.
+// 31181: the main menu's selected row (31180) carried out: an exhibition game goes to
+// the team selection, Quit asks the quit question.
 void MainMenuGo(gui::ScreenVariableTable* table, gui::ScreenVariable*, std::uint32_t) {
-  const std::int32_t choice = gui::ScreenEngine::GetInt(31180);
-  if (choice == 0) Main(table)->AskToQuit();
+  switch (gui::ScreenEngine::GetInt(31180)) {
+    case 0:
+      gui::ScreenEngine::SetInt(kItemNextScreen, 4);
+      gui::ScreenEngine::SetInt(kItemForward, 1);
+      break;
+    case 1:
+      Main(table)->AskToQuit();
+      break;
+    default:
+      break;
+  }
 }
 
 void CommonArt(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) { LoadFrontEndCommonArt(); }
@@ -125,6 +139,9 @@ std::uint32_t BackLabelTextId(std::uint16_t back_screen) {
   // The screens built so far have their own labels; the rest share one.
   switch (back_screen) {
     case 2:
+    case 4:
+    case 7:
+    case 67:
     case 73:
       return 100100 + back_screen;
     default:
@@ -157,6 +174,10 @@ FrontEndMain::FrontEndMain(FrontEndManager& manager)
   RegisterFeHandler(FeHandler::PlayOpeningMovie, OpeningMovie);
   RegisterFeHandler(FeHandler::PlayMakerMovie, MakerMovie);
   RegisterFeHandler(FeHandler::MainMenuGo, MainMenuGo);
+  RegisterSetupHandlers();
+  RegisterSideHandlers();
+  RegisterJerseyHandlers();
+  RegisterMenuHandlers();
 }
 
 FrontEndMain::~FrontEndMain() = default;
@@ -172,6 +193,7 @@ void DestroyFrontEndMain() {
 }
 
 void FrontEndMain::PrepareScreen(std::uint16_t screen) {
+  PrepareScreenSteps(manager_, screen);
   if (hooks.prepare) hooks.prepare(screen);
 }
 
@@ -183,17 +205,19 @@ void FrontEndMain::BeginScreen(std::uint16_t screen) {
 
 void FrontEndMain::OnScreenLoaded(std::uint16_t screen) {
   BeginScreen(screen);
-  // The back label names the screen under the shown one on the stack.
-  const std::uint16_t back = manager_.depth >= 2 ? manager_.stack[manager_.depth - 2] : manager_.stack_bottom;
+  // The back label names the screen back returns to: the stack top.
+  const std::uint16_t back = manager_.StackTop();
   if (HasTextStorage(kItemBackLabel)) {
     char label[64];
     core::FormatString(label, "%s", Text(BackLabelTextId(back)));
     gui::ScreenEngine::SetText(kItemBackLabel, label);
   }
+  EnterScreenSteps(manager_, screen);
   if (hooks.entered) hooks.entered(screen);
 }
 
 void FrontEndMain::OnScreenUnloaded(std::uint16_t screen) {
+  LeaveScreenSteps(manager_, screen);
   if (hooks.left) hooks.left(screen);
 }
 

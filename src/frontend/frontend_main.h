@@ -54,7 +54,9 @@ class FrontEndMain : public gui::ScreenVariableTable {
   const char* message_button2() const { return button2_; }
   bool message_box_showing() const { return showing_; }
 
+  // What back from the team and jersey screens puts back.
   std::uint32_t saved_away_team = 0, saved_home_team = 0;
+  std::uint8_t saved_away_jersey = 1, saved_home_jersey = 0;
 
  private:
   FrontEndManager& manager_;

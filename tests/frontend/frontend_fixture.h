@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/block_heap.h"
+#include "frontend/fe_items.h"
 #include "frontend/fe_shell.h"
 #include "frontend/frontend_main.h"
 #include "frontend/frontend_manager.h"

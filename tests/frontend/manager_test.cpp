@@ -69,13 +69,14 @@ TEST_F(Manager, NavigationTable) {
   }
 }
 
-// 150 forward steps between two screens fill the 100-entry stack; the oldest entries
-// go (logged once) and back retraces the newest 99.
+// 150 forward steps between two screens (neither empties the stack as it loads) fill
+// the 100-entry stack; the oldest entries go (logged once) and back retraces the newest
+// 99.
 TEST_F(Manager, AFullStackDropsItsOldestEntries) {
   ASSERT_TRUE(RunUntilShown(73));
   platform::LogCapture log;
   for (int i = 0; i < 150; ++i) {
-    Forward(i % 2 == 0 ? 2 : 73);
+    Forward(i % 2 == 0 ? 4 : 73);
     manager->Tick();
     manager->Tick();
     manager->Tick();
@@ -87,7 +88,7 @@ TEST_F(Manager, AFullStackDropsItsOldestEntries) {
     manager->Tick();
     manager->Tick();
     manager->Tick();
-    ASSERT_EQ(manager->next_screen, i % 2 == 0 ? 2 : 73) << "back step " << i;
+    ASSERT_EQ(manager->next_screen, i % 2 == 0 ? 4 : 73) << "back step " << i;
   }
 }
 

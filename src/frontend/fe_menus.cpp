@@ -1,0 +1,103 @@
+#include "frontend/fe_menus.h"
+
+#include <cstdint>
+
+#include "frontend/fe_items.h"
+#include "frontend/fe_selection.h"
+#include "frontend/frontend_manager.h"
+#include "gui/screen_engine.h"
+
+namespace frontend {
+
+namespace {
+
+using gui::ScreenEngine::GetInt;
+using gui::ScreenEngine::SetInt;
+
+constexpr std::uint16_t kRowItem = 31160;
+constexpr std::uint16_t kAwayTeamItem = 25047, kHomeTeamItem = 25061, kSideItem = 25014, kUsedItem = 25023;
+constexpr std::uint16_t kHomeJerseyItem = 30702, kAwayJerseyItem = 30703;
+constexpr std::int32_t kSlotRows = 6;
+
+void GoTo(std::uint16_t screen) {
+  SetInt(kItemNextScreen, screen);
+  SetInt(kItemForward, 1);
+}
+
+// A choice of `count` values stepped by delta, wrapping.
+void StepWrapped(std::uint16_t item, std::int32_t count, std::int32_t delta) {
+  const std::int32_t value = GetInt(item);
+  const std::int32_t from = value >= 0 && value < count ? value : 0;
+  SetInt(item, static_cast<std::uint32_t>((from + delta + count) % count));
+}
+
+// The item of a row that holds a stepped choice on a screen, or 0.
+std::uint16_t ChoiceItem(std::int32_t screen, std::int32_t row) {
+  switch (screen) {
+    case 4:
+      return row == 0 ? kAwayTeamItem : row == 1 ? kHomeTeamItem : 0;
+    case 67:
+      return row == 0 ? kAwayJerseyItem : row == 1 ? kHomeJerseyItem : 0;
+    default:
+      return 0;
+  }
+}
+
+std::int32_t ChoiceCount(std::int32_t screen) { return screen == 4 ? kFeTeamCount : 4; }
+
+// A slot's side selector moves towards away (left, 0) or home (right, 2); a slot
+// without a controller has no side to move.
+void StepSide(std::int32_t slot, std::int32_t delta) {
+  if (slot < 0 || slot >= kSlotRows || GetInt(static_cast<std::uint16_t>(kUsedItem + slot)) == 0) return;
+  const auto item = static_cast<std::uint16_t>(kSideItem + slot);
+  std::int32_t value = GetInt(item) + delta;
+  value = value < 0 ? 0 : value > 2 ? 2 : value;
+  SetInt(item, static_cast<std::uint32_t>(value));
+}
+
+void RowGo(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
+  const std::int32_t screen = GetInt(kItemScreen);
+  const std::int32_t row = GetInt(kRowItem);
+  switch (screen) {
+    case 4:
+      if (row == 2) GoTo(7);
+      break;
+    case 7:
+      if (row == kSlotRows) {
+        GoTo(67);
+      } else if (row >= 0 && row < kSlotRows && GetInt(static_cast<std::uint16_t>(kUsedItem + row))) {
+        // No side, home, away, and round again.
+        static constexpr std::uint32_t kNext[3] = {1, 2, 0};
+        const std::int32_t value = GetInt(static_cast<std::uint16_t>(kSideItem + row));
+        SetInt(static_cast<std::uint16_t>(kSideItem + row), kNext[value >= 0 && value <= 2 ? value : 1]);
+      }
+      return;
+    case 67:
+      if (row == 2) GoTo(FrontEndManager::kMatch);
+      break;
+    default:
+      return;
+  }
+  if (const std::uint16_t item = ChoiceItem(screen, row)) StepWrapped(item, ChoiceCount(screen), 1);
+}
+
+void RowStep(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  if (value != 1 && value != 2) return;
+  const std::int32_t delta = value == 1 ? 1 : -1;
+  const std::int32_t screen = GetInt(kItemScreen);
+  const std::int32_t row = GetInt(kRowItem);
+  if (screen == 7) {
+    StepSide(row, delta);
+    return;
+  }
+  if (const std::uint16_t item = ChoiceItem(screen, row)) StepWrapped(item, ChoiceCount(screen), delta);
+}
+
+}  // namespace
+
+void RegisterMenuHandlers() {
+  RegisterFeHandler(FeHandler::RowGo, RowGo);
+  RegisterFeHandler(FeHandler::RowStep, RowStep);
+}
+
+}  // namespace frontend

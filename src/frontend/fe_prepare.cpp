@@ -1,0 +1,132 @@
+#include "frontend/fe_prepare.h"
+
+#include "core/game_setup.h"
+#include "frontend/fe_items.h"
+#include "frontend/fe_selection.h"
+#include "frontend/fe_setup_items.h"
+#include "frontend/fe_sides.h"
+#include "frontend/frontend_main.h"
+#include "frontend/frontend_manager.h"
+#include "gui/screen_engine.h"
+
+namespace frontend {
+
+namespace {
+
+using gui::ScreenEngine::GetInt;
+using gui::ScreenEngine::SetInt;
+
+constexpr std::uint16_t kAwayTeamItem = 25047, kHomeTeamItem = 25061, kFlagsItem = 25095;
+constexpr std::uint16_t kTeamsModeItem = 25099, kTeamsCountItem = 26000, kRowItem = 31160;
+constexpr std::uint16_t kHomeJerseyItem = 30702, kAwayJerseyItem = 30703, kInitialsDoneItem = 26108;
+// The all-star teams' ids.
+constexpr int kAllStarA = 30, kAllStarB = 31;
+
+bool LeftByBack() { return GetInt(kItemBack) != 0 || GetInt(kItemBack2) != 0; }
+
+// 2, the main menu: the jerseys back to home and away, an empty stack (back goes no
+// further than here) and the exhibition flags.
+void EnterMainMenu(FrontEndManager& manager) {
+  if (core::GameSetup* setup = core::g_GameSetup) {
+    setup->home_jersey = 0;
+    setup->away_jersey = 1;
+  }
+  manager.depth = 0;
+  SetInt(kFlagsItem, core::kGameKindExhibition);
+}
+
+// 4, the team selection: the choosers show the set-up's teams, which back restores.
+void EnterTeams(FrontEndManager&) {
+  if (const core::GameSetup* setup = core::g_GameSetup) {
+    SetInt(kAwayTeamItem, static_cast<std::uint32_t>(FeIndexOfTeam(setup->away_team)));
+    SetInt(kHomeTeamItem, static_cast<std::uint32_t>(FeIndexOfTeam(setup->home_team)));
+    PublishTeamNames();
+  }
+  if (g_FrontEndMain) {
+    g_FrontEndMain->saved_away_team = static_cast<std::uint32_t>(GetInt(kAwayTeamItem));
+    g_FrontEndMain->saved_home_team = static_cast<std::uint32_t>(GetInt(kHomeTeamItem));
+  }
+  const std::uint16_t flags = core::g_GameSetup ? core::g_GameSetup->game_kind : 0;
+  SetInt(kTeamsModeItem, (flags & 0x8000) ? 1 : (flags & core::kGameKindHeadToHead) ? 2 : 0);
+  SetInt(kTeamsCountItem, kFeTeamCount);
+}
+
+void LeaveTeams(FrontEndManager&) {
+  if (!LeftByBack() || !g_FrontEndMain) return;
+  SetInt(kAwayTeamItem, g_FrontEndMain->saved_away_team);
+  SetInt(kHomeTeamItem, g_FrontEndMain->saved_home_team);
+}
+
+// 7, the sides: both teams named, the controllers in their slots with the sides they
+// had.
+void EnterSides(FrontEndManager&) {
+  PublishSideTeamNames();
+  SetUpControllerSlots(7);
+}
+
+void LeaveSides(FrontEndManager&) { SetInt(kInitialsDoneItem, 0); }
+
+// 67, the jerseys: both teams named, both choices shown; back restores them.
+void EnterJerseys(FrontEndManager&) {
+  core::GameSetup* setup = core::g_GameSetup;
+  if (!setup) return;
+  if (g_FrontEndMain) {
+    g_FrontEndMain->saved_away_jersey = setup->away_jersey;
+    g_FrontEndMain->saved_home_jersey = setup->home_jersey;
+  }
+  PublishSideTeamNames();
+  SetInt(kAwayJerseyItem, setup->away_jersey);
+  SetInt(kHomeJerseyItem, setup->home_jersey);
+}
+
+void LeaveJerseys(FrontEndManager&) {
+  core::GameSetup* setup = core::g_GameSetup;
+  if (!setup) return;
+  if (LeftByBack()) {
+    if (g_FrontEndMain) {
+      setup->away_jersey = g_FrontEndMain->saved_away_jersey;
+      setup->home_jersey = g_FrontEndMain->saved_home_jersey;
+    }
+    return;
+  }
+  const auto all_star = [](int team) { return team == kAllStarA || team == kAllStarB; };
+  if (all_star(setup->away_team) && all_star(setup->home_team)) setup->game_kind |= core::kGameKindAllStar;
+}
+
+struct ScreenSteps {
+  std::uint16_t screen;
+  void (*prepare)(FrontEndManager&);
+  void (*enter)(FrontEndManager&);
+  void (*leave)(FrontEndManager&);
+};
+
+constexpr ScreenSteps kSteps[] = {
+    {2, nullptr, EnterMainMenu, nullptr},
+    {4, nullptr, EnterTeams, LeaveTeams},
+    {7, nullptr, EnterSides, LeaveSides},
+    {67, nullptr, EnterJerseys, LeaveJerseys},
+};
+
+const ScreenSteps* Find(std::uint16_t screen) {
+  for (const ScreenSteps& s : kSteps)
+    if (s.screen == screen) return &s;
+  return nullptr;
+}
+
+}  // namespace
+
+void PrepareScreenSteps(FrontEndManager& manager, std::uint16_t screen) {
+  if (const ScreenSteps* s = Find(screen); s && s->prepare) s->prepare(manager);
+}
+
+void EnterScreenSteps(FrontEndManager& manager, std::uint16_t screen) {
+  // A screen's menu starts on its first row; the row item still holds the last screen's.
+  SetInt(kRowItem, 0);
+  if (const ScreenSteps* s = Find(screen); s && s->enter) s->enter(manager);
+}
+
+void LeaveScreenSteps(FrontEndManager& manager, std::uint16_t screen) {
+  if (const ScreenSteps* s = Find(screen); s && s->leave) s->leave(manager);
+}
+
+}  // namespace frontend

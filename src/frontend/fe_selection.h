@@ -1,0 +1,31 @@
+#pragma once
+// The front end's selection state, the share every exhibition screen needs: the front
+// end's 46 team positions (the choosers' order) and the league team ids behind them, and
+// the two display lines of a team's name.
+#include <cstdint>
+#include <string>
+
+namespace frontend {
+
+inline constexpr int kFeTeamCount = 46;
+// Positions 0-27 are the league's clubs, 28 and 29 the all-star teams, 30-45 the
+// national teams.
+inline constexpr int kFeClubCount = 28;
+
+// The league team id at a front-end position; -1 outside 0-45.
+int FeTeamAt(int position);
+// The front-end position of a team id; 46 when the table lacks it (ids 8 and 14 too).
+int FeIndexOfTeam(int team);
+
+// A team's two display lines: for id 0 the place name, then the nickname; for ids 1-31
+// the nickname, then the place name; above 31 (national teams) with flag 0 an empty
+// first line and the place name, otherwise the place name and an empty second line.
+struct FeTeamName {
+  std::string first, second;
+};
+FeTeamName FeTeamNameParts(int team, std::uint8_t flag);
+
+// ASCII letters upper-cased, other bytes (accented letters of Windows-1252) kept.
+std::string FeUpper(std::string text);
+
+}  // namespace frontend

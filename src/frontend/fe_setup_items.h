@@ -1,0 +1,18 @@
+#pragma once
+// The game set-up items of the exhibition path: the game-mode flags, the two team
+// choosers with their name lines, and the swap.
+#include <cstdint>
+
+namespace frontend {
+
+// Registers the handlers of 25095, 25047, 25061 and 25072.
+void RegisterSetupHandlers();
+
+// The league team id a chooser position stands for under the game-mode flags; -1 for a
+// position the mode does not offer.
+int ChooserTeam(std::uint32_t position);
+
+// Writes the name lines of both teams of the game set-up (25048/25049, 25062/25063).
+void PublishTeamNames();
+
+}  // namespace frontend

@@ -1,0 +1,22 @@
+#pragma once
+// Controller sides: which controller plays in which of the game set-up's controller
+// slots, and on which side.
+#include <cstdint>
+
+namespace frontend {
+
+// Registers the handlers of 25014-25019, 25022 and 26315.
+void RegisterSideHandlers();
+
+// 25022 for the screen shown: the present joysticks (controllers 3-8), then keyboard
+// players 1 and 2, take slots 0 upward; on screens 7 and 15 the slots left over play
+// on no side. Publishes each slot's use, controller, name and side.
+void SetUpControllerSlots(std::uint16_t screen);
+
+// Both teams' place names, upper case (26313 away, 26314 home).
+void PublishSideTeamNames();
+
+// Slot s's side by name into its side text (31169 + s).
+void PublishSlotSide(int slot);
+
+}  // namespace frontend

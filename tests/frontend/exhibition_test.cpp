@@ -1,0 +1,256 @@
+// The exhibition path: the main menu, the team selection (4), the sides (7) and the
+// jerseys (67) up to the match request, played with the keyboard on the compiled
+// screens, and the handlers and screen steps behind them, on a small fake league.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/game_setup.h"
+#include "frontend/fe_league.h"
+#include "frontend/fe_selection.h"
+#include "frontend_fixture.h"
+
+namespace frontend_test {
+namespace {
+
+using frontend::FrontEndManager;
+using gui::ScreenEngine::GetInt;
+using gui::ScreenEngine::GetText;
+using gui::ScreenEngine::SetInt;
+
+constexpr std::uint16_t kRow = 31160, kRowGo = 31161, kRowStep = 31162;
+constexpr std::uint16_t kAwayTeam = 25047, kHomeTeam = 25061, kAwayJersey = 30703, kHomeJersey = 30702;
+constexpr std::uint8_t kVkEnter = 13, kVkEscape = 27, kVkLeft = 37, kVkUp = 38, kVkRight = 39, kVkDown = 40;
+
+// Every team is "Place<id>" of "Nick<id>"; 99 is a team the league lacks.
+class FakeLeague : public frontend::FeLeague {
+ public:
+  std::string TeamPlaceName(int team) override { return team == 99 ? "" : "Place" + std::to_string(team); }
+  std::string TeamNickname(int team) override { return team == 99 ? "" : "Nick" + std::to_string(team); }
+};
+
+class Exhibition : public FrontEndTest {
+ protected:
+  void SetUp() override {
+    saved_setup_ = core::g_GameSetup;
+    core::g_GameSetup = &setup;
+    saved_league_ = frontend::SetFeLeague(&league);
+    FrontEndTest::SetUp();
+  }
+  void TearDown() override {
+    FrontEndTest::TearDown();
+    frontend::SetFeLeague(saved_league_);
+    core::g_GameSetup = saved_setup_;
+  }
+
+  // A key pressed and released, a tick for each (the window thread's hand-over).
+  void Press(std::uint8_t vk) {
+    std::array<std::uint8_t, 256> keys{};
+    keys[vk] = 0x80;
+    manager->HandOverKeys(keys.data());
+    manager->Tick();
+    keys[vk] = 0;
+    manager->HandOverKeys(keys.data());
+    manager->Tick();
+  }
+  // Ticks through a navigation until `screen` runs.
+  bool Reach(std::uint16_t screen) { return RunUntilShown(screen); }
+  void GoToScreen(std::uint16_t screen) {
+    Forward(screen);
+    ASSERT_TRUE(Reach(screen));
+  }
+
+  core::GameSetup setup;
+  FakeLeague league;
+
+ private:
+  core::GameSetup* saved_setup_ = nullptr;
+  frontend::FeLeague* saved_league_ = nullptr;
+};
+
+// Keys only, from the start-up screen to the match request: the teams, sides and jerseys
+// chosen are the game set-up's, and every screen on the way names them.
+TEST_F(Exhibition, KeysTakeThePlayerFromTheTitleToTheMatch) {
+  setup.away_team = 5;
+  setup.home_team = 7;
+  ASSERT_TRUE(Reach(FrontEndManager::kStartUp));
+  Press(' ');
+  ASSERT_TRUE(Reach(2));
+  EXPECT_EQ(setup.game_kind, core::kGameKindExhibition);
+  Press(kVkEnter);  // the first row: an exhibition game
+  ASSERT_TRUE(Reach(4));
+  EXPECT_STREQ(GetText(25048), "PLACE5");
+  EXPECT_STREQ(GetText(25049), "Nick5");
+
+  Press(kVkRight);  // away team: the next position
+  Press(kVkRight);
+  Press(kVkDown);
+  Press(kVkLeft);  // home team: the one before
+  EXPECT_EQ(setup.away_team, frontend::FeTeamAt(frontend::FeIndexOfTeam(5) + 2));
+  EXPECT_EQ(setup.home_team, frontend::FeTeamAt(frontend::FeIndexOfTeam(7) - 1));
+  EXPECT_STREQ(GetText(25062), frontend::FeUpper("Place" + std::to_string(setup.home_team)).c_str());
+  Press(kVkDown);
+  Press(kVkEnter);  // Continue
+  ASSERT_TRUE(Reach(7));
+
+  // No joystick: keyboard players 1 and 2 take the first two slots.
+  EXPECT_STREQ(GetText(31163), "Keyboard 1");
+  EXPECT_STREQ(GetText(31164), "Keyboard 2");
+  EXPECT_STREQ(GetText(31165), "");
+  EXPECT_EQ(setup.controller_slots[0].device, 0u);
+  EXPECT_EQ(setup.controller_slots[1].device, 1u);
+  EXPECT_EQ(setup.controller_slots[2].device, core::kNoController);
+  Press(kVkRight);  // slot 1 to the home side
+  Press(kVkDown);
+  Press(kVkLeft);  // slot 2 to the away side
+  EXPECT_EQ(setup.controller_slots[0].team_side, core::kSideHome);
+  EXPECT_EQ(setup.controller_slots[1].team_side, core::kSideAway);
+  EXPECT_STREQ(GetText(31169), "Home >>");
+  EXPECT_STREQ(GetText(31170), "<< Away");
+  for (int i = 0; i < 5; ++i) Press(kVkDown);  // to Continue, past the empty slots
+  Press(kVkEnter);
+  ASSERT_TRUE(Reach(67));
+
+  EXPECT_STREQ(GetText(31175), "Away");
+  EXPECT_STREQ(GetText(31176), "Home");
+  Press(kVkRight);  // away jersey: third
+  Press(kVkDown);
+  Press(kVkLeft);  // home jersey: round to the fourth
+  Press(kVkDown);
+  Press(kVkEnter);  // Play
+  for (int i = 0; i < 4 && shell.modes.empty(); ++i) manager->Tick();
+  EXPECT_EQ(shell.modes, std::vector<std::int32_t>{1}) << "the match is requested";
+  EXPECT_EQ(setup.away_jersey, 2);
+  EXPECT_EQ(setup.home_jersey, 3);
+  EXPECT_EQ(setup.controller_slots[0].team_side, core::kSideHome) << "sides survive the jersey screen";
+  EXPECT_EQ(setup.game_kind, core::kGameKindExhibition);
+}
+
+// Back from the team and jersey screens puts back what the player changed there.
+TEST_F(Exhibition, BackRestoresTeamsAndJerseys) {
+  setup.away_team = 5;
+  setup.home_team = 7;
+  ASSERT_TRUE(Reach(FrontEndManager::kStartUp));
+  GoToScreen(2);
+  GoToScreen(4);
+  SetInt(kRow, 0);
+  SetInt(kRowStep, 1);
+  SetInt(kRow, 1);
+  SetInt(kRowGo, 1);
+  ASSERT_NE(setup.away_team, 5);
+  ASSERT_NE(setup.home_team, 7);
+  Press(kVkEscape);
+  ASSERT_TRUE(Reach(2));
+  EXPECT_EQ(setup.away_team, 5);
+  EXPECT_EQ(setup.home_team, 7);
+
+  GoToScreen(67);
+  SetInt(kRow, 0);
+  SetInt(kRowGo, 1);
+  SetInt(kRow, 1);
+  SetInt(kRowStep, 2);
+  ASSERT_EQ(setup.away_jersey, 2);
+  ASSERT_EQ(setup.home_jersey, 3);
+  Back();
+  ASSERT_TRUE(Reach(2));
+  EXPECT_EQ(setup.away_jersey, 1);
+  EXPECT_EQ(setup.home_jersey, 0);
+}
+
+// The back label names the screen back returns to.
+TEST_F(Exhibition, BackLabelsNameTheScreenBehind) {
+  ASSERT_TRUE(Reach(FrontEndManager::kStartUp));
+  GoToScreen(2);
+  GoToScreen(4);
+  EXPECT_STREQ(GetText(frontend::kItemBackLabel), "Main menu");
+  GoToScreen(7);
+  EXPECT_STREQ(GetText(frontend::kItemBackLabel), "Teams");
+  GoToScreen(67);
+  EXPECT_STREQ(GetText(frontend::kItemBackLabel), "Sides");
+}
+
+// Values the screens write that name nothing change nothing.
+TEST_F(Exhibition, OutOfRangeWritesKeepTheSetUp) {
+  setup.away_team = 5;
+  setup.home_team = 7;
+  setup.home_jersey = 0;
+  ASSERT_TRUE(Reach(FrontEndManager::kStartUp));
+  GoToScreen(2);
+  GoToScreen(7);
+  setup.controller_slots[0].team_side = core::kSideHome;
+  struct Case {
+    std::uint16_t item;
+    std::uint32_t value;
+  };
+  for (const Case& c : {Case{kAwayTeam, 46}, Case{kHomeTeam, 0xFFFFFFFFu}, Case{kHomeJersey, 4}, Case{kAwayJersey, 9},
+                        Case{kRowStep, 3}, Case{25014, 7}}) {
+    SCOPED_TRACE(c.item);
+    SetInt(c.item, c.value);
+  }
+  EXPECT_EQ(setup.away_team, 5);
+  EXPECT_EQ(setup.home_team, 7);
+  EXPECT_EQ(GetInt(kAwayTeam), frontend::FeIndexOfTeam(5)) << "the chooser keeps the team it had";
+  EXPECT_EQ(setup.home_jersey, 0);
+  EXPECT_EQ(GetInt(kHomeJersey), 0);
+  EXPECT_EQ(setup.away_jersey, 1);
+  EXPECT_EQ(setup.controller_slots[0].team_side, core::kSideNone) << "a selector value that is no side";
+  EXPECT_EQ(GetInt(25014), 1);
+}
+
+// The side selectors: 0 away, 2 home, anything else no side (1 stored back).
+TEST_F(Exhibition, SideSelectors) {
+  ASSERT_TRUE(Reach(FrontEndManager::kStartUp));
+  GoToScreen(2);
+  GoToScreen(7);
+  for (int slot = 0; slot < 6; ++slot) {
+    const auto item = static_cast<std::uint16_t>(25014 + slot);
+    for (const auto& [value, side] : {std::pair<std::uint32_t, std::uint8_t>{0, core::kSideAway},
+                                      {2, core::kSideHome},
+                                      {1, core::kSideNone},
+                                      {3, core::kSideNone}}) {
+      SetInt(item, value);
+      EXPECT_EQ(setup.controller_slots[static_cast<std::size_t>(slot)].team_side, side) << slot << " " << value;
+    }
+  }
+}
+
+// Leaving the jerseys for the match with both all-star teams marks the game so.
+TEST_F(Exhibition, AllStarTeamsMarkTheGame) {
+  for (const auto& [away, home, flagged] : {std::tuple<int, int, bool>{30, 31, true}, {31, 31, true}, {30, 7, false}}) {
+    setup.away_team = static_cast<std::uint8_t>(away);
+    setup.home_team = static_cast<std::uint8_t>(home);
+    setup.game_kind = core::kGameKindExhibition;
+    manager->main->OnScreenUnloaded(67);
+    EXPECT_EQ((setup.game_kind & core::kGameKindAllStar) != 0, flagged) << away << " " << home;
+  }
+}
+
+// The front end's team positions and the name lines of each kind of team.
+TEST_F(Exhibition, TeamTableAndNameLines) {
+  for (const auto& [team, position] :
+       {std::pair<int, int>{0, 0}, {7, 7}, {8, 46}, {9, 8}, {14, 46}, {15, 13}, {30, 28}, {31, 29}, {47, 45}}) {
+    EXPECT_EQ(frontend::FeIndexOfTeam(team), position) << team;
+    if (position < 46) {
+      EXPECT_EQ(frontend::FeTeamAt(position), team);
+    }
+  }
+  EXPECT_EQ(frontend::FeTeamAt(46), -1);
+  EXPECT_EQ(frontend::FeTeamAt(-1), -1);
+  struct Case {
+    int team;
+    std::uint8_t flag;
+    const char *first, *second;
+  };
+  for (const Case& c : {Case{0, 1, "Place0", "Nick0"}, Case{12, 1, "Nick12", "Place12"}, Case{40, 0, "", "Place40"},
+                        Case{40, 1, "Place40", ""}}) {
+    const frontend::FeTeamName name = frontend::FeTeamNameParts(c.team, c.flag);
+    EXPECT_EQ(name.first, c.first) << c.team;
+    EXPECT_EQ(name.second, c.second) << c.team;
+  }
+  EXPECT_EQ(frontend::FeUpper("Mo\xe9rrgard"), "MO\xe9RRGARD");
+}
+
+}  // namespace
+}  // namespace frontend_test
