@@ -49,6 +49,10 @@ enum EventType : std::uint32_t {
   kEvtPuckBoardsHigh = 15,
   kEvtPuckBoardsMiddle = 16,
   kEvtPuckBoardsLow = 17,
+  // A stick infraction the checker starts: an illegal stick or check (a slash, a
+  // check from behind), a hook. No payload; the controller bytes name both players.
+  kEvtIllegalStick = 27,
+  kEvtHook = 28,
   kEvtFrontEndEntered = 29,
   kEvtPuckAction = 30,  // a shot, a pass or a take; flags bit 0 is the side, value its intensity
   kEvtGameStart = 31,
@@ -445,7 +449,7 @@ struct PeriodStartEvent {
 struct PenaltyShotAwardedEvent {
   static constexpr int kType = kEvtPenaltyShotAwarded;
   static constexpr std::size_t kSize = 24;
-  enum Word : int { kHomeFlag = 0, kPlayerId = 1, kController = 2 };
+  enum Word : int { kHomeFlag = 0, kPlayerId = 1, kController = 2, kPeriod = 3, kClockMinutes = 4, kClockSeconds = 5 };
 };
 // Type 121: a shot ends on the frame or with the other side gaining the puck.
 struct ShotEndedEvent {

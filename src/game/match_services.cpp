@@ -38,6 +38,9 @@ void NetCommand(std::int32_t code, std::int32_t argument) {
 bool LeagueAllowsTies() { return g_LeagueRules != nullptr && g_LeagueRules->TiesAllowed(); }
 
 std::int32_t LeaguePenaltiesCalled() { return g_LeagueRules != nullptr ? g_LeagueRules->PenaltiesCalled() : 0; }
+std::int32_t LeagueInjuries(std::int32_t league_side) {
+  return g_LeagueRules != nullptr ? g_LeagueRules->Injuries(league_side) : 0;
+}
 
 MatchPresentation& Presentation() { return g_Presentation != nullptr ? *g_Presentation : g_Headless; }
 

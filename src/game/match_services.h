@@ -29,6 +29,11 @@ class LeagueRules {
   // The penalties called so far in this match: the minor and major penalties of both
   // teams' game statistics.
   virtual std::int32_t PenaltiesCalled() const { return 0; }
+  // The injuries of this match so far of the team on a league side (0 away, 1 home).
+  virtual std::int32_t Injuries(std::int32_t league_side) const {
+    (void)league_side;
+    return 0;
+  }
 };
 
 class MatchPresentation {
@@ -93,6 +98,7 @@ MatchPresentation* SetMatchPresentation(MatchPresentation* presentation);
 void NetCommand(std::int32_t code, std::int32_t argument);
 bool LeagueAllowsTies();
 std::int32_t LeaguePenaltiesCalled();
+std::int32_t LeagueInjuries(std::int32_t league_side);
 MatchPresentation& Presentation();
 
 }  // namespace game

@@ -146,7 +146,8 @@ class Player : public AnimatedFigure {
   std::int32_t FaceoffStrength();
   void StartPuckLockout();
   void SyncHandedness();
-  // The body-check outcome (a stub until body checks are built).
+  // The outcome of a body check at its event frame (check_resolution.cpp); the trace
+  // of its values is g_CheckTrace (contact_play.h).
   void ResolveCheck();
 
   // Action selection and the computer's decision (action_select.cpp). Human control
@@ -291,12 +292,19 @@ class Player : public AnimatedFigure {
   std::int32_t PollFaceoffButtons();
   std::int32_t HumanFreeSkate();
 
-  // Stick play and body checks still to come: each starts nothing yet (0).
+  // Stick play (stick_play.cpp): the stick check, the poke's touch of the puck (1 for
+  // a goalie's poke), the hook and its drag (1 while it holds), the blocks.
   std::int32_t TryHook();
+  std::int32_t HookDrag();
   std::int32_t TrySlideBlock();
   void KneelBlock();
   void StickCheck();
-  void LookForBodyCheck();
+  void PokeContact(std::int32_t goalie);
+  // Body checks (body_checks.cpp): true when a check on an opponent in front started.
+  bool LookForBodyCheck();
+  void StartBodyCheck(Player& victim);
+  // A fight the check may start (none yet).
+  void TryStartFight(Player& target);
 
   // The goalie's saves (goalie_saves.cpp): a save start by side hint (0 or 2 any
   // side, 1 or -1 one side only), the contact test, the hold or rebound and where it
@@ -328,8 +336,7 @@ class Player : public AnimatedFigure {
   // Run on the checker when the player he checked is a goalie: hits from behind or the
   // right (direction index 3 and up) knock the goalie down and may draw a penalty.
   void GoalieKnockDown(std::int32_t hit, std::int32_t direction_index, Player& goalie, std::int32_t hit_heading);
-  // Stand-ins until poke checks and tempers are built: both do nothing.
-  void PokeContact(std::int32_t mode);
+  // A stand-in until tempers are built: it does nothing.
   void AddTemper(std::int32_t amount);
 
   // Animation handlers, one per family.

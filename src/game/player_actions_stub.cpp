@@ -122,24 +122,13 @@ std::int32_t Player::PursueAction() {
   return Note("PursueAction");
 }
 
-std::int32_t Player::TryHook() { return Note("TryHook"); }
-std::int32_t Player::TrySlideBlock() { return Note("TrySlideBlock"); }
-void Player::KneelBlock() { Note("KneelBlock"); }
-void Player::StickCheck() { Note("StickCheck"); }
-void Player::LookForBodyCheck() { Note("LookForBodyCheck"); }
-
-std::int32_t Player::FallingAction() { return Drop(*this, kRequestKnockedDown); }
-std::int32_t Player::InjuredDownAction() { return Drop(*this, kRequestInjured); }
 std::int32_t Player::WarmUpAction() { return Drop(*this, kRequestWarmUp); }
 std::int32_t Player::HoldBlueLineAction() { return Drop(*this, kRequestHoldBlueLine); }
 std::int32_t Player::HoldPointPosition() { return Drop(*this, kRequestHoldPoint); }
 std::int32_t Player::CarryUpIceAction() { return Drop(*this, kRequestCarryUpIce); }
 std::int32_t Player::CoverOpponentAction() { return Drop(*this, kRequestCover); }
-std::int32_t Player::BodyCheckAction() { return Drop(*this, kRequestCheck); }
 std::int32_t Player::StoppageAction() { return Drop(*this, kRequestStoppage); }
 std::int32_t Player::CelebrationAction() { return Drop(*this, kRequestCelebrate); }
-std::int32_t Player::HookOrBlockAction() { return Drop(*this, kRequestHookOrBlock); }
-std::int32_t Player::PokeAction() { return Drop(*this, kRequestPoke); }
 std::int32_t Player::FightThink() { return Drop(*this, kRequestFight); }
 
 }  // namespace game

@@ -44,4 +44,18 @@ void RandomSeed();
 // The next 32-bit word, read as signed: rules take "the signed remainder" with %.
 std::int32_t RandomNext();
 
+// The few words the simulation takes from the core generator instead (the injury
+// roll, the hip-check value) come through this pair, so tests can script them too.
+class CoreRandomSource {
+ public:
+  virtual ~CoreRandomSource() = default;
+  virtual std::uint32_t NextCoreWord() = 0;
+};
+// Installs a source (null restores the core generator); returns the previous one.
+CoreRandomSource* SetCoreRandomSource(CoreRandomSource* source);
+// core::Random and core::RandomRange(n) (n >= 1), or the installed source's word and
+// that word modulo n.
+std::uint32_t SimCoreRandom();
+std::uint32_t SimCoreRandomRange(std::uint32_t n);
+
 }  // namespace game

@@ -226,23 +226,34 @@ TEST_F(HumanSkater, WithoutThePuckTheButtonsSwitchOrPlayTheOneTimer) {
     AttachHuman(0, 1, 0);
     record = game::g_Teams[0]->controllers[0];
   }
-  // Slap otherwise: a stick check with full controls, a body check with simple ones;
-  // the wrist-shot button tries the hook, then the slide block.
+  // Slap otherwise: a stick check (a poke or a slash) with full controls, a body check
+  // on the opponent in front with simple ones; with full controls the wrist-shot
+  // button hooks him.
   for (const std::uint32_t option : {1u, 0u}) {
     record->layout_option = option;
     Player* p = Person(0, 0, 256);
+    Player* opponent = Skater(1, 2, 0, 500, 768);
     PuckTo(3000, 3000);
     Refresh();
-    calls.clear();
     Clear();
     simtest::MatchFixture::Press(pad, input::kButtonSlapShot);
     p->HumanSkaterThink();
-    EXPECT_EQ(calls, std::vector<std::string>{option != 0 ? "StickCheck" : "LookForBodyCheck"});
-    calls.clear();
+    if (option != 0) {
+      EXPECT_NE(p->requests & (game::kRequestPoke | game::kRequestCheck), 0u);
+    } else {
+      EXPECT_NE(p->requests & game::kRequestCheck, 0u);
+      EXPECT_EQ(p->check_target, opponent);
+    }
+    p->requests = game::kRequestHumanControl;
+    p->check_target = nullptr;
+    p->current_action = game::AC_SKATE_FORWARD;
+    p->SetHeading(256);
+    match->frame_counter = 100;  // a victim may be hooked 6 frames after the last drag
     Clear();
     simtest::MatchFixture::Press(pad, input::kButtonWristShot);
     p->HumanSkaterThink();
-    EXPECT_EQ(calls, option != 0 ? (std::vector<std::string>{"TryHook", "TrySlideBlock"}) : std::vector<std::string>{});
+    EXPECT_EQ(p->requests & game::kRequestHookOrBlock, option != 0 ? game::kRequestHookOrBlock : 0u);
+    EXPECT_EQ(p->check_target, option != 0 ? opponent : nullptr);
     Rebuild();
     AttachHuman(0, 1, 0);
     record = game::g_Teams[0]->controllers[0];

@@ -12,6 +12,7 @@
 
 #include "core/event_catalogue.h"
 #include "game/anim_controller.h"
+#include "game/contact_play.h"
 #include "game/game_controller.h"
 #include "game/match_league.h"
 #include "game/object_registry.h"
@@ -709,9 +710,12 @@ TEST_F(PlayerContact, GoalieLateralMoveChecksWhomHeMeets) {
   g->requests = game::kRequestCheck;
   game::g_ObjectRegistry->Update();
   g->PushApart(s);
-  EXPECT_EQ(g->check_target, s);
-  EXPECT_EQ(g->check_target_slot, 2);
-  EXPECT_TRUE(g->HasCheckTarget());
+  // He checks the skater: the check resolves along the heading from him to the skater,
+  // and leaves him without a target.
+  EXPECT_EQ(game::g_CheckTrace.a, 256);
+  EXPECT_EQ(game::g_CheckTrace.step, 28);
+  EXPECT_EQ(g->check_target, nullptr);
+  EXPECT_NE(s->requests & game::kRequestKnockedDown, 0u);
 }
 
 TEST_F(PlayerContact, ContactEventFlagsAndWords) {
@@ -1025,18 +1029,8 @@ TEST_F(PlayerAnimDispatch, EveryFamilyReachesItsHandler) {
   };
   using K = game::AnimEventKind;
   const Row rows[] = {
-      {K::kFight, "OnFightAnim"},
-      {K::kPokeRecover, "OnPokeRecoverAnim"},
-      {K::kBlockRecover, "OnBlockRecoverAnim"},
-      {K::kBlockSlide, "OnBlockSlideAnim"},
-      {K::kCelebrate, "OnCelebrateAnim"},
-      {K::kWarmUp, "OnWarmUpAnim"},
-      {K::kHit, "OnHitAnim"},
-      {K::kLayFlat, "OnLayFlatAnim"},
-      {K::kGetUp, "OnGetUpAnim"},
-      {K::kCheck, "OnCheckAnim"},
-      {K::kClimb, "OnClimbAnim"},
-      {K::kFaceoff, "OnFaceoffAnim"},
+      {K::kFight, "OnFightAnim"}, {K::kCelebrate, "OnCelebrateAnim"}, {K::kWarmUp, "OnWarmUpAnim"},
+      {K::kClimb, "OnClimbAnim"}, {K::kFaceoff, "OnFaceoffAnim"},
   };
   Player* p = At(RatedSkater(), 0, 1, 0, 0, 256);
   for (const Row& r : rows) {
@@ -1069,19 +1063,41 @@ TEST_F(PlayerAnimDispatch, EveryFamilyReachesItsHandler) {
   pass.Fire(1);
   EXPECT_EQ(p->current_action, game::AC_SKATE_2HAND_FAST);
   EXPECT_EQ(p->requests & game::kRequestAfterPass, 0u);
+  // The contact families' handlers are built: each clip's end moves its player on.
+  struct Contact {
+    K kind;
+    std::int16_t from;
+    std::uint32_t requests;
+    std::int16_t to;
+  };
+  const Contact contact[] = {
+      {K::kPokeRecover, game::AC_POKE_RECOVER, game::kRequestPoke, game::AC_SKATE_FORWARD},
+      {K::kBlockRecover, game::AC_HOOK_RECOVER, game::kRequestHookOrBlock, game::AC_SKATE_FORWARD},
+      {K::kBlockSlide, game::AC_BLOCK_SLIDE_LEFT, game::kRequestHookOrBlock, game::AC_BLOCK_SLIDE_RECOVER_LEFT},
+      {K::kHit, game::AC_HIT_FROM_BEHIND, game::kRequestKnockedDown, game::AC_LAY_FLAT_ON_STOMACH},
+      {K::kLayFlat, game::AC_LAY_FLAT_ON_BACK, game::kRequestKnockedDown, game::AC_GET_UP_FROM_BACK},
+      {K::kGetUp, game::AC_STUMBLE, game::kRequestKnockedDown, game::AC_STAND_READY},
+      {K::kCheck, game::AC_CHECK_SHOULDER_LEFT, game::kRequestCheck, game::AC_SKATE_FORWARD},
+  };
+  for (const Contact& c : contact) {
+    p->SetAnimState(c.from, 0, 1, 1.0f);
+    p->requests = c.requests;
+    p->knock_down_timer = 0;
+    const game::AnimEventFunctor f{c.kind, p};
+    f.Fire(1);
+    EXPECT_EQ(p->current_action, c.to) << c.from;
+  }
   // The five goalie families are the goalie handlers' own (GoalieHandlers).
-  EXPECT_EQ(std::size(rows) + 5 + 5, static_cast<std::size_t>(game::kAnimEventKindCount));
+  EXPECT_EQ(std::size(rows) + std::size(contact) + 5 + 5, static_cast<std::size_t>(game::kAnimEventKindCount));
 }
 
 TEST_F(PlayerAnimDispatch, AClipsEndFiresTheHandlerThroughTheController) {
   Player* p = At(RatedSkater(), 0, 1, 0, 0, 256);
-  game::g_LastAnimHandlerStub = {};
-  // No record for the code: the channel reports the end at its next step.
+  // No record for the code: the channel reports the end at its next step, and the
+  // hit handler lays him on his back.
   p->SetAnimState(game::AC_HIT_FROM_FRONT, 1, 0, 1.0f);
   p->anim_controller->Update(0.0f);
-  ASSERT_NE(game::g_LastAnimHandlerStub.name, nullptr);
-  EXPECT_STREQ(game::g_LastAnimHandlerStub.name, "OnHitAnim");
-  EXPECT_EQ(game::g_LastAnimHandlerStub.result, 1);
+  EXPECT_EQ(p->current_action, game::AC_LAY_FLAT_ON_BACK);
 }
 
 }  // namespace

@@ -116,6 +116,7 @@ class RunnerLeague final : public game::LeagueRules {
   RunnerLeague(const game::LeagueRules& league, bool ties) : league_(league), ties_(ties) {}
   bool TiesAllowed() const override { return ties_ || league_.TiesAllowed(); }
   std::int32_t PenaltiesCalled() const override { return league_.PenaltiesCalled(); }
+  std::int32_t Injuries(std::int32_t league_side) const override { return league_.Injuries(league_side); }
 
  private:
   const game::LeagueRules& league_;

@@ -85,6 +85,12 @@ std::int32_t LeagueMatchSource::PenaltiesCalled() const {
   return n;
 }
 
+std::int32_t LeagueMatchSource::Injuries(std::int32_t league_side) const {
+  auto* stats = league_.Get<league::TeamGameStatsTable>(league::slot::kTeamGameStats);
+  const league::TeamGameStats* t = stats != nullptr ? stats->GetSide(league_side) : nullptr;
+  return t != nullptr ? static_cast<std::int32_t>(t->Get(league::TeamGameStats::injuries)) : 0;
+}
+
 bool LeagueMatchSource::HasTeams() const { return game::g_Teams[0] != nullptr && game::g_Teams[1] != nullptr; }
 
 std::int32_t LeagueMatchSource::AttackZoneClock(int league_side) const {

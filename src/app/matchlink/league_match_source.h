@@ -39,6 +39,7 @@ class LeagueMatchSource final : public game::MatchLeague, public game::LeagueRul
   bool TiesAllowed() const override;
   // The minor and major penalties of both teams' game statistics.
   std::int32_t PenaltiesCalled() const override;
+  std::int32_t Injuries(std::int32_t league_side) const override;
 
   // league::TeamClockSource over game::g_Teams: league side 0 (away) is match side 1.
   bool HasTeams() const override;

@@ -80,8 +80,10 @@ class FixedLeague final : public game::LeagueRules {
  public:
   bool TiesAllowed() const override { return ties; }
   std::int32_t PenaltiesCalled() const override { return penalties_called; }
+  std::int32_t Injuries(std::int32_t league_side) const override { return injuries[league_side != 0 ? 1 : 0]; }
   bool ties = false;
   std::int32_t penalties_called = 0;
+  std::int32_t injuries[2] = {};  // by league side
 };
 
 class MatchFixture : public ::testing::Test {

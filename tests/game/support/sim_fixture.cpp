@@ -9,8 +9,26 @@ ScriptedRandom::~ScriptedRandom() { game::SetSimRandomSource(previous_); }
 
 std::uint32_t ScriptedRandom::NextWord() {
   ++draws_;
+  if (order != nullptr) order->push_back('R');
   if (words_.empty()) {
     ADD_FAILURE() << "the scripted random source ran out of words";
+    return 0;
+  }
+  const std::uint32_t w = words_.front();
+  words_.pop_front();
+  return w;
+}
+
+ScriptedCoreRandom::ScriptedCoreRandom(std::initializer_list<std::uint32_t> words)
+    : words_(words), previous_(game::SetCoreRandomSource(this)) {}
+
+ScriptedCoreRandom::~ScriptedCoreRandom() { game::SetCoreRandomSource(previous_); }
+
+std::uint32_t ScriptedCoreRandom::NextCoreWord() {
+  ++draws_;
+  if (order != nullptr) order->push_back('C');
+  if (words_.empty()) {
+    ADD_FAILURE() << "the scripted core random source ran out of words";
     return 0;
   }
   const std::uint32_t w = words_.front();

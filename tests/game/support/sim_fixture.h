@@ -8,6 +8,7 @@
 #include <deque>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/evt_man.h"
@@ -34,10 +35,29 @@ class ScriptedRandom final : public game::SimRandom {
   std::uint32_t NextWord() override;
   int draws() const { return draws_; }
   std::size_t left() const { return words_.size(); }
+  // When set, every word drawn appends 'R' here (the core source appends 'C').
+  std::string* order = nullptr;
 
  private:
   std::deque<std::uint32_t> words_;
   game::SimRandom* previous_;
+  int draws_ = 0;
+};
+
+// Replaces the simulation's core-generator words with a fixed list for its lifetime.
+class ScriptedCoreRandom final : public game::CoreRandomSource {
+ public:
+  ScriptedCoreRandom(std::initializer_list<std::uint32_t> words = {});
+  ~ScriptedCoreRandom() override;
+  void Push(std::uint32_t word) { words_.push_back(word); }
+  std::uint32_t NextCoreWord() override;
+  int draws() const { return draws_; }
+  std::size_t left() const { return words_.size(); }
+  std::string* order = nullptr;
+
+ private:
+  std::deque<std::uint32_t> words_;
+  game::CoreRandomSource* previous_;
   int draws_ = 0;
 };
 

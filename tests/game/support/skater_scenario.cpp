@@ -89,6 +89,22 @@ void SkaterScenario::Refresh() {
   game::g_ObjectRegistry->Update();
 }
 
+SkaterScenario::CheckPair SkaterScenario::CheckerAndTarget(std::int32_t bearing, std::int32_t distance,
+                                                           std::int32_t heading, std::int32_t speed,
+                                                           std::int32_t facing, std::int32_t target_speed,
+                                                           int target_slot) {
+  CheckPair pair;
+  pair.checker = Skater(0, 1, 0, 0, heading);
+  game::RinkVector v;
+  game::PolarToVector(v, bearing, ToFixed(distance));
+  pair.target = Skater(1, target_slot, v.x >> 16, v.y >> 16, facing);
+  if (pair.checker == nullptr || pair.target == nullptr) return pair;
+  pair.checker->speed = ToFixed(speed);
+  pair.target->speed = ToFixed(target_speed);
+  Refresh();
+  return pair;
+}
+
 void SkaterScenario::Think() {
   Refresh();
   for (game::Team* t : game::g_Teams) t->StartThink();

@@ -30,6 +30,15 @@ class SkaterScenario : public PuckScenario {
 
   // The registry's distances and headings for the players as they stand now.
   void Refresh();
+  // A side-0 checker (line slot 1) at the centre, heading `heading` at `speed`, and a
+  // side-1 target in `target_slot` `distance` away along `bearing`, facing and heading
+  // `facing` at `target_speed` (whole units); the registry refreshed.
+  struct CheckPair {
+    game::Player* checker = nullptr;
+    game::Player* target = nullptr;
+  };
+  CheckPair CheckerAndTarget(std::int32_t bearing, std::int32_t distance, std::int32_t heading, std::int32_t speed,
+                             std::int32_t facing, std::int32_t target_speed, int target_slot = 1);
   // The think pass of both teams: start, the team think (selection and decision), and
   // each chosen action.
   void Think();
