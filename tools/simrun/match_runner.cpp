@@ -186,6 +186,20 @@ void NoteGoalieFaults(const core::GameEvent& e, std::vector<std::string>& faults
   }
 }
 
+// An injury report names a player of its side: the roster entry of its player byte on
+// the side of its flags, with the league id of its payload.
+void NoteContactFaults(const core::GameEvent& e, std::vector<std::string>& faults) {
+  if (e.type != core::kEvtInjury) return;
+  const int side = e.flags & 1;
+  const game::Team* team = game::g_Teams[side];
+  const game::TeamRosterEntry* entry = team != nullptr ? team->RosterEntry(e.slots[0]) : nullptr;
+  if (entry == nullptr ||
+      static_cast<std::uint32_t>(entry->PlayerId()) != game::PayloadWord(e, core::InjuryEvent::kPlayerId) ||
+      game::PayloadWord(e, core::InjuryEvent::kHomeFlag) != core::HomeFlag(static_cast<std::uint32_t>(side))) {
+    faults.push_back("an injury event does not name a player of side " + std::to_string(side));
+  }
+}
+
 // Whether a skater stands inside the outline the skaters keep out of around a net.
 bool InsideNetOutline(const game::Player& p) {
   return game::InsideNetOutline(game::QuarterUpToWholeUnits(p.x), game::QuarterUpToWholeUnits(p.y));
@@ -407,8 +421,12 @@ struct MatchRunner::Services {
   const int* frame = nullptr;
   // Counted for the checks: goal events by side, game-over events, period ends by period.
   int goal_events[2] = {0, 0};
-  // Save and goal events that broke a goalie rule, for the checks.
+  // Save, goal and injury events that broke a goalie or contact rule, for the checks.
   std::vector<std::string> goalie_faults;
+  // Penalty shots awarded and not yet faced off (spot 5 or 6); frames each roster
+  // player has been knocked down in a row, by side.
+  int penalty_shots_due = 0;
+  int down_frames[2][game::kRosterSize] = {};
   int game_over_events = 0;
   std::map<int, int> period_end_events;
 };
@@ -470,6 +488,8 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
         services->frame_events.push_back(event->type);
         if (event->type == core::kEvtGoal && event->team < 2) ++services->goal_events[event->team];
         NoteGoalieFaults(*event, services->goalie_faults);
+        NoteContactFaults(*event, services->goalie_faults);
+        if (event->type == core::kEvtPenaltyShotAwarded) ++services->penalty_shots_due;
         if (event->type == core::kEvtGameOver) ++services->game_over_events;
         if (event->type == core::kEvtPeriodEnd) ++services->period_end_events[game::g_PeriodNumber];
         if (event->type > core::kEventTypeMax || core::EventMasks().MaskOf(event->type) == 0) {
@@ -648,6 +668,21 @@ void MatchRunner::Fail(const std::string& what) {
   failures_.push_back("frame " + std::to_string(frame_) + ": " + what);
 }
 
+// Nobody stays knocked down longer than a fall, a lie and getting up take.
+constexpr int kMostFramesDown = 1800;
+
+void MatchRunner::CheckKnockDowns(const game::Team& team) {
+  int* frames = services_->down_frames[team.side & 1];
+  for (int n = 0; n < game::kRosterSize; ++n) {
+    const game::Player* p = team.OnIcePlayer(n);
+    if (p == nullptr || (p->requests & game::kRequestKnockedDown) == 0) {
+      frames[n] = 0;
+    } else if (++frames[n] == kMostFramesDown + 1) {
+      Fail("side " + std::to_string(team.side) + " roster " + std::to_string(n) + " stays knocked down");
+    }
+  }
+}
+
 void MatchRunner::CheckFrame(int phase_before, std::int32_t period_before, std::int32_t clock_before,
                              std::int32_t match_before) {
   Services& s = *services_;
@@ -692,6 +727,7 @@ void MatchRunner::CheckFrame(int phase_before, std::int32_t period_before, std::
       }
     }
     if (occupied != team->on_ice_count) Fail("on_ice_count differs from the occupied slots");
+    CheckKnockDowns(*team);
     CheckControllersAndTouches(*team);
   }
   for (const game::Team* team : game::g_Teams) {
@@ -702,6 +738,7 @@ void MatchRunner::CheckFrame(int phase_before, std::int32_t period_before, std::
       }
     }
   }
+  if (s.penalty_shots_due > 0 && (gc.faceoff_spot == 5 || gc.faceoff_spot == 6)) s.penalty_shots_due = 0;
   if (s.unknown_event) {
     Fail("an event type missing from the catalogue was delivered");
     s.unknown_event = false;
@@ -755,6 +792,7 @@ int MatchRunner::Run(std::ostream* out) {
     return 1;
   }
   FinishLeague();
+  if (options_.check && services_->penalty_shots_due > 0) Fail("a penalty shot was awarded and never taken");
   if (!failures_.empty()) {
     for (const std::string& f : failures_) std::fprintf(stderr, "simrun: check failed at %s\n", f.c_str());
     return 1;

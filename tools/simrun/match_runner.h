@@ -108,6 +108,7 @@ class MatchRunner {
   void Fail(const std::string& what);
   void PressAtRandom();
   void CheckControllersAndTouches(const game::Team& team);
+  void CheckKnockDowns(const game::Team& team);
   void FinishLeague();
   void DumpTeams(std::ostream& out) const;
   void DumpPlayers(std::ostream& out) const;
