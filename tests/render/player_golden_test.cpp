@@ -24,6 +24,7 @@
 #include "support/reference_frame.h"
 #include "support/rig_fixture.h"
 #include "support/scratch_dir.h"
+#include "support/software_frame.h"
 
 namespace render_test {
 namespace {
@@ -93,40 +94,9 @@ class PlayerGolden : public ::testing::Test {
     opal3d::EndFrame(1);
   }
 
-  test_support::RgbImage Capture() {
-    OddiSurface* surface = opal3d::GetRenderDisplay()->GetFrontSurface();
-    OddiSurfaceDesc desc{};
-    surface->GetDesc(&desc);
-    test_support::RgbImage image(kWidth, kHeight);
-    const auto* p = static_cast<const uint8_t*>(surface->Lock());
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) {
-        uint16_t v;
-        std::memcpy(&v, p + y * desc.pitch + x * 2, 2);
-        uint8_t* o = image.At(x, y);
-        o[0] = static_cast<uint8_t>((v >> 11) * 255 / 31);
-        o[1] = static_cast<uint8_t>(((v >> 5) & 63) * 255 / 63);
-        o[2] = static_cast<uint8_t>((v & 31) * 255 / 31);
-      }
-    surface->Unlock();
-    return image;
-  }
-
-  // Whether a pixel is within 24 per channel of an ARGB colour.
-  static bool Near(const test_support::RgbImage& image, int x, int y, uint32_t argb) {
-    const uint8_t* p = image.At(x, y);
-    const int rgb[3] = {static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF),
-                        static_cast<int>(argb & 0xFF)};
-    for (int k = 0; k < 3; ++k)
-      if (std::abs(p[k] - rgb[k]) > 24) return false;
-    return true;
-  }
-  // How many pixels of a rectangle are near a colour.
+  static test_support::RgbImage Capture() { return CaptureFrontSurface(kWidth, kHeight); }
   static int Count(const test_support::RgbImage& image, int x0, int y0, int x1, int y1, uint32_t argb) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += Near(image, x, y, argb);
-    return n;
+    return CountNear(image, x0, y0, x1, y1, argb);
   }
 
   support::ScratchDir dir_;

@@ -17,6 +17,7 @@
 #include "opal3d/animation.h"
 #include "opal3d/art_file.h"
 #include "opal3d/bitmap_font.h"
+#include "opal3d/camera.h"
 #include "opal3d/drawables.h"
 #include "opal3d/geometry.h"
 #include "opal3d/image_font.h"
@@ -24,10 +25,15 @@
 #include "opal3d/material.h"
 #include "opal3d/matrix.h"
 #include "opal3d/render_state.h"
+#include "opal3d/scene_loaders.h"
 #include "opal3d/skeleton.h"
 #include "platform/log.h"
 #include "render/manifest.h"
 #include "render/player_visuals.h"
+#include "render/props.h"
+#include "render/puck_model.h"
+#include "render/renderer_state.h"
+#include "render/stadium.h"
 
 namespace o3dtool {
 
@@ -95,25 +101,34 @@ void DrawFigure(opal3d::tSkeleton* s, uint16_t yaw, float distance) {
   opal3d::EndFrame(1);
 }
 
-// Draws a node tree or geometry seen from `eye` toward `target` (world y up).
-void LookAt(const opal3d::Vec3& eye, const opal3d::Vec3& target) {
-  auto sub = [](opal3d::Vec3 a, opal3d::Vec3 b) { return opal3d::Vec3{a.x - b.x, a.y - b.y, a.z - b.z}; };
-  auto cross = [](opal3d::Vec3 a, opal3d::Vec3 b) {
-    return opal3d::Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-  };
-  auto dot = [](opal3d::Vec3 a, opal3d::Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
-  auto unit = [&](opal3d::Vec3 a) {
-    const float l = std::sqrt(dot(a, a));
-    return opal3d::Vec3{a.x / l, a.y / l, a.z / l};
-  };
-  // A turn that takes the view's forward to +z and up to +y, then y flipped: the
-  // engine's view space has y down.
-  const opal3d::Vec3 f = unit(sub(target, eye)), r = unit(cross({0, 1, 0}, f)), u = cross(f, r);
-  opal3d::Matrix view;
-  const float rows[12] = {r.x, -u.x, f.x, r.y, -u.y, f.y, r.z, -u.z, f.z, -dot(eye, r), dot(eye, u), -dot(eye, f)};
-  std::memcpy(view.m, rows, sizeof rows);
-  opal3d::LoadMatrix(view);
-}
+// A camera at `eye` looking toward `target` (world y up), its viewport made current, so
+// the arena's culling and markings see where it stands and its view is on the stack.
+struct SceneCamera {
+  opal3d::tMatrixCamera camera;
+  opal3d::tViewport viewport;
+  SceneCamera() {
+    camera.SetFieldOfView(0.9f, 0.675f);
+    camera.SetFarPlane(6000.0f);
+    viewport.SetCamera(&camera);
+  }
+  ~SceneCamera() { opal3d::SetCurrentViewport(nullptr); }
+  void LookAt(const opal3d::Vec3& eye, const opal3d::Vec3& target) {
+    auto sub = [](opal3d::Vec3 a, opal3d::Vec3 b) { return opal3d::Vec3{a.x - b.x, a.y - b.y, a.z - b.z}; };
+    auto cross = [](opal3d::Vec3 a, opal3d::Vec3 b) {
+      return opal3d::Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    };
+    auto unit = [](opal3d::Vec3 a) {
+      const float l = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+      return opal3d::Vec3{a.x / l, a.y / l, a.z / l};
+    };
+    // Rows: right, up, forward, then the eye; the engine turns the view's y down.
+    const opal3d::Vec3 f = unit(sub(target, eye)), r = unit(cross({0, 1, 0}, f)), u = cross(f, r);
+    const opal3d::Matrix world = {{r.x, r.y, r.z, u.x, u.y, u.z, f.x, f.y, f.z, eye.x, eye.y, eye.z}};
+    camera.SetMatrix(world);
+    viewport.MarkDirty();
+    viewport.Render();
+  }
+};
 
 bool Load(const std::string& path, std::vector<std::vector<uint8_t>>* keep) {
   std::ifstream in(path, std::ios::binary);
@@ -144,11 +159,25 @@ struct Camera {
   opal3d::Vec3 eye, target;
 };
 
-// The arena and the props, each view in a 320 x 240 cell: arena.png from the broadcast
+std::vector<std::string> JerseyStems(const std::string& data);
+void LoadTeams(render::PlayerVisuals* visuals, render::Manifest* m, const std::string& home, const std::string& away);
+
+// A manifest over the data's art with the renderer's chain of scene loaders.
+std::unique_ptr<render::Manifest> SceneManifest() {
+  auto m = std::make_unique<render::Manifest>(32);
+  opal3d::SceneLoaders loaders = opal3d::MakeSceneLoaders();
+  for (auto& loader : loaders.list) m->AddLoader(std::move(loader));
+  m->Load("art/manifest.txt");
+  m->SetLogMode(0);
+  return m;
+}
+
+// The arena and the props, each view in a 320 x 240 cell. arena.png shows the arena as
+// the renderer's arena objects draw it at full detail (the stadium with its sitters,
+// markings, reflections and jumbotron texts, the nets and the puck), from the broadcast
 // camera, behind a goal, high over the ice, at the home bench, close to the scoreboard
-// and low in a corner; props.png the
-// net from the front and the side, the puck close up, the show effects and the bench
-// sitters.
+// and low in a corner; props.png the net from the front and the side, the puck close
+// up, the show effects and the bench sitters.
 int SceneSheets(const std::string& data, const std::string& out) {
   opal3d::tDisplayParams params;
   params.driver = "oddisftr";
@@ -161,24 +190,41 @@ int SceneSheets(const std::string& data, const std::string& out) {
   }
   int status = 0;
   opal3d::InitInventory();
-  rc->SetFieldOfView(0.9f, 0.675f);
-  rc->SetNearPlane(4.0f);
-  rc->SetFarPlane(6000.0f);
-  rc->SetViewport(0, 0, 1, 1);
   rc->SetCullMode(kOddiCullNormal);
   rc->EnableState(kOddiStateClears, 1);
   rc->EnableState(kOddiStateZBuffer, 1);
-  std::vector<std::vector<uint8_t>> files;
-  for (const char* file : {"art/default.o3d", "art/stadium/stadium.o3d", "art/stadium/jumbotron.o3d",
-                           "art/props/props.o3d", "art/sfx/sfx.o3d"})
-    if (status == 0 && !Load(data + "/" + file, &files)) {
-      std::fprintf(stderr, "o3dtool sheet: cannot load %s/%s\n", data.c_str(), file);
-      status = 2;
-    }
+  // The hardware path: batched meshes and the show effects, drawn here in software.
+  render::RendererState& state = render::GetRendererState();
+  const render::RendererState saved = state;
+  state.software_rendering = 0;
+  state.scene_clock = state.camera_clock = 0;
+  std::unique_ptr<render::Manifest> manifest = SceneManifest();
+  const std::vector<std::string> stems = JerseyStems(data);
+  auto visuals = std::make_unique<render::PlayerVisuals>();
+  manifest->LoadSection("default");
+  if (!stems.empty()) LoadTeams(visuals.get(), manifest.get(), stems.front(), stems.back());
+  auto stadium = std::make_unique<render::StadiumModel>();
+  stadium->sitters().visuals = visuals.get();
+  stadium->Load(manifest.get());
+  stadium->sitters().SetPenaltyCounts(2, 1);
+  const char* texts[render::StadiumModel::kJumboSlots] = {"12", ":", "34",     "HOME", "AWAY",  " 3", " 2",    "21",
+                                                          "18", "2", "PERIOD", "17",   "",      "",   " 2:00", "",
+                                                          "",   "4", "",       "",     " 0:45", "",   ""};
+  for (int i = 0; i < render::StadiumModel::kJumboSlots; ++i) stadium->SetJumboText(i, texts[i]);
+  manifest->LoadSection("props");
+  render::PuckModel puck;
+  puck.Load();
+  puck.Show();
+  const float at[3] = {0, 0, 0};
+  const uint32_t turn[2] = {0, 0};
+  puck.PushTransform(at, turn);
+  render::PropSet props;
+  props.Load(manifest.get());
+  SceneCamera camera;
   auto frame = [&](const std::function<void(const opal3d::Matrix&)>& draw, const Camera& c) {
-    LookAt(c.eye, c.target);
-    const opal3d::Matrix view = *opal3d::GetTopMatrix();
     opal3d::BeginFrame();
+    camera.LookAt(c.eye, c.target);
+    const opal3d::Matrix view = *opal3d::GetTopMatrix();
     rc->BeginScene();
     draw(view);
     rc->EndScene();
@@ -186,28 +232,34 @@ int SceneSheets(const std::string& data, const std::string& out) {
   };
   if (status == 0) {
     auto* net = Find<opal3d::tGeometry>(opal3d::INVGEO, "net");
-    auto* puck = Find<opal3d::tGeometry>(opal3d::INVGEO, "PUCK");
-    // The arena as the renderer draws it at full detail, with a sitter in every seat
-    // (turned as the bench sitters are), the nets at the simulation's goal lines and a
-    // puck at centre ice.
+    // The passes in the frame's order, then the nets at the simulation's goal lines and
+    // the puck at centre ice.
     auto arena = [&](const opal3d::Matrix& view) {
-      for (const char* mesh : {"bowl", "roof", "flags", "ice", "ice_lines", "boards", "glass", "jumbo8"})
-        Place(Find<opal3d::tNodeTree>(opal3d::INVETR, mesh), view, 0, 0, 0, 0);
-      const char* sitters[] = {"SitterPC1", "SitterPC2", "SitterPC3", "SitterPC4"};
-      for (int i = 0; i < 7; ++i) {
-        auto* model = Find<opal3d::tGeometry>(opal3d::INVGEO, sitters[i % 4]);
-        Place(model, view, 0xC000, -512.8f, -3.0f, -92.8f - 30.0f * static_cast<float>(i));
-        Place(model, view, 0xC000, -512.8f, -3.0f, 92.8f + 30.0f * static_cast<float>(i));
-      }
-      for (int i = 0; i < 3; ++i) {
-        Place(Find<opal3d::tGeometry>(opal3d::INVGEO, sitters[i]), view, 0x4000, 515.0f, -3.0f,
-              -92.8f + 30.0f * static_cast<float>(i));
-        Place(Find<opal3d::tGeometry>(opal3d::INVGEO, sitters[(4 - i) % 4]), view, 0x4000, 515.0f, -3.0f,
-              92.8f - 30.0f * static_cast<float>(i));
-      }
+      state.scene_clock += 40;
+      stadium->UpdateFrustum();
+      // The ice layer goes down without the z-buffer, as the frame draws it, so the
+      // reflections (deep under the surface) and the painted lines lie on the ice.
+      rc->EnableState(kOddiStateZBuffer, 0);
+      rc->SetDepthWrite(0);
+      stadium->DrawIce();
+      stadium->DrawReflections();
+      stadium->DrawMarkings();
+      opal3d::LoadMatrix(view);
+      puck.DrawGround();
+      rc->EnableState(kOddiStateZBuffer, 1);
+      rc->SetDepthWrite(1);
+      stadium->BeginBatch();
+      stadium->DrawBowl();
+      stadium->DrawRoof();
+      stadium->DrawFlags();
+      stadium->DrawBoards();
+      stadium->EndBatch();
+      stadium->DrawJumbotron();
       Place(net, view, 0, 0, 0, -860.0f);
       Place(net, view, 0x8000, 0, 0, 860.0f);
-      Place(puck, view, 0, 0, 0, 0);
+      opal3d::LoadMatrix(view);
+      puck.Draw();
+      stadium->DrawGlass();
     };
     const Camera arenaViews[] = {{{-850, 300, 0}, {0, 0, 0}},      {{0, 380, -1350}, {0, 0, -300}},
                                  {{0, 1300, -900}, {0, 0, 0}},     {{-465, 190, -100}, {-515, 15, -180}},
@@ -224,25 +276,27 @@ int SceneSheets(const std::string& data, const std::string& out) {
     }
   }
   if (status == 0) {
-    auto* tree = Find<opal3d::tNodeTree>(opal3d::INVETR, "FIREWORK");
-    auto* burst = Find<opal3d::tAnimation>(opal3d::INVANI, "COMP_FIREWORK");
-    std::unique_ptr<opal3d::tController> controller(burst ? burst->NewController() : nullptr);
-    auto* pose = dynamic_cast<opal3d::tAnimationController*>(controller.get());
-    if (pose && tree) {
-      pose->Bind(tree, burst);
-      pose->SetFrame(burst->GetFrameCount() / 2);
-      pose->Update();
-    }
     auto net = [&](const opal3d::Matrix& view) {
       Place(Find<opal3d::tGeometry>(opal3d::INVGEO, "net"), view, 0, 0, 0, 0);
     };
-    auto puck = [&](const opal3d::Matrix& view) {
-      Place(Find<opal3d::tGeometry>(opal3d::INVGEO, "PUCK"), view, 0, 0, 0, 0);
+    auto puckView = [&](const opal3d::Matrix& view) {
+      rc->EnableState(kOddiStateZBuffer, 0);
       Place(Find<opal3d::tNodeTree>(opal3d::INVETR, "ice"), view, 0, 0, 0, 0);
+      opal3d::LoadMatrix(view);
+      puck.DrawGround();
+      rc->EnableState(kOddiStateZBuffer, 1);
+      puck.Draw();
     };
+    // The searchlights and fireworks as the prop set runs them, a second into the show.
+    props.GetProp(render::PropSet::kSearchlights)->Start(0);
+    if (auto* fireworks = dynamic_cast<render::Firework*>(props.GetProp(render::PropSet::kFireworks)))
+      fireworks->Seed(2026);
+    props.GetProp(render::PropSet::kFireworks)->Start(0);
+    props.Update(1100);
     auto effects = [&](const opal3d::Matrix& view) {
-      Place(Find<opal3d::tGeometry>(opal3d::INVGEO, "searchlight"), view, 0, -150, 0, 0);
-      Place(tree, view, 0, 150, 300, 0);
+      Place(Find<opal3d::tNodeTree>(opal3d::INVETR, "ice"), view, 0, 0, 0, 0);
+      opal3d::LoadMatrix(view);
+      props.Draw();
     };
     // The four bench sitters side by side, facing -z as they are modelled, from the
     // front and from their right.
@@ -260,9 +314,9 @@ int SceneSheets(const std::string& data, const std::string& out) {
     sheet.Take(0, 0);
     frame(net, {{110, 45, -10}, {0, 18, -15}});
     sheet.Take(1, 0);
-    frame(puck, {{0, 8, 14}, {0, 0.5f, 0}});
+    frame(puckView, {{0, 8, 14}, {0, 0.5f, 0}});
     sheet.Take(0, 1);
-    frame(effects, {{0, 300, -900}, {0, 300, 0}});
+    frame(effects, {{0, 250, -1900}, {0, 450, 0}});
     sheet.Take(1, 1);
     std::string error;
     if (!o3d::WriteLoosePicture(out + "/props.png", sheet.picture, &error)) {
@@ -270,6 +324,13 @@ int SceneSheets(const std::string& data, const std::string& out) {
       status = 2;
     }
   }
+  props.Clear();
+  puck.Release();
+  stadium->Release();
+  stadium.reset();
+  visuals.reset();
+  manifest.reset();
+  state = saved;
   opal3d::g_Inventory.RemoveDynamicSections();
   opal3d::ShutdownRenderDriver();
   return status;
