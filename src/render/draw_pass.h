@@ -1,0 +1,41 @@
+#pragma once
+// What the frame's draw pass relies on besides the arena: the camera interpolator that
+// smooths the camera between the game thread's camera updates. Window thread only.
+#include <cstdint>
+
+#include "opal3d/matrix.h"
+
+namespace render {
+
+// The camera drawn 34 ms behind the scene clock, blended from where it was drawn toward
+// the newest target. A jump (a new shot, a replay, a cut asked for) is taken at once.
+class CameraInterpolator {
+ public:
+  enum : uint32_t { kPosition = 1u << 0, kRotation = 1u << 1 };
+  static constexpr uint32_t kDelayMs = 34;
+  static constexpr float kJumpDistance = 100.0f;
+  static constexpr float kJumpTurn = 0.1f;
+
+  struct Sample {
+    uint32_t time = 0;
+    opal3d::Matrix matrix{};
+  };
+
+  CameraInterpolator();
+  void SetTarget(const opal3d::Matrix& m, uint32_t time);
+  void Evaluate(opal3d::Matrix* out, uint32_t clock);
+  void Cut() { cut_ = 1; }
+
+  uint32_t mode = kPosition | kRotation;
+  uint8_t enabled = 1;
+
+  const Sample& previous() const { return previous_; }
+  const Sample& target() const { return target_; }
+  const Sample& output() const { return output_; }
+
+ private:
+  Sample previous_, target_, output_;
+  uint8_t cut_ = 1;
+};
+
+}  // namespace render
