@@ -1,6 +1,11 @@
 #include "render/draw_pass.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+
+#include "opal3d/camera.h"
+#include "opal3d/render_state.h"
 
 namespace render {
 
@@ -48,6 +53,36 @@ void CameraInterpolator::Evaluate(opal3d::Matrix* out, uint32_t clock) {
     }
   }
   if (out) *out = output_.matrix;
+}
+
+float UpdateFarPlane(const float bounds[6]) {
+  OddiRenderContext* rc = opal3d::GetRenderContext();
+  opal3d::tViewport* viewport = opal3d::GetCurrentViewport();
+  opal3d::tCamera* camera = viewport ? viewport->GetCamera() : nullptr;
+  const float kept = camera ? camera->GetFarPlane() : (rc ? rc->GetFarPlane() : 0.0f);
+  if (!rc) return kept;
+  // An empty scene's bounds run from the largest float down to the lowest: its corners
+  // would make the far plane infinite or NaN and the depth test would drop every pixel.
+  for (int axis = 0; axis < 3; ++axis)
+    if (!(bounds[axis] <= bounds[axis + 3])) return kept;
+  float d = FLT_MIN;
+  bool any = false;
+  for (int corner = 0; corner < 8; ++corner) {
+    const opal3d::Vec3 p{bounds[(corner & 1) ? 3 : 0], bounds[(corner & 2) ? 4 : 1], bounds[(corner & 4) ? 5 : 2]};
+    opal3d::Vec3 v{};
+    opal3d::TransformToView(p, &v);
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) continue;
+    any = true;
+    d = std::max(d, v.z);
+  }
+  if (!any) return kept;
+  const float nearPlane = rc->GetNearPlane();
+  if (!(d > nearPlane)) d = nearPlane;
+  const float far = d + 1.0f;
+  if (!std::isfinite(far)) return kept;
+  rc->SetFarPlane(far);
+  if (camera) camera->SetFarPlane(far);
+  return far;
 }
 
 }  // namespace render

@@ -1,6 +1,7 @@
 #pragma once
 // What the frame's draw pass relies on besides the arena: the camera interpolator that
-// smooths the camera between the game thread's camera updates. Window thread only.
+// smooths the camera between the game thread's camera updates, and the far plane fitted
+// to the scene. Window thread only.
 #include <cstdint>
 
 #include "opal3d/matrix.h"
@@ -37,5 +38,12 @@ class CameraInterpolator {
   Sample previous_, target_, output_;
   uint8_t cut_ = 1;
 };
+
+// Fits the far plane one unit behind the farthest corner of the scene's bounding box
+// (min x, y, z, then max x, y, z) as the top matrix (the camera's view) sees it, never
+// nearer than the near plane; sets it on the render context and the current camera and
+// returns it. Corners that are not finite are skipped; with none left, or an empty box
+// (a scene without geometry), the camera keeps its far plane, which is returned.
+float UpdateFarPlane(const float bounds[6]);
 
 }  // namespace render
