@@ -375,6 +375,53 @@ TEST_F(CheckResolution, TheComputerOnHardKnocksDownFromBehindAndStripsTheCarrier
   EXPECT_EQ(words.left(), 0u);
 }
 
+TEST_F(CheckResolution, ACarrierStoppedOnAClearRunGetsAPenaltyShot) {
+  // Side 1 attacks -y: its carrier at (0, -6000) skates at the net with the puck over
+  // the blue line; side 0's checker meets him head-on, its goalie in net and its other
+  // skater far up the ice. The hit (7.2) becomes 3.5 with Q 0: no penalty call.
+  Player* carrier = Skater(1, 1, 0, -6000, 768);
+  Player* c = Skater(0, 1, 0, -6300, 256);
+  Skater(0, 5, 0, -8000, 256);
+  Skater(0, 2, 0, 0, 256);
+  Rate(*c, 80, 0, 90);  // roughness 0: Q is the bare 0.7 (P - N is -2 here)
+  Rate(*carrier, 80, 50, 90);
+  c->speed = ToFixed(40);
+  carrier->speed = ToFixed(10);
+  c->requests = game::kRequestCheck;
+  c->move_kind = 4;
+  c->check_target = carrier;
+  PuckTo(0, -6000);
+  Take(carrier);
+  puck().blue_line_code = 1;
+  Refresh();
+  events->Clear();
+  ScriptedRandom words;
+  for (int i = 0; i < 8; ++i) words.Push(0);
+  c->ResolveCheck();
+  events->Deliver();
+  const game::CheckTrace& tr = game::g_CheckTrace;
+  EXPECT_EQ(tr.step, 28);
+  EXPECT_EQ(tr.H, 0x38000);
+  EXPECT_EQ(tr.Q, 0);
+  EXPECT_EQ(tr.flags & 8, 0u);
+  EXPECT_EQ(tr.value, 204);
+  EXPECT_EQ(gc().penalty_shot_side, 1);
+  EXPECT_EQ(gc().penalty_shot_slot, 1);
+  EXPECT_EQ(puck().controlling_team, nullptr);
+  const simtest::RecordedEvent* e = events->Last(core::kEvtPenaltyShotAwarded);
+  ASSERT_NE(e, nullptr);
+  using W = core::PenaltyShotAwardedEvent;
+  EXPECT_EQ(e->payload.at(W::kHomeFlag), 0u);
+  EXPECT_EQ(e->payload.at(W::kPlayerId), carrier->PlayerId());
+  EXPECT_EQ(e->payload.at(W::kController), 0u);
+  EXPECT_EQ(e->payload.at(W::kPeriod), static_cast<std::uint32_t>(game::g_PeriodNumber));
+  EXPECT_EQ(e->flags & 1, 1);
+  EXPECT_EQ(e->slots & 0xFFu, carrier->roster_index);
+  EXPECT_EQ((e->slots >> 8) & 0xFFFFu, carrier->PlayerId());
+  EXPECT_EQ(e->param3 & 0xFFu, 0u);
+  EXPECT_EQ(events->Count(core::kEvtPenaltyAssessed), 0);
+}
+
 TEST_F(CheckResolution, DrawOrderFollowsTheSteps) {
   // A hip check from the right with a lift and an injury: the step 14 word, the core
   // value word, the reaction word, L1, the lift, R, the grade, then step 26's two.
