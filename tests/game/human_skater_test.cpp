@@ -334,4 +334,28 @@ TEST_F(HumanSkater, AfterAPassSlapHandsTheOneTimerToTheReceiver) {
   EXPECT_EQ(p->AfterPassAction(), 1);
 }
 
+TEST_F(HumanSkater, APersonSteersHisHookWhileTheButtonIsHeldAndLetsGo) {
+  Player* p = Person(0, 0, 290);
+  Skater(1, 1, 0, 500, 256);
+  Refresh();
+  match->frame_counter = 100;
+  ASSERT_EQ(p->TryHook(), 1);
+  HoldMapped(input::kButtonWristShot);
+  Hold(input::kButtonRight);
+  p->HookOrBlockAction();
+  EXPECT_EQ(p->current_action, game::AC_HOOK_EXTEND);
+  EXPECT_EQ(p->desired_heading, 0);
+  EXPECT_EQ(p->base_speed, p->speed_limit / 2);
+  // No direction: he stands.
+  Clear();
+  HoldMapped(input::kButtonWristShot);
+  p->HookOrBlockAction();
+  EXPECT_EQ(p->base_speed, 0);
+  EXPECT_EQ(p->current_action, game::AC_HOOK_EXTEND);
+  // The button let go: the hook recovers.
+  Clear();
+  p->HookOrBlockAction();
+  EXPECT_EQ(p->current_action, game::AC_HOOK_RECOVER);
+}
+
 }  // namespace
