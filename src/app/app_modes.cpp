@@ -300,12 +300,14 @@ void GameModes::InstallMatchServices() {
   saved_rules_ = game::SetLeagueRules(match_source_.get());
   presentation_ = PresentationStandIn{};  // every match starts uncued
   saved_presentation_ = game::SetMatchPresentation(&presentation_);
+  app_.ports().sound->SetMatchLeague(league);
   services_installed_ = true;
 }
 
 void GameModes::RemoveMatchServices() {
   slots_.reset();
   if (!services_installed_) return;
+  app_.ports().sound->SetMatchLeague(nullptr);
   if (league::g_LeagueDatabase)
     if (league::StatsRecorder* recorder = league::g_LeagueDatabase->GetRecorder()) recorder->SetClocks(nullptr);
   game::SetMatchLeague(nullptr);

@@ -14,6 +14,9 @@
 namespace render {
 class SceneCommandQueue;
 }  // namespace render
+namespace league {
+class League;
+}  // namespace league
 namespace platform {
 class Window;
 }
@@ -130,6 +133,9 @@ class SoundPort {
                                           std::uint32_t /*p3*/ = 0) {
     return 0;
   }
+  // The league whose rosters, lines and goal log the match's sounds read (jersey
+  // numbers, the scorer's name, goal counts); null when no match is on.
+  virtual void SetMatchLeague(const league::League* /*league*/) {}
   // The script host's callback table for qSP_setup (the core's until colour
   // commentary brings its own).
   virtual qSP_Callbacks QspHost();

@@ -43,4 +43,6 @@ std::int32_t ManagerSoundPort::DispatchSoundEvent(int event, std::uint32_t p1, s
   return sound::DispatchSoundEvent(event, p1, p2, p3);
 }
 
+void ManagerSoundPort::SetMatchLeague(const league::League* league) { sound::SetSoundLeague(league); }
+
 }  // namespace app

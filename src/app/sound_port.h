@@ -13,6 +13,7 @@ class ManagerSoundPort : public SoundPort {
   void ShutdownSoundManager() override;
   void SetActive(bool active) override;
   std::int32_t DispatchSoundEvent(int event, std::uint32_t p1, std::uint32_t p2, std::uint32_t p3) override;
+  void SetMatchLeague(const league::League* league) override;
 };
 
 }  // namespace app

@@ -101,6 +101,9 @@ class RecordingPorts : public EnginePort,
     Record("Sound.DispatchSoundEvent(" + std::to_string(event) + "," + std::to_string(p1) + ")");
     return 0;
   }
+  void SetMatchLeague(const league::League* league) override {
+    Record(league ? "Sound.SetMatchLeague(league)" : "Sound.SetMatchLeague(none)");
+  }
   void StartCommentary() override { Record("Sound.StartCommentary"); }
   void ResetSpeechState() override { Record("Sound.ResetSpeechState"); }
   // ScreenEnginePort
