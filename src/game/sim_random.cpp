@@ -1,6 +1,7 @@
 #include "game/sim_random.h"
 
 #include "core/random.h"
+#include "core/runtime_rand.h"
 
 namespace game {
 
@@ -15,11 +16,8 @@ std::uint32_t SetMatchSeed(std::uint32_t seed) {
 }
 
 void R250Random::Seed() {
-  std::uint32_t lcg = g_MatchSeed;
-  const auto rand15 = [&lcg]() {
-    lcg = lcg * 214013u + 2531011u;
-    return (lcg >> 16) & 0x7FFFu;
-  };
+  core::RuntimeRand lcg(g_MatchSeed);
+  const auto rand15 = [&lcg]() { return lcg.Next(); };
   for (int k = kWords - 1; k >= 0; --k) {
     const std::uint32_t first = rand15();
     const std::uint32_t second = rand15();

@@ -29,6 +29,8 @@ class WaveBankPlayer {
   virtual std::int32_t Command(std::uint32_t command, std::uint32_t value) = 0;
   virtual bool LoadBank(const std::filesystem::path& file) = 0;
   virtual void Unload() = 0;
+  // One 16 ms tick (the cues and the ambience).
+  virtual void Service() {}
 };
 
 class RinkAmbience {
@@ -101,6 +103,8 @@ class ClipGroups {
   static constexpr std::uint32_t kMusicGroups = 6, kCrowdGroups = 7;
   virtual ~ClipGroups() = default;
   virtual void Reseed(std::uint32_t group, std::uint32_t seed) = 0;
+  // The next id of the group (random: a random one); 0 for a group that does not exist.
+  virtual std::uint8_t Pick(std::uint32_t /*group*/, bool /*random*/) { return 0; }
 };
 
 // The sound layer's timed tasks on the main timer wheel.

@@ -20,6 +20,7 @@
 #include "league/league.h"
 #include "league/record_table.h"
 #include "platform/log.h"
+#include "sound/crowd.h"
 #include "sound/rink_ambience.h"
 #include "sound/sound_bridge.h"
 #include "sound/sound_components.h"
@@ -250,6 +251,7 @@ void LoadSet(std::uint32_t which) {
     LoadCDBuffer(true, 22050);
     if (which == kArenaSet) {
       LoadClipPlayer(true);
+      LoadCrowd(true);
       LoadRink(true);
       SubscribeSoundBridge();
     }

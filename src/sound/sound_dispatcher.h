@@ -44,6 +44,15 @@ struct StoppageSound {
 };
 StoppageSound StoppageSoundOf(bool game_ends, const std::int32_t score[2], const std::int32_t period_goals[2]);
 
+// Every crowd cue the dispatcher sends (goal, save, impact, shot, pass, penalty,
+// stoppage, faceoff and zone reactions) and the contact effects' cues 122 to 125;
+// the crowd's cue file holds a sequence for each.
+inline constexpr std::array<std::uint8_t, 83> kCrowdCues = {
+    61,  62,  63,  64,  65,  66,  67,  68,  69,  70,  71,  72,  73,  74,  75,  76,  77,  78,  79,  80,  81,
+    82,  83,  84,  85,  86,  87,  88,  89,  92,  97,  98,  99,  115, 116, 117, 118, 119, 120, 121, 122, 123,
+    124, 125, 126, 127, 134, 135, 136, 137, 144, 145, 146, 147, 148, 149, 150, 151, 152, 153, 154, 155, 156,
+    157, 158, 159, 160, 161, 162, 163, 164, 165, 166, 167, 168, 169, 170, 171, 172, 173, 174, 175, 176};
+
 // The front-end sound each menu sub-code (event 87) plays; -1 none, 0x100 | id the looping voice.
 inline constexpr int kMenuLoop = 0x100;
 inline constexpr std::array<int, 21> kMenuEffects = {0,  2,  3,  4, 6,  7,  8,  9, kMenuLoop | 10, 11, 0, 0, 14,

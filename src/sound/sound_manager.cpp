@@ -5,10 +5,12 @@
 #include <mutex>
 
 #include "core/data_files.h"
+#include "core/game_setup.h"
 #include "core/timer_wheel.h"
 #include "platform/log.h"
 #include "platform/periodic_timer.h"
 #include "platform/sound/audio_sink.h"
+#include "sound/crowd.h"
 #include "sound/rink_ambience.h"
 #include "sound/sound_bridge.h"
 #include "sound/sound_components.h"
@@ -88,6 +90,7 @@ void SoundTimerTick() {
   if (!SoundWorks()) return;
   if (g_lpClipPlr) g_lpClipPlr->Service();
   if (g_lpCDBuf) g_lpCDBuf->Service();
+  if (g_lpCrowdBank && core::g_GameSetup && core::g_GameSetup->crowd_on == 1) g_lpCrowdBank->Service();
   if (g_lpEffectPlr) g_lpEffectPlr->Service();
   if (g_IoService) g_IoService->TickConversions();
   if (g_SoundDevice) g_SoundDevice->Update();
@@ -181,6 +184,7 @@ void UnloadAllSounds() {
   LoadCDBuffer(false, 0);
   if (g_SoundTasks) g_SoundTasks->CancelAll();
   LoadClipPlayer(false);
+  LoadCrowd(false);
   LoadRink(false);
   if (g_lpEffectPlr) {
     // Its effects end before it goes.
