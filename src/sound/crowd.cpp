@@ -9,6 +9,8 @@
 #include "core/game_setup.h"
 #include "core/timer_wheel.h"
 #include "platform/log.h"
+#include "sound/clip_groups.h"
+#include "sound/crowd_clips.h"
 #include "sound/sound_dispatcher.h"
 #include "sound/sound_manager.h"
 #include "tympan/io_service.h"
@@ -41,6 +43,8 @@ void CrowdBank::Service() { player_->Service(); }
 namespace {
 // The bank LoadCrowd made; a bank installed from elsewhere is left to its installer.
 CrowdBank* g_made_crowd = nullptr;
+CrowdClips* g_made_clips = nullptr;
+ClipGroupSet* g_made_groups = nullptr;
 }  // namespace
 
 bool LoadCrowd(bool load) {
@@ -59,7 +63,21 @@ bool LoadCrowd(bool load) {
     delete g_made_crowd;
     g_made_crowd = nullptr;
   }
-  if (!load || g_lpCrowdBank) return true;
+  if (!load) {
+    if (pCrowdClips == g_made_clips) pCrowdClips = nullptr;
+    delete g_made_clips;  // stops its clip and releases it
+    g_made_clips = nullptr;
+    if (pCrowdGroups == g_made_groups) pCrowdGroups = nullptr;
+    delete g_made_groups;
+    g_made_groups = nullptr;
+    return true;
+  }
+  if (!pCrowdClips) {
+    if (!pCrowdGroups) pCrowdGroups = g_made_groups = new ClipGroupSet(kCrowdGroups);
+    g_CrowdGroupIndex = 3;
+    pCrowdClips = g_made_clips = new CrowdClips(LocateDataDir("sound\\crowd\\refclp01.wav", "refclp01.wav"));
+  }
+  if (g_lpCrowdBank) return true;
   g_made_crowd = new CrowdBank();
   g_made_crowd->player().ClearAmbienceLevel();
   g_lpCrowdBank = g_made_crowd;

@@ -20,7 +20,9 @@
 #include "league/league.h"
 #include "league/record_table.h"
 #include "platform/log.h"
+#include "sound/arena_effects.h"
 #include "sound/crowd.h"
+#include "sound/music_player.h"
 #include "sound/rink_ambience.h"
 #include "sound/sound_bridge.h"
 #include "sound/sound_components.h"
@@ -248,10 +250,11 @@ void LoadSet(std::uint32_t which) {
     } else {
       LoadSoundSet(kDefaultBankSet, dir);
     }
-    LoadCDBuffer(true, 22050);
+    if (LoadCDBuffer(true, 22050)) LoadMusicPlayer(true, which == kFrontEndSet);
     if (which == kArenaSet) {
       LoadClipPlayer(true);
       LoadCrowd(true);
+      LoadFireworks(true);
       LoadRink(true);
       SubscribeSoundBridge();
     }

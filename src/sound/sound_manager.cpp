@@ -10,10 +10,13 @@
 #include "platform/log.h"
 #include "platform/periodic_timer.h"
 #include "platform/sound/audio_sink.h"
+#include "sound/arena_effects.h"
 #include "sound/crowd.h"
+#include "sound/music_player.h"
 #include "sound/rink_ambience.h"
 #include "sound/sound_bridge.h"
 #include "sound/sound_components.h"
+#include "sound/sound_tasks.h"
 #include "tympan/cd_stream_player.h"
 #include "tympan/clip_player.h"
 #include "tympan/effect_player.h"
@@ -101,6 +104,8 @@ std::int32_t InitSoundManager(const SoundManagerOptions& options) {
   g_SoundLockDepth = 0;
   g_timer_kind = options.timer;
   g_capture = nullptr;
+  InstallSoundTasks(true);
+  InstallContactEffects(true);
   // The timer runs whatever the device does: core ticks must advance.
   StartSoundTimer(&SoundTimerTick);
   EnableSoundTimer();
@@ -151,6 +156,8 @@ void ShutdownSoundManager() {
     g_SoundDevice = nullptr;
   }
   g_capture = nullptr;
+  InstallContactEffects(false);
+  InstallSoundTasks(false);
   g_SoundError = kSoundNotStarted;
 }
 
@@ -181,6 +188,8 @@ void UnloadAllSounds() {
   if (g_IoService && g_IoService->running()) g_IoService->Flush();
   delete g_lpMenuLoop;
   g_lpMenuLoop = nullptr;
+  LoadFireworks(false);
+  LoadMusicPlayer(false, false);
   LoadCDBuffer(false, 0);
   if (g_SoundTasks) g_SoundTasks->CancelAll();
   LoadClipPlayer(false);

@@ -13,15 +13,20 @@
 #include "core/evt_man.h"
 #include "core/game_setup.h"
 #include "core/timer_wheel.h"
+#include "platform/log.h"
 #include "platform/sound/audio_sink.h"
 #include "platform/sound/wave_file_writer.h"
+#include "sound/crowd_clips.h"
+#include "sound/music_player.h"
 #include "sound/rink_ambience.h"
 #include "sound/sound_components.h"
 #include "sound/sound_dispatcher.h"
 #include "sound/sound_manager.h"
 #include "support/scratch_dir.h"
 #include "tymbank/sound_bank.h"
+#include "tympan/clip_player.h"
 #include "tympan/effect_player.h"
+#include "tympan/io_service.h"
 #include "tympan/sound_device.h"
 #include "tympan/sound_voice.h"
 #include "tympan/voice_renderer.h"
@@ -347,6 +352,138 @@ TEST_F(Rink, ClipsOverlapOnTheTimerWheel) {
   ASSERT_EQ(DispatchSoundEvent(52), 0);
   EXPECT_EQ(pRink, nullptr);
   core::g_MainTimerWheel.Init();
+}
+
+using ArenaEffects = Manager;
+
+// Contact events of type 66 alternate two effects, starting with 72; the one
+// fireworks voice plays an explosion, and a second while it still sounds is
+// silent; both go with the arena set.
+TEST_F(ArenaEffects, ContactsAlternateAndFireworksWaitForTheirVoice) {
+  tymbank::SampleSpec bang;
+  bang.id = 51;
+  bang.kind = tymbank::SourceKind::kNoise;
+  bang.ms = 1000;
+  WriteSet(scratch_ / "sound" / "arena22kLtym", 80, {bang});
+  setup_.arena_fx_on = 1;
+  setup_.arena_fx_volume = 30000;
+  ASSERT_EQ(InitSoundManager(Capture()), 0);
+  ASSERT_EQ(DispatchSoundEvent(51, 2), 0);
+  const auto effects = [] {
+    std::vector<const tympan::Sample*> samples;
+    for (tympan::VoiceNode* node = g_lpEffectPlr->voices.head(); node; node = node->next)
+      samples.push_back(node->voice->sample);
+    return samples;
+  };
+  core::GameEvent contact;
+  contact.type = 66;
+  DispatchSoundEvent(184, SoundArg(&contact));
+  DispatchSoundEvent(184, SoundArg(&contact));
+  DispatchSoundEvent(184, SoundArg(&contact));
+  EXPECT_EQ(effects(), (std::vector<const tympan::Sample*>{g_SoundDevice->FindSample(72), g_SoundDevice->FindSample(67),
+                                                            g_SoundDevice->FindSample(72)}));
+  ASSERT_NE(pExplodeVoices, nullptr);
+  const std::size_t before = Playing();
+  DispatchSoundEvent(169);
+  SoundTimerTick();
+  EXPECT_EQ(Playing(), before + 1);
+  EXPECT_FALSE(pExplodeVoices->PlayNext()) << "the one voice still sounds";
+  DispatchSoundEvent(169);
+  SoundTimerTick();
+  EXPECT_EQ(Playing(), before + 1);
+  ASSERT_EQ(DispatchSoundEvent(52), 0);
+  EXPECT_EQ(pExplodeVoices, nullptr);
+}
+
+using CrowdClipsTest = Manager;
+
+// A crowd clip fades in to exactly its volume (the first step of a 150-tick fade
+// would pass it), fades out at its duration and is released 70 ticks later; a
+// clip that fails to load frees the player for the next one.
+TEST_F(CrowdClipsTest, FadeInEndsAtItsTargetAndAFailedLoadFreesThePlayer) {
+  WriteSet(scratch_ / "sound" / "arena22kLtym", 20);
+  std::vector<std::uint8_t> pcm(22050 * 2 * 2, 0x10);
+  fs::create_directories(scratch_ / "sound" / "crowd");
+  ASSERT_TRUE(platform::WriteWaveFile((scratch_ / "sound" / "crowd" / "refclp01.wav").string(),
+                                      platform::PcmFormat(22050, 1, 16), pcm));
+  core::g_MainTimerWheel.Init(core::g_CoreTicks.load() + 1);
+  ASSERT_EQ(InitSoundManager(Capture()), 0);
+  ASSERT_EQ(DispatchSoundEvent(51, 2), 0);
+  auto* clips = dynamic_cast<CrowdClips*>(pCrowdClips);
+  ASSERT_NE(clips, nullptr);
+  EXPECT_EQ(g_CrowdGroupIndex, 3u);
+  const auto run = [](int ticks) {
+    for (int i = 0; i < ticks; ++i) {
+      SoundTimerTick();
+      core::g_MainTimerWheel.Advance(core::g_CoreTicks.load());
+    }
+  };
+  const auto loaded = [] {
+    std::lock_guard lock(core::g_SoundLock);
+    g_IoService->Flush();
+  };
+
+  clips->Play(1, 30000, 150, 200, 1);
+  loaded();
+  ASSERT_NE(clips->clip(), nullptr);
+  EXPECT_EQ(clips->clip()->volume, 0);
+  std::uint16_t loudest = 0;
+  for (int i = 0; i < 40; ++i) {
+    run(1);
+    loudest = std::max(loudest, clips->clip()->volume);
+  }
+  EXPECT_EQ(loudest, 30000);
+  EXPECT_EQ(clips->clip()->volume, 30000);
+  run(170);  // the duration: a fade out, and the release 70 ticks later
+  EXPECT_EQ(clips->state(), 0xFF);
+  run(71);
+  EXPECT_EQ(clips->state(), 0);
+  EXPECT_EQ(clips->clip(), nullptr);
+
+  clips->Play(2, 30000, 150, 0, 1);  // refclp02.wav is missing
+  EXPECT_EQ(clips->state(), 1);
+  loaded();
+  EXPECT_EQ(clips->state(), 0) << "a failed load frees the player";
+  EXPECT_EQ(clips->clip(), nullptr);
+  clips->Play(1, 20000, 0, 0, 1);
+  loaded();
+  ASSERT_NE(clips->clip(), nullptr);
+  EXPECT_EQ(clips->clip()->volume, 20000);
+  clips->Stop();
+  EXPECT_EQ(clips->state(), 0);
+  ASSERT_EQ(DispatchSoundEvent(52), 0);
+  EXPECT_EQ(pCrowdClips, nullptr);
+  core::g_MainTimerWheel.Init();
+}
+
+using Music = Manager;
+
+// The front end's tracks are missing: with continue set each is asked for once,
+// one after another, then the music goes idle with one log line (it neither
+// claims to play nor retries for ever); idle music ignores a fade and only keeps
+// a new volume.
+TEST_F(Music, MissingTracksAreTriedOnceEachThenTheMusicGoesIdle) {
+  WriteSet(scratch_ / "sound" / "fetym", 25);
+  ASSERT_EQ(InitSoundManager(Capture()), 0);
+  ASSERT_EQ(DispatchSoundEvent(51, 1), 0);
+  auto* music = dynamic_cast<StreamMusicPlayer*>(g_lpMusicPlayer);
+  ASSERT_NE(music, nullptr);
+  platform::LogCapture log;
+  music->Play(0, 0, true);
+  for (int i = 0; i < 400 && music->IsPlaying(); ++i) {
+    SoundTimerTick();
+    std::lock_guard lock(core::g_SoundLock);
+    g_IoService->Flush();
+  }
+  EXPECT_FALSE(music->IsPlaying());
+  EXPECT_EQ(music->attempts(), 4u);
+  EXPECT_EQ(log.CountContaining("none of the 4 music tracks"), 1);
+  music->FadeOut(100);
+  EXPECT_EQ(music->state(), 0);
+  music->SetVolume(1234);
+  EXPECT_EQ(music->volume(), 1234);
+  ASSERT_EQ(DispatchSoundEvent(52), 0);
+  EXPECT_EQ(g_lpMusicPlayer, nullptr);
 }
 
 }  // namespace
