@@ -277,6 +277,7 @@ constexpr EventWordNameRow kEventWordNames[] = {
     {kEvtGoal, 4, "away_box"},
     {kEvtGoal, 5, "home_box"},
     {kEvtGoal, 6, "strength"},
+    {kEvtGoal, 7, "outside_zone"},
     {kEvtGoal, 8, "shot_speed"},
     {kEvtGoal, 9, "scorer_home_flag"},
     {kEvtGoal, 10, "scorer_id"},

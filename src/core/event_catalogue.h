@@ -88,6 +88,7 @@ enum EventType : std::uint32_t {
   kEvtPuckRetaken = 96,      // a carrier takes back his own pass or shot; no payload
   kEvtReboundTaken = 97,     // a skater takes a goalie's rebound; the second player byte is the goalie's
   kEvtChangingPlayers = 98,  // team: how many on the ice are marked to change; flags bit 0 the side
+  kEvtFaceoffDraw = 101,  // the faceoff taker draws; no source, value 100
   kEvtFaceoff = 102,
   kEvtOffside = 103,
   kEvtTwoLinePass = 104,
@@ -349,6 +350,7 @@ struct GoalEvent {
     kAwayBox = 4,
     kHomeBox = 5,
     kStrength = 6,
+    kOutsideZone = 7,  // 1: the scoring shot came from outside the attacking zone
     kShotSpeed = 8,
     kScorerHomeFlag = 9,
     kScorerId = 10,

@@ -30,7 +30,7 @@ constexpr KindRange kKindRanges[] = {
     {21, 24, AnimEventKind::kHit},
     {25, 27, AnimEventKind::kClimb},
     {30, 30, AnimEventKind::kRefereeDrop},
-    {31, 34, AnimEventKind::kFaceoff},
+    {31, 35, AnimEventKind::kFaceoff},  // 35 ends into the ready stance
     {37, 38, AnimEventKind::kFaceoff},
     {40, 47, AnimEventKind::kFight},
     {50, 54, AnimEventKind::kFight},

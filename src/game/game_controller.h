@@ -230,6 +230,9 @@ class GameController {
   std::int32_t pause_grace = 0;
   // The four-frame job slots of "RulePass": the job run last (0..7).
   std::uint16_t job_counter = 0;
+  // Set by each goal: 1 when the scorers lead by one, or the score is level from the
+  // third period on. The goalie scored on reacts more sharply to a close game.
+  std::uint8_t close_game = 0;
 
  private:
   // The stoppage machine of "RulePass": the whistle and its wait, the faceoff

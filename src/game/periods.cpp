@@ -189,7 +189,7 @@ void GameController::EndGame() {
   GameEvent* event = PostGameEvent(core::kEvtGameOver, home == away ? 1 : 0, nullptr, 0);
   SetEventSide(event, home <= away ? 1 : 0);
   // 2.
-  g_Teams[home > away ? 0 : 1]->StartCelebration();
+  g_Teams[home > away ? 0 : 1]->CelebrateWin();
   // 3. The power play ends with the game.
   if (manpower != 0) {
     const std::uint32_t away_had_it = manpower <= 0 ? 1 : 0;

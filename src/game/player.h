@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "game/animated_figure.h"
+#include "game/game_player_record.h"
 #include "game/play_script.h"
 #include "game/rink.h"
 
@@ -198,20 +199,29 @@ class Player : public AnimatedFigure {
 
   std::int32_t SkaterMove();
 
-  // Actions and tactics still to come: stand-ins that do the least that ends the
-  // request they serve (player_actions_stub.cpp).
-  std::int32_t GoToBenchAction();
+  // Faceoffs (faceoff_actions.cpp): the skate to the faceoff place (GoToBox for a
+  // penalised player: 21 at the box), holding the place facing the puck, the taker's
+  // draw and the others' stances.
   std::int32_t GoToFaceoffAction();
-  std::int32_t GoalieTurnAndMove();
-  std::int32_t ClimbOffAction();
-  std::int32_t ClimbOnAction();
-  std::int32_t FallingAction();
-  std::int32_t InjuredDownAction();
+  std::int32_t GoToBox();
+  void HoldFaceoffSpot();
   std::int32_t CentreFaceoffAction();
   std::int32_t WingFaceoffAction();
+  // Bench trips (bench_trips.cpp): to the bench door (20 when he has left), a carrier's
+  // play up ice first, the climbs over the boards in a stoppage and onto the ice.
+  std::int32_t GoToBenchAction();
+  std::int32_t CarrierLineChangeAction();
+  std::int32_t ClimbOffAction();
+  std::int32_t ClimbOnAction();
+  void OnClimbOnEnd();
+
+  // Actions and tactics still to come: stand-ins that do the least that ends the
+  // request they serve (player_actions_stub.cpp).
+  std::int32_t GoalieTurnAndMove();
+  std::int32_t FallingAction();
+  std::int32_t InjuredDownAction();
   std::int32_t WarmUpAction();
   std::int32_t AfterPassAction();
-  std::int32_t CarrierLineChangeAction();
   std::int32_t HoldBlueLineAction();
   std::int32_t HoldPointPosition();
   std::int32_t CarryUpIceAction();
@@ -530,5 +540,11 @@ std::int32_t DecidePlayerAI(Player& p);
 // code of the slot, bits 9-14 the roster index, bit 15 side 1, bit 16 handedness.
 std::uint32_t PlayerFigureCode(std::uint8_t side, std::int32_t roster_index, std::int32_t line_slot,
                                std::int32_t position, std::uint8_t handedness);
+
+// The bench door of a side's on-ice slot (16.16): both benches are on the -x side.
+RinkVector BenchDoor(std::int32_t side, std::int32_t slot);
+// The height (16.16) a player climbing the boards is lifted to at the climb's event
+// frame; false for players of 6 feet 4 inches or more, who keep theirs.
+bool ClimbHeight(const GamePlayerRecord& record, std::int32_t& height);
 
 }  // namespace game

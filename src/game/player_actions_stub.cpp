@@ -1,8 +1,7 @@
 // Actions and tactics whose full play is still to come. Each does the least that
-// ends the request it serves, so the action selection moves on: a skater climbs on
-// at once, skates to his faceoff place and stops there, a player sent off is swapped,
-// and any other request is dropped the frame it is served. Checking, faceoffs, fights and the goalie's play replace
-// these one by one.
+// ends the request it serves, so the action selection moves on: a request is dropped
+// the frame it is served. Checking, fights and the goalie's play replace these one by
+// one.
 #include <cstdint>
 
 #include "game/action_codes.h"
@@ -25,55 +24,12 @@ namespace {
 // tactic returns.
 std::int32_t Note(const char* name) { return g_StandInHook != nullptr ? g_StandInHook(name) : 0; }
 
-constexpr std::uint8_t kPenalisedStates = 16 | 64;
-
 std::int32_t Drop(Player& p, std::uint32_t bit) {
   p.requests &= ~bit;
   return 1;
 }
 
-void FacePuck(Player& p) {
-  if (g_Puck == nullptr || g_ObjectRegistry == nullptr) return;
-  if (const RegistryPair* pair = g_ObjectRegistry->GetPair(p.registry_slot, g_Puck->registry_slot)) {
-    p.target_facing = MaskHeading(pair->heading);
-  }
-}
-
 }  // namespace
-
-std::int32_t Player::GoToFaceoffAction() {
-  if (entry != nullptr && (entry->state & kPenalisedStates) != 0) return 21;
-  if (Abs(target_x - x) < ToFixed(200) && Abs(target_y - y) < ToFixed(100)) {
-    if (IsGoalie() && move_kind != 29) GoalieUpdateStanceAnimation(0);
-    requests = kRequestFaceoffDraw;
-    burst_speed = speed = base_speed = 0;
-    FacePuck(*this);
-    UpdateSpeedLimits();
-    return 1;
-  }
-  return UpdateSkating();
-}
-
-std::int32_t Player::ClimbOnAction() {
-  requests &= ~kRequestClimbOn;
-  SetAnimState(AC_SKATE_FORWARD, 0, 1, 1.0f);
-  SyncHandedness();
-  PlaceAtBoards(-ToFixed(420));
-  SetHeading(facing ^ 512);
-  return 1;
-}
-
-std::int32_t Player::ClimbOffAction() { return 20; }
-std::int32_t Player::GoToBenchAction() { return 20; }
-std::int32_t Player::CarrierLineChangeAction() { return 20; }
-
-std::int32_t Player::CentreFaceoffAction() {
-  base_speed = 0;
-  FacePuck(*this);
-  return 1;
-}
-std::int32_t Player::WingFaceoffAction() { return CentreFaceoffAction(); }
-
 
 // A loose puck: skate to where it will be, and stop by it.
 void Player::PursuePuck() {

@@ -9,7 +9,5 @@ AnimHandlerCall g_LastAnimHandlerStub;
 void Player::OnFightAnim(int result) { g_LastAnimHandlerStub = {"OnFightAnim", result}; }
 void Player::OnCelebrateAnim(int result) { g_LastAnimHandlerStub = {"OnCelebrateAnim", result}; }
 void Player::OnWarmUpAnim(int result) { g_LastAnimHandlerStub = {"OnWarmUpAnim", result}; }
-void Player::OnClimbAnim(int result) { g_LastAnimHandlerStub = {"OnClimbAnim", result}; }
-void Player::OnFaceoffAnim(int result) { g_LastAnimHandlerStub = {"OnFaceoffAnim", result}; }
 
 }  // namespace game

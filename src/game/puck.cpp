@@ -127,6 +127,7 @@ void Puck::SetCarrier(Player* player, Team* team) {
     last_carrier_side = p->side;
     if (g_GameController != nullptr) g_GameController->RecordPuckTouch(p);
     p->ClearPossessionFields();
+    g_LastShotOneTimer = 0;
     if (shot_countdown > 0) {
       if (blue_line_code == 1) shot_flags |= kShotAfterBlueLine;
       if ((p->requests & kRequestShot) != 0) shot_flags |= p->move_param == 21 ? kShotSlap : kShotTaken;

@@ -16,6 +16,9 @@ struct NetTravel;
 
 // The speed of the last shot for display: whole units of speed * 100 / 190.
 extern std::int32_t g_LastShotSpeed;
+// 1 when the last shot was a one-timer: set by the one-timer's release, cleared by
+// every other shot and release.
+extern std::uint8_t g_LastShotOneTimer;
 
 class Puck : public Actor {
  public:

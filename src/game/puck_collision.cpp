@@ -19,6 +19,7 @@
 namespace game {
 
 std::int32_t g_LastShotSpeed = 0;
+std::uint8_t g_LastShotOneTimer = 0;
 
 namespace {
 

@@ -645,6 +645,8 @@ std::int32_t Player::OneTimerAction() {
     } else {
       AimAndShoot(bonus, e);
     }
+    // The release cleared the mark; this shot is the one-timer.
+    g_LastShotOneTimer = 1;
   } else {
     // The muffed puck rolls off his stick, slow and bouncing.
     play::ReleasePuck();

@@ -178,8 +178,6 @@ class Team {
   // Requests 21-24 of a player's action: his person moves to another player.
   void MoveControllerOnRequest(Player& p, std::int32_t code);
   bool HasHumanController() const { return controller_count > 0; }
-  // The team's goal-situation flags the save event carries (team_stub.cpp).
-  std::uint32_t GoalFlags() const;
   GoalNet* GetOwnNet() const;
   GoalNet* GetOpponentNet() const;
   void LinkFiguresToAnimation();
@@ -227,10 +225,8 @@ class Team {
   // The next empty slot filled.
   void PutNextOnIce();
 
-  // Steps of the periods, stoppages, faceoffs and penalties (team_think.cpp; the
-  // celebration in team_stub.cpp).
+  // Steps of the periods, stoppages, faceoffs and penalties (team_think.cpp).
   void MarkAllWaiting();
-  void StartCelebration();
   void SetSkaterMove();
   void PrepareSkateOut();
   void SetEntryDelays();
@@ -238,6 +234,10 @@ class Team {
   bool AllInPlace() const;
   bool IsLineMenuOpen() const;
   void LineUpForFaceoff(std::int32_t x, std::int32_t y, std::int32_t kind);
+  // The place (16.16) a player of the line position takes for the faceoff at (x, y)
+  // of the kind (0 centre ice, 1-4 the other dots).
+  void FaceoffPlace(std::int32_t role, std::int32_t x, std::int32_t y, std::int32_t kind, std::int32_t& px,
+                    std::int32_t& py) const;
   void LineUpForPenaltyShot(std::int32_t kind);
   void ResetForFaceoff();
   Player* FaceoffTaker() const;
@@ -410,9 +410,14 @@ class Team {
   std::int32_t FirstPenaltyTimeLeft() const { return penalties.FirstTimeLeft(); }
   // The end of the shooting team's penalty-shot set-up.
   void EndPenaltyShotSetUp();
-  // A goal for this team (the credit posts event 52), and the other team's reaction.
+  // Goals (goal_credit.cpp): a goal for this team (the credit posts event 52), the
+  // other team's reaction, the winners' gathering when the game ends, and the goal
+  // flags of the team's situation (penalty shot, strength, puck, faceoff, rebound)
+  // that the goal and save events carry.
   void CreditGoal();
   void ConcedeGoal();
+  void CelebrateWin();
+  std::uint32_t GoalFlags() const;
 };
 
 // The goalie's reaction to a puck carried over his blue line (a stand-in until the

@@ -231,6 +231,7 @@ std::int32_t Team::FillOnIceSlot(std::int32_t s) {
   std::int32_t position = 0;
   std::int32_t faceoff_role = 0, move_kind = 0;
   bool moving = false;
+  std::uint32_t old_requests = 0;
   std::int32_t point_x = 0, point_y = 0;
   if (old == nullptr) {
     position = PositionForSlot(s);
@@ -265,6 +266,7 @@ std::int32_t Team::FillOnIceSlot(std::int32_t s) {
     faceoff_role = old->faceoff_role;
     move_kind = old->move_kind;
     moving = (old->requests & kRequestGoToFaceoff) != 0;
+    old_requests = old->requests;
     point_x = moving ? old->target_x : old->second_target_x;
     point_y = moving ? old->target_y : old->second_target_y;
   }
@@ -278,6 +280,13 @@ std::int32_t Team::FillOnIceSlot(std::int32_t s) {
     added->move_kind = move_kind;
     added->faceoff_role = faceoff_role;
     if (moving) added->requests |= kRequestGoToFaceoff;
+    // One changed on his way to the faceoff left for the bench door: the newcomer
+    // takes the faceoff place of his position instead.
+    const bool left_for_bench = (old_requests & kRequestLeaveIce) != 0;
+    if (moving && left_for_bench && !LivePlay() && g_GameController != nullptr && g_GameController->faceoff_spot < 5) {
+      FaceoffPlace(added->GetRole(), g_GameController->faceoff_x, g_GameController->faceoff_y,
+                   g_GameController->faceoff_spot, added->target_x, added->target_y);
+    }
     if (moving && !LivePlay() && g_GameController != nullptr) {
       if (added->position == kGoaliePosition) {
         added->target_x = g_GameController->faceoff_x / 16;

@@ -90,7 +90,9 @@ void Team::StepMenuByKey(std::int32_t key, std::int32_t first, std::uint8_t& val
 }
 
 void Team::CoachMenus() {
-  if (line_menu_owner == nullptr && !IsLineMenuOpen()) {
+  // A line menu closed by its keys (state 3) still waits in LineMenuKeys for them to
+  // be let go: until its state is back to 0 the faceoff clock stays stopped.
+  if (line_menu_owner == nullptr && !IsLineMenuOpen() && line_menu_state < 3) {
     if (strategy_menu_owner != nullptr || strategy_menu_state == 1 || strategy_menu_state == 2) {
       StrategyMenuInput();
     } else if (change_window != 0) {

@@ -1,7 +1,5 @@
 // The team's side of the rules: the offside line tests the zone rules ask, the roster
-// values the penalty roll reads, and the penalty queue, goal credit and penalty-shot
-// seams. The seams answer from fields tests can set until the team's penalty, goal and
-// goalie code takes them over.
+// values the penalty roll reads, and the penalty-shot seam.
 #include "core/event_catalogue.h"
 #include "game/game_controller.h"
 #include "game/player.h"
@@ -42,31 +40,6 @@ std::int32_t Team::FlagIfAnyBeyond2944(std::uint32_t mask) {
 
 void Team::EndPenaltyShotSetUp() { shooter_slot = 255; }
 
-void Team::CreditGoal() {
-  if (goals < 127) ++goals;
-  core::GameEvent* event = PostGameEvent(core::kEvtGoal, side, g_Puck, 0);
-  // The credit knows no scorer or assists yet: those words stay 0.
-  SetPayloadWord(*event, core::GoalEvent::kPeriod, static_cast<std::uint32_t>(g_PeriodNumber));
-  SetPayloadWord(*event, core::GoalEvent::kMinute, static_cast<std::uint32_t>(g_ClockMinutes));
-  SetPayloadWord(*event, core::GoalEvent::kSecond, static_cast<std::uint32_t>(g_ClockSeconds));
-  SetPayloadWord(*event, core::GoalEvent::kScorerHomeFlag, core::HomeFlag(side));
-  ChooseStrategyByScore();
-}
-
-// The penalties and the coach react to a goal against (the rest of the reaction comes
-// with the goal celebrations).
-void Team::ConcedeGoal() {
-  const bool penalty_shot =
-      g_GameController != nullptr && (g_GameController->faceoff_spot == 5 || g_GameController->faceoff_spot == 6);
-  if (!penalty_shot) {
-    if (penalties.pending() != nullptr) {
-      penalties.DropFirstPending();
-    } else if (manpower < 0) {
-      ReturnFromBox(penalties.EndFirstMinor());
-    }
-  }
-  ChooseStrategyByScore();
-}
 
 std::int32_t RosterFlagB(const TeamRosterEntry& entry) { return entry.flagB; }
 

@@ -436,8 +436,6 @@ void Team::LineUpForFaceoff(std::int32_t x, std::int32_t y, std::int32_t kind) {
   }
   AssignPositionsForStrength(penalties.pendingMinors + penalties.servingMinors);
   PrepareUnitsForFaceoff();
-  const Formation& formation = FormationFor(kind, end_flag);
-  const bool left_dot = (x < 0 && end_flag == 0) || (x > 0 && end_flag != 0);
   const bool moving = g_GameController == nullptr || g_GameController->situation != kSituationGoal;
   for (std::int32_t slot = 0; slot < kOnIceSlots; ++slot) {
     Player* p = on_ice[slot];
@@ -447,17 +445,7 @@ void Team::LineUpForFaceoff(std::int32_t x, std::int32_t y, std::int32_t kind) {
     p->chase_state = 6;
     p->speed = 0;
     if (p->controller == nullptr) BindFreeController(*p);
-    const std::int32_t role = p->GetRole() < 10 ? p->GetRole() : 0;
-    Offset offset = formation[left_dot ? kLeftDotRow[role] : role];
-    if (left_dot) offset.dx = static_cast<std::int16_t>(-offset.dx);
-    if (end_flag != 0) offset = {static_cast<std::int16_t>(-offset.dx), static_cast<std::int16_t>(-offset.dy)};
-    if (role == kGoaliePosition) {
-      p->target_x = x / 16;
-      p->target_y = TowardsOwnGoal(end_flag, 8200);
-    } else {
-      p->target_x = x + ToFixed(offset.dx);
-      p->target_y = y + ToFixed(offset.dy);
-    }
+    FaceoffPlace(p->GetRole(), x, y, kind, p->target_x, p->target_y);
     if (moving) p->requests |= kRequestGoToFaceoff;
   }
   for (std::int32_t slot = 0; slot < kOnIceSlots; ++slot) {
@@ -468,11 +456,31 @@ void Team::LineUpForFaceoff(std::int32_t x, std::int32_t y, std::int32_t kind) {
       continue;
     }
     p->faceoff_role = 1;
-    p->target_x = x + ToFixed(formation[0].dx);
-    p->target_y = y + TowardsOwnGoal(end_flag, 400);
     GiveControllerToSlot(slot);
   }
   if (LineChangesOn()) AccumulateFatigue();
+}
+
+void Team::FaceoffPlace(std::int32_t role, std::int32_t x, std::int32_t y, std::int32_t kind, std::int32_t& px,
+                        std::int32_t& py) const {
+  const Formation& formation = FormationFor(kind, end_flag);
+  if (role == kGoaliePosition) {
+    px = x / 16;
+    py = TowardsOwnGoal(end_flag, 8200);
+    return;
+  }
+  if (role == kCentre) {
+    px = x + ToFixed(formation[0].dx);
+    py = y + TowardsOwnGoal(end_flag, 400);
+    return;
+  }
+  const bool left_dot = (x < 0 && end_flag == 0) || (x > 0 && end_flag != 0);
+  const std::int32_t row = role >= 0 && role < 10 ? role : 0;
+  Offset offset = formation[left_dot ? kLeftDotRow[row] : row];
+  if (left_dot) offset.dx = static_cast<std::int16_t>(-offset.dx);
+  if (end_flag != 0) offset = {static_cast<std::int16_t>(-offset.dx), static_cast<std::int16_t>(-offset.dy)};
+  px = x + ToFixed(offset.dx);
+  py = y + ToFixed(offset.dy);
 }
 
 // The shooter waits at centre ice, the goalie in his crease, the others along the

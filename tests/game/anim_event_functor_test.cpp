@@ -38,7 +38,7 @@ std::map<int, K> ExpectedKinds(K glide_kind) {
       {K::kClimb, {25, 26, 27}},
       {K::kShot, {106, 107, 108, 109, 110, 111}},
       {K::kPass, {83, 84, 85, 86, 87}},
-      {K::kFaceoff, {31, 32, 33, 34, 37, 38}},
+      {K::kFaceoff, {31, 32, 33, 34, 35, 37, 38}},
       {K::kTurn, {114, 115, 140, 141}},
   };
   std::map<int, K> kinds;

@@ -444,7 +444,7 @@ TEST_F(GoalRule, TheGoalIsCreditedAndPlayStops) {
   EXPECT_EQ(gc().manpower_at_goal, -1);
   EXPECT_EQ(game::g_Teams[1]->goals, 1);
   ASSERT_EQ(events->Count(core::kEvtGoal), 1);
-  EXPECT_EQ(events->Last(core::kEvtGoal)->team, 1);
+  EXPECT_EQ(events->Last(core::kEvtGoal)->flags & 1, 1);
   EXPECT_EQ(events->Last(core::kEvtGoal)->payload[core::GoalEvent::kScorerHomeFlag], 0u);
   EXPECT_EQ(puck().carrier, nullptr);
   EXPECT_EQ(puck().state & game::Puck::kStateMask, game::Puck::kDead);

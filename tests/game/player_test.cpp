@@ -1030,7 +1030,6 @@ TEST_F(PlayerAnimDispatch, EveryFamilyReachesItsHandler) {
   using K = game::AnimEventKind;
   const Row rows[] = {
       {K::kFight, "OnFightAnim"}, {K::kCelebrate, "OnCelebrateAnim"}, {K::kWarmUp, "OnWarmUpAnim"},
-      {K::kClimb, "OnClimbAnim"}, {K::kFaceoff, "OnFaceoffAnim"},
   };
   Player* p = At(RatedSkater(), 0, 1, 0, 0, 256);
   for (const Row& r : rows) {
@@ -1087,8 +1086,18 @@ TEST_F(PlayerAnimDispatch, EveryFamilyReachesItsHandler) {
     f.Fire(1);
     EXPECT_EQ(p->current_action, c.to) << c.from;
   }
+  // The faceoff family's (a back sweep ends ready to draw) and the climb family's (the
+  // climb off ends behind the boards).
+  p->SetAnimState(game::AC_FACEOFF_BACK_SWEEP, 0, 1, 1.0f);
+  const game::AnimEventFunctor faceoff{K::kFaceoff, p};
+  faceoff.Fire(1);
+  EXPECT_EQ(p->current_action, game::AC_FACEOFF_READY_TO_DRAW);
+  p->SetAnimState(game::AC_CLIMB_OFF_ICE, 0, 1, 1.0f);
+  const game::AnimEventFunctor climb{K::kClimb, p};
+  climb.Fire(1);
+  EXPECT_EQ(p->x, ToFixed(-5150));
   // The five goalie families are the goalie handlers' own (GoalieHandlers).
-  EXPECT_EQ(std::size(rows) + std::size(contact) + 5 + 5, static_cast<std::size_t>(game::kAnimEventKindCount));
+  EXPECT_EQ(std::size(rows) + std::size(contact) + 5 + 7, static_cast<std::size_t>(game::kAnimEventKindCount));
 }
 
 TEST_F(PlayerAnimDispatch, AClipsEndFiresTheHandlerThroughTheController) {

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "core/event_catalogue.h"
+#include "game/action_codes.h"
+#include "game/anim_controller.h"
+#include "game/anim_library.h"
 #include "game/game_clock.h"
 #include "game/game_controller.h"
 #include "game/net_outline.h"
@@ -123,9 +126,16 @@ TEST_F(TeamThink, RequestsFromTheActions) {
     SCOPED_TRACE(period_end ? "period end" : "live");
     Rebuild();
     gc().situation = period_end ? game::kSituationPeriodEnd : game::kSituationLivePlay;
-    Player* p = Skater(0, 1, 0, 0);
+    // At his door: in play he steps off; at the period end he climbs over the boards.
+    Player* p = Skater(0, 1, -4750, -1240);
     game::TeamRosterEntry* entry = p->entry;
-    p->action = &Player::GoToBenchAction;
+    if (period_end) {
+      p->SetAnimState(game::AC_CLIMB_OFF_ICE, 0, 1, 1.0f);
+      p->anim_controller->last_result = game::kAnimStepEnded;
+      p->action = &Player::ClimbOffAction;
+    } else {
+      p->action = &Player::GoToBenchAction;
+    }
     Home().ThinkRequests();
     if (period_end) {
       EXPECT_EQ(Home().on_ice[1], nullptr);
@@ -140,7 +150,7 @@ TEST_F(TeamThink, RequestsFromTheActions) {
   for (const int majors : {0, 1}) {
     SCOPED_TRACE(majors);
     Rebuild();
-    Player* p = Skater(0, 2, 0, 0);
+    Player* p = Skater(0, 2, 4700, -400);  // at his box
     Player* other = Skater(0, 3, 500, 0);
     p->entry->state |= game::TeamRosterEntry::kMinor;
     other->entry->state |= game::TeamRosterEntry::kMinor;

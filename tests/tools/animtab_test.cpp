@@ -102,6 +102,9 @@ TEST(AnimTab, MalformedSourcesNameTheLine) {
       {"a shot's event at its end", "AC_SHOT_SLAP_DOWNSWING AF_SHOT05 20 44 0 44 44 0 0 0 0",
        "t.txt:2: a shot record's event frame 44"},
       {"a pass that loops", "AC_PASS_BACKHAND AF_PASS02 0 24 30 10 24 0 0 0 0", "t.txt:2: a pass record waits"},
+      {"a faceoff stance that loops", "AC_FACEOFF_PRE_READY_TO_DRAW AF_FACE01 0 30 30 0 0 1 0 30 0",
+       "t.txt:2: a climb or faceoff stance record"},
+      {"a climb that loops", "AC_CLIMB_ONTO_ICE AF_CLMB02 0 45 30 22 45 0 0 0 0", "t.txt:2: a climb or faceoff"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> errors;

@@ -125,6 +125,15 @@ void CheckEntries(const std::vector<TableEntry>& entries, std::vector<std::strin
     if (code >= game::AC_PASS_BACKHAND && code <= game::AC_PASS_FOREHAND_UP && f.divisor != 0) {
       fail("a pass record waits for its end and must play once (divisor 0)");
     }
+    // The climbs over the boards and the faceoff stances that lead to the next stance
+    // act when they end, so they must end too.
+    const bool chained = code == game::AC_FACEOFF_BACK_SWEEP || code == game::AC_FACEOFF_DROP_STICK_ON_KNEES ||
+                         code == game::AC_FACEOFF_FIDGIT || code == game::AC_FACEOFF_KNEES_TO_SECONDARY ||
+                         code == game::AC_FACEOFF_PRE_READY_TO_DRAW || code == game::AC_FACEOFF_SECONDARY_TO_KNEES;
+    const bool climb = code >= game::AC_CLIMB_OFF_ICE && code <= game::AC_CLIMB_ONTO_ICE_FROM_HIT;
+    if ((chained || climb) && f.divisor != 0) {
+      fail("a climb or faceoff stance record leads on at its end and must play once (divisor 0)");
+    }
   }
 }
 

@@ -427,9 +427,46 @@ struct MatchRunner::Services {
   // player has been knocked down in a row, by side.
   int penalty_shots_due = 0;
   int down_frames[2][game::kRosterSize] = {};
+  // Goal events whose scorer or assists are not distinct players of the scoring side.
+  std::vector<std::string> goal_faults;
+  // Frames each roster entry (side, index) has held a climb request in a row.
+  int climbing_frames[2][game::kRosterSize] = {};
   int game_over_events = 0;
   std::map<int, int> period_end_events;
 };
+
+namespace {
+
+// The scorer and credited assists of a goal event name distinct players of the
+// scoring side (an id of 0 names nobody).
+void CheckGoalCredit(const core::GameEvent& event, std::vector<std::string>& faults) {
+  using W = core::GoalEvent;
+  const game::Team* team = game::g_Teams[event.flags & 1];
+  if (team == nullptr) return;
+  std::vector<std::uint32_t> ids;
+  ids.push_back(game::PayloadWord(event, W::kScorerId));
+  if (game::PayloadWord(event, W::kAssist1Credited) != 0) ids.push_back(game::PayloadWord(event, W::kAssist1Id));
+  if (game::PayloadWord(event, W::kAssist2Credited) != 0) ids.push_back(game::PayloadWord(event, W::kAssist2Id));
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (ids[i] == 0) continue;
+    bool dressed = false;
+    for (int n = 0; n < team->roster_count && n < game::kRosterSize; ++n) {
+      const game::TeamRosterEntry* e = team->roster[n];
+      if (e != nullptr && static_cast<std::uint32_t>(e->PlayerId() & 0xFFF) == ids[i]) dressed = true;
+    }
+    if (!dressed) faults.push_back("goal credit names player " + std::to_string(ids[i]) + " of the other side");
+    for (std::size_t j = 0; j < i; ++j) {
+      if (ids[j] == ids[i]) faults.push_back("goal credit names player " + std::to_string(ids[i]) + " twice");
+    }
+  }
+}
+
+bool InClimbState(const game::Player& p) {
+  return p.current_action == game::AC_CLIMB_OFF_ICE || p.current_action == game::AC_CLIMB_ONTO_ICE ||
+         p.current_action == game::AC_CLIMB_ONTO_ICE_FROM_HIT;
+}
+
+}  // namespace
 
 MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), services_(new Services(options_)) {
   Services& s = *services_;
@@ -486,7 +523,10 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
       [](void* context, core::GameEvent* event) -> std::int32_t {
         auto* services = static_cast<Services*>(context);
         services->frame_events.push_back(event->type);
-        if (event->type == core::kEvtGoal && event->team < 2) ++services->goal_events[event->team];
+        if (event->type == core::kEvtGoal) {
+          ++services->goal_events[event->flags & 1];
+          CheckGoalCredit(*event, services->goal_faults);
+        }
         NoteGoalieFaults(*event, services->goalie_faults);
         NoteContactFaults(*event, services->goalie_faults);
         if (event->type == core::kEvtPenaltyShotAwarded) ++services->penalty_shots_due;
@@ -704,7 +744,9 @@ void MatchRunner::CheckFrame(int phase_before, std::int32_t period_before, std::
     const game::Actor* a = game::g_ObjectRegistry->GetActor(slot);
     // A puck lifted over the glass flies on out of play until it lands.
     if (a == nullptr || a->out_of_play != 0) continue;
-    if (a->x < -game::ToFixed(4900) || a->x > game::ToFixed(4900) || a->y < -game::ToFixed(10000) ||
+    // A player climbing over the boards may be on them or behind them on the bench.
+    const bool climbing = a->kind == game::kKindPlayer && InClimbState(static_cast<const game::Player&>(*a));
+    if (a->x < -game::ToFixed(climbing ? 5400 : 4900) || a->x > game::ToFixed(4900) || a->y < -game::ToFixed(10000) ||
         a->y > game::ToFixed(10000)) {
       Fail("actor in registry slot " + std::to_string(slot) + " is outside the rink");
     }
@@ -728,6 +770,18 @@ void MatchRunner::CheckFrame(int phase_before, std::int32_t period_before, std::
     }
     if (occupied != team->on_ice_count) Fail("on_ice_count differs from the occupied slots");
     CheckKnockDowns(*team);
+    // Nobody stays in a climb over the boards for long.
+    bool climbing[game::kRosterSize] = {};
+    for (const game::Player* p : team->on_ice) {
+      if (p != nullptr && p->roster_index < game::kRosterSize &&
+          (p->requests & (game::kRequestClimbOn | game::kRequestClimbOff)) != 0)
+        climbing[p->roster_index] = true;
+    }
+    for (int n = 0; n < game::kRosterSize; ++n) {
+      int& frames = s.climbing_frames[team->side & 1][n];
+      frames = climbing[n] ? frames + 1 : 0;
+      if (frames == 601) Fail("side " + std::to_string(team->side) + " roster " + std::to_string(n) + " climbs for 600 frames");
+    }
     CheckControllersAndTouches(*team);
   }
   for (const game::Team* team : game::g_Teams) {
@@ -767,6 +821,8 @@ void MatchRunner::CheckRules() {
     }
   }
   if (s.game_over_events > 1) Fail("more than one game-over event");
+  for (const std::string& f : s.goal_faults) Fail(f);
+  s.goal_faults.clear();
   for (const auto& [period, count] : s.period_end_events) {
     if (count > 1) Fail("period " + std::to_string(period) + " ended " + std::to_string(count) + " times");
   }
