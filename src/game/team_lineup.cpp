@@ -565,8 +565,11 @@ void Team::RecallGoalie() {
   if (Player* p = on_ice[kGoalieSlot]) {
     if (p->GetRole() != kGoalieRole)
       p->requests |= kRequestLeaveIce;
-    else if (p->roster_index == lineup[42])
+    else if (p->roster_index == lineup[42]) {
+      // Recalled on his way off: he takes part in play again.
       p->requests &= ~kRequestLeaveIce;
+      p->inactive = 0;
+    }
   } else {
     PutSkaterInGoalieSlot();
     if (Player* q = on_ice[kGoalieSlot]) q->requests |= kRequestLeaveIce;
