@@ -343,11 +343,13 @@ std::int32_t Player::InjuredDownAction() {
 void Player::OnLayFlatAnim(int result) {
   if (result != kAnimStepEnded) return;
   switch (current_action) {
+    // Still dazed when the clip ends: it plays again, so its end comes round once more
+    // (a clip played once reports its end only once).
     case AC_LAY_FLAT_ON_BACK:
-      if (knock_down_timer <= kGetUpTime) SetAnimState(AC_GET_UP_FROM_BACK, 0, 1, 1.0f);
+      SetAnimState(knock_down_timer <= kGetUpTime ? AC_GET_UP_FROM_BACK : AC_LAY_FLAT_ON_BACK, 1, 1, 1.0f);
       break;
     case AC_LAY_FLAT_ON_STOMACH:
-      if (knock_down_timer <= kGetUpTime) SetAnimState(AC_GET_UP_FROM_STOMACH, 0, 1, 1.0f);
+      SetAnimState(knock_down_timer <= kGetUpTime ? AC_GET_UP_FROM_STOMACH : AC_LAY_FLAT_ON_STOMACH, 1, 1, 1.0f);
       break;
     case AC_LAY_FLAT_ON_BACK_INJURED:
     case AC_LAY_FLAT_ON_STOMACH_INJURED: {

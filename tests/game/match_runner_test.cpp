@@ -222,9 +222,13 @@ TEST(MatchRunner, TiedAfterRegulation) {
     int game_over_team;
   };
   const Row rows[] = {
-      {"short overtime, ties allowed: a 300 s fourth period, then tied", {"--short-overtime", "--ties-allowed"}, true, 1},
-      {"without ties a fifth period starts", {"--short-overtime", "--frames", "14000"}, false, -1},
-      {"an overtime goal ends it", {"--short-overtime", "--goal", "2800:1"}, true, 0},
+      // Seed 1: a match whose regulation and overtime end 0-0.
+      {"short overtime, ties allowed: a 300 s fourth period, then tied",
+       {"--short-overtime", "--ties-allowed", "--seed", "1"},
+       true,
+       1},
+      {"without ties a fifth period starts", {"--short-overtime", "--frames", "14000", "--seed", "1"}, false, -1},
+      {"an overtime goal ends it", {"--short-overtime", "--goal", "2800:1", "--seed", "1"}, true, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
