@@ -6,6 +6,7 @@
 
 #include <cfenv>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "core/event_catalogue.h"
@@ -1299,3 +1300,57 @@ TEST_F(GoalieHandlers, EachGoalieFamilyReachesItsHandler) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- scenarios
+
+// Whole frames of play: both teams think, then the frame's passes run.
+class GoalieScenario : public GoalieFixture {
+ protected:
+  template <typename Done>
+  int PlayUntil(int limit, Done done) {
+    for (int i = 1; i <= limit; ++i) {
+      Think();
+      Frame();
+      if (done()) return i;
+    }
+    return limit + 1;
+  }
+  static bool InSave(const Player* g) {
+    return (g->current_action >= game::AC_SAVE_BUTTERFLY && g->current_action <= game::AC_SAVE_STANDING_TRAP) ||
+           g->current_action == game::AC_SAVE_DESP_STACK_PADS_LEFT ||
+           g->current_action == game::AC_SAVE_DESP_STACK_PADS_RIGHT;
+  }
+};
+
+TEST_F(GoalieScenario, AShotFromTheSlotIsSavedAtBothEnds) {
+  for (std::uint32_t end : {0u, 1u}) {
+    Rebuild();
+    Options(1, 2);
+    Player* g = Goalie(0, end);
+    for (const auto* f : {&game::GamePlayerRecord::R1, &game::GamePlayerRecord::R2, &game::GamePlayerRecord::R3,
+                          &game::GamePlayerRecord::R4, &game::GamePlayerRecord::R5}) {
+      SetRating(g, *f, 63);
+    }
+    const std::int32_t toward = end == 0 ? -1 : 1;  // his goal line is at toward * 8000
+    Player* shooter = Skater(1, 0, 300, toward * 5000, end == 0 ? 768 : 256);
+    game::g_Teams[1]->last_touch = shooter->roster_index;
+    PuckTo(300, toward * 5000);
+    Take(shooter);
+    Refresh();
+    ShootAndRelease(shooter, 150, toward * 8700, 0, ToFixed(300), 95);
+    events->Clear();
+    bool saved = false;
+    const int frames = PlayUntil(40, [&] {
+      saved = saved || InSave(g);
+      return events->Count(core::kEvtSave) > 0;
+    });
+    EXPECT_LE(frames, 40) << "end " << end;
+    EXPECT_TRUE(saved) << "end " << end;
+    EXPECT_EQ(events->Count(core::kEvtGoal), 0) << "end " << end;
+    // Held, or sent back out of the crease.
+    if (puck().carrier != g) {
+      EXPECT_EQ(puck().carrier, nullptr);
+      EXPECT_LT(std::abs(puck().y), ToFixed(8000)) << "end " << end;
+    }
+  }
+}

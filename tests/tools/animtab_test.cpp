@@ -105,6 +105,11 @@ TEST(AnimTab, MalformedSourcesNameTheLine) {
       {"a faceoff stance that loops", "AC_FACEOFF_PRE_READY_TO_DRAW AF_FACE01 0 30 30 0 0 1 0 30 0",
        "t.txt:2: a climb or faceoff stance record"},
       {"a climb that loops", "AC_CLIMB_ONTO_ICE AF_CLMB02 0 45 30 22 45 0 0 0 0", "t.txt:2: a climb or faceoff"},
+      {"a goalie move that blends", "AC_LATERAL_LEFT_RIGHT_GOALIE AF_GMOV01 0 30 0 15 30 1 0 30 0",
+       "t.txt:2: a goalie move record acts"},
+      {"a goalie signal's event at its end", "AC_SIGNAL_ICING_GOALIE AF_CELB02 45 85 0 85 85 0 45 45 0",
+       "t.txt:2: a goalie signal record's event frame 85"},
+      {"a save that loops", "AC_SAVE_CHEST AF_GSAV02 0 30 30 8 30 0 0 0 0", "t.txt:2: a save record waits"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> errors;

@@ -85,6 +85,38 @@ std::vector<TableEntry> ParseTable(std::string_view text, const std::string& fil
   return entries;
 }
 
+namespace {
+
+// The handlers act on some clips at their event frame (a shot releases the puck, a
+// goalie's move or signal takes its step): no cross-fade may swallow that frame and
+// it must come before the clip ends. Others act when the clip ends (a pass ends the
+// after-pass request, a save settles), so those clips must end.
+enum class ActsAt { kEventFrame, kEnd };
+struct HandlerRule {
+  const char* what;
+  int first;
+  int last;
+  ActsAt acts_at;
+};
+constexpr HandlerRule kHandlerRules[] = {
+    {"shot", game::AC_SHOT_BACKHAND, game::AC_SHOT_WRIST, ActsAt::kEventFrame},
+    {"pass", game::AC_PASS_BACKHAND, game::AC_PASS_FOREHAND_UP, ActsAt::kEnd},
+    {"goalie move", game::AC_CHECK_POKE_GOALIE, game::AC_CHECK_POKE_GOALIE, ActsAt::kEventFrame},
+    {"goalie move", game::AC_CHECKED_BACK_GOALIE, game::AC_CHECKED_BACK_GOALIE, ActsAt::kEventFrame},
+    {"goalie move", game::AC_LATERAL_LEFT_RIGHT_GOALIE, game::AC_LATERAL_RIGHT_LEFT_GOALIE, ActsAt::kEventFrame},
+    {"goalie move", game::AC_PUSH_OUT_OF_CREASE_GOALIE, game::AC_PUSH_OUT_OF_CREASE_GOALIE, ActsAt::kEventFrame},
+    {"goalie signal", game::AC_SIGNAL_ICING_GOALIE, game::AC_SIGNAL_ICING_RECOVER_GOALIE, ActsAt::kEventFrame},
+    {"goalie signal", game::AC_SLAM_STICK_GOALIE, game::AC_SLAM_STICK_GOALIE, ActsAt::kEventFrame},
+    {"goalie signal", game::AC_TRANS_DOWN_TO_STAND_GOALIE, game::AC_TRANS_DOWN_TO_STAND_GOALIE, ActsAt::kEventFrame},
+    {"goalie signal", game::AC_TRANS_STAND_TO_DOWN_GOALIE, game::AC_TRANS_STAND_TO_DOWN_GOALIE, ActsAt::kEventFrame},
+    {"save", game::AC_SAVE_BUTTERFLY, game::AC_SAVE_STANDING_TRAP, ActsAt::kEnd},
+    {"goalie recovery", game::AC_SMOTHER_RECOVER_GOALIE, game::AC_SMOTHER_RECOVER_GOALIE, ActsAt::kEnd},
+    {"goalie stance", game::AC_TRANS_CROUCH_TO_SKATE, game::AC_TRANS_CROUCH_TO_SKATE, ActsAt::kEnd},
+    {"goalie stance", game::AC_TRANS_SKATE_TO_CROUCH, game::AC_TRANS_SKATE_TO_CROUCH, ActsAt::kEnd},
+};
+
+}  // namespace
+
 void CheckEntries(const std::vector<TableEntry>& entries, std::vector<std::string>& errors) {
   for (const TableEntry& e : entries) {
     const game::AnimRecordFields& f = e.fields;
@@ -113,17 +145,17 @@ void CheckEntries(const std::vector<TableEntry>& entries, std::vector<std::strin
       in_clip(f.cycle_end, "cycle end");
     }
     if (f.cycle_wraps != 0 && f.cycle_wraps != 1) fail("cycle wraps flag must be 0 or 1");
-    // The shot clips release the puck at their event frame: no cross-fade may swallow
-    // it, and it must come before the clip ends. The pass clips end the after-pass
-    // request when they end, so they must end.
     const int code = game::ActionCodeFromName(f.action_name);
-    if (code >= game::AC_SHOT_BACKHAND && code <= game::AC_SHOT_WRIST) {
-      if (f.blend != 0) fail("a shot record acts at its event frame and must not blend");
-      const bool before_end = f.first <= f.last ? f.event < f.last : f.event > f.last;
-      if (!before_end) fail("a shot record's event frame " + std::to_string(f.event) + " must come before its end");
-    }
-    if (code >= game::AC_PASS_BACKHAND && code <= game::AC_PASS_FOREHAND_UP && f.divisor != 0) {
-      fail("a pass record waits for its end and must play once (divisor 0)");
+    for (const HandlerRule& rule : kHandlerRules) {
+      if (code < rule.first || code > rule.last) continue;
+      const std::string what = std::string("a ") + rule.what + " record";
+      if (rule.acts_at == ActsAt::kEventFrame) {
+        if (f.blend != 0) fail(what + " acts at its event frame and must not blend");
+        const bool before_end = f.first <= f.last ? f.event < f.last : f.event > f.last;
+        if (!before_end) fail(what + "'s event frame " + std::to_string(f.event) + " must come before its end");
+      } else if (f.divisor != 0) {
+        fail(what + " waits for its end and must play once (divisor 0)");
+      }
     }
     // The climbs over the boards and the faceoff stances that lead to the next stance
     // act when they end, so they must end too.
