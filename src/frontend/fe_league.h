@@ -12,6 +12,12 @@ class FeLeague {
   // A team's place name and nickname ("" for a team the league does not hold).
   virtual std::string TeamPlaceName(int team) = 0;
   virtual std::string TeamNickname(int team) = 0;
+  // The goals of the match just played by side (0 away, 1 home); -1 without a record.
+  virtual int MatchGoals(int side) = 0;
+  // The period counter of the match just played (4 and up: overtime); 0 without one.
+  virtual int MatchPeriods() = 0;
+  // The league manager's next step after a match (an exhibition's is its finish).
+  virtual void FinishAfterGame() = 0;
 };
 
 // The installed league: a test's, else the game's database.

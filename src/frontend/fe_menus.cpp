@@ -16,7 +16,7 @@ using gui::ScreenEngine::SetInt;
 
 constexpr std::uint16_t kRowItem = 31160;
 constexpr std::uint16_t kAwayTeamItem = 25047, kHomeTeamItem = 25061, kSideItem = 25014, kUsedItem = 25023;
-constexpr std::uint16_t kHomeJerseyItem = 30702, kAwayJerseyItem = 30703;
+constexpr std::uint16_t kHomeJerseyItem = 30702, kAwayJerseyItem = 30703, kAfterMatchRowB = 30102;
 constexpr std::int32_t kSlotRows = 6;
 
 void GoTo(std::uint16_t screen) {
@@ -75,6 +75,10 @@ void RowGo(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
     case 67:
       if (row == 2) GoTo(FrontEndManager::kMatch);
       break;
+    case 58:
+      // The after-match menu's second row: play again (entry 0) or the main menu (2).
+      if (row == 0 || row == 1) SetInt(kAfterMatchRowB, row == 0 ? 0 : 2);
+      return;
     default:
       return;
   }

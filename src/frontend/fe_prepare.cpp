@@ -1,6 +1,7 @@
 #include "frontend/fe_prepare.h"
 
 #include "core/game_setup.h"
+#include "frontend/fe_after_match.h"
 #include "frontend/fe_items.h"
 #include "frontend/fe_selection.h"
 #include "frontend/fe_setup_items.h"
@@ -93,6 +94,9 @@ void LeaveJerseys(FrontEndManager&) {
   if (all_star(setup->away_team) && all_star(setup->home_team)) setup->game_kind |= core::kGameKindAllStar;
 }
 
+// 58, after a match: the result and the menu of the kind of game.
+void EnterAfterMatch(FrontEndManager&) { PrepareAfterMatch(); }
+
 struct ScreenSteps {
   std::uint16_t screen;
   void (*prepare)(FrontEndManager&);
@@ -101,9 +105,8 @@ struct ScreenSteps {
 };
 
 constexpr ScreenSteps kSteps[] = {
-    {2, nullptr, EnterMainMenu, nullptr},
-    {4, nullptr, EnterTeams, LeaveTeams},
-    {7, nullptr, EnterSides, LeaveSides},
+    {2, nullptr, EnterMainMenu, nullptr},      {4, nullptr, EnterTeams, LeaveTeams},
+    {7, nullptr, EnterSides, LeaveSides},      {58, nullptr, EnterAfterMatch, nullptr},
     {67, nullptr, EnterJerseys, LeaveJerseys},
 };
 

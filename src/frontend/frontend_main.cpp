@@ -4,6 +4,7 @@
 
 #include "core/format.h"
 #include "core/game_setup.h"
+#include "frontend/fe_after_match.h"
 #include "frontend/fe_items.h"
 #include "frontend/fe_jerseys.h"
 #include "frontend/fe_menus.h"
@@ -141,6 +142,7 @@ std::uint32_t BackLabelTextId(std::uint16_t back_screen) {
     case 2:
     case 4:
     case 7:
+    case 58:
     case 67:
     case 73:
       return 100100 + back_screen;
@@ -178,6 +180,7 @@ FrontEndMain::FrontEndMain(FrontEndManager& manager)
   RegisterSideHandlers();
   RegisterJerseyHandlers();
   RegisterMenuHandlers();
+  RegisterAfterMatchHandlers();
 }
 
 FrontEndMain::~FrontEndMain() = default;
@@ -267,6 +270,10 @@ std::int32_t FrontEndMain::ShowMessage(std::uint32_t code) {
 }
 
 void FrontEndMain::RunPendingQuestion() {
+  if (void (*action)() = deferred_) {
+    deferred_ = nullptr;
+    action();
+  }
   if (!quit_question_) return;
   quit_question_ = false;
   if (ShowMessage(1030) == kAnswerYes) {

@@ -44,6 +44,9 @@ class FrontEndMain : public gui::ScreenVariableTable {
   // Asks the quit question at the start of the next tick, outside the input that
   // raised it; a yes ends the program.
   void AskToQuit() { quit_question_ = true; }
+  // Runs `action` at the start of the next tick, for a handler whose action shows a
+  // message box: the box's modal loop must not run inside the input that raised it.
+  void Defer(void (*action)()) { deferred_ = action; }
   // Run by the manager at the top of its tick.
   void RunPendingQuestion();
 
@@ -63,6 +66,7 @@ class FrontEndMain : public gui::ScreenVariableTable {
   char line1_[81] = {}, line2_[81] = {}, button1_[11] = {}, button2_[19] = {};
   bool showing_ = false;
   bool quit_question_ = false;
+  void (*deferred_)() = nullptr;
 };
 
 FrontEndMain* CreateFrontEndMain(FrontEndManager& manager);

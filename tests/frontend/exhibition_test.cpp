@@ -24,11 +24,17 @@ constexpr std::uint16_t kRow = 31160, kRowGo = 31161, kRowStep = 31162;
 constexpr std::uint16_t kAwayTeam = 25047, kHomeTeam = 25061, kAwayJersey = 30703, kHomeJersey = 30702;
 constexpr std::uint8_t kVkEnter = 13, kVkEscape = 27, kVkLeft = 37, kVkUp = 38, kVkRight = 39, kVkDown = 40;
 
-// Every team is "Place<id>" of "Nick<id>"; 99 is a team the league lacks.
+// Every team is "Place<id>" of "Nick<id>"; 99 is a team the league lacks. The last match
+// and the after-game steps asked for are the test's.
 class FakeLeague : public frontend::FeLeague {
  public:
   std::string TeamPlaceName(int team) override { return team == 99 ? "" : "Place" + std::to_string(team); }
   std::string TeamNickname(int team) override { return team == 99 ? "" : "Nick" + std::to_string(team); }
+  int MatchGoals(int side) override { return side == 0 ? away_goals : home_goals; }
+  int MatchPeriods() override { return periods; }
+  void FinishAfterGame() override { ++after_game_steps; }
+
+  int away_goals = 3, home_goals = 2, periods = 3, after_game_steps = 0;
 };
 
 class Exhibition : public FrontEndTest {
@@ -250,6 +256,70 @@ TEST_F(Exhibition, TeamTableAndNameLines) {
     EXPECT_EQ(name.second, c.second) << c.team;
   }
   EXPECT_EQ(frontend::FeUpper("Mo\xe9rrgard"), "MO\xe9RRGARD");
+}
+
+// After a match: both teams with their goals and the result line by the periods played.
+TEST_F(Exhibition, AfterAMatchTheScoreAndResultShow) {
+  setup.away_team = 5;
+  setup.home_team = 40;
+  ASSERT_TRUE(Reach(FrontEndManager::kStartUp));
+  for (const auto& [periods, line] :
+       {std::pair<int, const char*>{3, "FINAL"}, {4, "FINAL (OVERTIME)"}, {6, "FINAL, OVERTIMES: 3"}}) {
+    league.periods = periods;
+    GoToScreen(58);
+    EXPECT_STREQ(GetText(25516), line);
+  }
+  EXPECT_STREQ(GetText(25048), "Place5");
+  EXPECT_STREQ(GetText(25049), "Nick5");
+  EXPECT_STREQ(GetText(25093), "3");
+  EXPECT_STREQ(GetText(25062), "") << "a national team: only its place, second";
+  EXPECT_STREQ(GetText(25063), "Place40");
+  EXPECT_STREQ(GetText(25092), "2");
+  EXPECT_EQ(GetInt(25501), frontend::FeIndexOfTeam(5));
+  EXPECT_EQ(GetInt(25500), frontend::FeIndexOfTeam(40));
+}
+
+// Play again asks whether to swap home and away; either answer goes to the sides with
+// the league's after-game step taken, and back from there returns to the main menu.
+TEST_F(Exhibition, PlayAgainOffersTheSwapThenTheSides) {
+  for (const std::int32_t answer : {frontend::kAnswerNo, frontend::kAnswerYes}) {
+    SCOPED_TRACE(answer);
+    setup.away_team = 5;
+    setup.home_team = 7;
+    setup.fe_entry_state = 6;
+    league.after_game_steps = 0;
+    frontend::StopFrontEnd();
+    ASSERT_TRUE(frontend::StartFrontEnd(shell, &canvas));
+    manager = frontend::g_FrontEndManager;
+    ASSERT_TRUE(Reach(58)) << "a match's end opens on the after-match screen";
+    shell.on_pause = [answer] {
+      gui::ScreenEngine::SetInt(frontend::kItemBoxResult, static_cast<std::uint32_t>(answer));
+      gui::ScreenEngine::SetInt(frontend::kItemBoxClosed, 1);
+    };
+    SetInt(kRow, 0);
+    SetInt(kRowGo, 1);  // the question comes at the next tick
+    ASSERT_TRUE(Reach(7));
+    shell.on_pause = nullptr;
+    EXPECT_EQ(setup.away_team, answer == frontend::kAnswerYes ? 7 : 5);
+    EXPECT_EQ(setup.home_team, answer == frontend::kAnswerYes ? 5 : 7);
+    EXPECT_EQ(league.after_game_steps, 1);
+    EXPECT_EQ(setup.fe_entry_state, 3);
+    Back();
+    EXPECT_TRUE(Reach(2));
+  }
+}
+
+TEST_F(Exhibition, AfterAMatchTheMainMenu) {
+  ASSERT_TRUE(Reach(FrontEndManager::kStartUp));
+  GoToScreen(58);
+  SetInt(kRow, 1);
+  SetInt(kRowGo, 1);
+  EXPECT_TRUE(Reach(2));
+  EXPECT_EQ(league.after_game_steps, 1);
+  // The menu's actions run only on the after-match screen, and only entries 0 to 2.
+  SetInt(30102, 2);
+  SetInt(30101, 3);
+  EXPECT_EQ(league.after_game_steps, 1);
 }
 
 }  // namespace
