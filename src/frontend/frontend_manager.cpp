@@ -13,6 +13,7 @@
 #include "gui/language_text.h"
 #include "gui/screen_app.h"
 #include "gui/screen_engine.h"
+#include "input/controller.h"
 #include "platform/key_state.h"
 #include "platform/log.h"
 
@@ -268,8 +269,30 @@ void FrontEndManager::AdvanceClock(bool) {
 }
 
 void FrontEndManager::PollControllers(bool) {
-  // Pads reach the screens through the controller manager's button events once the
-  // game's controller polling is connected; the keyboard and the mouse work meanwhile.
+  // Every present gamepad (controllers 3 to 8) reports what its buttons did this tick to
+  // the screens, as any player (source 8): the directions as buttons 1 to 4 (up, down,
+  // left, right; a direction whose crossing pair moved too is not reported), the
+  // buttons after them as 5 upward (the first accepts, the second goes back).
+  constexpr std::uint32_t kAnyPlayer = 8;
+  for (std::uint32_t number = input::kFirstJoystickNumber; number < input::kFirstRemoteNumber; ++number) {
+    const input::Controller* pad = input::GetController(static_cast<std::int32_t>(number));
+    if (!pad || !pad->active) continue;
+    const auto pressed = [pad](std::uint32_t b) { return input::ButtonPressed(b, pad, 1) != 0; };
+    const auto released = [pad](std::uint32_t b) { return input::ButtonReleased(b, pad, 1) != 0; };
+    for (std::uint32_t b = 0; b < 4; ++b) {
+      const std::uint32_t cross = b < 2 ? 2 : 0;
+      std::uint32_t edge = 0;
+      if (pressed(b) && !pressed(cross) && !pressed(cross + 1))
+        edge = 2;
+      else if (released(b) && !released(cross) && !released(cross + 1))
+        edge = 3;
+      if (edge) gui::ScreenEngine::ButtonEvent(kAnyPlayer, edge, b + 1, 0xFFFFFFFFu);
+    }
+    for (std::uint32_t b = 6; b <= 17; ++b) {
+      const std::uint32_t edge = pressed(b) ? 2 : released(b) ? 3 : 0;
+      if (edge) gui::ScreenEngine::ButtonEvent(kAnyPlayer, edge, b - 1, 0xFFFFFFFFu);
+    }
+  }
 }
 
 void FrontEndManager::HandOverKeys(const std::uint8_t keys[256]) {

@@ -11,6 +11,8 @@
 #include "frontend/fe_league.h"
 #include "frontend/fe_selection.h"
 #include "frontend_fixture.h"
+#include "input/controller_manager.h"
+#include "support/fake_joystick_service.h"
 
 namespace frontend_test {
 namespace {
@@ -320,6 +322,40 @@ TEST_F(Exhibition, AfterAMatchTheMainMenu) {
   SetInt(30102, 2);
   SetInt(30101, 3);
   EXPECT_EQ(league.after_game_steps, 1);
+}
+
+// A gamepad drives the screens: its right steps the highlighted row's team, its down
+// moves the highlight, and a direction whose crossing one moves in the same tick is not
+// taken.
+TEST_F(Exhibition, AGamepadStepsAndMoves) {
+  input::testing::FakeJoystickService joysticks;
+  joysticks.Plug(0, 4);
+  input::ControllerManager controllers(joysticks);
+  input::ControllerManager* const saved = input::g_ControllerManager;
+  input::g_ControllerManager = &controllers;
+  setup.away_team = 5;
+  setup.home_team = 7;
+  ASSERT_TRUE(Reach(FrontEndManager::kStartUp));
+  GoToScreen(2);
+  GoToScreen(4);
+  // One tick with the stick at (x, y), then one centred.
+  const auto stick = [&](std::uint32_t x, std::uint32_t y) {
+    for (const auto& [sx, sy] : {std::pair{x, y}, std::pair<std::uint32_t, std::uint32_t>{32768, 32768}}) {
+      joysticks.device(0).x = sx;
+      joysticks.device(0).y = sy;
+      input::ControllerManager::PollTask(&controllers);
+      manager->Tick();
+    }
+  };
+  stick(65535, 32768);  // right
+  EXPECT_EQ(setup.away_team, frontend::FeTeamAt(frontend::FeIndexOfTeam(5) + 1));
+  stick(32768, 65535);  // down: the home team's row
+  stick(0, 32768);      // left
+  EXPECT_EQ(setup.home_team, frontend::FeTeamAt(frontend::FeIndexOfTeam(7) - 1));
+  stick(0, 65535);  // left and down at once: neither
+  EXPECT_EQ(setup.home_team, frontend::FeTeamAt(frontend::FeIndexOfTeam(7) - 1));
+  EXPECT_EQ(GetInt(kRow), 1);
+  input::g_ControllerManager = saved;
 }
 
 }  // namespace
