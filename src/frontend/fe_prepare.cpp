@@ -18,7 +18,7 @@ using gui::ScreenEngine::GetInt;
 using gui::ScreenEngine::SetInt;
 
 constexpr std::uint16_t kAwayTeamItem = 25047, kHomeTeamItem = 25061, kFlagsItem = 25095;
-constexpr std::uint16_t kTeamsModeItem = 25099, kTeamsCountItem = 26000, kRowItem = 31160;
+constexpr std::uint16_t kTeamsModeItem = 25099, kTeamsCountItem = 26000, kRowItem = 31160, kMainChoiceItem = 31180;
 constexpr std::uint16_t kHomeJerseyItem = 30702, kAwayJerseyItem = 30703, kInitialsDoneItem = 26108;
 // The all-star teams' ids.
 constexpr int kAllStarA = 30, kAllStarB = 31;
@@ -123,8 +123,10 @@ void PrepareScreenSteps(FrontEndManager& manager, std::uint16_t screen) {
 }
 
 void EnterScreenSteps(FrontEndManager& manager, std::uint16_t screen) {
-  // A screen's menu starts on its first row; the row item still holds the last screen's.
+  // A screen's menu starts on its first row; the row items still hold the last visit's,
+  // so Enter would carry out a row that is not highlighted.
   SetInt(kRowItem, 0);
+  SetInt(kMainChoiceItem, 0);
   if (const ScreenSteps* s = Find(screen); s && s->enter) s->enter(manager);
 }
 
