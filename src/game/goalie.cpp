@@ -37,19 +37,6 @@ bool Carries(const Player& g) { return g_Puck != nullptr && g_Puck->carrier == &
 
 bool Live() { return g_GameController != nullptr && g_GameController->situation == kSituationLivePlay; }
 
-RinkPolar Between(const Actor& from, const Actor& to) {
-  RinkPolar out;
-  if (g_ObjectRegistry != nullptr) {
-    if (const RegistryPair* pair = g_ObjectRegistry->GetPair(from.registry_slot, to.registry_slot)) {
-      out.heading = MaskHeading(pair->heading);
-      out.length = pair->distance;
-      return out;
-    }
-  }
-  PolarFromTo(out, from.x, from.y, to.x, to.y);
-  return out;
-}
-
 Team* Opponents(const Player& g) { return g.team != nullptr ? g_Teams[g.team->side ^ 1] : nullptr; }
 
 bool Inside(const Actor& a, std::int32_t x_min, std::int32_t y_max, std::int32_t x_max, std::int32_t y_min) {
@@ -127,7 +114,7 @@ std::int32_t Player::GoalieChoosePosition() {
   Puck* puck = g_Puck;
   GameController* gc = g_GameController;
   if (puck == nullptr || team == nullptr) return 0;
-  const RinkPolar to_puck = Between(*this, *puck);
+  const RinkPolar to_puck = PolarBetween(*this, *puck);
   const std::int32_t h = to_puck.heading;
   const std::int32_t d = to_puck.length;
   RinkVector ahead;
@@ -190,7 +177,7 @@ std::int32_t Player::GoalieChoosePosition() {
   }
   // Facing.
   const GoalNet* net = team->GetOwnNet();
-  if (net != nullptr && Between(*this, *net).length >= ToFixed(1900)) {
+  if (net != nullptr && PolarBetween(*this, *net).length >= ToFixed(1900)) {
     target_facing = desired_heading;
     return challenge;
   }
@@ -268,14 +255,14 @@ void Player::GoalieStartLateral(std::int32_t side_heading) {
 std::int32_t Player::GoalieLateralAction() {
   GoalieMoveToTarget(0, 0);
   if (team != nullptr) {
-    if (const GoalNet* net = team->GetOwnNet()) target_facing = Between(*net, *this).heading;
+    if (const GoalNet* net = team->GetOwnNet()) target_facing = PolarBetween(*net, *this).heading;
   }
   return 1;
 }
 
 std::int32_t Player::GoaliePokeCheckAction() {
   GoalieMoveToTarget(0, 0);
-  if (g_Puck != nullptr) target_facing = Between(*this, *g_Puck).heading;
+  if (g_Puck != nullptr) target_facing = PolarBetween(*this, *g_Puck).heading;
   PokeContact(1);
   return 1;
 }
@@ -284,11 +271,11 @@ void Player::GoalieFindPushOutTarget() {
   const Puck* puck = g_Puck;
   const Team* opponents = Opponents(*this);
   if (puck == nullptr || opponents == nullptr || puck->controlling_team != team) return;
-  if (Between(*this, *puck).length <= ToFixed(2000)) return;
+  if (PolarBetween(*this, *puck).length <= ToFixed(2000)) return;
   for (std::int32_t s = 0; s < kOnIceSlots; ++s) {
     Player* p = opponents->on_ice[s];
     if (p == nullptr) continue;
-    const RinkPolar to = Between(*this, *p);
+    const RinkPolar to = PolarBetween(*this, *p);
     if (to.length >= ToFixed(500)) continue;
     const std::int32_t delta = OwnEndDelta(*this, facing, to.heading);
     if (delta >= -255 && delta <= -1) {
@@ -301,7 +288,7 @@ void Player::GoalieFindPushOutTarget() {
 void Player::GoalieStartPushOut(std::int32_t opponent_slot, Player* opponent) {
   push_out_slot = opponent_slot;
   push_out_player = opponent;
-  const std::uint16_t to = Between(*this, *opponent).heading;
+  const std::uint16_t to = PolarBetween(*this, *opponent).heading;
   target_facing = heading = desired_heading = to;
   SetAnimState(AC_PUSH_OUT_OF_CREASE_GOALIE, 0, 1, 1.0f);
   speed = speed_limit / 4;
@@ -316,13 +303,13 @@ std::int32_t Player::GoaliePushOutAction() {
     opponent = opponents->on_ice[push_out_slot];
   }
   std::int32_t d = 0;
-  if (opponent != nullptr) d = Between(*this, *opponent).length;
+  if (opponent != nullptr) d = PolarBetween(*this, *opponent).length;
   if (move_kind != kPushOutMove || opponent == nullptr || d >= ToFixed(800) || d <= ToFixed(400)) {
     move_kind = 0;
     base_speed = 1;
     return 1;
   }
-  target_facing = heading = desired_heading = Between(*this, *opponent).heading;
+  target_facing = heading = desired_heading = PolarBetween(*this, *opponent).heading;
   base_speed = speed_limit / 4;
   return 1;
 }
@@ -429,7 +416,7 @@ void Player::GoalieDecideCover() {
   std::int32_t n = 0;
   for (std::int32_t s = 0; s < 5; ++s) {
     const Player* p = opponents->on_ice[s];
-    if (p != nullptr && Between(*this, *p).length < ToFixed(700)) ++n;
+    if (p != nullptr && PolarBetween(*this, *p).length < ToFixed(700)) ++n;
   }
   if (n >= 3 || (n == 1 && (Word() & 31) <= 2)) GoalieCoverPuck();
 }
@@ -631,7 +618,7 @@ std::int32_t Player::GoalieHumanAction() {
     desired_heading = static_cast<std::uint16_t>(d);
     base_speed = speed_limit;
     const bool out = BeyondLine(y, -ToFixed(6000), static_cast<std::int16_t>(GoalieEnd(*this)));
-    target_facing = out || g_Puck == nullptr ? static_cast<std::uint16_t>(d) : Between(*this, *g_Puck).heading;
+    target_facing = out || g_Puck == nullptr ? static_cast<std::uint16_t>(d) : PolarBetween(*this, *g_Puck).heading;
   } else {
     // Never steer the puck into his own net from the crease.
     const std::int32_t ay = Abs(y);

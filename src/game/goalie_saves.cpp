@@ -67,21 +67,6 @@ bool Carries(const Player& g) { return g_Puck != nullptr && g_Puck->carrier == &
 
 std::uint32_t Word() { return static_cast<std::uint32_t>(RandomNext()); }
 
-// Distance and heading from one actor to another, from the registry's pair table
-// when both are registered, else measured.
-RinkPolar Between(const Actor& from, const Actor& to) {
-  RinkPolar out;
-  if (g_ObjectRegistry != nullptr) {
-    if (const RegistryPair* pair = g_ObjectRegistry->GetPair(from.registry_slot, to.registry_slot)) {
-      out.heading = MaskHeading(pair->heading);
-      out.length = pair->distance;
-      return out;
-    }
-  }
-  PolarFromTo(out, from.x, from.y, to.x, to.y);
-  return out;
-}
-
 std::int32_t DistanceFrom(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
   std::int32_t d = 0;
   return DistanceTo(d, x1, y1, x2, y2);
@@ -154,7 +139,7 @@ std::int32_t Player::GoalieTryStartSave(std::int32_t hint) {
   if (puck == nullptr || team == nullptr) return 0;
   GameController* gc = g_GameController;
   const bool post = gc != nullptr && gc->goalie_post_flag != 0;
-  const RinkPolar to_puck = Between(*this, *puck);
+  const RinkPolar to_puck = PolarBetween(*this, *puck);
   const std::int32_t d = to_puck.length;
   std::int32_t side = 0;
   std::int32_t reach = 0;
@@ -214,7 +199,7 @@ std::int32_t Player::GoalieTryStartSave(std::int32_t hint) {
       if (t == nullptr || screened) continue;
       for (const Player* other : t->on_ice) {
         if (other == nullptr || other == this) continue;
-        const RinkPolar to_other = Between(*this, *other);
+        const RinkPolar to_other = PolarBetween(*this, *other);
         if (to_other.length >= ToFixed(1500) || to_other.length >= d) continue;
         if (Abs(AngleDelta(to_other.heading, to_puck.heading)) > 16) continue;
         if (Word() % 5 == 1) {
@@ -503,7 +488,7 @@ std::int32_t Player::GoalieHandleLoosePuck() {
     return was_free ? 1 : 0;
   }
   if ((requests & kRequestLeaveIce) != 0 || puck_lockout_timer > 0) return 0;
-  const std::int32_t d = Between(*this, *puck).length;
+  const std::int32_t d = PolarBetween(*this, *puck).length;
   const bool saving = (requests & kSaveRequest) != 0;
   Player* carrier = puck->carrier;
   // A puck played from the far half and reaching him is his at once.

@@ -257,4 +257,17 @@ Actor* ObjectRegistry::TrailingSkater() const {
   return nullptr;
 }
 
+RinkPolar PolarBetween(const Actor& from, const Actor& to) {
+  RinkPolar out;
+  if (g_ObjectRegistry != nullptr) {
+    if (const RegistryPair* pair = g_ObjectRegistry->GetPair(from.registry_slot, to.registry_slot)) {
+      out.heading = MaskHeading(pair->heading);
+      out.length = pair->distance;
+      return out;
+    }
+  }
+  PolarFromTo(out, from.x, from.y, to.x, to.y);
+  return out;
+}
+
 }  // namespace game

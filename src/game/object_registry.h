@@ -108,4 +108,8 @@ class ObjectRegistry {
 // The match's registry (null outside a match).
 extern ObjectRegistry* g_ObjectRegistry;
 
+// Distance and heading from one actor to another: the match registry's pair when both
+// are registered, else measured directly.
+RinkPolar PolarBetween(const Actor& from, const Actor& to);
+
 }  // namespace game

@@ -25,21 +25,6 @@ constexpr std::int32_t kPressureRange = ToFixed(3000);
 // do, every player's is 0.
 int ScoringValueOf(const Player&) { return 0; }
 
-// Distance and heading from one player to another: the registry's pair when both are
-// registered, else measured directly.
-RinkPolar Between(const Player& from, const Player& to) {
-  RinkPolar polar;
-  if (g_ObjectRegistry != nullptr) {
-    if (const RegistryPair* pair = g_ObjectRegistry->GetPair(from.registry_slot, to.registry_slot)) {
-      polar.heading = static_cast<std::uint16_t>(pair->heading);
-      polar.length = pair->distance;
-      return polar;
-    }
-  }
-  PolarFromTo(polar, from.x, from.y, to.x, to.y);
-  return polar;
-}
-
 }  // namespace
 
 int MatchPlayScriptContext::PuckZone() const {
@@ -146,7 +131,7 @@ bool MatchPlayScriptContext::OpponentsBehindOutweigh() const {
   std::int64_t behind = 0, ahead = 0;
   for (const Player* other : opponents->on_ice) {
     if (other == nullptr || other->IsGoalie()) continue;
-    const RinkPolar polar = Between(*player, *other);
+    const RinkPolar polar = PolarBetween(*player, *other);
     if (polar.length >= kPressureRange) continue;
     const std::int64_t weight = kPressureRange - polar.length;
     if (std::abs(AngleDelta(up_ice, polar.heading)) > 256) {

@@ -11,18 +11,6 @@ namespace {
 
 constexpr std::uint64_t kRingRate = 22050, kRingFrameBytes = 4;
 
-std::vector<std::string_view> Words(std::string_view line) {
-  std::vector<std::string_view> out;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    const std::size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-    if (i > start) out.push_back(line.substr(start, i - start));
-  }
-  return out;
-}
-
 // Bytes, or m:ss.fff (minutes, seconds below 60, up to three decimals) as whole ring frames.
 bool ParsePosition(std::string_view token, std::uint32_t* out) {
   const std::size_t colon = token.find(':');
@@ -69,7 +57,7 @@ bool ParseCueList(std::string_view text, const std::string& name, tympan::CueFil
     };
     line = textsrc::Trim(line);
     if (line.empty() || line[0] == '#') continue;
-    const std::vector<std::string_view> w = Words(line);
+    const std::vector<std::string_view> w = textsrc::SplitWords(line);
     if (w[0] == "flag") {
       if (flag_seen) return fail("a second flag line");
       if (w.size() != 2 || (w[1] != "on" && w[1] != "off")) return fail("expected 'flag on' or 'flag off'");

@@ -13,18 +13,6 @@ namespace {
 
 constexpr std::uint64_t kFirstCue = 50, kLastCue = 176;
 
-std::vector<std::string_view> Words(std::string_view line) {
-  std::vector<std::string_view> out;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    const std::size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-    if (i > start) out.push_back(line.substr(start, i - start));
-  }
-  return out;
-}
-
 bool ParseFloat(std::string_view token, float* out) {
   float value = 0.0f;
   const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
@@ -67,7 +55,7 @@ bool ParseCrowdSource(std::string_view text, const std::string& name, tympan::Cu
     ++number;
     line = textsrc::Trim(line);
     if (line.empty() || line[0] == '#') continue;
-    const std::vector<std::string_view> w = Words(line);
+    const std::vector<std::string_view> w = textsrc::SplitWords(line);
     std::uint64_t value = 0, level = 0;
     if (w[0] == "ambience") {
       if (w.size() != 4 || w[1] != "volume") return fail("expected 'ambience volume LEVEL VALUE'");

@@ -35,6 +35,8 @@ std::string_view Trim(std::string_view text);
 std::vector<std::string_view> SplitLines(std::string_view text);
 // Splits on commas, semicolons and blanks, dropping empty pieces.
 std::vector<std::string_view> SplitList(std::string_view text);
+// Splits on blanks (spaces and tabs) only, dropping empty pieces.
+std::vector<std::string_view> SplitWords(std::string_view text);
 
 bool ReadFile(const std::string& path, std::string* out, std::string* error);
 // Writes the bytes to a temporary file beside the target and renames it over the
