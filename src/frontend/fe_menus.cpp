@@ -15,6 +15,7 @@ using gui::ScreenEngine::GetInt;
 using gui::ScreenEngine::SetInt;
 
 constexpr std::uint16_t kRowItem = 31160;
+constexpr std::uint16_t kRandomHomeItem = 25045, kRandomAwayItem = 25046;
 constexpr std::uint16_t kAwayTeamItem = 25047, kHomeTeamItem = 25061, kSideItem = 25014, kUsedItem = 25023;
 constexpr std::uint16_t kHomeJerseyItem = 30702, kAwayJerseyItem = 30703, kAfterMatchRowB = 30102;
 constexpr std::int32_t kSlotRows = 6;
@@ -60,7 +61,13 @@ void RowGo(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
   const std::int32_t row = GetInt(kRowItem);
   switch (screen) {
     case 4:
-      if (row == 2) GoTo(7);
+      if (row == 2) {
+        // Random teams: a home team other than the away team, then an away team other
+        // than that.
+        SetInt(kRandomHomeItem, 1);
+        SetInt(kRandomAwayItem, 1);
+      }
+      if (row == 3) GoTo(7);
       break;
     case 7:
       if (row == kSlotRows) {

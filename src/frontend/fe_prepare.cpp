@@ -25,6 +25,17 @@ constexpr int kAllStarA = 30, kAllStarB = 31;
 
 bool LeftByBack() { return GetInt(kItemBack) != 0 || GetInt(kItemBack2) != 0; }
 
+// 73, the title, left once at program start: a set-up whose teams are one and the same
+// (as a fresh one is) gets two different random clubs, so the first game the player
+// sets up is a game between two teams.
+void LeaveStartUp(FrontEndManager&) {
+  core::GameSetup* setup = core::g_GameSetup;
+  if (!setup || setup->away_team != setup->home_team) return;
+  const FeTeamPair pair = FeRandomClubPair();
+  setup->away_team = static_cast<std::uint8_t>(FeTeamAt(pair.away));
+  setup->home_team = static_cast<std::uint8_t>(FeTeamAt(pair.home));
+}
+
 // 2, the main menu: the jerseys back to home and away, an empty stack (back goes no
 // further than here) and the exhibition flags.
 void EnterMainMenu(FrontEndManager& manager) {
@@ -107,7 +118,7 @@ struct ScreenSteps {
 constexpr ScreenSteps kSteps[] = {
     {2, nullptr, EnterMainMenu, nullptr},      {4, nullptr, EnterTeams, LeaveTeams},
     {7, nullptr, EnterSides, LeaveSides},      {58, nullptr, EnterAfterMatch, nullptr},
-    {67, nullptr, EnterJerseys, LeaveJerseys},
+    {67, nullptr, EnterJerseys, LeaveJerseys}, {FrontEndManager::kStartUp, nullptr, nullptr, LeaveStartUp},
 };
 
 const ScreenSteps* Find(std::uint16_t screen) {

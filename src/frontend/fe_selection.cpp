@@ -1,5 +1,7 @@
 #include "frontend/fe_selection.h"
 
+#include "core/clock.h"
+#include "core/random.h"
 #include "frontend/fe_league.h"
 
 namespace frontend {
@@ -19,6 +21,21 @@ int FeIndexOfTeam(int team) {
   for (int i = 0; i < kFeTeamCount; ++i)
     if (kTeamIds[i] == team) return i;
   return kFeTeamCount;
+}
+
+int FeRandomClub(int exclude) {
+  core::SeedRandom(static_cast<std::uint32_t>(core::MsClock::Now()));
+  for (int i = 0; i < 20; ++i) core::Random();
+  int club = 0;
+  do {
+    club = static_cast<int>(core::RandomRange(kFeClubCount));
+  } while (club == exclude);
+  return club;
+}
+
+FeTeamPair FeRandomClubPair() {
+  const int away = FeRandomClub(-1);
+  return {away, FeRandomClub(away)};
 }
 
 FeTeamName FeTeamNameParts(int team, std::uint8_t flag) {

@@ -25,6 +25,16 @@ struct FeTeamName {
 };
 FeTeamName FeTeamNameParts(int team, std::uint8_t flag);
 
+// A random club (front-end positions 0-27) other than `exclude` (any value outside the
+// clubs excludes none): the core generator is seeded from the millisecond clock and
+// warmed by 20 draws, then drawn until the club differs.
+int FeRandomClub(int exclude);
+// Two different random clubs.
+struct FeTeamPair {
+  int away, home;
+};
+FeTeamPair FeRandomClubPair();
+
 // ASCII letters upper-cased, other bytes (accented letters of Windows-1252) kept.
 std::string FeUpper(std::string text);
 

@@ -56,6 +56,31 @@ void SwapTeams(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t va
   gui::ScreenEngine::SetInt(25061, static_cast<std::uint32_t>(away));
 }
 
+// 25044-25046: random clubs. The pair goes to 25042 (home) and 25043 (away) alone; a
+// random home or away team also becomes that chooser's team, never the other's.
+constexpr std::uint16_t kRandomHome = 25042, kRandomAway = 25043, kAwayChooser = 25047, kHomeChooser = 25061;
+
+void RandomPair(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  if (value == 0) return;
+  const FeTeamPair pair = FeRandomClubPair();
+  gui::ScreenEngine::SetInt(kRandomHome, static_cast<std::uint32_t>(pair.home));
+  gui::ScreenEngine::SetInt(kRandomAway, static_cast<std::uint32_t>(pair.away));
+}
+
+void RandomTeam(std::uint32_t value, std::uint16_t other_chooser, std::uint16_t random_item, std::uint16_t chooser) {
+  if (value == 0) return;
+  const int club = FeRandomClub(gui::ScreenEngine::GetInt(other_chooser));
+  gui::ScreenEngine::SetInt(random_item, static_cast<std::uint32_t>(club));
+  gui::ScreenEngine::SetInt(chooser, static_cast<std::uint32_t>(club));
+}
+
+void RandomHomeTeam(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  RandomTeam(value, kAwayChooser, kRandomHome, kHomeChooser);
+}
+void RandomAwayTeam(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  RandomTeam(value, kHomeChooser, kRandomAway, kAwayChooser);
+}
+
 }  // namespace
 
 int ChooserTeam(std::uint32_t position) {
@@ -78,6 +103,9 @@ void RegisterSetupHandlers() {
   RegisterFeHandler(FeHandler::AwayTeam, AwayTeam);
   RegisterFeHandler(FeHandler::HomeTeam, HomeTeam);
   RegisterFeHandler(FeHandler::SwapTeams, SwapTeams);
+  RegisterFeHandler(FeHandler::RandomPair, RandomPair);
+  RegisterFeHandler(FeHandler::RandomHomeTeam, RandomHomeTeam);
+  RegisterFeHandler(FeHandler::RandomAwayTeam, RandomAwayTeam);
 }
 
 }  // namespace frontend

@@ -1,11 +1,11 @@
 #pragma once
 // The game set-up items of the exhibition path: the game-mode flags, the two team
-// choosers with their name lines, and the swap.
+// choosers with their name lines, the swap and the random teams.
 #include <cstdint>
 
 namespace frontend {
 
-// Registers the handlers of 25095, 25047, 25061 and 25072.
+// Registers the handlers of 25095, 25047, 25061, 25072 and the random teams 25044-25046.
 void RegisterSetupHandlers();
 
 // The league team id a chooser position stands for under the game-mode flags; -1 for a

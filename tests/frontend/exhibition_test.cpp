@@ -100,7 +100,8 @@ TEST_F(Exhibition, KeysTakeThePlayerFromTheTitleToTheMatch) {
   EXPECT_EQ(setup.home_team, frontend::FeTeamAt(frontend::FeIndexOfTeam(7) - 1));
   EXPECT_STREQ(GetText(25062), frontend::FeUpper("Place" + std::to_string(setup.home_team)).c_str());
   Press(kVkDown);
-  Press(kVkEnter);  // Continue
+  Press(kVkDown);
+  Press(kVkEnter);  // Continue, below Random teams
   ASSERT_TRUE(Reach(7));
 
   // No joystick: keyboard players 1 and 2 take the first two slots.
@@ -134,6 +135,50 @@ TEST_F(Exhibition, KeysTakeThePlayerFromTheTitleToTheMatch) {
   EXPECT_EQ(setup.home_jersey, 3);
   EXPECT_EQ(setup.controller_slots[0].team_side, core::kSideHome) << "sides survive the jersey screen";
   EXPECT_EQ(setup.game_kind, core::kGameKindExhibition);
+}
+
+// Random teams are always two different clubs: the pair a fresh set-up gets when the
+// title is left, the menu's Random teams row (the choosers and name lines follow) and
+// the pair item.
+TEST_F(Exhibition, RandomTeamsAreTwoDifferentClubs) {
+  const auto is_club = [](int team) { return frontend::FeIndexOfTeam(team) < frontend::kFeClubCount; };
+  setup.away_team = setup.home_team = 0;
+  ASSERT_TRUE(Reach(FrontEndManager::kStartUp));
+  Press(' ');
+  ASSERT_TRUE(Reach(2));
+  EXPECT_NE(setup.away_team, setup.home_team) << "a fresh set-up's teams are one and the same";
+  EXPECT_TRUE(is_club(setup.away_team) && is_club(setup.home_team));
+
+  GoToScreen(4);
+  for (int i = 0; i < 20; ++i) {
+    SetInt(kRow, 2);
+    SetInt(kRowGo, 1);
+    ASSERT_NE(setup.away_team, setup.home_team);
+    ASSERT_TRUE(is_club(setup.away_team) && is_club(setup.home_team));
+    ASSERT_EQ(GetInt(kAwayTeam), frontend::FeIndexOfTeam(setup.away_team));
+    ASSERT_STREQ(GetText(25062), frontend::FeUpper("Place" + std::to_string(setup.home_team)).c_str());
+
+    SetInt(25044, 1);
+    ASSERT_NE(GetInt(25042), GetInt(25043));
+    ASSERT_LT(GetInt(25042), frontend::kFeClubCount);
+    ASSERT_LT(GetInt(25043), frontend::kFeClubCount);
+  }
+  SetInt(25042, 50);
+  SetInt(25044, 0);
+  EXPECT_EQ(GetInt(25042), 50) << "a zero write draws nothing";
+
+  // Teams the set-up already has are kept when the title is left.
+  frontend::StopFrontEnd();
+  setup.away_team = 5;
+  setup.home_team = 7;
+  setup.fe_entry_state = 3;  // the program's start
+  ASSERT_TRUE(frontend::StartFrontEnd(shell, &canvas));
+  manager = frontend::g_FrontEndManager;
+  ASSERT_TRUE(Reach(FrontEndManager::kStartUp));
+  Press(' ');
+  ASSERT_TRUE(Reach(2));
+  EXPECT_EQ(setup.away_team, 5);
+  EXPECT_EQ(setup.home_team, 7);
 }
 
 // Back from the team and jersey screens puts back what the player changed there.
