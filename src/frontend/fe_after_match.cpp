@@ -25,6 +25,7 @@ using gui::ScreenEngine::SetText;
 using Action = void (*)();
 
 constexpr std::uint16_t kAwayIndex = 25501, kHomeIndex = 25500, kAwayGoals = 25093, kHomeGoals = 25092;
+constexpr std::uint16_t kAwayStar = 25056, kHomeStar = 25067;
 constexpr std::uint16_t kSelectRow = 25502, kColumns = 25503;
 constexpr std::uint16_t kResultLine = 25516, kLabel = 25517, kCaption1 = 25518, kCaption2 = 25519, kCaption3 = 25520;
 // Result lines: up to three periods, one overtime, more (their count follows).
@@ -135,6 +136,8 @@ void PrepareAfterMatch() {
   FeLeague& league = GetFeLeague();
   PublishTeam(setup->away_team, league.MatchGoals(0), kAwayIndex, 25048, 25049, kAwayGoals);
   PublishTeam(setup->home_team, league.MatchGoals(1), kHomeIndex, 25062, 25063, kHomeGoals);
+  SetText(kAwayStar, FeStarLine(0).c_str());
+  SetText(kHomeStar, FeStarLine(1).c_str());
   const int periods = league.MatchPeriods();
   char line[80];
   if (periods <= 3)

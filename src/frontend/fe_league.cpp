@@ -26,12 +26,45 @@ class DatabaseLeague : public FeLeague {
     if (!headers || headers->GetCount() < 1) return 0;
     return static_cast<int>(headers->GetRecord(0)->Get(league::GameHeader::period));
   }
+  FeStar MatchStar(int side) override {
+    FeStar star;
+    league::League* l = league::g_LeagueDatabase ? league::g_LeagueDatabase->GetLeague() : nullptr;
+    if (!l || side < 0 || side > 1) return star;
+    league::GameStar away, home;
+    l->FeaturedPlayers(away, home);
+    const league::GameStar& chosen = side == 0 ? away : home;
+    if (chosen.goalie) {
+      const int id = chosen.goalie->Get(league::GameGoalie::playerId);
+      Name(*chosen.goalie, star);
+      star.goalie = true;
+      auto* lines = l->Get<league::GoalieGameLineTable>(league::slot::kGoalieGameLines);
+      if (const league::GoalieGameLine* line = lines ? lines->FindByGoalie(id) : nullptr) {
+        star.saves = line->Saves();
+        star.goals_against = line->Get(league::GoalieGameLine::goalsAgainst);
+      }
+    } else if (chosen.skater) {
+      const int id = chosen.skater->Get(league::GameSkater::playerId);
+      Name(*chosen.skater, star);
+      auto* lines = l->Get<league::SkaterGameLineTable>(league::slot::kSkaterGameLines);
+      if (const league::SkaterGameLine* line = lines ? lines->FindByPlayer(id) : nullptr) {
+        star.goals = line->Goals();
+        star.assists = line->Assists();
+      }
+    }
+    return star;
+  }
   void FinishAfterGame() override {
     if (league::LeagueManager* manager = league::g_LeagueDatabase ? league::g_LeagueDatabase->GetManager() : nullptr)
       manager->Step(0);
   }
 
  private:
+  template <class Player>
+  static void Name(const Player& player, FeStar& star) {
+    star.present = true;
+    star.first_name = player.Text(Player::firstName);
+    star.last_name = player.Text(Player::lastName);
+  }
   static std::string Field(int team, league::TeamRecord::Field field) {
     league::League* l = league::g_LeagueDatabase ? league::g_LeagueDatabase->GetLeague() : nullptr;
     auto* teams = l ? l->Get<league::TeamTable>(league::slot::kTeams) : nullptr;

@@ -6,6 +6,14 @@
 
 namespace frontend {
 
+// A side's player of the match: a goalie with his saves and goals against, or a skater
+// with his goals and assists; `present` false when the match has none.
+struct FeStar {
+  bool present = false, goalie = false;
+  std::string first_name, last_name;
+  int goals = 0, assists = 0, saves = 0, goals_against = 0;
+};
+
 class FeLeague {
  public:
   virtual ~FeLeague() = default;
@@ -16,6 +24,10 @@ class FeLeague {
   virtual int MatchGoals(int side) = 0;
   // The period counter of the match just played (4 and up: overtime); 0 without one.
   virtual int MatchPeriods() = 0;
+  // The featured player of a side (0 away, 1 home) of the match just played: its
+  // starting goalie when he kept a clean sheet for more than half of regulation, else
+  // the side's marked skater.
+  virtual FeStar MatchStar(int side) = 0;
   // The league manager's next step after a match (an exhibition's is its finish).
   virtual void FinishAfterGame() = 0;
 };

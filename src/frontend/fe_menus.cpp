@@ -4,6 +4,7 @@
 
 #include "frontend/fe_items.h"
 #include "frontend/fe_selection.h"
+#include "frontend/fe_sides.h"
 #include "frontend/frontend_manager.h"
 #include "gui/screen_engine.h"
 
@@ -45,16 +46,6 @@ std::uint16_t ChoiceItem(std::int32_t screen, std::int32_t row) {
 }
 
 std::int32_t ChoiceCount(std::int32_t screen) { return screen == 4 ? kFeTeamCount : 4; }
-
-// A slot's side selector moves towards away (left, 0) or home (right, 2); a slot
-// without a controller has no side to move.
-void StepSide(std::int32_t slot, std::int32_t delta) {
-  if (slot < 0 || slot >= kSlotRows || GetInt(static_cast<std::uint16_t>(kUsedItem + slot)) == 0) return;
-  const auto item = static_cast<std::uint16_t>(kSideItem + slot);
-  std::int32_t value = GetInt(item) + delta;
-  value = value < 0 ? 0 : value > 2 ? 2 : value;
-  SetInt(item, static_cast<std::uint32_t>(value));
-}
 
 void RowGo(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
   const std::int32_t screen = GetInt(kItemScreen);
@@ -98,7 +89,7 @@ void RowStep(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t valu
   const std::int32_t screen = GetInt(kItemScreen);
   const std::int32_t row = GetInt(kRowItem);
   if (screen == 7) {
-    StepSide(row, delta);
+    StepSlotSide(row, delta);
     return;
   }
   if (const std::uint16_t item = ChoiceItem(screen, row)) StepWrapped(item, ChoiceCount(screen), delta);

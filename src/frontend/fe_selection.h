@@ -35,6 +35,11 @@ struct FeTeamPair {
 };
 FeTeamPair FeRandomClubPair();
 
+// The line of a side's player of the match (0 away, 1 home): his name, then a goalie's
+// saves (and the shutout with no goal against) or a skater's goals and assists; "" when
+// the side has none.
+std::string FeStarLine(int side);
+
 // ASCII letters upper-cased, other bytes (accented letters of Windows-1252) kept.
 std::string FeUpper(std::string text);
 

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kShownSlots = 6;
 constexpr std::uint16_t kSideItem = 25014, kUsedItem = 25023, kDeviceItem = 25029;
-constexpr std::uint16_t kSlotName = 31163, kSlotSide = 31169;
+constexpr std::uint16_t kSlotName = 31163, kSlotSide = 31169, kSlotStep = 31182;
 constexpr std::uint16_t kSidesAway = 26313, kSidesHome = 26314;
 // Texts: "Keyboard" and "Gamepad" (numbered after them), and the three sides.
 constexpr std::uint32_t kTextKeyboard = 100040, kTextGamepad = 100041;
@@ -53,6 +53,12 @@ void SlotSetup(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
   SetUpControllerSlots(static_cast<std::uint16_t>(gui::ScreenEngine::GetInt(kItemScreen)));
 }
 
+// 31182-31187: the step a slot's own controller asks for, 1 towards home, 2 towards
+// away.
+void SlotStep(gui::ScreenVariableTable*, gui::ScreenVariable* row, std::uint32_t value) {
+  if (value == 1 || value == 2) StepSlotSide(row->id - kSlotStep, value == 1 ? 1 : -1);
+}
+
 // 26315: both teams' place names, and every slot off its side.
 void SidesReset(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
   core::GameSetup* setup = core::g_GameSetup;
@@ -70,6 +76,15 @@ void PublishSideTeamNames() {
   FeLeague& league = GetFeLeague();
   gui::ScreenEngine::SetText(kSidesAway, FeUpper(league.TeamPlaceName(setup->away_team)).c_str());
   gui::ScreenEngine::SetText(kSidesHome, FeUpper(league.TeamPlaceName(setup->home_team)).c_str());
+}
+
+void StepSlotSide(int slot, int delta) {
+  if (slot < 0 || slot >= kShownSlots || gui::ScreenEngine::GetInt(static_cast<std::uint16_t>(kUsedItem + slot)) == 0)
+    return;
+  const auto item = static_cast<std::uint16_t>(kSideItem + slot);
+  std::int32_t value = gui::ScreenEngine::GetInt(item) + delta;
+  value = value < 0 ? 0 : value > 2 ? 2 : value;
+  gui::ScreenEngine::SetInt(item, static_cast<std::uint32_t>(value));
 }
 
 void PublishSlotSide(int slot) {
@@ -119,6 +134,7 @@ void RegisterSideHandlers() {
   RegisterFeHandler(FeHandler::SlotSide, SlotSide);
   RegisterFeHandler(FeHandler::SlotSetup, SlotSetup);
   RegisterFeHandler(FeHandler::SidesReset, SidesReset);
+  RegisterFeHandler(FeHandler::SlotStep, SlotStep);
 }
 
 }  // namespace frontend

@@ -5,7 +5,8 @@
 
 namespace frontend {
 
-// Registers the handlers of 25014-25019, 25022 and 26315.
+// Registers the handlers of 25014-25019, 25022, 26315 and the slots' own steps
+// (31182-31187).
 void RegisterSideHandlers();
 
 // 25022 for the screen shown: the present joysticks (controllers 3-8), then keyboard
@@ -15,6 +16,10 @@ void SetUpControllerSlots(std::uint16_t screen);
 
 // Both teams' place names, upper case (26313 away, 26314 home).
 void PublishSideTeamNames();
+
+// Moves slot s one side towards away (delta -1) or home (+1): home, none, away. A slot
+// without a controller has no side to move.
+void StepSlotSide(int slot, int delta);
 
 // Slot s's side by name into its side text (31169 + s).
 void PublishSlotSide(int slot);

@@ -14,6 +14,7 @@
 #include "gui/screen_app.h"
 #include "gui/screen_engine.h"
 #include "input/controller.h"
+#include "input/controller_manager.h"
 #include "platform/key_state.h"
 #include "platform/log.h"
 
@@ -255,6 +256,13 @@ void FrontEndManager::RunInput() {
     keys_fresh_ = false;
   }
   const std::int32_t layer = busy ? 1 : 0;
+  // Where the keyboard players are controllers, their keys act as their buttons alone.
+  if (fresh && !busy && PerPlayerScreen(next_screen) && input::g_ControllerManager)
+    for (int player = 0; player < 2; ++player) {
+      const std::uint8_t* map = input::g_ControllerManager->Keyboard().Player(player).KeyMap();
+      for (std::uint32_t entry = 0; entry < input::kKeyMapSize; ++entry)
+        if (map[entry] != input::kNoKey) keys[map[entry]] = 0;
+    }
   if (fresh) gui::ScreenEngine::KeyboardInput(std::span<const std::uint8_t, 256>(keys), layer);
   AdvanceClock(busy != 0);
   PollControllers(busy != 0);
@@ -268,31 +276,57 @@ void FrontEndManager::AdvanceClock(bool) {
   gui::ScreenEngine::SetTime(clock_ms);
 }
 
+bool FrontEndManager::PerPlayerScreen(std::uint16_t screen) {
+  return screen == 1 || screen == 6 || screen == 7 || screen == 65;
+}
+
 void FrontEndManager::PollControllers(bool) {
-  // Every present gamepad (controllers 3 to 8) reports what its buttons did this tick to
-  // the screens, as any player (source 8): the directions as buttons 1 to 4 (up, down,
-  // left, right; a direction whose crossing pair moved too is not reported), the
-  // buttons after them as 5 upward (the first accepts, the second goes back).
-  constexpr std::uint32_t kAnyPlayer = 8;
-  for (std::uint32_t number = input::kFirstJoystickNumber; number < input::kFirstRemoteNumber; ++number) {
-    const input::Controller* pad = input::GetController(static_cast<std::int32_t>(number));
-    if (!pad || !pad->active) continue;
+  // Every controller reports what its buttons did this tick to the screens: the
+  // directions as buttons 1 to 4 (up, down, left, right; a direction whose crossing pair
+  // moved too is not reported), the buttons after them as 5 upward (the first accepts,
+  // the second goes back). Each event goes to any player (source 8), and on the screens
+  // where players choose sides or set up buttons also to its own player number.
+  constexpr std::uint32_t kAnyPlayer = 8, kNobody = 0xFFFFFFFFu;
+  const auto report = [](const input::Controller* pad, std::uint32_t player) {
+    const auto send = [player](std::uint32_t edge, std::uint32_t code) {
+      if (player != kNobody) gui::ScreenEngine::ButtonEvent(player, edge, code, 0xFFFFFFFFu);
+      gui::ScreenEngine::ButtonEvent(kAnyPlayer, edge, code, 0xFFFFFFFFu);
+    };
     const auto pressed = [pad](std::uint32_t b) { return input::ButtonPressed(b, pad, 1) != 0; };
     const auto released = [pad](std::uint32_t b) { return input::ButtonReleased(b, pad, 1) != 0; };
     for (std::uint32_t b = 0; b < 4; ++b) {
       const std::uint32_t cross = b < 2 ? 2 : 0;
-      std::uint32_t edge = 0;
       if (pressed(b) && !pressed(cross) && !pressed(cross + 1))
-        edge = 2;
+        send(2, b + 1);
       else if (released(b) && !released(cross) && !released(cross + 1))
-        edge = 3;
-      if (edge) gui::ScreenEngine::ButtonEvent(kAnyPlayer, edge, b + 1, 0xFFFFFFFFu);
+        send(3, b + 1);
     }
     for (std::uint32_t b = 6; b <= 17; ++b) {
       const std::uint32_t edge = pressed(b) ? 2 : released(b) ? 3 : 0;
-      if (edge) gui::ScreenEngine::ButtonEvent(kAnyPlayer, edge, b - 1, 0xFFFFFFFFu);
+      if (edge) send(edge, b - 1);
     }
+  };
+  const auto present = [](std::uint32_t number) -> const input::Controller* {
+    const input::Controller* c = input::GetController(static_cast<std::int32_t>(number));
+    return c && c->active ? c : nullptr;
+  };
+  if (!PerPlayerScreen(next_screen)) {
+    for (std::uint32_t number = input::kFirstJoystickNumber; number < input::kFirstRemoteNumber; ++number)
+      if (const input::Controller* pad = present(number)) report(pad, kNobody);
+    return;
   }
+  // The players in the order the controller slots take them: the present joysticks,
+  // then keyboard players 1 and 2 (not on the button set-up, whose players are the
+  // joysticks by their own slot).
+  const bool buttons_screen = next_screen == 6;
+  const std::uint32_t joysticks = input::g_ControllerManager ? input::g_ControllerManager->joystick_count() : 0;
+  std::uint32_t visited = 0;
+  for (std::uint32_t slot = 0; slot < joysticks && slot < 6; ++slot)
+    if (const input::Controller* pad = present(input::kFirstJoystickNumber + slot))
+      report(pad, buttons_screen ? slot : visited++);
+  if (buttons_screen) return;
+  for (std::uint32_t player = 0; player < 2; ++player)
+    if (const input::Controller* keys = present(player)) report(keys, visited++);
 }
 
 void FrontEndManager::HandOverKeys(const std::uint8_t keys[256]) {

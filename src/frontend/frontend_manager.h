@@ -60,6 +60,9 @@ class FrontEndManager {
   void RunInput();
   void AdvanceClock(bool busy);
   void PollControllers(bool busy);
+  // The quick match, button set-up and sides screens: each controller reports as its own
+  // player too, and keyboard players are controllers there.
+  static bool PerPlayerScreen(std::uint16_t screen);
   // Window thread: keeps the latest key state for the next RunInput (the engine's
   // keyboard nodes belong to the game thread).
   void PollKeyboard();

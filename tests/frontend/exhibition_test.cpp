@@ -34,8 +34,10 @@ class FakeLeague : public frontend::FeLeague {
   std::string TeamNickname(int team) override { return team == 99 ? "" : "Nick" + std::to_string(team); }
   int MatchGoals(int side) override { return side == 0 ? away_goals : home_goals; }
   int MatchPeriods() override { return periods; }
+  frontend::FeStar MatchStar(int side) override { return stars[side == 0 ? 0 : 1]; }
   void FinishAfterGame() override { ++after_game_steps; }
 
+  frontend::FeStar stars[2];
   int away_goals = 3, home_goals = 2, periods = 3, after_game_steps = 0;
 };
 
@@ -326,6 +328,40 @@ TEST_F(Exhibition, AfterAMatchTheScoreAndResultShow) {
   EXPECT_EQ(GetInt(25500), frontend::FeIndexOfTeam(40));
 }
 
+// Each side's player of the match: a goalie by his saves (a shutout named), a skater by
+// his goals and assists.
+TEST_F(Exhibition, PlayersOfTheMatch) {
+  struct Case {
+    frontend::FeStar star;
+    const char* line;
+  };
+  const auto skater = [](int goals, int assists) {
+    frontend::FeStar star{true, false, "Ann", "Lee"};
+    star.goals = goals;
+    star.assists = assists;
+    return star;
+  };
+  const auto goalie = [](int saves, int against) {
+    frontend::FeStar star{true, true, "", "Berg"};
+    star.saves = saves;
+    star.goals_against = against;
+    return star;
+  };
+  for (const Case& c : {Case{skater(0, 0), "Ann Lee  0 PTS"}, Case{skater(2, 0), "Ann Lee  2G"},
+                        Case{skater(0, 1), "Ann Lee  1A"}, Case{skater(2, 1), "Ann Lee  2G 1A"},
+                        Case{goalie(31, 0), "Berg  31 saves, Shutout"}, Case{goalie(25, 2), "Berg  25 saves"},
+                        Case{frontend::FeStar{}, ""}}) {
+    league.stars[1] = c.star;
+    EXPECT_EQ(frontend::FeStarLine(1), c.line);
+  }
+  league.stars[0] = skater(1, 1);
+  league.stars[1] = goalie(20, 0);
+  ASSERT_TRUE(Reach(FrontEndManager::kStartUp));
+  GoToScreen(58);
+  EXPECT_STREQ(GetText(25056), "Ann Lee  1G 1A");
+  EXPECT_STREQ(GetText(25067), "Berg  20 saves, Shutout");
+}
+
 // Play again asks whether to swap home and away; either answer goes to the sides with
 // the league's after-game step taken, and back from there returns to the main menu.
 TEST_F(Exhibition, PlayAgainOffersTheSwapThenTheSides) {
@@ -400,6 +436,64 @@ TEST_F(Exhibition, AGamepadStepsAndMoves) {
   stick(0, 65535);  // left and down at once: neither
   EXPECT_EQ(setup.home_team, frontend::FeTeamAt(frontend::FeIndexOfTeam(7) - 1));
   EXPECT_EQ(GetInt(kRow), 1);
+  input::g_ControllerManager = saved;
+}
+
+// On the sides each controller moves its own slot: the pad (slot 1), keyboard player 1
+// with the keypad (slot 2) and keyboard player 2 with its letters (slot 3); no one's
+// move reaches another slot or the highlighted row.
+TEST_F(Exhibition, EachControllerMovesItsOwnSlot) {
+  input::testing::FakeJoystickService joysticks;
+  joysticks.Plug(0, 4);
+  input::ControllerManager controllers(joysticks);
+  input::ControllerManager* const saved = input::g_ControllerManager;
+  input::g_ControllerManager = &controllers;
+  ASSERT_TRUE(Reach(FrontEndManager::kStartUp));
+  GoToScreen(2);
+  GoToScreen(4);
+  GoToScreen(7);
+  ASSERT_EQ(setup.controller_slots[0].device, input::kFirstJoystickNumber);
+  ASSERT_EQ(setup.controller_slots[1].device, 0u);
+  ASSERT_EQ(setup.controller_slots[2].device, 1u);
+  const auto tick = [&] {
+    input::ControllerManager::PollTask(&controllers);
+    manager->Tick();
+  };
+  const auto key = [&](std::uint32_t vk) {
+    controllers.Keyboard().OnKeyDown(vk, 0);
+    tick();
+    controllers.Keyboard().OnKeyUp(vk, 0);
+    tick();
+  };
+  const auto sides = [&] {
+    return std::array<std::uint8_t, 3>{setup.controller_slots[0].team_side, setup.controller_slots[1].team_side,
+                                       setup.controller_slots[2].team_side};
+  };
+  using Sides = std::array<std::uint8_t, 3>;
+  constexpr std::uint8_t kNone = core::kSideNone, kAway = core::kSideAway, kHome = core::kSideHome;
+
+  joysticks.device(0).x = 65535;  // the pad's right
+  tick();
+  joysticks.device(0).x = 32768;
+  tick();
+  EXPECT_EQ(sides(), (Sides{kHome, kNone, kNone}));
+  key(100);  // keypad 4: keyboard player 1's left
+  EXPECT_EQ(sides(), (Sides{kHome, kAway, kNone}));
+  key('D');  // keyboard player 2's right
+  key('D');
+  EXPECT_EQ(sides(), (Sides{kHome, kAway, kHome}));
+  key('A');
+  EXPECT_EQ(sides(), (Sides{kHome, kAway, kNone}));
+  EXPECT_EQ(GetInt(kRow), 0);
+  EXPECT_STREQ(GetText(31170), "<< Away");
+
+  // Elsewhere the keyboard players are no controllers: keypad 6 on the team selection
+  // leaves the highlighted team as it is.
+  Back();
+  ASSERT_TRUE(Reach(4));
+  const std::uint8_t away = setup.away_team;
+  key(102);
+  EXPECT_EQ(setup.away_team, away);
   input::g_ControllerManager = saved;
 }
 
