@@ -27,7 +27,7 @@ tympan::testing::FakeDevice& Device() {
     }
     return d;
   }();
-  return device;
+  return *device;
 }
 
 }  // namespace

@@ -51,6 +51,8 @@ class CdStreamPlayer : public AudioService {
   // Prepares the file on the file thread, then plays it. 0; -1 while a play is
   // prepared or a stop runs; 1 when the player is not ready.
   std::int32_t Play(const std::string& file, StreamCallback callback, void* context);
+  // A stream plays a file: the service's play-by-id stays as the base class has it.
+  using AudioService::Play;
   void Stop();
   // Fades to silence over the time and stops; at volume 0 it stops on the next tick.
   void FadeOut(std::uint32_t milliseconds);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/log.h"
 #include "tympan/audio_service.h"
@@ -14,7 +15,14 @@ namespace tympan {
 VoiceDevice* g_VoiceDevice = nullptr;
 
 std::int32_t RoundToNearest(double value) {
-  return static_cast<std::int32_t>(value >= 0.0 ? std::floor(value + 0.5) : std::ceil(value - 0.5));
+  // Volumes and gains computed from a cue file's floats can be far outside an
+  // int: saturate rather than convert out of range (which gave INT_MIN, so a
+  // loud sound played silent). Not a number gives 0.
+  if (!(value == value)) return 0;
+  const double rounded = value >= 0.0 ? std::floor(value + 0.5) : std::ceil(value - 0.5);
+  if (rounded >= 2147483647.0) return INT32_MAX;
+  if (rounded <= -2147483648.0) return INT32_MIN;
+  return static_cast<std::int32_t>(rounded);
 }
 
 SoundVoice::~SoundVoice() {

@@ -152,7 +152,8 @@ class BankVoice : public SoundVoice {
 };
 
 // Round to nearest, half away from zero, whatever the thread's rounding mode
-// (the game thread runs toward zero).
+// (the game thread runs toward zero); values beyond an int saturate, and not a
+// number gives 0.
 std::int32_t RoundToNearest(double value);
 
 }  // namespace tympan

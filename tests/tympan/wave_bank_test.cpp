@@ -3,8 +3,11 @@
 // files that must be refused or played safely.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <set>
+#include <utility>
 
 #include "core/runtime_rand.h"
 #include "crdc/crowd_source.h"
@@ -233,6 +236,29 @@ TEST_F(WaveBankTest, PlaysSafelyWhatTheFileLeavesOpen) {
   EXPECT_EQ(player->ambience_countdown(), WaveBankPlayer::kNoAmbienceRetryTicks - 1);
   player->Command(WaveBankPlayer::kSetAmbienceLevel, static_cast<std::uint32_t>(-5));
   EXPECT_EQ(player->ambience_level(), 0);
+}
+
+// A cue file's volumes are floats the loader only checks to be finite: one far
+// beyond 1 plays at full volume (it once came out as the lowest int, clamped to
+// silence), a negative one silent.
+TEST_F(WaveBankTest, OutOfRangeCueVolumesSaturate) {
+  const struct {
+    float volume;
+    std::uint16_t heard;
+  } cases[] = {{1.0e30f, 65535}, {3.0e38f, 65535}, {-1.0e30f, 0}, {0.5f, 32768}};
+  for (const auto& c : cases) {
+    CueBank bank = TestBank();
+    bank.events[0].volume = c.volume;
+    Load(bank);
+    ASSERT_EQ(player->Command(50, 0), 0);
+    Step();
+    ASSERT_EQ(player->instance(0)->voices.size(), 1u) << c.volume;
+    EXPECT_EQ(player->instance(0)->voices[0]->volume, c.heard) << c.volume;
+    player->Unload();
+  }
+  for (const auto& [value, rounded] : {std::pair{2.5, 3}, {-2.5, -3}, {1e300, INT32_MAX}, {-1e300, INT32_MIN}})
+    EXPECT_EQ(RoundToNearest(value), rounded) << value;
+  EXPECT_EQ(RoundToNearest(std::nan("")), 0);
 }
 
 TEST_F(WaveBankTest, CompiledCuePlaysOnTheTicksItsSourceNames) {
