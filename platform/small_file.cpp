@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <random>
 
 namespace platform {
 
@@ -85,6 +87,84 @@ bool ReadRegularFile(const std::string& path, bool follow_link, std::vector<char
     out->insert(out->end(), buffer, buffer + n);
   }
   close(fd);
+  return true;
+}
+
+namespace {
+
+bool WriteAll(int fd, std::string_view data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReplaceFile(const std::string& path, std::string_view data, std::string* error) {
+  const auto fail = [error](const char* what) {
+    if (error) *error = std::string(what) + ": " + std::strerror(errno);
+    return false;
+  };
+  // A name nobody can have prepared: the exclusive create refuses an existing
+  // file or link, so a clash only costs another try.
+  std::random_device random;
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".tmp%08x%08x", random(), random());
+    temporary = path + suffix;
+    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return fail("cannot create a temporary file");
+  if (!WriteAll(fd, data) || fsync(fd) != 0) {
+    const int saved = errno;
+    close(fd);
+    unlink(temporary.c_str());
+    errno = saved;
+    return fail("cannot write the temporary file");
+  }
+  if (close(fd) != 0) {
+    const int saved = errno;
+    unlink(temporary.c_str());
+    errno = saved;
+    return fail("cannot write the temporary file");
+  }
+  // rename replaces a link at the target by the file itself.
+  if (rename(temporary.c_str(), path.c_str()) != 0) {
+    const int saved = errno;
+    unlink(temporary.c_str());
+    errno = saved;
+    return fail("cannot rename over the target");
+  }
+  return true;
+}
+
+bool MakePrivateFolder(const std::string& path, std::string* error) {
+  if (path.empty()) {
+    if (error) *error = "no folder";
+    return false;
+  }
+  // Each level in turn, from the root down.
+  for (std::size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
+    const std::string part = path.substr(0, at);
+    if (!part.empty() && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+      if (error) *error = part + ": " + std::strerror(errno);
+      return false;
+    }
+    if (at == std::string::npos) break;
+  }
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (error) *error = path + ": not a folder";
+    return false;
+  }
   return true;
 }
 

@@ -23,3 +23,17 @@ bool ReadSmallFile(const std::string& path, std::size_t max_bytes, std::string* 
 bool ReadRegularFile(const std::string& path, bool follow_link, std::vector<char>* out, std::string* error);
 
 }  // namespace platform
+
+namespace platform {
+
+// Replaces the file at `path` with `data` as one step: the bytes go to a new file of a
+// unique name in the same folder (created exclusively, never through a link, mode
+// 0600), are synced to the disk, and the new file is renamed over the target. A link
+// at the target is replaced, never followed. On any failure the temporary file is
+// removed, the target is left as it was, and `error` says why.
+bool ReplaceFile(const std::string& path, std::string_view data, std::string* error);
+// Creates the folder and any missing parents, each with mode 0700. True when the
+// folder exists afterwards.
+bool MakePrivateFolder(const std::string& path, std::string* error);
+
+}  // namespace platform

@@ -97,7 +97,8 @@ std::int32_t ClipPlayerManager::CreateClip(IoRequest* request, ClipVoice** out, 
   request->buffer = nullptr;
   if (request->mode == kClipLoadAsync) {
     auto* load = new Load{clip, *request, request, this};
-    load->request.operation = kIoNotify;
+    // The seek bit stays: the load step opens a WAVE embedded at the position by it.
+    load->request.operation = kIoNotify | (request->operation & kIoSeekAbsolute);
     load->request.callback = &Trampoline;
     load->request.user = load;
     load->request.parent = request;
@@ -152,6 +153,7 @@ bool ClipPlayerManager::LoadClip(ClipVoice& clip, IoRequest& request) {
   wave->mode = 0;
   wave->name = request.name;
   wave->file = request.file;
+  wave->backend = request.backend;
   wave->position = request.position;
   platform::WaveFormat format;
   if (io_.OpenWave(wave.get(), &format) != 0) {

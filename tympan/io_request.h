@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace core {
+class FileBackend;
+}
+
 namespace tympan {
 
 class WaveReader;
@@ -43,6 +47,8 @@ struct IoRequest {
   IoCallback callback = nullptr;
   void* user = nullptr;
   void* file = nullptr;  // the back-end's handle; null is none
+  // The back-end the handle belongs to; null: the selected one.
+  core::FileBackend* backend = nullptr;
   std::uint32_t count = 0;
   std::int32_t position = 0;
   IoRequest* parent = nullptr;

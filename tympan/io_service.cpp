@@ -386,7 +386,7 @@ std::int32_t IoService::ReadWholeFile(IoRequest* request) {
 
 std::int32_t IoService::OpenWave(IoRequest* request, platform::WaveFormat* format) {
   if (Queued(request)) return 0;  // callers run it synchronously, from a callback
-  core::FileBackend* backend = core::SelectedFileBackend();
+  core::FileBackend* backend = request->backend ? request->backend : core::SelectedFileBackend();
   if (!backend || !format) return -1;
   const bool on_handle = request->file != nullptr;
   void* file = on_handle ? request->file : backend->Open(request->name.c_str());

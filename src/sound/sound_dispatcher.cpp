@@ -20,6 +20,7 @@
 #include "league/league.h"
 #include "league/record_table.h"
 #include "platform/log.h"
+#include "sound/announcer.h"
 #include "sound/arena_effects.h"
 #include "sound/crowd.h"
 #include "sound/music_player.h"
@@ -252,6 +253,7 @@ void LoadSet(std::uint32_t which) {
     }
     if (LoadCDBuffer(true, 22050)) LoadMusicPlayer(true, which == kFrontEndSet);
     if (which == kArenaSet) {
+      if (Stereo() && LoadVivedaz(true)) LoadAnnouncer(true);
       LoadClipPlayer(true);
       LoadCrowd(true);
       LoadFireworks(true);

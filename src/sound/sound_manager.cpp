@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/periodic_timer.h"
 #include "platform/sound/audio_sink.h"
+#include "sound/announcer.h"
 #include "sound/arena_effects.h"
 #include "sound/crowd.h"
 #include "sound/music_player.h"
@@ -91,6 +92,7 @@ void SoundTimerTick() {
   const std::uint32_t ticks = core::g_CoreTicks.fetch_add(1) + 1;
   core::g_SoundTimerWheel.Advance(ticks);
   if (!SoundWorks()) return;
+  if (g_lpVivEdaz) g_lpVivEdaz->Service();
   if (g_lpClipPlr) g_lpClipPlr->Service();
   if (g_lpCDBuf) g_lpCDBuf->Service();
   if (g_lpCrowdBank && core::g_GameSetup && core::g_GameSetup->crowd_on == 1) g_lpCrowdBank->Service();
@@ -192,6 +194,8 @@ void UnloadAllSounds() {
   LoadMusicPlayer(false, false);
   LoadCDBuffer(false, 0);
   if (g_SoundTasks) g_SoundTasks->CancelAll();
+  LoadAnnouncer(false);
+  LoadVivedaz(false);
   LoadClipPlayer(false);
   LoadCrowd(false);
   LoadRink(false);

@@ -22,8 +22,10 @@
 #include "sound/sound_components.h"
 #include "sound/sound_dispatcher.h"
 #include "sound/sound_manager.h"
+#include "support/scoped_env.h"
 #include "support/scratch_dir.h"
 #include "tymbank/sound_bank.h"
+#include "tympan/anc_file.h"
 #include "tympan/clip_player.h"
 #include "tympan/effect_player.h"
 #include "tympan/io_service.h"
@@ -62,6 +64,10 @@ void WriteSet(const fs::path& dir, std::uint32_t n, const std::vector<tymbank::S
     tymbank::MakeSampleData(spec, 22050, "test", &data.back(), &error);
   }
   WriteBytes(dir / tympan::SoundDevice::BankFileName(kDefaultBankSet, 0), tymbank::BuildBankFile(level, data));
+  // Speech comes with the arena set: its three archives, empty, beside the sets.
+  std::vector<std::uint8_t> empty;
+  tympan::anc::Build(false, {}, {}, &empty, &error);
+  for (const char* archive : {"qsann0.anc", "qsann1.anc", "qscom0.anc"}) WriteBytes(dir.parent_path() / archive, empty);
 }
 
 // The data roots, the file system, the timer wheel, the game options and the
@@ -107,6 +113,8 @@ class Manager : public ::testing::Test {
   }
 
   support::ScratchDir scratch_;
+  // The game's speech cache goes into the test's folder.
+  support::ScopedEnv cache_home_{"XDG_CACHE_HOME", (scratch_ / "cache").c_str()};
   core::GameSetup setup_;
 
  private:

@@ -544,8 +544,6 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
   // The root's recorder, on this runner's bus and the match teams' clocks.
   s.root.GetRecorder()->SetClocks(&s.source);
   s.root.GetRecorder()->Attach(*s.root.GetLeague(), *s.bus);
-  if (options_.audio.sink != AudioChoice::Sink::kNone)
-    s.audio = std::make_unique<MatchAudio>(options_.audio, s.root.GetLeague());
 
   if (options_.monkey) {
     s.no_joysticks = std::make_unique<NoJoysticks>();
@@ -562,6 +560,9 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
     s.saved_keys = game::SetFunctionKeyReader(&MonkeyKey);
   }
   s.controller = std::make_unique<game::GameController>(options_.period_minutes);
+  // The arena set loads with the teams dressed: the speech cache names their players.
+  if (options_.audio.sink != AudioChoice::Sink::kNone)
+    s.audio = std::make_unique<MatchAudio>(options_.audio, s.root.GetLeague());
   core::GameEvent* start = core::g_EvtMan->NewEvent(core::kEvtLocalMatchStarts);
   core::g_EvtMan->Post(start);
 }
