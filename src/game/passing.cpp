@@ -29,6 +29,19 @@ constexpr std::uint16_t kReceiverFresh = 32767;  // a receiver's closing distanc
 constexpr std::int32_t kLeadSlowdown = 0x106E0;  // 1.0269 a frame
 constexpr std::int32_t kLeadFrames = 60;
 
+bool InPassClip(std::int32_t clip) {
+  switch (clip) {
+    case AC_PASS_BACKHAND:
+    case AC_PASS_FOREHAND_SIDE:
+    case AC_PASS_FOREHAND_UP:
+    case AC_PASS_BACKHAND_GOALIE:
+    case AC_PASS_FOREHAND_GOALIE:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The pass classes by the zone the pass lands in and the zone it leaves.
 struct PassClassRow {
   std::uint32_t to_zones;
@@ -506,6 +519,13 @@ std::int32_t Player::TryPickUpLoosePuck() {
 }
 
 std::int32_t Player::AfterPassAction() {
+  // The request lasts as long as his pass clip, whose end clears it. A clip that was
+  // replaced before its end (the skating of the same frame picks its own) never ends:
+  // he would glide on without deciding again, and never answer a line change.
+  if (!InPassClip(current_action)) {
+    requests &= ~kRequestAfterPass;
+    return 1;
+  }
   if (controller == nullptr) {
     if (IsGoalie()) base_speed = 0;
     return 1;

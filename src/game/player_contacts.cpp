@@ -42,6 +42,10 @@ std::uint32_t ControllerNumber(const Player* p) {
   return p != nullptr && p->controller != nullptr ? p->controller->settings_slot : 0;
 }
 
+// One on his way over the boards is out of reach of those on the ice: pushed, a
+// skater waiting on the bench would drift off behind it.
+bool ClimbingOverBoards(const Player& p) { return (p.requests & (kRequestClimbOn | kRequestClimbOff)) != 0; }
+
 }  // namespace
 
 std::int32_t Player::ProcessContacts() {
@@ -51,7 +55,7 @@ std::int32_t Player::ProcessContacts() {
     if (other == nullptr) continue;
     if (other->kind == kKindPuck)
       HandlePuckContact();
-    else if (other->kind == kKindPlayer)
+    else if (other->kind == kKindPlayer && !ClimbingOverBoards(*static_cast<Player*>(other)))
       PushApart(static_cast<Player*>(other));
   }
   return 1;

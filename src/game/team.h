@@ -238,6 +238,9 @@ class Team {
   // of the kind (0 centre ice, 1-4 the other dots).
   void FaceoffPlace(std::int32_t role, std::int32_t x, std::int32_t y, std::int32_t kind, std::int32_t& px,
                     std::int32_t& py) const;
+  // A player still skating to the faceoff (request 0x1000000, outside live play) whose
+  // target was turned to his bench door takes his faceoff place again.
+  void ReturnToFaceoffPlace(Player& p) const;
   void LineUpForPenaltyShot(std::int32_t kind);
   void ResetForFaceoff();
   Player* FaceoffTaker() const;

@@ -282,11 +282,7 @@ std::int32_t Team::FillOnIceSlot(std::int32_t s) {
     if (moving) added->requests |= kRequestGoToFaceoff;
     // One changed on his way to the faceoff left for the bench door: the newcomer
     // takes the faceoff place of his position instead.
-    const bool left_for_bench = (old_requests & kRequestLeaveIce) != 0;
-    if (moving && left_for_bench && !LivePlay() && g_GameController != nullptr && g_GameController->faceoff_spot < 5) {
-      FaceoffPlace(added->GetRole(), g_GameController->faceoff_x, g_GameController->faceoff_y,
-                   g_GameController->faceoff_spot, added->target_x, added->target_y);
-    }
+    if ((old_requests & kRequestLeaveIce) != 0) ReturnToFaceoffPlace(*added);
     if (moving && !LivePlay() && g_GameController != nullptr) {
       if (added->position == kGoaliePosition) {
         added->target_x = g_GameController->faceoff_x / 16;
@@ -432,10 +428,14 @@ void Team::MarkPlayerForChange(std::int32_t slot) {
     wanted = FindSubstitute(p->position);
     own->state = static_cast<std::uint8_t>((own->state & ~TeamRosterEntry::kOnBench) | TeamRosterEntry::kOnIce);
   }
-  if (p->roster_index != wanted)
+  if (p->roster_index != wanted) {
     p->requests |= kRequestLeaveIce;
-  else
+  } else if ((p->requests & kRequestLeaveIce) != 0) {
+    // His change is called off: on his way to the bench door he goes back to his
+    // faceoff place, or the held faceoff would wait for him at the door for good.
     p->requests &= ~kRequestLeaveIce;
+    ReturnToFaceoffPlace(*p);
+  }
 }
 
 void Team::ApplyUnitChoice(std::int32_t choice) {
@@ -569,6 +569,7 @@ void Team::RecallGoalie() {
       // Recalled on his way off: he takes part in play again.
       p->requests &= ~kRequestLeaveIce;
       p->inactive = 0;
+      ReturnToFaceoffPlace(*p);
     }
   } else {
     PutSkaterInGoalieSlot();

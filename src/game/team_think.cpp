@@ -415,6 +415,10 @@ void Team::SetEntryDelays() {
   for (std::int32_t slot = 0; slot < kOnIceSlots; ++slot) {
     Player* p = on_ice[slot];
     if (p == nullptr || (p->requests & kRequestClimbOn) == 0) continue;
+    // Only a newcomer draws his wait. One still waiting keeps the wait he has, and one
+    // already climbing is not put back to the clip's first frame: with teammates
+    // reaching the bench one after another he would otherwise wait, or climb, for good.
+    if (p->start_flag != 0 || p->puck_lockout_timer > 0) continue;
     p->puck_lockout_timer = static_cast<std::int16_t>(start ? slot * 2048 : (RandomNext() & 7) * 1024);
   }
 }
@@ -481,6 +485,12 @@ void Team::FaceoffPlace(std::int32_t role, std::int32_t x, std::int32_t y, std::
   if (end_flag != 0) offset = {static_cast<std::int16_t>(-offset.dx), static_cast<std::int16_t>(-offset.dy)};
   px = x + ToFixed(offset.dx);
   py = y + ToFixed(offset.dy);
+}
+
+void Team::ReturnToFaceoffPlace(Player& p) const {
+  const GameController* gc = g_GameController;
+  if ((p.requests & kRequestGoToFaceoff) == 0 || LivePlay() || gc == nullptr || gc->faceoff_spot >= 5) return;
+  FaceoffPlace(p.GetRole(), gc->faceoff_x, gc->faceoff_y, gc->faceoff_spot, p.target_x, p.target_y);
 }
 
 // The shooter waits at centre ice, the goalie in his crease, the others along the

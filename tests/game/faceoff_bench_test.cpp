@@ -383,6 +383,49 @@ TEST_F(BenchTrip, OnTheWayInjuredAndTurnedToTheDoor) {
   }
 }
 
+// A change called off while he already heads for his bench door (the coach picked
+// his line again; his goalie recalled) sends him back to his faceoff place: left with
+// the door as his target he stood at the boards, and the held faceoff waited for him.
+TEST_F(BenchTrip, AChangeCalledOffOnTheWaySendsHimBackToHisFaceoffPlace) {
+  Stoppage();
+  gc().situation |= game::kSituationFaceoffHeld;
+  gc().faceoff_x = gc().faceoff_y = 0;
+  gc().faceoff_spot = 0;
+  game::Team& team = *game::g_Teams[0];
+  const game::RinkVector door = game::BenchDoor(0, 1);
+  std::int32_t px = 0, py = 0;
+  team.FaceoffPlace(game::kLeftWing, 0, 0, 0, px, py);
+  Player* p = Heading(1, -4000, -1500, px >> 16, py >> 16);
+  p->requests |= game::kRequestLeaveIce;
+  Refresh();
+  p->GoToFaceoffAction();
+  ASSERT_EQ(p->target_x, door.x) << "on his way to the door";
+  team.unit_kind = 4;
+  team.forward_line = 0;
+  team.lineup[25] = p->roster_index;  // the left wing of the first line: him again
+  team.MarkPlayerForChange(1);
+  EXPECT_EQ(p->requests & game::kRequestLeaveIce, 0u);
+  EXPECT_EQ(p->target_x, px);
+  EXPECT_EQ(p->target_y, py);
+
+  Rebuild();
+  Stoppage();
+  gc().situation |= game::kSituationFaceoffHeld;
+  gc().faceoff_x = gc().faceoff_y = 0;
+  gc().faceoff_spot = 0;
+  game::Team& again = *game::g_Teams[0];
+  Player* g = Heading(game::kGoalieSlot, -4000, -3000, 0, -8200);
+  g->requests |= game::kRequestLeaveIce;
+  Refresh();
+  g->GoToFaceoffAction();
+  ASSERT_EQ(g->target_x, game::BenchDoor(0, game::kGoalieSlot).x);
+  again.lineup[42] = g->roster_index;
+  again.RecallGoalie();
+  EXPECT_EQ(g->requests & game::kRequestLeaveIce, 0u);
+  EXPECT_EQ(g->target_x, 0);
+  EXPECT_EQ(g->target_y, ToFixed(-8200));
+}
+
 TEST_F(BenchTrip, ClimbOffHeldAtTheBoardsThenBehindThem) {
   Stoppage();
   Player* p = Skater(0, 1, -4700, -1240);

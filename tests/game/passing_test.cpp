@@ -86,6 +86,21 @@ TEST_F(Passing, PassToIsFlatWhenCloseOrClearAndLiftedPastADefender) {
   }
 }
 
+// The after-pass request lasts as long as the pass clip, whose end clears it. A clip
+// the skating of the same frame replaced never ends: the passer glided on without
+// deciding again, and never answered a line change.
+TEST_F(Passing, TheAfterPassRequestEndsWithThePassClip) {
+  Player* p = Carrier(0, 0);
+  Player* m = Skater(0, 2, 0, 2000);
+  Refresh();
+  ASSERT_EQ(p->PassTo(*m, game::kPassByLane), 1);
+  EXPECT_EQ(p->AfterPassAction(), 1);
+  EXPECT_NE(p->requests & game::kRequestAfterPass, 0u) << "in his pass clip";
+  p->SetAnimState(game::AC_TURN_INLINE_LEFT, 0, 1, 1.0f);
+  EXPECT_EQ(p->AfterPassAction(), 1);
+  EXPECT_EQ(p->requests & game::kRequestAfterPass, 0u);
+}
+
 TEST_F(Passing, LeadPointMeetsOrFails) {
   // A receiver skating away faster than the pass never meets it within 60 frames: the
   // aim point goes to (0, 0).

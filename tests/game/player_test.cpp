@@ -692,6 +692,37 @@ TEST_F(PlayerContact, PushApartRingAndMomentum) {
   }
 }
 
+// One climbing over the boards is out of reach of a skater on the ice at the door:
+// pushed, a skater waiting on the bench drifted off behind it, out of the rink.
+TEST_F(PlayerContact, ClimbersOverTheBoardsAreNotPushed) {
+  struct Row {
+    const char* what;
+    std::uint32_t requests;
+    bool pushed;
+  };
+  const Row rows[] = {{"on the ice", 0, true},
+                      {"climbing on", game::kRequestClimbOn, false},
+                      {"climbing off", game::kRequestClimbOff | game::kRequestLeaveIce, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Player* me = At(RatedSkater(), 0, 1, -4500, -1240, 512, 10);
+    Player* other = At(RatedSkater(), 0, 2, -4800, -1240, 0, 11);
+    other->requests = r.requests;
+    me->SetHeading(512);
+    me->speed = ToFixed(30);
+    game::g_ObjectRegistry->Update();
+    me->contacts[0] = other;
+    me->contact_count = 1;
+    me->ProcessContacts();
+    EXPECT_EQ(me->contact_count, 0);
+    EXPECT_EQ(other->impulse_size != 0, r.pushed);
+    EXPECT_EQ(me->x != ToFixed(-4500), r.pushed);
+    other->impulse_size = 0;
+    me->SetPosition(ToFixed(-3000), ToFixed(-3000), 0);
+    other->SetPosition(ToFixed(3000), ToFixed(3000), 0);
+  }
+}
+
 TEST_F(PlayerContact, ZeroMassPlayersDoNotDivideByZero) {
   Player* a = At(RatedSkater().Weight(0), 0, 1, 0, 0, 256, 10);
   Player* b = At(RatedSkater().Weight(0), 1, 2, 0, 300, 768, 11);

@@ -493,16 +493,24 @@ TEST_F(TeamFaceoff, StoppagePredicatesAndSetters) {
   EXPECT_EQ(t.on_ice[5]->target_y, ToFixed(-8200));
   EXPECT_NE(t.on_ice[5]->requests & game::kRequestGoToFaceoff, 0u);
 
-  // Entry delays: in slot order at the game's start, a random spell otherwise.
-  for (Player* p : t.on_ice) p->requests = game::kRequestClimbOn;
+  // Entry delays: in slot order at the game's start, a random spell otherwise, and
+  // only for a newcomer: one still waiting keeps his wait, one whose climb has started
+  // is not held at the clip's first frame again.
+  for (Player* p : t.on_ice) {
+    p->requests = game::kRequestClimbOn;
+    p->start_flag = 0;
+  }
   gc().situation = game::kSituationSkateOut;
   t.SetEntryDelays();
   EXPECT_EQ(t.on_ice[3]->puck_lockout_timer, 3 * 2048);
   gc().situation = game::kSituationLivePlay;
-  ScriptedRandom random{5, 6, 7, 8, 9, 10};
+  t.on_ice[0]->start_flag = 1;          // climbing: his wait ran out
+  t.on_ice[5]->puck_lockout_timer = 0;  // a newcomer
+  ScriptedRandom random{13};
   t.SetEntryDelays();
-  EXPECT_EQ(t.on_ice[0]->puck_lockout_timer, 5 * 1024);
-  EXPECT_EQ(t.on_ice[5]->puck_lockout_timer, 2 * 1024);
+  EXPECT_EQ(t.on_ice[0]->puck_lockout_timer, 0);
+  EXPECT_EQ(t.on_ice[3]->puck_lockout_timer, 3 * 2048);
+  EXPECT_EQ(t.on_ice[5]->puck_lockout_timer, 5 * 1024);
 }
 
 }  // namespace

@@ -69,7 +69,8 @@ TEST(SimrunAudio, PeriodEndsAreHeardAndTheSameMatchGivesTheSameFile) {
   EXPECT_EQ(a, ReadBytes(scratch / "b.wav"));
   const std::vector<std::int16_t> samples = Samples(a);
   const std::vector<int> ends = PeriodEndFrames(scratch / "ev.txt");
-  ASSERT_EQ(ends.size(), 3u);
+  // Three periods, and an overtime when they end level.
+  ASSERT_GE(ends.size(), 3u);
   // 22050 stereo frames a second, 33 ms a frame; -30 dBFS is 1036 of 32768.
   const auto sample_of_frame = [](int frame) { return static_cast<std::size_t>(frame) * 33 * 22050 / 1000 * 2; };
   for (int frame : ends) {

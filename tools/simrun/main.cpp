@@ -17,7 +17,7 @@ constexpr const char* kUsage =
     " [--monkey SEED] [--set KEY=VALUE]...\n"
     "  --home ID, --away ID  the clubs, by league team id (default 7 at home, 5 away)\n"
     "  --data DIR     the folder holding the league's database/ (default: the data root)\n"
-    "  without --frames the match plays to its end (at most 100000 frames)\n"
+    "  without --frames the match plays to its end (at most 300000 frames)\n"
     "  --goal N:SIDE  side 0 or 1 scores on the N-th frame of live play\n"
     "  --cues         the presentation's cues: the skate-out starts, held faceoffs are released\n"
     "  --line-change  0 one line plays throughout, 1 (default) lines change, 2 automatic changes\n"

@@ -429,8 +429,10 @@ struct MatchRunner::Services {
   int down_frames[2][game::kRosterSize] = {};
   // Goal events whose scorer or assists are not distinct players of the scoring side.
   std::vector<std::string> goal_faults;
-  // Frames each roster entry (side, index) has held a climb request in a row.
+  // Frames each roster entry (side, index) has held the same climb request in a row,
+  // and that request.
   int climbing_frames[2][game::kRosterSize] = {};
+  std::uint32_t climbing_request[2][game::kRosterSize] = {};
   int game_over_events = 0;
   std::map<int, int> period_end_events;
 };
@@ -771,16 +773,18 @@ void MatchRunner::CheckFrame(int phase_before, std::int32_t period_before, std::
     }
     if (occupied != team->on_ice_count) Fail("on_ice_count differs from the occupied slots");
     CheckKnockDowns(*team);
-    // Nobody stays in a climb over the boards for long.
-    bool climbing[game::kRosterSize] = {};
+    // Nobody keeps a climb request (on or off) for long. One swapped off and straight
+    // back on by his coach climbs off, then on: two climbs, counted one by one.
+    std::uint32_t climbing[game::kRosterSize] = {};
     for (const game::Player* p : team->on_ice) {
-      if (p != nullptr && p->roster_index < game::kRosterSize &&
-          (p->requests & (game::kRequestClimbOn | game::kRequestClimbOff)) != 0)
-        climbing[p->roster_index] = true;
+      if (p != nullptr && p->roster_index < game::kRosterSize)
+        climbing[p->roster_index] = p->requests & (game::kRequestClimbOn | game::kRequestClimbOff);
     }
     for (int n = 0; n < game::kRosterSize; ++n) {
       int& frames = s.climbing_frames[team->side & 1][n];
-      frames = climbing[n] ? frames + 1 : 0;
+      std::uint32_t& kept = s.climbing_request[team->side & 1][n];
+      frames = climbing[n] == 0 ? 0 : (climbing[n] == kept ? frames + 1 : 1);
+      kept = climbing[n];
       if (frames == 601) Fail("side " + std::to_string(team->side) + " roster " + std::to_string(n) + " climbs for 600 frames");
     }
     CheckControllersAndTouches(*team);

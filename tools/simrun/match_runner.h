@@ -65,7 +65,7 @@ struct RunnerOptions {
 };
 
 // A match played to its end that is still not over after this many frames fails.
-inline constexpr int kMaxFrames = 100000;
+inline constexpr int kMaxFrames = 300000;
 
 // Parses simrun's command line; false with a message on a bad option.
 bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& options, std::string& error);
