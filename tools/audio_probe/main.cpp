@@ -1,7 +1,8 @@
 // audio_probe: opens the sound output and plays either a generated tone at a
 // chosen volume and pan, (with --set) an effect of a sound set through the
 // audio library's device and effect player, (with --clip) a WAVE through the
-// clip manager, or (with --stream) a WAVE through the music stream player,
+// clip manager, (with --stream) a WAVE through the music stream player, or (with
+// --speech) a list of phrases of the speech archives on a speech voice,
 // with the 16 ms sound tick run under the sound lock. Output goes to SDL audio or, with --capture, into a
 // WAVE file. Prints the opened format, the sample's format, the frames the
 // output consumed and the peak and RMS of each channel.
@@ -29,6 +30,7 @@
 #include "tympan/io_service.h"
 #include "tympan/sound_device.h"
 #include "tympan/sound_voice.h"
+#include "tympan/vivedaz.h"
 
 namespace {
 
@@ -54,6 +56,9 @@ constexpr const char* kUsage =
     "  --stream FILE     play a WAVE (22050 Hz, stereo, 16 bits) through the music\n"
     "                    stream player, with the cues of the .cds file beside it,\n"
     "                    printing every callback code with its tick\n"
+    "  --speech DIR      the speech archives' folder (qsann0.anc, qsann1.anc, qscom0.anc),\n"
+    "  --say ID,ID,...   with --speech: speak these phrases on a speech voice, printing\n"
+    "                    each phrase's start tick (an id no archive holds is skipped)\n"
     "  --driver NAME     SDL audio driver (default: SDL's choice)\n"
     "  --capture FILE    render into a WAVE file instead of the sound card\n"
     "  --help            this text\n";
@@ -77,7 +82,25 @@ struct Options {
   std::string clip;
   bool loop = false;
   std::string stream;
+  std::string speech;
+  std::vector<std::uint16_t> say;
 };
+
+// "6001,6099,6117": phrase ids 0-65535, at least one.
+bool PhraseIds(const char* text, std::vector<std::uint16_t>& out) {
+  out.clear();
+  std::string list(text);
+  for (std::size_t at = 0; at <= list.size();) {
+    const std::size_t end = std::min(list.find(',', at), list.size());
+    const std::string part = list.substr(at, end - at);
+    char* stop = nullptr;
+    const unsigned long id = std::strtoul(part.c_str(), &stop, 10);
+    if (part.empty() || *stop != '\0' || id > 0xFFFF) return false;
+    out.push_back(static_cast<std::uint16_t>(id));
+    at = end + 1;
+  }
+  return !out.empty();
+}
 
 bool Number(const char* text, double& out) {
   char* end = nullptr;
@@ -111,6 +134,10 @@ int Parse(int argc, char** argv, Options& o) {
       o.clip = value;
     } else if (arg == "--stream") {
       o.stream = value;
+    } else if (arg == "--speech") {
+      o.speech = value;
+    } else if (arg == "--say") {
+      if (!PhraseIds(value, o.say)) return 2;
     } else if (!Number(value, n)) {
       return 2;
     } else if (arg == "--tone" && n > 0 && n < 100000) {
@@ -140,9 +167,10 @@ int Parse(int argc, char** argv, Options& o) {
     }
   }
   if (o.set.empty() != !o.play_given) return 2;  // --set and --play go together
-  if ((!o.set.empty()) + (!o.clip.empty()) + (!o.stream.empty()) > 1) return 2;
+  if (o.speech.empty() != o.say.empty()) return 2;  // so do --speech and --say
+  if ((!o.set.empty()) + (!o.clip.empty()) + (!o.stream.empty()) + (!o.speech.empty()) > 1) return 2;
   if (o.loop && o.clip.empty()) return 2;
-  if (!o.clip.empty() || !o.stream.empty()) {
+  if (!o.clip.empty() || !o.stream.empty() || !o.speech.empty()) {
     if (!o.volume_given) o.volume = 65535;
     return o.volume >= 0 && o.volume <= 65535 && o.pan >= -127 && o.pan <= 127 ? 0 : 2;
   }
@@ -525,6 +553,64 @@ int PlayStreamFile(const Options& o) {
   return ok ? 0 : 1;
 }
 
+// The phrases on a speech voice of the speech player, over the archives of the folder.
+int SaySpeech(const Options& o) {
+  namespace fs = std::filesystem;
+  FilePlayback playback;
+  if (!playback.Open(o, (fs::path(o.speech) / "qsann0.anc").string())) return 1;
+  int result = 0;
+  {
+    tympan::ClipPlayerManager clips(playback.device, playback.io);
+    tympan::Vivedaz speech(&clips);
+    std::vector<std::string> archives;
+    for (const char* name : {"qsann0.anc", "qsann1.anc", "qscom0.anc"}) {
+      std::error_code ec;
+      if (fs::exists(fs::path(o.speech) / name, ec)) archives.push_back(name);
+    }
+    std::vector<tympan::PhraseSlot> slots(o.say.size());
+    tympan::SpeechVoice* voice = nullptr;
+    {
+      std::lock_guard lock(core::g_SoundLock);
+      if (archives.empty() || speech.LoadAnnouncerArchives(archives) != 0) {
+        std::fprintf(stderr, "audio_probe: %s: no speech archive opens (see above)\n", o.speech.c_str());
+        result = 1;
+      } else {
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+          slots[i].id = o.say[i];
+          slots[i].next = i + 1 < slots.size() ? &slots[i + 1] : nullptr;
+        }
+        voice = speech.CreateVoice(0);
+        speech.SetVoiceVolume(static_cast<std::uint16_t>(o.volume), static_cast<std::int8_t>(o.pan), voice);
+        speech.PlayPhrases(&slots[0], voice);
+        for (const tympan::PhraseSlot& slot : slots)
+          if (slot.size == 0) std::printf("phrase %u: skipped (no archive holds it)\n", slot.id);
+      }
+    }
+    if (result == 0) {
+      std::size_t reported = 0;
+      const double limit = o.seconds > 0 ? o.seconds : 3600.0;
+      if (!playback.Run(
+              o, limit,
+              [&](std::uint64_t tick) {
+                std::lock_guard guard(core::g_SoundLock);
+                speech.Service();
+                clips.Service();
+                for (; reported < voice->spoken.size(); ++reported)
+                  std::printf("tick %llu: phrase %u\n", static_cast<unsigned long long>(tick), voice->spoken[reported]);
+              },
+              [&] {
+                std::lock_guard guard(core::g_SoundLock);
+                return voice->busy == 0;
+              }))
+        result = 1;
+    }
+    std::lock_guard lock(core::g_SoundLock);
+    if (voice) speech.DestroyVoice(voice);
+  }
+  playback.Close();
+  return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -539,5 +625,6 @@ int main(int argc, char** argv) {
   }
   if (!o.clip.empty()) return PlayClipFile(o);
   if (!o.stream.empty()) return PlayStreamFile(o);
+  if (!o.speech.empty()) return SaySpeech(o);
   return o.set.empty() ? PlayTone(o) : PlayEffect(o);
 }

@@ -1,0 +1,111 @@
+// Bytes as a speech archive: loaded by the speech player (refused or read in
+// full, its tables checked against the file), every phrase id looked up, each
+// found phrase resolved as the voice would (only a WAVE inside its entry), and
+// the found phrases written as a game's cache and read back.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/core_file.h"
+#include "tympan/clip_player.h"
+#include "tympan/io_service.h"
+#include "tympan/sound_device.h"
+#include "tympan/vivedaz.h"
+
+namespace {
+
+// One file in memory under any name.
+class InputBackend final : public core::FileBackend {
+ public:
+  std::vector<std::uint8_t> bytes;
+  void* Open(const char*) override { return this; }
+  bool Size(void*, std::uint64_t& size) override {
+    size = bytes.size();
+    return true;
+  }
+  bool Seek(void*, std::uint64_t offset) override {
+    pos_ = offset;
+    return true;
+  }
+  std::size_t Read(void* h, void* out, std::size_t n) override {
+    const std::size_t got = ReadAt(h, pos_, out, n);
+    pos_ += got;
+    return got;
+  }
+  std::size_t ReadAt(void*, std::uint64_t offset, void* out, std::size_t n) override {
+    if (offset >= bytes.size()) return 0;
+    const std::size_t got = static_cast<std::size_t>(std::min<std::uint64_t>(n, bytes.size() - offset));
+    std::memcpy(out, bytes.data() + offset, got);
+    return got;
+  }
+  void Close(void*) override {}
+
+ private:
+  std::uint64_t pos_ = 0;
+};
+
+struct World {
+  InputBackend backend;
+  tympan::SoundDevice device;
+  tympan::IoService io;
+  tympan::ClipPlayerManager clips{device, io};
+  std::string folder;
+  World() {
+    core::InitFileSystem(&backend);
+    folder = (std::filesystem::temp_directory_path() / ("speech_archive_fuzz." + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(folder);
+  }
+};
+
+World& TheWorld() {
+  static World* world = new World();
+  return *world;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  World& world = TheWorld();
+  world.backend.bytes.assign(data, data + size);
+  tympan::Vivedaz speech(&world.clips);
+  const std::string names[] = {"sound/input.anc"};
+  if (speech.LoadAnnouncerArchives(names) != 0) {
+    if (!speech.archives().empty()) std::abort();
+    return 0;
+  }
+  const tympan::AnnouncerArchive& archive = *speech.archives().front();
+  if (archive.table.size() != archive.header.count || std::uint64_t{archive.header.count} * 12 > size) std::abort();
+  std::vector<std::uint16_t> found;
+  for (std::uint32_t id = 0; id <= 0xFFFF; ++id) {
+    tympan::AnnouncerArchive* in = nullptr;
+    const tympan::AncEntry* entry = speech.FindPhrase(id, &in);
+    if (!entry) continue;
+    if (entry->id != id || std::uint64_t{entry->offset} + entry->size > size) std::abort();
+    if (found.size() < 64) found.push_back(static_cast<std::uint16_t>(id));
+  }
+  std::vector<tympan::PhraseSlot> slots(found.size());
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    slots[i].id = found[i];
+    slots[i].next = i + 1 < slots.size() ? &slots[i + 1] : nullptr;
+  }
+  tympan::SpeechVoice* voice = speech.CreateVoice(0);
+  if (!slots.empty()) speech.PlayPhrases(&slots[0], voice);
+  for (const tympan::PhraseSlot& slot : slots)
+    if (slot.size != 0 && (slot.size < 12 || std::uint64_t{slot.offset} + slot.size > size)) std::abort();
+  speech.DestroyVoice(voice);
+  // The cache: what was found, written and read back as the list's head.
+  const std::string extras[] = {"sound/extra.anc"};
+  if (!found.empty()) {
+    if (speech.BuildAnnouncerCache(extras, found, world.folder) != 0) std::abort();
+    if (!speech.archives().front()->on_disk || speech.archives().front()->header.count > found.size()) std::abort();
+    for (const std::uint16_t id : found)
+      if (!speech.FindPhrase(id, nullptr)) std::abort();
+  }
+  return 0;
+}
