@@ -363,30 +363,37 @@ std::int32_t Vivedaz::WriteAnnouncerCache(std::span<const std::string> extras, s
                                           const std::string& file_name) {
   const std::size_t k = phrases.size();
   if (k == 0) return -1;
-  // The header and k entries of table room; the data follows them.
-  core::ByteWriter out;
-  out.Zeros(kAncHeaderSize + k * kAncEntrySize);
+  // The header and k entries of table room; the data follows them, read
+  // straight into its place.
+  struct Found {
+    AnnouncerArchive* archive;
+    AncEntry entry;
+  };
+  std::vector<Found> found;
+  std::uint64_t total = kAncHeaderSize + std::uint64_t{k} * kAncEntrySize;
+  for (const std::uint16_t id : phrases) {
+    AnnouncerArchive* archive = nullptr;
+    const AncEntry* entry = FindPhrase(id, &archive);
+    if (!entry || total + entry->size > kAncMaxFileSize) continue;
+    found.push_back({archive, *entry});
+    total += entry->size;
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(total));
   std::vector<AncEntry> written;
   std::uint64_t at = kAncHeaderSize + std::uint64_t{k} * kAncEntrySize;
   AncHeader header;
   header.first = 0xFFFF;
   header.last = 0;
-  std::vector<std::uint8_t> data;
-  for (const std::uint16_t id : phrases) {
-    AnnouncerArchive* archive = nullptr;
-    const AncEntry* entry = FindPhrase(id, &archive);
-    if (!entry) continue;
-    data.resize(entry->size);
-    if (archive->backend->ReadAt(archive->file, entry->offset, data.data(), data.size()) != data.size()) continue;
-    if (at + data.size() > kAncMaxFileSize) break;
-    written.push_back({static_cast<std::uint32_t>(at), entry->size, entry->gap, entry->id});
-    out.Bytes(data.data(), data.size());
-    at += data.size();
-    header.first = std::min<std::uint32_t>(header.first, entry->id);
-    header.last = std::max<std::uint32_t>(header.last, entry->id);
+  for (const Found& f : found) {
+    const AncEntry& e = f.entry;
+    if (f.archive->backend->ReadAt(f.archive->file, e.offset, bytes.data() + at, e.size) != e.size) continue;
+    written.push_back({static_cast<std::uint32_t>(at), e.size, e.gap, e.id});
+    at += e.size;
+    header.first = std::min<std::uint32_t>(header.first, e.id);
+    header.last = std::max<std::uint32_t>(header.last, e.id);
   }
+  bytes.resize(static_cast<std::size_t>(at));
   header.count = static_cast<std::uint32_t>(written.size());
-  std::vector<std::uint8_t> bytes = out.Take();
   const auto head = anc::EncodeHeader(header);
   std::copy(head.begin(), head.end(), bytes.begin());
   for (std::size_t i = 0; i < written.size(); ++i)
