@@ -43,7 +43,8 @@ class DisplaySmoke : public ::testing::Test {
                     {{"SDL_VIDEODRIVER", "dummy"},
                      {"SDL_AUDIODRIVER", "dummy"},
                      {"XDG_RUNTIME_DIR", dir},
-                     {"XDG_CONFIG_HOME", dir + "/config"}},
+                     {"XDG_CONFIG_HOME", dir + "/config"},
+                       {"XDG_CACHE_HOME", dir + "/cache"}},
                     dir, log_file))
       return std::nullopt;
     if (until_tick) {

@@ -52,7 +52,8 @@ class GameCopy : public testing::Test {
                        {"SDL_AUDIODRIVER", "dummy"},
                        {"GLACIER_TICK_MS", "1"},
                        {"XDG_RUNTIME_DIR", dir_},
-                       {"XDG_CONFIG_HOME", dir_ + "/config"}},
+                       {"XDG_CONFIG_HOME", dir_ + "/config"},
+                       {"XDG_CACHE_HOME", dir_ + "/cache"}},
                       dir_, dir_ + "/game.log");
   }
   std::string Log() const {

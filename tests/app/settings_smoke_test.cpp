@@ -34,7 +34,8 @@ TEST(SettingsSmoke, FirstRunWritesDefaultsBesideTheExecutable) {
                          {{"SDL_VIDEODRIVER", "dummy"},
                           {"SDL_AUDIODRIVER", "dummy"},
                           {"XDG_RUNTIME_DIR", dir},
-                          {"XDG_CONFIG_HOME", dir + "/config"}},
+                          {"XDG_CONFIG_HOME", dir + "/config"},
+                       {"XDG_CACHE_HOME", dir + "/cache"}},
                          dir, dir + "/game.log"));
   ASSERT_TRUE(WaitFor([&] { return ReadText(fs::path(dir) / "game.log").find("first tick") != std::string::npos; },
                       std::chrono::milliseconds(30000)))

@@ -57,7 +57,9 @@ std::vector<int> PeriodEndFrames(const std::filesystem::path& log) {
 TEST(SimrunAudio, PeriodEndsAreHeardAndTheSameMatchGivesTheSameFile) {
   support::ScratchDir scratch;
   const auto run = [&](const std::string& wav) {
-    const std::string command = "cd '" + scratch.str() + "' && '" + GLACIER_SIMRUN +
+    // The game's speech cache goes into the test's folder.
+    const std::string command = "cd '" + scratch.str() + "' && XDG_CACHE_HOME='" + scratch.str() + "/cache' '" +
+                                GLACIER_SIMRUN +
                                 "' --period-minutes 1 --cues --ties-allowed --goal 300:0 --events ev.txt --audio "
                                 "capture:" +
                                 wav + " >/dev/null 2>simrun.log";

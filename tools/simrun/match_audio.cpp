@@ -76,8 +76,12 @@ MatchAudio::~MatchAudio() {
 void MatchAudio::Frame() {
   if (finished_) return;
   ms_ += kFrameMs;
-  for (; ms_ >= kTickMs; ms_ -= kTickMs) sound::SoundTimerTick();
-  if (sound::g_IoService && sound::g_IoService->running()) sound::g_IoService->Flush();
+  // The file thread's work of each tick (the speech's phrase loads among it) is
+  // done before the next tick, so the same match gives the same capture.
+  for (; ms_ >= kTickMs; ms_ -= kTickMs) {
+    sound::SoundTimerTick();
+    if (sound::g_IoService && sound::g_IoService->running()) sound::g_IoService->Flush();
+  }
   if (platform::CaptureSink* capture = sound::SoundCaptureSink()) {
     samples_ += kFrameMs * kRate;
     const std::size_t frames = static_cast<std::size_t>(samples_ / 1000);
