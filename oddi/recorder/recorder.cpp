@@ -500,7 +500,9 @@ class RenderContext final : public OddiRenderContext {
   uint32_t GetMaxTextureSize() override { return Instance().script.maxTextureSize; }
   intptr_t Escape(uint32_t code, intptr_t value) override {
     REC("Context.Escape %X %ld", code, static_cast<long>(value));
-    return 0;
+    const auto& answers = Instance().script.escapeAnswers;
+    const auto answer = answers.find(code);
+    return answer == answers.end() ? 0 : answer->second;
   }
   intptr_t EscapeWithPointer(uint32_t code, const void* payload) override {
     REC("Context.EscapeWithPointer %X %p", code, payload);

@@ -8,6 +8,7 @@
 // "Context.ScreenCorner x y z u v ARGB".
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ struct Script {
   // Refuse texture sides that are not powers of two (error 200) or above the maximum (201).
   bool requirePowerOfTwo = false;
   bool newRenderContextFails = false;
+  // What Escape answers, by code (0 for codes not listed).
+  std::map<uint32_t, intptr_t> escapeAnswers;
 };
 
 class Recorder {

@@ -113,10 +113,12 @@ void LoadPlayerArt(const std::string& name) {
   if (!in.good() && !in.eof()) FatalLoadError("Cannot open art file: '" + path + "'");
   if (image.empty() || game::FindAnimTableChunks(image, tables) == game::kAnimLoadError)
     FatalLoadError("Cannot open art file: '" + path + "'");
-  // The animation tables go into the library; the poses and clips wait for the engine's
-  // loaders in the player-art issue.
+  // The animation tables go into the library; the poses and clips into the engine, on
+  // the window thread, before the game poses anything with them.
   if (!tables.empty() && game::LoadAnimTable(image) == game::kAnimLoadError)
     FatalLoadError("Cannot open art file: '" + path + "'");
+  if (render::PostSceneCommand<render::LoadPlayerArtCommand>(path.c_str()) && !render::SyncScene())
+    platform::Log("Game start: the player art was not waited for");
 }
 
 GameModes::GameModes(App& app, ControllerInputPort& input, SettingsShellPort& settings)

@@ -1,11 +1,17 @@
 #include "app/renderer_port.h"
 
 #include "app/app.h"
+#include "app/scene_feed.h"
+#include "render/arena_renderer.h"
 #include "render/recording_renderer_2d.h"
 #include "render/scene_command_queue.h"
 #include "render/scene_commands.h"
 
 namespace app {
+
+std::unique_ptr<render::HockeyRenderer> RendererShellPort::CreateHockeyRenderer() {
+  return std::make_unique<render::ArenaRenderer>(&app_.scripter);
+}
 
 void RendererShellPort::CreateCanvas2D(render::SceneCommandQueue* queue) {
   delete app_.canvas2d;
@@ -29,6 +35,9 @@ void RendererShellPort::DeleteCanvas2D() {
   app_.canvas2d = nullptr;
 }
 
-void RendererShellPort::QueueSceneReset() { render::PostSceneCommand<render::UnloadSceneCommand>(); }
+void RendererShellPort::QueueSceneReset() {
+  render::PostSceneCommand<render::UnloadSceneCommand>();
+  ResetSceneFeed();
+}
 
 }  // namespace app

@@ -13,6 +13,8 @@ class App;
 class RendererShellPort : public RendererPort {
  public:
   explicit RendererShellPort(App& app) : app_(app) {}
+  // The arena renderer, with the app's scripter for its console commands and render.cfg.
+  std::unique_ptr<render::HockeyRenderer> CreateHockeyRenderer() override;
   // Makes the recorder on the queue into App::canvas2d.
   void CreateCanvas2D(render::SceneCommandQueue* queue) override;
   // Queues the removal of every entry, then the release of every tag loaded.
@@ -22,7 +24,7 @@ class RendererShellPort : public RendererPort {
   // Queues SetLoadOption.
   void Canvas2DSetFlagB(uint8_t value) override;
   void DeleteCanvas2D() override;
-  // Queues UnloadSceneCommand.
+  // Queues UnloadSceneCommand; the scene feed makes its figures anew for the next scene.
   void QueueSceneReset() override;
 
  private:

@@ -5,7 +5,19 @@
 #include <cmath>
 
 #include "opal3d/camera.h"
+#include "opal3d/inventory.h"
+#include "opal3d/material.h"
 #include "opal3d/render_state.h"
+#include "opal3d/texture.h"
+#include "platform/cpu.h"
+#include "render/arena_renderer.h"
+#include "render/player_visuals.h"
+#include "render/props.h"
+#include "render/puck_model.h"
+#include "render/renderer_state.h"
+#include "render/screen_image_store.h"
+#include "render/screen_wipes.h"
+#include "render/stadium.h"
 
 namespace render {
 
@@ -83,6 +95,179 @@ float UpdateFarPlane(const float bounds[6]) {
   rc->SetFarPlane(far);
   if (camera) camera->SetFarPlane(far);
   return far;
+}
+
+// ---- The frame timer ----
+
+uint64_t HiResTimer::Now() {
+  const uint64_t counter = platform::Cpu::ReadCounter();
+  const uint64_t frequency = platform::Cpu::CounterFrequency();
+  if (frequency == 0) return 0;
+  // Whole seconds and the rest apart, so the product never overflows.
+  return counter / frequency * kTicksPerSecond + counter % frequency * kTicksPerSecond / frequency;
+}
+
+void HiResTimer::Init() {
+  ms_per_tick_ = 1000.0 / static_cast<double>(kTicksPerSecond);
+  start_ = Now();
+}
+
+namespace {
+
+// Escapes the pass sends in its order: the arena's depth-layer bracket.
+constexpr uint32_t kEscArenaLayer = 0x2022;
+
+// The frame timer, started with the program.
+HiResTimer& FrameTimer() {
+  static HiResTimer timer = [] {
+    HiResTimer t;
+    t.Init();
+    return t;
+  }();
+  return timer;
+}
+
+}  // namespace
+
+void ArenaRenderer::WarmUpTextures() {
+  OddiRenderContext* rc = opal3d::GetRenderContext();
+  opal3d::tIndexList* list = opal3d::g_Inventory.GetSection(opal3d::INVTEX);
+  if (!rc || !list) return;
+  opal3d::tMaterial material;
+  OddiQuad quad{};
+  const float corners[4][2] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+  const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (int i = 0; i < 4; ++i) {
+    quad.position[i][0] = corners[i][0];
+    quad.position[i][1] = corners[i][1];
+    quad.position[i][2] = 0.0f;
+    quad.colour[i] = 0xFFFFFFFF;
+    quad.uv[i][0] = uvs[i][0];
+    quad.uv[i][1] = uvs[i][1];
+  }
+  for (int i = 0; i <= list->Last(); ++i) {
+    auto* texture = dynamic_cast<opal3d::tTexture*>(list->At(i));
+    if (!texture) continue;
+    material.SetTexture(texture);
+    rc->DrawQuad(material.GetShader(), &quad);
+  }
+  material.SetTexture(nullptr);
+}
+
+void ArenaRenderer::DrawPass() {
+  // 1.
+  if (!active_ || !initialised_) return;
+  OddiRenderContext* rc = opal3d::GetRenderContext();
+  if (!rc) return;
+  RendererState& state = GetRendererState();
+  // 2. Frame time from the low 32 bits of the timer: an unsigned difference stays right
+  //    across their wrap.
+  const uint32_t count = static_cast<uint32_t>(HiResTimer::Now());
+  frame_ms_ = FrameTimer().ElapsedMs(count - previous_count_);
+  previous_count_ = count;
+  // 3. The rounding mode is set by the queue's DrawFrame.
+  // 4. A movie shows alone while its flag stays set; its end or its owner stops it.
+  if (movie_flag_) {
+    if (movie_flag_->load() != 0) {
+      // No movie player exists: a movie that was asked for has ended.
+      movie_flag_->store(0);
+    }
+    movie_flag_ = nullptr;
+  }
+  // 5. The camera, blended behind the scene clock.
+  opal3d::Matrix view;
+  interpolator_.Evaluate(&view, state.scene_clock);
+  camera_->SetMatrix(view);
+  // 6-7. The wipes.
+  if (pending_wipe_ != 0) {
+    wipes_->start = 1;
+    wipes_->requested = static_cast<uint32_t>(pending_wipe_);
+    pending_wipe_ = 0;
+  }
+  wipes_->frame_seconds = static_cast<float>(frame_ms_ * 0.001);
+  wipes_->Update();
+  // 8.
+  // The viewport's render begins the scene (clearing it while clears are on).
+  opal3d::BeginFrame();
+  viewport_->Render();
+  if (clears_) store_->MarkDirty(0.0f, 0.0f, 1.0f, 1.0f);
+  // 9-10.
+  if (first_frame_) {
+    first_frame_ = 0;
+    WarmUpTextures();
+  }
+  UpdateFarPlane(bounds_.data());
+  // 11. The arena in its layers.
+  if (scene_loaded_) {
+    const bool software = state.software_rendering != 0;
+    rc->Escape(kEscArenaLayer, 1);
+    visuals_->UpdateModels();
+    stadium_->UpdateFrustum();
+    props_->Update(static_cast<float>(state.scene_clock));
+    // The ice layer lies on one plane: drawn without depth testing or writing, in order.
+    const bool z = rc->IsStateEnabled(kOddiStateZBuffer) != 0;
+    if (z) {
+      rc->EnableState(kOddiStateZBuffer, 0);
+      rc->SetDepthWrite(0);
+    }
+    stadium_->DrawIce();
+    stadium_->DrawReflections();
+    if (software) {
+      visuals_->DrawPlayerShadows();
+      visuals_->DrawRefereeShadows();
+      puck_->DrawGround();
+    }
+    stadium_->DrawMarkings();
+    if (!software) puck_->DrawGround();
+    visuals_->DrawMarkers();
+    if (z) {
+      rc->EnableState(kOddiStateZBuffer, 1);
+      rc->SetDepthWrite(1);
+    }
+    // The stands, batched by material on hardware drivers, then the jumbotron.
+    stadium_->BeginBatch();
+    stadium_->DrawBowl();
+    if (software) {
+      stadium_->EndBatch();
+      opal3d::SendDriverEscape();
+      stadium_->BeginBatch();
+    }
+    stadium_->DrawRoof();
+    stadium_->DrawFlags();
+    stadium_->DrawBoards();
+    stadium_->EndBatch();
+    stadium_->DrawJumbotron();
+    // Projected shadows and mirror images on hardware drivers.
+    if (!software) {
+      visuals_->DrawPlayerShadows();
+      visuals_->DrawRefereeShadows();
+      visuals_->DrawPlayerMirrors();
+      visuals_->DrawRefereeMirrors();
+    }
+    // The moving figures; the placed models without back-face culling.
+    rc->SetCullMode(kOddiCullNone);
+    for (const auto& slot : placed_)
+      if (slot) slot->Draw();
+    rc->SetCullMode(kOddiCullNormal);
+    pointer_->Draw();
+    visuals_->DrawPlayers();
+    visuals_->DrawReferees();
+    puck_->Draw();
+    // The show effects, then the glass.
+    rc->Escape(kEscArenaLayer, 0);
+    props_->Draw();
+    rc->Escape(kEscArenaLayer, 1);
+    stadium_->DrawGlass();
+  }
+  // 12-16. The 2D layers over the scene, then the wipes.
+  opal3d::SendDriverEscape();
+  store_->Present();
+  wipes_->Draw();
+  // 17-19.
+  opal3d::EndRender();
+  opal3d::EndFrame(0);
+  wipes_->TrackPointer();
+  opal3d::PresentFrame();
 }
 
 }  // namespace render

@@ -39,6 +39,22 @@ class CameraInterpolator {
   uint8_t cut_ = 1;
 };
 
+// The high-resolution frame timer over the platform's monotonic counter, scaled to
+// 1 MHz so that its low 32 bits wrap every 71 minutes and an unsigned difference of
+// two readings stays right across a wrap.
+class HiResTimer {
+ public:
+  static constexpr uint64_t kTicksPerSecond = 1'000'000;
+  void Init();
+  double ElapsedMs(uint32_t ticks) const { return static_cast<double>(ticks) * ms_per_tick_; }
+  // The counter in timer ticks.
+  static uint64_t Now();
+
+ private:
+  double ms_per_tick_ = 1000.0 / kTicksPerSecond;
+  uint64_t start_ = 0;
+};
+
 // Fits the far plane one unit behind the farthest corner of the scene's bounding box
 // (min x, y, z, then max x, y, z) as the top matrix (the camera's view) sees it, never
 // nearer than the near plane; sets it on the render context and the current camera and

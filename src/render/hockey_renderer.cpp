@@ -68,21 +68,21 @@ void NullHockeyRenderer::DrawStore() {
   opal3d::EndFrame(1);
 }
 
-void NullHockeyRenderer::Frame() {
-  if (window_) DrawStore();
+void WaitForNextFrame(int64_t& next_frame_ns) {
   using Clock = std::chrono::steady_clock;
   constexpr int64_t kFrameNs = 1'000'000'000 / 60;
   const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
   // Absolute deadlines; after a long stall the next frame starts a new cadence.
-  if (next_frame_ns_ == 0 || now - next_frame_ns_ > kFrameNs) next_frame_ns_ = now;
-  next_frame_ns_ += kFrameNs;
-  std::this_thread::sleep_until(Clock::time_point(std::chrono::nanoseconds(next_frame_ns_)));
+  if (next_frame_ns == 0 || now - next_frame_ns > kFrameNs) next_frame_ns = now;
+  next_frame_ns += kFrameNs;
+  std::this_thread::sleep_until(Clock::time_point(std::chrono::nanoseconds(next_frame_ns)));
 }
 
-namespace {
+void NullHockeyRenderer::Frame() {
+  if (window_) DrawStore();
+  WaitForNextFrame(next_frame_ns_);
+}
 
-// One scene line, printf-style.
-std::string SceneLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string SceneLine(const char* format, ...) {
   char text[320];
   std::va_list args;
@@ -91,11 +91,6 @@ std::string SceneLine(const char* format, ...) {
   va_end(args);
   return std::string("Scene: ") + text;
 }
-
-// The board's clock slots change every second of play.
-constexpr int32_t kLastClockSlot = 2;
-
-}  // namespace
 
 void NullHockeyRenderer::Note(std::string_view line, bool every_frame) {
   if (!every_frame) platform::Log(line);
@@ -132,7 +127,7 @@ void NullHockeyRenderer::SetPlayersVisible(uint8_t on) { Note(SceneLine("SetPlay
 void NullHockeyRenderer::SetOffscreenArrows(uint8_t on) { Note(SceneLine("SetOffscreenArrows %u", on), false); }
 void NullHockeyRenderer::SetStadiumFlag(uint8_t on) { Note(SceneLine("SetStadiumFlag %u", on), false); }
 void NullHockeyRenderer::SetJumbotronText(int32_t slot, const char* text) {
-  Note(SceneLine("SetJumbotronText %d \"%s\"", slot, text), slot <= kLastClockSlot);
+  Note(SceneLine("SetJumbotronText %d \"%s\"", slot, text), slot <= kLastClockJumboSlot);
 }
 void NullHockeyRenderer::SetPenaltyBoxCounts(int32_t home, int32_t away) {
   Note(SceneLine("SetPenaltyBoxCounts %d %d", home, away), false);

@@ -11,6 +11,8 @@
 namespace render {
 
 class Canvas2D;
+class PlayerVisuals;
+class PuckModel;
 class SceneCommandQueue;
 class ScreenImageStore;
 class ScopedEnginePoses;
@@ -80,7 +82,39 @@ class HockeyRenderer {
   virtual void SetJumbotronText(int32_t /*slot*/, const char* /*text*/) {}
   // How many penalty-box sitters each side shows.
   virtual void SetPenaltyBoxCounts(int32_t /*home*/, int32_t /*away*/) {}
+
+  // The camera: lens (fields of view across and up), the newest camera matrix (rotation
+  // rows, then the position) stamped with the camera clock, and whether the drawn camera
+  // is blended toward it.
+  virtual void SetCameraLens(float /*horizontal*/, float /*vertical*/) {}
+  virtual void SetCameraTarget(const float* /*matrix12*/) {}
+  virtual void SetCameraInterpolation(bool /*on*/) {}
+  // Named models placed with their own matrices, slots 0..31 (others do nothing).
+  virtual void CreatePlacedObject(int32_t /*slot*/, const char* /*name*/) {}
+  virtual void DeletePlacedObject(int32_t /*slot*/) {}
+  virtual void ShowPlacedObject(int32_t /*slot*/) {}
+  virtual void SetPlacedObjectMatrix(int32_t /*slot*/, const float* /*matrix12*/) {}
+  // The pointer marker on the ice: shown or not, and its placement.
+  virtual void ShowPointer(uint8_t /*on*/) {}
+  virtual void SetPointerMatrix(const float* /*matrix12*/) {}
+  // Loads an art file's skeletons and clips into the engine (untagged: the clips outlive
+  // the scene) so the game's figures can pose through them.
+  virtual void LoadPlayerArt(const char* /*path*/) {}
+  // The figures and the puck the player and puck commands reach; null without a scene.
+  virtual PlayerVisuals* GetPlayerVisuals() { return nullptr; }
+  virtual PuckModel* GetPuck() { return nullptr; }
 };
+
+// One line of the scene log, printf-style: "Scene: " and the change
+// ("Scene: LoadScene art/manifest.txt").
+std::string SceneLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The board's clock slots (0..2) change every second of play: their texts stay out of
+// the scene log.
+constexpr int32_t kLastClockJumboSlot = 2;
+
+// Sleeps until the next 1/60 s deadline after `next_frame_ns` (steady clock), so a
+// window loop never spins; a long stall starts a new cadence.
+void WaitForNextFrame(int64_t& next_frame_ns);
 
 // Draws no scene: each frame clears (while clears are on), presents the renderer's
 // screen image store of 512 entries over it and shows the frame, then waits for the

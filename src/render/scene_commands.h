@@ -49,6 +49,18 @@ class LoadSceneCommand final : public SceneCommand {
   char manifest_[kPathCapacity];
 };
 
+// Loads the game's player art (pose skeletons, clips) into the engine.
+class LoadPlayerArtCommand final : public SceneCommand {
+ public:
+  explicit LoadPlayerArtCommand(const char* path) { CopyCommandText(path_, sizeof path_, path); }
+  void Apply(HockeyRenderer* renderer) override {
+    if (renderer) renderer->LoadPlayerArt(path_);
+  }
+
+ private:
+  char path_[LoadSceneCommand::kPathCapacity];
+};
+
 class UnloadSceneCommand final : public CallCommand<&HockeyRenderer::UnloadScene> {};
 
 class SetManifestVariableCommand final : public SceneCommand {

@@ -1,0 +1,83 @@
+// matchshot, the built tool, over the default data: a match frame drawn by the game's
+// renderer on the software driver shows the ice and the figures, the same run gives the
+// same file, a hardware-kind device draws a different frame, and bad command lines stop
+// before anything starts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
+
+namespace render_test {
+namespace {
+
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class MatchShot : public ::testing::Test {
+ protected:
+  // Runs the tool writing into `folder` under the scratch folder.
+  int Run(const std::string& folder, const std::string& options, std::string* out) {
+    return support::RunProgram(std::string(GLACIER_MATCHSHOT) + " " + options + " --out " + (dir_ / folder).string(),
+                               out);
+  }
+  support::ScratchDir dir_;
+};
+
+TEST_F(MatchShot, DrawsTheMatchRepeatablyOnBothDeviceKinds) {
+  std::string out;
+  ASSERT_EQ(Run("first", "--frames 300 --shot 300", &out), 0) << out;
+  const std::vector<uint8_t> first = ReadBytes(dir_ / "first" / "img0000.tga");
+  ASSERT_GT(first.size(), 18u);
+  const uint32_t w = first[12] | first[13] << 8, h = first[14] | first[15] << 8;
+  ASSERT_EQ(w, 640u);
+  ASSERT_EQ(h, 480u);
+  ASSERT_EQ(first[16], 32);
+  ASSERT_EQ(first.size(), 18u + first[0] + w * h * 4);
+  // The ice fills much of the broadcast view; the players' dark kit shows on it.
+  size_t ice = 0, dark = 0;
+  const uint8_t* px = first.data() + 18 + first[0];
+  for (size_t i = 0; i < size_t(w) * h; ++i) {
+    const int b = px[i * 4], g = px[i * 4 + 1], r = px[i * 4 + 2];
+    const int lo = std::min({r, g, b}), hi = std::max({r, g, b});
+    if (lo >= 180 && hi - lo <= 60) ++ice;
+    if (hi >= 100 && r > 2 * g && r > 2 * b) ++dark;  // red kit and markings
+  }
+  EXPECT_GE(ice * 100, size_t(w) * h * 30) << ice;
+  EXPECT_GE(dark, 50u);
+  // What the manifest reported while loading the scene.
+  std::ifstream log(dir_ / "first" / "manifest.log");
+  for (std::string line; std::getline(log, line);) {
+    EXPECT_EQ(line.find("couldn't"), std::string::npos) << line;
+    EXPECT_EQ(line.find("Could not"), std::string::npos) << line;
+    EXPECT_EQ(line.find("substituting default"), std::string::npos) << line;
+  }
+  ASSERT_EQ(Run("second", "--frames 300 --shot 300", &out), 0) << out;
+  EXPECT_EQ(ReadBytes(dir_ / "second" / "img0000.tga"), first);
+  ASSERT_EQ(Run("kind4", "--frames 300 --shot 300 --kind 4", &out), 0) << out;
+  const std::vector<uint8_t> kind4 = ReadBytes(dir_ / "kind4" / "img0000.tga");
+  EXPECT_EQ(kind4.size(), first.size());
+  EXPECT_NE(kind4, first);
+}
+
+TEST_F(MatchShot, BadCommandLinesExitTwoBeforeStarting) {
+  for (const char* options : {"--frames 0", "--frames x", "--shot 1,,2", "--camera sideways", "--camera close:12",
+                              "--kind 2", "--size 640", "--driver oddinope", "--driver ../x", "--unknown"}) {
+    std::string out;
+    EXPECT_EQ(Run("bad", options, &out), 2) << options << "\n" << out;
+    EXPECT_NE(out.find("matchshot: "), std::string::npos) << options << "\n" << out;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "bad")) << options;
+  }
+}
+
+}  // namespace
+}  // namespace render_test
