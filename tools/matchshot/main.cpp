@@ -1,23 +1,17 @@
 // matchshot: plays the default league's match headless on a render driver without a
 // window and saves screenshots of chosen frames, drawn by the game's renderer.
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "app/app_modes.h"
-#include "app/clock_board.h"
 #include "app/scene_feed.h"
 #include "core/data_files.h"
-#include "game/anim_library.h"
-#include "game/skeleton_pose.h"
-#include "league/team_texts.h"
+#include "matchshot/match_scene.h"
 #include "opal3d/inventory.h"
 #include "opal3d/matrix.h"
 #include "opal3d/render_state.h"
@@ -27,7 +21,6 @@
 #include "render/arena_renderer.h"
 #include "render/broadcast_camera.h"
 #include "render/manifest.h"
-#include "render/renderer_state.h"
 #include "simrun/match_runner.h"
 
 namespace {
@@ -47,11 +40,6 @@ constexpr const char* kUsage =
     "                 hardware device (props, mirrors, projected shadows)\n"
     "  --size WxH     the frame size (default 640x480)\n"
     "  a look at a shot: o3dtool convert DIR/img0000.tga shot.png\n";
-
-constexpr uint32_t kTickMs = 33;
-constexpr uint32_t kFrameOffsetMs = 17;
-constexpr int kHomeTeam = 7;
-constexpr int kAwayTeam = 5;
 
 struct Options {
   int frames = 400;
@@ -135,25 +123,6 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
   return true;
 }
 
-// The art stems of the two clubs, as the art of their jerseys is named.
-bool TeamStems(std::string& home, std::string& away) {
-  std::string path;
-  if (core::DataFileLocator::ResolvePath(std::string(league::kTeamTextsFile).c_str(), path) != 1) return false;
-  std::vector<league::TeamText> teams;
-  std::string error;
-  if (!league::ReadTeamTexts(path, teams, error)) return false;
-  for (const league::TeamText& t : teams) {
-    if (t.teamId == kHomeTeam) home = league::TeamArtStem(t.fileAbbreviation);
-    if (t.teamId == kAwayTeam) away = league::TeamArtStem(t.fileAbbreviation);
-  }
-  return !home.empty() && !away.empty();
-}
-
-void ResolvedArt(render::ArenaRenderer& renderer, const char* name) {
-  std::string path;
-  if (core::DataFileLocator::ResolvePath(name, path) == 1) renderer.LoadPlayerArt(path.c_str());
-}
-
 // The camera other than the broadcast one, from the frame's figures.
 bool OtherCamera(const Options& o, const app::SceneFeedFrame& f, opal3d::Matrix& out) {
   if (o.camera == "overhead") {
@@ -200,73 +169,26 @@ int main(int argc, char** argv) {
   opal3d::SetScreenshotCounter(0);
   opal3d::InitInventory();
 
-  // 1. The renderer, off-screen.
-  render::ArenaRenderer renderer;
-  render::RendererInit init;
-  init.driver = o.driver;
-  init.width = o.width;
-  init.height = o.height;
-  renderer.Init(init);
-  if (!opal3d::GetRenderContext()) {
-    std::fprintf(stderr, "matchshot: the render driver %s did not start\n", o.driver.c_str());
+  // The renderer off-screen, dressed for the match, and the match beside it.
+  matchshot::MatchScene scene;
+  matchshot::SceneOptions scene_options;
+  scene_options.driver = o.driver;
+  scene_options.width = o.width;
+  scene_options.height = o.height;
+  scene_options.frames = o.frames;
+  if (!scene.Start(scene_options, error)) {
+    std::fprintf(stderr, "matchshot: %s\n", error.c_str());
     return 2;
   }
-  // 2. The clubs' art, their name colours, the player art, then the scene.
-  std::string home, away;
-  if (!TeamStems(home, away)) std::fprintf(stderr, "matchshot: the clubs' art names were not found\n");
-  renderer.SetManifestVariable("home", home.c_str());
-  renderer.SetManifestVariable("away", away.c_str());
-  renderer.SetManifestVariable("home_jersey", "home");
-  renderer.SetManifestVariable("away_jersey", "away");
-  std::array<uint32_t, 4> homeColours{}, awayColours{};
-  std::string colours;
-  if (core::DataFileLocator::ResolvePath(app::kTeamColoursFile, colours) != 1) colours.clear();
-  app::ReadTeamColours(colours, kHomeTeam, kAwayTeam, homeColours, awayColours);
-  renderer.SetNameColour(0, homeColours[0]);
-  renderer.SetNameColour(1, awayColours[1]);
-  renderer.LoadScene("art/manifest.txt");
-  ResolvedArt(renderer, "art/players/player_pose.o3d");
-  ResolvedArt(renderer, simrun::kAnimTablePath);
-
-  // 3. The match with computer teams, its animations bound to the engine's clips.
-  simrun::RunnerOptions runner_options;
-  runner_options.frames = o.frames;
-  runner_options.home = kHomeTeam;
-  runner_options.away = kAwayTeam;
-  runner_options.cues = true;
-  runner_options.line_change = 2;
-  auto match = std::make_unique<simrun::MatchRunner>(runner_options);
-  simrun::MatchRunner& runner = *match;
-  if (!runner.error().empty()) {
-    std::fprintf(stderr, "matchshot: %s\n", runner.error().c_str());
-    match.reset();
-    renderer.Release();
-    return 2;
-  }
-  app::BindAnimations(game::g_AnimLibrary, dynamic_cast<const game::ClipLookup*>(game::GetPoseBackend()));
-
-  app::SceneFeed feed;
-  app::SceneFeedFrame frame;
   int status = 0;
-  for (int tick = 1; tick <= o.frames && !runner.Over(); ++tick) {
-    const uint32_t at = static_cast<uint32_t>(tick) * kTickMs;
-    renderer.SetCameraClock(at);
-    runner.Advance();
-    if (app::SceneFeed::Gather(frame)) {
-      feed.Apply(frame, renderer);
-      opal3d::Matrix view;
-      if (o.camera != "broadcast" && OtherCamera(o, frame, view)) renderer.SetCameraTarget(view.m);
-    }
-    renderer.SetSceneClock(at + kFrameOffsetMs);
-    renderer.DrawPass();
+  for (int tick = 1; tick <= o.frames && scene.Tick(tick); ++tick) {
+    opal3d::Matrix view;
+    if (o.camera != "broadcast" && OtherCamera(o, scene.frame(), view)) scene.renderer().SetCameraTarget(view.m);
+    scene.renderer().DrawPass();
     if (o.shots.count(tick) != 0 && opal3d::SaveScreenshot() != 1) {
       std::fprintf(stderr, "matchshot: the frame after tick %d was not saved\n", tick);
       status = 1;
     }
   }
-  // The match's figures pose through the renderer's engine: they go first.
-  match.reset();
-  renderer.Release();
-  opal3d::g_Inventory.RemoveDynamicSections();
   return status;
 }
