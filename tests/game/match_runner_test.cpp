@@ -11,9 +11,12 @@
 
 #include "core/data_files.h"
 #include "core/game_setup.h"
-#include "game/team.h"
+#include "game/action_codes.h"
 #include "game/anim_library.h"
 #include "game/game_controller.h"
+#include "game/player.h"
+#include "game/situation.h"
+#include "game/team.h"
 #include "simrun/match_runner.h"
 #include "support/scratch_dir.h"
 
@@ -212,6 +215,79 @@ TEST(MatchRunner, ShortMatchWithCuesSkatesOutAndDropsEveryPuck) {
   const auto log = ParseEvents(text.str());
   ExpectShortMatch(log);
   EXPECT_EQ(drops, CountType(log, 38));
+}
+
+// A whole faceoff through the real passes: the line-up sends every player to his
+// place, all of them arrive and wait for the draw (request 0x100000 and nothing else),
+// the home taker's stick goes down through his stances to ready, a taker draws (101)
+// and then the faceoff is won (102), and play goes live.
+TEST(MatchRunner, AWholeFaceoffFromTheLineUpToTheDraw) {
+  support::ScratchDir scratch;
+  const std::string events = (scratch / "ev.txt").string();
+  simrun::RunnerOptions options;
+  std::string error;
+  const char* args[] = {"simrun", "--period-minutes", "1", "--cues", "--check", "--events", events.c_str()};
+  ASSERT_TRUE(simrun::ParseRunnerOptions(7, args, options, error)) << error;
+  options.data_root = GLACIER_DATA_DIR;
+  std::vector<int> taker_states;
+  bool all_waiting = false;
+  int won_at = -1;
+  {
+    simrun::MatchRunner runner(options);
+    const game::GameController& gc = *game::g_GameController;
+    const auto note_taker = [&taker_states] {
+      if (const game::Player* taker = game::g_Teams[0]->FaceoffTaker()) {
+        if (taker_states.empty() || taker_states.back() != taker->current_action)
+          taker_states.push_back(taker->current_action);
+      }
+    };
+    while (runner.frame() < 5000 && (gc.situation & game::kSituationFaceoffHeld) == 0) {
+      runner.Advance();
+      note_taker();
+    }
+    ASSERT_NE(gc.situation & game::kSituationFaceoffHeld, 0) << "no faceoff held";
+    for (const game::Team* team : game::g_Teams) {
+      for (const game::Player* p : team->on_ice) {
+        if (p != nullptr) {
+          EXPECT_NE(p->requests & game::kRequestGoToFaceoff, 0u) << "sent to his place";
+        }
+      }
+    }
+    while (runner.frame() < 8000 && gc.situation != game::kSituationLivePlay) {
+      runner.Advance();
+      bool waiting = true;
+      for (const game::Team* team : game::g_Teams) {
+        for (const game::Player* p : team->on_ice)
+          waiting = waiting && (p == nullptr || p->requests == game::kRequestFaceoffDraw);
+      }
+      all_waiting = all_waiting || waiting;
+      note_taker();
+    }
+    EXPECT_EQ(gc.situation, game::kSituationLivePlay);
+    won_at = runner.frame();
+    EXPECT_TRUE(runner.failures().empty()) << runner.failures().front();
+  }
+  EXPECT_TRUE(all_waiting) << "everybody at his place";
+  // Stick down, ready, the draw's back sweep and ready again, in that order.
+  const std::vector<int> chain = {game::AC_FACEOFF_DROP_STICK_ON_KNEES, game::AC_FACEOFF_PRE_READY_TO_DRAW,
+                                  game::AC_FACEOFF_READY_TO_DRAW, game::AC_FACEOFF_BACK_SWEEP,
+                                  game::AC_FACEOFF_READY_TO_DRAW};
+  std::size_t next = 0;
+  std::string seen;
+  for (int state : taker_states) {
+    seen += std::to_string(state) + " ";
+    if (next < chain.size() && state == chain[next]) ++next;
+  }
+  EXPECT_EQ(next, chain.size()) << "the taker's states: " << seen;
+  std::ifstream in(events);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<LoggedEvent> log;
+  for (const LoggedEvent& e : ParseEvents(text.str())) {
+    if (e.frame <= won_at) log.push_back(e);
+  }
+  EXPECT_EQ(CountType(log, 102), 1);
+  EXPECT_EQ(InOrder(log, {101, 102}).size(), 2u) << "the draw before the win";
 }
 
 TEST(MatchRunner, TiedAfterRegulation) {
