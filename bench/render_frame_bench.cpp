@@ -79,6 +79,7 @@ std::unique_ptr<matchshot::MatchScene> Scene(benchmark::State& state, OddiDevice
 
 void Finish(std::unique_ptr<matchshot::MatchScene> scene) {
   scene.reset();
+  opal3d::g_Inventory.ClearAllSections();
   opal3d::g_Inventory.RemoveDynamicSections();
 }
 

@@ -170,25 +170,30 @@ int main(int argc, char** argv) {
   opal3d::InitInventory();
 
   // The renderer off-screen, dressed for the match, and the match beside it.
-  matchshot::MatchScene scene;
-  matchshot::SceneOptions scene_options;
-  scene_options.driver = o.driver;
-  scene_options.width = o.width;
-  scene_options.height = o.height;
-  scene_options.frames = o.frames;
-  if (!scene.Start(scene_options, error)) {
-    std::fprintf(stderr, "matchshot: %s\n", error.c_str());
-    return 2;
-  }
   int status = 0;
-  for (int tick = 1; tick <= o.frames && scene.Tick(tick); ++tick) {
-    opal3d::Matrix view;
-    if (o.camera != "broadcast" && OtherCamera(o, scene.frame(), view)) scene.renderer().SetCameraTarget(view.m);
-    scene.renderer().DrawPass();
-    if (o.shots.count(tick) != 0 && opal3d::SaveScreenshot() != 1) {
-      std::fprintf(stderr, "matchshot: the frame after tick %d was not saved\n", tick);
-      status = 1;
+  {
+    matchshot::MatchScene scene;
+    matchshot::SceneOptions scene_options;
+    scene_options.driver = o.driver;
+    scene_options.width = o.width;
+    scene_options.height = o.height;
+    scene_options.frames = o.frames;
+    if (!scene.Start(scene_options, error)) {
+      std::fprintf(stderr, "matchshot: %s\n", error.c_str());
+      return 2;
+    }
+    for (int tick = 1; tick <= o.frames && scene.Tick(tick); ++tick) {
+      opal3d::Matrix view;
+      if (o.camera != "broadcast" && OtherCamera(o, scene.frame(), view)) scene.renderer().SetCameraTarget(view.m);
+      scene.renderer().DrawPass();
+      if (o.shots.count(tick) != 0 && opal3d::SaveScreenshot() != 1) {
+        std::fprintf(stderr, "matchshot: the frame after tick %d was not saved\n", tick);
+        status = 1;
+      }
     }
   }
+  // The game's clips stay in the engine after the scene: they go with the program.
+  opal3d::g_Inventory.ClearAllSections();
+  opal3d::g_Inventory.RemoveDynamicSections();
   return status;
 }
