@@ -369,15 +369,26 @@ void GameModes::GameStart() {
   // 10. The overlay art and the loading screen.
   p.presentation->LoadOverlayArt();
   p.presentation->DrawLoadingScreen();
-  // 11-12. The team names as art-path pieces for the renderer's manifest.
+  // 11-12. The team names as art-path pieces for the renderer's manifest. The art tool
+  // names a club's jerseys by the file name the teams' texts give it, so game start uses
+  // that name; a club the texts do not list falls back to its nickname.
   home_name_.fill(0);
   away_name_.fill(0);
+  std::vector<league::TeamText> texts;
+  {
+    std::string path, error;
+    if (core::DataFileLocator::ResolvePath(std::string(league::kTeamTextsFile).c_str(), path) == 1 &&
+        !league::ReadTeamTexts(path, texts, error))
+      platform::Log("Game start: " + error);
+  }
   if (league::League* l = root ? root->GetLeague() : nullptr) {
     auto* teams = l->Get<league::GameTeamTable>(league::slot::kGameTeams);
     auto copyName = [&](int id, std::array<char, kTeamNameCapacity>& out) {
+      std::string stem;
+      for (const league::TeamText& text : texts)
+        if (text.teamId == id && !text.fileAbbreviation.empty()) stem = league::TeamArtStem(text.fileAbbreviation);
       const league::GameTeam* t = teams ? teams->FindByTeam(id) : nullptr;
-      if (!t) return;
-      const std::string stem = league::TeamArtStem(t->Text(league::GameTeam::nickname));
+      if (stem.empty() && t) stem = league::TeamArtStem(t->Text(league::GameTeam::nickname));
       std::copy_n(stem.begin(), std::min(stem.size(), out.size() - 1), out.begin());
     };
     copyName(setup.home_team, home_name_);

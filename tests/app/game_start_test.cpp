@@ -18,6 +18,7 @@
 #include "app/game_thread.h"
 #include "app/input_port.h"
 #include "app/settings_ports.h"
+#include "core/data_files.h"
 #include "core/game_setup.h"
 #include "core/startup_options.h"
 #include "game/anim_library.h"
@@ -158,8 +159,13 @@ TEST_F(GameStart, FrontEndZeroPlaysAwayFiveAtHomeSevenInTheOrderOfTheSteps) {
   // The scene: the teams' art, jerseys, name colours and labels, then the load.
   Lines scene = journal_.Run();
   ASSERT_EQ(scene.size(), 8u) << ::testing::PrintToString(scene);
-  EXPECT_EQ(scene[0], "SetManifestVariable home=velkyrs");
-  EXPECT_EQ(scene[1], "SetManifestVariable away=quellers");
+  // The clubs' file names, under which the art tool made their jerseys.
+  EXPECT_EQ(scene[0], "SetManifestVariable home=vel");
+  EXPECT_EQ(scene[1], "SetManifestVariable away=fen");
+  for (const char* art : {"art/players/jersey/velhomeplayer.png", "art/players/jersey/fenawaygoalie.png"}) {
+    std::string path;
+    EXPECT_EQ(core::DataFileLocator::ResolvePath(art, path), 1) << art;
+  }
   EXPECT_EQ(scene[2], "SetManifestVariable home_jersey=home");
   EXPECT_EQ(scene[3], "SetManifestVariable away_jersey=away");
   EXPECT_TRUE(scene[4].starts_with("SetNameColour 0 ")) << scene[4];
