@@ -448,8 +448,13 @@ TEST_F(CrowdClipsTest, FadeInEndsAtItsTargetAndAFailedLoadFreesThePlayer) {
   EXPECT_EQ(clips->state(), 0);
   EXPECT_EQ(clips->clip(), nullptr);
 
-  clips->Play(2, 30000, 150, 0, 1);  // refclp02.wav is missing
-  EXPECT_EQ(clips->state(), 1);
+  {
+    // The failing load reports under the sound lock: held here, the file thread cannot
+    // have freed the player before it is looked at.
+    std::lock_guard lock(core::g_SoundLock);
+    clips->Play(2, 30000, 150, 0, 1);  // refclp02.wav is missing
+    EXPECT_EQ(clips->state(), 1);
+  }
   loaded();
   EXPECT_EQ(clips->state(), 0) << "a failed load frees the player";
   EXPECT_EQ(clips->clip(), nullptr);
