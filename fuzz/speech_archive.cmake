@@ -13,7 +13,7 @@ endforeach()
 add_custom_target(fuzz_speech_archive_corpus ALL DEPENDS ${speech_archive_seeds})
 add_dependencies(fuzz_speech_archive fuzz_speech_archive_corpus)
 
-# The corpus, then 2,000 further inputs (each looks up every phrase id and writes a cache).
+# The corpus, then 2,000 further inputs (each looks up its phrase ids and writes a cache).
 add_test(NAME fuzz.SpeechArchive.CorpusAndMore
   COMMAND fuzz_speech_archive -runs=2000 -seed=1 -max_len=16384 ${speech_archive_corpus}
   WORKING_DIRECTORY ${GLACIER_SCRATCH_DIR})

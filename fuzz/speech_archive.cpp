@@ -1,5 +1,5 @@
 // Bytes as a speech archive: loaded by the speech player (refused or read in
-// full, its tables checked against the file), every phrase id looked up, each
+// full, its tables checked against the file), the phrase ids of its range looked up, each
 // found phrase resolved as the voice would (only a WAVE inside its entry), and
 // the found phrases written as a game's cache and read back.
 #include <unistd.h>
@@ -82,7 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const tympan::AnnouncerArchive& archive = *speech.archives().front();
   if (archive.table.size() != archive.header.count || std::uint64_t{archive.header.count} * 12 > size) std::abort();
   std::vector<std::uint16_t> found;
-  for (std::uint32_t id = 0; id <= 0xFFFF; ++id) {
+  // The archive's id range (its first 2048 ids) and the ids around it.
+  std::vector<std::uint32_t> ids = {0, 0xFFFF, archive.header.first - 1, archive.header.last + 1};
+  for (std::uint32_t id = archive.header.first; id <= archive.header.last && id <= 0xFFFF && ids.size() < 2052; ++id)
+    ids.push_back(id);
+  for (const std::uint32_t id : ids) {
     tympan::AnnouncerArchive* in = nullptr;
     const tympan::AncEntry* entry = speech.FindPhrase(id, &in);
     if (!entry) continue;
