@@ -84,6 +84,30 @@ void ConvertScreenLine(const uint32_t* in, uint32_t* out, uint32_t width, const 
   ConvertLine(in, out, width, desc);
 }
 
+bool CaptureFrontSurface(std::vector<uint32_t>* argb, uint32_t* width, uint32_t* height, bool bottom_row_first) {
+  OddiDisplay* display = GetRenderDisplay();
+  OddiSurface* surface = display ? display->GetFrontSurface() : nullptr;
+  if (!surface) return false;
+  OddiSurfaceDesc desc{};
+  surface->GetDesc(&desc);
+  if (desc.bitsPerPixel != 16 && desc.bitsPerPixel != 32) return false;
+  const auto* lines = static_cast<const uint8_t*>(surface->Lock());
+  if (!lines) return false;
+  argb->assign(size_t{desc.width} * desc.height, 0);
+  for (uint32_t y = 0; y < desc.height; ++y) {
+    uint32_t* out = argb->data() + size_t{bottom_row_first ? desc.height - 1 - y : y} * desc.width;
+    const uint8_t* line = lines + size_t{y} * desc.pitch;
+    if (desc.bitsPerPixel == 16)
+      ConvertScreenLine(reinterpret_cast<const uint16_t*>(line), out, desc.width, desc);
+    else
+      ConvertScreenLine(reinterpret_cast<const uint32_t*>(line), out, desc.width, desc);
+  }
+  surface->Unlock();
+  *width = desc.width;
+  *height = desc.height;
+  return true;
+}
+
 int SaveScreenshot(const char* name) {
   OddiDisplay* display = GetRenderDisplay();
   OddiSurface* surface = display ? display->GetFrontSurface() : nullptr;

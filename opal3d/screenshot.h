@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "opal3d/oddi.h"
 
@@ -26,6 +27,11 @@ std::FILE* OpenScreenshotFile(const char* name, std::string* openedPath = nullpt
 // through its format record). Returns 1 when the whole file was written; 0 with
 // no display, no lock or a failed write, leaving no file behind. Window thread only.
 int SaveScreenshot(const char* name = nullptr);
+
+// The display's last presented frame (16- or 32-bit) as 0xFFRRGGBB words, top row
+// first (or bottom row first, as image files run). False with no display, no lock or
+// another depth.
+bool CaptureFrontSurface(std::vector<uint32_t>* argb, uint32_t* width, uint32_t* height, bool bottom_row_first = false);
 
 // One line of a 16- or 32-bit frame as 0xFFRRGGBB words, through the surface's
 // masks and shifts.

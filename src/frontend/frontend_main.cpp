@@ -269,17 +269,20 @@ std::int32_t FrontEndMain::ShowMessage(std::uint32_t code) {
                     row->yes_no ? Text(kTextNo) : "", row->flag, row->yes_no ? 2 : 1);
 }
 
-void FrontEndMain::RunPendingQuestion() {
+bool FrontEndMain::RunPendingQuestion() {
+  const bool ran = deferred_ || quit_question_;
   if (void (*action)() = deferred_) {
     deferred_ = nullptr;
     action();
   }
-  if (!quit_question_) return;
-  quit_question_ = false;
-  if (ShowMessage(1030) == kAnswerYes) {
-    gui::ScreenEngine::SetInt(kItemNextScreen, FrontEndManager::kQuit);
-    gui::ScreenEngine::SetInt(kItemForward, 1);
+  if (quit_question_) {
+    quit_question_ = false;
+    if (ShowMessage(1030) == kAnswerYes) {
+      gui::ScreenEngine::SetInt(kItemNextScreen, FrontEndManager::kQuit);
+      gui::ScreenEngine::SetInt(kItemForward, 1);
+    }
   }
+  return ran;
 }
 
 }  // namespace frontend

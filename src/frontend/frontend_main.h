@@ -47,8 +47,9 @@ class FrontEndMain : public gui::ScreenVariableTable {
   // Runs `action` at the start of the next tick, for a handler whose action shows a
   // message box: the box's modal loop must not run inside the input that raised it.
   void Defer(void (*action)()) { deferred_ = action; }
-  // Run by the manager at the top of its tick.
-  void RunPendingQuestion();
+  // Run by the manager at the top of its tick; true when something was run (a box may
+  // have taken this tick's input).
+  bool RunPendingQuestion();
 
   FeScreenHooks hooks;
   const char* message_line1() const { return line1_; }

@@ -134,7 +134,9 @@ void FrontEndManager::PushScreen(std::uint16_t screen) {
 
 void FrontEndManager::Tick() {
   if (busy) return;
-  if (g_FrontEndPhase == 1 && !navigation_pending) main->RunPendingQuestion();
+  // A box answered by a button leaves that button's press in the controllers until
+  // they are polled again: the screen under the box must not take it too this tick.
+  if (g_FrontEndPhase == 1 && !navigation_pending && main->RunPendingQuestion()) return;
   if (!leaving && g_FrontEndPhase == 0) {
     g_FrontEndPhase = 1;
     LoadScreen(next_screen);
@@ -280,17 +282,19 @@ bool FrontEndManager::PerPlayerScreen(std::uint16_t screen) {
   return screen == 1 || screen == 6 || screen == 7 || screen == 65;
 }
 
-void FrontEndManager::PollControllers(bool) {
+void FrontEndManager::PollControllers(bool busy) {
   // Every controller reports what its buttons did this tick to the screens: the
   // directions as buttons 1 to 4 (up, down, left, right; a direction whose crossing pair
   // moved too is not reported), the buttons after them as 5 upward (the first accepts,
   // the second goes back). Each event goes to any player (source 8), and on the screens
   // where players choose sides or set up buttons also to its own player number.
   constexpr std::uint32_t kAnyPlayer = 8, kNobody = 0xFFFFFFFFu;
-  const auto report = [](const input::Controller* pad, std::uint32_t player) {
-    const auto send = [player](std::uint32_t edge, std::uint32_t code) {
-      if (player != kNobody) gui::ScreenEngine::ButtonEvent(player, edge, code, 0xFFFFFFFFu);
-      gui::ScreenEngine::ButtonEvent(kAnyPlayer, edge, code, 0xFFFFFFFFu);
+  // While a message box is up its layer alone takes them.
+  const std::int32_t layer = busy ? 1 : 0;
+  const auto report = [layer](const input::Controller* pad, std::uint32_t player) {
+    const auto send = [player, layer](std::uint32_t edge, std::uint32_t code) {
+      if (player != kNobody) gui::ScreenEngine::ButtonEventOnLayer(player, edge, code, layer);
+      gui::ScreenEngine::ButtonEventOnLayer(kAnyPlayer, edge, code, layer);
     };
     const auto pressed = [pad](std::uint32_t b) { return input::ButtonPressed(b, pad, 1) != 0; };
     const auto released = [pad](std::uint32_t b) { return input::ButtonReleased(b, pad, 1) != 0; };

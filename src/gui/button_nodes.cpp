@@ -475,10 +475,14 @@ void RegisterButtonRecords(ScreenEngineContext& context) {
 
 namespace ScreenEngine {
 
-bool ButtonEvent(std::uint32_t source, std::uint32_t edge, std::uint32_t button, std::uint32_t) {
-  if (!g_ScreenContext || (edge != 2 && edge != 3) || source > 0xFF) return true;
+namespace {
+
+// Every binding of the source's group listening to the button (of one layer's screen, or
+// any with layer -1).
+void Deliver(std::uint32_t source, std::uint32_t edge, std::uint32_t button, std::int32_t layer) {
+  if (!g_ScreenContext || (edge != 2 && edge != 3) || source > 0xFF) return;
   ButtonGroup* group = FindGroup(static_cast<std::uint8_t>(source));
-  if (!group) return true;
+  if (!group) return;
   // A binding's owner may replace bindings (a new source) or press buttons (a virtual
   // button) while it is told: walk a copy and skip bindings no longer in the group.
   const std::vector<ButtonBinding*> snapshot = group->bindings();
@@ -487,8 +491,20 @@ bool ButtonEvent(std::uint32_t source, std::uint32_t edge, std::uint32_t button,
     if (!now) break;
     const auto& live = now->bindings();
     if (std::find(live.begin(), live.end(), binding) == live.end()) continue;
+    if (layer >= 0 && binding->owner() && binding->owner()->GetScreen() != static_cast<std::uint32_t>(layer)) continue;
     if (binding->button() == button) binding->Notify(edge == 2);
   }
+}
+
+}  // namespace
+
+bool ButtonEvent(std::uint32_t source, std::uint32_t edge, std::uint32_t button, std::uint32_t) {
+  Deliver(source, edge, button, -1);
+  return true;
+}
+
+bool ButtonEventOnLayer(std::uint32_t source, std::uint32_t edge, std::uint32_t button, std::int32_t layer) {
+  Deliver(source, edge, button, layer);
   return true;
 }
 

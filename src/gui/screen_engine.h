@@ -143,6 +143,9 @@ bool PointerInput(std::uint8_t button, std::uint8_t state, std::int32_t x, std::
                   std::int32_t press_y, std::int32_t layer);
 bool KeyboardInput(std::span<const std::uint8_t, 256> keys, std::int32_t layer);
 bool ButtonEvent(std::uint32_t source, std::uint32_t edge, std::uint32_t button, std::uint32_t unused);
+// The same for the bindings of one layer's screen alone: a modal box on layer 1 takes the
+// pads' buttons without the screen under it acting on them too.
+bool ButtonEventOnLayer(std::uint32_t source, std::uint32_t edge, std::uint32_t button, std::int32_t layer);
 // Confines the cursor to a rectangle in design units (converted to display pixels) and
 // frees it, through the cursor hook.
 bool ClipCursorTo(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);

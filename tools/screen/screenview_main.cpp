@@ -141,28 +141,15 @@ void PrintRecords(gui::ScreenFileReader& reader) {
 
 // The last presented frame, bottom row first as the PNG writer takes it.
 bool WriteFrame(const std::string& path, std::string* error) {
-  OddiDisplay* display = opal3d::GetRenderDisplay();
-  OddiSurface* surface = display ? display->GetFrontSurface() : nullptr;
-  if (!surface) {
+  std::vector<std::uint32_t> argb;
+  std::uint32_t width = 0, height = 0;
+  if (!opal3d::CaptureFrontSurface(&argb, &width, &height, true)) {
     *error = "no frame to write";
     return false;
   }
-  OddiSurfaceDesc desc{};
-  surface->GetDesc(&desc);
-  const auto* pixels = static_cast<const std::uint8_t*>(surface->Lock());
-  if (!pixels || desc.bitsPerPixel != 16) {
-    if (pixels) surface->Unlock();
-    *error = "the frame cannot be read";
-    return false;
-  }
-  std::vector<std::uint32_t> argb(static_cast<std::size_t>(desc.width) * desc.height);
-  for (std::uint32_t y = 0; y < desc.height; ++y)
-    opal3d::ConvertScreenLine(reinterpret_cast<const std::uint16_t*>(pixels + std::size_t(y) * desc.pitch),
-                              argb.data() + std::size_t(desc.height - 1 - y) * desc.width, desc.width, desc);
-  surface->Unlock();
   o3d::PngOptions options;
   options.colour = o3d::PngColour::kRgb;
-  return o3d::WritePngFile(path, argb, static_cast<int>(desc.width), static_cast<int>(desc.height), options, error);
+  return o3d::WritePngFile(path, argb, static_cast<int>(width), static_cast<int>(height), options, error);
 }
 
 }  // namespace

@@ -1,0 +1,160 @@
+// The exhibition path as a player plays it, run by fe_play over the built data with the
+// keyboard alone and with a gamepad alone: every expectation of the scripts holds, and
+// each screen shot matches its reference picture in tests/frontend/reference/ (and the
+// probe pixels worked out by hand: the title band, the highlighted row, the texts).
+// The references are the shots shrunk to 160 x 120 (each pixel the mean of a 4 x 4
+// block), small enough to keep and still moved by any changed text or highlight.
+// GUI_UPDATE_REFERENCES=1 rewrites the references instead of comparing; a failing
+// comparison leaves <name>.actual.ppm and <name>.diff.ppm in the test's scratch folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/frame_compare.h"
+#include "support/ppm.h"
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
+
+namespace frontend_test {
+namespace {
+
+constexpr int kTolerance = 12;
+
+// A pixel within the tolerance of an RGB colour.
+bool Close(const test_support::RgbImage& image, int x, int y, std::uint32_t rgb) {
+  const std::uint8_t* p = image.At(x, y);
+  return std::abs(p[0] - int(rgb >> 16 & 0xFF)) <= kTolerance && std::abs(p[1] - int(rgb >> 8 & 0xFF)) <= kTolerance &&
+         std::abs(p[2] - int(rgb & 0xFF)) <= kTolerance;
+}
+
+::testing::AssertionResult Near(const test_support::RgbImage& image, int x, int y, std::uint32_t rgb) {
+  if (Close(image, x, y, rgb)) return ::testing::AssertionSuccess();
+  const std::uint8_t* p = image.At(x, y);
+  return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is " << int(p[0]) << " " << int(p[1]) << " "
+                                       << int(p[2]) << ", expected " << std::hex << rgb;
+}
+
+// Pixels of a box that are not the backdrop: text or a highlight was drawn there.
+int InkIn(const test_support::RgbImage& image, int x0, int y0, int x1, int y1, std::uint32_t backdrop) {
+  int ink = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (!Close(image, x, y, backdrop)) ++ink;
+  return ink;
+}
+
+// The picture at a quarter of its width and height, each pixel a 4 x 4 block's mean.
+test_support::RgbImage Shrunk(const test_support::RgbImage& image) {
+  test_support::RgbImage small(image.width / 4, image.height / 4);
+  for (int y = 0; y < small.height; ++y)
+    for (int x = 0; x < small.width; ++x)
+      for (int k = 0; k < 3; ++k) {
+        int sum = 0;
+        for (int dy = 0; dy < 4; ++dy)
+          for (int dx = 0; dx < 4; ++dx) sum += image.At(4 * x + dx, 4 * y + dy)[k];
+        small.At(x, y)[k] = static_cast<std::uint8_t>(sum / 16);
+      }
+  return small;
+}
+
+class EssentialPath : public ::testing::Test {
+ protected:
+  // Runs a script; its shots go to the scratch folder as PPM.
+  void Play(const std::string& script) {
+    std::string out;
+    const std::string command = std::string(FE_PLAY_EXECUTABLE) + " --script " + GLACIER_TEST_SOURCE_DIR + "/scripts/" +
+                                script + " --shots " + scratch.str() + " --ppm";
+    ASSERT_EQ(support::RunProgram(command, &out), 0) << out;
+  }
+
+  // The shot `name` (returned whole) against its reference (or the reference rewritten).
+  test_support::RgbImage Check(const std::string& name) {
+    test_support::RgbImage shot;
+    std::string error;
+    EXPECT_TRUE(test_support::ReadPpm((scratch / (name + ".ppm")).string(), &shot, &error)) << error;
+    if (shot.width != 640 || shot.height != 480) {
+      ADD_FAILURE() << name << ": " << shot.width << " x " << shot.height << ", not 640 x 480";
+      return shot;
+    }
+    const test_support::RgbImage actual = Shrunk(shot);
+    const std::string reference = std::string(GLACIER_TEST_SOURCE_DIR) + "/reference/" + name + ".ppm";
+    if (const char* update = std::getenv("GUI_UPDATE_REFERENCES"); update && std::strcmp(update, "1") == 0) {
+      EXPECT_TRUE(test_support::WritePpm(reference, actual)) << "cannot write " << reference;
+      return shot;
+    }
+    test_support::RgbImage expected;
+    if (!test_support::ReadPpm(reference, &expected, &error)) {
+      ADD_FAILURE() << error << " (GUI_UPDATE_REFERENCES=1 writes the references)";
+      return shot;
+    }
+    if (expected.width != actual.width || expected.height != actual.height) {
+      ADD_FAILURE() << name << ": the reference is " << expected.width << " x " << expected.height;
+      return shot;
+    }
+    const test_support::FrameComparison c = test_support::CompareFrames(actual, expected, kTolerance);
+    if (c.differing != 0) {
+      test_support::WritePpm((scratch / (name + ".actual.ppm")).string(), actual);
+      test_support::WritePpm((scratch / (name + ".diff.ppm")).string(), c.diff);
+      ADD_FAILURE() << name << ": " << c.differing << " pixels differ (worst " << c.worst << "), first at (" << c.firstX
+                    << ", " << c.firstY << ") of the shrunk shot";
+    }
+    return shot;
+  }
+
+  support::ScratchDir scratch;
+};
+
+// The backdrop, the title band and the menus' highlight colour (the screens' colours
+// are 0-127, doubled on the screen).
+constexpr std::uint32_t kBackdrop = 0x08143C, kBand = 0x143078, kHighlight = 0xFEDC28;
+
+TEST_F(EssentialPath, KeysAlone) {
+  Play("exhibition_keys.txt");
+  for (const char* name : {"title", "main_menu", "teams", "sides", "jerseys", "after_match", "quit_question"}) {
+    SCOPED_TRACE(name);
+    const test_support::RgbImage shot = Check(name);
+    if (shot.width != 640 || shot.height != 480) continue;
+    EXPECT_TRUE(Near(shot, 20, 60, kBand)) << "the title band";
+    EXPECT_GT(InkIn(shot, 120, 20, 520, 80, kBand), 200) << "the title's text";
+    if (std::strcmp(name, "title") == 0 || std::strcmp(name, "quit_question") == 0) continue;
+    // Every menu screen shows its highlighted row in the highlight colour.
+    int lit = 0;
+    for (int y = 100; y < 440; ++y)
+      for (int x = 0; x < 640; ++x)
+        if (Close(shot, x, y, kHighlight)) ++lit;
+    EXPECT_GT(lit, 40) << "the focus highlight";
+    EXPECT_TRUE(Near(shot, 630, 470, kBackdrop)) << "the backdrop";
+  }
+}
+
+TEST_F(EssentialPath, GamepadAlone) {
+  Play("exhibition_pad.txt");
+  const test_support::RgbImage shot = Check("sides_pad");
+  ASSERT_EQ(shot.width, 640);
+  EXPECT_GT(InkIn(shot, 380, 160, 460, 180, kBackdrop), 30) << "the pad's slot shows its side";
+}
+
+// A script that fails says which line failed, and the run exits 1.
+TEST_F(EssentialPath, AFailedLineIsNamed) {
+  struct Case {
+    const char* script;
+    const char* message;
+  };
+  for (const Case& c : {Case{"wait-screen 73\nexpect-screen 4\n", "script line 2: screen 73 is shown, not 4"},
+                        Case{"# a comment\nwait-screen 73\nexpect-item 25013 12\n", "script line 3: item 25013"},
+                        Case{"wait-screen 73\npad 0 A\n", "script line 2: pad 0 is not plugged"},
+                        Case{"jump\n", "script line 1: unknown command jump"}}) {
+    const std::string path = (scratch / "failing.txt").string();
+    std::ofstream(path) << c.script;
+    std::string out;
+    EXPECT_EQ(support::RunProgram(std::string(FE_PLAY_EXECUTABLE) + " --script " + path, &out), 1) << c.script;
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+  }
+}
+
+}  // namespace
+}  // namespace frontend_test

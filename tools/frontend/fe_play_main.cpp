@@ -1,0 +1,528 @@
+// fe_play: the front end run headless by a script. The software render driver draws
+// off-screen into the screen engine's own image store; the front end ticks, draws and
+// presents on this one thread, 33 ms of its clock a tick, over the data root's league.
+// The script presses keys, moves pads, waits for screens, checks items and takes shots;
+// a match request is answered by a stand-in match with the goals the script names.
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/block_heap.h"
+#include "core/clock.h"
+#include "core/core_file.h"
+#include "core/data_files.h"
+#include "core/event_catalogue.h"
+#include "core/game_setup.h"
+#include "frontend/fe_items.h"
+#include "frontend/fe_shell.h"
+#include "frontend/frontend_main.h"
+#include "frontend/frontend_manager.h"
+#include "gui/screen_engine.h"
+#include "input/controller_manager.h"
+#include "league/league.h"
+#include "league/league_database.h"
+#include "league/league_manager.h"
+#include "league/path_resolver.h"
+#include "league/record_table.h"
+#include "league/stats_recorder.h"
+#include "o3d/png_writer.h"
+#include "opal3d/inventory.h"
+#include "opal3d/render_state.h"
+#include "opal3d/screenshot.h"
+#include "platform/log.h"
+#include "support/fake_joystick_service.h"
+
+namespace {
+
+// The front end's clock: 33 ms a tick, from 0, so a run draws the same pictures (and the
+// same random teams) every time; the league draws from one fixed seed for the same reason.
+std::uint64_t g_now = 0;
+std::uint64_t PlayClock() { return g_now; }
+
+const char kHelp[] =
+    "usage: fe_play --script FILE [--shots DIR] [--ppm] [--league DIR]\n"
+    "       fe_play --help\n"
+    "\n"
+    "Runs the front end headless: the software render driver draws off-screen, the\n"
+    "front end ticks on one thread, 33 ms a tick, from the start-up screen, over the\n"
+    "data root's league (or the league of --league DIR). The script, one command a line\n"
+    "(# starts a comment), drives it:\n"
+    "  key VK [VK...]       each virtual key pressed for a tick and released for a tick\n"
+    "                       (13 Enter, 27 Escape, 37-40 Left Up Right Down, 100 and 102\n"
+    "                       keypad 4 and 6, 65 A ...); the keyboard players see them too\n"
+    "  pads N [N...]        plugs pads N (0-7) before the run\n"
+    "  pad N up|down|left|right|A|B\n"
+    "                       pad N moves, or presses the button its map makes the first\n"
+    "                       (A: accept) or second (B: back), for a tick, then lets go\n"
+    "  wait N               N ticks\n"
+    "  wait-screen S        ticks until screen S runs (at most 100)\n"
+    "  expect-screen S      the screen shown is S\n"
+    "  expect-item ID VALUE item ID holds VALUE (a number, or the text after the id)\n"
+    "  expect-mode M        the last mode the front end asked for is M (0 quit, 1 match)\n"
+    "  shot NAME            the screen as NAME.png in the shots folder (NAME.ppm with --ppm)\n"
+    "  match AWAY HOME      waits for the match request and plays a stand-in match: the\n"
+    "                       league sets the game up, AWAY and HOME goals are posted to its\n"
+    "                       statistics (scored by each side's featured skater), the\n"
+    "                       league takes its after-game step and the front end starts again\n"
+    "A failed command ends the run with exit status 1 and its script line.\n";
+
+int Usage(const std::string& message) {
+  std::fprintf(stderr, "fe_play: %s\n%.*s", message.c_str(), static_cast<int>(std::strstr(kHelp, "\n\n") - kHelp + 1),
+               kHelp);
+  return 2;
+}
+
+struct Command {
+  int line = 0;
+  std::vector<std::string> words;
+  std::string rest;  // the text after the second word, for text items
+};
+
+bool ReadScript(const std::string& path, std::vector<Command>* out, std::string* error) {
+  std::ifstream in(path);
+  if (!in) {
+    *error = "cannot read " + path;
+    return false;
+  }
+  std::string text;
+  for (int number = 1; std::getline(in, text); ++number) {
+    if (const auto hash = text.find('#'); hash != std::string::npos) text.resize(hash);
+    std::istringstream words(text);
+    Command c;
+    c.line = number;
+    for (std::string w; words >> w;) c.words.push_back(w);
+    if (c.words.empty()) continue;
+    std::istringstream again(text);
+    std::string skip;
+    again >> skip >> skip;
+    std::getline(again >> std::ws, c.rest);
+    while (!c.rest.empty() && (c.rest.back() == '\r' || c.rest.back() == ' ')) c.rest.pop_back();
+    out->push_back(std::move(c));
+  }
+  return true;
+}
+
+bool ToInt(const std::string& word, long* value) {
+  char* end = nullptr;
+  *value = std::strtol(word.c_str(), &end, 0);
+  return !word.empty() && *end == 0;
+}
+
+bool WriteShot(const std::string& stem, bool ppm, std::string* error) {
+  std::vector<std::uint32_t> argb;
+  std::uint32_t width = 0, height = 0;
+  if (!opal3d::CaptureFrontSurface(&argb, &width, &height, !ppm)) {
+    *error = "no frame to shoot";
+    return false;
+  }
+  if (ppm) {
+    std::ofstream out(stem + ".ppm", std::ios::binary);
+    out << "P6\n" << width << " " << height << "\n255\n";
+    for (const std::uint32_t p : argb) {
+      const char rgb[3] = {static_cast<char>(p >> 16), static_cast<char>(p >> 8), static_cast<char>(p)};
+      out.write(rgb, 3);
+    }
+    if (!out) *error = "cannot write " + stem + ".ppm";
+    return static_cast<bool>(out);
+  }
+  o3d::PngOptions options;
+  options.colour = o3d::PngColour::kRgb;
+  return o3d::WritePngFile(stem + ".png", argb, static_cast<int>(width), static_cast<int>(height), options, error);
+}
+
+// Frames around whatever the front end presents: every Present lies between a frame's
+// begin and its end, the first frame cleared.
+class Frames {
+ public:
+  void Begin() {
+    if (open_) return;
+    opal3d::BeginFrame();
+    OddiRenderContext* rc = opal3d::GetRenderContext();
+    rc->SetClearColour(0xFF000000);
+    rc->EnableState(kOddiStateClears, first_ ? 1 : 0);
+    rc->BeginScene();
+    open_ = true;
+    first_ = false;
+  }
+  void End() {
+    if (!open_) return;
+    opal3d::GetRenderContext()->EndScene();
+    opal3d::EndFrame(1);
+    open_ = false;
+  }
+
+ private:
+  bool open_ = false, first_ = true;
+};
+
+class Player;
+
+// The shell: mode requests are kept; a message box's pause ends the frame the box drew
+// and lets the script go on (a key may answer the box).
+class PlayShell : public frontend::FeShell {
+ public:
+  explicit PlayShell(Player& player) : player_(player) {}
+  void RequestMode(std::int32_t mode) override {
+    last_mode = mode;
+    pending_mode = mode;
+  }
+  void PauseFiveMs() override;
+  void StartMovie(const char*) override {}
+  void ResetDisplay() override {}
+  bool Running() override { return !stopped; }
+
+  std::int32_t last_mode = -1, pending_mode = -1;
+  bool stopped = false;
+
+ private:
+  Player& player_;
+};
+
+class Player {
+ public:
+  Player(std::vector<Command> script, std::string shots, bool ppm, input::testing::FakeJoystickService& pads,
+         input::ControllerManager& controllers)
+      : script_(std::move(script)), shots_(std::move(shots)), ppm_(ppm), pads_(pads), controllers_(controllers) {}
+
+  // Runs the script to its end; 0, or 1 after a failed command (reported).
+  int Run() {
+    if (!frontend::StartFrontEnd(shell, nullptr)) return Fail("the front end did not start");
+    while (!failed_ && at_ < script_.size()) {
+      if (!Step()) continue;
+      Tick();
+    }
+    frames.End();
+    frontend::StopFrontEnd();
+    return failed_ ? 1 : 0;
+  }
+
+  // A message box's pause: the box's frame is shown, then the script goes on until a
+  // command needs time to pass.
+  void OnPause() {
+    frames.End();
+    if (failed_ || at_ >= script_.size()) {
+      shell.stopped = true;  // nothing left to answer the box
+    } else {
+      while (!failed_ && at_ < script_.size() && !Step()) {
+      }
+      if (failed_) shell.stopped = true;
+    }
+    Controllers();
+    frames.Begin();
+  }
+
+  PlayShell shell{*this};
+  Frames frames;
+
+ private:
+  int Fail(const std::string& why) {
+    const int line = at_ < script_.size() ? script_[at_].line : 0;
+    std::fprintf(stderr, "fe_play: script line %d: %s\n", line, why.c_str());
+    failed_ = true;
+    return 1;
+  }
+
+  void Controllers() { input::ControllerManager::PollTask(&controllers_); }
+
+  void Tick() {
+    Controllers();
+    frontend::FrontEndManager* m = frontend::g_FrontEndManager;
+    if (!m) return;
+    g_now += 33;
+    frames.Begin();
+    m->Tick();
+    frames.End();
+  }
+
+  std::uint16_t ShownScreen() const {
+    const frontend::FrontEndManager* m = frontend::g_FrontEndManager;
+    if (!m || frontend::g_FrontEndPhase != 1 || m->navigation_pending) return 0xFFFF;
+    return static_cast<std::uint16_t>(gui::ScreenEngine::GetInt(frontend::kItemScreen));
+  }
+
+  void HandKeys(std::uint32_t vk, bool down) {
+    std::array<std::uint8_t, 256> keys{};
+    if (down) keys[vk & 0xFF] = 0x80;
+    if (frontend::g_FrontEndManager) frontend::g_FrontEndManager->HandOverKeys(keys.data());
+    if (down)
+      controllers_.Keyboard().OnKeyDown(vk, 0);
+    else
+      controllers_.Keyboard().OnKeyUp(vk, 0);
+  }
+
+  // Carries out the current command, or the next part of it. True when time must pass
+  // (a tick, or a turn of a message box's loop) before the script goes on.
+  bool Step() {
+    Command& c = script_[at_];
+    const std::string& op = c.words[0];
+    const std::size_t n = c.words.size();
+    long a = 0, b = 0;
+    if (op == "key") {
+      if (n < 2) return Fail("key needs a virtual key"), false;
+      // Each key: down for a tick, up for a tick.
+      const std::size_t key = 1 + part_ / 2;
+      if (!ToInt(c.words[key], &a) || a < 1 || a > 255) return Fail("bad key " + c.words[key]), false;
+      HandKeys(static_cast<std::uint32_t>(a), part_ % 2 == 0);
+      if (++part_ == static_cast<long>(2 * (n - 1))) Next();
+      return true;
+    }
+    if (op == "pad") {
+      if (n != 3 || !ToInt(c.words[1], &a) || a < 0 || a > 7) return Fail("pad N up|down|left|right|A|B"), false;
+      auto& pad = pads_.device(static_cast<std::uint32_t>(a));
+      // The controllers are counted at the start: a script's pads are plugged then.
+      if (!pad.present) return Fail("pad " + c.words[1] + " is not plugged (name it in a 'pads' line)"), false;
+      const std::string& what = c.words[2];
+      if (part_ == 0) {
+        if (what == "up")
+          pad.y = 0;
+        else if (what == "down")
+          pad.y = 65535;
+        else if (what == "left")
+          pad.x = 0;
+        else if (what == "right")
+          pad.x = 65535;
+        else if (what == "A" || what == "B")
+          pad.pressed = PhysicalBit(static_cast<std::uint32_t>(a), what == "A" ? 6 : 7);
+        else
+          return Fail("pad N up|down|left|right|A|B"), false;
+        part_ = 1;
+      } else {
+        pad.x = pad.y = 32768;
+        pad.pressed = 0;
+        Next();
+      }
+      return true;
+    }
+    if (op == "pads") {  // read before the run
+      Next();
+      return false;
+    }
+    if (op == "wait") {
+      if (n != 2 || !ToInt(c.words[1], &a) || a < 0) return Fail("wait N"), false;
+      if (part_ >= a) {
+        Next();
+        return false;
+      }
+      ++part_;
+      return true;
+    }
+    if (op == "wait-screen") {
+      if (n != 2 || !ToInt(c.words[1], &a)) return Fail("wait-screen S"), false;
+      // Shown and drawn twice (both buffers hold it).
+      const frontend::FrontEndManager* m = frontend::g_FrontEndManager;
+      if (ShownScreen() == a && m && m->frames_since_load >= 2) {
+        Next();
+        return false;
+      }
+      if (++part_ > 100) return Fail("screen " + c.words[1] + " did not come"), false;
+      return true;
+    }
+    if (op == "expect-screen") {
+      if (n != 2 || !ToInt(c.words[1], &a)) return Fail("expect-screen S"), false;
+      const std::int32_t shown = gui::ScreenEngine::GetInt(frontend::kItemScreen);
+      if (shown != a) return Fail("screen " + std::to_string(shown) + " is shown, not " + c.words[1]), false;
+      Next();
+      return false;
+    }
+    if (op == "expect-item") {
+      if (n < 2 || !ToInt(c.words[1], &a) || a < 0 || a > 65535) return Fail("expect-item ID VALUE"), false;
+      const auto id = static_cast<std::uint16_t>(a);
+      const gui::ScreenVariable* row = frontend::g_FrontEndMain ? frontend::g_FrontEndMain->Find(id) : nullptr;
+      if (!row) return Fail("no item " + c.words[1]), false;
+      if (row->type == gui::VarOwnedText || row->type == gui::VarTextRef) {
+        const std::string text = gui::ScreenEngine::GetText(id);
+        if (text != c.rest) return Fail("item " + c.words[1] + " is \"" + text + "\""), false;
+      } else if (!ToInt(c.rest, &b) || gui::ScreenEngine::GetInt(id) != b) {
+        return Fail("item " + c.words[1] + " is " + std::to_string(gui::ScreenEngine::GetInt(id))), false;
+      }
+      Next();
+      return false;
+    }
+    if (op == "expect-mode") {
+      if (n != 2 || !ToInt(c.words[1], &a)) return Fail("expect-mode M"), false;
+      if (shell.last_mode != a) return Fail("the last mode asked for is " + std::to_string(shell.last_mode)), false;
+      Next();
+      return false;
+    }
+    if (op == "shot") {
+      if (n != 2) return Fail("shot NAME"), false;
+      std::string error;
+      if (!shots_.empty() && !WriteShot(shots_ + "/" + c.words[1], ppm_, &error)) return Fail(error), false;
+      Next();
+      return false;
+    }
+    if (op == "match") {
+      if (n != 3 || !ToInt(c.words[1], &a) || !ToInt(c.words[2], &b) || a < 0 || b < 0 || a > 30 || b > 30)
+        return Fail("match AWAY HOME (goals, 0-30)"), false;
+      if (shell.pending_mode != 1) {
+        if (++part_ > 100) return Fail("no match was asked for"), false;
+        return true;
+      }
+      if (frontend::g_FrontEndManager && frontend::g_FrontEndManager->busy)
+        return Fail("a match cannot start inside a message box"), false;
+      shell.pending_mode = -1;
+      PlayMatch(static_cast<int>(a), static_cast<int>(b));
+      if (!frontend::StartFrontEnd(shell, nullptr)) return Fail("the front end did not start again"), false;
+      Next();
+      return true;
+    }
+    return Fail("unknown command " + op), false;
+  }
+
+  // The physical button of pad n that its button map gives the controller button
+  // `button` (6 accepts in the front end, 7 goes back).
+  std::uint32_t PhysicalBit(std::uint32_t n, std::uint32_t button) {
+    const input::JoystickController* pad = controllers_.Joystick(n);
+    const std::uint8_t* map = pad ? pad->GetButtonMap() : nullptr;
+    const std::uint32_t raw = map ? map[button] : button;
+    return raw >= input::kFirstPhysicalButton ? 1u << (raw - input::kFirstPhysicalButton) : 0;
+  }
+
+  void Next() {
+    ++at_;
+    part_ = 0;
+  }
+
+  // The match the front end asked for, in the league as the game plays one: set up,
+  // its goals recorded, the after-game step, and the front end entered after a match.
+  void PlayMatch(int away_goals, int home_goals) {
+    frontend::StopFrontEnd();
+    core::GameSetup& setup = *core::g_GameSetup;
+    league::LeagueDatabase* root = league::g_LeagueDatabase;
+    if (league::LeagueManager* manager = root->GetManager())
+      manager->SetupGame(setup.away_team, setup.home_team, setup.period_length, setup.line_change != 0);
+    root->ReleaseManager();
+    league::League* l = root->GetLeague();
+    auto* headers = l ? l->Get<league::GameHeaderTable>(league::slot::kGameHeader) : nullptr;
+    const league::GameHeader* header = headers && headers->GetCount() > 0 ? headers->GetRecord(0) : nullptr;
+    league::StatsRecorder* recorder = root->GetRecorder();
+    for (int side = 0; side < 2 && recorder; ++side) {
+      const int scorer =
+          header ? header->Get(side == 0 ? league::GameHeader::awayFeatured : league::GameHeader::homeFeatured) : 0;
+      for (int goal = 0; goal < (side == 0 ? away_goals : home_goals); ++goal) {
+        core::EventPayload<core::GoalEvent> e;
+        e.Set(core::GoalEvent::kPeriod, 1);
+        e.Set(core::GoalEvent::kMinute, goal);
+        e.Set(core::GoalEvent::kScorerHomeFlag, side);
+        e.Set(core::GoalEvent::kScorerId, scorer);
+        e.Set(core::GoalEvent::kScorerController, -1);
+        e.Set(core::GoalEvent::kAssist1Id, -1);
+        e.Set(core::GoalEvent::kAssist2Id, -1);
+        recorder->OnGameEvent(league::EventView{core::GoalEvent::kType, e.data(), e.size()});
+      }
+    }
+    setup.fe_entry_state = 6;
+    root->Create(setup, nullptr);
+    if (league::LeagueManager* manager = root->GetManager()) manager->AfterGame(0);
+  }
+
+  std::vector<Command> script_;
+  std::string shots_;
+  bool ppm_;
+  input::testing::FakeJoystickService& pads_;
+  input::ControllerManager& controllers_;
+  std::size_t at_ = 0;
+  long part_ = 0;
+  bool failed_ = false;
+};
+
+void PlayShell::PauseFiveMs() { player_.OnPause(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string script_path, shots, league_dir;
+  bool ppm = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (a == "--help" || a == "-h") {
+      std::fputs(kHelp, stdout);
+      return 0;
+    } else if (a == "--script" && has_value) {
+      script_path = argv[++i];
+    } else if (a == "--shots" && has_value) {
+      shots = argv[++i];
+    } else if (a == "--league" && has_value) {
+      league_dir = argv[++i];
+    } else if (a == "--ppm") {
+      ppm = true;
+    } else {
+      return Usage("unknown option or missing value: " + a);
+    }
+  }
+  if (script_path.empty()) return Usage("no script");
+  std::vector<Command> script;
+  std::string error;
+  if (!ReadScript(script_path, &script, &error)) {
+    std::fprintf(stderr, "fe_play: %s\n", error.c_str());
+    return 1;
+  }
+  if (!shots.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(shots, ec);
+    if (ec) {
+      std::fprintf(stderr, "fe_play: cannot make %s\n", shots.c_str());
+      return 1;
+    }
+  }
+  platform::SetLogQuiet(true);
+  core::DataFileLocator::RecordProgramStart();
+  core::CreateCoreHeap();
+  core::InitFileSystem();
+  core::MsClock::SetSource(PlayClock);
+  opal3d::tDisplayParams params;
+  params.driver = "oddisftr";
+  params.setup = OddiDisplaySetup{640, 480, 16, 1, 0, 0, 0, 0};
+  opal3d::InitRenderDriver(params);
+  if (!opal3d::IsRenderDriverReady()) {
+    std::fprintf(stderr, "fe_play: the software render driver did not start\n");
+    return 1;
+  }
+  opal3d::InitInventory();
+
+  // The pads the script names are plugged before the controllers are counted.
+  input::testing::FakeJoystickService pads;
+  for (const Command& c : script) {
+    long n = 0;
+    if (c.words[0] != "pads") continue;
+    for (std::size_t k = 1; k < c.words.size(); ++k)
+      if (ToInt(c.words[k], &n) && n >= 0 && n < 8) pads.Plug(static_cast<std::uint32_t>(n), 4);
+  }
+  auto controllers = std::make_unique<input::ControllerManager>(pads);
+  input::g_ControllerManager = controllers.get();
+
+  core::GameSetup setup;
+  core::g_GameSetup = &setup;
+  const std::string writable = shots.empty() ? std::filesystem::temp_directory_path().string() : shots;
+  league::RootPathResolver paths(league_dir.empty() ? core::DataFileLocator::DataRoot() : league_dir, writable);
+  // One seed for the league's draws (the featured players among them), as the clock
+  // is one for the front end's.
+  league::FixedSeed seeds(1);
+  league::g_LeagueDatabase = new league::LeagueDatabase(paths, nullptr, seeds);
+  league::g_LeagueDatabase->Create(setup, nullptr);
+  if (league::LeagueManager* manager = league::g_LeagueDatabase->GetManager()) manager->Step(0);
+
+  int status = 0;
+  {
+    Player player(std::move(script), shots, ppm, pads, *controllers);
+    status = player.Run();
+  }
+  league::g_LeagueDatabase->Destroy();
+  delete league::g_LeagueDatabase;
+  league::g_LeagueDatabase = nullptr;
+  core::g_GameSetup = nullptr;
+  input::g_ControllerManager = nullptr;
+  controllers.reset();
+  opal3d::g_Inventory.RemoveDynamicSections();
+  opal3d::ShutdownRenderDriver();
+  return status;
+}
