@@ -14,6 +14,34 @@ class DatabaseLeague : public FeLeague {
  public:
   std::string TeamPlaceName(int team) override { return Field(team, league::TeamRecord::cityName); }
   std::string TeamNickname(int team) override { return Field(team, league::TeamRecord::nickname); }
+  FeTeamCard TeamCard(int team) override {
+    FeTeamCard card;
+    league::League* l = league::g_LeagueDatabase ? league::g_LeagueDatabase->GetLeague() : nullptr;
+    auto* teams = l ? l->Get<league::TeamTable>(league::slot::kTeams) : nullptr;
+    const league::TeamRecord* record = teams ? teams->FindByTeam(team) : nullptr;
+    if (!record) return card;
+    using T = league::TeamRecord;
+    card.present = true;
+    card.id = record->Get(T::teamId);
+    card.place = record->Text(T::cityName);
+    card.nickname = record->Text(T::nickname);
+    card.abbreviation = record->Text(T::abbreviation);
+    card.short_text = record->Text(T::shortText);
+    card.tie_break = record->Get(T::tieBreakValue);
+    card.value3 = record->Get(T::teamValue3);
+    card.value4 = record->Get(T::teamValue4);
+    if (const league::LocationRecord* arena = l->GetTeamLocation(team)) {
+      card.arena = arena->Text(league::LocationRecord::arenaName);
+      card.arena_city = arena->Text(league::LocationRecord::arenaCity);
+      card.region_label = arena->Text(league::LocationRecord::regionLabel);
+      card.start_time = arena->Get(league::LocationRecord::startTime);
+    }
+    if (const league::DivisionDef* division = l->GetTeamDivision(team))
+      card.division = division->Text(league::DivisionDef::name);
+    if (const league::ConferenceDef* conference = l->GetTeamConference(team))
+      card.conference = conference->Text(league::ConferenceDef::name);
+    return card;
+  }
   int MatchGoals(int side) override {
     league::League* l = league::g_LeagueDatabase ? league::g_LeagueDatabase->GetLeague() : nullptr;
     auto* stats = l ? l->Get<league::TeamGameStatsTable>(league::slot::kTeamGameStats) : nullptr;

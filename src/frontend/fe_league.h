@@ -14,12 +14,25 @@ struct FeStar {
   int goals = 0, assists = 0, saves = 0, goals_against = 0;
 };
 
+// What a team's cards show of its records: the team record, its arena (location
+// record), its division and conference. `present` false for a team the league lacks.
+struct FeTeamCard {
+  bool present = false;
+  int id = 0;
+  std::string place, nickname, abbreviation, short_text;
+  int tie_break = 0, value3 = 0, value4 = 0;  // the record's small numbers (words 0 and 1)
+  std::string arena, arena_city, region_label;
+  int start_time = -1;  // the arena's start-time byte (hhmm / 10); -1 without an arena
+  std::string division, conference;
+};
+
 class FeLeague {
  public:
   virtual ~FeLeague() = default;
   // A team's place name and nickname ("" for a team the league does not hold).
   virtual std::string TeamPlaceName(int team) = 0;
   virtual std::string TeamNickname(int team) = 0;
+  virtual FeTeamCard TeamCard(int team) = 0;
   // The goals of the match just played by side (0 away, 1 home); -1 without a record.
   virtual int MatchGoals(int side) = 0;
   // The period counter of the match just played (4 and up: overtime); 0 without one.

@@ -2,6 +2,7 @@
 
 #include "core/game_setup.h"
 #include "frontend/fe_after_match.h"
+#include "frontend/fe_cell_text.h"
 #include "frontend/fe_items.h"
 #include "frontend/fe_selection.h"
 #include "frontend/fe_setup_items.h"
@@ -20,6 +21,7 @@ using gui::ScreenEngine::SetInt;
 constexpr std::uint16_t kAwayTeamItem = 25047, kHomeTeamItem = 25061, kFlagsItem = 25095;
 constexpr std::uint16_t kTeamsModeItem = 25099, kTeamsCountItem = 26000, kRowItem = 31160, kMainChoiceItem = 31180;
 constexpr std::uint16_t kHomeJerseyItem = 30702, kAwayJerseyItem = 30703, kInitialsDoneItem = 26108;
+constexpr std::uint16_t kHomeJerseySets = 30704, kAwayJerseySets = 30705;
 // The all-star teams' ids.
 constexpr int kAllStarA = 30, kAllStarB = 31;
 
@@ -87,6 +89,9 @@ void EnterJerseys(FrontEndManager&) {
     g_FrontEndMain->saved_home_jersey = setup->home_jersey;
   }
   PublishSideTeamNames();
+  // How many jerseys each team has.
+  SetInt(kAwayJerseySets, static_cast<std::uint32_t>(FeCellText(kListTeam, 235, setup->away_team, nullptr)));
+  SetInt(kHomeJerseySets, static_cast<std::uint32_t>(FeCellText(kListTeam, 235, setup->home_team, nullptr)));
   SetInt(kAwayJerseyItem, setup->away_jersey);
   SetInt(kHomeJerseyItem, setup->home_jersey);
 }

@@ -1,6 +1,7 @@
 #include "frontend/fe_setup_items.h"
 
 #include "core/game_setup.h"
+#include "frontend/fe_cell_text.h"
 #include "frontend/fe_items.h"
 #include "frontend/fe_selection.h"
 #include "gui/screen_engine.h"
@@ -9,6 +10,7 @@ namespace frontend {
 
 namespace {
 
+constexpr std::uint16_t kRatings = 25074;
 constexpr std::uint16_t kAwayName = 25048, kAwayName2 = 25049, kHomeName = 25062, kHomeName2 = 25063;
 
 void PublishName(int team, std::uint16_t upper_item, std::uint16_t item) {
@@ -38,6 +40,8 @@ void ChooseTeam(gui::ScreenVariable* row, std::uint32_t value, bool home) {
     PublishName(team, kHomeName, kHomeName2);
   else
     PublishName(team, kAwayName, kAwayName2);
+  // A new team: both ratings shown again, the jerseys back to home and away.
+  gui::ScreenEngine::SetInt(kRatings, 1);
 }
 
 void AwayTeam(gui::ScreenVariableTable*, gui::ScreenVariable* row, std::uint32_t value) {
@@ -81,6 +85,20 @@ void RandomAwayTeam(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32
   RandomTeam(value, kHomeChooser, kRandomAway, kAwayChooser);
 }
 
+// 25074: both teams' ratings (25051 away, 25065 home), and the jerseys back to home and
+// away.
+void TeamRatings(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
+  core::GameSetup* setup = core::g_GameSetup;
+  if (!setup) return;
+  std::string rating;
+  FeCellText(kListTeam, 234, setup->away_team, &rating);
+  gui::ScreenEngine::SetText(25051, rating.c_str());
+  FeCellText(kListTeam, 234, setup->home_team, &rating);
+  gui::ScreenEngine::SetText(25065, rating.c_str());
+  setup->home_jersey = 0;
+  setup->away_jersey = 1;
+}
+
 }  // namespace
 
 int ChooserTeam(std::uint32_t position) {
@@ -96,6 +114,7 @@ void PublishTeamNames() {
   if (!setup) return;
   PublishName(setup->away_team, kAwayName, kAwayName2);
   PublishName(setup->home_team, kHomeName, kHomeName2);
+  gui::ScreenEngine::SetInt(kRatings, 1);
 }
 
 void RegisterSetupHandlers() {
@@ -106,6 +125,7 @@ void RegisterSetupHandlers() {
   RegisterFeHandler(FeHandler::RandomPair, RandomPair);
   RegisterFeHandler(FeHandler::RandomHomeTeam, RandomHomeTeam);
   RegisterFeHandler(FeHandler::RandomAwayTeam, RandomAwayTeam);
+  RegisterFeHandler(FeHandler::TeamRatings, TeamRatings);
 }
 
 }  // namespace frontend

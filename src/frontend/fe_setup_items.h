@@ -5,14 +5,16 @@
 
 namespace frontend {
 
-// Registers the handlers of 25095, 25047, 25061, 25072 and the random teams 25044-25046.
+// Registers the handlers of 25095, 25047, 25061, 25072, the random teams 25044-25046 and the
+// ratings 25074.
 void RegisterSetupHandlers();
 
 // The league team id a chooser position stands for under the game-mode flags; -1 for a
 // position the mode does not offer.
 int ChooserTeam(std::uint32_t position);
 
-// Writes the name lines of both teams of the game set-up (25048/25049, 25062/25063).
+// Writes the name lines of both teams of the game set-up (25048/25049, 25062/25063) and
+// their ratings (25074).
 void PublishTeamNames();
 
 }  // namespace frontend

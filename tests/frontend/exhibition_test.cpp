@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/game_setup.h"
+#include "frontend/fe_cell_text.h"
 #include "frontend/fe_league.h"
 #include "frontend/fe_selection.h"
 #include "frontend_fixture.h"
@@ -34,6 +35,26 @@ class FakeLeague : public frontend::FeLeague {
   std::string TeamNickname(int team) override { return team == 99 ? "" : "Nick" + std::to_string(team); }
   int MatchGoals(int side) override { return side == 0 ? away_goals : home_goals; }
   int MatchPeriods() override { return periods; }
+  // Team 5 has two jerseys and starts at 19:30, team 7 three jerseys and starts at 19:00;
+  // teams 18, 19 and 34 have short texts of their own.
+  frontend::FeTeamCard TeamCard(int team) override {
+    frontend::FeTeamCard card;
+    if (team == 99) return card;
+    card.present = true;
+    card.id = team;
+    card.place = TeamPlaceName(team);
+    card.nickname = TeamNickname(team);
+    card.abbreviation = "T" + std::to_string(team);
+    card.short_text = team == 18 || team == 19 || team == 34 ? "Short" + std::to_string(team) : "";
+    card.tie_break = team;
+    card.value3 = team == 5 ? 0x63 : 1;
+    card.value4 = team == 7 ? 0x63 : 1;
+    card.arena = "Arena" + std::to_string(team);
+    card.start_time = team == 5 ? 193 : 190;
+    card.division = "Division";
+    card.conference = "Conference";
+    return card;
+  }
   frontend::FeStar MatchStar(int side) override { return stars[side == 0 ? 0 : 1]; }
   void FinishAfterGame() override { ++after_game_steps; }
 
@@ -326,6 +347,63 @@ TEST_F(Exhibition, AfterAMatchTheScoreAndResultShow) {
   EXPECT_STREQ(GetText(25092), "2");
   EXPECT_EQ(GetInt(25501), frontend::FeIndexOfTeam(5));
   EXPECT_EQ(GetInt(25500), frontend::FeIndexOfTeam(40));
+}
+
+// A team's cells by column, the kinds of full and short names, start times and jersey
+// sets among them; the rating and jersey items that use them.
+TEST_F(Exhibition, TeamCells) {
+  struct Case {
+    int team, column;
+    const char* text;
+    int value;
+  };
+  for (const Case& c : {Case{12, 178, "12", 12},
+                        Case{12, 222, "Place12", 0},
+                        Case{12, 223, "T12", 0},
+                        Case{12, 226, "Nick12", 0},
+                        Case{0, 227, "Nick0 Place0", 0},
+                        Case{12, 227, "Place12 Nick12", 0},
+                        Case{30, 227, "Place30", 0},
+                        Case{18, 224, "Short18", 0},
+                        Case{12, 224, "Place12", 0},
+                        Case{34, 224, "Place34", 0},
+                        Case{34, 225, "Short34", 0},
+                        Case{12, 228, "Arena12", 0},
+                        Case{5, 231, "7:30 PM", 1930},
+                        Case{7, 231, "7:00 PM", 1900},
+                        Case{12, 232, "Division", 0},
+                        Case{12, 234, "12", 12},
+                        Case{5, 235, "2", 2},
+                        Case{7, 235, "3", 3},
+                        Case{12, 235, "4", 4},
+                        Case{12, 236, "", 0},
+                        Case{99, 222, "", 0}}) {
+    std::string text = "old";
+    EXPECT_EQ(frontend::FeCellText(frontend::kListTeam, c.column, c.team, &text), c.value) << c.team << " " << c.column;
+    EXPECT_EQ(text, c.text) << c.team << " " << c.column;
+  }
+  std::string text = "old";
+  EXPECT_EQ(frontend::FeCellText(0, 222, 12, &text), 0) << "players have no cells yet";
+  EXPECT_EQ(text, "");
+  for (const auto& [hhmm, line] : {std::pair<int, const char*>{5, "12:05 PM"}, {1315, "1:15 PM"}, {1200, "12:00 PM"}})
+    EXPECT_EQ(frontend::FeStartTimeText(hhmm), line);
+
+  setup.away_team = 5;
+  setup.home_team = 7;
+  setup.home_jersey = 2;
+  ASSERT_TRUE(Reach(FrontEndManager::kStartUp));
+  GoToScreen(2);
+  GoToScreen(4);
+  EXPECT_STREQ(GetText(25051), "5") << "the team selection shows both ratings";
+  EXPECT_STREQ(GetText(25065), "7");
+  SetInt(kRow, 1);
+  SetInt(kRowStep, 1);  // the next home team
+  EXPECT_STREQ(GetText(25065), std::to_string(setup.home_team).c_str());
+  EXPECT_EQ(setup.home_jersey, 0);
+  EXPECT_EQ(setup.away_jersey, 1);
+  GoToScreen(67);
+  EXPECT_EQ(GetInt(30705), 2) << "the away team's jerseys";
+  EXPECT_EQ(GetInt(30704), 4);
 }
 
 // Each side's player of the match: a goalie by his saves (a shutout named), a skater by
