@@ -21,11 +21,11 @@ std::string Number(int value) {
   return text;
 }
 
-// Teams 18 and 19 share a place, so their short names are their own (the record's
-// short text); the national list names team 34 by its short text too.
+// Teams 18 and 19 share a place, so their short names are their fixed names; the
+// national list names team 34 by its fixed (shorter) name too.
 std::string ShortName(const FeTeamCard& card, bool national_list) {
   const bool own = card.id == 18 || card.id == 19 || (national_list && card.id == 34);
-  return own && !card.short_text.empty() ? card.short_text : card.place;
+  return own && !card.fixed_name.empty() ? card.fixed_name : card.place;
 }
 
 std::string FullName(const FeTeamCard& card) {

@@ -1,9 +1,12 @@
 #include "frontend/fe_league.h"
 
+#include "core/data_files.h"
 #include "league/league.h"
 #include "league/league_database.h"
 #include "league/league_manager.h"
 #include "league/record_table.h"
+#include "league/team_texts.h"
+#include "platform/log.h"
 
 namespace frontend {
 
@@ -26,7 +29,7 @@ class DatabaseLeague : public FeLeague {
     card.place = record->Text(T::cityName);
     card.nickname = record->Text(T::nickname);
     card.abbreviation = record->Text(T::abbreviation);
-    card.short_text = record->Text(T::shortText);
+    card.fixed_name = FixedName(team);
     card.tie_break = record->Get(T::tieBreakValue);
     card.value3 = record->Get(T::teamValue3);
     card.value4 = record->Get(T::teamValue4);
@@ -87,6 +90,24 @@ class DatabaseLeague : public FeLeague {
   }
 
  private:
+  std::vector<league::TeamText> texts_;
+  bool texts_read_ = false;
+
+  // The fixed names of the teams' texts, read once (none when the file does not read).
+  const std::string& FixedName(int team) {
+    if (!texts_read_) {
+      texts_read_ = true;
+      std::string path, error;
+      if (core::DataFileLocator::ResolvePath(std::string(league::kTeamTextsFile).c_str(), path) != 1 ||
+          !league::ReadTeamTexts(path, texts_, error))
+        platform::LogF("Front end: no team texts (%s)", error.empty() ? "missing" : error.c_str());
+    }
+    static const std::string kNone;
+    for (const league::TeamText& t : texts_)
+      if (t.teamId == team) return t.fixedName;
+    return kNone;
+  }
+
   template <class Player>
   static void Name(const Player& player, FeStar& star) {
     star.present = true;

@@ -14,12 +14,14 @@ struct FeStar {
   int goals = 0, assists = 0, saves = 0, goals_against = 0;
 };
 
-// What a team's cards show of its records: the team record, its arena (location
-// record), its division and conference. `present` false for a team the league lacks.
+// What a team's cards show of its records: the team record, its fixed display name from
+// the teams' texts beside the database (teams 0, 18, 19, 30 and 34 have one), its arena
+// (location record), its division and conference. `present` false for a team the league
+// lacks.
 struct FeTeamCard {
   bool present = false;
   int id = 0;
-  std::string place, nickname, abbreviation, short_text;
+  std::string place, nickname, abbreviation, fixed_name;
   int tie_break = 0, value3 = 0, value4 = 0;  // the record's small numbers (words 0 and 1)
   std::string arena, arena_city, region_label;
   int start_time = -1;  // the arena's start-time byte (hhmm / 10); -1 without an arena

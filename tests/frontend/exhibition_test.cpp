@@ -36,7 +36,7 @@ class FakeLeague : public frontend::FeLeague {
   int MatchGoals(int side) override { return side == 0 ? away_goals : home_goals; }
   int MatchPeriods() override { return periods; }
   // Team 5 has two jerseys and starts at 19:30, team 7 three jerseys and starts at 19:00;
-  // teams 18, 19 and 34 have short texts of their own.
+  // teams 18, 19 and 34 have fixed names.
   frontend::FeTeamCard TeamCard(int team) override {
     frontend::FeTeamCard card;
     if (team == 99) return card;
@@ -45,7 +45,7 @@ class FakeLeague : public frontend::FeLeague {
     card.place = TeamPlaceName(team);
     card.nickname = TeamNickname(team);
     card.abbreviation = "T" + std::to_string(team);
-    card.short_text = team == 18 || team == 19 || team == 34 ? "Short" + std::to_string(team) : "";
+    card.fixed_name = team == 18 || team == 19 || team == 34 ? "Short" + std::to_string(team) : "";
     card.tie_break = team;
     card.value3 = team == 5 ? 0x63 : 1;
     card.value4 = team == 7 ? 0x63 : 1;
