@@ -75,7 +75,32 @@ enum EventType : std::uint32_t {
   kEvtPenalizedPlayer = 50,  // the flags byte names a player sent to the box
   kEvtPenaltyAssessed = 51,  // a delayed penalty: flags bit 0 is the offending side
   kEvtGoal = 52,
+  // A fight: the two skaters meet (53, player bytes both fighters) and square off (59,
+  // the fight record's fighters); its course (60 how it was decided: team 1 knocked
+  // down late, 2 early, 3 time-out; 62 a long two-hand wrestle; 63 hurt, 64 badly hurt;
+  // 65 nobody throws; 66 a taunt; 69 a two-hand grab; 72 a jab and 73 an uppercut
+  // thrown, 74 a duck, 75 and 76 they land; 78 the loser is up again, flags bit 0 side
+  // 1's loser; 83-86 the winner's celebrations), each its type alone unless said.
+  kEvtFightersMeet = 53,
   kEvtFightEnd = 54,
+  kEvtFightSquareOff = 59,
+  kEvtFightDecided = 60,
+  kEvtFightLongWrestle = 62,
+  kEvtFighterHurt = 63,
+  kEvtFighterBadlyHurt = 64,
+  kEvtFightIdle = 65,
+  kEvtFightTaunt = 66,
+  kEvtFightTwoHandGrab = 69,
+  kEvtFightJab = 72,  // flags bit 0: the jabbing fighter's side
+  kEvtFightUppercut = 73,
+  kEvtFightDuck = 74,
+  kEvtFightJabLands = 75,
+  kEvtFightUppercutLands = 76,
+  kEvtFightLoserUp = 78,
+  kEvtFightCelebrateBelt = 83,
+  kEvtFightCelebrateFlex = 84,
+  kEvtFightCelebratePunch = 85,
+  kEvtFightCelebratePump = 86,
   kEvtWristShotButton = 88,  // the wrist-shot button went down outside live play
   kEvtSlapShotButton = 89,   // the slap-shot button went down outside live play
   kEvtSave = 90,
@@ -88,7 +113,7 @@ enum EventType : std::uint32_t {
   kEvtPuckRetaken = 96,      // a carrier takes back his own pass or shot; no payload
   kEvtReboundTaken = 97,     // a skater takes a goalie's rebound; the second player byte is the goalie's
   kEvtChangingPlayers = 98,  // team: how many on the ice are marked to change; flags bit 0 the side
-  kEvtFaceoffDraw = 101,  // the faceoff taker draws; no source, value 100
+  kEvtFaceoffDraw = 101,     // the faceoff taker draws; no source, value 100
   kEvtFaceoff = 102,
   kEvtOffside = 103,
   kEvtTwoLinePass = 104,
@@ -110,6 +135,9 @@ enum EventType : std::uint32_t {
   kEvtShotEnded = 121,
   kEvtLocalMatchStarts = 122,
   kEvtPlayResumes = 125,
+  // A camera request of the match: param5 the camera's name hash, param6 its mode,
+  // team 4 when a fight squares off, 5 when its loser is up.
+  kEvtCameraRequest = 126,
   // Cues of the presentation to the game controller; the team field carries a
   // time in tenths of a second where one is needed.
   kEvtSetStoppageWait = 160,

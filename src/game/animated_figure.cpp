@@ -12,56 +12,58 @@ struct KindRange {
   int first;
   int last;
   AnimEventKind kind;
+  AnimCalls calls;
 };
 
-// Action codes and the handler family each reaches. Codes 70 and 118 are decided
-// by the game situation in AnimEventKindOf.
+// Action codes, the handler family each reaches and the calls it gets: at the end of
+// the clip only, or at its event frame too. Codes 70 and 118 are decided by the game
+// situation in AnimEventKindOf; both of their families are called at the end only.
 constexpr KindRange kKindRanges[] = {
-    {1, 1, AnimEventKind::kBlockRecover},
-    {2, 2, AnimEventKind::kBlockSlide},
-    {3, 4, AnimEventKind::kBlockRecover},
-    {5, 5, AnimEventKind::kBlockSlide},
-    {6, 6, AnimEventKind::kRefereeSkateOrBreakUpEnd},
-    {7, 9, AnimEventKind::kCelebrate},
-    {10, 14, AnimEventKind::kCheck},
-    {15, 15, AnimEventKind::kGoalieMove},
-    {16, 19, AnimEventKind::kCheck},
-    {20, 20, AnimEventKind::kGoalieMove},
-    {21, 24, AnimEventKind::kHit},
-    {25, 27, AnimEventKind::kClimb},
-    {30, 30, AnimEventKind::kRefereeDrop},
-    {31, 35, AnimEventKind::kFaceoff},  // 35 ends into the ready stance
-    {37, 38, AnimEventKind::kFaceoff},
-    {40, 47, AnimEventKind::kFight},
-    {50, 54, AnimEventKind::kFight},
-    {56, 61, AnimEventKind::kFight},
-    {62, 66, AnimEventKind::kGetUp},
-    {71, 73, AnimEventKind::kHit},
-    {74, 74, AnimEventKind::kGetUp},
-    {76, 76, AnimEventKind::kBlockRecover},
-    {77, 78, AnimEventKind::kGoalieMove},
-    {79, 82, AnimEventKind::kLayFlat},
-    {83, 87, AnimEventKind::kPass},
-    {89, 89, AnimEventKind::kPokeRecover},
-    {90, 90, AnimEventKind::kGoalieMove},
-    {91, 104, AnimEventKind::kSave},
-    {105, 105, AnimEventKind::kWarmUp},
-    {106, 111, AnimEventKind::kShot},
-    {112, 113, AnimEventKind::kSignal},
-    {114, 115, AnimEventKind::kTurn},
-    {128, 128, AnimEventKind::kWarmUp},
-    {130, 130, AnimEventKind::kSignal},
-    {133, 133, AnimEventKind::kSmotherRecover},
-    {134, 134, AnimEventKind::kGetUp},
-    {137, 137, AnimEventKind::kRefereeSkateOrBreakUpEnd},
-    {140, 141, AnimEventKind::kTurn},
-    {146, 147, AnimEventKind::kWarmUp},
-    {148, 148, AnimEventKind::kGetUp},
-    {149, 149, AnimEventKind::kStanceAnimation},
-    {150, 150, AnimEventKind::kSignal},
-    {151, 151, AnimEventKind::kStanceAnimation},
-    {152, 152, AnimEventKind::kSignal},
-    {153, 153, AnimEventKind::kHit},
+    {1, 1, AnimEventKind::kBlockRecover, AnimCalls::kEnd},
+    {2, 2, AnimEventKind::kBlockSlide, AnimCalls::kEnd},
+    {3, 4, AnimEventKind::kBlockRecover, AnimCalls::kEnd},
+    {5, 5, AnimEventKind::kBlockSlide, AnimCalls::kEnd},
+    {6, 6, AnimEventKind::kRefereeSkateOrBreakUpEnd, AnimCalls::kEnd},
+    {7, 9, AnimEventKind::kCelebrate, AnimCalls::kEnd},
+    {10, 14, AnimEventKind::kCheck, AnimCalls::kBoth},
+    {15, 15, AnimEventKind::kGoalieMove, AnimCalls::kBoth},
+    {16, 19, AnimEventKind::kCheck, AnimCalls::kBoth},
+    {20, 20, AnimEventKind::kGoalieMove, AnimCalls::kBoth},
+    {21, 24, AnimEventKind::kHit, AnimCalls::kBoth},
+    {25, 27, AnimEventKind::kClimb, AnimCalls::kBoth},
+    {30, 30, AnimEventKind::kRefereeDrop, AnimCalls::kBoth},
+    {31, 35, AnimEventKind::kFaceoff, AnimCalls::kBoth},  // 35 ends into the ready stance
+    {37, 38, AnimEventKind::kFaceoff, AnimCalls::kBoth},
+    {40, 47, AnimEventKind::kFight, AnimCalls::kBoth},
+    {50, 54, AnimEventKind::kFight, AnimCalls::kBoth},
+    {56, 61, AnimEventKind::kFight, AnimCalls::kBoth},
+    {62, 66, AnimEventKind::kGetUp, AnimCalls::kBoth},
+    {71, 73, AnimEventKind::kHit, AnimCalls::kBoth},
+    {74, 74, AnimEventKind::kGetUp, AnimCalls::kBoth},
+    {76, 76, AnimEventKind::kBlockRecover, AnimCalls::kEnd},
+    {77, 78, AnimEventKind::kGoalieMove, AnimCalls::kBoth},
+    {79, 82, AnimEventKind::kLayFlat, AnimCalls::kEnd},
+    {83, 87, AnimEventKind::kPass, AnimCalls::kEnd},
+    {89, 89, AnimEventKind::kPokeRecover, AnimCalls::kEnd},
+    {90, 90, AnimEventKind::kGoalieMove, AnimCalls::kBoth},
+    {91, 104, AnimEventKind::kSave, AnimCalls::kEnd},
+    {105, 105, AnimEventKind::kWarmUp, AnimCalls::kEnd},
+    {106, 111, AnimEventKind::kShot, AnimCalls::kBoth},
+    {112, 113, AnimEventKind::kSignal, AnimCalls::kBoth},
+    {114, 115, AnimEventKind::kTurn, AnimCalls::kEnd},
+    {128, 128, AnimEventKind::kWarmUp, AnimCalls::kEnd},
+    {130, 130, AnimEventKind::kSignal, AnimCalls::kBoth},
+    {133, 133, AnimEventKind::kSmotherRecover, AnimCalls::kEnd},
+    {134, 134, AnimEventKind::kGetUp, AnimCalls::kBoth},
+    {137, 137, AnimEventKind::kRefereeSkateOrBreakUpEnd, AnimCalls::kEnd},
+    {140, 141, AnimEventKind::kTurn, AnimCalls::kEnd},
+    {146, 147, AnimEventKind::kWarmUp, AnimCalls::kEnd},
+    {148, 148, AnimEventKind::kGetUp, AnimCalls::kBoth},
+    {149, 149, AnimEventKind::kStanceAnimation, AnimCalls::kEnd},
+    {150, 150, AnimEventKind::kSignal, AnimCalls::kBoth},
+    {151, 151, AnimEventKind::kStanceAnimation, AnimCalls::kEnd},
+    {152, 152, AnimEventKind::kSignal, AnimCalls::kBoth},
+    {153, 153, AnimEventKind::kHit, AnimCalls::kBoth},
 };
 
 }  // namespace
@@ -77,14 +79,24 @@ AnimEventKind AnimEventKindOf(int code) {
   return AnimEventKind::kNone;
 }
 
+AnimCalls AnimEventCallsOf(int code) {
+  for (const KindRange& r : kKindRanges) {
+    if (code >= r.first && code <= r.last) return r.calls;
+  }
+  return AnimCalls::kEnd;
+}
+
 AnimEventFunctor MakeAnimEventFunctor(AnimatedFigure* figure, int code) {
   const AnimEventKind kind = AnimEventKindOf(code);
   if (kind == AnimEventKind::kNone || figure == nullptr) return {};
-  return {kind, figure};
+  return {kind, figure, AnimEventCallsOf(code)};
 }
 
 void AnimEventFunctor::Fire(int result) const {
-  if (*this) figure->OnAnimEvent(kind, result);
+  if (!*this) return;
+  // A family called at the end only never hears of the event frame.
+  if (result == kAnimStepEvent && calls == AnimCalls::kEnd) return;
+  figure->OnAnimEvent(kind, result);
 }
 
 AnimatedFigure::AnimatedFigure(std::uint16_t kind_in, std::int32_t start_x, std::int32_t start_y)

@@ -43,11 +43,16 @@ enum class AnimEventKind : std::uint8_t {
 
 inline constexpr int kAnimEventKindCount = 22;  // kinds other than kNone
 
+// When a family's handler is called: at the end of a clip only, or at its event
+// frame (step result 2) and at the end (1).
+enum class AnimCalls : std::uint8_t { kEnd, kBoth };
+
 // The event callback of an animation: which handler to call on which figure. A
 // plain value, so starting an animation allocates nothing.
 struct AnimEventFunctor {
   AnimEventKind kind = AnimEventKind::kNone;
   AnimatedFigure* figure = nullptr;
+  AnimCalls calls = AnimCalls::kBoth;
 
   explicit operator bool() const { return kind != AnimEventKind::kNone && figure != nullptr; }
   // Calls the figure's handler with the step result (1 ended, 2 event frame passed).
@@ -58,6 +63,9 @@ struct AnimEventFunctor {
 // and 118 reach the warm-up handler during the opening skate-out and the
 // celebration handler otherwise; the choice is made here, once.
 AnimEventKind AnimEventKindOf(int code);
+
+// The calls of the code's family (kEnd for a code without one).
+AnimCalls AnimEventCallsOf(int code);
 
 // A functor for the code on the figure; an empty one for codes without a handler.
 AnimEventFunctor MakeAnimEventFunctor(AnimatedFigure* figure, int code);

@@ -158,8 +158,6 @@ std::int32_t Record(const Player& p, const GamePlayerRecord::Field& f) {
 
 }  // namespace
 
-void Player::TryStartFight(Player&) {}
-
 void Player::ResolveCheck() {
   CheckTrace& tr = g_CheckTrace;
   tr = CheckTrace{};

@@ -155,6 +155,7 @@ GameController::GameController(std::int32_t minutes)
   g_MatchClock->Start();
   // 8.
   Presentation().ReplayInit();
+  fight_camera_hash = Presentation().CameraNameHash("FOLLOW_GAMECAM_MED");
   // 9.
   g_LineFatigueLimit = period_length <= ToFixed(300) ? 2730 : 4095;
   g_GameController = this;

@@ -202,6 +202,16 @@ class GameController {
   static constexpr int kFightRecords = 5;
   FightRecord fights[kFightRecords];
   std::uint16_t fight_counter = 0;
+  // The running fight (timer units, +68 a frame of play): the fight clock from its
+  // start, the clock since the last blow thrown and the clock of a two-hand wrestle,
+  // and the bits of the fight's events posted once (1, 2 hurt, 4, 8 badly hurt, 0x10
+  // idle, 0x20 wrestle).
+  std::int32_t fight_clock = 0;
+  std::int32_t fight_idle_clock = 0;
+  std::int32_t fight_wrestle_clock = 0;
+  std::uint32_t fight_event_flags = 0;
+  // The presentation's hash of the camera a fight's camera requests follow with.
+  std::uint32_t fight_camera_hash = 0;
   std::uint8_t touch_zone = 0;
   std::int32_t last_touch_y = 0, last_touch_x = 0;
   // The side (0 or 1) of the team that last gave up the puck; -1 before anyone has.

@@ -55,6 +55,16 @@ class MatchPresentation {
     (void)name;
     (void)mode;
   }
+  // Asks for the fight view of the two fighters (roster indices); the hash of a
+  // camera name as the camera requests of events carry it (0 without cameras).
+  virtual void RequestFightCamera(std::int32_t a, std::int32_t b) {
+    (void)a;
+    (void)b;
+  }
+  virtual std::uint32_t CameraNameHash(const char* name) {
+    (void)name;
+    return 0;
+  }
   // Throws away the replay clip being recorded (a faceoff starts fresh play).
   virtual void DeleteReplayClip() {}
   virtual bool PauseMenuIsOpen() const { return false; }

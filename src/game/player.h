@@ -233,7 +233,6 @@ class Player : public AnimatedFigure {
   std::int32_t HookOrBlockAction();
   std::int32_t PokeAction();
   std::int32_t OneTimerAction();
-  std::int32_t FightThink();
   std::int32_t HumanSkaterThink();
   std::int32_t PickOpponentToCover();
   std::int32_t GoalieThink();
@@ -313,8 +312,17 @@ class Player : public AnimatedFigure {
   // Body checks (body_checks.cpp): true when a check on an opponent in front started.
   bool LookForBodyCheck();
   void StartBodyCheck(Player& victim);
-  // A fight the check may start (none yet).
-  void TryStartFight(Player& target);
+  // Fights (fights.cpp): the start test after a light hit (1 when the fight started),
+  // the start on each fighter (spot: the controller's fight record), the opening once
+  // the tests passed (both fighters, the controller's record, the time stamp), the
+  // fighters' and bystanders' phases, the loser's end of the fight and his default
+  // action after his fall.
+  std::int32_t TryStartFight(Player& other);
+  void StartFight(Player& opponent, std::int32_t spot);
+  void OpenFight(Player& other);
+  std::int32_t FightThink();
+  void EndFight();
+  std::int32_t AfterFightMove();
 
   // The goalie's saves (goalie_saves.cpp): a save start by side hint (0 or 2 any
   // side, 1 or -1 one side only), the contact test, the hold or rebound and where it
@@ -346,7 +354,8 @@ class Player : public AnimatedFigure {
   // Run on the checker when the player he checked is a goalie: hits from behind or the
   // right (direction index 3 and up) knock the goalie down and may draw a penalty.
   void GoalieKnockDown(std::int32_t hit, std::int32_t direction_index, Player& goalie, std::int32_t hit_heading);
-  // A stand-in until tempers are built: it does nothing.
+  // A skater's temper rises with the hits he takes and gives: his fight wear grows
+  // by his fighting rating times the amount, and more in a lopsided game.
   void AddTemper(std::int32_t amount);
 
   // Animation handlers, one per family.

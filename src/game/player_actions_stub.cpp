@@ -1,6 +1,6 @@
 // Actions and tactics whose full play is still to come. Each does the least that
 // ends the request it serves, so the action selection moves on: a request is dropped
-// the frame it is served. Checking, fights and the goalie's play replace these one by
+// the frame it is served. The tactics still to come replace these one by
 // one.
 #include <cstdint>
 
@@ -85,6 +85,5 @@ std::int32_t Player::CarryUpIceAction() { return Drop(*this, kRequestCarryUpIce)
 std::int32_t Player::CoverOpponentAction() { return Drop(*this, kRequestCover); }
 std::int32_t Player::StoppageAction() { return Drop(*this, kRequestStoppage); }
 std::int32_t Player::CelebrationAction() { return Drop(*this, kRequestCelebrate); }
-std::int32_t Player::FightThink() { return Drop(*this, kRequestFight); }
 
 }  // namespace game

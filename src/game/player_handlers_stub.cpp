@@ -6,7 +6,6 @@ namespace game {
 
 AnimHandlerCall g_LastAnimHandlerStub;
 
-void Player::OnFightAnim(int result) { g_LastAnimHandlerStub = {"OnFightAnim", result}; }
 void Player::OnCelebrateAnim(int result) { g_LastAnimHandlerStub = {"OnCelebrateAnim", result}; }
 void Player::OnWarmUpAnim(int result) { g_LastAnimHandlerStub = {"OnWarmUpAnim", result}; }
 

@@ -5,6 +5,7 @@
 #include "game/anim_controller.h"
 #include "game/game_controller.h"
 #include "game/goal_net.h"
+#include "game/player.h"
 #include "game/puck.h"
 #include "game/sim_events.h"
 #include "game/snapshot.h"
@@ -23,6 +24,18 @@ constexpr std::int32_t kSlowdown = 180224;  // 2.75 a tick when he has to turn h
 constexpr std::int32_t kTurnRate = 38619;   // a tick
 
 bool FightStoppage() { return g_GameController != nullptr && g_GameController->situation == kSituationFight; }
+
+bool Wrestles(const AnimatedFigure* p) {
+  return p != nullptr && p->current_action == AC_FIGHT_TAKE_WRESTLE_ONE_HAND && p->anim_controller != nullptr &&
+         p->anim_controller->TimeToEvent() < 0.0f;
+}
+
+// He comes once a fighter wrestles past the clip's event frame, or once one is down:
+// a fight decided before anyone wrestled would otherwise never be broken up.
+bool FighterWrestles(const GameController::FightRecord& f) {
+  if (f.home == nullptr || f.away == nullptr) return false;
+  return Wrestles(f.home) || Wrestles(f.away) || f.home->fight_phase == 40 || f.away->fight_phase == 40;
+}
 
 }  // namespace
 
@@ -90,6 +103,17 @@ std::int32_t Referee::Activity(Referee& r) {
         if (gc != nullptr && gc->clock_at_faceoff != gc->clock_at_stoppage && gc->faceoff_spot == 0) {
           PostGameEvent(core::kEvtRefereeSkatesIn, 0, nullptr, 100);
         }
+      }
+      // At a fight he skates in to break it up.
+      if (FightStoppage() && FighterWrestles(gc->fights[0])) {
+        const GameController::FightRecord& f = gc->fights[0];
+        r.target_x = r.second_target_x = f.centre_x;
+        r.target_y = r.second_target_y = static_cast<std::int32_t>((std::int64_t{f.home->y} + f.away->y) / 2);
+        std::uint16_t h = 0;
+        HeadingTo(h, r.x, r.y, r.target_x, r.target_y);
+        r.SetHeading(h);
+        r.SetAnimState(AC_SKATE_PUSH_REF);
+        r.state = kSkatingIn;
       }
       return 1;
     }

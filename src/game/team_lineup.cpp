@@ -187,6 +187,30 @@ Player* Team::PutOnIce(std::int32_t slot, std::int32_t roster_index, bool from_b
   return player;
 }
 
+namespace {
+
+// Nobody keeps a reference to a player who leaves the ice: no fight opponent, check
+// target or push-out opponent, no fight record.
+void ForgetPlayer(const Player& gone) {
+  for (Team* t : g_Teams) {
+    if (t == nullptr) continue;
+    for (Player* q : t->on_ice) {
+      if (q == nullptr) continue;
+      if (q->fight_opponent == &gone) q->fight_opponent = nullptr;
+      if (q->check_target == &gone) q->check_target = nullptr;
+      if (q->push_out_player == &gone) q->push_out_player = nullptr;
+    }
+  }
+  if (g_GameController != nullptr) {
+    for (GameController::FightRecord& f : g_GameController->fights) {
+      if (f.home == &gone) f.home = nullptr;
+      if (f.away == &gone) f.away = nullptr;
+    }
+  }
+}
+
+}  // namespace
+
 std::int32_t Team::RemoveFromIce(std::int32_t slot) {
   if (slot < 0 || slot >= kOnIceSlots || on_ice[slot] == nullptr) return 1;
   Player* p = on_ice[slot];
@@ -197,6 +221,7 @@ std::int32_t Team::RemoveFromIce(std::int32_t slot) {
   for (TeamController* c : controllers) {
     if (c != nullptr && c->player == p) c->player = nullptr;
   }
+  ForgetPlayer(*p);
   TeamRosterEntry* entry = p->entry;
   entry->state = static_cast<std::uint8_t>(entry->state & ~TeamRosterEntry::kOnIce);
   p->AccumulateIceTime();

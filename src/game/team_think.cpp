@@ -387,6 +387,7 @@ void Team::StopSkatersForFight() {
     if (p == nullptr || p->IsGoalie() || (p->requests & kRequestFight) != 0) continue;
     p->requests = (p->requests & 0xFF) | kRequestFight;
     p->fight_phase = 42;
+    p->work5 = 0;  // his point clear of the fight is still to choose
   }
 }
 

@@ -1059,20 +1059,23 @@ TEST_F(PlayerAnimDispatch, EveryFamilyReachesItsHandler) {
     const char* handler;
   };
   using K = game::AnimEventKind;
+  // Only the celebration and warm-up handlers still wait for their actions; both are
+  // called at a clip's end only.
   const Row rows[] = {
-      {K::kFight, "OnFightAnim"}, {K::kCelebrate, "OnCelebrateAnim"}, {K::kWarmUp, "OnWarmUpAnim"},
+      {K::kCelebrate, "OnCelebrateAnim"},
+      {K::kWarmUp, "OnWarmUpAnim"},
   };
   Player* p = At(RatedSkater(), 0, 1, 0, 0, 256);
   for (const Row& r : rows) {
-    for (int result : {1, 2}) {
-      SCOPED_TRACE(std::string(r.handler) + " " + std::to_string(result));
-      game::g_LastAnimHandlerStub = {};
-      const game::AnimEventFunctor f{r.kind, p};
-      f.Fire(result);
-      ASSERT_NE(game::g_LastAnimHandlerStub.name, nullptr);
-      EXPECT_STREQ(game::g_LastAnimHandlerStub.name, r.handler);
-      EXPECT_EQ(game::g_LastAnimHandlerStub.result, result);
-    }
+    SCOPED_TRACE(r.handler);
+    const game::AnimEventFunctor f{r.kind, p, game::AnimCalls::kEnd};
+    game::g_LastAnimHandlerStub = {};
+    f.Fire(2);
+    EXPECT_EQ(game::g_LastAnimHandlerStub.name, nullptr) << "no event-frame call";
+    f.Fire(1);
+    ASSERT_NE(game::g_LastAnimHandlerStub.name, nullptr);
+    EXPECT_STREQ(game::g_LastAnimHandlerStub.name, r.handler);
+    EXPECT_EQ(game::g_LastAnimHandlerStub.result, 1);
   }
   // The referee's families reach no player handler.
   for (K kind : {K::kRefereeDrop, K::kRefereeSkateOrBreakUpEnd}) {
@@ -1127,8 +1130,73 @@ TEST_F(PlayerAnimDispatch, EveryFamilyReachesItsHandler) {
   const game::AnimEventFunctor climb{K::kClimb, p};
   climb.Fire(1);
   EXPECT_EQ(p->x, ToFixed(-5150));
-  // The five goalie families are the goalie handlers' own (GoalieHandlers).
-  EXPECT_EQ(std::size(rows) + std::size(contact) + 5 + 7, static_cast<std::size_t>(game::kAnimEventKindCount));
+  // The five goalie families are the goalie handlers' own (GoalieHandlers), the fight
+  // family is OnFightAnim's (FightChain below).
+  EXPECT_EQ(std::size(rows) + std::size(contact) + 5 + 7 + 1, static_cast<std::size_t>(game::kAnimEventKindCount));
+  // Every other family reaches a built handler, never the stand-ins' note.
+  Player* q = At(RatedSkater(), 1, 2, 2000, 0, 256);
+  for (int k = 1; k <= game::kAnimEventKindCount; ++k) {
+    const auto kind = static_cast<K>(k);
+    if (kind == K::kCelebrate || kind == K::kWarmUp) continue;
+    game::g_LastAnimHandlerStub = {};
+    q->OnAnimEvent(kind, 1);
+    q->OnAnimEvent(kind, 2);
+    EXPECT_EQ(game::g_LastAnimHandlerStub.name, nullptr) << "family " << k;
+  }
+}
+
+TEST_F(PlayerAnimDispatch, FightChain) {
+  using namespace game;
+  Player* p = At(RatedSkater(), 0, 1, 0, 0, 256);
+  Player* partner = At(RatedSkater(), 1, 1, 0, 560, 768);
+  p->fight_opponent = partner;
+  struct Row {
+    std::int16_t ending, partner;
+    std::int32_t phase;
+    std::int16_t next;
+    bool synchronised;
+  };
+  constexpr std::int16_t kStand = AC_FIGHT_STAND;
+  const Row rows[] = {
+      {AC_FIGHT_TAUNT, kStand, 38, kStand, false},
+      {AC_FIGHT_CELEBRATION_PUMP, kStand, 39, kStand, false},
+      {AC_FIGHT_THROW, AC_FIGHT_DUKES_UP, 38, AC_FIGHT_GRAB_ONE_HAND, false},
+      {AC_FIGHT_THROW, AC_FIGHT_THROW, 38, AC_FIGHT_DUKES_UP, false},
+      {AC_FIGHT_RABBIT_PUNCH_SHORT, AC_FIGHT_WRESTLE_ONE_HAND, 39, kStand, false},
+      {AC_FIGHT_UPPER_CUT, AC_FIGHT_WRESTLE_ONE_HAND, 38, AC_FIGHT_TAKE_WRESTLE_ONE_HAND, true},
+      {AC_FIGHT_RABBIT_PUNCH_LONG, AC_FIGHT_TAKE_WRESTLE_ONE_HAND, 38, AC_FIGHT_WRESTLE_ONE_HAND, true},
+      {AC_FIGHT_GRAB_ONE_HAND, AC_FIGHT_GRAB_ONE_HAND, 38, AC_FIGHT_WRESTLE_ONE_HAND, false},
+      {AC_FIGHT_TAKE_RABBIT_PUNCH, AC_FIGHT_WRESTLE_ONE_HAND, 39, AC_FIGHT_TAKE_WRESTLE_ONE_HAND, true},
+      {AC_FIGHT_TAKE_UPPER_CUT, AC_FIGHT_DUCKA, 38, AC_FIGHT_WRESTLE_ONE_HAND, false},
+      {AC_FIGHT_DUCKB, AC_FIGHT_TAKE_WRESTLE_ONE_HAND, 38, AC_FIGHT_WRESTLE_ONE_HAND, true},
+      {AC_FIGHT_WRESTLE_ONE_HAND, AC_FIGHT_WRESTLE_ONE_HAND, 38, AC_FIGHT_TAKE_WRESTLE_ONE_HAND, false},
+      {AC_FIGHT_TAKE_WRESTLE_ONE_HAND, kStand, 38, AC_FIGHT_WRESTLE_ONE_HAND, false},
+      {AC_FIGHT_GRAB_TWO_HAND, AC_FIGHT_WRESTLE_TWO_HAND, 38, AC_FIGHT_TAKE_WRESTLE_TWO_HAND, true},
+      {AC_FIGHT_GRAB_TWO_HAND, AC_FIGHT_GRAB_TWO_HAND, 38, AC_FIGHT_WRESTLE_TWO_HAND, false},
+      {AC_FIGHT_FALL_AND_GET_UP, kStand, 40, AC_STAND_READY, false},
+      // States that stay until a fighter's choice changes them.
+      {kStand, kStand, 38, kStand, false},
+      {AC_FIGHT_DUKES_UP, kStand, 38, AC_FIGHT_DUKES_UP, false},
+      {AC_FIGHT_DUCKA, kStand, 38, AC_FIGHT_DUCKA, false},
+      {AC_FIGHT_WRESTLE_TWO_HAND, kStand, 38, AC_FIGHT_WRESTLE_TWO_HAND, false},
+      {AC_FIGHT_TAKE_WRESTLE_TWO_HAND, kStand, 38, AC_FIGHT_TAKE_WRESTLE_TWO_HAND, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(ActionCodeName(r.ending));
+    partner->SetAnimState(r.partner, 1, 0, 1.0f);
+    partner->anim_controller->channel0.time = 12.0f;
+    p->SetAnimState(r.ending, 1, 0, 1.0f);
+    p->fight_phase = r.phase;
+    p->OnFightAnim(kAnimStepEvent);
+    EXPECT_EQ(p->current_action, r.ending) << "the event frame changes nothing";
+    p->OnFightAnim(kAnimStepEnded);
+    EXPECT_EQ(p->current_action, r.next);
+    // In step with the partner: as far into the clip as he is (no clips here, so the
+    // time itself).
+    if (r.next != r.ending) {
+      EXPECT_EQ(p->anim_controller->ActiveChannel().time, r.synchronised ? 12.0f : 0.0f);
+    }
+  }
 }
 
 TEST_F(PlayerAnimDispatch, AClipsEndFiresTheHandlerThroughTheController) {

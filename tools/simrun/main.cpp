@@ -12,13 +12,16 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: simrun [--home ID] [--away ID] [--data DIR] [--frames N] [--period-minutes M] [--goal N:SIDE]... "
-    "[--cues] [--ties-allowed] [--short-overtime] [--line-change 0|1|2] [--client] [--check] [--dump-teams] "
+    "[--fight N] [--cues] [--ties-allowed] [--short-overtime] [--line-change 0|1|2] [--client] [--check] "
+    "[--dump-teams] "
     "[--dump-players] [--ai-trace] [--events FILE] [--seed N] [--audio capture:FILE|null|sdl]"
     " [--monkey SEED] [--set KEY=VALUE]...\n"
     "  --home ID, --away ID  the clubs, by league team id (default 7 at home, 5 away)\n"
     "  --data DIR     the folder holding the league's database/ (default: the data root)\n"
     "  without --frames the match plays to its end (at most 300000 frames)\n"
     "  --goal N:SIDE  side 0 or 1 scores on the N-th frame of live play\n"
+    "  --fight N      the two nearest skaters of opposing sides start a fight on the N-th frame\n"
+    "                 of live play (later when a penalty is pending)\n"
     "  --cues         the presentation's cues: the skate-out starts, held faceoffs are released\n"
     "  --line-change  0 one line plays throughout, 1 (default) lines change, 2 automatic changes\n"
     "  --seed N       the match's random seed (default 55902): one seed, one match\n"
@@ -32,7 +35,8 @@ constexpr const char* kUsage =
     "                 motion class and speed (whole units a tick)\n"
     "  --events FILE  every delivered event, a line each; named payload words show as wN:name=value\n"
     "  --check        check invariants every frame (clocks, rink, slots, events, no skater in a net,\n"
-    "                 save events name the defending goalie, no goal while he holds the puck)\n"
+    "                 save events name the defending goalie, no goal while he holds the puck,\n"
+    "                 fights end within 3000 frames, nobody fights on past the next faceoff)\n"
     "  --audio capture:FILE  the match's sound, from the arena's sound set, written to a WAVE file\n"
     "                 (the same match gives the same file); null runs the sound layer silent;\n"
     "                 sdl plays it on the sound card and paces the frames to real time\n";

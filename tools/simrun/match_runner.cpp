@@ -282,6 +282,8 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
         return error = "bad --goal (N:SIDE, N from 1, side 0 or 1)", false;
       }
       options.goals.emplace_back(frame, side);
+    } else if (arg == "--fight" && has_value) {
+      if (!ParseInt(argv[++i], options.fight) || options.fight < 1) return error = "bad --fight (N, from 1)", false;
     } else if ((arg == "--home" || arg == "--away") && has_value) {
       int id = 0;
       if (!ParseInt(argv[++i], id) || id < 0 || id > 63) return error = "bad " + arg + " (a team id, 0 to 63)", false;
@@ -426,6 +428,8 @@ struct MatchRunner::Services {
   // Penalty shots awarded and not yet faced off (spot 5 or 6); frames each roster
   // player has been knocked down in a row, by side.
   int penalty_shots_due = 0;
+  // The frame of the running fight's 53, -1 when none runs.
+  int fight_started_at = -1;
   int down_frames[2][game::kRosterSize] = {};
   // Goal events whose scorer or assists are not distinct players of the scoring side.
   std::vector<std::string> goal_faults;
@@ -607,6 +611,32 @@ void MatchRunner::FlagGoal(int side) {
   services_->controller->SetGoalFlag(y);
 }
 
+// The two nearest skaters of opposing sides start a fight as if a hit had set them
+// off: the chance tests are skipped, the rest is the game's own start (the majors, the
+// controller's record, the stamp). False while no pair can fight (a penalty pending).
+bool MatchRunner::StartFight() {
+  game::GameController& gc = *services_->controller;
+  game::Player* best_a = nullptr;
+  game::Player* best_b = nullptr;
+  std::int64_t best = -1;
+  for (game::Player* a : game::g_Teams[0]->on_ice) {
+    if (a == nullptr || a->IsGoalie() || a->requests >= game::kRequestFaceoffDraw) continue;
+    for (game::Player* b : game::g_Teams[1]->on_ice) {
+      if (b == nullptr || b->IsGoalie() || b->requests >= game::kRequestFaceoffDraw) continue;
+      const std::int64_t dx = (a->x - b->x) >> 16, dy = (a->y - b->y) >> 16;
+      const std::int64_t d = dx * dx + dy * dy;
+      if (best < 0 || d < best) {
+        best = d;
+        best_a = a;
+        best_b = b;
+      }
+    }
+  }
+  if (best_a == nullptr || gc.AssessFightPenalties(best_a, best_b) != 1) return false;
+  best_a->OpenFight(*best_b);
+  return true;
+}
+
 const std::vector<std::int32_t>& MatchRunner::network_commands() const { return services_->network.commands; }
 
 bool MatchRunner::Over() const { return services_->controller->phase == game::GameController::kGameOver; }
@@ -648,6 +678,8 @@ void MatchRunner::Advance() {
     for (const auto& [n, side] : options_.goals) {
       if (n == live_frames_) FlagGoal(side);
     }
+    if (options_.fight != 0 && live_frames_ == options_.fight) fight_due_ = true;
+    if (fight_due_ && StartFight()) fight_due_ = false;
   }
   if (options_.cues) cues_.Post(*services_->controller);
   const int phase_before = gc.phase;
@@ -713,6 +745,9 @@ void MatchRunner::Fail(const std::string& what) {
 
 // Nobody stays knocked down longer than a fall, a lie and getting up take.
 constexpr int kMostFramesDown = 1800;
+// A fight runs its rounds (at most about 1,200 frames), the loser's fall and the
+// referee's break-up.
+constexpr int kMostFightFrames = 3000;
 
 void MatchRunner::CheckKnockDowns(const game::Team& team) {
   int* frames = services_->down_frames[team.side & 1];
@@ -803,6 +838,29 @@ void MatchRunner::CheckFrame(int phase_before, std::int32_t period_before, std::
     s.unknown_event = false;
   }
   CheckRules();
+  CheckFights();
+}
+
+// Every fight ends (54) within 3,000 frames of its start (53); after a faceoff nobody
+// is left fighting or standing clear of a fight.
+void MatchRunner::CheckFights() {
+  Services& s = *services_;
+  for (std::int32_t type : s.frame_events) {
+    if (type == core::kEvtFightersMeet) s.fight_started_at = frame_;
+    if (type == core::kEvtFightEnd) s.fight_started_at = -1;
+    if (type != core::kEvtFaceoff) continue;
+    for (const game::Team* team : game::g_Teams) {
+      for (const game::Player* p : team->on_ice) {
+        if (p != nullptr && (p->requests & game::kRequestFight) != 0) {
+          Fail("side " + std::to_string(team->side) + " slot " + std::to_string(p->slot) +
+               " still has the fight request after the faceoff");
+        }
+      }
+    }
+  }
+  if (s.fight_started_at >= 0 && frame_ - s.fight_started_at == kMostFightFrames + 1) {
+    Fail("a fight has not ended " + std::to_string(kMostFightFrames) + " frames after it started");
+  }
 }
 
 void MatchRunner::CheckRules() {

@@ -30,6 +30,8 @@ struct RunnerOptions {
   int frames = -1;
   int period_minutes = 20;
   std::vector<std::pair<int, int>> goals;  // (frame, side)
+  // The live frame on which the two nearest opposing skaters start a fight (0 none).
+  int fight = 0;
   bool ties_allowed = false;
   bool short_overtime = false;
   // The line-change option: 0 one line plays throughout, 1 changes (menus for humans),
@@ -103,6 +105,9 @@ class MatchRunner {
 
  private:
   void FlagGoal(int side);
+  // The fight of --fight: true once it started.
+  bool StartFight();
+  void CheckFights();
   void CheckFrame(int phase_before, std::int32_t period_before, std::int32_t clock_before, std::int32_t match_before);
   void CheckRules();
   void Fail(const std::string& what);
@@ -117,6 +122,7 @@ class MatchRunner {
   std::unique_ptr<Services> services_;
   int frame_ = 0;
   int live_frames_ = 0;
+  bool fight_due_ = false;
   int puck_drops_ = 0;
   game::PresentationCues cues_;
   std::vector<std::string> failures_;
