@@ -8,6 +8,7 @@
 #include "tympan/audio_service.h"
 #include "tympan/io_request.h"
 #include "tympan/io_service.h"
+#include "tympan/sound_mixer.h"
 #include "tympan/sound_voice.h"
 #include "tympan/voice_controller.h"
 
@@ -111,11 +112,20 @@ std::int32_t SoundDevice::CreateRenderers(std::uint32_t flags, const platform::W
     budgets[kBudget2D].maximum = budgets[kBudget2DSoftware].maximum + caps.free_hw_mixing_all_buffers;
     budgets[kBudget3D].maximum = budgets[kBudget3DSoftware].maximum + caps.free_hw_3d_all_buffers;
   }
-  // The software mixer answers the first question once it exists; until then
-  // every general renderer is a controller.
-  if (AudioOptionStub(kAudioOptionSoftwareMixer, 0) != 0)
-    platform::LogF("tympan: no software mixer in this build; the voice controller plays");
-  if (AudioOptionStub(kAudioOptionNoGeneralRenderer, 0) == 0) {
+  if (AudioOptionStub(kAudioOptionSoftwareMixer, 0) != 0) {
+    auto mixer = std::make_unique<SoundMixer>(*this, format, 0);
+    if (mixer->usable()) {
+      platform::LogF("tympan: the general renderer is the software mixer (%u Hz, %u channels, %u-frame blocks)",
+                     format.samples_per_sec, format.channels, mixer->block_frames());
+      mixer->SetMode(flags);
+      mixer->enabled = 1;
+      general_renderer = mixer.release();
+    } else {
+      platform::LogF("tympan: the software mixer has no output at %u Hz; the voice controller plays",
+                     format.samples_per_sec);
+    }
+  }
+  if (!general_renderer && AudioOptionStub(kAudioOptionNoGeneralRenderer, 0) == 0) {
     if (hardware_renderer) {
       general_renderer = hardware_renderer;
     } else {
@@ -123,6 +133,7 @@ std::int32_t SoundDevice::CreateRenderers(std::uint32_t flags, const platform::W
       general_renderer->SetMode(flags);
     }
     general_renderer->enabled = 1;
+    platform::LogF("tympan: the general renderer is the voice controller");
   }
   output_->GetSpeakerConfig(&speaker_config);
   return 0;

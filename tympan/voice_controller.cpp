@@ -9,6 +9,7 @@
 #include "tympan/sample.h"
 #include "tympan/sound_device.h"
 #include "tympan/sound_voice.h"
+#include "tympan/voice_vectors.h"
 
 namespace tympan {
 namespace {
@@ -41,28 +42,6 @@ ControllerTables BuildTables() {
   t.volume[0] = -10000;
   for (int i = 1; i < 1024; ++i) t.volume[i] = static_cast<std::int16_t>(2000.0 * std::log10(i / 1024.0));
   return t;
-}
-
-struct Vec3 {
-  double x, y, z;
-};
-Vec3 Load(const float* v) { return {v[0], v[1], v[2]}; }
-Vec3 Subtract(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 Add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 Scale(Vec3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-double Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double VectorLength(Vec3 a) { return std::sqrt(Dot(a, a)); }
-Vec3 VectorCross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-Vec3 VectorNormalize(Vec3 a) {
-  const double length = VectorLength(a);
-  return length > 0 ? Scale(a, 1.0 / length) : Vec3{0, 0, 0};
-}
-// b scaled by the cosine between a and b; the zero vector when either is zero.
-Vec3 VectorProject(Vec3 a, Vec3 b) {
-  const double lengths = VectorLength(a) * VectorLength(b);
-  if (lengths == 0) return {0, 0, 0};
-  const double cosine = Dot(a, b) / lengths;
-  return cosine == 0 ? Vec3{0, 0, 0} : Scale(b, cosine);
 }
 
 }  // namespace
@@ -166,53 +145,59 @@ std::int32_t VoiceController::PrepareBuffer(SoundVoice* voice) {
   return 0;
 }
 
-void VoiceController::MakeTwin(SoundVoice* voice) {
+SoundVoice* NewTwin(VoiceDevice& device, SoundVoice& voice) {
   auto* twin = new SoundVoice();
-  if (device_.RegisterVoice(twin, voice->mode) != 0) {
+  if (device.RegisterVoice(twin, voice.mode) != 0) {
     delete twin;
-    return;
+    return nullptr;
   }
-  twin->mode = voice->mode;
-  twin->position = voice->position;
-  twin->velocity = voice->velocity;
-  twin->cone_orientation = voice->cone_orientation;
-  twin->fourth_vector = voice->fourth_vector;
-  twin->cone_inside_angle = voice->cone_inside_angle;
-  twin->cone_outside_angle = voice->cone_outside_angle;
-  twin->cone_outside_volume = voice->cone_outside_volume;
-  twin->volume = voice->volume;
-  twin->pan_gain = voice->pan_gain;
-  twin->envelope_level = voice->envelope_level;
-  twin->fade_factor = voice->fade_factor;
-  twin->fade_steps = voice->fade_steps;
-  twin->fade_target = voice->fade_target;
-  twin->distance_gain = voice->distance_gain;
-  twin->frequency_scale = voice->frequency_scale;
-  twin->attack_rate = voice->attack_rate;
-  twin->decay_rate = voice->decay_rate;
-  twin->sustain_level = voice->sustain_level;
-  twin->release_rate = voice->release_rate;
-  twin->reference_distance = voice->reference_distance;
-  twin->sample = voice->sample;
-  twin->data_size = voice->data_size;
-  twin->data = voice->data;
-  twin->data_file_offset = voice->data_file_offset;
-  twin->format = voice->format;
-  twin->sample_class = voice->sample_class;
-  twin->flags = voice->flags;
-  twin->envelope_stage = voice->envelope_stage;
-  twin->loop = voice->loop;
-  twin->primary_marks[0] = voice->primary_marks[0];
-  twin->primary_marks[1] = voice->primary_marks[1];
-  twin->base_frequency = voice->base_frequency;
-  twin->start_offset = voice->start_offset;
-  const std::int32_t spread = voice->stereo_spread;
+  twin->mode = voice.mode;
+  twin->position = voice.position;
+  twin->velocity = voice.velocity;
+  twin->cone_orientation = voice.cone_orientation;
+  twin->fourth_vector = voice.fourth_vector;
+  twin->cone_inside_angle = voice.cone_inside_angle;
+  twin->cone_outside_angle = voice.cone_outside_angle;
+  twin->cone_outside_volume = voice.cone_outside_volume;
+  twin->volume = voice.volume;
+  twin->pan_gain = voice.pan_gain;
+  twin->envelope_level = voice.envelope_level;
+  twin->fade_factor = voice.fade_factor;
+  twin->fade_steps = voice.fade_steps;
+  twin->fade_target = voice.fade_target;
+  twin->distance_gain = voice.distance_gain;
+  twin->frequency_scale = voice.frequency_scale;
+  twin->attack_rate = voice.attack_rate;
+  twin->decay_rate = voice.decay_rate;
+  twin->sustain_level = voice.sustain_level;
+  twin->release_rate = voice.release_rate;
+  twin->reference_distance = voice.reference_distance;
+  twin->sample = voice.sample;
+  twin->data_size = voice.data_size;
+  twin->data = voice.data;
+  twin->data_file_offset = voice.data_file_offset;
+  twin->format = voice.format;
+  twin->sample_class = voice.sample_class;
+  twin->flags = voice.flags;
+  twin->envelope_stage = voice.envelope_stage;
+  twin->loop = voice.loop;
+  twin->primary_marks[0] = voice.primary_marks[0];
+  twin->primary_marks[1] = voice.primary_marks[1];
+  twin->base_frequency = voice.base_frequency;
+  twin->start_offset = voice.start_offset;
+  const std::int32_t spread = voice.stereo_spread;
   twin->stereo_spread = -spread;
-  voice->pan = -127;
+  voice.pan = -127;
   twin->pan = 127;
-  const double bytes_per_second = voice->format ? voice->format->avg_bytes_per_sec : 0.0;
+  const double bytes_per_second = voice.format ? voice.format->avg_bytes_per_sec : 0.0;
   const auto delay = static_cast<std::uint32_t>(RoundToNearest(bytes_per_second * std::abs(spread) / 1000.0));
-  (spread > 0 ? voice : twin)->start_offset += delay;
+  (spread > 0 ? &voice : twin)->start_offset += delay;
+  return twin;
+}
+
+void VoiceController::MakeTwin(SoundVoice* voice) {
+  SoundVoice* twin = NewTwin(device_, *voice);
+  if (!twin) return;
   if (PrepareBuffer(twin) != 0) {
     delete twin;  // unregisters it
     return;
@@ -251,14 +236,7 @@ void VoiceController::ReleaseBuffer(SoundVoice* voice) {
 
 void VoiceController::StopVoice(SoundVoice* voice) {
   if (!voice) return;
-  SoundVoice* twin = nullptr;
-  {
-    std::lock_guard guard(lock);
-    twin = voice->stereo_twin;
-    voice->stereo_twin = nullptr;
-    if (twin) voices.RemoveVoice(twin);
-    voices.RemoveVoice(voice);
-  }
+  SoundVoice* twin = UnlistWithTwin(voice);
   if (twin) {
     ReleaseBuffer(twin);
     twin->state = kVoiceFinished;
@@ -272,23 +250,6 @@ std::uint32_t VoiceController::GetPlayPosition(SoundVoice* voice) {
   std::uint32_t play = 0;
   if (voice && voice->sound_buffer) voice->sound_buffer->GetCurrentPosition(&play, nullptr);
   return play;
-}
-
-void VoiceController::EndVoice(SoundVoice* voice, std::unique_lock<std::recursive_mutex>& guard) {
-  voice->state = kVoiceFinished;
-  const bool kept = (voice->flags & kVoiceKept) != 0;
-  if (!kept) {
-    // A twin that ends on its own is forgotten by its voice.
-    for (VoiceNode* node = voices.head(); node; node = node->next)
-      if (node->voice->stereo_twin == voice) node->voice->stereo_twin = nullptr;
-  }
-  guard.unlock();
-  StopVoice(voice);
-  if (!kept) {
-    if (voice->owner) voice->owner->Detach(voice);
-    delete voice;
-  }
-  guard.lock();
 }
 
 void VoiceController::Update() {
@@ -367,7 +328,7 @@ void VoiceController::ApplyModel(SoundVoice* voice) {
   const float* listener_velocity = device_.listener_vectors[3];
   if (!listener || !listener_velocity || !voice->position) return;
   if ((voice->mode & kModeHardware) && voice->buffer_3d) return;
-  const double distance = VectorLength(Subtract(Load(voice->position), Load(listener)));
+  const double distance = VectorLength(Subtract(LoadVector(voice->position), LoadVector(listener)));
   if (distance > device_.max_distance_3d) {
     voice->distance_gain = 0.0f;
     return;
@@ -382,10 +343,10 @@ void VoiceController::ApplyModel(SoundVoice* voice) {
 
 std::int32_t VoiceController::ListenerPan(const float* source, const float* listener, const float* front,
                                           const float* top) {
-  const Vec3 right = VectorNormalize(VectorCross(Load(front), Load(top)));
-  const Vec3 d = Subtract(Load(source), Load(listener));
+  const Vec3 right = VectorNormalize(VectorCross(LoadVector(front), LoadVector(top)));
+  const Vec3 d = Subtract(LoadVector(source), LoadVector(listener));
   const Vec3 a = VectorProject(d, right);
-  const Vec3 b = VectorProject(d, Load(front));
+  const Vec3 b = VectorProject(d, LoadVector(front));
   const Vec3 sum = Add(a, b);
   const double length = VectorLength(sum);
   if (length == 0) return 0;  // straight above or below the listener
@@ -410,10 +371,6 @@ std::int32_t VoiceController::SetMode(std::uint32_t flags) {
   if (primary_voice) primary_voice->listener = nullptr;  // the output has no 3D listener
   return 0;
 }
-
-namespace {
-float ListenerFactor(float factor) { return std::max(factor < 0 ? 0.0f : factor, 10.0f); }
-}  // namespace
 
 void VoiceController::SetDistanceFactor(float factor) { distance_factor = ListenerFactor(factor); }
 void VoiceController::SetDopplerFactor(float factor) { doppler_factor = ListenerFactor(factor); }

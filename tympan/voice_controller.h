@@ -27,6 +27,16 @@ enum class EnvelopeStep {
 // mixer runs the same step.
 EnvelopeStep StepEnvelope(SoundVoice& voice);
 
+class VoiceDevice;
+// The second voice of a stereo pair, registered with the device for the
+// voice's mode: a copy of the voice without twin, buffer, 3D buffer, listener
+// or renderer record, with the opposite spread. The voice is panned hard left
+// and the twin hard right; the spread's delay (bytes per second x |spread| /
+// 1000, to the nearest byte) goes on the voice's start offset for a positive
+// spread, on the twin's otherwise. Null when the device has no room for it.
+// Both renderers make their pairs with it.
+SoundVoice* NewTwin(VoiceDevice& device, SoundVoice& voice);
+
 // The tables the controller converts through, built by rule once.
 struct ControllerTables {
   std::array<std::int16_t, 256> pan;      // index pan + 128: hundredths of a dB
@@ -84,8 +94,6 @@ class VoiceController : public VoiceRenderer {
   void ReleaseBuffer(SoundVoice* voice);
   void PushParameters(SoundVoice* voice);
   void ApplyModel(SoundVoice* voice);
-  // Ends a voice on the update's walk: stopped, and deleted unless kept.
-  void EndVoice(SoundVoice* voice, std::unique_lock<std::recursive_mutex>& guard);
 
   SoundDevice& device_;
   platform::WaveFormat primary_format_;

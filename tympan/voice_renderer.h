@@ -45,6 +45,21 @@ class VoiceRenderer {
   // 1 when stream buffers must be locked per transfer, 0 when their memory may be written directly.
   std::uint32_t direct_write = 0;
   std::uint32_t update_period = 0;
+
+ protected:
+  // Takes the voice and its twin off the list (under the lock) and unlinks the
+  // twin, which it returns (null when there is none).
+  SoundVoice* UnlistWithTwin(SoundVoice* voice);
+  // Ends a voice found finished on the update's walk, with the renderer's lock
+  // (held once by guard) left around the stop: it is stopped, and a voice that
+  // is not kept is detached from its owner and deleted.
+  void EndVoice(SoundVoice* voice, std::unique_lock<std::recursive_mutex>& guard);
 };
+
+// A listener factor as the renderers keep it: negatives become 0, then at least 10.
+inline float ListenerFactor(float factor) {
+  const float floored = factor < 0 ? 0.0f : factor;
+  return floored < 10.0f ? 10.0f : floored;
+}
 
 }  // namespace tympan

@@ -216,11 +216,12 @@ void WriteSetupSections(IniFile& f, GameSetup& setup) {
   for (std::size_t i = 0; i < rules_values.size(); ++i) rules_values[i] = setup.*kRulesKeys[i].field;
   f.WriteInts("Rules", rules, rules_values.data());
 
-  static const IniFile::KeyRun sound = RunOf(kSoundKeys, "stereo");
-  std::array<std::int32_t, std::size(kSoundKeys) + 1> sound_values;
+  static const IniFile::KeyRun sound = RunOf(kSoundKeys, "stereo", "soft_mixer");
+  std::array<std::int32_t, std::size(kSoundKeys) + 2> sound_values;
   for (std::size_t i = 0; i < std::size(kSoundKeys); ++i)
     sound_values[i] = setup.*kSoundKeys[i].volume / kSoundKeys[i].factor;
-  sound_values.back() = setup.stereo;
+  sound_values[std::size(kSoundKeys)] = setup.stereo;
+  sound_values.back() = setup.soft_mixer;
   f.WriteInts("Sound", sound, sound_values.data());
 
   f.WriteInt("Language", "language", setup.language);
@@ -490,6 +491,14 @@ void RegisterSettingsCommands(core::tObjectScripter* scripter, GameSetup& setup)
       g.*k->on = g.*k->volume != 0;
     });
   add("stereo", store(&GameSetup::stereo));
+  add("soft_mixer", [](int v, GameSetup& g) {
+    // Only 0 (the voice controller) and 1 (the software mixer) name a renderer.
+    if (v != 0 && v != 1) {
+      Report("Settings: soft_mixer " + std::to_string(v) + " is not 0 or 1; keeping " + std::to_string(g.soft_mixer));
+      return;
+    }
+    g.soft_mixer = static_cast<std::uint8_t>(v);
+  });
   add("camera", [](int v, GameSetup& g) {
     // Later code indexes the camera styles with it: only 0 to 9 are taken.
     if (v < 0 || v > 9) {

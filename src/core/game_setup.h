@@ -140,6 +140,9 @@ class GameSetup {
   std::uint8_t arena_fx_on = 1;
   std::uint8_t crowd_on = 1;
   std::uint8_t stereo = 2;
+  // 1: the next sound-set load mixes in software (a diagnostic renderer). Not
+  // part of the settings image below, which keeps its layout.
+  std::uint8_t soft_mixer = 0;
   // Index 0 is slot 1.
   std::array<ControllerSlot, kControllerSlotCount> controller_slots{};
   std::uint8_t language = 0;  // 0 to 3

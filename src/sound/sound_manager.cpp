@@ -65,6 +65,14 @@ std::unique_ptr<platform::AudioSink> MakeSink(const SoundManagerOptions& options
 
 bool SoundWorks() { return g_SoundError.load() == kSoundOk && g_SoundSetReady.load() != 0; }
 
+// The device's renderer questions: the software mixer when the game set-up asks
+// for it (soft_mixer), read at each set load; every other question answers no.
+std::int32_t AnswerAudioOption(std::uint32_t question, std::uint32_t) {
+  if (question == tympan::kAudioOptionSoftwareMixer) return core::g_GameSetup && core::g_GameSetup->soft_mixer == 1;
+  return 0;
+}
+tympan::AudioOptionHook g_previous_option_hook = nullptr;
+
 }  // namespace
 
 std::uint32_t StartSoundTimer(void (*callback)()) {
@@ -112,6 +120,7 @@ std::int32_t InitSoundManager(const SoundManagerOptions& options) {
   StartSoundTimer(&SoundTimerTick);
   EnableSoundTimer();
   std::lock_guard lock(core::g_SoundLock);
+  g_previous_option_hook = tympan::SetAudioOptionHook(&AnswerAudioOption);
   g_SoundDevice = new tympan::SoundDevice();
   if (options.no_device || g_SoundDevice->Init(0, MakeSink(options)) != 0) {
     platform::LogF("sound: no sound device; the game runs silent");
@@ -158,6 +167,8 @@ void ShutdownSoundManager() {
     g_SoundDevice = nullptr;
   }
   g_capture = nullptr;
+  tympan::SetAudioOptionHook(g_previous_option_hook);
+  g_previous_option_hook = nullptr;
   InstallContactEffects(false);
   InstallSoundTasks(false);
   g_SoundError = kSoundNotStarted;

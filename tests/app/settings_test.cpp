@@ -119,17 +119,58 @@ class Settings : public ::testing::Test {
 
 // The values a settings file can hold, field by field.
 std::vector<long> SavedFields(const GameSetup& g) {
-  std::vector<long> v = {g.mode_of_play,   g.difficulty,     g.period_length,   g.offsides,        g.two_line_pass,
-                         g.icing,          g.injuries,       g.penalties,       g.fighting,        g.penalty_shots,
-                         g.line_change,    g.home_coaching,  g.away_coaching,   g.home_goalie,     g.away_goalie,
-                         g.puck_glow,      g.stadium_detail, g.player_detail,   g.texture_detail,  g.shadow_detail,
-                         g.ice_texture,    g.gamma_level,    g.player_labels,   g.air,             g.passing_arrows,
-                         g.passing_target, g.shot_radar,     g.puck_lumitrail,  static_cast<long>(g.camera),
-                         g.chase_zoom,     g.default_zoom,   g.overhead_zoom,   g.rafter_zoom,     g.broadcase_zoom,
-                         g.press_zoom,     g.fe_fx_volume,   g.fe_music_volume, g.arena_fx_volume, g.arena_music_volume,
-                         g.announcer_volume, g.color_com_volume, g.crowd_volume, g.color_com_on,   g.announcer_on,
-                         g.fe_music_on,    g.fe_fx_on,       g.arena_music_on,  g.arena_fx_on,     g.crowd_on,
-                         g.stereo,         g.language};
+  std::vector<long> v = {g.mode_of_play,
+                         g.difficulty,
+                         g.period_length,
+                         g.offsides,
+                         g.two_line_pass,
+                         g.icing,
+                         g.injuries,
+                         g.penalties,
+                         g.fighting,
+                         g.penalty_shots,
+                         g.line_change,
+                         g.home_coaching,
+                         g.away_coaching,
+                         g.home_goalie,
+                         g.away_goalie,
+                         g.puck_glow,
+                         g.stadium_detail,
+                         g.player_detail,
+                         g.texture_detail,
+                         g.shadow_detail,
+                         g.ice_texture,
+                         g.gamma_level,
+                         g.player_labels,
+                         g.air,
+                         g.passing_arrows,
+                         g.passing_target,
+                         g.shot_radar,
+                         g.puck_lumitrail,
+                         static_cast<long>(g.camera),
+                         g.chase_zoom,
+                         g.default_zoom,
+                         g.overhead_zoom,
+                         g.rafter_zoom,
+                         g.broadcase_zoom,
+                         g.press_zoom,
+                         g.fe_fx_volume,
+                         g.fe_music_volume,
+                         g.arena_fx_volume,
+                         g.arena_music_volume,
+                         g.announcer_volume,
+                         g.color_com_volume,
+                         g.crowd_volume,
+                         g.color_com_on,
+                         g.announcer_on,
+                         g.fe_music_on,
+                         g.fe_fx_on,
+                         g.arena_music_on,
+                         g.arena_fx_on,
+                         g.crowd_on,
+                         g.stereo,
+                         g.soft_mixer,
+                         g.language};
   return v;
 }
 
@@ -149,11 +190,12 @@ TEST_F(Settings, FirstRunWritesDefaultsThenTheWholeStateAtExit) {
   EXPECT_EQ(SettingsPath(), exe_dir / "gchice.ini");
   EXPECT_EQ(log.CountContaining("Settings file: " + SettingsPath().string()), 1);
   std::string text = ReadFile(SettingsPath());
-  for (const char* line : {"[Video]", "Driver=", "Device=Direct3D", "DeviceID=-1", "Width=640", "Height=480", "BPP=16",
-                           "enableOpenGL=1", "[Debug]", "console=1", "[Network]", "NETTYPE=0", "PROTOCOL=1",
-                           "SHOW_DIALOG=0", "[Graphics]", "gamma_level=5", "[Camera]", "broadcase_zoom=128",
-                           "[Rules]", "2line_pass=0", "penalties=2", "[Sound]", "announcer=10", "stereo=2",
-                           "[Language]", "language=0"})
+  for (const char* line :
+       {"[Video]",    "Driver=",        "Device=Direct3D", "DeviceID=-1",   "Width=640",    "Height=480",
+        "BPP=16",     "enableOpenGL=1", "[Debug]",         "console=1",     "[Network]",    "NETTYPE=0",
+        "PROTOCOL=1", "SHOW_DIALOG=0",  "[Graphics]",      "gamma_level=5", "[Camera]",     "broadcase_zoom=128",
+        "[Rules]",    "2line_pass=0",   "penalties=2",     "[Sound]",       "announcer=10", "stereo=2\nsoft_mixer=0",
+        "[Language]", "language=0"})
     EXPECT_NE(text.find(std::string(line) + "\n"), std::string::npos) << line;
   EXPECT_EQ(text.find("Keyboard"), std::string::npos);
   EXPECT_EQ(scripter->GetInt("console"), 1);
@@ -334,6 +376,7 @@ TEST_F(Settings, DefaultsReadBackAsAFreshRecord) {
                           "overhead_zoom", "rafter_zoom", "broadcase_zoom", "press_zoom", "announcer", "fe_music",
                           "fe_fx", "crowd", "arena_music", "arena_fx", "color_com", "stereo", "language"})
     scripter->ExecuteText(std::string(key) + " 3");
+  scripter->ExecuteText("soft_mixer 1");
   ASSERT_NE(SavedFields(*setup), SavedFields(fresh));
   ASSERT_NE(NetworkOptions(), fresh_options);
   scripter->ExecuteConfigFile(SettingsPath().string());
@@ -351,6 +394,7 @@ TEST_F(Settings, ChangedStateSurvivesSaveAndRerun) {
   setup->fe_music_volume = 4 * core::kFeMusicFactor;
   setup->fe_music_on = 1;
   setup->stereo = 0;
+  setup->soft_mixer = 1;
   setup->language = 2;
   core::SetStartupOption(1, core::kOptNetType, 2);
   core::SetStartupOption(1, core::kOptShowDialog, 1);
@@ -489,9 +533,10 @@ TEST_F(Settings, HostileFilesTable) {
          EXPECT_STREQ(t.setup->TCPIP, "never closed; difficulty=3");
          EXPECT_EQ(t.setup->difficulty, 1);
        }},
-      {"300-character TCPIP", "TCPIP=" + std::string(300, 'y') + "\n", "Settings file:",
-       [](Settings& t) { EXPECT_EQ(std::string(t.setup->TCPIP), std::string(32, 'y')); }},
+      {"300-character TCPIP", "TCPIP=" + std::string(300, 'y') + "\n",
+       "Settings file:", [](Settings& t) { EXPECT_EQ(std::string(t.setup->TCPIP), std::string(32, 'y')); }},
       {"huge camera", "camera=99999999999999999999\n", "not a camera style", defaults},
+      {"soft mixer 2", "soft_mixer=2\n", "soft_mixer 2 is not 0 or 1", defaults},
       {"driver library", "disp_dll=/tmp/x\n", "Ignored \"disp_dll\"",
        [](Settings& t) { EXPECT_STREQ(t.disp_dll, ""); }},
       {"value name", "YES=0\n", "Ignored \"YES\"", [](Settings& t) { EXPECT_EQ(t.scripter->GetInt("YES"), 1); }},

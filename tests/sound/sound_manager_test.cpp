@@ -30,6 +30,7 @@
 #include "tympan/effect_player.h"
 #include "tympan/io_service.h"
 #include "tympan/sound_device.h"
+#include "tympan/sound_mixer.h"
 #include "tympan/sound_voice.h"
 #include "tympan/voice_renderer.h"
 
@@ -497,6 +498,37 @@ TEST_F(Music, MissingTracksAreTriedOnceEachThenTheMusicGoesIdle) {
   EXPECT_EQ(music->volume(), 1234);
   ASSERT_EQ(DispatchSoundEvent(52), 0);
   EXPECT_EQ(g_lpMusicPlayer, nullptr);
+}
+
+// soft_mixer asks for the software mixer: the next set load builds it, names it
+// in the log and plays the set's effects through its output; 0 brings the voice
+// controller back at the load after.
+TEST_F(Manager, SoftMixerTakesEffectAtTheNextSetLoad) {
+  WriteSet(scratch_ / "sound" / "fetym", 3);
+  platform::LogCapture log;
+  ASSERT_EQ(InitSoundManager(Capture()), 0);
+  setup_.soft_mixer = 1;
+  ASSERT_EQ(DispatchSoundEvent(51, 1), 0);
+  EXPECT_NE(dynamic_cast<tympan::SoundMixer*>(g_SoundDevice->general_renderer), nullptr);
+  EXPECT_EQ(log.CountContaining("the general renderer is the software mixer"), 1);
+  {
+    std::lock_guard lock(core::g_SoundLock);
+    tympan::SoundVoice* voice = g_lpEffectPlr->CreateVoice(2);
+    ASSERT_NE(voice, nullptr);
+    g_lpEffectPlr->PlayVoice(voice);
+  }
+  int peak = 0;
+  for (int tick = 0; tick < 10; ++tick) {
+    SoundTimerTick();
+    const std::vector<std::uint8_t> pcm = SoundCaptureSink()->Render(353);
+    for (std::size_t i = 0; i + 1 < pcm.size(); i += 2)
+      peak = std::max(peak, std::abs(static_cast<int>(static_cast<std::int16_t>(pcm[i] | (pcm[i + 1] << 8)))));
+  }
+  EXPECT_GT(peak, 1000);
+  setup_.soft_mixer = 0;
+  ASSERT_EQ(DispatchSoundEvent(51, 1), 0);
+  EXPECT_EQ(dynamic_cast<tympan::SoundMixer*>(g_SoundDevice->general_renderer), nullptr);
+  EXPECT_EQ(log.CountContaining("the general renderer is the voice controller"), 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -81,6 +82,79 @@ TEST(SimrunAudio, PeriodEndsAreHeardAndTheSameMatchGivesTheSameFile) {
     int peak = 0;
     for (std::size_t i = begin; i < end; ++i) peak = std::max(peak, std::abs(int{samples[i]}));
     EXPECT_GT(peak, 1036) << "period end at frame " << frame;
+  }
+}
+
+// The loudness of each 33 ms frame of a stereo capture.
+std::vector<double> Envelope(const std::vector<std::int16_t>& samples) {
+  const std::size_t per_frame = 22050 * 33 / 1000 * 2;
+  std::vector<double> out;
+  for (std::size_t at = 0; at + per_frame <= samples.size(); at += per_frame) {
+    double sum = 0;
+    for (std::size_t i = at; i < at + per_frame; ++i) sum += static_cast<double>(samples[i]) * samples[i];
+    out.push_back(std::sqrt(sum / per_frame));
+  }
+  return out;
+}
+
+double Correlation(const std::vector<double>& a, const std::vector<double>& b, std::size_t lag) {
+  const std::size_t n = std::min(a.size(), b.size() - lag);
+  double ma = 0, mb = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    ma += a[i];
+    mb += b[i + lag];
+  }
+  ma /= n;
+  mb /= n;
+  double num = 0, da = 0, db = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    num += (a[i] - ma) * (b[i + lag] - mb);
+    da += (a[i] - ma) * (a[i] - ma);
+    db += (b[i + lag] - mb) * (b[i + lag] - mb);
+  }
+  return num / std::sqrt(da * db);
+}
+
+// The same match through the software mixer: its loudness follows the voice
+// controller's capture a few frames later (the blocks the mixer keeps ready),
+// over the whole match and around each period end's stoppage effect.
+TEST(SimrunAudio, SoftMixerHearsTheSameMatch) {
+  support::ScratchDir scratch;
+  const auto run = [&](const std::string& wav, const std::string& extra) {
+    // The game's speech cache goes into the test's folder.
+    const std::string command = "cd '" + scratch.str() + "' && XDG_CACHE_HOME='" + scratch.str() + "/cache' '" +
+                                GLACIER_SIMRUN + "' " + extra +
+                                " --period-minutes 1 --cues --ties-allowed --events ev.txt --audio capture:" + wav +
+                                " >/dev/null 2>>simrun.log";
+    return std::system(command.c_str());
+  };
+  ASSERT_EQ(run("c.wav", ""), 0);
+  ASSERT_EQ(run("m.wav", "--soft-mixer"), 0);
+  const std::vector<double> controller = Envelope(Samples(ReadBytes(scratch / "c.wav")));
+  const std::vector<double> mixer = Envelope(Samples(ReadBytes(scratch / "m.wav")));
+  ASSERT_GT(controller.size(), 1000u);
+  ASSERT_EQ(controller.size(), mixer.size());
+  std::size_t lag = 0;
+  double best = -1;
+  for (std::size_t l = 0; l <= 6; ++l) {
+    const double c = Correlation(controller, mixer, l);
+    if (c > best) {
+      best = c;
+      lag = l;
+    }
+  }
+  EXPECT_GT(best, 0.9) << "at a lag of " << lag << " frames";
+  EXPECT_LE(lag, 4u);
+  const std::vector<int> ends = PeriodEndFrames(scratch / "ev.txt");
+  ASSERT_FALSE(ends.empty());
+  // Around each period end (a third of a second before it to 1.3 s after) the
+  // two follow each other at the same lag: the stoppage effect and what comes
+  // with it sound at the same places.
+  for (int frame : ends) {
+    if (frame < 10 || static_cast<std::size_t>(frame) + 40 + lag > mixer.size()) continue;
+    const std::vector<double> near_controller(controller.begin() + frame - 10, controller.begin() + frame + 40);
+    const std::vector<double> near_mixer(mixer.begin() + frame - 10, mixer.begin() + frame + 40 + 6);
+    EXPECT_GT(Correlation(near_controller, near_mixer, lag), 0.85) << "period end at frame " << frame;
   }
 }
 

@@ -174,6 +174,44 @@ TEST(AudioProbe, DiskDriverPlaysTheBankSampleAsItIs) {
   for (std::size_t i = start + frames; i < played_frames; ++i) ASSERT_EQ(frame(played, i, 4), 0) << "silence after";
 }
 
+// The software mixer plays the same effect at its own level: each output
+// sample is the bank sample times 16384 / 32768 in the mixer's arithmetic (the
+// high half of the product, doubled), in both channels, and nothing is cut off.
+TEST(AudioProbe, SoftMixer) {
+  support::ScratchDir scratch;
+  const fs::path set = fs::path(GLACIER_DATA_DIR) / "sound" / "fetym";
+  std::string out;
+  ASSERT_EQ(support::RunProgram(std::string(GLACIER_AUDIO_PROBE) + " --mixer soft --set " + Quoted(set) +
+                                    " --play 2 --capture " + Quoted(scratch / "out.wav"),
+                                &out),
+            0)
+      << out;
+  EXPECT_NE(out.find("renderer: software mixer"), std::string::npos) << out;
+  EXPECT_GT(std::atof(out.substr(out.find("rms left: ") + 10).c_str()), -40.0) << out;
+  const std::string sample = SampleBytes(ReadAll(set / "K0ffffff.tym"), 2);
+  const std::string wave = ReadAll(scratch / "out.wav");
+  const std::size_t data = wave.find("data");
+  ASSERT_NE(data, std::string::npos);
+  const std::string played = wave.substr(data + 8);
+  auto at = [](const std::string& bytes, std::size_t i) {
+    return static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[2 * i]) |
+                                     (static_cast<std::uint8_t>(bytes[2 * i + 1]) << 8));
+  };
+  const std::size_t frames = sample.size() / 2;
+  std::vector<std::int16_t> want(frames);
+  for (std::size_t i = 0; i < frames; ++i) want[i] = static_cast<std::int16_t>(((at(sample, i) * 16384) >> 16) * 2);
+  std::size_t first_want = 0, first_played = 0;
+  while (first_want < frames && want[first_want] == 0) ++first_want;
+  while (first_played < played.size() / 4 && at(played, 2 * first_played) == 0) ++first_played;
+  ASSERT_GE(first_played, first_want);
+  const std::size_t start = first_played - first_want;
+  ASSERT_LE(start + frames, played.size() / 4) << "the whole effect was captured";
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < frames; ++i)
+    differing += at(played, 2 * (start + i)) != want[i] || at(played, 2 * (start + i) + 1) != want[i];
+  EXPECT_EQ(differing, 0u);
+}
+
 TEST(AudioProbe, CapturesABankEffectAndNamesAMissingSet) {
   support::ScratchDir scratch;
   const fs::path set = fs::path(GLACIER_DATA_DIR) / "sound" / "arena22kLtym";

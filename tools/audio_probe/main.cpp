@@ -3,7 +3,8 @@
 // audio library's device and effect player, (with --clip) a WAVE through the
 // clip manager, (with --stream) a WAVE through the music stream player, or (with
 // --speech) a list of phrases of the speech archives on a speech voice,
-// with the 16 ms sound tick run under the sound lock. Output goes to SDL audio or, with --capture, into a
+// with the 16 ms sound tick run under the sound lock; --mixer soft mixes the
+// voices in software instead of through the voice controller. Output goes to SDL audio or, with --capture, into a
 // WAVE file. Prints the opened format, the sample's format, the frames the
 // output consumed and the peak and RMS of each channel.
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include "tympan/io_request.h"
 #include "tympan/io_service.h"
 #include "tympan/sound_device.h"
+#include "tympan/sound_mixer.h"
 #include "tympan/sound_voice.h"
 #include "tympan/vivedaz.h"
 
@@ -59,6 +61,9 @@ constexpr const char* kUsage =
     "  --speech DIR      the speech archives' folder (qsann0.anc, qsann1.anc, qscom0.anc),\n"
     "  --say ID,ID,...   with --speech: speak these phrases on a speech voice, printing\n"
     "                    each phrase's start tick (an id no archive holds is skipped)\n"
+    "  --mixer KIND      with --set, --clip, --stream or --speech: the renderer that mixes the\n"
+    "                    voices, controller (default: a buffer per voice) or soft\n"
+    "                    (the software mixer's one looping output)\n"
     "  --driver NAME     SDL audio driver (default: SDL's choice)\n"
     "  --capture FILE    render into a WAVE file instead of the sound card\n"
     "  --help            this text\n";
@@ -84,6 +89,7 @@ struct Options {
   std::string stream;
   std::string speech;
   std::vector<std::uint16_t> say;
+  bool soft_mixer = false;
 };
 
 // "6001,6099,6117": phrase ids 0-65535, at least one.
@@ -126,6 +132,9 @@ int Parse(int argc, char** argv, Options& o) {
     double n = 0;
     if (arg == "--driver") {
       o.driver = value;
+    } else if (arg == "--mixer") {
+      if (std::strcmp(value, "soft") != 0 && std::strcmp(value, "controller") != 0) return 2;
+      o.soft_mixer = std::strcmp(value, "soft") == 0;
     } else if (arg == "--capture") {
       o.capture = value;
     } else if (arg == "--set") {
@@ -170,6 +179,7 @@ int Parse(int argc, char** argv, Options& o) {
   if (o.speech.empty() != o.say.empty()) return 2;  // so do --speech and --say
   if ((!o.set.empty()) + (!o.clip.empty()) + (!o.stream.empty()) + (!o.speech.empty()) > 1) return 2;
   if (o.loop && o.clip.empty()) return 2;
+  if (o.soft_mixer && o.set.empty() && o.clip.empty() && o.stream.empty() && o.speech.empty()) return 2;
   if (!o.clip.empty() || !o.stream.empty() || !o.speech.empty()) {
     if (!o.volume_given) o.volume = 65535;
     return o.volume >= 0 && o.volume <= 65535 && o.pan >= -127 && o.pan <= 127 ? 0 : 2;
@@ -211,6 +221,16 @@ void PrintMeter(platform::SoundOutput& output, unsigned channels) {
       std::printf("rms %s: silent\n", names[c]);
     }
   }
+}
+
+// The device's first renderer question (mix in software?) answers yes.
+std::int32_t SoftMixerAnswer(std::uint32_t question, std::uint32_t) {
+  return question == tympan::kAudioOptionSoftwareMixer ? 1 : 0;
+}
+
+// The general renderer the device built, as the probe prints it.
+const char* RendererName(const tympan::SoundDevice& device) {
+  return dynamic_cast<const tympan::SoundMixer*>(device.general_renderer) ? "software mixer" : "voice controller";
 }
 
 bool SaveCapture(const std::string& path, const platform::WaveFormat& format, const std::vector<std::uint8_t>& pcm) {
@@ -300,12 +320,16 @@ bool RunTicks(const Options& o, tympan::SoundDevice& device, platform::CaptureSi
   std::vector<std::uint8_t> pcm;
   std::uint64_t rendered = 0;
   const auto start = std::chrono::steady_clock::now();
+  // The software mixer's output runs up to five blocks ahead of what is heard:
+  // after the last voice those blocks play out.
+  const bool soft = dynamic_cast<const tympan::SoundMixer*>(device.general_renderer) != nullptr;
+  int tail = soft ? 8 : 0;
+  bool finished = false;
   for (std::uint64_t tick = 1;; ++tick) {
-    bool finished;
     {
       std::lock_guard guard(core::g_SoundLock);
       service(tick);
-      finished = done();
+      if (!finished) finished = done();
     }
     const double elapsed = std::min(static_cast<double>(tick) * 0.016, limit);
     if (capture) {
@@ -317,7 +341,7 @@ bool RunTicks(const Options& o, tympan::SoundDevice& device, platform::CaptureSi
     } else {
       std::this_thread::sleep_until(start + std::chrono::duration<double>(elapsed));
     }
-    if (finished || elapsed >= limit) break;
+    if ((finished && tail-- <= 0) || elapsed >= limit) break;
   }
   if (capture) {
     if (!SaveCapture(o.capture, device.output_format, pcm)) return false;
@@ -349,6 +373,7 @@ int PlayEffect(const Options& o) {
   tympan::IoRequest request;
   request.operation = tympan::kIoOpen;
   request.name = "qsgio.wap";
+  if (o.soft_mixer) tympan::SetAudioOptionHook(&SoftMixerAnswer);
   if (device.LoadSoundFile(&request) != 0 || !device.general_renderer) {
     ReportSetFailure(dir, "qsgio.wap");
     return 1;
@@ -379,6 +404,7 @@ int PlayEffect(const Options& o) {
   std::printf("output: %s, %u Hz, %u channels, %u bits\n", device.output()->sink()->Name(),
               device.output_format.samples_per_sec, device.output_format.channels,
               device.output_format.bits_per_sample);
+  std::printf("renderer: %s\n", RendererName(device));
   std::printf("sample %u: %u Hz, %u channels, %u bits, %u bytes%s%s\n", o.play, f.samples_per_sec, f.channels,
               f.bits_per_sample, sample->data_size, sample->loop ? ", looping" : "",
               sample->not_resident ? ", not resident" : "");
@@ -427,6 +453,7 @@ struct FilePlayback {
       return false;
     }
     std::lock_guard lock(core::g_SoundLock);
+    if (o.soft_mixer) tympan::SetAudioOptionHook(&SoftMixerAnswer);
     if (device.ApplyOutputFormat(tympan::OutputFormatRecord{}, "audio_probe") != 0 || !device.general_renderer) {
       std::fprintf(stderr, "audio_probe: the output does not open as 22050 Hz, 2 channels, 16 bits\n");
       return false;
@@ -434,6 +461,7 @@ struct FilePlayback {
     std::printf("output: %s, %u Hz, %u channels, %u bits\n", device.output()->sink()->Name(),
                 device.output_format.samples_per_sec, device.output_format.channels,
                 device.output_format.bits_per_sample);
+    std::printf("renderer: %s\n", RendererName(device));
     return io.Start(&core::g_SoundLock) == 0;
   }
 

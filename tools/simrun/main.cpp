@@ -15,7 +15,7 @@ constexpr const char* kUsage =
     "[--fight N] [--cues] [--ties-allowed] [--short-overtime] [--line-change 0|1|2] [--client] [--check] "
     "[--dump-teams] "
     "[--dump-players] [--ai-trace] [--events FILE] [--seed N] [--audio capture:FILE|null|sdl]"
-    " [--monkey SEED] [--set KEY=VALUE]...\n"
+    " [--soft-mixer] [--monkey SEED] [--set KEY=VALUE]...\n"
     "  --home ID, --away ID  the clubs, by league team id (default 7 at home, 5 away)\n"
     "  --data DIR     the folder holding the league's database/ (default: the data root)\n"
     "  without --frames the match plays to its end (at most 300000 frames)\n"
@@ -39,7 +39,8 @@ constexpr const char* kUsage =
     "                 fights end within 3000 frames, nobody fights on past the next faceoff)\n"
     "  --audio capture:FILE  the match's sound, from the arena's sound set, written to a WAVE file\n"
     "                 (the same match gives the same file); null runs the sound layer silent;\n"
-    "                 sdl plays it on the sound card and paces the frames to real time\n";
+    "                 sdl plays it on the sound card and paces the frames to real time\n"
+    "  --soft-mixer   the sound set mixes in software (soft_mixer=1), not through the voice controller\n";
 
 }  // namespace
 

@@ -297,6 +297,9 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
       if (ec != std::errc() || ptr != end) return error = "bad --seed (0 to 4294967295)", false;
     } else if (arg == "--audio" && has_value) {
       if (!ParseAudioChoice(argv[++i], options.audio, error)) return false;
+    } else if (arg == "--soft-mixer") {
+      // The settings file's own key, for this run.
+      options.settings.emplace_back("soft_mixer=1");
     } else if (arg == "--monkey" && has_value) {
       const char* text = argv[++i];
       const char* end = text + std::char_traits<char>::length(text);
