@@ -31,6 +31,7 @@ class QuietShell : public frontend::FeShell {
   void StartMovie(const char*) override {}
   void ResetDisplay() override {}
   bool Running() override { return true; }
+  void SoundEvent(int, std::uint32_t) override {}
 };
 
 // The driver, the data root and the front end on screen 4, once for every benchmark.

@@ -38,4 +38,8 @@ void FrontEndShellPort::ResetDisplay() { app_.ResetDisplay(); }
 
 bool FrontEndShellPort::Running() { return running.load() != 0; }
 
+void FrontEndShellPort::SoundEvent(int event, std::uint32_t p1) {
+  if (SoundPort* sound = app_.ports().sound) sound->DispatchSoundEvent(event, p1);
+}
+
 }  // namespace app

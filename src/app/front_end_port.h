@@ -28,6 +28,7 @@ class FrontEndShellPort : public FrontEndPort, public frontend::FeShell {
   void StartMovie(const char* name) override;
   void ResetDisplay() override;
   bool Running() override;
+  void SoundEvent(int event, std::uint32_t p1) override;
 
  private:
   App& app_;

@@ -1,6 +1,7 @@
 #include "frontend/fe_league.h"
 
 #include "core/data_files.h"
+#include "frontend/frontend_main.h"
 #include "league/league.h"
 #include "league/league_database.h"
 #include "league/league_manager.h"
@@ -88,8 +89,25 @@ class DatabaseLeague : public FeLeague {
     if (league::LeagueManager* manager = league::g_LeagueDatabase ? league::g_LeagueDatabase->GetManager() : nullptr)
       manager->Step(0);
   }
+  bool RandomRivalry(int* team_a, int* team_b) override {
+    league::LeagueDatabase* root = league::g_LeagueDatabase;
+    league::League* l = root ? root->GetLeague() : nullptr;
+    const league::RivalryRecord* r = l ? l->PickRandomRivalry(root->seeds()) : nullptr;
+    if (!r) return false;
+    *team_a = static_cast<int>(r->Get(league::RivalryRecord::teamA));
+    *team_b = static_cast<int>(r->Get(league::RivalryRecord::teamB));
+    return true;
+  }
+  void ShowSimulationProgress(bool on) override {
+    if (league::LeagueDatabase* root = league::g_LeagueDatabase)
+      root->SetProgressCallback(on ? Progress : nullptr, nullptr);
+  }
 
  private:
+  static void Progress(void*, int team_a, int team_b, int goals_a, int goals_b) {
+    FeDatabaseProgress(team_a, team_b, goals_a, goals_b);
+  }
+
   std::vector<league::TeamText> texts_;
   bool texts_read_ = false;
 

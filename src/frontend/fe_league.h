@@ -45,6 +45,11 @@ class FeLeague {
   virtual FeStar MatchStar(int side) = 0;
   // The league manager's next step after a match (an exhibition's is its finish).
   virtual void FinishAfterGame() = 0;
+  // A random rivalry of the league's clubs: true with its two team ids.
+  virtual bool RandomRivalry(int* team_a, int* team_b) = 0;
+  // Shows the progress of simulated games (FeDatabaseProgress) while `on`; off again
+  // when the front end goes.
+  virtual void ShowSimulationProgress(bool on) = 0;
 };
 
 // The installed league: a test's, else the game's database.

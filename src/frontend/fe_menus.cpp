@@ -51,6 +51,10 @@ void RowGo(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
   const std::int32_t screen = GetInt(kItemScreen);
   const std::int32_t row = GetInt(kRowItem);
   switch (screen) {
+    case 1:
+      // The quick match: watch the game now, or the main menu.
+      if (row == 0 || row == 1) GoTo(row == 0 ? FrontEndManager::kMatch : 2);
+      return;
     case 4:
       if (row == 2) {
         // Random teams: a home team other than the away team, then an away team other
@@ -95,10 +99,16 @@ void RowStep(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t valu
   if (const std::uint16_t item = ChoiceItem(screen, row)) StepWrapped(item, ChoiceCount(screen), delta);
 }
 
+// 31188: the quick match's wait is over; its game starts.
+void QuickMatchStart(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  if (value != 0 && GetInt(kItemScreen) == 1) GoTo(FrontEndManager::kMatch);
+}
+
 }  // namespace
 
 void RegisterMenuHandlers() {
   RegisterFeHandler(FeHandler::RowGo, RowGo);
+  RegisterFeHandler(FeHandler::QuickMatchStart, QuickMatchStart);
   RegisterFeHandler(FeHandler::RowStep, RowStep);
 }
 

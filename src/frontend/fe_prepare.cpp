@@ -4,6 +4,7 @@
 #include "frontend/fe_after_match.h"
 #include "frontend/fe_cell_text.h"
 #include "frontend/fe_items.h"
+#include "frontend/fe_league.h"
 #include "frontend/fe_selection.h"
 #include "frontend/fe_setup_items.h"
 #include "frontend/fe_sides.h"
@@ -21,7 +22,7 @@ using gui::ScreenEngine::SetInt;
 constexpr std::uint16_t kAwayTeamItem = 25047, kHomeTeamItem = 25061, kFlagsItem = 25095;
 constexpr std::uint16_t kTeamsModeItem = 25099, kTeamsCountItem = 26000, kRowItem = 31160, kMainChoiceItem = 31180;
 constexpr std::uint16_t kHomeJerseyItem = 30702, kAwayJerseyItem = 30703, kInitialsDoneItem = 26108;
-constexpr std::uint16_t kHomeJerseySets = 30704, kAwayJerseySets = 30705;
+constexpr std::uint16_t kHomeJerseySets = 30704, kAwayJerseySets = 30705, kFirstSideItem = 25014;
 // The all-star teams' ids.
 constexpr int kAllStarA = 30, kAllStarB = 31;
 
@@ -36,6 +37,36 @@ void LeaveStartUp(FrontEndManager&) {
   const FeTeamPair pair = FeRandomClubPair();
   setup->away_team = static_cast<std::uint8_t>(FeTeamAt(pair.away));
   setup->home_team = static_cast<std::uint8_t>(FeTeamAt(pair.home));
+}
+
+// 1, the quick match: back goes no further than here, and every controller starts on
+// no side.
+void EnterQuickMatch(FrontEndManager& manager) {
+  manager.depth = 0;
+  SetUpControllerSlots(1);
+  for (std::uint16_t item = kFirstSideItem; item < kFirstSideItem + 6; ++item) SetInt(item, 1);
+}
+
+// Leaving the quick match draws a rivalry of the league's clubs for the next game (the
+// teams stay as they were when the league has none); towards the match, a short game:
+// two-minute periods and the first mode of play (both put back when the front end comes
+// back), the ticker on, the usual jerseys, and the quick-match flags the front end
+// comes back by.
+void LeaveQuickMatch(FrontEndManager&) {
+  if (int a = 0, b = 0; GetFeLeague().RandomRivalry(&a, &b)) {
+    SetInt(kHomeTeamItem, static_cast<std::uint32_t>(FeIndexOfTeam(a)));
+    SetInt(kAwayTeamItem, static_cast<std::uint32_t>(FeIndexOfTeam(b)));
+  }
+  core::GameSetup* setup = core::g_GameSetup;
+  if (!setup || GetInt(kItemNextScreen) != FrontEndManager::kMatch) return;
+  setup->ticker = 1;
+  setup->game_kind = core::kGameKindDemo | core::kGameKindExhibition;
+  setup->saved_period_length = setup->period_length;
+  setup->period_length = 2;
+  setup->saved_mode_of_play = setup->mode_of_play;
+  setup->mode_of_play = 1;
+  setup->home_jersey = 0;
+  setup->away_jersey = 1;
 }
 
 // 2, the main menu: the jerseys back to home and away, an empty stack (back goes no
@@ -121,9 +152,13 @@ struct ScreenSteps {
 };
 
 constexpr ScreenSteps kSteps[] = {
-    {2, nullptr, EnterMainMenu, nullptr},      {4, nullptr, EnterTeams, LeaveTeams},
-    {7, nullptr, EnterSides, LeaveSides},      {58, nullptr, EnterAfterMatch, nullptr},
-    {67, nullptr, EnterJerseys, LeaveJerseys}, {FrontEndManager::kStartUp, nullptr, nullptr, LeaveStartUp},
+    {1, nullptr, EnterQuickMatch, LeaveQuickMatch},
+    {2, nullptr, EnterMainMenu, nullptr},
+    {4, nullptr, EnterTeams, LeaveTeams},
+    {7, nullptr, EnterSides, LeaveSides},
+    {58, nullptr, EnterAfterMatch, nullptr},
+    {67, nullptr, EnterJerseys, LeaveJerseys},
+    {FrontEndManager::kStartUp, nullptr, nullptr, LeaveStartUp},
 };
 
 const ScreenSteps* Find(std::uint16_t screen) {

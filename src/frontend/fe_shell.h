@@ -18,6 +18,11 @@ class FeShell {
   virtual void ResetDisplay() = 0;
   // False once the program is closing: nested loops then end.
   virtual bool Running() = 0;
+  // A numbered sound event with its first parameter (the sound dispatcher's).
+  virtual void SoundEvent(int event, std::uint32_t p1) = 0;
 };
+
+// The front end's sound events: the menus' music, and the maker's movie's sound.
+inline constexpr int kSoundMenuMusic = 83, kSoundMakerMovie = 84;
 
 }  // namespace frontend

@@ -5,8 +5,10 @@
 #include "core/format.h"
 #include "core/game_setup.h"
 #include "frontend/fe_after_match.h"
+#include "frontend/fe_cell_text.h"
 #include "frontend/fe_items.h"
 #include "frontend/fe_jerseys.h"
+#include "frontend/fe_league.h"
 #include "frontend/fe_menus.h"
 #include "frontend/fe_prepare.h"
 #include "frontend/fe_setup_items.h"
@@ -87,14 +89,15 @@ void KeyItem(gui::ScreenVariableTable* table, gui::ScreenVariable* row, std::uin
 }
 
 // 31181: the main menu's selected row (31180) carried out: an exhibition game goes to
-// the team selection, Quit asks the quit question.
+// the team selection, a quick match to its screen (1), Quit asks the quit question.
 void MainMenuGo(gui::ScreenVariableTable* table, gui::ScreenVariable*, std::uint32_t) {
-  switch (gui::ScreenEngine::GetInt(31180)) {
+  switch (const std::int32_t row = gui::ScreenEngine::GetInt(31180)) {
     case 0:
-      gui::ScreenEngine::SetInt(kItemNextScreen, 4);
+    case 1:
+      gui::ScreenEngine::SetInt(kItemNextScreen, row == 0 ? 4 : 1);
       gui::ScreenEngine::SetInt(kItemForward, 1);
       break;
-    case 1:
+    case 2:
       Main(table)->AskToQuit();
       break;
     default:
@@ -115,12 +118,23 @@ void SetLanguage(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t 
   gui::ScreenEngine::ReloadTexts();
 }
 
+// Writes a back label's text where the shown screen has the item.
+void SetBackLabel(std::uint16_t item, std::uint32_t text_id) {
+  if (!HasTextStorage(item)) return;
+  char label[64];
+  core::FormatString(label, "%s", Text(text_id));
+  gui::ScreenEngine::SetText(item, label);
+}
+
 void OpeningMovie(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
   if (g_FrontEndManager) g_FrontEndManager->shell().StartMovie("hockeyopening.avi");
 }
 
+// The maker's movie starts with its sound (event 84).
 void MakerMovie(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
-  if (g_FrontEndManager) g_FrontEndManager->shell().StartMovie("quellion.avi");
+  if (!g_FrontEndManager) return;
+  g_FrontEndManager->shell().SoundEvent(kSoundMakerMovie, 1);
+  g_FrontEndManager->shell().StartMovie("quellion.avi");
 }
 
 }  // namespace
@@ -139,6 +153,7 @@ const FeMessageRow* FindFeMessage(std::uint32_t code) {
 std::uint32_t BackLabelTextId(std::uint16_t back_screen) {
   // The screens built so far have their own labels; the rest share one.
   switch (back_screen) {
+    case 1:
     case 2:
     case 4:
     case 7:
@@ -149,6 +164,38 @@ std::uint32_t BackLabelTextId(std::uint16_t back_screen) {
     default:
       return 100100;
   }
+}
+
+// The second and third labels: their own for the main menu and the screen after a match
+// (of the screens built so far), one shared otherwise.
+std::uint32_t BackLabel2TextId(std::uint16_t back_screen) {
+  return back_screen == 2 || back_screen == 58 ? 100200 + back_screen : 100200;
+}
+
+std::uint32_t BackLabel3TextId(std::uint16_t back_screen) {
+  return back_screen == 2 || back_screen == 58 ? 100300 + back_screen : 100300;
+}
+
+void FeDatabaseProgress(int team_a, int team_b, int number_a, int number_b) {
+  FrontEndManager* manager = g_FrontEndManager;
+  if (!manager || !g_FrontEndMain) return;
+  for (const auto& [item, team] : {std::pair{kItemProgressTeamA, team_a}, std::pair{kItemProgressTeamB, team_b}}) {
+    if (!HasTextStorage(item)) continue;
+    std::string name;
+    FeCellText(kListTeam, 223, team, &name);
+    gui::ScreenEngine::SetText(item, name.c_str());
+  }
+  for (const auto& [item, number] :
+       {std::pair{kItemProgressNumberA, number_a}, std::pair{kItemProgressNumberB, number_b}}) {
+    if (!HasTextStorage(item)) continue;
+    char text[16];
+    core::FormatString(text, "%d", number);
+    gui::ScreenEngine::SetText(item, text);
+  }
+  if (input::g_MouseQueue) input::g_MouseQueue->Drain();
+  manager->RunInput();
+  manager->DrawScreen();
+  manager->shell().PauseFiveMs();
 }
 
 void LoadFrontEndCommonArt() {
@@ -181,9 +228,10 @@ FrontEndMain::FrontEndMain(FrontEndManager& manager)
   RegisterJerseyHandlers();
   RegisterMenuHandlers();
   RegisterAfterMatchHandlers();
+  GetFeLeague().ShowSimulationProgress(true);
 }
 
-FrontEndMain::~FrontEndMain() = default;
+FrontEndMain::~FrontEndMain() { GetFeLeague().ShowSimulationProgress(false); }
 
 FrontEndMain* CreateFrontEndMain(FrontEndManager& manager) {
   if (!g_FrontEndMain) g_FrontEndMain = new FrontEndMain(manager);
@@ -196,6 +244,21 @@ void DestroyFrontEndMain() {
 }
 
 void FrontEndMain::PrepareScreen(std::uint16_t screen) {
+  // The menus' music, on the screens a player comes back to.
+  switch (screen) {
+    case 1:
+    case 2:
+    case 8:
+    case 42:
+    case 48:
+    case 53:
+    case 56:
+    case 58:
+      manager_.shell().SoundEvent(kSoundMenuMusic, 1);
+      break;
+    default:
+      break;
+  }
   PrepareScreenSteps(manager_, screen);
   if (hooks.prepare) hooks.prepare(screen);
 }
@@ -210,11 +273,9 @@ void FrontEndMain::OnScreenLoaded(std::uint16_t screen) {
   BeginScreen(screen);
   // The back label names the screen back returns to: the stack top.
   const std::uint16_t back = manager_.StackTop();
-  if (HasTextStorage(kItemBackLabel)) {
-    char label[64];
-    core::FormatString(label, "%s", Text(BackLabelTextId(back)));
-    gui::ScreenEngine::SetText(kItemBackLabel, label);
-  }
+  SetBackLabel(kItemBackLabel, BackLabelTextId(back));
+  SetBackLabel(kItemBackLabel3, BackLabel3TextId(back));
+  SetBackLabel(kItemBackLabel2, BackLabel2TextId(back));
   EnterScreenSteps(manager_, screen);
   if (hooks.entered) hooks.entered(screen);
 }

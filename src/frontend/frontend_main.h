@@ -76,8 +76,16 @@ extern FrontEndMain* g_FrontEndMain;
 
 // Loads "art/Fe/Common.o3d" as the screen engine's shared image.
 void LoadFrontEndCommonArt();
-// The text id of the back label 25004 for a back target.
+// The text ids of the back labels 25004, 25005 and 25006 for a back target.
 std::uint32_t BackLabelTextId(std::uint16_t back_screen);
+std::uint32_t BackLabel2TextId(std::uint16_t back_screen);
+std::uint32_t BackLabel3TextId(std::uint16_t back_screen);
+
+// The progress of simulated games, while the league simulates them (installed while the
+// front end runs): both teams' abbreviations and numbers into 28902-28905 where the
+// shown screen has them, then one pass of input and drawing and the 5 ms pause, so the
+// screen stays alive through a long simulation.
+void FeDatabaseProgress(int team_a, int team_b, int number_a, int number_b);
 
 // The catalogue: each code's title and second line (text ids; 0 none) and buttons.
 struct FeMessageRow {

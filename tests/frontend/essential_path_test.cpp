@@ -138,6 +138,27 @@ TEST_F(EssentialPath, GamepadAlone) {
   EXPECT_GT(InkIn(shot, 380, 160, 460, 180, kBackdrop), 30) << "the pad's slot shows its side";
 }
 
+TEST_F(EssentialPath, MouseAlone) {
+  Play("exhibition_mouse.txt");
+  for (const char* name : {"teams_mouse", "quit_mouse"}) {
+    SCOPED_TRACE(name);
+    const test_support::RgbImage shot = Check(name);
+    ASSERT_EQ(shot.width, 640);
+    // The pointer over a row lights it: Continue on the teams.
+    if (std::strcmp(name, "teams_mouse") == 0) {
+      EXPECT_TRUE(Near(shot, 300, 310, kHighlight)) << "Continue is lit";
+    }
+  }
+}
+
+// The quick match: its menu, its game, its return, its game started by itself.
+TEST_F(EssentialPath, QuickMatch) {
+  Play("quick_match.txt");
+  const test_support::RgbImage shot = Check("quick_match");
+  ASSERT_EQ(shot.width, 640);
+  EXPECT_GT(InkIn(shot, 120, 20, 520, 80, kBand), 200) << "the title's text";
+}
+
 // A script that fails says which line failed, and the run exits 1.
 TEST_F(EssentialPath, AFailedLineIsNamed) {
   struct Case {

@@ -57,9 +57,20 @@ class FakeLeague : public frontend::FeLeague {
   }
   frontend::FeStar MatchStar(int side) override { return stars[side == 0 ? 0 : 1]; }
   void FinishAfterGame() override { ++after_game_steps; }
+  bool RandomRivalry(int* team_a, int* team_b) override {
+    ++rivalry_picks;
+    if (rivalry[0] < 0) return false;
+    *team_a = rivalry[0];
+    *team_b = rivalry[1];
+    return true;
+  }
+  void ShowSimulationProgress(bool on) override { progress_shown = on; }
 
   frontend::FeStar stars[2];
   int away_goals = 3, home_goals = 2, periods = 3, after_game_steps = 0;
+  int rivalry[2] = {-1, -1};  // none
+  int rivalry_picks = 0;
+  bool progress_shown = false;
 };
 
 class Exhibition : public FrontEndTest {
@@ -574,6 +585,122 @@ TEST_F(Exhibition, EachControllerMovesItsOwnSlot) {
   EXPECT_EQ(setup.away_team, away);
   input::g_ControllerManager = saved;
 }
+
+namespace quick_match {
+
+using QuickMatch = Exhibition;
+
+// The quick match from the main menu: the controllers start on no side, back goes to the
+// main menu, and its game is a short one between the rivals the league draws, with the
+// player's own period length and mode of play kept to come back to.
+TEST_F(QuickMatch, ItsGameIsAShortOneBetweenRivals) {
+  setup.controller_slots[0].team_side = core::kSideHome;
+  league.rivalry[0] = 5;  // home
+  league.rivalry[1] = 7;  // away
+  ASSERT_TRUE(Reach(FrontEndManager::kStartUp));
+  GoToScreen(2);
+  SetInt(31180, 1);  // the main menu's Quick match row
+  SetInt(31181, 1);
+  ASSERT_TRUE(Reach(1));
+  EXPECT_EQ(manager->depth, 0) << "back goes no further than here";
+  EXPECT_EQ(setup.controller_slots[0].team_side, core::kSideNone);
+  EXPECT_EQ(GetInt(25014), 1);
+  EXPECT_EQ(setup.period_length, 5);
+
+  SetInt(kRow, 0);  // Watch now
+  SetInt(kRowGo, 1);
+  for (int i = 0; i < 3; ++i) manager->Tick();
+  EXPECT_EQ(shell.modes, std::vector<std::int32_t>{1});
+  EXPECT_EQ(league.rivalry_picks, 1);
+  EXPECT_EQ(setup.home_team, 5);
+  EXPECT_EQ(setup.away_team, 7);
+  EXPECT_EQ(setup.game_kind, core::kGameKindDemo | core::kGameKindExhibition);
+  EXPECT_EQ(setup.period_length, 2);
+  EXPECT_EQ(setup.saved_period_length, 5);
+  EXPECT_EQ(setup.mode_of_play, 1);
+  EXPECT_EQ(setup.home_jersey, 0);
+  EXPECT_EQ(setup.away_jersey, 1);
+  EXPECT_EQ(setup.ticker, 1);
+}
+
+// Leaving for anything but the game still draws the rivals (the league without
+// rivalries leaves the teams), and sets nothing of the game up.
+TEST_F(QuickMatch, LeavingForTheMainMenuDrawsRivalsOnly) {
+  setup.away_team = 3;
+  setup.home_team = 4;
+  ASSERT_TRUE(Reach(FrontEndManager::kStartUp));
+  GoToScreen(1);
+  SetInt(kRow, 1);  // Main menu
+  SetInt(kRowGo, 1);
+  ASSERT_TRUE(Reach(2));
+  EXPECT_EQ(league.rivalry_picks, 1);
+  EXPECT_EQ(setup.away_team, 3);
+  EXPECT_EQ(setup.home_team, 4);
+  EXPECT_EQ(setup.game_kind, core::kGameKindExhibition);
+  EXPECT_EQ(setup.period_length, 5);
+  EXPECT_TRUE(shell.modes.empty());
+
+  league.rivalry[0] = 9;
+  league.rivalry[1] = 10;
+  GoToScreen(1);
+  Press(kVkEscape);  // nothing on the quick match
+  manager->Tick();
+  EXPECT_EQ(manager->next_screen, 1);
+  GoToScreen(2);
+  EXPECT_EQ(setup.home_team, 9);
+  EXPECT_EQ(setup.away_team, 10);
+}
+
+// After the quick match's game the front end comes back to the quick match with the
+// player's period length and mode of play; a game broken off by a key comes back to
+// the main menu.
+TEST_F(QuickMatch, AfterItsGameTheFrontEndComesBackToIt) {
+  struct Case {
+    std::uint16_t flags;
+    std::uint16_t screen;
+  };
+  for (const Case& c : {Case{0x4100, 1}, Case{0x410F, 2}}) {
+    SCOPED_TRACE(c.screen);
+    frontend::StopFrontEnd();
+    setup.game_kind = c.flags;
+    setup.fe_entry_state = 6;
+    setup.period_length = 2;
+    setup.saved_period_length = 4;
+    setup.mode_of_play = 1;
+    setup.saved_mode_of_play = 3;
+    ASSERT_TRUE(frontend::StartFrontEnd(shell, &canvas));
+    manager = frontend::g_FrontEndManager;
+    EXPECT_TRUE(Reach(c.screen));
+    EXPECT_EQ(setup.period_length, 4);
+    EXPECT_EQ(setup.mode_of_play, 3);
+    EXPECT_EQ(setup.game_kind, core::kGameKindExhibition);
+  }
+}
+
+// The menus' music starts as the main menu, the quick match and the after-match screen
+// are prepared (not the set-up screens); the maker's movie starts with its sound; the
+// league shows its simulation's progress while the front end runs.
+TEST_F(QuickMatch, SoundsAndProgress) {
+  using Sound = std::pair<int, std::uint32_t>;
+  EXPECT_TRUE(league.progress_shown);
+  ASSERT_TRUE(Reach(FrontEndManager::kStartUp));
+  EXPECT_EQ(shell.sounds, (std::vector<Sound>{{frontend::kSoundMakerMovie, 1}}));
+  shell.sounds.clear();
+  for (std::uint16_t screen : {2, 4, 7, 1, 58}) GoToScreen(screen);
+  const Sound music{frontend::kSoundMenuMusic, 1};
+  EXPECT_EQ(shell.sounds, (std::vector<Sound>{music, music, music}));
+
+  // A simulated game's progress: one pass of input, drawing and the pause.
+  const int pauses = shell.pauses;
+  frontend::FeDatabaseProgress(5, 7, 3, 1);
+  EXPECT_EQ(shell.pauses, pauses + 1);
+  frontend::StopFrontEnd();
+  EXPECT_FALSE(league.progress_shown);
+  frontend::FeDatabaseProgress(5, 7, 3, 1);  // without a front end: nothing
+  EXPECT_EQ(shell.pauses, pauses + 1);
+}
+
+}  // namespace quick_match
 
 }  // namespace
 }  // namespace frontend_test

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/block_heap.h"
@@ -32,8 +34,10 @@ class RecordingShell : public frontend::FeShell {
   void StartMovie(const char* name) override { movies.emplace_back(name); }
   void ResetDisplay() override { ++resets; }
   bool Running() override { return running; }
+  void SoundEvent(int event, std::uint32_t p1) override { sounds.push_back({event, p1}); }
 
   std::vector<std::int32_t> modes;
+  std::vector<std::pair<int, std::uint32_t>> sounds;
   std::vector<std::string> movies;
   std::function<void()> on_pause;
   int pauses = 0, resets = 0;

@@ -25,8 +25,10 @@
 #include "frontend/fe_shell.h"
 #include "frontend/frontend_main.h"
 #include "frontend/frontend_manager.h"
+#include "gui/screen_app.h"
 #include "gui/screen_engine.h"
 #include "input/controller_manager.h"
+#include "input/mouse_queue.h"
 #include "league/league.h"
 #include "league/league_database.h"
 #include "league/league_manager.h"
@@ -62,6 +64,10 @@ const char kHelp[] =
     "  pad N up|down|left|right|A|B\n"
     "                       pad N moves, or presses the button its map makes the first\n"
     "                       (A: accept) or second (B: back), for a tick, then lets go\n"
+    "  mouse X Y [click]    the pointer moves to X Y (640 x 480) for a tick; with click\n"
+    "                       the left button is then pressed for a tick and released\n"
+    "  type TEXT            each character of TEXT typed as its key (letters, digits,\n"
+    "                       space), pressed for a tick and released for a tick\n"
     "  wait N               N ticks\n"
     "  wait-screen S        ticks until screen S runs (at most 100)\n"
     "  expect-screen S      the screen shown is S\n"
@@ -83,8 +89,16 @@ int Usage(const std::string& message) {
 struct Command {
   int line = 0;
   std::vector<std::string> words;
-  std::string rest;  // the text after the second word, for text items
+  std::string rest;       // the text after the second word, for text items
+  std::string line_text;  // the text after the first word, for typing
 };
+
+// The virtual key that types a character: letters (either case), digits and space.
+std::uint32_t KeyOf(char ch) {
+  if (ch >= 'a' && ch <= 'z') return static_cast<std::uint32_t>(ch - 'a' + 'A');
+  if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == ' ') return static_cast<std::uint32_t>(ch);
+  return 0;
+}
 
 bool ReadScript(const std::string& path, std::vector<Command>* out, std::string* error) {
   std::ifstream in(path);
@@ -102,6 +116,11 @@ bool ReadScript(const std::string& path, std::vector<Command>* out, std::string*
     if (c.words.empty()) continue;
     std::istringstream again(text);
     std::string skip;
+    again >> skip;
+    std::getline(again >> std::ws, c.line_text);
+    while (!c.line_text.empty() && (c.line_text.back() == '\r' || c.line_text.back() == ' ')) c.line_text.pop_back();
+    again.clear();
+    again.str(text);
     again >> skip >> skip;
     std::getline(again >> std::ws, c.rest);
     while (!c.rest.empty() && (c.rest.back() == '\r' || c.rest.back() == ' ')) c.rest.pop_back();
@@ -178,6 +197,7 @@ class PlayShell : public frontend::FeShell {
   void StartMovie(const char*) override {}
   void ResetDisplay() override {}
   bool Running() override { return !stopped; }
+  void SoundEvent(int, std::uint32_t) override {}
 
   std::int32_t last_mode = -1, pending_mode = -1;
   bool stopped = false;
@@ -299,6 +319,28 @@ class Player {
         pad.pressed = 0;
         Next();
       }
+      return true;
+    }
+    if (op == "mouse") {
+      const bool click = n == 4 && c.words[3] == "click";
+      if ((n != 3 && !click) || !ToInt(c.words[1], &a) || !ToInt(c.words[2], &b) || a < 0 || a >= 640 || b < 0 ||
+          b >= 480)
+        return Fail("mouse X Y [click] (X 0-639, Y 0-479)"), false;
+      // Move, then (for a click) press and release, a tick each.
+      static constexpr std::uint32_t kSteps[3] = {input::kMouseMove, input::kLeftButtonDown, input::kLeftButtonUp};
+      if (input::g_MouseQueue)
+        input::g_MouseQueue->Push(kSteps[part_], 0, static_cast<std::int16_t>(a), static_cast<std::int16_t>(b));
+      if (++part_ == (click ? 3 : 1)) Next();
+      return true;
+    }
+    if (op == "type") {
+      const std::string& text = c.line_text;
+      if (text.empty()) return Fail("type TEXT"), false;
+      const char ch = text[static_cast<std::size_t>(part_ / 2)];
+      const std::uint32_t vk = KeyOf(ch);
+      if (vk == 0) return Fail(std::string("cannot type '") + ch + "'"), false;
+      HandKeys(vk, part_ % 2 == 0);
+      if (++part_ == static_cast<long>(2 * text.size())) Next();
       return true;
     }
     if (op == "pads") {  // read before the run
@@ -499,6 +541,19 @@ int main(int argc, char** argv) {
   }
   auto controllers = std::make_unique<input::ControllerManager>(pads);
   input::g_ControllerManager = controllers.get();
+  // The pointer, for a script that moves it (the others show none): the controllers'
+  // task drains the queue into the screen engine, into the message box's layer while
+  // the box is up.
+  input::MouseQueue mouse;
+  bool uses_mouse = false;
+  for (const Command& c : script) uses_mouse = uses_mouse || c.words[0] == "mouse";
+  if (uses_mouse) input::g_MouseQueue = &mouse;
+  mouse.SetPointerSink([](std::uint8_t button, std::uint8_t state, std::int16_t x, std::int16_t y, std::int16_t press_x,
+                          std::int16_t press_y) {
+    if (!gui::ScreenEngine::GetApp()) return;
+    const bool box = frontend::g_FrontEndMain && frontend::g_FrontEndMain->message_box_showing();
+    gui::ScreenEngine::PointerInput(button, state, x, y, press_x, press_y, box ? 1 : 0);
+  });
 
   core::GameSetup setup;
   core::g_GameSetup = &setup;
@@ -520,6 +575,7 @@ int main(int argc, char** argv) {
   delete league::g_LeagueDatabase;
   league::g_LeagueDatabase = nullptr;
   core::g_GameSetup = nullptr;
+  input::g_MouseQueue = nullptr;
   input::g_ControllerManager = nullptr;
   controllers.reset();
   opal3d::g_Inventory.RemoveDynamicSections();
