@@ -28,6 +28,14 @@ constexpr int kAllStarA = 30, kAllStarB = 31;
 
 bool LeftByBack() { return GetInt(kItemBack) != 0 || GetInt(kItemBack2) != 0; }
 
+// 73, the title: the common art (fonts, pointer) loads, and the maker's movie and the
+// opening movie play, once as the screen is entered.
+void EnterStartUp(FrontEndManager&) {
+  SetInt(kItemCommonArt, 1);
+  SetInt(kItemMakerMovie, 1);
+  SetInt(kItemOpeningMovie, 1);
+}
+
 // 73, the title, left once at program start: a set-up whose teams are one and the same
 // (as a fresh one is) gets two different random clubs, so the first game the player
 // sets up is a game between two teams.
@@ -158,7 +166,7 @@ constexpr ScreenSteps kSteps[] = {
     {7, nullptr, EnterSides, LeaveSides},
     {58, nullptr, EnterAfterMatch, nullptr},
     {67, nullptr, EnterJerseys, LeaveJerseys},
-    {FrontEndManager::kStartUp, nullptr, nullptr, LeaveStartUp},
+    {FrontEndManager::kStartUp, nullptr, EnterStartUp, LeaveStartUp},
 };
 
 const ScreenSteps* Find(std::uint16_t screen) {

@@ -257,8 +257,9 @@ TEST(ScreenCheck, ReportsEachFaultAndPassesACleanScreen) {
     const char* problem;  // null: clean
   };
   const Row rows[] = {
-      {"clean", frame + "textfield t { group main id 7001 }\nimage i { group main id \"default\" }\n"
-                        "intvar l widget 25002\nconstant c value 1\nlink c l\n",
+      {"clean",
+       frame + "textfield t { group main id 7001 }\nimage i { group main id \"default\" }\n"
+               "intvar l widget 25002\nconstant c value 1\nlink c l\n",
        nullptr},
       {"widget", frame + "intvar v widget 31000\n", "widget id 31000 is in no item table"},
       {"text", frame + "textfield t { group main id 7999 }\n", "text id 7999 is missing from the language files"},
@@ -269,8 +270,21 @@ TEST(ScreenCheck, ReportsEachFaultAndPassesACleanScreen) {
       {"action", frame + "constant c value 1\nintvar go widget START\nlink c go\n",
        "int node on action item START is reached by activation or refresh"},
       {"code", frame + "code poke code 1 value 2\n", "code node: nothing sends codes"},
-      {"click", frame + "box b { group main size 10 10 }\nbutton p element b mask 8 delay 0 interval 0\n"
-                        "intvar go widget START\nlink p go\n",
+      {"click",
+       frame + "box b { group main size 10 10 }\nbutton p element b mask 8 delay 0 interval 0\n"
+               "intvar go widget START\nlink p go\n",
+       "int node on action item START is reached by activation or refresh"},
+      // A click through a map that passes the click alone, and a pad's press the same way,
+      // act only when the user acts; a timer's message is its point.
+      {"filtered",
+       frame + "box b { group main size 10 10 }\nbutton p element b mask 8 delay 0 interval 0\n"
+               "messagemap m default NONE pair 3 1\nbuttonstate s source 8 button 5 flags 0\n"
+               "messagemap n default NONE pair 1 1\ntimer t interval 500 message 1 repeat 1\n"
+               "intvar go widget START\nlink p m\nlink m go\nlink s n\nlink n go\nlink t go\n",
+       nullptr},
+      // A pad's state selector straight into the action sends its released state as the
+      // screen is shown.
+      {"pad", frame + "buttonstate s source 8 button 5 flags 0\nintvar go widget START\nlink s go\n",
        "int node on action item START is reached by activation or refresh"},
   };
   for (const Row& row : rows) {
@@ -321,6 +335,25 @@ TEST(ScreenTools, CommandLineCompilesAndDumps) {
             1);
   EXPECT_NE(out.find("bad.scr:2: unknown name \"nowhere\""), std::string::npos) << out;
   EXPECT_FALSE(std::filesystem::exists(scratch / "bad.bin"));
+}
+
+// The front end's compiled screens against its item table, its texts and its common art:
+// nothing to report.
+TEST(ScreenCheck, Frontend) {
+  const std::filesystem::path data(GLACIER_DATA_DIR);
+  std::string command = std::string(GLACIER_SCREENCHECK) + " --items " + (data / "frontend/fe_items.sym").string() +
+                        " --lang " + (data / "langh/masterWE.lan").string() + " --art " +
+                        (data / "art/Fe/Common.o3d").string();
+  int screens = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(data / "art/Fe"))
+    if (entry.path().extension() == ".bin") {
+      command += " " + entry.path().string();
+      ++screens;
+    }
+  ASSERT_GT(screens, 0) << "no compiled front-end screens in " << data;
+  std::string out;
+  EXPECT_EQ(RunTool(command, &out), 0) << out;
+  EXPECT_EQ(out, "screencheck: " + std::to_string(screens) + " screens clean\n");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/byte_io.h"
 #include "core/language_tables.h"
 #include "gui/screen_format.h"
+#include "gui/screen_messages.h"
 #include "gui/screen_properties.h"
 #include "o3d/o3d_writer.h"
 #include "opal3d/names.h"
@@ -247,44 +248,132 @@ class Checker {
     for (const auto& [id, list] : children)
       if (state[id] == 0) visit(id);
 
-    // Int nodes bound to action items that activation or refresh reaches: they write
-    // their row on every message, so the action would run again. Activation starts at
-    // constants and selectors (published on focus), at pointer nodes (a click, and the
-    // refresh that re-sends it), at timers and at message maps (which turn any message,
-    // activation included, into data).
-    auto activates = [&](std::uint16_t t) {
-      switch (t) {
-        case gui::kRecConstant:
-        case gui::kRecVirtualButton:
-        case gui::kRecButton:
-        case gui::kRecGrid:
-        case gui::kRecDrag:
-        case gui::kRecItemHit:
-        case gui::kRecMessageMap:
-        case gui::kRecTimer:
-        case gui::kRecScrollBar:
-          return true;
-        default:
-          return selects(t);
+    // Int nodes bound to action items that a message other than the user's own act
+    // reaches: an int node writes its row on every message it gets, so the action would
+    // run again. What each node may send unasked is followed through the links:
+    // - as the screen is shown, constants send their value and list selectors their
+    //   index (a button's state selector starts released: 0);
+    // - text variables and triggers send activation whenever the program sets them, and
+    //   selectors activation and deactivation to their children;
+    // - pointer nodes send every move: a button its idle, hover, pressed and dragging
+    //   codes (never the click, which is the user's act), a grid or item hit the cell
+    //   under the pointer, none and released-outside; drags, scroll bars and virtual
+    //   buttons anything.
+    // Message maps pass only what their pairs and a default other than NONE turn it
+    // into; an int node passes activation and refresh on as its value; anything else
+    // that gets a message may send anything. Timers send by time, which is their point.
+    struct Sends {
+      bool any = false, data = false;  // anything; any data message (a cell)
+      std::set<std::uint32_t> values;
+      bool empty() const { return !any && !data && values.empty(); }
+      bool Add(const Sends& o) {
+        const std::size_t before = values.size();
+        const bool grew = (o.any && !any) || (o.data && !data);
+        any = any || o.any;
+        data = data || o.data;
+        values.insert(o.values.begin(), o.values.end());
+        return grew || values.size() != before;
       }
     };
-    std::set<std::uint16_t> reached;
-    std::vector<std::uint16_t> todo;
-    for (const Rec& r : records) {
-      if (r.usable && activates(r.walked.type)) todo.push_back(r.walked.first_id);
-    }
+    auto seed = [&](const Rec& r) {
+      Sends out;
+      const auto b = all.subspan(r.walked.offset, r.walked.length);
+      switch (r.walked.type) {
+        case gui::kRecConstant:
+          out.values.insert(gui::LoadU32(b, 4));
+          break;
+        case gui::kRecButtonState:
+          out.values.insert(0);
+          break;
+        case gui::kRecListIndex:
+        case gui::kRecButtonStep:
+        case gui::kRecButtonPair:
+        case gui::kRecVirtualButton:
+        case gui::kRecDrag:
+        case gui::kRecScrollBar:
+          out.any = true;
+          break;
+        case gui::kRecTextVariable:
+        case gui::kRecTrigger:
+          out.values.insert(gui::kMsgActivate);
+          break;
+        case gui::kRecButton:
+          for (std::uint32_t button = 0; button < 2; ++button)
+            for (std::uint32_t state : {0u, 1u, 2u, 5u}) out.values.insert(button * 8 + state);
+          break;
+        case gui::kRecGrid:
+        case gui::kRecItemHit:
+          out.data = true;
+          out.values.insert({gui::kMsgNotOver, gui::kMsgReleasedOutside});
+          break;
+        default:
+          break;
+      }
+      return out;
+    };
+    auto pass = [&](const Rec& r, const Sends& in) {
+      Sends out;
+      if (in.empty()) return out;
+      const auto b = all.subspan(r.walked.offset, r.walked.length);
+      switch (r.walked.type) {
+        case gui::kRecMessageMap: {
+          const std::uint32_t fallback = gui::LoadU32(b, 8);
+          auto map = [&](std::uint32_t m) {
+            for (std::uint32_t i = 0; i < r.parts.count; ++i)
+              if (gui::LoadU32(b, r.parts.table + 8 * i) == m) return gui::LoadU32(b, r.parts.table + 8 * i + 4);
+            return fallback;
+          };
+          for (std::uint32_t i = 0; i < r.parts.count; ++i) {
+            const std::uint32_t from = gui::LoadU32(b, r.parts.table + 8 * i);
+            if (in.any || (in.data && gui::IsDataMessage(from)))
+              out.values.insert(gui::LoadU32(b, r.parts.table + 8 * i + 4));
+          }
+          if (in.any || in.data) out.values.insert(fallback);
+          for (std::uint32_t m : in.values) out.values.insert(map(m));
+          out.values.erase(gui::kMsgNone);
+          break;
+        }
+        case gui::kRecIntVariable:
+          for (std::uint32_t m : in.values) {
+            if (gui::IsDataMessage(m) || m == gui::kMsgNext || m == gui::kMsgPrev || m == gui::kMsgActivate ||
+                m == gui::kMsgRefresh)
+              out.any = true;
+            else
+              out.values.insert(m);
+          }
+          out.any = out.any || in.any || in.data;
+          break;
+        case 12:  // a selector: its children are activated and deactivated
+          out.values.insert({gui::kMsgActivate, gui::kMsgDeactivate});
+          break;
+        default:
+          out.any = true;
+          break;
+      }
+      return out;
+    };
+    std::map<std::uint16_t, Sends> gets;
+    std::vector<std::pair<std::uint16_t, Sends>> todo;
+    for (const Rec& r : records)
+      if (r.usable) todo.emplace_back(r.walked.first_id, seed(r));
     while (!todo.empty()) {
-      const std::uint16_t id = todo.back();
+      auto [id, sends] = std::move(todo.back());
       todo.pop_back();
-      for (std::uint16_t c : children[id])
-        if (reached.insert(c).second) todo.push_back(c);
+      if (sends.empty()) continue;
+      for (std::uint16_t c : children[id]) {
+        if (!gets[c].Add(sends)) continue;
+        if (const Rec* child = record_at(c); child && child->usable) todo.emplace_back(c, pass(*child, gets[c]));
+      }
     }
     for (const Rec& r : records) {
-      if (!r.usable || r.walked.type != gui::kRecIntVariable || !reached.count(r.walked.first_id)) continue;
+      if (!r.usable || r.walked.type != gui::kRecIntVariable) continue;
+      auto it = gets.find(r.walked.first_id);
+      if (it == gets.end() || it->second.empty()) continue;
       const std::uint16_t widget = gui::LoadU16(all, r.walked.offset + 4);
       const std::string name = items_.NameOf(widget, "action");
       if (!name.empty())
-        Problem(r, "int node on action item " + name + " is reached by activation or refresh: the action would run again");
+        Problem(r, "int node on action item " + name +
+                       " is reached by activation or refresh (or a pointer's move): the action would run again");
     }
   }
 
