@@ -20,38 +20,10 @@
 
 namespace {
 
-// One file in memory under any name.
-class InputBackend final : public core::FileBackend {
- public:
-  std::vector<std::uint8_t> bytes;
-  void* Open(const char*) override { return this; }
-  bool Size(void*, std::uint64_t& size) override {
-    size = bytes.size();
-    return true;
-  }
-  bool Seek(void*, std::uint64_t offset) override {
-    pos_ = offset;
-    return true;
-  }
-  std::size_t Read(void* h, void* out, std::size_t n) override {
-    const std::size_t got = ReadAt(h, pos_, out, n);
-    pos_ += got;
-    return got;
-  }
-  std::size_t ReadAt(void*, std::uint64_t offset, void* out, std::size_t n) override {
-    if (offset >= bytes.size()) return 0;
-    const std::size_t got = static_cast<std::size_t>(std::min<std::uint64_t>(n, bytes.size() - offset));
-    std::memcpy(out, bytes.data() + offset, got);
-    return got;
-  }
-  void Close(void*) override {}
-
- private:
-  std::uint64_t pos_ = 0;
-};
 
 struct World {
-  InputBackend backend;
+  std::vector<std::uint8_t> bytes;
+  core::MemoryFileBackend backend;  // one file in memory under any name: bytes
   tympan::SoundDevice device;
   tympan::IoService io;
   tympan::ClipPlayerManager clips{device, io};
@@ -72,7 +44,8 @@ World& TheWorld() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   World& world = TheWorld();
-  world.backend.bytes.assign(data, data + size);
+  world.bytes.assign(data, data + size);
+  world.backend.SetBytes(world.bytes.data(), world.bytes.size());
   tympan::Vivedaz speech(&world.clips);
   const std::string names[] = {"sound/input.anc"};
   if (speech.LoadAnnouncerArchives(names) != 0) {

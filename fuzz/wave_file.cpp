@@ -18,37 +18,6 @@
 
 namespace {
 
-// One in-memory file, "f.wav", over the input's exact copy.
-class InputBackend : public core::FileBackend {
- public:
-  const std::uint8_t* data = nullptr;
-  std::size_t size = 0;
-  int handle = 0;
-  void* Open(const char*) override { return &handle; }
-  bool Size(void*, std::uint64_t& out) override {
-    out = size;
-    return true;
-  }
-  bool Seek(void*, std::uint64_t offset) override {
-    position = offset;
-    return true;
-  }
-  std::size_t Read(void* h, void* buffer, std::size_t bytes) override {
-    const std::size_t n = ReadAt(h, position, buffer, bytes);
-    position += n;
-    return n;
-  }
-  std::size_t ReadAt(void*, std::uint64_t offset, void* buffer, std::size_t bytes) override {
-    if (offset >= size) return 0;
-    const std::size_t n = std::min<std::size_t>(bytes, size - offset);
-    std::memcpy(buffer, data + offset, n);
-    return n;
-  }
-  void Close(void*) override {}
-
- private:
-  std::uint64_t position = 0;
-};
 
 struct Decoded {
   bool opened = false;
@@ -101,9 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)quiet;
   if (size > 1 << 20) return 0;
   std::vector<std::uint8_t> bytes(data, data + size);
-  static InputBackend backend;
-  backend.data = bytes.data();
-  backend.size = bytes.size();
+  // One in-memory file, "f.wav", over the input's exact copy.
+  static core::MemoryFileBackend backend;
+  backend.SetBytes(bytes.data(), bytes.size());
   core::InitFileSystem(&backend);
   static tympan::IoService service;
   tympan::IoRequest whole_request;
@@ -121,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   // Embedded at an offset given by the first byte, on the host's handle.
   tympan::IoRequest embedded;
-  embedded.file = &backend.handle;
+  embedded.file = backend.Open("f.wav");
   embedded.operation = tympan::kIoWaveOpenAt;
   embedded.position = size ? data[0] : 0;
   ReadAll(service, embedded, false);

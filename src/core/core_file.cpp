@@ -69,6 +69,19 @@ FileBackend& StdioFileBackend() {
   return backend;
 }
 
+std::size_t MemoryFileBackend::Read(void* handle, void* buffer, std::size_t bytes) {
+  const std::size_t n = ReadAt(handle, position_, buffer, bytes);
+  position_ += n;
+  return n;
+}
+
+std::size_t MemoryFileBackend::ReadAt(void*, std::uint64_t offset, void* buffer, std::size_t bytes) {
+  if (offset >= size_) return 0;
+  const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, size_ - offset));
+  std::memcpy(buffer, data_ + offset, n);
+  return n;
+}
+
 int InitFileSystem(FileBackend* backend) {
   g_backend = backend ? backend : &StdioFileBackend();
   return 1;

@@ -42,6 +42,36 @@ class FileBackend {
 // The back-end over C streams and the data-file locator.
 FileBackend& StdioFileBackend();
 
+// One file in memory that every name opens: bytes the caller owns (and keeps alive
+// while the back-end is in use), for checking a file by the reader that plays it.
+class MemoryFileBackend final : public FileBackend {
+ public:
+  MemoryFileBackend() = default;
+  MemoryFileBackend(const void* data, std::size_t size) { SetBytes(data, size); }
+  void SetBytes(const void* data, std::size_t size) {
+    data_ = static_cast<const std::uint8_t*>(data);
+    size_ = size;
+    position_ = 0;
+  }
+  void* Open(const char*) override { return this; }
+  bool Size(void*, std::uint64_t& size) override {
+    size = size_;
+    return true;
+  }
+  bool Seek(void*, std::uint64_t offset) override {
+    position_ = offset;
+    return true;
+  }
+  std::size_t Read(void* handle, void* buffer, std::size_t bytes) override;
+  std::size_t ReadAt(void* handle, std::uint64_t offset, void* buffer, std::size_t bytes) override;
+  void Close(void*) override {}
+
+ private:
+  const std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::uint64_t position_ = 0;
+};
+
 // Selects the back-end (the C-stream one when null); returns 1. Until it has
 // run every open fails.
 int InitFileSystem(FileBackend* backend = nullptr);

@@ -25,41 +25,12 @@ namespace {
 constexpr std::uint32_t kRate = 22050;
 constexpr std::uint32_t kPlayerIdLimit = 2436;
 
-// One archive's bytes as the file service's back-end, so a WAVE is checked by
-// the same reader that plays it.
-class BytesBackend final : public core::FileBackend {
- public:
-  explicit BytesBackend(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
-  void* Open(const char*) override { return const_cast<std::vector<std::uint8_t>*>(&bytes_); }
-  bool Size(void*, std::uint64_t& size) override {
-    size = bytes_.size();
-    return true;
-  }
-  bool Seek(void*, std::uint64_t offset) override {
-    pos_ = offset;
-    return true;
-  }
-  std::size_t Read(void* h, void* out, std::size_t n) override {
-    const std::size_t got = ReadAt(h, pos_, out, n);
-    pos_ += got;
-    return got;
-  }
-  std::size_t ReadAt(void*, std::uint64_t offset, void* out, std::size_t n) override {
-    if (offset >= bytes_.size()) return 0;
-    const std::size_t got = static_cast<std::size_t>(std::min<std::uint64_t>(n, bytes_.size() - offset));
-    std::memcpy(out, bytes_.data() + offset, got);
-    return got;
-  }
-  void Close(void*) override {}
-
- private:
-  const std::vector<std::uint8_t>& bytes_;
-  std::uint64_t pos_ = 0;
-};
 
 // False, with the reason, when the file service would not open the WAVE.
 bool CheckWave(const std::vector<std::uint8_t>& bytes, std::string* why) {
-  BytesBackend backend(bytes);
+  // The archive's bytes as the file service's back-end, so a WAVE is checked by the same
+  // reader that plays it.
+  core::MemoryFileBackend backend(bytes.data(), bytes.size());
   tympan::IoService io;
   tympan::IoRequest request;
   request.operation = tympan::kIoWaveOpenAt;
