@@ -98,6 +98,9 @@ class DatabaseLeague : public FeLeague {
     *team_b = static_cast<int>(r->Get(league::RivalryRecord::teamB));
     return true;
   }
+  league::League* Records() override {
+    return league::g_LeagueDatabase ? league::g_LeagueDatabase->GetLeague() : nullptr;
+  }
   void ShowSimulationProgress(bool on) override {
     if (league::LeagueDatabase* root = league::g_LeagueDatabase)
       root->SetProgressCallback(on ? Progress : nullptr, nullptr);

@@ -4,6 +4,10 @@
 // league::g_LeagueDatabase; a test installs its own for the time it runs.
 #include <string>
 
+namespace league {
+class League;
+}
+
 namespace frontend {
 
 // A side's player of the match: a goalie with his saves and goals against, or a skater
@@ -50,6 +54,8 @@ class FeLeague {
   // Shows the progress of simulated games (FeDatabaseProgress) while `on`; off again
   // when the front end goes.
   virtual void ShowSimulationProgress(bool on) = 0;
+  // The league's records, for the statistics by column (null without a league).
+  virtual league::League* Records() = 0;
 };
 
 // The installed league: a test's, else the game's database.

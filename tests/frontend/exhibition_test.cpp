@@ -65,12 +65,14 @@ class FakeLeague : public frontend::FeLeague {
     return true;
   }
   void ShowSimulationProgress(bool on) override { progress_shown = on; }
+  league::League* Records() override { return records; }
 
   frontend::FeStar stars[2];
   int away_goals = 3, home_goals = 2, periods = 3, after_game_steps = 0;
   int rivalry[2] = {-1, -1};  // none
   int rivalry_picks = 0;
   bool progress_shown = false;
+  league::League* records = nullptr;
 };
 
 class Exhibition : public FrontEndTest {
