@@ -16,6 +16,9 @@ using GoalieSeason = league::GoalieSeasonLine;
 using Special = league::TeamSpecialTeams;
 using Season = league::TeamSeasonStats;
 using Profile = league::UserProfile;
+using SkaterGame = league::SkaterGameLine;
+using SkaterSeason = league::SkaterSeasonLine;
+using UserGame = league::UserGameLine;
 
 // How a column's value is shown.
 enum class Format : std::uint8_t { kInteger, kFraction3, kOneDecimal, kPerGame, kTwoDecimals };
@@ -85,6 +88,169 @@ void Cell(const ColumnRow<Line> (&table)[N], const Line& line, CellColumnId colu
   }
   Emit(Integer(0), out);
 }
+
+// a * 100 / b, 0 without a divisor.
+double Percent(int a, int b) {
+  return b == 0 ? 0.0 : static_cast<double>(static_cast<float>(a) * 100.0f / static_cast<float>(b));
+}
+
+// A skater's match line.
+template <auto F>
+double SG(const SkaterGame& l) {
+  return l.Get(F);
+}
+constexpr ColumnRow<SkaterGame> kSkaterGame[] = {
+    {1, [](const SkaterGame& l) -> double { return l.Goals(); }, Format::kInteger},
+    {2, [](const SkaterGame& l) -> double { return l.Assists(); }, Format::kInteger},
+    {3, [](const SkaterGame& l) -> double { return l.Points(); }, Format::kInteger},
+    {4, SG<SkaterGame::shots>, Format::kInteger},
+    {5, [](const SkaterGame& l) { return Percent(l.Goals(), l.Get(SkaterGame::shots)); }, Format::kOneDecimal},
+    {7, SG<SkaterGame::plusMinus>, Format::kInteger},
+    {10, [](const SkaterGame& l) -> double { return l.MinutesOnIce(); }, Format::kInteger},
+    {11, [](const SkaterGame& l) -> double { return l.Get(SkaterGame::faceoffsWon) + l.Get(SkaterGame::faceoffsLost); },
+     Format::kInteger},
+    {12, SG<SkaterGame::faceoffsWon>, Format::kInteger},
+    {13,
+     [](const SkaterGame& l) {
+       return Percent(l.Get(SkaterGame::faceoffsWon), l.Get(SkaterGame::faceoffsWon) + l.Get(SkaterGame::faceoffsLost));
+     },
+     Format::kOneDecimal},
+    {14, SG<SkaterGame::hitsGiven>, Format::kInteger},
+    {15, SG<SkaterGame::hitsTaken>, Format::kInteger},
+    {16, SG<SkaterGame::shotsOffFrame>, Format::kInteger},
+    {17, [](const SkaterGame& l) -> double { return l.PenaltyMinutes(); }, Format::kInteger},
+    {18, SG<SkaterGame::powerPlayGoals>, Format::kInteger},
+    {22, SG<SkaterGame::shortHandedGoals>, Format::kInteger},
+    {24,
+     [](const SkaterGame& l) -> double {
+       return l.Get(SkaterGame::breakawayGoals) + l.Get(SkaterGame::breakawaysMissed);
+     },
+     Format::kInteger},
+    {25, SG<SkaterGame::breakawayGoals>, Format::kInteger},
+    {26,
+     [](const SkaterGame& l) -> double {
+       return l.Get(SkaterGame::penaltyShotGoals) + l.Get(SkaterGame::penaltyShotsMissed);
+     },
+     Format::kInteger},
+    {27, SG<SkaterGame::penaltyShotGoals>, Format::kInteger},
+    {29, SG<SkaterGame::fightsDrawn>, Format::kInteger},
+    {30, SG<SkaterGame::fightsLost>, Format::kInteger},
+    {31, SG<SkaterGame::fightsWon>, Format::kInteger},
+    {38, [](const SkaterGame& l) -> double { return l.Fights(); }, Format::kInteger},
+    {119, SG<SkaterGame::oneTimerGoals>, Format::kInteger},
+    {120,
+     [](const SkaterGame& l) -> double {
+       return l.Get(SkaterGame::oneTimerGoals) + l.Get(SkaterGame::oneTimersMissed);
+     },
+     Format::kInteger},
+    {121,
+     [](const SkaterGame& l) {
+       return Percent(l.Get(SkaterGame::oneTimerGoals),
+                      l.Get(SkaterGame::oneTimerGoals) + l.Get(SkaterGame::oneTimersMissed));
+     },
+     Format::kOneDecimal},
+};
+
+// A skater's season line.
+template <auto F>
+double SS(const SkaterSeason& l) {
+  return l.Get(F);
+}
+template <auto M>
+double SSM(const SkaterSeason& l) {
+  return (l.*M)();
+}
+constexpr ColumnRow<SkaterSeason> kSkaterSeason[] = {
+    {1, SSM<&SkaterSeason::Goals>, Format::kInteger},
+    {2, SSM<&SkaterSeason::Assists>, Format::kInteger},
+    {3, SSM<&SkaterSeason::Points>, Format::kInteger},
+    {4, SS<SkaterSeason::shots>, Format::kInteger},
+    {5, SSM<&SkaterSeason::ShootingPercent>, Format::kOneDecimal},
+    {7, SS<SkaterSeason::plusMinus>, Format::kInteger},
+    {11, SSM<&SkaterSeason::FaceoffsTaken>, Format::kInteger},
+    {12, SS<SkaterSeason::faceoffsWon>, Format::kInteger},
+    {13, SSM<&SkaterSeason::Field7Percent>, Format::kOneDecimal},
+    {17, SSM<&SkaterSeason::PenaltyMinutes>, Format::kInteger},
+    {18, SS<SkaterSeason::powerPlayGoals>, Format::kInteger},
+    {19, SS<SkaterSeason::powerPlayAssists>, Format::kInteger},
+    {20, SSM<&SkaterSeason::SituationPointsA>, Format::kInteger},
+    {22, SS<SkaterSeason::shortHandedGoals>, Format::kInteger},
+    {23, SS<SkaterSeason::shortHandedAssists>, Format::kInteger},
+    {29, SS<SkaterSeason::fightsDrawn>, Format::kInteger},
+    {30, SS<SkaterSeason::fightsLost>, Format::kInteger},
+    {31, SS<SkaterSeason::fightsWon>, Format::kInteger},
+    {32, SS<SkaterSeason::gamesPlayed>, Format::kInteger},
+    {34, SSM<&SkaterSeason::PointsPerGame>, Format::kPerGame},
+    {35, SSM<&SkaterSeason::ShotsPerGame>, Format::kPerGame},
+    {38, SSM<&SkaterSeason::MajorPenalties>, Format::kInteger},
+    {40, SSM<&SkaterSeason::SituationPointsB>, Format::kInteger},
+    {41, SSM<&SkaterSeason::SituationPointsBPercent>, Format::kFraction3},
+    {42, SS<SkaterSeason::gameWinningGoals>, Format::kInteger},
+    {119, SS<SkaterSeason::oneTimerGoals>, Format::kInteger},
+    {120, SSM<&SkaterSeason::SumFields5And6>, Format::kInteger},
+    {121, SSM<&SkaterSeason::Field6Percent>, Format::kOneDecimal},
+    {138, SSM<&SkaterSeason::SituationPointsAPercent>, Format::kFraction3},
+};
+
+// A user's line of the match.
+template <auto F>
+double UG(const UserGame& l) {
+  return l.Get(F);
+}
+int UserGoals(const UserGame& l) {
+  return l.Get(UserGame::powerPlayGoals) + l.Get(UserGame::evenGoals) + l.Get(UserGame::shortHandedGoals);
+}
+int UserAssists(const UserGame& l) {
+  return l.Get(UserGame::powerPlayAssists) + l.Get(UserGame::evenAssists) + l.Get(UserGame::shortHandedAssists);
+}
+constexpr ColumnRow<UserGame> kUserGame[] = {
+    {1, [](const UserGame& l) -> double { return UserGoals(l); }, Format::kInteger},
+    {2, [](const UserGame& l) -> double { return UserAssists(l); }, Format::kInteger},
+    {3, [](const UserGame& l) -> double { return UserGoals(l) + UserAssists(l); }, Format::kInteger},
+    {4, UG<UserGame::shots>, Format::kInteger},
+    {5, [](const UserGame& l) { return Percent(UserGoals(l), l.Get(UserGame::shots)); }, Format::kOneDecimal},
+    {7, UG<UserGame::plusMinus>, Format::kInteger},
+    {11, [](const UserGame& l) -> double { return l.Get(UserGame::faceoffsWon) + l.Get(UserGame::faceoffsLost); },
+     Format::kInteger},
+    {12, UG<UserGame::faceoffsWon>, Format::kInteger},
+    {13,
+     [](const UserGame& l) {
+       return Percent(l.Get(UserGame::faceoffsWon), l.Get(UserGame::faceoffsWon) + l.Get(UserGame::faceoffsLost));
+     },
+     Format::kOneDecimal},
+    {14, UG<UserGame::hitsGiven>, Format::kInteger},
+    {15, UG<UserGame::hitsTaken>, Format::kInteger},
+    {17,
+     [](const UserGame& l) -> double {
+       return 5 * (l.Get(UserGame::fightsWon) + l.Get(UserGame::fightsLost) + l.Get(UserGame::fightsDrawn)) +
+              2 * l.Get(UserGame::minorPenalties);
+     },
+     Format::kInteger},
+    {18, UG<UserGame::powerPlayGoals>, Format::kInteger},
+    {22, UG<UserGame::shortHandedGoals>, Format::kInteger},
+    {24,
+     [](const UserGame& l) -> double { return l.Get(UserGame::breakawayGoals) + l.Get(UserGame::breakawaysMissed); },
+     Format::kInteger},
+    {25, UG<UserGame::breakawayGoals>, Format::kInteger},
+    {26,
+     [](const UserGame& l) -> double {
+       return l.Get(UserGame::penaltyShotGoals) + l.Get(UserGame::penaltyShotsMissed);
+     },
+     Format::kInteger},
+    {27, UG<UserGame::penaltyShotGoals>, Format::kInteger},
+    {29, UG<UserGame::fightsDrawn>, Format::kInteger},
+    {30, UG<UserGame::fightsLost>, Format::kInteger},
+    {31, UG<UserGame::fightsWon>, Format::kInteger},
+    {119, UG<UserGame::oneTimerGoals>, Format::kInteger},
+    {120, [](const UserGame& l) -> double { return l.Get(UserGame::oneTimersMissed) + l.Get(UserGame::oneTimerGoals); },
+     Format::kInteger},
+    {121,
+     [](const UserGame& l) {
+       return Percent(l.Get(UserGame::oneTimerGoals),
+                      l.Get(UserGame::oneTimersMissed) + l.Get(UserGame::oneTimerGoals));
+     },
+     Format::kOneDecimal},
+};
 
 // A goalie's match line.
 template <auto F>
@@ -309,6 +475,18 @@ void FeStreakText(int count, int kind, std::span<char> text) {
   static constexpr std::uint32_t kWords[4] = {17316743, 14813566, 16776403, 6974983};
   const char* word = kind >= 0 && kind < 4 && gui::g_LanguageText ? gui::g_LanguageText->GetText(kWords[kind]) : "";
   core::FormatString(text.data(), text.size(), "%s%d", word, count);
+}
+
+void FeMatchSkaterLineCell(const league::SkaterGameLine& line, CellColumnId column, const FeLineOut& out) {
+  Cell(kSkaterGame, line, column, out);
+}
+
+void FeSeasonSkaterLineCell(const league::SkaterSeasonLine& line, CellColumnId column, const FeLineOut& out) {
+  Cell(kSkaterSeason, line, column, out);
+}
+
+void FeUserMatchLineCell(const league::UserGameLine& line, CellColumnId column, const FeLineOut& out) {
+  Cell(kUserGame, line, column, out);
 }
 
 void FeMatchGoalieLineCell(const league::GoalieGameLine& line, CellColumnId column, const FeLineOut& out) {

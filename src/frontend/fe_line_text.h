@@ -2,7 +2,8 @@
 // The statistic tables' cells: one column of one line record of the league (a goalie's
 // match or season line, a team's season, a user's profile) as an integer, a real or
 // text, by the shared column numbering. Each kind of line has one table of (column,
-// reader, format); a column not in it is the integer 0.
+// reader, format); a column not in it is the integer 0. The percentages a * 100 / b are
+// 0.0 without a divisor.
 #include <cstdint>
 #include <span>
 
@@ -28,6 +29,9 @@ struct FeLineResult {
   bool fraction3 = false, one_decimal = false, per_game = false;
 };
 
+void FeMatchSkaterLineCell(const league::SkaterGameLine& line, CellColumnId column, const FeLineOut& out);
+void FeSeasonSkaterLineCell(const league::SkaterSeasonLine& line, CellColumnId column, const FeLineOut& out);
+void FeUserMatchLineCell(const league::UserGameLine& line, CellColumnId column, const FeLineOut& out);
 void FeMatchGoalieLineCell(const league::GoalieGameLine& line, CellColumnId column, const FeLineOut& out);
 void FeSeasonGoalieLineCell(const league::GoalieSeasonLine& line, CellColumnId column, const FeLineOut& out);
 // A team's season: its special-teams record and its season record (null: those columns

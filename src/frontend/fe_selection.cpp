@@ -1,10 +1,15 @@
 #include "frontend/fe_selection.h"
 
+#include <array>
+#include <utility>
+
 #include "core/clock.h"
-#include "core/random.h"
 #include "core/format.h"
+#include "core/random.h"
 #include "frontend/fe_league.h"
 #include "gui/language_text.h"
+#include "league/league.h"
+#include "league/record_table.h"
 
 namespace frontend {
 
@@ -85,6 +90,179 @@ std::string FeUpper(std::string text) {
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return text;
+}
+
+}  // namespace frontend
+
+namespace frontend {
+
+namespace {
+
+// Texts: the months (January at 100401), and the ordinal suffixes (common, 1, 2, 3).
+constexpr std::uint32_t kTextMonth = 100400, kTextSuffix = 100420;
+
+league::League* Records() { return GetFeLeague().Records(); }
+
+// The league's bracket; its number of series.
+int Bracket(std::array<league::SeriesEntry, league::kMaxSeries>& series) {
+  const league::League* l = Records();
+  return l ? l->BuildPlayoffSeries(series) : 0;
+}
+
+int SeriesLength() {
+  const league::League* l = Records();
+  const league::SeasonHeader* header = l ? l->GetSeasonHeader() : nullptr;
+  return header ? header->Get(league::SeasonHeader::seriesLength) : 0;
+}
+
+// The round in progress by the number of series built: its first and last series.
+bool CurrentRound(int count, int* first, int* last) {
+  switch (count) {
+    case 8:
+      *first = 0, *last = 7;
+      return true;
+    case 12:
+      *first = 8, *last = 11;
+      return true;
+    case 14:
+      *first = 12, *last = 13;
+      return true;
+    case 15:
+      *first = 14, *last = 14;
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::string FeTeamFullName(int team) {
+  FeLeague& league = GetFeLeague();
+  const std::string place = league.TeamPlaceName(team), nickname = league.TeamNickname(team);
+  if (team < 0 || team > 31) return place;
+  char text[96];
+  if (team == 0)
+    core::FormatString(text, "%s %s", nickname.c_str(), place.c_str());
+  else
+    core::FormatString(text, "%s %s", place.c_str(), nickname.c_str());
+  return text;
+}
+
+std::string FeMonthName(int month) {
+  if (month < 1 || month > 12) return "";
+  return Text(kTextMonth + static_cast<std::uint32_t>(month));
+}
+
+std::string FeOrdinalSuffix(int n) {
+  const int last = (n < 0 ? -n : n) % 10, tens = (n < 0 ? -n : n) % 100;
+  if (tens >= 11 && tens <= 20) return Text(kTextSuffix);
+  return Text(kTextSuffix + static_cast<std::uint32_t>(last >= 1 && last <= 3 ? last : 0));
+}
+
+bool FeNextGameText(int team, int* opponent, bool* away, std::string* text) {
+  league::League* l = Records();
+  auto* schedule = l ? l->Get<league::ScheduleTable>(league::slot::kSchedule) : nullptr;
+  if (!schedule) return false;
+  using S = league::ScheduleRecord;
+  for (int i = 0; i < schedule->GetCount(); ++i) {
+    const S* game = schedule->GetRecord(i);
+    const int a = game->Get(S::awayTeam), h = game->Get(S::homeTeam);
+    if ((a != team && h != team) || game->Get(S::played) != 0) continue;
+    if (opponent) *opponent = a == team ? h : a;
+    if (away) *away = a == team;
+    if (text) {
+      int month = 0, day = 0;
+      league::DayOfYearToDate(league::League::SeasonDayToDayOfYear(*game), month, day);
+      char line[64];
+      core::FormatString(line, "%s %d, %s", FeMonthName(month).c_str(), day, month < 9 ? "2000" : "1999");
+      *text = line;
+    }
+    return true;
+  }
+  return false;
+}
+
+int FeNextSeries(int series) {
+  switch (series) {
+    case 7:
+      return 0;
+    case 11:
+      return 8;
+    case 13:
+      return 12;
+    case 14:
+      return 14;
+    default:
+      return series >= 0 && series < 14 ? series + 1 : 0;
+  }
+}
+
+int FeSeriesWinsNeeded(int length) { return length > 0 ? (length + 1) / 2 : 1; }
+
+bool FeSeriesNextGame(int length, int played) {
+  switch (length) {
+    case 3:
+      return played == 0 || played == 2;
+    case 5:
+      return played == 0 || played == 1 || played == 4;
+    case 7:
+      return played == 0 || played == 1 || played == 4 || played == 6;
+    default:
+      return played == 0;
+  }
+}
+
+FeSeriesStatus FeSeriesStateOf(int length, int wins_a, int wins_b) {
+  FeSeriesStatus status;
+  const int needed = FeSeriesWinsNeeded(length);
+  status.state = wins_a >= needed || wins_b >= needed ? 2 : wins_a + wins_b > 0 ? 1 : 0;
+  status.next_game = FeSeriesNextGame(length, wins_a + wins_b);
+  return status;
+}
+
+FeSeries FeSeriesTeams(int series) {
+  FeSeries out;
+  std::array<league::SeriesEntry, league::kMaxSeries> bracket{};
+  if (series < 0 || series >= Bracket(bracket)) return out;
+  const league::SeriesEntry& e = bracket[static_cast<std::size_t>(series)];
+  out.team_a = e[2];
+  out.wins_a = e[3];
+  out.team_b = e[6];
+  out.wins_b = e[7];
+  const league::SeasonHeader* header = Records()->GetSeasonHeader();
+  out.user_a = header && header->IsUserTeam(out.team_a);
+  out.user_b = header && header->IsUserTeam(out.team_b);
+  return out;
+}
+
+FeSeriesStatus FeSeriesState(int series) {
+  const FeSeries s = FeSeriesTeams(series);
+  return FeSeriesStateOf(SeriesLength(), s.wins_a, s.wins_b);
+}
+
+int FeCurrentRoundFirstSeries() {
+  std::array<league::SeriesEntry, league::kMaxSeries> bracket{};
+  int first = 0, last = 0;
+  return CurrentRound(Bracket(bracket), &first, &last) ? first : 0;
+}
+
+int FeUserTeamsAlive() {
+  std::array<league::SeriesEntry, league::kMaxSeries> bracket{};
+  int first = 0, last = 0;
+  if (!CurrentRound(Bracket(bracket), &first, &last)) return 0;
+  const league::SeasonHeader* header = Records()->GetSeasonHeader();
+  const int needed = FeSeriesWinsNeeded(SeriesLength());
+  int alive = 0;
+  for (int i = first; i <= last; ++i) {
+    const league::SeriesEntry& e = bracket[static_cast<std::size_t>(i)];
+    // A team still plays while neither side of its series has won it, and the winner
+    // of a decided series plays on.
+    const bool decided = e[3] >= needed || e[7] >= needed;
+    for (const auto& [team, wins] : {std::pair{e[2], e[3]}, std::pair{e[6], e[7]}})
+      if (header && header->IsUserTeam(team) && (!decided || wins >= needed)) ++alive;
+  }
+  return alive;
 }
 
 }  // namespace frontend

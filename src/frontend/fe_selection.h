@@ -43,4 +43,46 @@ std::string FeStarLine(int side);
 // ASCII letters upper-cased, other bytes (accented letters of Windows-1252) kept.
 std::string FeUpper(std::string text);
 
+// A team's full name: place then nickname for the clubs and the all-star teams (ids 0 to
+// 31; the nickname first for id 0), the place alone for the national teams.
+std::string FeTeamFullName(int team);
+
+// Calendar texts: a month's name (1-12, "" otherwise); the ordinal suffix of n ("st",
+// "nd", "rd" by the last digit, the common "th" for 11 to 20 and the other digits).
+std::string FeMonthName(int month);
+std::string FeOrdinalSuffix(int n);
+// A team's next game not yet played: its opponent, whether the team plays away, and its
+// date ("October 9, 1999": the season runs from October 1999 to April 2000, the league
+// keeps no year of its own). False when the team has no game left.
+bool FeNextGameText(int team, int* opponent, bool* away, std::string* text);
+
+// The playoff and tournament bracket: series 0-7 play the first round, 8-11 the second,
+// 12 and 13 the third and 14 the final.
+inline constexpr int kFeSeriesCount = 15;
+// The series after i in its round, round and round (14 stays 14); i outside 0-14 gives 0.
+int FeNextSeries(int series);
+// The wins a series of `length` games needs (1, 2, 3 or 4 for 1, 3, 5 or 7).
+int FeSeriesWinsNeeded(int length);
+// Whether a game is due after `played` games of a series of `length` games: after 0 (and
+// 2) of 3, after 0, 1 or 4 of 5, after 0, 1, 4 or 6 of 7.
+bool FeSeriesNextGame(int length, int played);
+// A series by its wins: 0 not begun, 1 running, 2 decided; and the next-game flag.
+struct FeSeriesStatus {
+  int state = 0;
+  bool next_game = false;
+};
+FeSeriesStatus FeSeriesStateOf(int length, int wins_a, int wins_b);
+// A series of the league's bracket: both teams (-1 before they are known), their wins and
+// whether each is a user's team.
+struct FeSeries {
+  int team_a = -1, team_b = -1, wins_a = 0, wins_b = 0;
+  bool user_a = false, user_b = false;
+};
+FeSeries FeSeriesTeams(int series);
+FeSeriesStatus FeSeriesState(int series);
+// The first series of the round in progress (0 without a bracket).
+int FeCurrentRoundFirstSeries();
+// How many user teams still play in the round in progress.
+int FeUserTeamsAlive();
+
 }  // namespace frontend

@@ -57,6 +57,76 @@ void CheckRows(std::initializer_list<Row> rows, Ask ask) {
   }
 }
 
+TEST(LineText, MatchSkaterLine) {
+  using L = league::SkaterGameLine;
+  L line{};
+  const std::pair<L::Field, int> values[] = {
+      {L::evenGoals, 1},     {L::powerPlayGoals, 1},  {L::evenAssists, 1}, {L::shots, 6},
+      {L::plusMinus, -2},    {L::iceSeconds, 1201},   {L::faceoffsWon, 3}, {L::faceoffsLost, 5},
+      {L::fightsWon, 1},     {L::minorPenalties, 2},  {L::hitsGiven, 4},   {L::hitsTaken, 7},
+      {L::oneTimerGoals, 1}, {L::oneTimersMissed, 2},
+  };
+  for (const auto& [field, value] : values) line.Set(field, value);
+  auto ask = [&](frontend::CellColumnId c, const FeLineOut& out) { frontend::FeMatchSkaterLineCell(line, c, out); };
+  CheckRows({{1, "2", 2, 2.0f},
+             {3, "3", 3, 3.0f},
+             {5, "33.3", 33, 100.0f / 3.0f},
+             {7, "-2", -2, -2.0f},
+             {10, "21", 21, 21.0f},  // 20:01 on the ice
+             {13, "37.5", 38, 37.5f},
+             {14, "4", 4, 4.0f},
+             {15, "7", 7, 7.0f},
+             {17, "9", 9, 9.0f},
+             {38, "1", 1, 1.0f},
+             {121, "33.3", 33, 100.0f / 3.0f},
+             {24, "0", 0, 0.0f}},
+            ask);
+  line.Set(L::shots, 0);
+  CheckRows({{5, "0.0", 0, 0.0f}}, ask);  // no shots: no percentage
+}
+
+TEST(LineText, SeasonSkaterLine) {
+  using L = league::SkaterSeasonLine;
+  L line{};
+  const std::pair<L::Field, int> values[] = {{L::evenGoals, 10},   {L::powerPlayGoals, 4},  {L::powerPlayAssists, 3},
+                                             {L::evenAssists, 6},  {L::gamesPlayed, 8},     {L::shots, 40},
+                                             {L::plusMinus, -130}, {L::gameWinningGoals, 2}};
+  for (const auto& [field, value] : values) line.Set(field, value);
+  auto ask = [&](frontend::CellColumnId c, const FeLineOut& out) { frontend::FeSeasonSkaterLineCell(line, c, out); };
+  CheckRows({{3, "23", 23, 23.0f},
+             {5, "35.0", 35, 35.0f},
+             {7, "-130", -130, -130.0f},
+             {20, "7", 7, 7.0f},
+             {32, "8", 8, 8.0f},
+             {34, "2.9", 3, 23.0f / 8.0f},
+             {35, "5.0", 5, 5.0f},
+             {42, "2", 2, 2.0f}},
+            ask);
+}
+
+// A user's match line: the hits are the record's bytes 5 and 6, the plus-minus signed.
+TEST(LineText, UserMatchLine) {
+  using L = league::UserGameLine;
+  L line{};
+  const std::pair<L::Field, int> values[] = {{L::evenGoals, 2},      {L::shortHandedGoals, 1}, {L::powerPlayAssists, 2},
+                                             {L::shots, 9},          {L::plusMinus, -5},       {L::hitsGiven, 11},
+                                             {L::hitsTaken, 6},      {L::fightsLost, 1},       {L::minorPenalties, 1},
+                                             {L::breakawayGoals, 1}, {L::breakawaysMissed, 2}};
+  for (const auto& [field, value] : values) line.Set(field, value);
+  auto ask = [&](frontend::CellColumnId c, const FeLineOut& out) { frontend::FeUserMatchLineCell(line, c, out); };
+  CheckRows({{1, "3", 3, 3.0f},
+             {3, "5", 5, 5.0f},
+             {5, "33.3", 33, 100.0f / 3.0f},
+             {7, "-5", -5, -5.0f},
+             {14, "11", 11, 11.0f},
+             {15, "6", 6, 6.0f},
+             {17, "7", 7, 7.0f},
+             {24, "3", 3, 3.0f},
+             {25, "1", 1, 1.0f},
+             {13, "0.0", 0, 0.0f}},
+            ask);
+}
+
 TEST(LineText, MatchGoalieLine) {
   league::GoalieGameLine line{};
   line.Set(league::GoalieGameLine::secondsPlayed, 2950);  // 49:10, 50 minutes rounded up

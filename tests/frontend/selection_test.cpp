@@ -1,0 +1,104 @@
+// The selection state's calendar texts and bracket helpers: month names and ordinal
+// suffixes, a team's next game by date, the series order, the games after which a
+// series has a game due, and a series' state by its wins.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frontend/fe_selection.h"
+#include "frontend_fixture.h"
+#include "support/fe_fixture_league.h"
+
+namespace frontend_test {
+namespace {
+
+// The texts come from the language the front end loads.
+class Selection : public FrontEndTest {
+ protected:
+  FixtureLeague league;  // installed before the front end starts, gone after it stops
+};
+
+TEST_F(Selection, MonthsAndOrdinals) {
+  EXPECT_EQ(frontend::FeMonthName(1), "January");
+  EXPECT_EQ(frontend::FeMonthName(12), "December");
+  EXPECT_EQ(frontend::FeMonthName(0), "");
+  EXPECT_EQ(frontend::FeMonthName(13), "");
+  struct Row {
+    int n;
+    const char* suffix;
+  };
+  for (const Row& r :
+       {Row{1, "st"}, Row{2, "nd"}, Row{3, "rd"}, Row{4, "th"}, Row{0, "th"}, Row{11, "th"}, Row{12, "th"},
+        Row{13, "th"}, Row{20, "th"}, Row{21, "st"}, Row{22, "nd"}, Row{101, "st"}, Row{111, "th"}, Row{113, "th"}}) {
+    SCOPED_TRACE(r.n);
+    EXPECT_EQ(frontend::FeOrdinalSuffix(r.n), r.suffix);
+  }
+}
+
+// Games on both sides of the new year: the first of team 1 is played.
+TEST_F(Selection, NextGameByDate) {
+  league.synthetic().SetSchedule({{0, 1, 0, 2, 3},
+                                  {80, 2, 3, 0, 0, false, 0, 0, false, false},
+                                  {100, 0, 2, 0, 0, false, 0, 0, false, false},
+                                  {160, 3, 1, 0, 0, false, 0, 0, false, false}});
+  struct Row {
+    int team;
+    int opponent;
+    bool away;
+    const char* text;
+  };
+  for (const Row& r : {Row{0, 2, true, "January 9, 2000"}, Row{1, 3, false, "March 9, 2000"},
+                       Row{2, 3, true, "December 20, 1999"}, Row{3, 2, false, "December 20, 1999"}}) {
+    SCOPED_TRACE(r.team);
+    int opponent = -1;
+    bool away = false;
+    std::string text;
+    ASSERT_TRUE(frontend::FeNextGameText(r.team, &opponent, &away, &text));
+    EXPECT_EQ(opponent, r.opponent);
+    EXPECT_EQ(away, r.away);
+    EXPECT_EQ(text, r.text);
+  }
+  std::string text = "kept";
+  EXPECT_FALSE(frontend::FeNextGameText(7, nullptr, nullptr, &text)) << "a team without games";
+  EXPECT_EQ(text, "kept");
+}
+
+TEST(SelectionBracket, SeriesOrderAndState) {
+  for (const auto& [from, to] : {std::pair{0, 1}, std::pair{7, 0}, std::pair{8, 9}, std::pair{11, 8}, std::pair{12, 13},
+                                 std::pair{13, 12}, std::pair{14, 14}, std::pair{15, 0}, std::pair{-1, 0}})
+    EXPECT_EQ(frontend::FeNextSeries(from), to) << from;
+
+  // The next-game flag after each number of games of a series of 1, 3, 5 and 7.
+  struct Row {
+    int length;
+    const char* due;  // one character per number of games played: 1 due, 0 not
+  };
+  for (const Row& r : {Row{1, "10"}, Row{3, "1010"}, Row{5, "110010"}, Row{7, "11001010"}}) {
+    SCOPED_TRACE(r.length);
+    for (int played = 0; r.due[played] != '\0'; ++played)
+      EXPECT_EQ(frontend::FeSeriesNextGame(r.length, played), r.due[played] == '1') << played << " played";
+  }
+
+  struct State {
+    int length, wins_a, wins_b, state;
+  };
+  for (const State& s : {State{7, 0, 0, 0}, State{7, 3, 3, 1}, State{7, 4, 2, 2}, State{7, 1, 4, 2}, State{3, 1, 1, 1},
+                         State{3, 2, 0, 2}, State{1, 0, 1, 2}, State{5, 2, 2, 1}}) {
+    SCOPED_TRACE(std::to_string(s.length) + ": " + std::to_string(s.wins_a) + "-" + std::to_string(s.wins_b));
+    EXPECT_EQ(frontend::FeSeriesStateOf(s.length, s.wins_a, s.wins_b).state, s.state);
+  }
+  EXPECT_EQ(frontend::FeSeriesWinsNeeded(7), 4);
+  EXPECT_EQ(frontend::FeSeriesWinsNeeded(1), 1);
+}
+
+// Without a bracket (a season) there is no series to show.
+TEST(SelectionBracket, NoBracketNoSeries) {
+  FixtureLeague league;
+  EXPECT_EQ(frontend::FeCurrentRoundFirstSeries(), 0);
+  EXPECT_EQ(frontend::FeUserTeamsAlive(), 0);
+  EXPECT_EQ(frontend::FeSeriesTeams(3).team_a, -1);
+  EXPECT_EQ(frontend::FeSeriesState(3).state, 0);
+}
+
+}  // namespace
+}  // namespace frontend_test
