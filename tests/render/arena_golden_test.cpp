@@ -43,19 +43,8 @@ opal3d::tGeometry* Slab(opal3d::tMaterial* m, float x0, float x1, float z0, floa
 class ArenaGolden : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::SetLogQuiet(true);
-    rounding_ = std::fegetround();
-    std::fesetround(FE_TOWARDZERO);
-    saved_ = render::GetRendererState();
-    opal3d::tDisplayParams params;
-    params.driver = "oddisftr";
-    params.setup = OddiDisplaySetup{kWidth, kHeight, 16, 1, 2, 3, 0, 0};
-    opal3d::InitRenderDriver(params);
-    rc_ = opal3d::GetRenderContext();
+    rc_ = driver_.Open(kWidth, kHeight);
     ASSERT_NE(rc_, nullptr);
-    opal3d::InitInventory();
-    opal3d::ResetScreenState2D();
-    render::GetRendererState().software_rendering = 1;
     render::GetRendererState().scene_clock = 0;
     rc_->SetClearColour(0xFF101018);
     rc_->EnableState(kOddiStateClears, 1);
@@ -94,13 +83,7 @@ class ArenaGolden : public ::testing::Test {
   void TearDown() override {
     stadium_.reset();
     manifest_.reset();
-    opal3d::SetCurrentViewport(nullptr);
-    opal3d::ResetScreenState2D();
-    opal3d::g_Inventory.RemoveDynamicSections();
-    opal3d::ShutdownRenderDriver();
-    render::GetRendererState() = saved_;
-    std::fesetround(rounding_);
-    platform::SetLogQuiet(false);
+    driver_.Close();
   }
   test_support::RgbImage Frame(uint32_t clock) {
     render::GetRendererState().scene_clock = clock;
@@ -137,8 +120,7 @@ class ArenaGolden : public ::testing::Test {
 
   support::ScratchDir dir_;
   support::ScopedDataRoot root_{dir_.str()};
-  int rounding_ = 0;
-  render::RendererState saved_;
+  SoftwareDriver driver_;
   OddiRenderContext* rc_ = nullptr;
   std::unique_ptr<render::Manifest> manifest_;
   std::unique_ptr<render::StadiumModel> stadium_;

@@ -34,20 +34,9 @@ constexpr int kWidth = 320, kHeight = 240, kTolerance = 2, kEdgePixels = 40;
 class PlayerGolden : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::SetLogQuiet(true);
-    rounding_ = std::fegetround();
-    std::fesetround(FE_TOWARDZERO);  // the window thread's float-to-integer mode
-    saved_ = render::GetRendererState();
     WriteRigFixture(dir_.path());
-    opal3d::tDisplayParams params;
-    params.driver = "oddisftr";
-    params.setup = OddiDisplaySetup{kWidth, kHeight, 16, 1, 2, 3, 0, 0};
-    opal3d::InitRenderDriver(params);
-    rc_ = opal3d::GetRenderContext();
+    rc_ = driver_.Open(kWidth, kHeight);
     ASSERT_NE(rc_, nullptr);
-    opal3d::InitInventory();
-    opal3d::ResetScreenState2D();
-    render::GetRendererState().software_rendering = 1;
     rc_->SetClearColour(0xFF404850);
     rc_->EnableState(kOddiStateClears, 1);
     rc_->EnableState(kOddiStateZBuffer, 1);
@@ -63,13 +52,7 @@ class PlayerGolden : public ::testing::Test {
   void TearDown() override {
     visuals_.reset();
     manifest_.reset();
-    opal3d::SetCurrentViewport(nullptr);
-    opal3d::ResetScreenState2D();
-    opal3d::g_Inventory.RemoveDynamicSections();
-    opal3d::ShutdownRenderDriver();
-    render::GetRendererState() = saved_;
-    std::fesetround(rounding_);
-    platform::SetLogQuiet(false);
+    driver_.Close();
   }
 
   // A camera at `eye` looking along -z (from behind the skater, who faces -z) or +z.
@@ -101,8 +84,7 @@ class PlayerGolden : public ::testing::Test {
 
   support::ScratchDir dir_;
   support::ScopedDataRoot root_{dir_.str()};
-  int rounding_ = 0;
-  render::RendererState saved_;
+  SoftwareDriver driver_;
   OddiRenderContext* rc_ = nullptr;
   std::unique_ptr<render::Manifest> manifest_;
   std::unique_ptr<render::PlayerVisuals> visuals_;

@@ -1,14 +1,55 @@
 #pragma once
 // The software driver's last presented frame as an RGB picture, and colour probes over
 // it, for the tests that look at what the driver drew.
+#include <cfenv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "opal3d/inventory.h"
 #include "opal3d/render_state.h"
+#include "opal3d/screen2d.h"
+#include "platform/log.h"
+#include "render/renderer_state.h"
 #include "support/frame_compare.h"
 
 namespace render_test {
+
+// The software driver opened at a test's frame size, in the state the window thread
+// draws in (floats round toward zero, software rendering on, an empty inventory), and
+// every global it touched given back by Close.
+class SoftwareDriver {
+ public:
+  // The render context, or null when the driver did not open.
+  OddiRenderContext* Open(int width, int height) {
+    platform::SetLogQuiet(true);
+    rounding_ = std::fegetround();
+    std::fesetround(FE_TOWARDZERO);
+    saved_ = render::GetRendererState();
+    opal3d::tDisplayParams params;
+    params.driver = "oddisftr";
+    params.setup = OddiDisplaySetup{static_cast<uint32_t>(width), static_cast<uint32_t>(height), 16, 1, 2, 3, 0, 0};
+    opal3d::InitRenderDriver(params);
+    opal3d::InitInventory();
+    opal3d::ResetScreenState2D();
+    render::GetRendererState().software_rendering = 1;
+    return opal3d::GetRenderContext();
+  }
+  // Call after everything drawn with the driver has gone.
+  void Close() {
+    opal3d::SetCurrentViewport(nullptr);
+    opal3d::ResetScreenState2D();
+    opal3d::g_Inventory.RemoveDynamicSections();
+    opal3d::ShutdownRenderDriver();
+    render::GetRendererState() = saved_;
+    std::fesetround(rounding_);
+    platform::SetLogQuiet(false);
+  }
+
+ private:
+  int rounding_ = 0;
+  render::RendererState saved_;
+};
 
 // The front surface (5-6-5, top line first) widened to 8 bits a channel.
 inline test_support::RgbImage CaptureFrontSurface(int width, int height) {
