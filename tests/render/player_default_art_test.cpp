@@ -98,7 +98,16 @@ TEST_F(PlayerDefaultArt, TwoClubsLoadWithEveryPieceInPlace) {
   EXPECT_NE(goalie->backTexture, nullptr);
   EXPECT_NE(goalie->faceTexture, nullptr);
 
-  // Every skin material but the fist wears the side's texture of its own name.
+  // Skaters and fighters carry the jersey back and the face, which the player's own
+  // pictures cover.
+  for (const auto& l : v.skaterLODs) {
+    EXPECT_NE(l->back, nullptr);
+    EXPECT_NE(l->face, nullptr);
+  }
+  EXPECT_NE(v.fighterLOD->back, nullptr);
+  EXPECT_NE(v.fighterLOD->face, nullptr);
+
+  // Every other skin material but the fist wears the side's texture of its own name.
   std::vector<const render::PlayerLOD*> lods;
   for (const auto& l : v.skaterLODs) lods.push_back(l.get());
   for (const auto& l : v.goalieLODs) lods.push_back(l.get());
@@ -106,7 +115,7 @@ TEST_F(PlayerDefaultArt, TwoClubsLoadWithEveryPieceInPlace) {
   for (const render::PlayerLOD* lod : lods)
     for (uint32_t i = 0; i < lod->skin->GetGroupCount(); ++i) {
       const opal3d::tMaterial* m = lod->skin->GetGroupMaterial(i);
-      if (m == v.fist) continue;
+      if (m == v.fist || m == lod->face) continue;
       const std::string name = m->GetName();
       ASSERT_NE(lod->textures[0][i], nullptr) << name;
       ASSERT_NE(lod->textures[1][i], nullptr) << name;

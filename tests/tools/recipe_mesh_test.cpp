@@ -117,6 +117,23 @@ TEST(Recipe, GeometryStatementsLoadAsTheIntendedMesh) {
   }
 }
 
+// A box's `uv U0 V0 U1 V1` gives every face that part of the picture, corners in the
+// order of the whole-picture box (0 0, 1 0, 1 1, 0 1).
+TEST(Recipe, BoxUvShowsPartOfThePicture) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(Build(std::string(kMaterials) + "geometry m material red box 1 1 1 uv 0.25 0.5 0.75 1\n", &bytes, &error))
+      << error;
+  Loaded art(bytes);
+  ASSERT_EQ(art.result, 0u);
+  auto* g = art.Find<tGeometry>(INVGEO, "m");
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(g->GetTexCoordCount(), 4u);
+  const float want[8] = {0.25f, 0.5f, 0.75f, 0.5f, 0.75f, 1, 0.25f, 1};
+  for (int k = 0; k < 8; ++k) EXPECT_FLOAT_EQ(g->GetTexCoords()[k], want[k]) << k;
+  EXPECT_FALSE(Build(std::string(kMaterials) + "geometry m material red box 1 1 1 uv 0 0 1\n", &bytes, &error));
+}
+
 TEST(Recipe, PrimitiveFacesWindCounterClockwiseAroundTheirOutwardNormal) {
   for (const char* primitive : {"box 1 2 3", "grid 2 2 2 2", "cylinder 1 1 7"}) {
     SCOPED_TRACE(primitive);

@@ -34,17 +34,18 @@ void MeshBuilder::AddFace(std::initializer_list<MeshCorner> corners, uint32_t ma
   faces.push_back(f);
 }
 
-void MeshBuilder::AddBox(std::array<float, 3> size, std::array<float, 3> at, const std::string& material) {
+void MeshBuilder::AddBox(std::array<float, 3> size, std::array<float, 3> at, const std::string& material,
+                         std::array<float, 4> part) {
   // Each face by its outward normal and its picture's up; right is up x normal.
   static const Vec kFaces[6][2] = {
       {{1, 0, 0}, {0, 1, 0}},  {{-1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {0, 1, 0}},
       {{0, 0, -1}, {0, 1, 0}}, {{0, 1, 0}, {0, 0, -1}}, {{0, -1, 0}, {0, 0, 1}},
   };
   const uint32_t uvBase = static_cast<uint32_t>(uv.size());
-  uv.push_back({0, 0});
-  uv.push_back({1, 0});
-  uv.push_back({1, 1});
-  uv.push_back({0, 1});
+  uv.push_back({part[0], part[1]});
+  uv.push_back({part[2], part[1]});
+  uv.push_back({part[2], part[3]});
+  uv.push_back({part[0], part[3]});
   for (const auto& face : kFaces) {
     const Vec& n = face[0];
     const Vec& up = face[1];

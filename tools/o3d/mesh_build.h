@@ -53,8 +53,10 @@ struct MeshBuilder {
   void AddFace(std::initializer_list<MeshCorner> corners, uint32_t material, uint32_t group = 0);
 
   // Primitives with texture coordinates 0 to 1 on every face, centred on `at`.
-  // A box of sides sx, sy, sz: six faces of four corners each, normals outward.
-  void AddBox(std::array<float, 3> size, std::array<float, 3> at, const std::string& material);
+  // A box of sides sx, sy, sz: six faces of four corners each, normals outward; `part`
+  // (u0, v0, u1, v1) narrows every face's texture coordinates to a part of the picture.
+  void AddBox(std::array<float, 3> size, std::array<float, 3> at, const std::string& material,
+              std::array<float, 4> part = {0, 0, 1, 1});
   // A flat grid across x and z facing up (+y), columns x rows quads.
   void AddGrid(float width, float depth, int columns, int rows, std::array<float, 3> at, const std::string& material);
   // An upright cylinder (along y) of `sides` quads with triangle-fan caps; u runs

@@ -56,7 +56,11 @@ class GeometryBody {
       const std::array<float, 3> size = Vector(r_, "box side");
       const std::array<float, 3> at = At(r_);
       if (r_.Ok() && (size[0] <= 0 || size[1] <= 0 || size[2] <= 0)) r_.Fail("box sides must be above 0");
-      if (Primitive()) mesh_.AddBox(size, at, material_);
+      // `uv U0 V0 U1 V1`: every face shows that part of the picture instead of all of it.
+      std::array<float, 4> part = {0, 0, 1, 1};
+      if (r_.Accept("uv"))
+        for (float& f : part) f = r_.Float("uv");
+      if (Primitive()) mesh_.AddBox(size, at, material_, part);
     } else if (word == "grid") {
       const float width = r_.Float("width"), depth = r_.Float("depth");
       const int columns = static_cast<int>(r_.Number("columns", 255));
