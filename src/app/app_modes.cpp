@@ -21,6 +21,7 @@
 #include "app/game_thread.h"
 #include "app/input_port.h"
 #include "app/matchlink/league_match_source.h"
+#include "app/network_port.h"
 #include "app/settings.h"
 #include "app/settings_ports.h"
 #include "core/data_files.h"
@@ -289,6 +290,7 @@ void GameModes::EnterFrontEnd() {
 
 void PresentationStandIn::CaptureFrame() {
   if (game::g_GameController != nullptr) cues_.Post(*game::g_GameController);
+  CaptureNetworkFrame();
 }
 
 void GameModes::InstallMatchServices() {

@@ -1,5 +1,8 @@
 #include "app/network_port.h"
 
+#include "core/task_man.h"
+#include "net/net_server.h"
+
 namespace app {
 
 void MatchNetworkAdapter::Command(std::int32_t code, std::int32_t argument) {
@@ -35,7 +38,8 @@ void MatchNetworkAdapter::SendEvent(std::int32_t code, const core::GameEvent& ev
 
 void NetworkShellPort::CreateNetGame() {
   if (*slot_) return;
-  *slot_ = new net::NetGame();
+  previous_factory_ = net::SetRoleFactory(&net::MakeNetRole);
+  *slot_ = new net::NetGame(&context_);
   net::SetNetGame(*slot_);
   previous_network_ = game::SetMatchNetwork(&adapter_);
 }
@@ -47,6 +51,14 @@ void NetworkShellPort::DeleteNetGame() {
   net::SetNetGame(nullptr);
   delete *slot_;
   *slot_ = nullptr;
+  net::SetRoleFactory(std::move(previous_factory_));
+}
+
+void CaptureNetworkFrame() {
+  net::NetGame* game = net::GetNetGame();
+  if (!game || game->role() != 1) return;
+  if (auto* context = dynamic_cast<ProgramNetContext*>(&game->context()))
+    context->CaptureFrame(core::TaskMan::frame_counter());
 }
 
 }  // namespace app

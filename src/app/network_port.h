@@ -1,10 +1,12 @@
 #pragma once
 // The network game in the shell: NetworkShellPort creates the one NetGame at start-up
-// (step 3) and deletes it at shutdown (step 13), and installs the match's way onto the
-// network (MatchNetworkAdapter) for as long as the game exists.
+// (step 3) over the program's network context, with the server and client roles
+// registered, and deletes it at shutdown (step 13); it installs the match's way onto
+// the network (MatchNetworkAdapter) for as long as the game exists.
 #include <cstdint>
 #include <memory>
 
+#include "app/net_context_binding.h"
 #include "app/ports.h"
 #include "game/match_services.h"
 #include "net/net_game.h"
@@ -26,11 +28,18 @@ class NetworkShellPort : public NetworkPort {
   explicit NetworkShellPort(net::NetGame** slot) : slot_(slot) {}
   void CreateNetGame() override;
   void DeleteNetGame() override;
+  ProgramNetContext& context() { return context_; }
 
  private:
   net::NetGame** slot_;
+  ProgramNetContext context_;
+  net::RoleFactory previous_factory_;
   MatchNetworkAdapter adapter_;
   game::MatchNetwork* previous_network_ = nullptr;
 };
+
+// On a server, the live frame's replay record for the network (the replay manager's
+// capture, called once a live frame).
+void CaptureNetworkFrame();
 
 }  // namespace app

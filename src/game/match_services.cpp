@@ -35,6 +35,10 @@ void NetCommand(std::int32_t code, std::int32_t argument) {
   if (g_Network != nullptr) g_Network->Command(code, argument);
 }
 
+void NetSendEvent(std::int32_t code, const core::GameEvent& event) {
+  if (g_Network != nullptr) g_Network->SendEvent(code, event);
+}
+
 bool LeagueAllowsTies() { return g_LeagueRules != nullptr && g_LeagueRules->TiesAllowed(); }
 
 std::int32_t LeaguePenaltiesCalled() { return g_LeagueRules != nullptr ? g_LeagueRules->PenaltiesCalled() : 0; }

@@ -106,6 +106,7 @@ MatchPresentation* SetMatchPresentation(MatchPresentation* presentation);
 
 // Accessors with the headless answers when nothing is installed.
 void NetCommand(std::int32_t code, std::int32_t argument);
+void NetSendEvent(std::int32_t code, const core::GameEvent& event);
 bool LeagueAllowsTies();
 std::int32_t LeaguePenaltiesCalled();
 std::int32_t LeagueInjuries(std::int32_t league_side);

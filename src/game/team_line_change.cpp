@@ -12,6 +12,7 @@
 #include "core/game_setup.h"
 #include "game/game_clock.h"
 #include "game/game_controller.h"
+#include "game/match_services.h"
 #include "game/player.h"
 #include "game/sim_events.h"
 #include "game/team.h"
@@ -198,11 +199,15 @@ void Team::PostLineChangeProposed() {
   if (event == nullptr) return;
   event->param5 = 0;
   SetLowBytes(*event, menu_first, chosen_unit, chosen_pair);
+  // Only the server's network forwards it, with this team's fatigue values.
+  NetSendEvent(19, *event);
 }
 
 void Team::PostLineChangeMade() {
   GameEvent* event = PostGameEvent(core::kEvtLineChangeMade, side, nullptr, 0);
-  if (event != nullptr) SetLowBytes(*event, menu_column, chosen_unit, chosen_pair);
+  if (event == nullptr) return;
+  SetLowBytes(*event, menu_column, chosen_unit, chosen_pair);
+  NetSendEvent(20, *event);
 }
 
 void Team::ResetStrategyChange(bool keep_window) {

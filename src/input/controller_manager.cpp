@@ -11,14 +11,12 @@ ControllerManager* g_ControllerManager = nullptr;
 
 namespace {
 
-core::ControllerSlot* SlotOfRemote(uint32_t remote_index) {
-  core::GameSetup* setup = core::g_GameSetup;
+core::ControllerSlot* SlotOfRemote(core::GameSetup* setup, uint32_t remote_index) {
   if (!setup || remote_index >= setup->controller_slots.size()) return nullptr;
   return &setup->controller_slots[remote_index];
 }
 
-void AddRemoteCount(int delta) {
-  core::GameSetup* setup = core::g_GameSetup;
+void AddRemoteCount(core::GameSetup* setup, int delta) {
   if (!setup) return;
   const int count = std::max(0, setup->remote_count + delta);
   setup->remote_count = static_cast<uint8_t>(count);
@@ -36,6 +34,8 @@ ControllerManager::ControllerManager(JoystickService& joysticks) {
     remotes_[i] = std::make_unique<RemoteController>(kFirstRemoteNumber + i);
   }
 }
+
+core::GameSetup* ControllerManager::game_setup() const { return setup_ ? setup_ : core::g_GameSetup; }
 
 ControllerManager::~ControllerManager() {
   if (g_ControllerManager == this) g_ControllerManager = nullptr;
@@ -75,9 +75,9 @@ uint32_t ControllerManager::AllocRemote(uint32_t owner, uint32_t device, uint8_t
     if (remote.IsBound()) continue;
     remote.Bind(owner, device);
     ++bound_remote_count_;
-    AddRemoteCount(1);
+    AddRemoteCount(game_setup(), 1);
     remote.local = local;
-    if (core::ControllerSlot* slot = SlotOfRemote(i)) {
+    if (core::ControllerSlot* slot = SlotOfRemote(game_setup(), i)) {
       if (local) {
         slot->device = device;
         slot->owner_id = 0;
@@ -100,15 +100,15 @@ int32_t ControllerManager::AssignRemote(uint32_t owner, uint32_t number, uint32_
   remote.Bind(owner, device);
   remote.local = local;
   if (!was_bound) {
-    AddRemoteCount(1);
+    AddRemoteCount(game_setup(), 1);
     if (local) ++bound_remote_count_;
   }
-  if (core::ControllerSlot* slot = SlotOfRemote(i)) slot->device = number;
+  if (core::ControllerSlot* slot = SlotOfRemote(game_setup(), i)) slot->device = number;
   return 0;
 }
 
 void ControllerManager::ResetSlot(uint32_t remote_index) {
-  if (core::ControllerSlot* slot = SlotOfRemote(remote_index)) {
+  if (core::ControllerSlot* slot = SlotOfRemote(game_setup(), remote_index)) {
     slot->device = core::kNoController;
     slot->owner_id = 0;
     slot->team_side = core::kSideNone;
@@ -120,7 +120,7 @@ uint32_t ControllerManager::FreeAllRemotes() {
     remotes_[i]->Unbind();
     ResetSlot(i);
   }
-  if (core::g_GameSetup) core::g_GameSetup->remote_count = 0;
+  if (core::GameSetup* setup = game_setup()) setup->remote_count = 0;
   bound_remote_count_ = 0;
   if (remotes_freed_hook_) remotes_freed_hook_();
   return 1;
@@ -137,10 +137,26 @@ uint32_t ControllerManager::FreeRemotesOfOwner(uint32_t owner) {
     ResetSlot(i);
     // The counts never wrap below zero (a client counts only its own players as bound).
     if (bound_remote_count_ > 0) --bound_remote_count_;
-    AddRemoteCount(-1);
+    AddRemoteCount(game_setup(), -1);
   }
   if (remotes_freed_hook_) remotes_freed_hook_();
   return any_bound ? 1 : 0;
+}
+
+bool ControllerManager::FreeRemote(uint32_t number) {
+  if (number < kFirstRemoteNumber || number > kLastRemoteNumber) return false;
+  const uint32_t i = number - kFirstRemoteNumber;
+  RemoteController& remote = *remotes_[i];
+  if (!remote.IsBound()) return false;
+  // A client counts only its own players as bound (AssignRemote), so only they uncount.
+  const bool was_local = remote.local != 0;
+  remote.Unbind();
+  remote.local = 0;
+  ResetSlot(i);
+  if (was_local && bound_remote_count_ > 0) --bound_remote_count_;
+  AddRemoteCount(game_setup(), -1);
+  if (remotes_freed_hook_) remotes_freed_hook_();
+  return true;
 }
 
 }  // namespace input

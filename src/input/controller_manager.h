@@ -37,6 +37,8 @@ class ControllerManager {
   uint32_t FreeAllRemotes();
   // Unbinds the remote controllers of one owner. 1 when any remote was bound at all.
   uint32_t FreeRemotesOfOwner(uint32_t owner);
+  // Unbinds one remote controller (9-18) and resets its slot; false when it was not bound.
+  bool FreeRemote(uint32_t number);
 
   // Called after remote controllers were freed, so the teams can drop controllers whose
   // slot no longer names them. The game installs it while the hockey teams exist.
@@ -56,6 +58,10 @@ class ControllerManager {
   uint32_t remote_capacity() const { return remote_capacity_; }
   // How many remote controllers the server hands out (at most kRemotes).
   void SetRemoteCapacity(uint32_t capacity) { remote_capacity_ = capacity < kRemotes ? capacity : kRemotes; }
+  // The options record whose controller slots the bindings keep in step: the program's
+  // (core::g_GameSetup) unless one is given, as a network test gives each machine its own.
+  void SetGameSetup(core::GameSetup* setup) { setup_ = setup; }
+  core::GameSetup* game_setup() const;
 
  private:
   void ResetSlot(uint32_t remote_index);
@@ -68,6 +74,7 @@ class ControllerManager {
   uint32_t remote_capacity_ = kRemotes;
   std::unique_ptr<RemoteController> remotes_[kRemotes];
   RemotesFreedHook remotes_freed_hook_;
+  core::GameSetup* setup_ = nullptr;
 };
 
 // The program's manager, created at start-up.

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/format.h"
-#include "core/startup_options.h"
 #include "input/controller_manager.h"
 #include "platform/log.h"
 
@@ -62,7 +61,7 @@ RoleFactory SetRoleFactory(RoleFactory factory) {
 NetGame* GetNetGame() { return g_net_game; }
 void SetNetGame(NetGame* game) { g_net_game = game; }
 
-NetGame::NetGame() {
+NetGame::NetGame(NetContext* context) : context_(context ? context : &empty_context_) {
   previous_source_ = core::SetNetRoleSource([this] { return static_cast<core::NetRole>(role_.load()); });
 }
 
@@ -75,12 +74,12 @@ NetGame::~NetGame() {
 }
 
 std::int32_t NetGame::Start() {
-  protocol_ = static_cast<std::uint8_t>(core::GetStartupOption(0, core::kOptProtocol));
-  std::int32_t nettype = core::GetStartupOption(0, core::kOptNetType);
+  protocol_ = static_cast<std::uint8_t>(context_->StartupOption(core::kOptProtocol));
+  std::int32_t nettype = context_->StartupOption(core::kOptNetType);
   sessions_.DeleteAll();
-  if (core::g_GameSetup) {
-    core::PackRulesBlock(*core::g_GameSetup, saved_rules_);
-    saved_air_ = core::g_GameSetup->air;
+  if (core::GameSetup* setup = context_->Setup()) {
+    core::PackRulesBlock(*setup, saved_rules_);
+    saved_air_ = setup->air;
     saved_ = true;
   }
   if (nettype != kRoleServer && nettype != kRoleClient) {
@@ -95,10 +94,11 @@ std::int32_t NetGame::Start() {
     return nettype == kRoleServer ? 1 : 0;
   }
   role_ = static_cast<std::uint8_t>(nettype);
+  role_object_->Bind(this, context_);
   if (nettype == kRoleServer) {
-    std::int32_t remote_players = std::clamp(core::GetStartupOption(0, core::kOptRemotePlayers), 0, 10);
-    if (input::g_ControllerManager) input::g_ControllerManager->SetRemoteCapacity(remote_players);
-    std::string name = front_end_ ? front_end_->TextVariable(NetFrontEnd::kSessionName) : std::string();
+    std::int32_t remote_players = std::clamp(context_->StartupOption(core::kOptRemotePlayers), 0, 10);
+    if (input::ControllerManager* manager = context_->Controllers()) manager->SetRemoteCapacity(remote_players);
+    std::string name = context_->TextVariable(NetFrontEnd::kSessionName);
     if (name.empty()) name = "Glacier Cup Hockey";
     std::int32_t hosted = role_object_->Host(protocol_, name);
     CreateTask(kServerTaskPriority);
@@ -120,7 +120,8 @@ void NetGame::TaskCallback(void* context, std::uint32_t, std::uint32_t) {
 }
 
 void NetGame::Stop() {
-  if (role_ != kRoleNone && input::g_ControllerManager) input::g_ControllerManager->FreeAllRemotes();
+  input::ControllerManager* manager = context_->Controllers();
+  if (role_ != kRoleNone && manager) manager->FreeAllRemotes();
   role_object_.reset();
   if (task_) {
     core::TaskMan::DestroyTask(task_);
@@ -128,9 +129,9 @@ void NetGame::Stop() {
   }
   if (role_ != kRoleNone) {
     role_ = kRoleStopping;
-    if (saved_ && core::g_GameSetup) {
-      core::UnpackRulesBlock(saved_rules_, *core::g_GameSetup);
-      core::g_GameSetup->air = saved_air_;
+    if (core::GameSetup* setup = context_->Setup(); saved_ && setup) {
+      core::UnpackRulesBlock(saved_rules_, *setup);
+      setup->air = saved_air_;
     }
   }
   last_provider = 255;
@@ -145,10 +146,8 @@ std::uint8_t NetGame::SetRole(std::uint8_t role) {
 void NetGame::NetworkTask() {
   if (role_object_) role_object_->Tick();
   if (role_ == kRoleLeaving) {
-    if (front_end_) {
-      front_end_->SetVariable(NetFrontEnd::kScreenRequest, 2);
-      front_end_->SetVariable(NetFrontEnd::kScreenRequestFlag, 1);
-    }
+    context_->SetVariable(NetFrontEnd::kScreenRequest, 2);
+    context_->SetVariable(NetFrontEnd::kScreenRequestFlag, 1);
     role_ = kRoleStopping;
   }
   if (role_ == kRoleStopping) Stop();
@@ -166,15 +165,15 @@ std::int32_t NetGame::Command(std::int32_t code, const NetCommandArg& argument) 
   switch (code) {
     case 0:
       if (!client || !argument.session) return 0;
-      return role_object_->Join(argument.session, core::GetStartupOption(0, core::kOptLocalPlayers));
+      return role_object_->Join(argument.session, context_->StartupOption(core::kOptLocalPlayers));
     case 3:
       return role_object_->ChooseSide(argument.value);
     case 8:
       return server ? role_object_->StartGame() : 0;
     case 9:
-      if (input::g_ControllerManager) {
+      if (input::ControllerManager* manager = context_->Controllers()) {
         for (std::uint32_t i = 0; i < input::ControllerManager::kRemotes; ++i) {
-          input::RemoteController* remote = input::g_ControllerManager->Remote(i);
+          input::RemoteController* remote = manager->Remote(i);
           if (remote && remote->IsBound() && remote->local) remote->binding_flags |= 4;
         }
       }
@@ -220,7 +219,7 @@ void NetGame::AddChatLine(std::string_view text, std::int32_t sender) {
   std::memset(line.text, 0, sizeof line.text);
   std::string body(text.substr(0, std::min<std::size_t>(text.size(), 255)));
   if (sender == -1) {
-    std::string name = role_object_ ? role_object_->ChatName() : ChatNameFor({});
+    std::string name = role_object_ ? role_object_->ChatName() : ChatNameFor(context_->Controllers(), {});
     core::FormatString(line.text, "%s: %s", name.c_str(), body.c_str());
   } else {
     std::size_t length = std::min(body.size(), ChatLine::kSize - 1);

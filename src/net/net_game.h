@@ -20,21 +20,11 @@
 #include "core/lists.h"
 #include "core/play_state.h"
 #include "core/task_man.h"
+#include "net/net_context.h"
 #include "net/net_lists.h"
 #include "net/net_role.h"
 
 namespace net {
-
-// What the network game asks of the front end's screen engine.
-class NetFrontEnd {
- public:
-  static constexpr std::uint32_t kScreenRequest = 25084;  // set to 2: show screen 2
-  static constexpr std::uint32_t kScreenRequestFlag = 25085;
-  static constexpr std::uint32_t kSessionName = 30401;
-  virtual ~NetFrontEnd() = default;
-  virtual void SetVariable(std::uint32_t id, std::int32_t value) = 0;
-  virtual std::string TextVariable(std::uint32_t id) = 0;
-};
 
 // Makes the role object for role 1 or 2; registered by the roles.
 using RoleFactory = std::function<std::unique_ptr<NetRole>(core::NetRole role)>;
@@ -52,7 +42,8 @@ class NetGame {
   static constexpr std::int8_t kServerTaskPriority = 106;
   static constexpr std::int8_t kClientTaskPriority = 120;
 
-  NetGame();
+  // context: this machine's match, controllers and screens; null binds an empty one.
+  explicit NetGame(NetContext* context = nullptr);
   ~NetGame();
   NetGame(const NetGame&) = delete;
   NetGame& operator=(const NetGame&) = delete;
@@ -78,7 +69,7 @@ class NetGame {
   bool commentary_pending = false;
   std::uint8_t commentary[12] = {};
 
-  void SetFrontEnd(NetFrontEnd* front_end) { front_end_ = front_end; }
+  NetContext& context() { return *context_; }
 
  private:
   static void TaskCallback(void* context, std::uint32_t argument, std::uint32_t frame);
@@ -94,7 +85,8 @@ class NetGame {
   std::atomic<std::uint8_t> role_{0};
   std::uint8_t previous_role_ = 0;
   core::Task* task_ = nullptr;
-  NetFrontEnd* front_end_ = nullptr;
+  NetContext empty_context_;
+  NetContext* context_;
   core::NetRoleSource previous_source_;
 };
 

@@ -38,8 +38,8 @@ NetRole::NetRole()
 
 NetRole::~NetRole() = default;
 
-std::string ChatNameFor(const std::string& player_name) {
-  if (input::ControllerManager* manager = input::g_ControllerManager) {
+std::string ChatNameFor(input::ControllerManager* manager, const std::string& player_name) {
+  if (manager) {
     for (std::uint32_t i = 0; i < input::ControllerManager::kRemotes; ++i) {
       const input::RemoteController* remote = manager->Remote(i);
       if (remote && remote->IsBound() && remote->local) return std::string(remote->name, strnlen(remote->name, 3));
@@ -48,7 +48,9 @@ std::string ChatNameFor(const std::string& player_name) {
   return player_name;
 }
 
-std::string NetRole::ChatName() const { return ChatNameFor(player_name_); }
+std::string NetRole::ChatName() const {
+  return ChatNameFor(context_ ? context_->Controllers() : nullptr, player_name_);
+}
 
 std::int32_t NetRole::SendChat(const ChatRecord& record, std::uint32_t to) {
   char text[kChatTextMax + 1] = {};
@@ -77,17 +79,26 @@ std::int32_t NetRole::ReceiveNext(std::uint32_t* from, std::uint32_t* to) {
 
 DecodeResult NetRole::DecodeReceived(std::uint32_t from, NetDirection direction) {
   DecodeResult result = DecodeNetMessage({writer_->base(), received_size_}, direction, received_);
-  if (result.status != DecodeStatus::kMalformed) return result;
+  if (result.status == DecodeStatus::kMalformed) Reject(from, result.reason);
+  return result;
+}
+
+void NetRole::Reject(std::uint32_t from, const char* reason) {
   ++rejected_count_;
   std::uint64_t now = core::MsClock::Now();
-  auto key = std::make_pair(from, std::string(result.reason));
+  auto key = std::make_pair(from, std::string(reason));
   auto found = last_reject_log_.find(key);
   if (found == last_reject_log_.end() || now - found->second >= 1000) {
     if (last_reject_log_.size() < 1024 || found != last_reject_log_.end()) last_reject_log_[key] = now;
-    platform::LogF("Network: a message from player %u is refused: %s (%u refused so far)", from, result.reason,
+    platform::LogF("Network: a message from player %u is refused: %s (%u refused so far)", from, reason,
                    rejected_count_);
   }
-  return result;
+}
+
+std::int32_t NetRole::Transmit(const NetMessage& message, std::uint32_t to, std::uint32_t flags) {
+  NetDirection direction = link_->is_host() ? NetDirection::kDown : NetDirection::kUp;
+  if (!EncodeNetMessage(message, direction, *writer_)) return kNetTooLarge;
+  return link_->Send(*writer_, to, flags);
 }
 
 }  // namespace net

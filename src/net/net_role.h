@@ -14,10 +14,17 @@
 #include "core/evt_man.h"
 
 #include "net/direct_play_link.h"
+#include "net/net_context.h"
 #include "net/net_protocol.h"
 #include "net/packet_writer.h"
 
+namespace input {
+class ControllerManager;
+}
+
 namespace net {
+
+class NetGame;
 
 // A chat line handed to NetGame::Command 30 and NetRole::SendChat.
 struct ChatRecord {
@@ -105,6 +112,14 @@ class NetRole {
   virtual std::int32_t ConnectProvider(std::uint8_t /*provider*/) { return kNetNotSupported; }
   virtual std::int32_t Init() { return link_->Init(&kApplicationGuid); }
 
+  // The network game that made the role and its machine's context (NetGame::Start
+  // binds them before the role is used).
+  void Bind(NetGame* game, NetContext* context) {
+    game_ = game;
+    context_ = context;
+  }
+  NetContext& context() { return context_ ? *context_ : empty_context_; }
+
   // Message 30, plain, to player `to` (0 all, 1 the server): the sender id of the
   // record; for -1 the text "name: text" with the chat name, else the text as it is;
   // at most 79 characters.
@@ -117,6 +132,10 @@ class NetRole {
   // Receives the next message into the writer. kDpOk, or the link's answer.
   std::int32_t ReceiveNext(std::uint32_t* from, std::uint32_t* to);
   const NetMessage& received() const { return received_; }
+  std::uint32_t received_size() const { return received_size_; }
+  // Drops a message the role may not act on: counted with the malformed ones and
+  // logged at most once a second per sender and reason.
+  void Reject(std::uint32_t from, const char* reason);
   std::uint32_t rejected_count() const { return rejected_count_; }
 
   // The name shown before a line typed here (ChatNameFor with the player name).
@@ -129,10 +148,17 @@ class NetRole {
   std::uint32_t counters[3] = {};
 
  protected:
+  // Encodes the message for this role's direction and sends it; kNetTooLarge when it
+  // cannot be encoded.
+  std::int32_t Transmit(const NetMessage& message, std::uint32_t to, std::uint32_t flags);
+
+  NetGame* game_ = nullptr;
   std::unique_ptr<DirectPlayLink> link_;
   std::unique_ptr<PacketWriter> writer_;
 
  private:
+  NetContext* context_ = nullptr;
+  NetContext empty_context_;
   std::string player_name_;
   std::uint32_t received_size_ = 0;
   NetMessage received_;
@@ -142,7 +168,7 @@ class NetRole {
 
 // The name shown before a line typed here: the first bound local remote controller's
 // name (numbers 9 to 18), else the player name.
-std::string ChatNameFor(const std::string& player_name);
+std::string ChatNameFor(input::ControllerManager* manager, const std::string& player_name);
 
 // The host name as the player name: cut at 63 bytes, bytes that are not printable
 // become '?'; empty when no name can be read.

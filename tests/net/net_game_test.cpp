@@ -66,8 +66,12 @@ class RecordingRole : public NetRole {
   std::vector<std::string>* calls_;
 };
 
-class FakeFrontEnd : public NetFrontEnd {
+class FakeFrontEnd : public NetContext {
  public:
+  input::ControllerManager* Controllers() override { return manager; }
+  core::GameSetup* Setup() override { return setup; }
+  input::ControllerManager* manager = nullptr;
+  core::GameSetup* setup = nullptr;
   void SetVariable(std::uint32_t id, std::int32_t value) override { set.push_back({id, value}); }
   std::string TextVariable(std::uint32_t id) override { return id == kSessionName ? "Friday Rink" : ""; }
   std::vector<std::pair<std::uint32_t, std::int32_t>> set;
@@ -92,8 +96,9 @@ class NetGameTest : public ::testing::Test {
       return made;
     });
     previous_host_ = SetHostNameSource(TestHostName);
-    game_ = std::make_unique<NetGame>();
-    game_->SetFrontEnd(&front_end_);
+    front_end_.manager = manager_.get();
+    front_end_.setup = &setup_;
+    game_ = std::make_unique<NetGame>(&front_end_);
   }
   void TearDown() override {
     game_.reset();

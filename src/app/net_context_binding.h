@@ -1,0 +1,81 @@
+#pragma once
+// ProgramNetContext: the network game's view of this program, bound over the
+// program's own objects (controller manager, options record, scheduler, event bus,
+// league game tables, game controller, teams). It also keeps the replay records the
+// network carries (net::StampReplay, until the replay layer records frames itself) and
+// a table of the lobby's screen variables that the front end's network screens (or
+// simrun, playing their part) read and write.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "net/net_context.h"
+#include "net/stamp_replay.h"
+
+namespace app {
+
+class ProgramNetContext : public net::NetContext {
+ public:
+  // The lobby's screen variables.
+  void SetVariable(std::uint32_t id, std::int32_t value) override { ints_[id] = value; }
+  std::int32_t IntVariable(std::uint32_t id) override;
+  std::string TextVariable(std::uint32_t id) override;
+  void SetText(std::uint32_t id, std::string text) { texts_[id] = std::move(text); }
+
+  input::ControllerManager* Controllers() override;
+  core::GameSetup* Setup() override;
+
+  std::uint32_t CurrentMode() override;
+  std::uint32_t RequestedMode() override;
+  void SetMode(std::uint32_t mode) override;
+  void PostEvent(const net::NetPostedEvent& event) override;
+
+  std::uint32_t Goals(int which) override;
+  void SetGoalsLow7(int which, std::uint8_t value) override;
+  std::size_t PackGameTables(std::span<std::uint8_t> out) override;
+  std::size_t UnpackGameTables(std::span<const std::uint8_t> blob) override;
+  net::ReplayPort* Replay() override { return &replay_; }
+
+  bool HasMatch() override;
+  std::uint8_t Phase() override;
+  void SetPhase(std::uint8_t phase) override;
+  std::uint8_t PauseController() override;
+  void SetPauseController(std::uint8_t controller) override;
+  std::int8_t Manpower() override;
+  void SetManpower(std::int8_t manpower) override;
+  std::int16_t PeriodNumber() override;
+  void SetPeriodNumber(std::int16_t period) override;
+  std::int32_t PowerPlayTimeLeft() override;
+  void SetPowerPlayTimeLeft(std::int32_t left) override;
+  std::int32_t PeriodClock() override;
+  void SetPeriodClock(std::int32_t value) override;
+  std::int32_t PeriodTime() override;
+  bool GameEndsAtPeriodEnd() override;
+
+  std::int32_t OnIceCount(int side) override;
+  bool AttachController(int side, std::uint32_t controller, std::uint32_t slot, std::uint8_t tag) override;
+  void PruneControllers(int side) override;
+  bool ApplyLineCommand(std::uint32_t peer, const net::NetLineCommand& command) override;
+  void LineChangeFatigueBlock(int side, std::array<std::uint16_t, 12>& out) override;
+
+  bool ClosePauseMenuNow() override { return close_pause_menu ? close_pause_menu() : false; }
+  void ClearOverlays() override {
+    if (clear_overlays) clear_overlays();
+  }
+
+  // Stand-ins until the pause menu and the overlay manager answer these themselves.
+  std::function<bool()> close_pause_menu;
+  std::function<void()> clear_overlays;
+
+  // On a server, one record of the live frame: the frame counter and the period clock.
+  void CaptureFrame(std::uint32_t frame);
+  net::StampReplay& replay() { return replay_; }
+
+ private:
+  std::map<std::uint32_t, std::int32_t> ints_;
+  std::map<std::uint32_t, std::string> texts_;
+  net::StampReplay replay_;
+};
+
+}  // namespace app
