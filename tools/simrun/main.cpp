@@ -16,6 +16,10 @@ constexpr const char* kUsage =
     "[--dump-teams] "
     "[--dump-players] [--ai-trace] [--events FILE] [--seed N] [--audio capture:FILE|null|sdl]"
     " [--soft-mixer] [--monkey SEED] [--set KEY=VALUE]...\n"
+    "       simrun --net-host ADDR:PORT [--rplayers N] [--local DEVICE:NAME]... [--side home|away|none]\n"
+    "              [--tick-ms N] [--net-log] [match options]\n"
+    "       simrun --net-join ADDR:PORT [--local DEVICE:NAME]... [--side home|away|none] [--tick-ms N]\n"
+    "              [--net-log] [--frames N]\n"
     "  --home ID, --away ID  the clubs, by league team id (default 7 at home, 5 away)\n"
     "  --data DIR     the folder holding the league's database/ (default: the data root)\n"
     "  without --frames the match plays to its end (at most 300000 frames)\n"
@@ -40,7 +44,19 @@ constexpr const char* kUsage =
     "  --audio capture:FILE  the match's sound, from the arena's sound set, written to a WAVE file\n"
     "                 (the same match gives the same file); null runs the sound layer silent;\n"
     "                 sdl plays it on the sound card and paces the frames to real time\n"
-    "  --soft-mixer   the sound set mixes in software (soft_mixer=1), not through the voice controller\n";
+    "  --soft-mixer   the sound set mixes in software (soft_mixer=1), not through the voice controller\n"
+    "  --net-host ADDR:PORT  host a network match (port 0: any free port); the first line says\n"
+    "                 \"hosting on ADDR:PORT\", the address clients join; the match starts once\n"
+    "                 --rplayers players (default 2, this machine's included) have joined and chosen\n"
+    "                 a side, and the host leaves at game over or after --frames\n"
+    "  --net-join ADDR:PORT  join the host at that address, show its frames and send this\n"
+    "                 machine's buttons until the host leaves\n"
+    "  --local DEVICE:NAME  a player of this machine on a controller (0-2 keyboard players, 3-8\n"
+    "                 joysticks) under a name of up to 3 characters; repeatable, at most 5\n"
+    "  --side         the side this machine's players choose: home, away or none (default)\n"
+    "  --tick-ms N    wait N ms before each frame (pace only; the network counts frames)\n"
+    "  --net-log      one line a frame: the role's state letter, the scheduler mode, the period\n"
+    "                 clock, both goals, frames sent or received, and every bound remote's buttons\n";
 
 }  // namespace
 
@@ -58,6 +74,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   core::DataFileLocator::RecordProgramStart();
+  if (options.net.mode == simrun::NetPlayOptions::Mode::kJoin) {
+    simrun::NetClientRunner client(options.net, options.frames);
+    return client.Run(&std::cout);
+  }
   simrun::MatchRunner runner(options);
   return runner.Run(&std::cout);
 }

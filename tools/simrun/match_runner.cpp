@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -267,6 +268,12 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool has_value = i + 1 < argc;
+    const int net_taken = ParseNetOption(arg, has_value ? argv[i + 1] : nullptr, options.net, error);
+    if (net_taken < 0) return false;
+    if (net_taken > 0) {
+      i += net_taken - 1;
+      continue;
+    }
     if (arg == "--frames" && has_value) {
       if (!ParseInt(argv[++i], options.frames) || options.frames < 0) return error = "bad --frames", false;
     } else if (arg == "--period-minutes" && has_value) {
@@ -349,14 +356,6 @@ const league::League& CreateRoot(league::LeagueDatabase& root, core::GameSetup& 
   return *root.GetLeague();
 }
 
-// The monkey's machine has no joysticks.
-class NoJoysticks final : public input::JoystickService {
- public:
-  std::uint32_t GetNumDevs() override { return 0; }
-  std::uint32_t GetDevCaps(std::uint32_t, platform::JoyCaps*) override { return 1; }
-  std::uint32_t GetPosEx(std::uint32_t, platform::JoyInfoEx*) override { return 1; }
-};
-
 // The monkey's own generator (xorshift32), so the match's draws keep their order.
 struct Monkey {
   std::uint32_t state = 1;
@@ -374,6 +373,19 @@ bool MonkeyKey(std::int32_t index) { return g_Monkey != nullptr && g_Monkey->hel
 
 }  // namespace
 
+namespace {
+
+// The presentation's capture of each live frame feeds the network when hosting.
+class RunnerPresentation final : public game::MatchPresentation {
+ public:
+  void CaptureFrame() override {
+    if (host != nullptr) host->CaptureFrame();
+  }
+  NetHost* host = nullptr;
+};
+
+}  // namespace
+
 struct MatchRunner::Services {
   explicit Services(const RunnerOptions& options)
       : setup(std::make_unique<core::GameSetup>()),
@@ -388,7 +400,7 @@ struct MatchRunner::Services {
   std::uint32_t setup_timing_mask = 0;
   std::unique_ptr<core::GameSetup> setup;
   std::unique_ptr<game::SnapshotTable> slots;
-  game::MatchPresentation presentation;
+  RunnerPresentation presentation;
   core::NetRole role;
   core::NetRoleSource saved_role_source;
   std::vector<std::uint8_t> saved_built_in_image;
@@ -413,6 +425,9 @@ struct MatchRunner::Services {
   bool league_finished = false;
   std::unique_ptr<MatchAudio> audio;
   std::unique_ptr<game::GameController> controller;
+  // --net-host: the network side of the match.
+  std::unique_ptr<NetHost> net_host;
+  std::string net_error;
   // --monkey: the controllers, the monkey and the function-key reader put back at the end.
   std::unique_ptr<NoJoysticks> no_joysticks;
   std::unique_ptr<input::ControllerManager> controllers;
@@ -514,7 +529,15 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
   core::g_GameSetup = s.setup.get();
   s.slots = std::make_unique<game::SnapshotTable>();
   s.saved_presentation = game::SetMatchPresentation(&s.presentation);
-  s.saved_network = game::SetMatchNetwork(&s.network);
+  if (options_.net.mode == NetPlayOptions::Mode::kHost) {
+    // The clients learn the clubs and the period length from the join's answer.
+    s.setup->home_team = static_cast<std::uint8_t>(options_.home);
+    s.setup->away_team = static_cast<std::uint8_t>(options_.away);
+    s.setup->period_length = static_cast<std::uint8_t>(options_.period_minutes);
+    s.net_host = std::make_unique<NetHost>(options_.net, s.root);
+    s.presentation.host = s.net_host.get();
+  }
+  s.saved_network = game::SetMatchNetwork(s.net_host ? &s.net_host->network() : &s.network);
   s.saved_league = game::SetLeagueRules(&s.league);
   s.saved_match_league = game::SetMatchLeague(&s.source);
   s.saved_built_in_image = game::PlayScriptFile::BuiltInImage();
@@ -572,6 +595,11 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
   // The arena set loads with the teams dressed: the speech cache names their players.
   if (options_.audio.sink != AudioChoice::Sink::kNone)
     s.audio = std::make_unique<MatchAudio>(options_.audio, s.root.GetLeague());
+  if (s.net_host) {
+    // The match starts when the players are seated and ready (the server posts the start).
+    s.net_host->Start(&std::cout, s.net_error);
+    return;
+  }
   core::GameEvent* start = core::g_EvtMan->NewEvent(core::kEvtLocalMatchStarts);
   core::g_EvtMan->Post(start);
 }
@@ -581,6 +609,8 @@ MatchRunner::~MatchRunner() {
   if (!error_.empty()) return;
   s.audio.reset();
   s.controller.reset();
+  s.presentation.host = nullptr;
+  s.net_host.reset();
   if (options_.monkey) {
     game::SetFunctionKeyReader(s.saved_keys);
     g_Monkey = nullptr;
@@ -693,6 +723,10 @@ void MatchRunner::Advance() {
   s.ai_runs.clear();
   const bool hidden_before = game::g_Puck->IsHidden();
   if (s.controllers != nullptr) PressAtRandom();
+  if (s.net_host) {
+    s.net_host->BeforeFrame();
+    input::ControllerManager::PollTask(&s.net_host->controllers());
+  }
   core::TaskMan::Tick();
   if (s.audio) s.audio->Frame();
   if (hidden_before && !game::g_Puck->IsHidden() && gc.referee != nullptr &&
@@ -899,11 +933,19 @@ int MatchRunner::Run(std::ostream* out) {
     std::fprintf(stderr, "simrun: %s\n", error_.c_str());
     return 2;
   }
+  if (!services_->net_error.empty()) {
+    std::fprintf(stderr, "simrun: %s\n", services_->net_error.c_str());
+    return 2;
+  }
   const bool to_the_end = options_.frames < 0;
+  NetHost* host = services_->net_host.get();
   while (to_the_end ? !Over() && frame_ < kMaxFrames : frame_ < options_.frames) {
     const std::string line = Step();
-    if (out != nullptr) *out << line << '\n';
+    if (out == nullptr) continue;
+    *out << (host != nullptr && options_.net.log ? host->LogLine(frame_ - 1) : line) << '\n';
   }
+  // The host leaves: the clients learn at once that the match is over.
+  if (host != nullptr) host->Stop();
   if (to_the_end && !Over()) Fail("the match is not over after " + std::to_string(kMaxFrames) + " frames");
   if (options_.dump_teams && out != nullptr) DumpTeams(*out);
   if (options_.dump_players && out != nullptr) DumpPlayers(*out);

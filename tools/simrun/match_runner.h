@@ -15,6 +15,7 @@
 #include "game/match_services.h"
 #include "game/sim_random.h"
 #include "simrun/match_audio.h"
+#include "simrun/net_play.h"
 
 namespace game {
 class Team;
@@ -64,6 +65,8 @@ struct RunnerOptions {
   std::uint32_t monkey_seed = 0;
   // Settings lines (KEY=VALUE) run through the settings file's keys before the match.
   std::vector<std::string> settings;
+  // Network play: hosting (the match runs here) or joining a host.
+  NetPlayOptions net;
 };
 
 // A match played to its end that is still not over after this many frames fails.

@@ -1,0 +1,134 @@
+#pragma once
+// simrun on the network: the host (a match that serves) and the client (a machine that
+// joins, shows the host's frames and sends its players' buttons). The runner plays
+// the front end's part over the lobby's screen variables: the client looks for the
+// host at the address given, joins, chooses its side and reports ready once the host
+// starts; the host starts once every player has joined and chosen a side.
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/net_context_binding.h"
+#include "game/match_services.h"
+#include "input/controller_manager.h"
+#include "input/joystick_controller.h"
+#include "net/direct_play_link.h"
+#include "net/net_game.h"
+
+namespace core {
+class GameSetup;
+}
+namespace league {
+class LeagueDatabase;
+}
+
+namespace simrun {
+
+struct NetPlayOptions {
+  enum class Mode { kNone, kHost, kJoin };
+  Mode mode = Mode::kNone;
+  std::string address;  // "a.b.c.d:port"
+  std::uint32_t host = 0;
+  std::uint16_t port = 0;
+  int rplayers = 2;
+  // The enabled local player slots: device 0-8 and a name of at most 3 characters.
+  std::vector<std::pair<int, std::string>> locals;
+  std::uint8_t side_code = 1;  // 0 away, 1 none, 2 home
+  int tick_ms = 0;
+  bool log = false;
+};
+
+// Parses one network option of simrun's command line (value: the next argument, or
+// null). 0: not a network option; 1: taken without its value; 2: taken with it;
+// -1: malformed (error says why).
+int ParseNetOption(const std::string& arg, const char* value, NetPlayOptions& options, std::string& error);
+
+// A machine without joysticks (the runner's players are on the keyboard).
+class NoJoysticks final : public input::JoystickService {
+ public:
+  std::uint32_t GetNumDevs() override { return 0; }
+  std::uint32_t GetDevCaps(std::uint32_t, platform::JoyCaps*) override { return 1; }
+  std::uint32_t GetPosEx(std::uint32_t, platform::JoyInfoEx*) override { return 1; }
+};
+
+// The network side of a hosting runner: its controllers, network game and context.
+class NetHost {
+ public:
+  NetHost(const NetPlayOptions& options, league::LeagueDatabase& root);
+  ~NetHost();
+  NetHost(const NetHost&) = delete;
+  NetHost& operator=(const NetHost&) = delete;
+
+  // Hosts the session and seats the local players; false with error set on failure.
+  // Prints "hosting on ADDR:PORT" first.
+  bool Start(std::ostream* out, std::string& error);
+  // Before each frame: in the lobby, starts the match once everyone has a side.
+  void BeforeFrame();
+  // The live frame's replay record (the presentation's capture).
+  void CaptureFrame();
+  void Stop();
+  std::string LogLine(int frame) const;
+  game::MatchNetwork& network();
+  input::ControllerManager& controllers() { return manager_; }
+
+ private:
+  NetPlayOptions options_;
+  NoJoysticks joysticks_;
+  input::ControllerManager manager_;
+  app::ProgramNetContext context_;
+  std::unique_ptr<net::NetGame> game_;
+  std::unique_ptr<game::MatchNetwork> adapter_;
+  bool started_ = false;
+  // Put back when the host ends.
+  input::ControllerManager* saved_manager_ = nullptr;
+  league::LeagueDatabase* saved_root_ = nullptr;
+  net::RoleFactory saved_roles_;
+  net::LinkOptions saved_link_;
+  std::vector<std::pair<std::uint16_t, std::int32_t>> saved_options_;
+};
+
+// A client machine: joins the host at the address given and shows its frames until
+// the host leaves (or --frames run out).
+class NetClientRunner {
+ public:
+  explicit NetClientRunner(const NetPlayOptions& options, int frames);
+  ~NetClientRunner();
+  NetClientRunner(const NetClientRunner&) = delete;
+  NetClientRunner& operator=(const NetClientRunner&) = delete;
+
+  // 0 when the server left after a match, 1 when the join failed or was refused.
+  int Run(std::ostream* out);
+  // One frame of the client; false once it has ended.
+  bool Step(std::ostream* out);
+  // The key table of this machine's keyboard (virtual key codes).
+  void HoldKey(std::uint32_t code, bool down);
+  int frames_shown() const;
+  net::NetGame& game() { return *game_; }
+
+  class Scoreboard;
+
+ private:
+  NetPlayOptions options_;
+  int frames_;
+  int frame_ = 0;
+  core::GameSetup* setup_;
+  NoJoysticks joysticks_;
+  input::ControllerManager manager_;
+  std::unique_ptr<Scoreboard> context_;
+  std::unique_ptr<net::NetGame> game_;
+  bool asked_join_ = false;
+  bool chose_side_ = false;
+  bool started_ = false;
+  bool ended_ = false;
+  int result_ = 0;
+  core::GameSetup* saved_setup_ = nullptr;
+  input::ControllerManager* saved_manager_ = nullptr;
+  net::RoleFactory saved_roles_;
+  net::LinkOptions saved_link_;
+  std::vector<std::pair<std::uint16_t, std::int32_t>> saved_options_;
+};
+
+}  // namespace simrun
