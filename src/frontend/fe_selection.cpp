@@ -5,6 +5,7 @@
 
 #include "core/clock.h"
 #include "core/format.h"
+#include "core/game_setup.h"
 #include "core/random.h"
 #include "frontend/fe_league.h"
 #include "gui/language_text.h"
@@ -263,6 +264,79 @@ int FeUserTeamsAlive() {
       if (header && header->IsUserTeam(team) && (!decided || wins >= needed)) ++alive;
   }
   return alive;
+}
+
+namespace {
+
+// The league's user-team block: its 32 team ids (the mask in entry 32).
+std::array<std::int32_t, 33> UserTeamBlock() {
+  std::array<std::int32_t, 33> block{};
+  if (const league::League* l = Records()) l->GetUserTeams(block);
+  return block;
+}
+
+// The clubs, in front-end order, among the block's first 16 entries.
+int PlayoffClubs(std::array<int, kFeClubCount>& out) {
+  const std::array<std::int32_t, 33> block = UserTeamBlock();
+  int n = 0;
+  for (int i = 0; i < kFeClubCount; ++i)
+    for (int e = 0; e < 16; ++e)
+      if (block[static_cast<std::size_t>(e)] == FeTeamAt(i)) {
+        out[static_cast<std::size_t>(n++)] = FeTeamAt(i);
+        break;
+      }
+  return n;
+}
+
+std::uint16_t ModeFlags() { return core::g_GameSetup ? core::g_GameSetup->game_kind : 0; }
+
+}  // namespace
+
+int FeModeTeamCount(bool clubs_only) {
+  const std::uint16_t flags = ModeFlags();
+  if (flags & core::kGameKindSeason) return kFeClubCount;
+  if (flags & core::kGameKindPlayoffs) return 16;
+  if (flags & core::kGameKindHeadToHead) return 2;
+  if (flags & core::kGameKindTournament) return 16;
+  return clubs_only ? kFeClubCount : kFeTeamCount;
+}
+
+int FeModeTeam(int position) {
+  const std::uint16_t flags = ModeFlags();
+  if (flags & core::kGameKindSeason) return position >= 0 && position < kFeClubCount ? FeTeamAt(position) : -1;
+  if (flags & core::kGameKindPlayoffs) {
+    if (position < 0 || position >= 16) return -1;
+    std::array<int, kFeClubCount> clubs{};
+    const int n = PlayoffClubs(clubs);
+    return n == 0 ? -1 : clubs[static_cast<std::size_t>(position < n ? position : n - 1)];
+  }
+  if (flags & core::kGameKindHeadToHead)
+    return position == 0 || position == 1 ? UserTeamBlock()[static_cast<std::size_t>(position)] : -1;
+  if (flags & core::kGameKindTournament) return position >= 0 && position < 16 ? FeTeamAt(30 + position) : -1;
+  return FeTeamAt(position);
+}
+
+int FeModePosition(int index) {
+  const int team = FeTeamAt(index);
+  if (team < 0) return 0;
+  const int count = FeModeTeamCount(false);
+  for (int p = 0; p < count; ++p)
+    if (FeModeTeam(p) == team) return p;
+  return 0;
+}
+
+int FeUserTeamOfSide(int side) {
+  const core::GameSetup* setup = core::g_GameSetup;
+  if (!setup || (side != 0 && side != 1)) return -1;
+  return side == 0 ? setup->home_team : setup->away_team;
+}
+
+bool FeIsUserTeam(int team) {
+  const int index = FeIndexOfTeam(team);
+  if (index >= kFeClubCount) return false;
+  const league::League* l = Records();
+  const league::SeasonHeader* header = l ? l->GetSeasonHeader() : nullptr;
+  return header && header->IsUserTeam(team);
 }
 
 }  // namespace frontend

@@ -43,6 +43,23 @@ std::string FeStarLine(int side);
 // ASCII letters upper-cased, other bytes (accented letters of Windows-1252) kept.
 std::string FeUpper(std::string text);
 
+// The teams the current mode offers (by the set-up's game-mode flags): a season 28 clubs,
+// playoffs the 16 of the league's user-team block, a head-to-head series its 2, a
+// tournament the 16 national teams; otherwise 28 clubs when `clubs_only`, else all 46.
+int FeModeTeamCount(bool clubs_only);
+// The team id at a chooser position of the current mode (-1 outside its count): playoffs
+// the position-th club, in front-end order, among the block's 16 (the last of them when
+// fewer are); head-to-head the block's entry; tournament the national team at front-end
+// index 30 + position; otherwise the 46-entry table.
+int FeModeTeam(int position);
+// The chooser position of the team at a front-end index in the current mode (0 when the
+// mode does not offer it).
+int FeModePosition(int index);
+// The set-up's team of a side: 0 the home team, 1 the away team (-1 for any other side).
+int FeUserTeamOfSide(int side);
+// Whether a club is a user's team of the league's competition.
+bool FeIsUserTeam(int team);
+
 // A team's full name: place then nickname for the clubs and the all-star teams (ids 0 to
 // 31; the nickname first for id 0), the place alone for the national teams.
 std::string FeTeamFullName(int team);

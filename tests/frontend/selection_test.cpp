@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "core/game_setup.h"
 #include "frontend/fe_selection.h"
 #include "frontend_fixture.h"
 #include "support/fe_fixture_league.h"
@@ -98,6 +101,64 @@ TEST(SelectionBracket, NoBracketNoSeries) {
   EXPECT_EQ(frontend::FeUserTeamsAlive(), 0);
   EXPECT_EQ(frontend::FeSeriesTeams(3).team_a, -1);
   EXPECT_EQ(frontend::FeSeriesState(3).state, 0);
+}
+
+}  // namespace
+}  // namespace frontend_test
+
+namespace frontend_test {
+namespace {
+
+// The teams each mode offers: the league's user-team block holds teams 5, 0, 7, 3 and
+// national team 40 (a user's team at entries 0 and 2).
+TEST(SelectionModes, TeamsOfEveryMode) {
+  FixtureLeague league;
+  const int block[] = {5, 0, 7, 3, 40};
+  league.synthetic().SetHeader(1, 7, block, 0b101);
+  core::GameSetup setup;
+  core::GameSetup* saved = core::g_GameSetup;
+  core::g_GameSetup = &setup;
+  struct Mode {
+    std::uint16_t flags;
+    bool clubs_only;
+    int count;
+    std::vector<std::pair<int, int>> teams;  // position, team id (-1 none)
+  };
+  const Mode modes[] = {
+      {core::kGameKindExhibition, false, 46, {{0, 0}, {8, 9}, {28, 30}, {45, 47}, {46, -1}, {-1, -1}}},
+      {core::kGameKindExhibition, true, 28, {}},
+      {0x8000, false, 46, {{29, 31}}},
+      {core::kGameKindSeason | 0x01, false, 28, {{13, 15}, {27, 29}, {28, -1}}},
+      {core::kGameKindPlayoffs | 0x01, false, 16, {{0, 0}, {1, 3}, {2, 5}, {3, 7}, {4, 7}, {15, 7}, {16, -1}}},
+      {core::kGameKindHeadToHead | 0x08, false, 2, {{0, 5}, {1, 0}, {2, -1}}},
+      {core::kGameKindTournament | 0x01, false, 16, {{0, 32}, {15, 47}, {16, -1}}},
+  };
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(m.flags);
+    setup.game_kind = m.flags;
+    EXPECT_EQ(frontend::FeModeTeamCount(m.clubs_only), m.count);
+    for (const auto& [position, team] : m.teams) EXPECT_EQ(frontend::FeModeTeam(position), team) << position;
+  }
+  // Positions of front-end indices: team 7 (index 7) is the playoffs' fourth; a club
+  // the mode does not offer is at 0.
+  setup.game_kind = core::kGameKindPlayoffs;
+  EXPECT_EQ(frontend::FeModePosition(7), 3);
+  EXPECT_EQ(frontend::FeModePosition(20), 0);
+  setup.game_kind = core::kGameKindTournament;
+  EXPECT_EQ(frontend::FeModePosition(31), 1);
+
+  // Sides: 0 the home team, 1 the away team.
+  setup.home_team = 7;
+  setup.away_team = 3;
+  EXPECT_EQ(frontend::FeUserTeamOfSide(0), 7);
+  EXPECT_EQ(frontend::FeUserTeamOfSide(1), 3);
+  EXPECT_EQ(frontend::FeUserTeamOfSide(2), -1);
+  // User teams: entries 0 and 2 of the block; a national team is never one.
+  EXPECT_TRUE(frontend::FeIsUserTeam(5));
+  EXPECT_TRUE(frontend::FeIsUserTeam(7));
+  EXPECT_FALSE(frontend::FeIsUserTeam(0));
+  EXPECT_FALSE(frontend::FeIsUserTeam(40));
+  core::g_GameSetup = saved;
 }
 
 }  // namespace
