@@ -17,6 +17,7 @@
 #include "game/player.h"
 #include "game/situation.h"
 #include "game/team.h"
+#include "input/controller_manager.h"
 #include "simrun/match_runner.h"
 #include "support/scratch_dir.h"
 
@@ -431,12 +432,38 @@ TEST(MatchRunner, RejectsBadOptions) {
            {"simrun", "--home"},
            {"simrun", "--seed", "-1"},
            {"simrun", "--seed", "7x"},
+           {"simrun", "--key", "52"},
+           {"simrun", "--key", "0@5"},
+           {"simrun", "--key", "256@5"},
+           {"simrun", "--key", "52@-1"},
+           {"simrun", "--key", "52@9-8"},
+           {"simrun", "--key", "52@9-x"},
        }) {
     simrun::RunnerOptions options;
     std::string error;
     EXPECT_FALSE(simrun::ParseRunnerOptions(static_cast<int>(args.size()), args.data(), options, error)) << args[1];
     EXPECT_FALSE(error.empty());
   }
+}
+
+// A scripted key is down from its first frame through its last and goes down once; a
+// key without a last frame is a tap of one frame.
+TEST(MatchRunner, KeysGoDownOnTheirFramesAndUpAfter) {
+  const char* args[] = {"simrun", "--frames", "12", "--key", "52@3-5", "--key", "9@8"};
+  simrun::RunnerOptions options;
+  std::string error;
+  ASSERT_TRUE(simrun::ParseRunnerOptions(7, args, options, error)) << error;
+  options.data_root = GLACIER_DATA_DIR;
+  simrun::MatchRunner runner(options);
+  std::string held, went_down;
+  for (int frame = 0; frame < 12; ++frame) {
+    runner.Advance();
+    const input::KeyboardController& keyboard = input::g_ControllerManager->Keyboard();
+    held += keyboard.IsKeyDown(52) ? '4' : keyboard.IsKeyDown(9) ? 't' : '.';
+    went_down += keyboard.KeyWentDown(52) ? '4' : keyboard.KeyWentDown(9) ? 't' : '.';
+  }
+  EXPECT_EQ(held, "...444..t...");
+  EXPECT_EQ(went_down, "...4....t...");
 }
 
 }  // namespace

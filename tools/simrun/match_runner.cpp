@@ -249,6 +249,24 @@ void ApplySettings(const std::vector<std::string>& lines, core::GameSetup& setup
   app::RegisterSettingsKeysFromText(setup, text);
 }
 
+// CODE@FRAME[-LAST]: a virtual-key code 1 to 255, a frame from 0 and a last frame not
+// before it.
+bool ParseKeyPress(const std::string& text, std::vector<RunnerOptions::KeyPress>& keys) {
+  const auto at = text.find('@');
+  if (at == std::string::npos) return false;
+  const auto dash = text.find('-', at);
+  int code = 0, first = 0, last = 0;
+  if (!ParseInt(text.substr(0, at).c_str(), code) || code < 1 || code > 255) return false;
+  if (!ParseInt(text.substr(at + 1, dash == std::string::npos ? std::string::npos : dash - at - 1).c_str(), first) ||
+      first < 0) {
+    return false;
+  }
+  last = first;
+  if (dash != std::string::npos && (!ParseInt(text.substr(dash + 1).c_str(), last) || last < first)) return false;
+  keys.push_back({static_cast<std::uint32_t>(code), first, last});
+  return true;
+}
+
 bool PhaseStepAllowed(int from, int to) {
   if (from == to || to == game::GameController::kQuitting) return true;
   switch (from) {
@@ -313,6 +331,10 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
       auto [ptr, ec] = std::from_chars(text, end, options.monkey_seed);
       if (ec != std::errc() || ptr != end) return error = "bad --monkey (a seed, 0 to 4294967295)", false;
       options.monkey = true;
+    } else if (arg == "--key" && has_value) {
+      if (!ParseKeyPress(argv[++i], options.keys)) {
+        return error = std::string("bad --key ") + argv[i] + " (CODE@FRAME or CODE@FRAME-LAST, CODE 1 to 255)", false;
+      }
     } else if (arg == "--events" && has_value) {
       options.events_file = argv[++i];
     } else if (arg == "--ties-allowed") {
@@ -577,11 +599,13 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
   s.root.GetRecorder()->SetClocks(&s.source);
   s.root.GetRecorder()->Attach(*s.root.GetLeague(), *s.bus);
 
-  if (options_.monkey) {
+  if (options_.monkey || !options_.keys.empty()) {
     s.no_joysticks = std::make_unique<NoJoysticks>();
     s.controllers = std::make_unique<input::ControllerManager>(*s.no_joysticks);
     s.saved_manager = input::g_ControllerManager;
     input::g_ControllerManager = s.controllers.get();
+  }
+  if (options_.monkey) {
     s.controllers->AssignRemote(0, input::kFirstRemoteNumber, 0, 0);
     core::ControllerSlot& slot = s.setup->controller_slots[0];
     slot.team_side = 0;
@@ -614,6 +638,8 @@ MatchRunner::~MatchRunner() {
   if (options_.monkey) {
     game::SetFunctionKeyReader(s.saved_keys);
     g_Monkey = nullptr;
+  }
+  if (s.controllers != nullptr) {
     input::g_ControllerManager = s.saved_manager;
     s.controllers.reset();
   }
@@ -722,7 +748,7 @@ void MatchRunner::Advance() {
   s.frame_events.clear();
   s.ai_runs.clear();
   const bool hidden_before = game::g_Puck->IsHidden();
-  if (s.controllers != nullptr) PressAtRandom();
+  if (s.controllers != nullptr) PressKeys();
   if (s.net_host) {
     s.net_host->BeforeFrame();
     input::ControllerManager::PollTask(&s.net_host->controllers());
@@ -735,6 +761,21 @@ void MatchRunner::Advance() {
   }
   if (options_.check) CheckFrame(phase_before, period_before, clock_before, match_before);
   ++frame_;
+}
+
+// The scripted keys go down on their first frame and up after their last; then the
+// monkey presses, and the controllers are polled as the game's task does.
+void MatchRunner::PressKeys() {
+  input::KeyboardController& keyboard = services_->controllers->Keyboard();
+  for (const RunnerOptions::KeyPress& key : options_.keys) {
+    if (frame_ == key.first) keyboard.OnKeyDown(key.code, 0);
+    if (frame_ == key.last + 1) keyboard.OnKeyUp(key.code, 0);
+  }
+  if (options_.monkey) {
+    PressAtRandom();
+  } else {
+    input::ControllerManager::PollTask(services_->controllers.get());
+  }
 }
 
 // The monkey's frame: each of buttons 0-13 down with a chance of 1 in 8, and now and

@@ -67,6 +67,14 @@ struct RunnerOptions {
   std::vector<std::string> settings;
   // Network play: hosting (the match runs here) or joining a host.
   NetPlayOptions net;
+  // Keys put down on the keyboard (--key CODE@FRAME[-LAST]): a virtual-key code, down on
+  // runner frame `first` and held through `last`, up on the frame after.
+  struct KeyPress {
+    std::uint32_t code = 0;
+    int first = 0;
+    int last = 0;
+  };
+  std::vector<KeyPress> keys;
 };
 
 // A match played to its end that is still not over after this many frames fails.
@@ -115,6 +123,7 @@ class MatchRunner {
   void CheckRules();
   void Fail(const std::string& what);
   void PressAtRandom();
+  void PressKeys();
   void CheckControllersAndTouches(const game::Team& team);
   void CheckKnockDowns(const game::Team& team);
   void FinishLeague();
