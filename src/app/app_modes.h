@@ -11,6 +11,7 @@
 
 #include "app/ports.h"
 #include "game/match_services.h"
+#include "present/camera_requests.h"
 
 namespace league {
 class EvtManEventSource;
@@ -31,10 +32,11 @@ class App;
 class ControllerInputPort;
 class SettingsShellPort;
 
-// The match's presentation until the broadcast subsystems exist: nothing is drawn
-// and no replay is kept, but the director's cues are given every frame so the
-// skate-out and the held faceoffs do not wait out their fallback clocks.
-class PresentationStandIn final : public game::MatchPresentation {
+// The match's presentation until the rest of the broadcast subsystems exist: the camera
+// requests reach the camera manager, no replay is kept, and the director's cues are
+// given every frame so the skate-out and the held faceoffs do not wait out their
+// fallback clocks.
+class PresentationStandIn final : public present::CameraPresentation {
  public:
   void CaptureFrame() override;
 

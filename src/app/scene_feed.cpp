@@ -14,6 +14,7 @@
 #include "game/team.h"
 #include "game/team_roster.h"
 #include "opal3d/matrix.h"
+#include "present/camera_manager.h"
 #include "render/broadcast_camera.h"
 #include "render/hockey_renderer.h"
 #include "render/player_visuals.h"
@@ -108,7 +109,16 @@ bool SceneFeed::Gather(SceneFeedFrame& out) {
       Placement(*table->GetSlot(slots[n]), 1.0f, f.net_matrix[n]);
     }
   }
-  const opal3d::Matrix camera = render::BroadcastCamera(puck[0], puck[2]);
+  // The camera manager's published pose once it is valid; the side camera before.
+  opal3d::Matrix camera = render::BroadcastCamera(puck[0], puck[2]);
+  if (const present::CameraManager* cameras = present::g_CameraManager; cameras && cameras->pose_valid) {
+    auto render_point = [](const std::int32_t v[3]) {
+      return opal3d::Vec3{static_cast<float>(v[0]) / 65536.0f * kRenderScale,
+                          static_cast<float>(v[2]) / 65536.0f * kRenderScale,
+                          static_cast<float>(v[1]) / 65536.0f * kRenderScale};
+    };
+    camera = render::LookAtMatrix(render_point(cameras->eye), render_point(cameras->target));
+  }
   std::copy(camera.m, camera.m + 12, f.camera);
   out = f;
   return true;

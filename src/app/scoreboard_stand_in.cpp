@@ -7,10 +7,12 @@
 #include "core/game_setup.h"
 #include "core/task_man.h"
 #include "game/game_controller.h"
+#include "game/snapshot_table.h"
 #include "game/team.h"
 #include "league/league.h"
 #include "league/league_database.h"
 #include "league/record_table.h"
+#include "present/camera_requests.h"
 
 namespace app {
 
@@ -72,6 +74,20 @@ void ScoreboardStandInPort::Publish() {
   if (values_.period != before.period) listener_->UpdatePeriod();
   // The penalty-box counts follow the game controller every tick.
   listener_->UpdatePenalties();
+}
+
+void ScoreboardStandInPort::CreateCameraManager() {
+  auto* slots = dynamic_cast<game::SnapshotTable*>(game::GetSnapshotSlots());
+  if (slots == nullptr || cameras_ != nullptr) return;
+  scene_ = std::make_unique<present::HeadlessScene>(*slots);
+  cameras_ = std::make_unique<present::CameraManager>(scene_.get());
+  scene_->SetCamera(cameras_->eye, cameras_->target, &cameras_->fov);
+  present::UseSettingsCamera();
+}
+
+void ScoreboardStandInPort::DeleteCameraManager() {
+  cameras_.reset();
+  scene_.reset();
 }
 
 }  // namespace app

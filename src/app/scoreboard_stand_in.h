@@ -4,8 +4,11 @@
 // period, the clock and both teams' goals into the scoreboard snapshot every tick (shown
 // 1, names the teams' abbreviations) and tells the listener what changed.
 #include <cstdint>
+#include <memory>
 
 #include "app/ports.h"
+#include "present/camera_manager.h"
+#include "present/headless_scene.h"
 #include "render/scoreboard_snapshot.h"
 
 namespace core {
@@ -22,6 +25,10 @@ class ScoreboardStandInPort final : public PresentationPort {
   void StartScoreboard() override;
   void SetScoreboardListener(ScoreboardListener* listener) override { listener_ = listener; }
   void StopScoreboard() override;
+  // The broadcast cameras over the match's snapshot entries; the settings' in-game camera
+  // runs until the director cues its shots.
+  void CreateCameraManager() override;
+  void DeleteCameraManager() override;
 
   // One publication from the game's state, calling the listener for what changed.
   void Publish();
@@ -33,6 +40,8 @@ class ScoreboardStandInPort final : public PresentationPort {
   ScoreboardListener* listener_ = nullptr;
   core::Task* task_ = nullptr;
   render::ScoreboardValues values_;
+  std::unique_ptr<present::HeadlessScene> scene_;
+  std::unique_ptr<present::CameraManager> cameras_;
 };
 
 }  // namespace app

@@ -138,6 +138,13 @@ enum EventType : std::uint32_t {
   // A camera request of the match: param5 the camera's name hash, param6 its mode,
   // team 4 when a fight squares off, 5 when its loser is up.
   kEvtCameraRequest = 126,
+  // The camera request by shot state: value bits 7 and up 0 play, 1 faceoff, 2 fight (else
+  // param5's mode); team the subject code.
+  kEvtCameraRequestByShot = 127,
+  kEvtShotFinished = 128,       // the broadcast camera's shot has run out
+  kEvtCameraSettings = 129,     // the in-game camera settings changed: preview them
+  kEvtCameraPreviewEnds = 130,  // the settings preview ends
+  kEvtCameraFallback = 131,     // param5: the mode to run when the camera's subject is lost
   // Cues of the presentation to the game controller; the team field carries a
   // time in tenths of a second where one is needed.
   kEvtSetStoppageWait = 160,

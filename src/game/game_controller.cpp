@@ -249,6 +249,26 @@ void GameController::CheckBoardsAll() {
   g_GoalNets->nets[1]->CheckBoards(400);
 }
 
+namespace {
+
+// The player of the first active controller record of side 0, else side 1, while he is
+// on the ice.
+Player* SteeredSkater() {
+  for (Team* team : g_Teams) {
+    if (team == nullptr) continue;
+    for (int i = 0; i < team->controller_count && i < kTeamControllers; ++i) {
+      const TeamController* record = team->controllers[i];
+      if (record == nullptr || record->active == 0 || record->player == nullptr) continue;
+      for (Player* p : team->on_ice) {
+        if (p == record->player) return p;
+      }
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void GameController::ThinkPass() {
   if (phase != kPlaying) return;
   g_ObjectRegistry->contacts_off = static_cast<std::uint16_t>(situation & kSituationFaceoffPreparation);
@@ -260,6 +280,7 @@ void GameController::ThinkPass() {
   if (g_Puck != nullptr) g_Puck->Think();
   g_Teams[0]->TeamThink();
   g_Teams[1]->TeamThink();
+  focus_player = SteeredSkater();
   g_Teams[0]->ThinkRequests();
   g_Teams[1]->ThinkRequests();
   g_GoalNets->ClearContacts();

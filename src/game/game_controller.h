@@ -202,6 +202,10 @@ class GameController {
   static constexpr int kFightRecords = 5;
   FightRecord fights[kFightRecords];
   std::uint16_t fight_counter = 0;
+  // The skater a person steers: the player of the first active controller record of
+  // side 0, else of side 1, while he is on the ice; null when nobody plays. Refreshed
+  // each frame after team think; the cameras follow him (subject 5).
+  Player* focus_player = nullptr;
   // The running fight (timer units, +68 a frame of play): the fight clock from its
   // start, the clock since the last blow thrown and the clock of a two-hand wrestle,
   // and the bits of the fight's events posted once (1, 2 hurt, 4, 8 badly hurt, 0x10

@@ -466,6 +466,31 @@ TEST(MatchRunner, KeysGoDownOnTheirFramesAndUpAfter) {
   EXPECT_EQ(went_down, "...4....t...");
 }
 
+// The broadcast cameras over the match: a trace line a frame, the settings' camera first,
+// the key "4" switching to the rafter camera on its frame, and the same bytes twice.
+TEST(MatchRunner, PresentTracesTheCamerasAndTheKeysChooseThem) {
+  const std::string saved_startup = core::DataFileLocator::StartupDir();
+  const std::string saved_root = core::DataFileLocator::DataRoot();
+  core::DataFileLocator::RecordStartup("", GLACIER_DATA_DIR);
+  const Outcome a = RunSimrun({"--frames", "130", "--present", "--camera-trace", "--key", "52@120"});
+  const Outcome b = RunSimrun({"--frames", "130", "--present", "--camera-trace", "--key", "52@120"});
+  core::DataFileLocator::RecordStartup(saved_startup, saved_root);
+  ASSERT_EQ(a.code, 0);
+  EXPECT_EQ(a.out, b.out);
+  std::vector<std::string> cams;
+  for (const std::string& line : Lines(a.out)) {
+    if (line.rfind("cam frame ", 0) == 0) cams.push_back(line);
+  }
+  ASSERT_EQ(cams.size(), 130u);
+  EXPECT_NE(cams[119].find("mode IGC_CHASE eye"), std::string::npos) << cams[119];
+  EXPECT_NE(cams[119].find("valid 1"), std::string::npos) << cams[119];
+  EXPECT_NE(cams[120].find("mode IGC_RAFTER eye"), std::string::npos) << cams[120];
+  auto pose = [](const std::string& line) {
+    return line.substr(line.find(" eye "), line.find(" fov ") - line.find(" eye "));
+  };
+  EXPECT_NE(pose(cams[119]), pose(cams[121]));
+}
+
 }  // namespace
 
 TEST(MatchRunner, FillsTheAnimationLibraryFromTheArtFileOrStandIns) {

@@ -17,10 +17,10 @@
 #include "core/event_catalogue.h"
 #include "core/evt_man.h"
 #include "core/game_setup.h"
+#include "core/object_scripter.h"
 #include "core/play_state.h"
 #include "core/random.h"
 #include "core/startup_options.h"
-#include "core/object_scripter.h"
 #include "core/task_man.h"
 #include "game/anim_library.h"
 #include "game/game_controller.h"
@@ -44,7 +44,12 @@
 #include "league/match_start.h"
 #include "league/path_resolver.h"
 #include "league/stats_recorder.h"
+#include "opal3d/names.h"
 #include "platform/log.h"
+#include "present/camera_manager.h"
+#include "present/camera_modes.h"
+#include "present/camera_requests.h"
+#include "present/headless_scene.h"
 
 namespace simrun {
 
@@ -267,6 +272,27 @@ bool ParseKeyPress(const std::string& text, std::vector<RunnerOptions::KeyPress>
   return true;
 }
 
+// The camera's frame: its mode, eye and target (whole rink units), field of view and
+// whether the pose is valid.
+std::string CameraTraceLine(int frame, const present::CameraManager& cameras) {
+  std::string mode;
+  for (const char* name : present::kNamedModes) {
+    if (opal3d::NameHash(name) == cameras.mode()) mode = name;
+  }
+  if (mode.empty()) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", cameras.mode());
+    mode = text;
+  }
+  std::ostringstream line;
+  line << "cam frame " << frame << " mode " << mode << " eye";
+  for (std::int32_t v : cameras.eye) line << ' ' << (v >> 16);
+  line << " target";
+  for (std::int32_t v : cameras.target) line << ' ' << (v >> 16);
+  line << " fov " << cameras.fov << " valid " << int{cameras.pose_valid};
+  return line.str();
+}
+
 bool PhaseStepAllowed(int from, int to) {
   if (from == to || to == game::GameController::kQuitting) return true;
   switch (from) {
@@ -361,12 +387,17 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
       if (eq == std::string::npos || eq == 0) return error = "bad --set " + line + " (KEY=VALUE)", false;
       if (!IsSettingsKeyName(line.substr(0, eq))) return error = "unknown settings key in --set " + line, false;
       options.settings.push_back(line);
+    } else if (arg == "--present") {
+      options.present = true;
+    } else if (arg == "--camera-trace") {
+      options.camera_trace = true;
     } else if (arg == "--ai-trace") {
       options.ai_trace = true;
     } else {
       return error = "unknown option " + arg, false;
     }
   }
+  if (options.camera_trace && !options.present) return error = "--camera-trace needs --present", false;
   return true;
 }
 
@@ -423,6 +454,11 @@ struct MatchRunner::Services {
   std::unique_ptr<core::GameSetup> setup;
   std::unique_ptr<game::SnapshotTable> slots;
   RunnerPresentation presentation;
+  // --present: the camera manager over the match, on the headless scene, and the match's
+  // camera requests reaching it.
+  present::CameraPresentation camera_presentation;
+  std::unique_ptr<present::HeadlessScene> scene;
+  std::unique_ptr<present::CameraManager> cameras;
   core::NetRole role;
   core::NetRoleSource saved_role_source;
   std::vector<std::uint8_t> saved_built_in_image;
@@ -550,7 +586,8 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
   s.saved_setup = core::g_GameSetup;
   core::g_GameSetup = s.setup.get();
   s.slots = std::make_unique<game::SnapshotTable>();
-  s.saved_presentation = game::SetMatchPresentation(&s.presentation);
+  s.saved_presentation = game::SetMatchPresentation(
+      options_.present ? static_cast<game::MatchPresentation*>(&s.camera_presentation) : &s.presentation);
   if (options_.net.mode == NetPlayOptions::Mode::kHost) {
     // The clients learn the clubs and the period length from the join's answer.
     s.setup->home_team = static_cast<std::uint8_t>(options_.home);
@@ -616,6 +653,14 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
     s.saved_keys = game::SetFunctionKeyReader(&MonkeyKey);
   }
   s.controller = std::make_unique<game::GameController>(options_.period_minutes);
+  if (options_.present) {
+    // The cameras come after the game controller. Until the director cues the opening
+    // shots, the settings' in-game camera runs from the first frame.
+    s.scene = std::make_unique<present::HeadlessScene>(*s.slots);
+    s.cameras = std::make_unique<present::CameraManager>(s.scene.get());
+    s.scene->SetCamera(s.cameras->eye, s.cameras->target, &s.cameras->fov);
+    present::UseSettingsCamera();
+  }
   // The arena set loads with the teams dressed: the speech cache names their players.
   if (options_.audio.sink != AudioChoice::Sink::kNone)
     s.audio = std::make_unique<MatchAudio>(options_.audio, s.root.GetLeague());
@@ -632,6 +677,8 @@ MatchRunner::~MatchRunner() {
   Services& s = *services_;
   if (!error_.empty()) return;
   s.audio.reset();
+  s.cameras.reset();
+  s.scene.reset();
   s.controller.reset();
   s.presentation.host = nullptr;
   s.net_host.reset();
@@ -714,6 +761,7 @@ std::string MatchRunner::Step() {
     line << "\nai frame " << frame_ - 1 << " side " << run.side << " slot " << run.slot << " role " << run.role
          << " zone " << run.puck_zone << " behaviour " << run.behaviour;
   }
+  if (options_.camera_trace && s.cameras != nullptr) line << '\n' << CameraTraceLine(frame_ - 1, *s.cameras);
   if (options_.ai_trace) {
     for (const game::Team* team : game::g_Teams) {
       if (team == nullptr) continue;

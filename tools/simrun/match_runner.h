@@ -75,6 +75,10 @@ struct RunnerOptions {
     int last = 0;
   };
   std::vector<KeyPress> keys;
+  // The broadcast cameras over the match on a headless scene (--present), and a line per
+  // frame of their mode and pose (--camera-trace, with --present).
+  bool present = false;
+  bool camera_trace = false;
 };
 
 // A match played to its end that is still not over after this many frames fails.

@@ -1,0 +1,6 @@
+glacier_add_benchmark(bench_present_camera_bench
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/present_camera_bench.cpp $<TARGET_OBJECTS:glacier_bench_heap_count>
+  DEPS glacier_simrun glacier_present)
+target_include_directories(bench_present_camera_bench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+# The default match and the default camera database, found beside the program.
+add_dependencies(bench_present_camera_bench data_league data_art_default data_scripts_SCRIPTS_bin data_cam)

@@ -1,0 +1,15 @@
+# Builds the camera database, checks it, then renames the files into place.
+# Usage: cmake -DCAMDB=<camdb> -DSOURCE=<cameras.cam> -DSCRATCH=<dir> -DOUT=<dir> -P build_cameras.cmake
+file(REMOVE_RECURSE ${SCRATCH})
+execute_process(COMMAND ${CAMDB} build ${SOURCE} -o ${SCRATCH} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "camdb build failed")
+endif()
+execute_process(COMMAND ${CAMDB} check ${SCRATCH} RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "camdb check failed:\n${out}")
+endif()
+file(MAKE_DIRECTORY ${OUT})
+foreach(name database.two database.lus database.mad)
+  file(RENAME ${SCRATCH}/${name} ${OUT}/${name})
+endforeach()

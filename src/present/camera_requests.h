@@ -1,0 +1,29 @@
+#pragma once
+// The game's camera requests as the camera manager answers them: a mode by name, the
+// settings' in-game camera, the fight view, and the name hash the game's events carry.
+// Each does nothing while no camera manager exists.
+#include <cstdint>
+
+#include "game/match_services.h"
+
+namespace present {
+
+// CameraSpec::Request(NameHash(name), flag).
+void RequestCamera(const char* name, std::int32_t flag);
+// The settings' in-game camera, as the running set's camera.
+void UseSettingsCamera();
+// CameraSpec::RequestFight with the fighters' roster indexes.
+void RequestFightCamera(std::int32_t fighter_a, std::int32_t fighter_b);
+std::uint32_t CameraNameHash(const char* name);
+
+// A match presentation whose camera calls reach the camera manager; every other call
+// keeps the headless answer.
+class CameraPresentation : public game::MatchPresentation {
+ public:
+  void UseSettingsCamera() override { present::UseSettingsCamera(); }
+  void RequestCamera(const char* name, std::int32_t mode) override { present::RequestCamera(name, mode); }
+  void RequestFightCamera(std::int32_t a, std::int32_t b) override { present::RequestFightCamera(a, b); }
+  std::uint32_t CameraNameHash(const char* name) override { return present::CameraNameHash(name); }
+};
+
+}  // namespace present
