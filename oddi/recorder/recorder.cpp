@@ -505,6 +505,12 @@ class RenderContext final : public OddiRenderContext {
     return answer == answers.end() ? 0 : answer->second;
   }
   intptr_t EscapeWithPointer(uint32_t code, const void* payload) override {
+    // The gamma's three values are logged, so a caller's level can be checked.
+    if (code == kOddiEscGamma && payload) {
+      const auto* rgb = static_cast<const float*>(payload);
+      REC("Context.EscapeWithPointer %X gamma %.2f %.2f %.2f", code, rgb[0], rgb[1], rgb[2]);
+      return 1;
+    }
     REC("Context.EscapeWithPointer %X %p", code, payload);
     return 1;
   }

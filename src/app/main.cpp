@@ -16,6 +16,7 @@
 #include "app/input_port.h"
 #include "app/network_port.h"
 #include "app/render_bridge.h"
+#include "app/render_queue_settings_sink.h"
 #include "app/renderer_port.h"
 #include "app/scoreboard_stand_in.h"
 #include "app/screen_engine_port.h"
@@ -91,6 +92,11 @@ int RunGame() {
   ports.core = &core_port;
   ports.modes = &modes_port;
   g_App.SetPorts(ports);
+  // The Graphics settings reach the renderer as commands on its queue.
+  static RenderQueueSettingsSink settings_render;
+  SettingsServices services = GetSettingsServices();
+  services.render = &settings_render;
+  SetSettingsServices(services);
 
   InitShellFlags();
   const bool started = g_App.Init();

@@ -30,6 +30,7 @@
 #include "render/renderer_state.h"
 #include "render/screen_image_store.h"
 #include "render/screen_wipes.h"
+#include "render/settings_commands.h"
 #include "render/stadium.h"
 
 namespace render {
@@ -204,15 +205,7 @@ void ArenaRenderer::RegisterCommands() {
       },
       "f", puck_.get(), nullptr);
   s.RegisterCommand(
-      "gamma",
-      [](const core::ScriptArgs& args, void*) {
-        const float v = args[0].f;
-        OddiRenderContext* rc = opal3d::GetRenderContext();
-        if (!rc || !std::isfinite(v)) return;
-        const float rgb[3] = {v, v, v};
-        rc->EscapeWithPointer(kOddiEscGamma, rgb);
-      },
-      "f", nullptr, nullptr);
+      "gamma", [](const core::ScriptArgs& args, void*) { SetDriverGamma(args[0].f); }, "f", nullptr, nullptr);
 }
 
 void ArenaRenderer::ApplyTextureQuality() {

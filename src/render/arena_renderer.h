@@ -92,6 +92,7 @@ class ArenaRenderer : public HockeyRenderer {
   void LoadPlayerArt(const char* path) override;
   PlayerVisuals* GetPlayerVisuals() override { return visuals_.get(); }
   PuckModel* GetPuck() override { return puck_.get(); }
+  StadiumModel* GetStadium() override { return stadium_.get(); }
 
   // A movie over the whole screen: while the caller's flag is set the frames show the
   // movie alone; clearing it stops the movie. No movie player exists yet, so the flag is

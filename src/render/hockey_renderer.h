@@ -15,6 +15,7 @@ class PlayerVisuals;
 class PuckModel;
 class SceneCommandQueue;
 class ScreenImageStore;
+class StadiumModel;
 class ScopedEnginePoses;
 
 // The start-up values of the renderer (the video-memory flag of the display set-up is
@@ -103,6 +104,8 @@ class HockeyRenderer {
   // The figures and the puck the player and puck commands reach; null without a scene.
   virtual PlayerVisuals* GetPlayerVisuals() { return nullptr; }
   virtual PuckModel* GetPuck() { return nullptr; }
+  // The stadium the detail and ice settings reach; null without one.
+  virtual StadiumModel* GetStadium() { return nullptr; }
 };
 
 // One line of the scene log, printf-style: "Scene: " and the change

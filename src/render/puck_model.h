@@ -54,6 +54,8 @@ class PuckModel {
     float x, z, height;
   };
   bool IsShown() const { return shown_ != 0; }
+  bool IsGlowEnabled() const { return glow_enabled_ != 0; }
+  bool IsTrailEnabled() const { return trail_enabled_ != 0; }
   float GetScale() const { return scale_; }
   int32_t GetTrailCapacity() const { return trail_capacity_; }
   int32_t GetTrailWriteIndex() const { return trail_write_; }

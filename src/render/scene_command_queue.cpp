@@ -65,11 +65,13 @@ void SceneCommandQueue::InitRenderer(void* console, void* window, const char* dr
   init.display = display;
   renderer_->Init(init);
   released_ = 0;
+  renderer_ready_.store(true, std::memory_order_release);
 }
 
 void SceneCommandQueue::ReleaseRenderer() {
   if (released_ != 0) return;
   released_ = 1;
+  renderer_ready_.store(false, std::memory_order_release);
   renderer_->Release();
 }
 

@@ -4,6 +4,7 @@
 // construct it and append it; once per pass of its loop the window thread draws a frame,
 // runs the pre-execute hook, executes every queued command in order and rewinds the arena.
 // Lock order: queue lock, then arena lock.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -47,6 +48,8 @@ class SceneCommandQueue {
   // Releases the renderer once; later calls do nothing.
   void ReleaseRenderer();
   bool released() const { return released_ != 0; }
+  // Whether the renderer has been started and not released since (any thread).
+  bool renderer_ready() const { return renderer_ready_.load(std::memory_order_acquire); }
   intptr_t HandleWindowMessage(void* window, uint32_t message, uintptr_t wparam, intptr_t lparam);
 
   // From now on every SyncScene returns false at once, and a waiting one wakes: the game
@@ -65,6 +68,7 @@ class SceneCommandQueue {
   std::unique_ptr<HockeyRenderer> renderer_;
   PreExecuteHook pre_execute_ = nullptr;
   int32_t released_ = 0;
+  std::atomic<bool> renderer_ready_{false};
 
   std::mutex sync_mutex_;
   std::condition_variable sync_done_;

@@ -120,6 +120,7 @@ class StadiumModel {
   bool IsBatching() const { return batching_ != 0; }
   bool IsFullDetail() const { return full_detail_ != 0; }
   int32_t GetDetail() const { return detail_; }
+  int32_t GetIceTexture() const { return ice_texture_; }
   BenchSitters& sitters() { return *sitters_; }
   MeshBatch& batch() { return *batch_; }
   opal3d::tMaterial* GetMarkingMaterial(int i) const { return i >= 0 && i < 4 ? markings_[i] : nullptr; }
