@@ -1,8 +1,11 @@
 #include "app/sound_port.h"
 
+#include <memory>
+
 #include "app/app.h"
 #include "gui/screen_engine.h"
 #include "render/sound_event_sink.h"
+#include "sound/colour_commentary.h"
 #include "sound/sound_dispatcher.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_screen.h"
@@ -22,6 +25,10 @@ class ArenaSoundSink : public render::SoundEventSink {
 
 ArenaSoundSink g_arena_sound;
 
+// Made at the first QspHost and deleted at shutdown.
+std::unique_ptr<sound::ScriptHostCallbacks> g_script_host;
+std::unique_ptr<sound::GoalTopicPoster> g_goal_topics;
+
 }  // namespace
 
 void ManagerSoundPort::InitSoundManager(platform::Window* /*window*/) {
@@ -35,6 +42,9 @@ void ManagerSoundPort::ShutdownSoundManager() {
   render::SetSoundEventSink(nullptr);
   gui::ScreenEngine::SetSoundHook({});
   sound::ShutdownSoundManager();
+  sound::StopColourCommentary();
+  g_goal_topics.reset();
+  g_script_host.reset();
 }
 
 void ManagerSoundPort::SetActive(bool active) { sound::SetSoundActive(active); }
@@ -43,6 +53,25 @@ std::int32_t ManagerSoundPort::DispatchSoundEvent(int event, std::uint32_t p1, s
   return sound::DispatchSoundEvent(event, p1, p2, p3);
 }
 
-void ManagerSoundPort::SetMatchLeague(const league::League* league) { sound::SetSoundLeague(league); }
+void ManagerSoundPort::SetMatchLeague(const league::League* league) {
+  sound::SetSoundLeague(league);
+  if (sound::g_ColourCommentary) sound::g_ColourCommentary->SetLeague(league);
+}
+
+qSP_Callbacks ManagerSoundPort::QspHost() {
+  if (!g_script_host) g_script_host = std::make_unique<sound::ScriptHostCallbacks>();
+  return g_script_host->table();
+}
+
+void ManagerSoundPort::StartCommentary() {
+  sound::StartColourCommentary();
+  // Until the broadcast director posts the story's topics, a goal's comes from here.
+  g_goal_topics.reset();
+  g_goal_topics = std::make_unique<sound::GoalTopicPoster>();
+}
+
+void ManagerSoundPort::ResetSpeechState() {
+  if (sound::g_ColourCommentary) sound::g_ColourCommentary->ResetSpeechState();
+}
 
 }  // namespace app

@@ -158,6 +158,11 @@ enum EventType : std::uint32_t {
   kEvtEndScript = 172,
   kEvtGameIntro = 176,          // the opening skate-out begins (not on a network client)
   kEvtGameOver = 177,           // team 1 when tied; flags bit 0 when side 0 did not win
+  // A colour remark ended (spoken or dropped), or a topic chose no remark.
+  kEvtColourRemarkFinished = 179,
+  // A topic of the broadcast's story for the colour commentary: param4 (byte 36) is the
+  // topic 20-59 (20 a goal); flags bit 0 the side it is about.
+  kEvtColourTopic = 180,
   kEvtAnnouncerFinished = 185,  // the announcer has said everything it was asked
   kEvtReplayClipEndScript = 193,
   kEvtSkipGameEnd = 199,  // a player skips the wait after the deciding period end

@@ -22,6 +22,7 @@
 #include "platform/log.h"
 #include "sound/announcer.h"
 #include "sound/arena_effects.h"
+#include "sound/colour_commentary.h"
 #include "sound/crowd.h"
 #include "sound/music_player.h"
 #include "sound/rink_ambience.h"
@@ -253,7 +254,10 @@ void LoadSet(std::uint32_t which) {
     }
     if (LoadCDBuffer(true, 22050)) LoadMusicPlayer(true, which == kFrontEndSet);
     if (which == kArenaSet) {
-      if (Stereo() && LoadVivedaz(true)) LoadAnnouncer(true);
+      if (Stereo() && LoadVivedaz(true)) {
+        LoadAnnouncer(true);
+        LoadCommentary(true);
+      }
       LoadClipPlayer(true);
       LoadCrowd(true);
       LoadFireworks(true);

@@ -12,6 +12,7 @@
 #include "platform/sound/audio_sink.h"
 #include "sound/announcer.h"
 #include "sound/arena_effects.h"
+#include "sound/colour_commentary.h"
 #include "sound/crowd.h"
 #include "sound/music_player.h"
 #include "sound/rink_ambience.h"
@@ -206,6 +207,7 @@ void UnloadAllSounds() {
   LoadCDBuffer(false, 0);
   if (g_SoundTasks) g_SoundTasks->CancelAll();
   LoadAnnouncer(false);
+  LoadCommentary(false);
   LoadVivedaz(false);
   LoadClipPlayer(false);
   LoadCrowd(false);

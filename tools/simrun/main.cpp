@@ -15,7 +15,7 @@ constexpr const char* kUsage =
     "[--fight N] [--cues] [--ties-allowed] [--short-overtime] [--line-change 0|1|2] [--client] [--check] "
     "[--dump-teams] "
     "[--dump-players] [--ai-trace] [--events FILE] [--seed N] [--audio capture:FILE|null|sdl]"
-    " [--soft-mixer] [--monkey SEED] [--key CODE@FRAME[-LAST]]... [--present [--camera-trace]] [--set KEY=VALUE]...\n"
+    " [--soft-mixer] [--commentary-trace] [--monkey SEED] [--key CODE@FRAME[-LAST]]... [--present [--camera-trace]] [--set KEY=VALUE]...\n"
     "       simrun --net-host ADDR:PORT [--rplayers N] [--local DEVICE:NAME]... [--side home|away|none]\n"
     "              [--tick-ms N] [--net-log] [match options]\n"
     "       simrun --net-join ADDR:PORT [--local DEVICE:NAME]... [--side home|away|none] [--tick-ms N]\n"
@@ -61,7 +61,10 @@ constexpr const char* kUsage =
     "  --side         the side this machine's players choose: home, away or none (default)\n"
     "  --tick-ms N    wait N ms before each frame (pace only; the network counts frames)\n"
     "  --net-log      one line a frame: the role's state letter, the scheduler mode, the period\n"
-    "                 clock, both goals, frames sent or received, and every bound remote's buttons\n";
+    "                 clock, both goals, frames sent or received, and every bound remote's buttons\n"
+    "  --commentary-trace  the colour commentary's script runs beside the match: for every event it\n"
+    "                 hears, the section run, each question with its answer and the remark chosen\n"
+    "                 (phrase id, priority, info-box topic and text); a goal brings a topic-20 remark\n";
 
 }  // namespace
 

@@ -346,6 +346,8 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
       const char* end = text + std::char_traits<char>::length(text);
       auto [ptr, ec] = std::from_chars(text, end, options.seed);
       if (ec != std::errc() || ptr != end) return error = "bad --seed (0 to 4294967295)", false;
+    } else if (arg == "--commentary-trace") {
+      options.commentary_trace = true;
     } else if (arg == "--audio" && has_value) {
       if (!ParseAudioChoice(argv[++i], options.audio, error)) return false;
     } else if (arg == "--soft-mixer") {
@@ -481,6 +483,7 @@ struct MatchRunner::Services {
   RunnerLeague league;
   std::unique_ptr<league::EvtManEventSource> bus;
   bool league_finished = false;
+  std::unique_ptr<MatchCommentary> commentary;
   std::unique_ptr<MatchAudio> audio;
   std::unique_ptr<game::GameController> controller;
   // --net-host: the network side of the match.
@@ -661,6 +664,7 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
     s.scene->SetCamera(s.cameras->eye, s.cameras->target, &s.cameras->fov);
     present::UseSettingsCamera();
   }
+  if (options_.commentary_trace) s.commentary = std::make_unique<MatchCommentary>(s.root.GetLeague(), std::cout);
   // The arena set loads with the teams dressed: the speech cache names their players.
   if (options_.audio.sink != AudioChoice::Sink::kNone)
     s.audio = std::make_unique<MatchAudio>(options_.audio, s.root.GetLeague());
@@ -679,6 +683,7 @@ MatchRunner::~MatchRunner() {
   s.audio.reset();
   s.cameras.reset();
   s.scene.reset();
+  s.commentary.reset();
   s.controller.reset();
   s.presentation.host = nullptr;
   s.net_host.reset();

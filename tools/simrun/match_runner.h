@@ -16,6 +16,7 @@
 #include "game/sim_random.h"
 #include "simrun/match_audio.h"
 #include "simrun/net_play.h"
+#include "simrun/match_commentary.h"
 
 namespace game {
 class Team;
@@ -63,6 +64,9 @@ struct RunnerOptions {
   // controller 9 in settings slot 1), drawn from a generator of its own seeded here.
   bool monkey = false;
   std::uint32_t monkey_seed = 0;
+  // The colour commentary beside the match, its every section, question and remark
+  // printed (--commentary-trace).
+  bool commentary_trace = false;
   // Settings lines (KEY=VALUE) run through the settings file's keys before the match.
   std::vector<std::string> settings;
   // Network play: hosting (the match runs here) or joining a host.

@@ -1,0 +1,46 @@
+#pragma once
+// simrun --commentary-trace: the colour commentary beside the match. Its script
+// (scripts/color.gam) runs on every event of the commentary's mask, and the trace
+// prints, for each, the section it ran, every question with its answer and the
+// remark chosen with the phrase's text from sound/qscom0.anc.
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace league {
+class League;
+}
+namespace sound {
+class ColourCommentary;
+class GoalTopicPoster;
+}  // namespace sound
+
+namespace simrun {
+
+class MatchCommentary {
+ public:
+  // Needs the event bus; prints to out.
+  MatchCommentary(const league::League* league, std::ostream& out);
+  ~MatchCommentary();
+  MatchCommentary(const MatchCommentary&) = delete;
+  MatchCommentary& operator=(const MatchCommentary&) = delete;
+
+  bool loaded() const { return loaded_; }
+
+ private:
+  std::string PhraseText(std::uint32_t id) const;
+
+  std::ostream& out_;
+  std::map<std::uint32_t, std::string> texts_;
+  std::unique_ptr<sound::ColourCommentary> commentary_;
+  std::unique_ptr<sound::GoalTopicPoster> goal_topics_;
+  sound::ColourCommentary* saved_ = nullptr;
+  bool loaded_ = false;
+  bool made_heap_ = false;
+  bool made_pool_ = false;
+  bool made_files_ = false;
+};
+
+}  // namespace simrun
