@@ -49,6 +49,7 @@
 #include "platform/error_box.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "present/camera_manager.h"
 #include "render/broadcast_camera.h"
 #include "render/camera_pose.h"
 #include "render/scene_command_queue.h"
@@ -294,9 +295,17 @@ void GameModes::EnterFrontEnd() {
 void PresentationStandIn::CaptureFrame() {
   if (game::g_GameController != nullptr) cues_.Post(*game::g_GameController);
   CaptureNetworkFrame();
-  // Until the camera manager exists, the match is watched from the side camera.
-  if (const game::Puck* puck = game::g_Puck; puck && puck->snapshot)
+  // The camera manager's pose once it is valid; before that the side camera follows the puck.
+  if (const present::CameraManager* cameras = present::g_CameraManager; cameras && cameras->pose_valid) {
+    render::CameraPose pose;
+    pose.valid = true;
+    std::copy(cameras->eye, cameras->eye + 3, pose.eye.begin());
+    std::copy(cameras->target, cameras->target + 3, pose.target.begin());
+    pose.field_of_view = static_cast<uint16_t>(cameras->fov);
+    render::GetCameraPoseSnapshot().Publish(pose);
+  } else if (const game::Puck* puck = game::g_Puck; puck && puck->snapshot) {
     render::GetCameraPoseSnapshot().Publish(render::BroadcastCameraPose(puck->snapshot->x, puck->snapshot->y));
+  }
 }
 
 void GameModes::InstallMatchServices() {
