@@ -34,6 +34,7 @@
 #include "game/anim_library.h"
 #include "game/game_controller.h"
 #include "game/match_league.h"
+#include "game/puck.h"
 #include "game/skeleton_pose.h"
 #include "game/snapshot_table.h"
 #include "input/controller_manager.h"
@@ -48,6 +49,8 @@
 #include "platform/error_box.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "render/broadcast_camera.h"
+#include "render/camera_pose.h"
 #include "render/scene_command_queue.h"
 #include "render/scene_commands.h"
 
@@ -291,6 +294,9 @@ void GameModes::EnterFrontEnd() {
 void PresentationStandIn::CaptureFrame() {
   if (game::g_GameController != nullptr) cues_.Post(*game::g_GameController);
   CaptureNetworkFrame();
+  // Until the camera manager exists, the match is watched from the side camera.
+  if (const game::Puck* puck = game::g_Puck; puck && puck->snapshot)
+    render::GetCameraPoseSnapshot().Publish(render::BroadcastCameraPose(puck->snapshot->x, puck->snapshot->y));
 }
 
 void GameModes::InstallMatchServices() {
@@ -317,6 +323,7 @@ void GameModes::RemoveMatchServices() {
   game::SetMatchLeague(nullptr);
   game::SetLeagueRules(saved_rules_);
   game::SetMatchPresentation(saved_presentation_);
+  render::GetCameraPoseSnapshot().Withdraw();
   match_source_.reset();
   services_installed_ = false;
 }

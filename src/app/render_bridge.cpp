@@ -8,8 +8,10 @@
 #include "core/event_catalogue.h"
 #include "core/evt_man.h"
 #include "core/fixed_math.h"
+#include "opal3d/render_state.h"
 #include "platform/window.h"
 #include "platform/window_message.h"
+#include "render/camera_pose.h"
 #include "render/scene_command_queue.h"
 #include "render/scene_commands.h"
 #include "render/scoreboard_snapshot.h"
@@ -49,6 +51,14 @@ constexpr float kPuckScaleReplay = 1.25f;
 
 // The free-look matrix is built with these: 65536 angle units per turn.
 constexpr float kAngleToRadians = 6.28318530717958647692f / 65536.0f;
+
+// The render driver's display, while a render context exists.
+bool DriverScreenSize(float& width, float& height) {
+  if (!opal3d::GetRenderContext()) return false;
+  width = static_cast<float>(opal3d::GetScreenWidth());
+  height = static_cast<float>(opal3d::GetScreenHeight());
+  return width > 0.0f && height > 0.0f;
+}
 
 }  // namespace
 
@@ -134,7 +144,8 @@ void FreeLook::OnMouseMessage(platform::Window* window, uint32_t message, uintpt
 
 // ---- The bridge ----
 
-RenderBridge::RenderBridge(render::ScoreboardSnapshot& scoreboard) : scoreboard_(scoreboard) {}
+RenderBridge::RenderBridge(render::ScoreboardSnapshot& scoreboard)
+    : scoreboard_(scoreboard), camera_source_(&render::GetCameraPoseSnapshot()), screen_size_(&DriverScreenSize) {}
 
 void RenderBridge::RegisterVariables(ScripterPort& scripter) {
   scripter.RegisterVariable("quakeCam", "int", &quake_cam_, sizeof quake_cam_);
@@ -148,9 +159,27 @@ void RenderBridge::QueueTickTimestamp(uint32_t milliseconds) {
 void RenderBridge::OnFrame(uint32_t milliseconds) {
   // 1. The scene clock.
   PostSceneCommand<render::SetSceneClockCommand>(milliseconds);
-  // 2. While a match scene exists: the free-look camera and the arrows' flag.
+  // 2a. While the match's camera exists and the renderer draws: its lens and view, or
+  //     the free-look camera's view alone while that is on.
+  render::CameraPose pose;
+  float width = 0.0f, height = 0.0f;
+  const render::CameraPoseSnapshot* poses = camera_source_.load();
+  const ScreenSize screen = screen_size_.load();
+  if (poses && poses->Read(pose) && screen && screen(width, height)) {
+    if (quake_cam()) {
+      free_look_.UpdateCamera();
+      PostSceneCommand<render::SetCameraMatrixCommand>(free_look_.matrix().data());
+    } else {
+      // A half turn has no lens (its cosine is 0): the camera keeps the last one.
+      const render::CameraLens lens = render::LensFromFieldOfView(pose.field_of_view, width, height);
+      if (std::isfinite(lens.horizontal) && std::isfinite(lens.vertical))
+        PostSceneCommand<render::SetCameraLensCommand>(lens.horizontal, lens.vertical);
+      const opal3d::Matrix view = render::BuildCameraViewMatrix(pose);
+      PostSceneCommand<render::SetCameraMatrixCommand>(view.m);
+    }
+  }
+  // 2b. While a match scene exists: the arrows' flag.
   if (const std::atomic<uint8_t>* arrows = arrow_source_.load()) {
-    if (quake_cam()) free_look_.UpdateCamera();
     const uint8_t flag = arrows->load(std::memory_order_relaxed);
     if (flag != arrow_sent_) {
       arrow_sent_ = flag;

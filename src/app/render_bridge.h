@@ -19,6 +19,7 @@ namespace platform {
 class Window;
 }
 namespace render {
+class CameraPoseSnapshot;
 class SceneCommandQueue;
 class ScoreboardSnapshot;
 }  // namespace render
@@ -84,6 +85,12 @@ class RenderBridge {
   void SetClockBoard(ClockBoard* board) { clock_board_ = board; }
   // The scene entities' arrow flag, while a match scene exists (null otherwise).
   void SetArrowFlagSource(const std::atomic<uint8_t>* flag) { arrow_source_.store(flag); }
+  // Where the frame hook reads the match camera's pose (the program's one by default).
+  void SetCameraPoseSource(const render::CameraPoseSnapshot* poses) { camera_source_.store(poses); }
+  // The screen the lens is shaped for: false while no render context exists. By default
+  // the render driver's display size.
+  using ScreenSize = bool (*)(float& width, float& height);
+  void SetScreenSizeSource(ScreenSize source) { screen_size_.store(source); }
 
   bool quake_cam() const { return std::atomic_ref<int32_t>(quake_cam_).load(std::memory_order_relaxed) != 0; }
   FreeLook& free_look() { return free_look_; }
@@ -99,6 +106,8 @@ class RenderBridge {
   render::ScoreboardSnapshot& scoreboard_;
   ClockBoard* clock_board_ = nullptr;
   std::atomic<const std::atomic<uint8_t>*> arrow_source_{nullptr};
+  std::atomic<const render::CameraPoseSnapshot*> camera_source_;
+  std::atomic<ScreenSize> screen_size_;
   alignas(4) mutable int32_t quake_cam_ = 0;  // written by the scripter (game thread)
   FreeLook free_look_;
   std::atomic<bool> wipe_finished_{false};

@@ -115,7 +115,6 @@ bool SceneFeed::Gather(SceneFeedFrame& out) {
 }
 
 void SceneFeed::Apply(const SceneFeedFrame& f, render::HockeyRenderer& renderer) {
-  renderer.SetCameraTarget(f.camera);
   if (render::PlayerVisuals* visuals = renderer.GetPlayerVisuals()) {
     for (size_t i = 0; i < f.players.size(); ++i) {
       const SceneFeedFrame::Player& fig = f.players[i];

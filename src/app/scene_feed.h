@@ -3,8 +3,8 @@
 // renderer. Once per game tick it reads the match's figures (the players on the ice, the
 // referee, the puck and the nets) with their snapshot places and evaluated poses, turns
 // them into render units and hands them to the window thread, where they become the
-// renderer's player models, puck, placed nets and broadcast camera. No markers, arrows
-// or labels. The scene entities replace it.
+// renderer's player models, puck and placed nets (the camera it works out is matchshot's;
+// glacier's camera comes through the render bridge). No markers, arrows or labels. The scene entities replace it.
 #include <array>
 #include <cstdint>
 #include <mutex>

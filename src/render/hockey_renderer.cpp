@@ -112,6 +112,14 @@ void NullHockeyRenderer::SetCameraClock(uint32_t milliseconds) {
   Note(SceneLine("SetCameraClock %u", milliseconds), true);
 }
 void NullHockeyRenderer::CutCamera() { Note(SceneLine("CutCamera"), false); }
+void NullHockeyRenderer::SetCameraLens(float horizontal, float vertical) {
+  Note(SceneLine("SetCameraLens %.4f %.4f", horizontal, vertical), true);
+}
+void NullHockeyRenderer::SetCameraTarget(const float* m) {
+  if (m)
+    Note(SceneLine("SetCameraMatrix eye %.1f %.1f %.1f forward %.3f %.3f %.3f", m[9], m[10], m[11], m[6], m[7], m[8]),
+         true);
+}
 void NullHockeyRenderer::SetWipe(int32_t kind) { Note(SceneLine("SetWipe %d", kind), false); }
 void NullHockeyRenderer::SetWipeDoneFlag(std::atomic<int32_t>* flag) {
   Note(SceneLine("SetWipeDoneFlag %s", flag ? "set" : "none"), false);

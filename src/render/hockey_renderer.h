@@ -144,6 +144,8 @@ class NullHockeyRenderer : public HockeyRenderer {
   void SetSceneClock(uint32_t milliseconds) override;
   void SetCameraClock(uint32_t milliseconds) override;
   void CutCamera() override;
+  void SetCameraLens(float horizontal, float vertical) override;
+  void SetCameraTarget(const float* matrix12) override;
   void SetWipe(int32_t kind) override;
   void SetWipeDoneFlag(std::atomic<int32_t>* flag) override;
   void SetPuckScale(float scale) override;

@@ -11,6 +11,13 @@ void CopyCommandText(char* field, std::size_t capacity, const char* text) {
   field[n] = '\0';
 }
 
+SetCameraMatrixCommand::SetCameraMatrixCommand(const float* matrix12) {
+  if (matrix12)
+    std::memcpy(matrix_, matrix12, sizeof matrix_);
+  else
+    std::memset(matrix_, 0, sizeof matrix_);
+}
+
 void LoadSceneCommand::Apply(HockeyRenderer* renderer) {
   if (renderer) renderer->LoadScene(manifest_);
 }

@@ -95,6 +95,29 @@ class SetCameraClockCommand final : public ValueCommand<uint32_t, &HockeyRendere
   using ValueCommand::ValueCommand;
 };
 class CutCameraCommand final : public CallCommand<&HockeyRenderer::CutCamera> {};
+// The camera's horizontal and vertical spread (the lens the frame hook works out).
+class SetCameraLensCommand final : public SceneCommand {
+ public:
+  SetCameraLensCommand(float horizontal, float vertical) : horizontal_(horizontal), vertical_(vertical) {}
+  void Apply(HockeyRenderer* renderer) override {
+    if (renderer) renderer->SetCameraLens(horizontal_, vertical_);
+  }
+
+ private:
+  float horizontal_, vertical_;
+};
+// The camera matrix (three rotation rows, then the eye), a copy, handed to the camera's
+// interpolator with the camera clock.
+class SetCameraMatrixCommand final : public SceneCommand {
+ public:
+  explicit SetCameraMatrixCommand(const float* matrix12);
+  void Apply(HockeyRenderer* renderer) override {
+    if (renderer) renderer->SetCameraTarget(matrix_);
+  }
+
+ private:
+  float matrix_[12];
+};
 class SetWipeCommand final : public ValueCommand<int32_t, &HockeyRenderer::SetWipe> {
   using ValueCommand::ValueCommand;
 };

@@ -6,13 +6,17 @@
 
 #include <algorithm>
 #include <cfenv>
+#include <cmath>
+#include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app.h"
 #include "core/evt_man.h"
 #include "platform/window_message.h"
 #include "recording_ports.h"
+#include "render/camera_pose.h"
 #include "render/scoreboard_snapshot.h"
 #include "scene_journal.h"
 
@@ -35,8 +39,10 @@ Lines WithoutClock(Lines lines) {
 }
 
 struct BridgeFixture : ::testing::Test {
+  BridgeFixture() { bridge.SetCameraPoseSource(&poses); }
   SceneJournal journal;
   render::ScoreboardSnapshot scoreboard;
+  render::CameraPoseSnapshot poses;  // no camera unless a test publishes one
   RenderBridge bridge{scoreboard};
 };
 
@@ -188,6 +194,108 @@ TEST(RenderBridgePort, AFinishedWipeIsPostedOnTheGameThreadAtTheNextTick) {
   tick_enabled = savedTicks;
   std::fesetround(savedRounding);
   journal.queue().SetPreExecuteHook(nullptr);
+}
+
+// The camera step: the lens and view the frame hook queues from the published pose.
+struct RenderBridgeCamera : BridgeFixture {
+  struct Seen {
+    int lenses = 0, matrices = 0;
+    float lens[2] = {};
+    float eye[3] = {}, forward[3] = {};
+  };
+  static bool Screen800x600(float& w, float& h) {
+    w = 800.0f;
+    h = 600.0f;
+    return true;
+  }
+  static bool NoScreen(float&, float&) { return false; }
+  RenderBridgeCamera() { bridge.SetScreenSizeSource(&Screen800x600); }
+  Seen Frame() {
+    bridge.OnFrame(1);
+    Seen seen;
+    for (const std::string& line : journal.Run()) {
+      if (std::sscanf(line.c_str(), "SetCameraLens %f %f", &seen.lens[0], &seen.lens[1]) == 2) ++seen.lenses;
+      if (std::sscanf(line.c_str(), "SetCameraMatrix eye %f %f %f forward %f %f %f", &seen.eye[0], &seen.eye[1],
+                      &seen.eye[2], &seen.forward[0], &seen.forward[1], &seen.forward[2]) == 6)
+        ++seen.matrices;
+    }
+    return seen;
+  }
+  static render::CameraPose Pose(uint16_t fov) {
+    render::CameraPose pose;
+    pose.valid = true;
+    pose.eye = {-8500 << 16, 1000 << 16, 3000 << 16};  // rink x, along, height
+    pose.target = {-8500 << 16, 2000 << 16, 3000 << 16};
+    pose.field_of_view = fov;
+    return pose;
+  }
+};
+
+TEST_F(RenderBridgeCamera, TheLensFollowsTheFieldOfViewAndTheViewLooksFromTheEye) {
+  struct Row {
+    uint16_t fov;
+    float horizontal;  // 2 tan(fov / 2)
+  };
+  const Row rows[] = {{16384, 2.0f}, {12743, 1.4f}, {5461, 0.5359f}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.fov);
+    poses.Publish(Pose(row.fov));
+    const Seen seen = Frame();
+    ASSERT_EQ(seen.lenses, 1);
+    ASSERT_EQ(seen.matrices, 1);
+    EXPECT_NEAR(seen.lens[0], row.horizontal, 2e-3f);
+    EXPECT_NEAR(seen.lens[1], row.horizontal * 0.75f, 2e-3f);
+    // Render units: x across, y up, z along; the camera looks along the rink.
+    EXPECT_NEAR(seen.eye[0], -850.0f, 0.05f);
+    EXPECT_NEAR(seen.eye[1], 300.0f, 0.05f);
+    EXPECT_NEAR(seen.eye[2], 100.0f, 0.05f);
+    EXPECT_NEAR(seen.forward[2], 1.0f, 1e-3f);
+  }
+}
+
+TEST_F(RenderBridgeCamera, AnInvalidPoseLooksAlongTheRinkFromFarAndNoCameraOrScreenSendsNothing) {
+  render::CameraPose invalid = Pose(12743);
+  invalid.valid = false;
+  poses.Publish(invalid);
+  Seen seen = Frame();
+  ASSERT_EQ(seen.matrices, 1);
+  EXPECT_EQ(seen.eye[0], 0.0f);
+  EXPECT_EQ(seen.eye[1], 0.0f);
+  EXPECT_EQ(seen.eye[2], 10000.0f);
+  EXPECT_NEAR(seen.forward[2], 1.0f, 1e-6f);
+  // A half-turn lens has no finite spread: the view still goes, the lens stays.
+  poses.Publish(Pose(32768));
+  seen = Frame();
+  EXPECT_EQ(seen.lenses, 0);
+  EXPECT_EQ(seen.matrices, 1);
+  bridge.SetScreenSizeSource(&NoScreen);
+  EXPECT_EQ(Frame().matrices, 0);
+  bridge.SetScreenSizeSource(&Screen800x600);
+  poses.Withdraw();
+  EXPECT_EQ(Frame().matrices, 0);
+}
+
+TEST_F(RenderBridgeCamera, APoseIsReadWholeWhileTheGameThreadPublishes) {
+  // Every published pose looks the same way from a different eye: a torn read (the eye
+  // of one pose with the target of another) turns the view.
+  std::atomic<bool> stop{false};
+  std::thread game([&] {
+    for (int32_t k = 0; !stop.load(); k = (k + 1) % 4000) {
+      render::CameraPose pose = Pose(12743);
+      pose.eye = {k << 16, (k * 2) << 16, 3000 << 16};
+      pose.target = {(k + 100) << 16, (k * 2 + 100) << 16, 3000 << 16};
+      poses.Publish(pose);
+    }
+  });
+  const float diagonal = 1.0f / std::sqrt(2.0f);
+  for (int frame = 0; frame < 2000; ++frame) {
+    const Seen seen = Frame();
+    if (seen.matrices == 0) continue;  // the first pose is not published yet
+    ASSERT_NEAR(seen.forward[0], diagonal, 1e-3f) << "frame " << frame;
+    ASSERT_NEAR(seen.forward[2], diagonal, 1e-3f) << "frame " << frame;
+  }
+  stop = true;
+  game.join();
 }
 
 TEST(RenderBridgeFreeLook, LeftDragsTurnTheViewAndPitchStopsAtAQuarterTurn) {

@@ -101,7 +101,10 @@ bool MatchScene::Tick(int tick) {
   const uint32_t at = static_cast<uint32_t>(tick) * kTickMs;
   renderer_->SetCameraClock(at);
   match_->Advance();
-  if (app::SceneFeed::Gather(frame_)) feed_.Apply(frame_, *renderer_);
+  if (app::SceneFeed::Gather(frame_)) {
+    feed_.Apply(frame_, *renderer_);
+    renderer_->SetCameraTarget(frame_.camera);
+  }
   renderer_->SetSceneClock(at + kFrameOffsetMs);
   return true;
 }
