@@ -11,6 +11,8 @@
 
 #include "app/ports.h"
 #include "game/match_services.h"
+#include "render/scene_entities.h"
+#include "render/scene_snapshot.h"
 
 namespace league {
 class EvtManEventSource;
@@ -22,8 +24,10 @@ class LeagueMatchSource;
 namespace game {
 class AnimLibrary;
 class ClipLookup;
-class SnapshotTable;
 }  // namespace game
+namespace render {
+class SceneSnapshot;
+}  // namespace render
 
 namespace app {
 
@@ -31,15 +35,23 @@ class App;
 class ControllerInputPort;
 class SettingsShellPort;
 
-// The match's presentation until the broadcast subsystems exist: nothing is drawn
-// and no replay is kept, but the director's cues are given every frame so the
-// skate-out and the held faceoffs do not wait out their fallback clocks.
-class PresentationStandIn final : public game::MatchPresentation {
+// The match's presentation until the broadcast subsystems exist: no replay is kept,
+// but the director's cues are given every frame so the skate-out and the held faceoffs
+// do not wait out their fallback clocks, the match is watched from the side camera, and
+// the scene calls reach the match's scene entities.
+class PresentationStandIn final : public render::ScenePresentation {
  public:
   void CaptureFrame() override;
 
  private:
   game::PresentationCues cues_;
+};
+
+// The scene's answers with the league's jersey numbers (from the roster slots of the
+// current game's teams).
+class LeagueSceneSource final : public render::SceneMatchSource {
+ public:
+  bool Caption(uint32_t side, uint32_t roster_slot, render::RosterCaption& out) const override;
 };
 
 class GameModes : public ModesPort {
@@ -76,8 +88,9 @@ class GameModes : public ModesPort {
   std::unique_ptr<league::PathResolver> league_paths_;
   std::unique_ptr<league::EvtManEventSource> league_bus_;
   std::unique_ptr<matchlink::LeagueMatchSource> match_source_;
-  std::unique_ptr<game::SnapshotTable> slots_;
+  std::unique_ptr<render::SceneSnapshot> slots_;
   PresentationStandIn presentation_;
+  LeagueSceneSource scene_source_;
   game::MatchPresentation* saved_presentation_ = nullptr;
   game::LeagueRules* saved_rules_ = nullptr;
   bool services_installed_ = false;

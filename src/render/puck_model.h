@@ -54,6 +54,8 @@ class PuckModel {
     float x, z, height;
   };
   bool IsShown() const { return shown_ != 0; }
+  bool trail_active() const { return trail_active_ != 0; }
+  uint32_t trail_colour() const { return trail_colour_; }
   float GetScale() const { return scale_; }
   int32_t GetTrailCapacity() const { return trail_capacity_; }
   int32_t GetTrailWriteIndex() const { return trail_write_; }

@@ -399,7 +399,7 @@ struct MatchRunner::Services {
   std::uint32_t saved_match_seed = game::kDefaultMatchSeed;
   std::uint32_t setup_timing_mask = 0;
   std::unique_ptr<core::GameSetup> setup;
-  std::unique_ptr<game::SnapshotTable> slots;
+  std::unique_ptr<game::SnapshotSlots> slots;
   RunnerPresentation presentation;
   core::NetRole role;
   core::NetRoleSource saved_role_source;
@@ -527,8 +527,12 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
   core::TaskMan::Tick();
   s.saved_setup = core::g_GameSetup;
   core::g_GameSetup = s.setup.get();
-  s.slots = std::make_unique<game::SnapshotTable>();
-  s.saved_presentation = game::SetMatchPresentation(&s.presentation);
+  if (options_.make_slots)
+    s.slots = options_.make_slots();
+  else
+    s.slots = std::make_unique<game::SnapshotTable>();
+  s.saved_presentation =
+      game::SetMatchPresentation(options_.presentation ? options_.presentation : &s.presentation);
   if (options_.net.mode == NetPlayOptions::Mode::kHost) {
     // The clients learn the clubs and the period length from the join's answer.
     s.setup->home_team = static_cast<std::uint8_t>(options_.home);
