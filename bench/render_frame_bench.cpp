@@ -1,5 +1,5 @@
 // One frame of the whole match scene as the game draws it: the default data, the
-// default match played 300 ticks through the scene feed, then ArenaRenderer::DrawPass
+// default match played 300 ticks through the scene entities and the render-command queue, then ArenaRenderer::DrawPass
 // at 640 x 480 on one core.
 // FullFrameKind1: the software driver (oddisftr) as a software device. Goal: at least
 //   60 frames a second.

@@ -22,6 +22,7 @@
 #include "app/input_port.h"
 #include "app/matchlink/league_match_source.h"
 #include "app/network_port.h"
+#include "app/render_bridge.h"
 #include "app/settings.h"
 #include "app/settings_ports.h"
 #include "core/data_files.h"
@@ -36,10 +37,10 @@
 #include "game/match_league.h"
 #include "game/puck.h"
 #include "game/skeleton_pose.h"
-#include "game/snapshot_table.h"
 #include "input/controller_manager.h"
 #include "league/evt_man_source.h"
 #include "league/game_setup_tables.h"
+#include "league/league.h"
 #include "league/league_database.h"
 #include "league/league_manager.h"
 #include "league/path_resolver.h"
@@ -54,6 +55,7 @@
 #include "render/camera_pose.h"
 #include "render/scene_command_queue.h"
 #include "render/scene_commands.h"
+#include "render/scene_snapshot.h"
 
 namespace app {
 
@@ -308,6 +310,20 @@ void PresentationStandIn::CaptureFrame() {
   }
 }
 
+bool LeagueSceneSource::Caption(uint32_t side, uint32_t roster_slot, render::RosterCaption& out) const {
+  if (!SceneMatchSource::Caption(side, roster_slot, out)) return false;
+  const league::League* league = league::g_LeagueDatabase ? league::g_LeagueDatabase->GetLeague() : nullptr;
+  const int32_t team = game::CurrentMatchLeague().TeamIdForSide(static_cast<int32_t>(side));
+  if (!league || team < 0) return true;
+  const auto id = static_cast<int>(out.player_id);
+  const league::RosterSlot* slot =
+      out.goalie ? league->FindGoalieRosterSlot(team, id) : league->FindSkaterRosterSlot(team, id);
+  const int32_t number = slot ? slot->Get(league::RosterSlot::jerseyNumber) : 0;
+  // No slot, or a slot without a number (255), shows no number.
+  out.number = number > 0 && number < 100 ? static_cast<uint32_t>(number) : 0;
+  return true;
+}
+
 void GameModes::InstallMatchServices() {
   if (services_installed_) return;
   league::League* league = league::g_LeagueDatabase ? league::g_LeagueDatabase->GetLeague() : nullptr;
@@ -324,6 +340,8 @@ void GameModes::InstallMatchServices() {
 }
 
 void GameModes::RemoveMatchServices() {
+  presentation_.SetScene(nullptr);
+  if (g_RenderBridge) g_RenderBridge->SetArrowFlagSource(nullptr);
   slots_.reset();
   if (!services_installed_) return;
   app_.ports().sound->SetMatchLeague(nullptr);
@@ -446,8 +464,12 @@ void GameModes::GameStart() {
   LoadPlayerArt("art/players/player_pose");
   // The league answers the match's questions; the slot table places the players.
   InstallMatchServices();
+  // The scene entities mirror the match for the renderer from its first claim on.
+  presentation_.SetScene(nullptr);
   slots_.reset();
-  slots_ = std::make_unique<game::SnapshotTable>();
+  slots_ = std::make_unique<render::SceneSnapshot>(&scene_source_);
+  presentation_.SetScene(slots_.get());
+  if (g_RenderBridge) g_RenderBridge->SetArrowFlagSource(&slots_->entities().offscreen_arrows);
   // 22-23.
   new game::GameController(setup.period_length);
   if (input::g_ControllerManager) input::g_ControllerManager->Keyboard().ResetPlayers();

@@ -12,6 +12,8 @@
 #include "app/ports.h"
 #include "game/match_services.h"
 #include "present/camera_requests.h"
+#include "render/scene_entities.h"
+#include "render/scene_snapshot.h"
 
 namespace league {
 class EvtManEventSource;
@@ -23,8 +25,10 @@ class LeagueMatchSource;
 namespace game {
 class AnimLibrary;
 class ClipLookup;
-class SnapshotTable;
 }  // namespace game
+namespace render {
+class SceneSnapshot;
+}  // namespace render
 
 namespace app {
 
@@ -33,7 +37,8 @@ class ControllerInputPort;
 class SettingsShellPort;
 
 // The match's presentation until the rest of the broadcast subsystems exist: the camera
-// requests reach the camera manager, no replay is kept, and the director's cues are
+// requests reach the camera manager, the scene calls the match's scene entities, no
+// replay is kept, and the director's cues are
 // given every frame so the skate-out and the held faceoffs do not wait out their
 // fallback clocks.
 class PresentationStandIn final : public present::CameraPresentation {
@@ -42,6 +47,13 @@ class PresentationStandIn final : public present::CameraPresentation {
 
  private:
   game::PresentationCues cues_;
+};
+
+// The scene's answers with the league's jersey numbers (from the roster slots of the
+// current game's teams).
+class LeagueSceneSource final : public render::SceneMatchSource {
+ public:
+  bool Caption(uint32_t side, uint32_t roster_slot, render::RosterCaption& out) const override;
 };
 
 class GameModes : public ModesPort {
@@ -78,8 +90,9 @@ class GameModes : public ModesPort {
   std::unique_ptr<league::PathResolver> league_paths_;
   std::unique_ptr<league::EvtManEventSource> league_bus_;
   std::unique_ptr<matchlink::LeagueMatchSource> match_source_;
-  std::unique_ptr<game::SnapshotTable> slots_;
+  std::unique_ptr<render::SceneSnapshot> slots_;
   PresentationStandIn presentation_;
+  LeagueSceneSource scene_source_;
   game::MatchPresentation* saved_presentation_ = nullptr;
   game::LeagueRules* saved_rules_ = nullptr;
   bool services_installed_ = false;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/app.h"
-#include "app/scene_feed.h"
 #include "platform/log.h"
 #include "platform/periodic_timer.h"
 
@@ -14,8 +13,6 @@ GameThread::GameThread(std::function<void()> tick) : tick_(std::move(tick)) {
     tick_ = [] {
       g_App.ports().render_bridge->QueueTickTimestamp();
       g_App.Tick();
-      // Until the scene entities exist, the stand-in feed shows the match's figures.
-      PublishSceneFeed();
     };
   }
   ticks_enabled_ = 1;

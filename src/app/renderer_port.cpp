@@ -1,7 +1,6 @@
 #include "app/renderer_port.h"
 
 #include "app/app.h"
-#include "app/scene_feed.h"
 #include "render/arena_renderer.h"
 #include "render/recording_renderer_2d.h"
 #include "render/scene_command_queue.h"
@@ -37,7 +36,6 @@ void RendererShellPort::DeleteCanvas2D() {
 
 void RendererShellPort::QueueSceneReset() {
   render::PostSceneCommand<render::UnloadSceneCommand>();
-  ResetSceneFeed();
 }
 
 }  // namespace app

@@ -7,7 +7,7 @@
 #include "core/game_setup.h"
 #include "core/task_man.h"
 #include "game/game_controller.h"
-#include "game/snapshot_table.h"
+#include "game/snapshot.h"
 #include "game/team.h"
 #include "league/league.h"
 #include "league/league_database.h"
@@ -77,7 +77,7 @@ void ScoreboardStandInPort::Publish() {
 }
 
 void ScoreboardStandInPort::CreateCameraManager() {
-  auto* slots = dynamic_cast<game::SnapshotTable*>(game::GetSnapshotSlots());
+  game::SnapshotSlots* slots = game::GetSnapshotSlots();
   if (slots == nullptr || cameras_ != nullptr) return;
   scene_ = std::make_unique<present::HeadlessScene>(*slots);
   cameras_ = std::make_unique<present::CameraManager>(scene_.get());

@@ -3,6 +3,8 @@
 // routing of animation events to the handler families.
 #include "game/player.h"
 
+#include <algorithm>
+
 #include "core/game_setup.h"
 #include "game/anim_controller.h"
 #include "game/game_controller.h"
@@ -42,6 +44,8 @@ std::int32_t SimDifficulty() {
   const std::int32_t d = core::g_GameSetup->difficulty;
   return d > 2 ? 2 : d;
 }
+
+PassArrowTable g_PassArrowTable;
 
 std::uint32_t PlayerFigureCode(std::uint8_t side, std::int32_t roster_index, std::int32_t line_slot,
                                std::int32_t position, std::uint8_t handedness) {
@@ -341,6 +345,9 @@ void Player::SyncRenderNode() {
         if (distinct) seen[count++] = pair->heading;
       }
       flag_word |= (static_cast<std::uint32_t>(count) & 7u) << 25;
+      g_PassArrowTable.count = std::min<std::uint32_t>(static_cast<std::uint32_t>(count), PassArrowTable::kCapacity);
+      for (std::uint32_t k = 0; k < g_PassArrowTable.count; ++k)
+        g_PassArrowTable.headings[k] = static_cast<std::uint16_t>(seen[k] & 1023);
     }
   }
   const std::uint16_t situation = g_GameController != nullptr ? g_GameController->situation : 0;

@@ -5,6 +5,7 @@
 // controller and carries the state the action functions read and write. Goalies are
 // players of role 5 (no subclass): the goalie operations are Player members with the
 // Goalie prefix, so every action and handler is one kind of member pointer.
+#include <array>
 #include <cstdint>
 
 #include "game/animated_figure.h"
@@ -22,6 +23,15 @@ class Controller;
 namespace game {
 
 class Player;
+
+// The headings (10-bit) from the human puck carrier to his distinct team-mates on the
+// ice, rewritten every frame by the carrier; the scene draws them as pass arrows.
+struct PassArrowTable {
+  static constexpr std::uint32_t kCapacity = 7;
+  std::array<std::uint16_t, kCapacity> headings{};
+  std::uint32_t count = 0;
+};
+extern PassArrowTable g_PassArrowTable;
 class Team;
 struct TeamController;
 struct TeamRosterEntry;

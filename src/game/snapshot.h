@@ -43,6 +43,9 @@ class SnapshotSlots {
   virtual void ReleaseSlot(int slot) = 0;
   // Stores the animation controller that poses the figure behind a handle.
   virtual void SetFigureAnimation(std::uint32_t figure, AnimController* controller) = 0;
+  // Whether a slot is claimed, and the kind word it was claimed with (bit 15 the side).
+  virtual bool IsPresent(int slot) const = 0;
+  virtual std::uint32_t type_code(int slot) const = 0;
 };
 
 // The installed slot table, or null (then actors have no snapshot entry).

@@ -27,8 +27,8 @@ class SnapshotTable final : public SnapshotSlots {
   void ReleaseSlot(int slot) override;
   void SetFigureAnimation(std::uint32_t figure, AnimController* controller) override;
 
-  bool IsPresent(int slot) const { return slot >= 0 && slot < kSnapshotSlotCount && present_[slot]; }
-  std::uint32_t type_code(int slot) const { return type_codes_[slot]; }
+  bool IsPresent(int slot) const override { return slot >= 0 && slot < kSnapshotSlotCount && present_[slot]; }
+  std::uint32_t type_code(int slot) const override { return type_codes_[slot]; }
   int PresentCount() const;
   // The animation controller stored for a figure handle, or null.
   AnimController* FigureAnimation(std::uint32_t figure) const;

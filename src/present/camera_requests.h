@@ -4,7 +4,7 @@
 // Each does nothing while no camera manager exists.
 #include <cstdint>
 
-#include "game/match_services.h"
+#include "render/scene_snapshot.h"
 
 namespace present {
 
@@ -16,9 +16,9 @@ void UseSettingsCamera();
 void RequestFightCamera(std::int32_t fighter_a, std::int32_t fighter_b);
 std::uint32_t CameraNameHash(const char* name);
 
-// A match presentation whose camera calls reach the camera manager; every other call
-// keeps the headless answer.
-class CameraPresentation : public game::MatchPresentation {
+// A match presentation whose camera calls reach the camera manager and whose scene calls
+// reach the scene snapshot while one is set; every other call keeps the headless answer.
+class CameraPresentation : public render::ScenePresentation {
  public:
   void UseSettingsCamera() override { present::UseSettingsCamera(); }
   void RequestCamera(const char* name, std::int32_t mode) override { present::RequestCamera(name, mode); }

@@ -33,7 +33,7 @@ bool HeadlessScene::GetFigurePose(std::uint32_t figure, FigurePose& out) const {
   if (figure == 0 || figure > static_cast<std::uint32_t>(game::kSnapshotSlotCount)) return false;
   const int slot = static_cast<int>(figure) - 1;
   if (!slots_.IsPresent(slot)) return false;
-  const game::SnapshotEntry* entry = const_cast<game::SnapshotTable&>(slots_).GetSlot(slot);
+  const game::SnapshotEntry* entry = const_cast<game::SnapshotSlots&>(slots_).GetSlot(slot);
   if (entry == nullptr || entry->figure != figure) return false;
   out.x = entry->x;
   out.y = entry->y;

@@ -1,19 +1,18 @@
 #pragma once
 // HeadlessScene: the scene as simrun sees it, and glacier until the renderer's scene
-// entities answer for it. Figures are
-// the match's snapshot entries (handle = slot + 1), a figure's world points stand at its
+// entities answer for it. Figures are the match's snapshot entries (handle = slot + 1), a figure's world points stand at its
 // base and head height, and points project through the camera last published onto a
 // fixed 640 x 480 view, all in fixed point so runs replay exactly.
 #include <cstdint>
 
-#include "game/snapshot_table.h"
+#include "game/snapshot.h"
 #include "present/present_scene.h"
 
 namespace present {
 
 class HeadlessScene final : public PresentScene {
  public:
-  explicit HeadlessScene(const game::SnapshotTable& slots) : slots_(slots) {}
+  explicit HeadlessScene(const game::SnapshotSlots& slots) : slots_(slots) {}
   // The published pose the projection uses: eye and target (16.16 rink units) and the
   // field of view (16-bit angle across the 640 pixels).
   void SetCamera(const std::int32_t* eye, const std::int32_t* target, const std::int32_t* fov) {
@@ -29,7 +28,7 @@ class HeadlessScene final : public PresentScene {
   std::uint8_t scene_flag() const override { return scene_flag_; }
 
  private:
-  const game::SnapshotTable& slots_;
+  const game::SnapshotSlots& slots_;
   const std::int32_t* eye_ = nullptr;
   const std::int32_t* target_ = nullptr;
   const std::int32_t* fov_ = nullptr;

@@ -118,6 +118,7 @@ class ArenaRenderer : public HockeyRenderer {
   opal3d::tMatrixCamera* camera() { return camera_.get(); }
   opal3d::tTextureLoader* texture_loader() { return texture_loader_; }
   PlacedObject* placed(int32_t slot) const;
+  PointerCursor* pointer() { return pointer_.get(); }
   core::tObjectScripter* interpreter() const { return interpreter_; }
   // The frame timer's previous reading (low 32 bits).
   uint32_t previous_count() const { return previous_count_; }

@@ -1,4 +1,5 @@
 #include "render/draw_pass.h"
+#include "render/scene_entities.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -190,6 +191,8 @@ void ArenaRenderer::DrawPass() {
   // The viewport's render begins the scene (clearing it while clears are on).
   opal3d::BeginFrame();
   viewport_->Render();
+  // The game thread's camera projects onto this frame's view.
+  PublishCurrentView();
   if (clears_) store_->MarkDirty(0.0f, 0.0f, 1.0f, 1.0f);
   // 9-10.
   if (first_frame_) {

@@ -56,6 +56,8 @@ class PuckModel {
   bool IsShown() const { return shown_ != 0; }
   bool IsGlowEnabled() const { return glow_enabled_ != 0; }
   bool IsTrailEnabled() const { return trail_enabled_ != 0; }
+  bool trail_active() const { return trail_active_ != 0; }
+  uint32_t trail_colour() const { return trail_colour_; }
   float GetScale() const { return scale_; }
   int32_t GetTrailCapacity() const { return trail_capacity_; }
   int32_t GetTrailWriteIndex() const { return trail_write_; }

@@ -21,7 +21,7 @@
 namespace render {
 namespace {
 
-TEST(Commands, SettingsRowsReachTheRenderer) {
+TEST(SettingsCommands, RowsReachTheRenderer) {
   support::ArenaQueue arena;
   ASSERT_NO_FATAL_FAILURE(arena.Start());
   ArenaRenderer& r = arena.arena();
@@ -96,7 +96,7 @@ TEST(Commands, SettingsRowsReachTheRenderer) {
 }
 
 // The stand-in renderer has no stadium, players or puck: the settings pass it by.
-TEST(Commands, SettingsWithoutASceneDoNothing) {
+TEST(SettingsCommands, WithoutASceneDoNothing) {
   SceneCommandQueue queue;
   const RendererState saved = GetRendererState();
   PostSceneCommand<SetStadiumDetailCommand>(0);

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/scene_feed.h"
 #include "core/data_files.h"
 #include "matchshot/match_scene.h"
 #include "opal3d/inventory.h"
@@ -95,7 +94,7 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
       if (v == "broadcast" || v == "overhead") {
         o.camera = v;
       } else if (v.rfind("close:", 0) == 0 &&
-                 ParseInt(v.substr(6), 0, app::SceneFeedFrame::kPlayers - 1, o.close_figure)) {
+                 ParseInt(v.substr(6), 0, static_cast<int>(render::SceneEntityManager::kPlayerFigures) - 1, o.close_figure)) {
         o.camera = "close";
       } else {
         return error = "bad --camera " + v, false;
@@ -124,13 +123,14 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
 }
 
 // The camera other than the broadcast one, from the frame's figures.
-bool OtherCamera(const Options& o, const app::SceneFeedFrame& f, opal3d::Matrix& out) {
+bool OtherCamera(const Options& o, matchshot::MatchScene& scene, opal3d::Matrix& out) {
   if (o.camera == "overhead") {
     out = render::LookAtMatrix({0.0f, 1300.0f, -300.0f}, {0.0f, 0.0f, 0.0f});
     return true;
   }
-  const app::SceneFeedFrame::Player& p = f.players[static_cast<size_t>(o.close_figure)];
-  if (!p.present) return false;
+  if (!scene.scene()) return false;
+  const render::PlayerFigure& p = scene.scene()->entities().player(static_cast<uint32_t>(o.close_figure));
+  if (!p.bound) return false;
   opal3d::Matrix turn;
   opal3d::MatrixRotationY(p.angles[1], &turn);
   const float fx = turn.m[6], fz = turn.m[8];
@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
     }
     for (int tick = 1; tick <= o.frames && scene.Tick(tick); ++tick) {
       opal3d::Matrix view;
-      if (o.camera != "broadcast" && OtherCamera(o, scene.frame(), view)) scene.renderer().SetCameraTarget(view.m);
+      if (o.camera != "broadcast" && OtherCamera(o, scene, view)) scene.renderer().SetCameraTarget(view.m);
       scene.renderer().DrawPass();
       if (o.shots.count(tick) != 0 && opal3d::SaveScreenshot() != 1) {
         std::fprintf(stderr, "matchshot: the frame after tick %d was not saved\n", tick);

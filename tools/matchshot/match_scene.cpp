@@ -10,7 +10,12 @@
 #include "game/skeleton_pose.h"
 #include "league/team_texts.h"
 #include "opal3d/render_state.h"
+#include "game/puck.h"
 #include "render/arena_renderer.h"
+#include "render/broadcast_camera.h"
+#include "render/camera_pose.h"
+#include "render/scene_command_queue.h"
+#include "render/scene_commands.h"
 #include "simrun/match_runner.h"
 
 namespace matchshot {
@@ -42,16 +47,45 @@ void LoadArt(render::ArenaRenderer& renderer, const char* name) {
 
 }  // namespace
 
+// The scene whose clocks and camera the queue's hook sends (one at a time).
+MatchScene* g_HookScene = nullptr;
+
 MatchScene::MatchScene() = default;
 
 MatchScene::~MatchScene() {
-  // The match's figures pose through the renderer's engine: they go first.
+  // The match's figures pose through the renderer's engine: they go first, and the
+  // removal of their models runs before the renderer is released.
   match_.reset();
-  if (renderer_) renderer_->Release();
+  presentation_.SetScene(nullptr);
+  if (queue_) {
+    queue_->SetPreExecuteHook(nullptr);
+    queue_->ExecuteQueued();
+    renderer_->Release();
+  }
+  if (g_HookScene == this) g_HookScene = nullptr;
+}
+
+void MatchScene::FrameHook(render::SceneCommandQueue* /*queue*/) {
+  MatchScene* scene = g_HookScene;
+  if (!scene) return;
+  render::PostSceneCommand<render::SetSceneClockCommand>(scene->frame_clock_);
+  // The side camera following the puck, through the same pose, lens and view as glacier's.
+  const game::Puck* puck = game::g_Puck;
+  if (!puck || !puck->snapshot) return;
+  const render::CameraPose pose = render::BroadcastCameraPose(puck->snapshot->x, puck->snapshot->y);
+  const render::CameraLens lens = render::LensFromFieldOfView(pose.field_of_view, static_cast<float>(opal3d::GetScreenWidth()),
+                                                              static_cast<float>(opal3d::GetScreenHeight()));
+  render::PostSceneCommand<render::SetCameraLensCommand>(lens.horizontal, lens.vertical);
+  const opal3d::Matrix view = render::BuildCameraViewMatrix(pose);
+  render::PostSceneCommand<render::SetCameraMatrixCommand>(view.m);
 }
 
 bool MatchScene::Start(const SceneOptions& o, std::string& error) {
-  renderer_ = std::make_unique<render::ArenaRenderer>();
+  auto owned = std::make_unique<render::ArenaRenderer>();
+  renderer_ = owned.get();
+  queue_ = std::make_unique<render::SceneCommandQueue>(std::move(owned));
+  g_HookScene = this;
+  queue_->SetPreExecuteHook(&MatchScene::FrameHook);
   if (o.device) renderer_->UseDevice(o.device);
   render::RendererInit init;
   init.driver = o.driver;
@@ -87,6 +121,12 @@ bool MatchScene::Start(const SceneOptions& o, std::string& error) {
   runner.away = kAwayTeam;
   runner.cues = true;
   runner.line_change = 2;
+  runner.make_slots = [this]() -> std::unique_ptr<game::SnapshotSlots> {
+    auto scene = std::make_unique<render::SceneSnapshot>();
+    presentation_.SetScene(scene.get());
+    return scene;
+  };
+  runner.presentation = &presentation_;
   match_ = std::make_unique<simrun::MatchRunner>(runner);
   if (!match_->error().empty()) {
     error = match_->error();
@@ -99,19 +139,15 @@ bool MatchScene::Start(const SceneOptions& o, std::string& error) {
 bool MatchScene::Tick(int tick) {
   if (match_->Over()) return false;
   const uint32_t at = static_cast<uint32_t>(tick) * kTickMs;
-  renderer_->SetCameraClock(at);
+  render::PostSceneCommand<render::SetCameraClockCommand>(at);
   match_->Advance();
-  if (app::SceneFeed::Gather(frame_)) {
-    feed_.Apply(frame_, *renderer_);
-    renderer_->SetCameraTarget(frame_.camera);
-  }
-  renderer_->SetSceneClock(at + kFrameOffsetMs);
+  frame_clock_ = at + kFrameOffsetMs;
+  queue_->ExecuteQueued();
   return true;
 }
 
 void MatchScene::ReloadScene() {
   renderer_->UnloadScene();
-  feed_.Reset();
   renderer_->LoadScene(kManifest);
   LoadArt(*renderer_, "art/players/player_pose.o3d");
 }

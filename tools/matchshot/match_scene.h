@@ -2,18 +2,21 @@
 // MatchScene: the default league's match (team 7 at home to team 5, computer teams)
 // played tick by tick beside the game's renderer without a window. The renderer is
 // dressed as game start dresses it (the clubs' art, their name colours, the scene, the
-// player art) and follows the match through the stand-in scene feed. Used by matchshot
-// and the frame benchmark.
+// player art) and follows the match as glacier's does: the match's scene entities queue
+// their commands, and each tick the queue runs them after queuing the clocks, the lens
+// and the side camera's view as the render bridge does. Used by matchshot and the frame
+// benchmark.
 #include <memory>
 #include <string>
 
-#include "app/scene_feed.h"
+#include "render/scene_snapshot.h"
 
 class OddiDevice;
 
 namespace render {
 class ArenaRenderer;
-}
+class SceneCommandQueue;
+}  // namespace render
 namespace simrun {
 class MatchRunner;
 }
@@ -40,20 +43,25 @@ class MatchScene {
 
   // False, with a message, when the driver or the match cannot start.
   bool Start(const SceneOptions& options, std::string& error);
-  // Game tick `tick` (from 1): camera clock 33 tick, the match, the feed; then the scene
-  // clock of the frame that follows it, 17 ms later. False once the match is over.
+  // Game tick `tick` (from 1): camera clock 33 tick, the match; then the queue runs with
+  // the scene clock of the frame that follows it, 17 ms later. False once the match is
+  // over.
   bool Tick(int tick);
   // Only the scene load, timed by the benchmark: unloads and loads the scene again.
   void ReloadScene();
 
   render::ArenaRenderer& renderer() { return *renderer_; }
-  const app::SceneFeedFrame& frame() const { return frame_; }
+  // The match's scene entities (null before Start).
+  render::SceneSnapshot* scene() { return presentation_.scene(); }
 
  private:
-  std::unique_ptr<render::ArenaRenderer> renderer_;
+  static void FrameHook(render::SceneCommandQueue* queue);
+
+  std::unique_ptr<render::SceneCommandQueue> queue_;
+  render::ArenaRenderer* renderer_ = nullptr;  // owned by the queue
+  render::ScenePresentation presentation_;
   std::unique_ptr<simrun::MatchRunner> match_;
-  app::SceneFeed feed_;
-  app::SceneFeedFrame frame_;
+  uint32_t frame_clock_ = 0;
 };
 
 }  // namespace matchshot

@@ -454,7 +454,7 @@ struct MatchRunner::Services {
   std::uint32_t saved_match_seed = game::kDefaultMatchSeed;
   std::uint32_t setup_timing_mask = 0;
   std::unique_ptr<core::GameSetup> setup;
-  std::unique_ptr<game::SnapshotTable> slots;
+  std::unique_ptr<game::SnapshotSlots> slots;
   RunnerPresentation presentation;
   // --present: the camera manager over the match, on the headless scene, and the match's
   // camera requests reaching it.
@@ -588,9 +588,16 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
   core::TaskMan::Tick();
   s.saved_setup = core::g_GameSetup;
   core::g_GameSetup = s.setup.get();
-  s.slots = std::make_unique<game::SnapshotTable>();
-  s.saved_presentation = game::SetMatchPresentation(
-      options_.present ? static_cast<game::MatchPresentation*>(&s.camera_presentation) : &s.presentation);
+  if (options_.make_slots)
+    s.slots = options_.make_slots();
+  else
+    s.slots = std::make_unique<game::SnapshotTable>();
+  game::MatchPresentation* presentation = &s.presentation;
+  if (options_.presentation)
+    presentation = options_.presentation;
+  else if (options_.present)
+    presentation = &s.camera_presentation;
+  s.saved_presentation = game::SetMatchPresentation(presentation);
   if (options_.net.mode == NetPlayOptions::Mode::kHost) {
     // The clients learn the clubs and the period length from the join's answer.
     s.setup->home_team = static_cast<std::uint8_t>(options_.home);

@@ -6,6 +6,7 @@
 // and runs scheduler frames, printing one line per frame and checking invariants on
 // request. Afterwards the league reads its database back.
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -19,8 +20,9 @@
 #include "simrun/match_commentary.h"
 
 namespace game {
+class SnapshotSlots;
 class Team;
-}
+}  // namespace game
 
 namespace simrun {
 
@@ -83,6 +85,11 @@ struct RunnerOptions {
   // frame of their mode and pose (--camera-trace, with --present).
   bool present = false;
   bool camera_trace = false;
+  // A drawn match's slot table (made once the game options exist; it installs itself)
+  // and presentation, the caller's; unset, the match runs on a headless slot table and
+  // presentation of the runner's own.
+  std::function<std::unique_ptr<game::SnapshotSlots>()> make_slots;
+  game::MatchPresentation* presentation = nullptr;
 };
 
 // A match played to its end that is still not over after this many frames fails.
