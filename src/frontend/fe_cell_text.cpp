@@ -1,8 +1,17 @@
 #include "frontend/fe_cell_text.h"
 
+#include <algorithm>
+#include <array>
+#include <span>
+#include <type_traits>
+
 #include "core/format.h"
+#include "core/game_setup.h"
 #include "frontend/fe_league.h"
+#include "frontend/fe_selection.h"
 #include "gui/language_text.h"
+#include "league/league.h"
+#include "league/record_table.h"
 
 namespace frontend {
 
@@ -94,6 +103,249 @@ int TeamCell(int column, const FeTeamCard& card, std::string* text) {
   }
 }
 
+// Positions by code (1 centre, 2 and 3 the wings, 4 and 5 the defence, 6 the goalie):
+// their names and abbreviations.
+constexpr std::uint32_t kPositionNames[7] = {0, 11363218, 4083063, 17817639, 6514645, 10085589, 4902277};
+constexpr std::uint32_t kPositionShort[7] = {0, 67, 4951, 5335, 4932, 5316, 71};
+constexpr int kGoaliePosition = 6;
+constexpr std::uint32_t kTextFit = 4295317, kTextInjured = 10329150;
+constexpr std::uint32_t kTextShootsLeft = 20210132, kTextShootsRight = 5949940;
+constexpr int kTournament = 2;
+
+// Which caller asks: FeCellText by id, or a row of one of the selection's lists.
+struct PlayerAsk {
+  bool roster_list = false;  // FeRosterCellText: every column as text, its own columns too
+  bool own_jersey = false;   // the free-agent list: the number the record keeps
+};
+
+std::string Str(std::string_view text) { return std::string(text); }
+
+// The abbreviation of the player's club in the current competition: his first roster
+// slot on a team of league 1 in a tournament, league 0 otherwise.
+std::string CompetitionClub(league::League& l, int player, bool goalie) {
+  std::array<league::RosterSlot*, 16> slots{};
+  const int found = goalie ? l.ListGoalieRosterSlots(slots, player) : l.ListSkaterRosterSlots(slots, player);
+  const int league_id = FeGameType() == kTournament ? 1 : 0;
+  auto* teams = l.Get<league::TeamTable>(league::slot::kTeams);
+  for (int i = 0; i < std::min(found, static_cast<int>(slots.size())); ++i) {
+    const int team = slots[static_cast<std::size_t>(i)]->Get(league::RosterSlot::teamId);
+    const league::LeagueDef* def = l.GetTeamLeague(team);
+    if (!def || def->Get(league::LeagueDef::id) != league_id) continue;
+    if (const league::TeamRecord* record = teams ? teams->FindByTeam(team) : nullptr)
+      return Str(record->Text(league::TeamRecord::abbreviation));
+  }
+  return " ";
+}
+
+// The draft line: "<team>'s 2nd choice, 31st overall, 1994 entry draft."; "" for a
+// player never drafted (kind 0).
+template <class R>
+std::string DraftText(const R& r) {
+  const int kind = r.Get(R::draftKind);
+  if (kind == 0) return {};
+  const int round = r.Get(R::draftRound), overall = r.Get(R::draftOverall);
+  char text[96];
+  core::FormatString(text, "%s's %d%s choice, %d%s overall, %d %s draft.", Str(r.Text(R::draftTeam)).c_str(), round,
+                     FeOrdinalSuffix(round).c_str(), overall, FeOrdinalSuffix(overall).c_str(), r.Get(R::draftYear),
+                     kind == 1 ? "entry" : "suppl.");
+  return text;
+}
+
+// A rating column of a skater (203-211) or a goalie (213-217); -1 for one the record
+// does not hold.
+int Rating(const league::SkaterRecord& r, int column) {
+  using S = league::SkaterRecord;
+  switch (column) {
+    case 203:
+      return r.Get(S::R2);
+    case 204:
+      return r.Get(S::R3);
+    case 205:
+      return r.Get(S::R5);
+    case 206:
+      return r.Get(S::R6);
+    case 207:
+      return r.Get(S::R8);
+    case 208:
+      return r.Get(S::R7);
+    case 209:
+      return r.Get(S::R4);
+    case 210:
+      return r.Get(S::R9);
+    case 211:
+      return r.Get(S::R10);
+    default:
+      return -1;
+  }
+}
+int Rating(const league::GoalieRecord& r, int column) {
+  using G = league::GoalieRecord;
+  switch (column) {
+    case 213:
+      return r.Get(G::G2);
+    case 214:
+      return r.Get(G::G4);
+    case 215:
+      return r.Get(G::G5);
+    case 216:
+      return r.Get(G::G6);
+    case 217:
+      return r.Get(G::G3);
+    default:
+      return -1;
+  }
+}
+int Overall(const league::SkaterRecord& r) { return r.Get(league::SkaterRecord::R1); }
+int Overall(const league::GoalieRecord& r) { return r.Get(league::GoalieRecord::G1); }
+int PositionCode(const league::SkaterRecord& r) { return r.Get(league::SkaterRecord::position); }
+int PositionCode(const league::GoalieRecord&) { return kGoaliePosition; }
+int ColumnValue221(const league::SkaterRecord& r) { return r.Get(league::SkaterRecord::D4); }
+int ColumnValue221(const league::GoalieRecord&) { return -1; }
+
+// One column of a player record. Numbers go to *text as "%d" and are returned; a column
+// without a field writes "" and gives 0.
+template <class R>
+int PlayerCell(league::League& l, const R& r, int column, const PlayerAsk& ask, std::string* text) {
+  constexpr bool kGoalie = std::is_same_v<R, league::GoalieRecord>;
+  const int id = r.Get(R::playerId);
+  auto number = [&](int value) {
+    *text = Number(value);
+    return value;
+  };
+  switch (column) {
+    case 178:
+      return number(id);
+    case 179:
+      *text = Str(r.Text(R::firstName));
+      return 0;
+    case 180:
+      *text = Str(r.Text(R::lastName));
+      return 0;
+    case 181: {
+      // Without a short first name, the last name alone (no leading blank).
+      const std::string first = Str(r.Text(R::shortFirstName)), last = Str(r.Text(R::lastName));
+      char name[48];
+      if (first.empty())
+        core::FormatString(name, "%s", last.c_str());
+      else
+        core::FormatString(name, "%s %s", first.c_str(), last.c_str());
+      *text = name;
+      return 0;
+    }
+    case 182: {
+      const FeSelection* selection = GetFeSelection();
+      const int team = ask.own_jersey ? kFeOwnJersey : selection ? selection->roster_team() : -1;
+      return number(FeJerseyNumber(id, team));
+    }
+    case 183: {
+      const int code = PositionCode(r);
+      *text = code >= 1 && code <= 6 ? Text(kPositionNames[code]) : "";
+      return code;
+    }
+    case 184: {
+      const int code = PositionCode(r);
+      *text = code >= 1 && code <= 6 ? Text(kPositionShort[code]) : "";
+      return 0;
+    }
+    case 185: {
+      char height[16];
+      core::FormatString(height, "%d'%d\"", r.Get(R::heightFeet), r.Get(R::heightInches));
+      *text = height;
+      return 0;
+    }
+    case 186:
+    case 187: {
+      if (ask.roster_list) return 0;
+      const int value = column == 186 ? r.Get(R::heightFeet) : r.Get(R::heightInches);
+      char part[16];
+      if (column == 186)
+        core::FormatString(part, "%d'", value);
+      else
+        core::FormatString(part, "%d\"", value);
+      *text = part;
+      return value;
+    }
+    case 188:
+      return number(r.Get(R::weight));
+    case 189:
+    case 190:
+      if (ask.roster_list) return 0;
+      return number(column == 189 ? r.Get(R::birthDay) : r.Get(R::birthMonth));
+    case 191:
+      return number(r.Get(R::birthYear));
+    case 192: {
+      if (!ask.roster_list) return 0;
+      char date[48];
+      core::FormatString(date, "%s %d, %d", FeMonthName(r.Get(R::birthMonth)).c_str(), r.Get(R::birthDay),
+                         r.Get(R::birthYear));
+      *text = date;
+      return 0;
+    }
+    case 194: {
+      if (!ask.roster_list) return 0;
+      const bool exhibition = core::g_GameSetup && (core::g_GameSetup->game_kind & core::kGameKindExhibition);
+      *text = Text(exhibition || !l.FindSeasonInjury(id) ? kTextFit : kTextInjured);
+      return 0;
+    }
+    case 195:
+      return number(Overall(r));
+    case 196: {
+      const int left = r.Get(R::handedness);
+      *text = Text(left ? kTextShootsLeft : kTextShootsRight);
+      return left;
+    }
+    case 197:
+      *text = Str(r.Text(R::cardText));
+      return 0;
+    case 198:
+      *text = Str(r.Text(R::cardCode));
+      return 0;
+    case 199:
+      *text = Str(r.Text(R::cardNote));
+      return 0;
+    case 200:
+      if (ask.roster_list) *text = Str(r.Text(R::cardLongText));
+      return 0;
+    case 202:
+      if (ask.roster_list) *text = DraftText(r);
+      return 0;
+    case 204:
+      if (ask.roster_list) return 0;
+      [[fallthrough]];
+    default:
+      break;
+  }
+  if (column >= 203 && column <= 217) {
+    const int rating = Rating(r, column);
+    return rating < 0 ? 0 : number(rating);
+  }
+  if (ask.roster_list) return 0;
+  if (column == 218) return number(r.Get(R::value45));
+  if (column == 221) {
+    const int value = ColumnValue221(r);
+    return value < 0 ? 0 : number(value);
+  }
+  if (column == 223) *text = CompetitionClub(l, id, kGoalie);
+  return 0;
+}
+
+// A player's records by id: the skater record, else the goalie record (list type 0), or
+// only the kind a list type names.
+league::PlayerRef FindPlayer(league::League& l, int list_type, int id) {
+  league::PlayerRef ref;
+  if (list_type != kListGoalie)
+    if (auto* skaters = l.Get<league::SkaterTable>(league::slot::kSkaters)) ref.skater = skaters->FindByPlayer(id);
+  if (!ref.skater && list_type != kListSkater)
+    if (auto* goalies = l.Get<league::GoalieTable>(league::slot::kGoalies)) ref.goalie = goalies->FindByGoalie(id);
+  return ref;
+}
+
+int CellOf(league::League& l, const league::PlayerRef& ref, int column, const PlayerAsk& ask, std::string* text) {
+  if (ref.skater) return PlayerCell(l, *ref.skater, column, ask, text);
+  if (ref.goalie) return PlayerCell(l, *ref.goalie, column, ask, text);
+  return 0;
+}
+
 }  // namespace
 
 int FeCellText(int list_type, int column, int key, std::string* out) {
@@ -102,9 +354,44 @@ int FeCellText(int list_type, int column, int key, std::string* out) {
   if (list_type == kListTeam) {
     const FeTeamCard card = GetFeLeague().TeamCard(key);
     if (card.present) value = TeamCell(column, card, &text);
+  } else if (list_type == kListPlayer || list_type == kListSkater || list_type == kListGoalie) {
+    if (league::League* l = GetFeLeague().Records())
+      value = CellOf(*l, FindPlayer(*l, list_type, key), column, PlayerAsk{}, &text);
   }
   if (out) *out = text;
   return value;
+}
+
+int FeRosterCellText(int list_kind, int column, int row, std::string* out) {
+  std::string text;
+  int value = 0;
+  const FeSelection* selection = GetFeSelection();
+  league::League* l = GetFeLeague().Records();
+  if (selection && l && column >= 178 && column <= 217) {
+    const PlayerAsk ask{true, list_kind == kFeListFreeAgents};
+    value = CellOf(*l, selection->ListEntry(list_kind, row), column, ask, &text);
+  }
+  if (out) *out = text;
+  return value;
+}
+
+int FeJerseyNumber(int player, int team) {
+  league::League* l = GetFeLeague().Records();
+  if (!l) return 0;
+  const league::PlayerRef ref = FindPlayer(*l, kListPlayer, player);
+  if (!ref) return 0;
+  if (team == kFeOwnJersey)
+    return ref.skater ? ref.skater->Get(league::SkaterRecord::jerseyNumber)
+                      : ref.goalie->Get(league::GoalieRecord::jerseyNumber);
+  const league::RosterSlot* slot =
+      ref.skater ? l->FindSkaterRosterSlot(team, player) : l->FindGoalieRosterSlot(team, player);
+  return slot ? slot->Get(league::RosterSlot::jerseyNumber) : 0;
+}
+
+int FeGameType() {
+  const league::League* l = GetFeLeague().Records();
+  const league::SeasonHeader* header = l ? l->GetSeasonHeader() : nullptr;
+  return header ? header->Get(league::SeasonHeader::gameType) : 0;
 }
 
 std::string FeStartTimeText(int hhmm) {

@@ -1,11 +1,13 @@
 #pragma once
-// The list-cell text of the front end: one field of a team (list type 2) by its column,
-// as every screen that shows a team asks for it.
+// The list-cell text of the front end: one field of a player (list types 0, 3 and 4) or
+// a team (list type 2) by its column, as every screen that shows one asks for it.
 #include <string>
 
 namespace frontend {
 
-inline constexpr int kListTeam = 2;
+// List types: 0 a player by id (his skater record, else his goalie record), 3 a skater,
+// 4 a goalie, 2 a team.
+inline constexpr int kListPlayer = 0, kListTeam = 2, kListSkater = 3, kListGoalie = 4;
 
 // Column `column` of team `key` of list type `list_type` as text in *out (may be null),
 // and its number where the column has one (the team id, the start time as hhmm, the
@@ -15,6 +17,31 @@ inline constexpr int kListTeam = 2;
 // its city and region, 231 start time, 232 division, 233 conference, 234 rating, 235 the
 // jerseys the team has (2, 3 or 4).
 int FeCellText(int list_type, int column, int key, std::string* out);
+
+// Player columns: 178 id, 179 first name, 180 last name, 181 short first name and last
+// name (the last name alone without one), 182 jersey number (his slot on the selection's
+// roster team), 183 position name (without *out: its code, 6 a goalie), 184 its
+// abbreviation, 185 height, 186 feet, 187 inches, 188 weight, 189-191 birth day, month
+// and year, 195 overall rating, 196 shooting side (without *out: 1 left), 197-199 the
+// card's texts, 203-211 a skater's ratings, 213-217 a goalie's, 218 a small value of the
+// record, 221 a skater's value, 223 the abbreviation of his club in the current
+// competition (" " without one). Columns 192, 194, 200 and 202 are the roster list's
+// alone (FeRosterCellText).
+
+// Column `column` of row `row` of the selection's list of `list_kind` (FeSelection kinds
+// 0, 1, 9, 12 ...): the player columns 178-217 with their text always written (ratings
+// as "%d"), 192 the birth date, 194 the status (injured or fit), 200 the card's long
+// text, 202 the draft line; 186, 187, 189, 190 and 204 are not served. The free-agent
+// list (12) shows each player's own jersey number. A row outside the list writes "".
+int FeRosterCellText(int list_kind, int column, int row, std::string* out);
+
+// A player's jersey number on a team: his roster slot's (a goalie's among the goalie
+// slots); team 999 gives the number his own record keeps (a free agent's). 0 without one.
+int FeJerseyNumber(int player, int team);
+inline constexpr int kFeOwnJersey = 999;
+
+// The league's game type (0 without a season header).
+int FeGameType();
 
 // The text of an arena's start time t (hhmm): "7:30 PM", "7:00 PM" (12-hour clock).
 std::string FeStartTimeText(int hhmm);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "frontend/fe_items.h"
+#include "frontend/fe_roster.h"
 #include "frontend/fe_selection.h"
 #include "frontend/fe_sides.h"
 #include "frontend/frontend_manager.h"
@@ -19,6 +20,7 @@ constexpr std::uint16_t kRowItem = 31160;
 constexpr std::uint16_t kRandomHomeItem = 25045, kRandomAwayItem = 25046;
 constexpr std::uint16_t kAwayTeamItem = 25047, kHomeTeamItem = 25061, kSideItem = 25014, kUsedItem = 25023;
 constexpr std::uint16_t kHomeJerseyItem = 30702, kAwayJerseyItem = 30703, kAfterMatchRowB = 30102;
+constexpr std::uint16_t kRosterTeamItem = 27020, kRosterTeamsItem = 27019;
 constexpr std::int32_t kSlotRows = 6;
 
 void GoTo(std::uint16_t screen) {
@@ -28,6 +30,7 @@ void GoTo(std::uint16_t screen) {
 
 // A choice of `count` values stepped by delta, wrapping.
 void StepWrapped(std::uint16_t item, std::int32_t count, std::int32_t delta) {
+  if (count <= 0) return;
   const std::int32_t value = GetInt(item);
   const std::int32_t from = value >= 0 && value < count ? value : 0;
   SetInt(item, static_cast<std::uint32_t>((from + delta + count) % count));
@@ -40,12 +43,17 @@ std::uint16_t ChoiceItem(std::int32_t screen, std::int32_t row) {
       return row == 0 ? kAwayTeamItem : row == 1 ? kHomeTeamItem : 0;
     case 67:
       return row == 0 ? kAwayJerseyItem : row == 1 ? kHomeJerseyItem : 0;
+    case kRosterScreen:
+      return kRosterTeamItem;
     default:
       return 0;
   }
 }
 
-std::int32_t ChoiceCount(std::int32_t screen) { return screen == 4 ? kFeTeamCount : 4; }
+std::int32_t ChoiceCount(std::int32_t screen) {
+  if (screen == kRosterScreen) return GetInt(kRosterTeamsItem);
+  return screen == 4 ? kFeTeamCount : 4;
+}
 
 void RowGo(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
   const std::int32_t screen = GetInt(kItemScreen);

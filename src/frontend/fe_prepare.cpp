@@ -5,6 +5,7 @@
 #include "frontend/fe_cell_text.h"
 #include "frontend/fe_items.h"
 #include "frontend/fe_league.h"
+#include "frontend/fe_roster.h"
 #include "frontend/fe_selection.h"
 #include "frontend/fe_setup_items.h"
 #include "frontend/fe_sides.h"
@@ -23,6 +24,7 @@ constexpr std::uint16_t kAwayTeamItem = 25047, kHomeTeamItem = 25061, kFlagsItem
 constexpr std::uint16_t kTeamsModeItem = 25099, kTeamsCountItem = 26000, kRowItem = 31160, kMainChoiceItem = 31180;
 constexpr std::uint16_t kHomeJerseyItem = 30702, kAwayJerseyItem = 30703, kInitialsDoneItem = 26108;
 constexpr std::uint16_t kHomeJerseySets = 30704, kAwayJerseySets = 30705, kFirstSideItem = 25014;
+constexpr std::uint16_t kRosterStartItem = 27001;
 // The all-star teams' ids.
 constexpr int kAllStarA = 30, kAllStarB = 31;
 
@@ -87,6 +89,9 @@ void EnterMainMenu(FrontEndManager& manager) {
   manager.depth = 0;
   SetInt(kFlagsItem, core::kGameKindExhibition);
 }
+
+// Leaving 2: the rosters start at the away team's position.
+void LeaveMainMenu(FrontEndManager&) { SetInt(kRosterStartItem, static_cast<std::uint32_t>(GetInt(kAwayTeamItem))); }
 
 // 4, the team selection: the choosers show the set-up's teams, which back restores.
 void EnterTeams(FrontEndManager&) {
@@ -160,13 +165,10 @@ struct ScreenSteps {
 };
 
 constexpr ScreenSteps kSteps[] = {
-    {1, nullptr, EnterQuickMatch, LeaveQuickMatch},
-    {2, nullptr, EnterMainMenu, nullptr},
-    {4, nullptr, EnterTeams, LeaveTeams},
-    {7, nullptr, EnterSides, LeaveSides},
-    {58, nullptr, EnterAfterMatch, nullptr},
-    {67, nullptr, EnterJerseys, LeaveJerseys},
-    {FrontEndManager::kStartUp, nullptr, EnterStartUp, LeaveStartUp},
+    {1, nullptr, EnterQuickMatch, LeaveQuickMatch}, {2, nullptr, EnterMainMenu, LeaveMainMenu},
+    {4, nullptr, EnterTeams, LeaveTeams},           {kRosterScreen, PrepareRoster, EnterRoster, LeaveRoster},
+    {7, nullptr, EnterSides, LeaveSides},           {58, nullptr, EnterAfterMatch, nullptr},
+    {67, nullptr, EnterJerseys, LeaveJerseys},      {FrontEndManager::kStartUp, nullptr, EnterStartUp, LeaveStartUp},
 };
 
 const ScreenSteps* Find(std::uint16_t screen) {

@@ -1,5 +1,6 @@
 #include "frontend/fe_selection.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -338,5 +339,99 @@ bool FeIsUserTeam(int team) {
   const league::SeasonHeader* header = l ? l->GetSeasonHeader() : nullptr;
   return header && header->IsUserTeam(team);
 }
+
+namespace {
+
+FeSelection* g_selection = nullptr;
+
+// Stores what a league builder found, at most the list's capacity; the count kept.
+template <class Build>
+int Fill(std::span<league::PlayerRef> list, Build build) {
+  const int found = build(list);
+  return found < 0 ? 0 : std::min(found, static_cast<int>(list.size()));
+}
+
+}  // namespace
+
+void FeSelection::BuildRosterList(int team, int kind, int extra) {
+  const league::League* l = Records();
+  if (!l) return;
+  switch (kind) {
+    case kFeListRoster:
+    case kFeListRosterSorted:
+      roster_team_ = team;
+      roster_count_ = Fill(roster_, [&](std::span<league::PlayerRef> out) {
+        return kind == kFeListRoster ? l->ListLineupPlayers(out, team) : l->ListLineupPlayersSortedBy(out, team, extra);
+      });
+      break;
+    case kFeListSecondRoster:
+      second_roster_count_ = Fill(second_roster_, [&](auto out) { return l->ListLineupPlayers(out, team); });
+      break;
+    case kFeListFreeAgents:
+      free_agent_count_ = Fill(free_agents_, [&](auto out) { return l->ListFreeAgents(out, false); });
+      break;
+    case kFeListCreated:
+      created_count_ = Fill(created_, [&](auto out) { return l->ListCreatedPlayers(out); });
+      break;
+    case kFeListCreatedLineup:
+      created_count_ = Fill(created_, [&](auto out) { return l->ListCreatedLineupPlayers(out, team); });
+      break;
+    case kFeListAvailableCreated:
+      created_count_ = Fill(created_, [&](auto out) { return l->ListAvailableCreatedPlayers(out); });
+      break;
+    default:
+      break;
+  }
+}
+
+std::span<const league::PlayerRef> FeSelection::Entries(int kind) const {
+  switch (kind) {
+    case kFeListRoster:
+    case kFeListRosterSorted:
+      return {roster_.data(), static_cast<std::size_t>(roster_count_)};
+    case kFeListSecondRoster:
+      return {second_roster_.data(), static_cast<std::size_t>(second_roster_count_)};
+    case kFeListFreeAgents:
+      return {free_agents_.data(), static_cast<std::size_t>(free_agent_count_)};
+    case kFeListCreated:
+    case kFeListCreatedLineup:
+    case kFeListAvailableCreated:
+      return {created_.data(), static_cast<std::size_t>(created_count_)};
+    default:
+      return {};
+  }
+}
+
+int FeSelection::ListCount(int kind) const {
+  switch (kind) {
+    case kFeListRoster:
+    case kFeListSecondRoster:
+    case kFeListCreated:
+    case kFeListFreeAgents:
+      return static_cast<int>(Entries(kind).size());
+    default:
+      return 0;
+  }
+}
+
+league::PlayerRef FeSelection::ListEntry(int kind, int row) const {
+  const std::span<const league::PlayerRef> list = Entries(kind);
+  return row >= 0 && static_cast<std::size_t>(row) < list.size() ? list[static_cast<std::size_t>(row)]
+                                                                 : league::PlayerRef{};
+}
+
+void FeSelection::Clear() { *this = FeSelection(); }
+
+FeSelection* CreateFeSelection() {
+  if (!g_selection) g_selection = new FeSelection();
+  return g_selection;
+}
+
+void DestroyFeSelection() {
+  delete g_selection;
+  g_selection = nullptr;
+}
+
+FeSelection* GetFeSelection() { return g_selection; }
 
 }  // namespace frontend

@@ -2,8 +2,12 @@
 // The front end's selection state, the share every exhibition screen needs: the front
 // end's 46 team positions (the choosers' order) and the league team ids behind them, and
 // the two display lines of a team's name.
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+
+#include "league/rosters.h"
 
 namespace frontend {
 
@@ -101,5 +105,47 @@ FeSeriesStatus FeSeriesState(int series);
 int FeCurrentRoundFirstSeries();
 // How many user teams still play in the round in progress.
 int FeUserTeamsAlive();
+
+// The player lists the screens show, built from the league by kind: 0 a team's line-up
+// (by name) into the roster list, 1 the same into the second roster list, 13 the line-up
+// sorted by a player key into the roster list, 12 the free agents, and into the one
+// created-player list 9 the created players, 14 a team's created line-up players and 15
+// the created players still free. Each list keeps at most its capacity (league files are
+// outside input: a league may hold more free agents than the screens can list) and
+// counts what it keeps.
+inline constexpr int kFeListRoster = 0, kFeListSecondRoster = 1, kFeListCreated = 9, kFeListFreeAgents = 12,
+                     kFeListRosterSorted = 13, kFeListCreatedLineup = 14, kFeListAvailableCreated = 15;
+inline constexpr int kFeRosterCapacity = 200, kFeFreeAgentCapacity = 800, kFeCreatedCapacity = 100;
+
+class FeSelection {
+ public:
+  // Fills the list of `kind` (`extra` is kind 13's sort key); kinds 0 and 13 make `team`
+  // the roster team. Any other kind, or no league, changes nothing.
+  void BuildRosterList(int team, int kind, int extra);
+  // How many players the list of a kind holds (kinds 0, 1, 9 and 12; 0 otherwise; 13 is
+  // the roster list's, 14 and 15 the created list's).
+  int ListCount(int kind) const;
+  // The player at `row` of a kind's list; an empty reference outside its count.
+  league::PlayerRef ListEntry(int kind, int row) const;
+  // The team whose line-up the roster list holds (-1 before one is built).
+  int roster_team() const { return roster_team_; }
+  // Forgets every list (the league they point into may go).
+  void Clear();
+
+ private:
+  std::span<const league::PlayerRef> Entries(int kind) const;
+
+  int roster_team_ = -1;
+  std::array<league::PlayerRef, kFeRosterCapacity> roster_{}, second_roster_{};
+  std::array<league::PlayerRef, kFeFreeAgentCapacity> free_agents_{};
+  std::array<league::PlayerRef, kFeCreatedCapacity> created_{};
+  int roster_count_ = 0, second_roster_count_ = 0, free_agent_count_ = 0, created_count_ = 0;
+};
+
+// The front end's one selection: created with the front end and destroyed with it. Null
+// while no front end runs; the builders and cells then do nothing.
+FeSelection* CreateFeSelection();
+void DestroyFeSelection();
+FeSelection* GetFeSelection();
 
 }  // namespace frontend

@@ -11,6 +11,7 @@
 #include "frontend/fe_league.h"
 #include "frontend/fe_menus.h"
 #include "frontend/fe_prepare.h"
+#include "frontend/fe_roster.h"
 #include "frontend/fe_setup_items.h"
 #include "frontend/fe_shell.h"
 #include "frontend/fe_sides.h"
@@ -89,15 +90,19 @@ void KeyItem(gui::ScreenVariableTable* table, gui::ScreenVariable* row, std::uin
 }
 
 // 31181: the main menu's selected row (31180) carried out: an exhibition game goes to
-// the team selection, a quick match to its screen (1), Quit asks the quit question.
+// the team selection, a quick match to its screen (1), the rosters to theirs (16), Quit
+// asks the quit question.
 void MainMenuGo(gui::ScreenVariableTable* table, gui::ScreenVariable*, std::uint32_t) {
   switch (const std::int32_t row = gui::ScreenEngine::GetInt(31180)) {
     case 0:
     case 1:
-      gui::ScreenEngine::SetInt(kItemNextScreen, row == 0 ? 4 : 1);
+    case 2: {
+      static constexpr std::uint16_t kScreens[3] = {4, 1, kRosterScreen};
+      gui::ScreenEngine::SetInt(kItemNextScreen, kScreens[row]);
       gui::ScreenEngine::SetInt(kItemForward, 1);
       break;
-    case 2:
+    }
+    case 3:
       Main(table)->AskToQuit();
       break;
     default:
@@ -228,6 +233,7 @@ FrontEndMain::FrontEndMain(FrontEndManager& manager)
   RegisterJerseyHandlers();
   RegisterMenuHandlers();
   RegisterAfterMatchHandlers();
+  RegisterRosterHandlers();
   GetFeLeague().ShowSimulationProgress(true);
 }
 

@@ -8,6 +8,7 @@
 #include "core/format.h"
 #include "core/game_setup.h"
 #include "frontend/fe_items.h"
+#include "frontend/fe_selection.h"
 #include "frontend/fe_shell.h"
 #include "frontend/frontend_main.h"
 #include "gui/language_text.h"
@@ -347,6 +348,7 @@ void FrontEndManager::PollKeyboard() {
 
 bool StartFrontEnd(FeShell& shell, render::Canvas2D* canvas) {
   if (!g_FrontEndManager) g_FrontEndManager = new FrontEndManager(shell, canvas);
+  CreateFeSelection();
   return g_FrontEndManager->ChooseEntryScreen() > 0;
 }
 
@@ -357,6 +359,7 @@ bool StopFrontEnd() {
   if (gui::g_ScreenContext) gui::g_ScreenContext->owner = std::this_thread::get_id();
   delete g_FrontEndManager;
   g_FrontEndManager = nullptr;
+  DestroyFeSelection();
   g_FrontEndPhase = 0;
   return true;
 }

@@ -159,6 +159,20 @@ TEST_F(EssentialPath, QuickMatch) {
   EXPECT_GT(InkIn(shot, 120, 20, 520, 80, kBand), 200) << "the title's text";
 }
 
+// The rosters from the main menu: the next team's players in their columns, the third
+// row lit after two steps down.
+TEST_F(EssentialPath, Rosters) {
+  Play("roster.txt");
+  const test_support::RgbImage shot = Check("roster");
+  ASSERT_EQ(shot.width, 640);
+  EXPECT_GT(InkIn(shot, 40, 165, 600, 395, kBackdrop), 2000) << "the players' rows";
+  int lit = 0;
+  for (int y = 196; y < 212; ++y)
+    for (int x = 0; x < 640; ++x)
+      if (Close(shot, x, y, kHighlight)) ++lit;
+  EXPECT_GT(lit, 40) << "the third row is lit";
+}
+
 // A script that fails says which line failed, and the run exits 1.
 TEST_F(EssentialPath, AFailedLineIsNamed) {
   struct Case {
