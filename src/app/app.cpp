@@ -318,6 +318,8 @@ bool App::RecreateDisplay(int32_t width, int32_t height, int32_t depth) {
   // Stopped here, the guard stays set; shutdown clears it once the renderer is released.
   if (!render::SyncScene()) return false;
   safe_dat.Clear();
+  // A new device starts at its own gamma: the player's level goes back on.
+  ports_.settings->SetGammaLevel();
   return true;
 }
 
@@ -339,7 +341,6 @@ void App::ResetDisplay() {
   if (!windowed()) render::PostSceneCommand<PresentFullScreenCommand>();
   render::PostSceneCommand<render::SetClearsCommand>(false);
   ports_.renderer->Canvas2DSetFlagA(1);
-  ports_.settings->SetGammaLevel();
 }
 
 void App::LeaveCurrentMode() {

@@ -196,7 +196,8 @@ TEST_F(DisplayRecreate, EachStepRunsOnTheWindowThreadInsideTheGuard) {
   StartWindowThread();
   ASSERT_TRUE(app.RecreateDisplay(800, 600, 32));
   EXPECT_EQ(ports.calls(),
-            (Calls{"Release guard=none", "Init(oddi\\oddiglr,800x600x32,windowed=1,display=1) guard=1"}));
+            (Calls{"Release guard=none", "Init(oddi\\oddiglr,800x600x32,windowed=1,display=1) guard=1",
+                   "Settings.SetGammaLevel"}));
   EXPECT_EQ(GuardByte(guard_file), "0");
   EXPECT_EQ(window->client_width(), 800);
   EXPECT_EQ(g_DisplaySetup.display_changed, 0);
@@ -217,13 +218,12 @@ TEST_F(DisplayRecreate, EachStepRunsOnTheWindowThreadInsideTheGuard) {
   ASSERT_TRUE(render::SyncScene());
   Calls calls = ports.calls();
   ASSERT_EQ(calls.size(), 6u);
-  EXPECT_EQ(Calls(calls.begin(), calls.begin() + 3),
+  EXPECT_EQ(Calls(calls.begin(), calls.begin() + 4),
             (Calls{"Renderer.Canvas2DClearImages", "Release guard=0",
-                   "Init(oddi\\oddiglr,640x480x16,windowed=0,display=1) guard=1"}));
-  // The clears command runs on the window thread, the other two on this one.
-  std::sort(calls.begin() + 3, calls.end());
-  EXPECT_EQ(Calls(calls.begin() + 3, calls.end()),
-            (Calls{"Renderer.Canvas2DSetFlagA(1)", "SetClears(0)", "Settings.SetGammaLevel"}));
+                   "Init(oddi\\oddiglr,640x480x16,windowed=0,display=1) guard=1", "Settings.SetGammaLevel"}));
+  // The clears command runs on the window thread, the flag on this one.
+  std::sort(calls.begin() + 4, calls.end());
+  EXPECT_EQ(Calls(calls.begin() + 4, calls.end()), (Calls{"Renderer.Canvas2DSetFlagA(1)", "SetClears(0)"}));
   // The presentation ran on the window thread too.
   EXPECT_EQ(window->client_width(), 1024) << "full screen does not resize the window";
   EXPECT_TRUE(window->full_screen());
