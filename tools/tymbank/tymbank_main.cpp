@@ -13,13 +13,14 @@
 namespace {
 
 constexpr const char* kHelp =
-    "usage: tymbank [-o DIR] [--depfile FILE] MANIFEST\n"
+    "usage: tymbank [-o DIR] [--sources DIR] [--depfile FILE] MANIFEST\n"
     "       tymbank --dump FILE... [--wav-dir DIR]\n"
     "       tymbank --help\n"
     "\n"
     "Builds a sound set from its manifest into DIR (default: the manifest's folder):\n"
     "qsgio.wap from the output line and one K%07x.tym bank per level. WAVE sources\n"
-    "are found beside the manifest. --depfile names the WAVE files read.\n"
+    "are found beside the manifest, or in --sources DIR (where the build renders\n"
+    "them). --depfile names the WAVE files read.\n"
     "--dump prints the manifest of built files (qsgio.wap and banks); with --wav-dir\n"
     "it writes each sample there as the WAVE its line names, so the printed\n"
     "manifest, saved in that folder, builds the same bytes again.\n"
@@ -37,7 +38,8 @@ int Usage(const std::string& why) {
   return 2;
 }
 
-int Build(const std::string& manifest_path, std::string out_dir, const std::string& depfile) {
+int Build(const std::string& manifest_path, std::string out_dir, const std::string& sources_dir,
+          const std::string& depfile) {
   namespace fs = std::filesystem;
   std::string text, error;
   if (!textsrc::ReadFile(manifest_path, &text, &error)) {
@@ -52,10 +54,11 @@ int Build(const std::string& manifest_path, std::string out_dir, const std::stri
     std::fprintf(stderr, "tymbank: %s\n", error.c_str());
     return 1;
   }
-  // WAVE sources are found beside the manifest.
+  // WAVE sources are found beside the manifest, or in the sources folder.
   std::error_code ec;
   const fs::path manifest_dir = fs::absolute(fs::path(manifest_path), ec).parent_path();
-  core::DataFileLocator::RecordStartup(manifest_dir.string(), "");
+  const fs::path wav_root = sources_dir.empty() ? manifest_dir : fs::absolute(fs::path(sources_dir), ec);
+  core::DataFileLocator::RecordStartup(wav_root.string(), "");
   core::InitFileSystem();
   std::map<std::string, std::vector<std::uint8_t>> files;
   std::vector<std::string> sources;
@@ -74,7 +77,7 @@ int Build(const std::string& manifest_path, std::string out_dir, const std::stri
   if (!depfile.empty()) {
     // The first output stands for the set; the manifest and every WAVE read are its sources.
     std::string deps = (fs::path(out_dir) / files.begin()->first).string() + ": " + manifest_path;
-    for (const std::string& s : sources) deps += " " + (manifest_dir / s).string();
+    for (const std::string& s : sources) deps += " " + (wav_root / s).string();
     deps += "\n";
     if (!textsrc::WriteFileAtomically(depfile, deps, &error)) {
       std::fprintf(stderr, "tymbank: %s\n", error.c_str());
@@ -88,7 +91,7 @@ int Build(const std::string& manifest_path, std::string out_dir, const std::stri
 
 int main(int argc, char** argv) {
   std::vector<std::string> inputs;
-  std::string out_dir, depfile, wav_dir;
+  std::string out_dir, depfile, wav_dir, sources_dir;
   bool dump = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -104,6 +107,8 @@ int main(int argc, char** argv) {
       dump = true;
     } else if (arg == "-o") {
       if (!value(&out_dir)) return Usage("-o needs a folder");
+    } else if (arg == "--sources") {
+      if (!value(&sources_dir)) return Usage("--sources needs a folder");
     } else if (arg == "--depfile") {
       if (!value(&depfile)) return Usage("--depfile needs a file");
     } else if (arg == "--wav-dir") {
@@ -129,5 +134,5 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (inputs.size() != 1) return Usage(inputs.empty() ? "no manifest" : "one manifest at a time");
-  return Build(inputs[0], out_dir, depfile);
+  return Build(inputs[0], out_dir, sources_dir, depfile);
 }
