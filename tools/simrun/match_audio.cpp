@@ -76,18 +76,25 @@ MatchAudio::~MatchAudio() {
 void MatchAudio::Frame() {
   if (finished_) return;
   ms_ += kFrameMs;
-  // The file thread's work of each tick (the speech's phrase loads among it) is
-  // done before the next tick, so the same match gives the same capture.
-  for (; ms_ >= kTickMs; ms_ -= kTickMs) {
-    sound::SoundTimerTick();
+  // The file thread's work is done before each tick and before each mix: what the
+  // match asked for since the last frame (a music stream's preparation), what a tick
+  // asked for (the speech's phrase loads) and what the mix asked for (the stream's
+  // next chunks). So the same match gives the same capture.
+  const auto flush = [] {
     if (sound::g_IoService && sound::g_IoService->running()) sound::g_IoService->Flush();
+  };
+  for (; ms_ >= kTickMs; ms_ -= kTickMs) {
+    flush();
+    sound::SoundTimerTick();
   }
+  flush();
   if (platform::CaptureSink* capture = sound::SoundCaptureSink()) {
     samples_ += kFrameMs * kRate;
     const std::size_t frames = static_cast<std::size_t>(samples_ / 1000);
     samples_ %= 1000;
     const std::vector<std::uint8_t> block = capture->Render(frames);
     pcm_.insert(pcm_.end(), block.begin(), block.end());
+    flush();
   } else if (choice_.sink == AudioChoice::Sink::kSdl) {
     next_frame_ += std::chrono::milliseconds(kFrameMs);
     std::this_thread::sleep_until(next_frame_);
