@@ -22,9 +22,8 @@ ChildProcess::~ChildProcess() {
   }
 }
 
-bool ChildProcess::Start(const std::string& program,
-                         const std::vector<std::pair<std::string, std::string>>& environment,
-                         const std::string& directory, const std::string& output_file) {
+bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
+                         const Environment& environment, const std::string& directory, const std::string& output_file) {
   // The child's environment: ours, with the given variables replaced or added.
   std::vector<std::string> entries;
   for (char** e = environ; *e; ++e) {
@@ -43,10 +42,15 @@ bool ChildProcess::Start(const std::string& program,
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-  std::string program_copy = program;
-  char* argv[] = {program_copy.data(), nullptr};
+  std::vector<std::string> words;
+  words.reserve(arguments.size() + 1);
+  words.push_back(program);
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   pid_t pid = -1;
-  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return false;
   pid_ = pid;

@@ -1,6 +1,7 @@
 #pragma once
-// ChildProcess: starts a program with extra environment variables in a given directory,
-// its standard output and error going to a file. Tests use it to run the game itself.
+// ChildProcess: starts a program with its arguments and extra environment variables in a
+// given directory, its standard output and error going to a file. No shell is involved: each
+// argument reaches the program exactly as given. Tests use it to run the game itself.
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,8 +16,17 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
-  bool Start(const std::string& program, const std::vector<std::pair<std::string, std::string>>& environment,
+  using Environment = std::vector<std::pair<std::string, std::string>>;
+
+  // Starts `program` (a path, not looked up on PATH) with argv[0] the program and then
+  // `arguments` in order. False when the program could not be started.
+  bool Start(const std::string& program, const std::vector<std::string>& arguments, const Environment& environment,
              const std::string& directory, const std::string& output_file);
+  // The same, with no arguments.
+  bool Start(const std::string& program, const Environment& environment, const std::string& directory,
+             const std::string& output_file) {
+    return Start(program, {}, environment, directory, output_file);
+  }
   // Asks the child to end (SIGTERM).
   void Terminate();
   // The exit status once the child has ended within the time-out; a child ended by a
