@@ -15,16 +15,6 @@ namespace {
 constexpr std::uint32_t kCommentaryEvent = 180;
 constexpr std::uint32_t kDirectorEvent = 187;
 
-input::RemoteController* RemoteOf(input::ControllerManager* manager, std::uint32_t number) {
-  if (!manager || number < kFirstRemote || number > kLastRemote) return nullptr;
-  return manager->Remote(number - kFirstRemote);
-}
-
-core::ControllerSlot* SlotOf(core::GameSetup* setup, std::uint32_t number) {
-  if (!setup || number < kFirstRemote || number > kLastRemote) return nullptr;
-  return &setup->controller_slots[number - kFirstRemote];
-}
-
 // The local controller a device number names (0-8), or null.
 input::Controller* DeviceController(input::ControllerManager* manager, std::uint32_t device) {
   if (!manager || device > kLastDevice) return nullptr;

@@ -48,6 +48,16 @@ std::string ChatNameFor(input::ControllerManager* manager, const std::string& pl
   return player_name;
 }
 
+input::RemoteController* RemoteOf(input::ControllerManager* manager, std::uint32_t number) {
+  if (!manager || number < kFirstRemote || number > kLastRemote) return nullptr;
+  return manager->Remote(number - kFirstRemote);
+}
+
+core::ControllerSlot* SlotOf(core::GameSetup* setup, std::uint32_t number) {
+  if (!setup || number < kFirstRemote || number > kLastRemote) return nullptr;
+  return &setup->controller_slots[number - kFirstRemote];
+}
+
 std::string NetRole::ChatName() const {
   return ChatNameFor(context_ ? context_->Controllers() : nullptr, player_name_);
 }

@@ -20,6 +20,7 @@
 
 namespace input {
 class ControllerManager;
+class RemoteController;
 }
 
 namespace net {
@@ -169,6 +170,12 @@ class NetRole {
 // The name shown before a line typed here: the first bound local remote controller's
 // name (numbers 9 to 18), else the player name.
 std::string ChatNameFor(input::ControllerManager* manager, const std::string& player_name);
+
+// Remote controller number `number` (kFirstRemote-kLastRemote, the manager's remote
+// number - kFirstRemote), or null for a number outside that range or no manager.
+input::RemoteController* RemoteOf(input::ControllerManager* manager, std::uint32_t number);
+// The set-up's controller slot of remote number `number`, or null likewise.
+core::ControllerSlot* SlotOf(core::GameSetup* setup, std::uint32_t number);
 
 // The host name as the player name: cut at 63 bytes, bytes that are not printable
 // become '?'; empty when no name can be read.

@@ -17,16 +17,6 @@ namespace {
 
 constexpr std::uint32_t kPlayerKind = 1;
 
-input::RemoteController* RemoteOf(input::ControllerManager* manager, std::uint32_t number) {
-  if (!manager || number < kFirstRemote || number > kLastRemote) return nullptr;
-  return manager->Remote(number - kFirstRemote);
-}
-
-core::ControllerSlot* SlotOf(core::GameSetup* setup, std::uint32_t number) {
-  if (!setup || number < kFirstRemote || number > kLastRemote) return nullptr;
-  return &setup->controller_slots[number - kFirstRemote];
-}
-
 }  // namespace
 
 std::unique_ptr<NetRole> MakeNetRole(core::NetRole role) {
