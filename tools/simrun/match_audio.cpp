@@ -2,9 +2,6 @@
 
 #include <thread>
 
-#include "core/block_heap.h"
-#include "core/core_file.h"
-#include "core/timer_wheel.h"
 #include "platform/sound/audio_sink.h"
 #include "platform/sound/wave_file_writer.h"
 #include "sound/sound_dispatcher.h"
@@ -37,21 +34,6 @@ bool ParseAudioChoice(const std::string& text, AudioChoice& choice, std::string&
 }
 
 MatchAudio::MatchAudio(const AudioChoice& choice, const league::League* league) : choice_(choice) {
-  if (!core::SelectedFileBackend()) {
-    core::InitFileSystem();
-    made_files_ = true;
-  }
-  if (!core::g_CoreHeap) {
-    core::InitCoreLibrary();
-    made_heap_ = true;
-  }
-  if (!core::g_TimerNodePool) {
-    // Both wheels start empty with the pool; a pool made by someone else keeps its wheels.
-    core::InitTimerNodePool(40);
-    core::g_MainTimerWheel.Init(core::g_CoreTicks.load());
-    core::g_SoundTimerWheel.Init(core::g_CoreTicks.load());
-    made_pool_ = true;
-  }
   sound::SoundManagerOptions options;
   options.timer = sound::SoundTimerKind::kManual;
   options.sink = choice.sink == AudioChoice::Sink::kCapture ? sound::SoundSinkKind::kCapture
@@ -68,9 +50,6 @@ MatchAudio::~MatchAudio() {
   Finish(ignored);
   sound::ShutdownSoundManager();
   sound::SetSoundLeague(saved_league_);
-  if (made_pool_) core::DestroyTimerNodePool();
-  if (made_heap_) core::DestroyCoreHeap();
-  if (made_files_) core::ShutdownFileSystem();
 }
 
 void MatchAudio::Frame() {

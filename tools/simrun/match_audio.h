@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "simrun/core_services.h"
+
 namespace league {
 class League;
 }
@@ -38,11 +40,9 @@ class MatchAudio {
   bool Finish(std::string& error);
 
  private:
+  ScopedCoreServices services_;  // first in, last out: the layer runs on them
   AudioChoice choice_;
   bool finished_ = false;
-  bool made_heap_ = false;
-  bool made_pool_ = false;
-  bool made_files_ = false;
   const league::League* saved_league_ = nullptr;
   std::uint32_t ms_ = 0;       // frame time not yet ticked, in ms
   std::uint64_t samples_ = 0;  // frame time not yet rendered, in ms x 22050

@@ -6,12 +6,9 @@
 #include <vector>
 
 #include "ancpack/phrase_manifest.h"
-#include "core/block_heap.h"
-#include "core/core_file.h"
 #include "core/data_files.h"
 #include "core/qsp.h"
 #include "core/qsp_host.h"
-#include "core/timer_wheel.h"
 #include "sound/announcer.h"
 #include "sound/colour_commentary.h"
 #include "tympan/anc_file.h"
@@ -19,20 +16,6 @@
 namespace simrun {
 
 MatchCommentary::MatchCommentary(const league::League* league, std::ostream& out) : out_(out) {
-  if (!core::SelectedFileBackend()) {
-    core::InitFileSystem();
-    made_files_ = true;
-  }
-  if (!core::g_CoreHeap) {
-    core::InitCoreLibrary();
-    made_heap_ = true;
-  }
-  if (!core::g_TimerNodePool) {
-    core::InitTimerNodePool(40);
-    core::g_MainTimerWheel.Init(core::g_CoreTicks.load());
-    core::g_SoundTimerWheel.Init(core::g_CoreTicks.load());
-    made_pool_ = true;
-  }
   // The phrases' texts, for the trace.
   std::string path;
   if (core::DataFileLocator::ResolvePath(sound::kCommentaryArchive, path) == 1) {
@@ -75,9 +58,6 @@ MatchCommentary::~MatchCommentary() {
   commentary_.reset();
   sound::g_ColourCommentary = saved_;
   qSP_shutdown();
-  if (made_pool_) core::DestroyTimerNodePool();
-  if (made_heap_) core::DestroyCoreHeap();
-  if (made_files_) core::ShutdownFileSystem();
 }
 
 std::string MatchCommentary::PhraseText(std::uint32_t id) const {

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "simrun/core_services.h"
+
 namespace league {
 class League;
 }
@@ -32,15 +34,13 @@ class MatchCommentary {
  private:
   std::string PhraseText(std::uint32_t id) const;
 
+  ScopedCoreServices services_;  // first in, last out: the layer runs on them
   std::ostream& out_;
   std::map<std::uint32_t, std::string> texts_;
   std::unique_ptr<sound::ColourCommentary> commentary_;
   std::unique_ptr<sound::GoalTopicPoster> goal_topics_;
   sound::ColourCommentary* saved_ = nullptr;
   bool loaded_ = false;
-  bool made_heap_ = false;
-  bool made_pool_ = false;
-  bool made_files_ = false;
 };
 
 }  // namespace simrun
