@@ -15,11 +15,12 @@ constexpr const char* kUsage =
     "[--fight N] [--cues] [--ties-allowed] [--short-overtime] [--line-change 0|1|2] [--client] [--check] "
     "[--dump-teams] "
     "[--dump-players] [--ai-trace] [--events FILE] [--seed N] [--audio capture:FILE|null|sdl]"
-    " [--soft-mixer] [--commentary-trace] [--monkey SEED] [--key CODE@FRAME[-LAST]]... [--present [--camera-trace]] [--set KEY=VALUE]...\n"
+    " [--soft-mixer] [--commentary-trace] [--monkey SEED] [--key CODE@FRAME[-LAST]]... [--present [--camera-trace]] "
+    "[--set KEY=VALUE]...\n"
     "       simrun --net-host ADDR:PORT [--rplayers N] [--local DEVICE:NAME]... [--side home|away|none]\n"
     "              [--tick-ms N] [--net-log] [match options]\n"
     "       simrun --net-join ADDR:PORT [--local DEVICE:NAME]... [--side home|away|none] [--tick-ms N]\n"
-    "              [--net-log] [--frames N]\n"
+    "              [--net-log] [--frames N] [--key CODE@FRAME[-LAST]]... [--data DIR]\n"
     "  --home ID, --away ID  the clubs, by league team id (default 7 at home, 5 away)\n"
     "  --data DIR     the folder holding the league's database/ (default: the data root)\n"
     "  without --frames the match plays to its end (at most 300000 frames)\n"
@@ -32,7 +33,8 @@ constexpr const char* kUsage =
     "  --monkey SEED  side 0 gets a person (remote controller 9, settings slot 1) who presses\n"
     "                 buttons and taps F1-F8 at random, from a generator of its own seeded SEED\n"
     "  --key CODE@FRAME[-LAST]  the key of virtual-key code CODE (1 to 255) goes down on runner\n"
-    "                 frame FRAME, held through frame LAST when given; repeatable\n"
+    "                 frame FRAME, held through frame LAST when given; repeatable (with --net-join\n"
+    "                 frames are the host's, counted from the first frame shown)\n"
     "  --present      the broadcast cameras run over the match (headless scene, 640 x 480 view)\n"
     "  --camera-trace after each frame, the camera's mode, eye and target (whole rink units),\n"
     "                 field of view (65536 a turn) and whether its pose is valid\n"
@@ -54,8 +56,8 @@ constexpr const char* kUsage =
     "                 \"hosting on ADDR:PORT\", the address clients join; the match starts once\n"
     "                 --rplayers players (default 2, this machine's included) have joined and chosen\n"
     "                 a side, and the host leaves at game over or after --frames\n"
-    "  --net-join ADDR:PORT  join the host at that address, show its frames and send this\n"
-    "                 machine's buttons until the host leaves\n"
+    "  --net-join ADDR:PORT  join the host at that address, set the league's match of the clubs\n"
+    "                 it names up, show its frames and send this machine's buttons until the host leaves\n"
     "  --local DEVICE:NAME  a player of this machine on a controller (0-2 keyboard players, 3-8\n"
     "                 joysticks) under a name of up to 3 characters; repeatable, at most 5\n"
     "  --side         the side this machine's players choose: home, away or none (default)\n"
@@ -83,7 +85,8 @@ int main(int argc, char** argv) {
   }
   core::DataFileLocator::RecordProgramStart();
   if (options.net.mode == simrun::NetPlayOptions::Mode::kJoin) {
-    simrun::NetClientRunner client(options.net, options.frames);
+    simrun::NetClientRunner client(options.net, options.frames, simrun::LeagueDataRoot(options));
+    for (const auto& key : options.keys) client.AddKey(key.code, key.first, key.last);
     return client.Run(&std::cout);
   }
   simrun::MatchRunner runner(options);

@@ -129,8 +129,8 @@ class RunnerLeague final : public game::LeagueRules {
   bool ties_;
 };
 
-// The folder holding database/: the one given, else the start-up directory or the
-// data root, whichever holds the teams file first.
+}  // namespace
+
 std::string LeagueDataRoot(const RunnerOptions& options) {
   if (!options.data_root.empty()) return options.data_root;
   for (const std::string& root : {core::DataFileLocator::StartupDir(), core::DataFileLocator::DataRoot()}) {
@@ -141,6 +141,8 @@ std::string LeagueDataRoot(const RunnerOptions& options) {
   }
   return core::DataFileLocator::DataRoot();
 }
+
+namespace {
 
 bool ParseInt(const char* text, int& out) {
   const char* end = text + std::char_traits<char>::length(text);

@@ -95,6 +95,10 @@ struct RunnerOptions {
 // A match played to its end that is still not over after this many frames fails.
 inline constexpr int kMaxFrames = 300000;
 
+// The folder holding database/: the one given, else the start-up directory or the
+// data root, whichever holds the teams file first.
+std::string LeagueDataRoot(const RunnerOptions& options);
+
 // Parses simrun's command line; false with a message on a bad option.
 bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& options, std::string& error);
 

@@ -14,6 +14,8 @@
 #include "core/startup_options.h"
 #include "core/task_man.h"
 #include "league/league_database.h"
+#include "league/league_manager.h"
+#include "league/match_start.h"
 #include "net/net_client.h"
 #include "net/net_server.h"
 #include "platform/net_link.h"
@@ -249,12 +251,10 @@ std::string NetHost::LogLine(int frame) const {
   return line.str();
 }
 
-// The client's scoreboard: what the frames show (clock, goals, manpower, phase) kept
-// here, since a client plays no match of its own.
+// The client's scoreboard: what the frames show (clock, manpower, phase) kept here,
+// since a client plays no match of its own; the goals are the league's game tables'.
 class NetClientRunner::Scoreboard final : public app::ProgramNetContext {
  public:
-  std::uint32_t Goals(int which) override { return goals[which]; }
-  void SetGoalsLow7(int which, std::uint8_t value) override { goals[which] = (goals[which] & ~0x7Fu) | (value & 0x7F); }
   bool HasMatch() override { return true; }
   std::uint8_t Phase() override { return phase; }
   void SetPhase(std::uint8_t p) override { phase = p; }
@@ -268,7 +268,6 @@ class NetClientRunner::Scoreboard final : public app::ProgramNetContext {
   std::int16_t PeriodNumber() override { return period; }
   void SetPeriodNumber(std::int16_t p) override { period = p; }
 
-  std::uint32_t goals[2] = {};
   std::uint8_t phase = 1;
   std::int8_t manpower = 0;
   std::int32_t power_play = 0;
@@ -277,10 +276,20 @@ class NetClientRunner::Scoreboard final : public app::ProgramNetContext {
   std::int32_t setup_minutes = 20;
 };
 
-NetClientRunner::NetClientRunner(const NetPlayOptions& options, int frames)
-    : options_(options), frames_(frames), setup_(new core::GameSetup()), manager_(joysticks_) {
+NetClientRunner::NetClientRunner(const NetPlayOptions& options, int frames, const std::string& data_root)
+    : options_(options),
+      frames_(frames),
+      setup_(new core::GameSetup()),
+      paths_(data_root),
+      root_(std::make_unique<league::LeagueDatabase>(paths_, nullptr, league::PerfCounterSeed())),
+      manager_(joysticks_) {
   saved_setup_ = core::g_GameSetup;
   core::g_GameSetup = setup_;
+  // The league as the game has it before a match: its database read, its tables the
+  // ones the host's frames and table messages fill.
+  root_->Create(*setup_, nullptr);
+  saved_root_ = league::g_LeagueDatabase;
+  league::g_LeagueDatabase = root_.get();
   saved_manager_ = input::g_ControllerManager;
   input::g_ControllerManager = &manager_;
   saved_roles_ = net::SetRoleFactory(&net::MakeNetRole);
@@ -310,6 +319,13 @@ NetClientRunner::~NetClientRunner() {
   net::SetDefaultLinkOptions(saved_link_);
   net::SetRoleFactory(std::move(saved_roles_));
   input::g_ControllerManager = saved_manager_;
+  if (league_match_) {
+    // The client's match never counts: the database is read back, the match's copies dropped.
+    root_->Create(*setup_, nullptr);
+    if (league::LeagueManager* manager = root_->GetManager()) manager->AfterGame(1);
+  }
+  league::g_LeagueDatabase = saved_root_;
+  root_.reset();
   core::g_GameSetup = saved_setup_;
   delete setup_;
 }
@@ -320,6 +336,41 @@ void NetClientRunner::HoldKey(std::uint32_t code, bool down) {
   } else {
     manager_.Keyboard().OnKeyUp(code, 0);
   }
+}
+
+void NetClientRunner::AddKey(std::uint32_t code, int first, int last) { keys_.push_back({code, first, last, false}); }
+
+// A scripted key is held while the frame shown is within its range, counted by the
+// host's frame stamps from the first frame shown: a frame lost on the way does not
+// stretch the range, so the host sees the key for as many of its own frames.
+void NetClientRunner::PressKeys() {
+  if (frames_shown() == 0) return;
+  const std::uint32_t stamp = context_->Replay()->GetStamp().frame;
+  if (!first_stamp_) first_stamp_ = stamp;
+  const int shown = static_cast<int>(stamp - *first_stamp_);
+  for (ScriptedKey& key : keys_) {
+    const bool down = shown >= key.first && shown <= key.last;
+    if (down != key.down) HoldKey(key.code, down);
+    key.down = down;
+  }
+}
+
+bool NetClientRunner::SetupLeagueMatch(std::ostream* out) {
+  std::string error;
+  if (!league::SetupPlayedMatch(*root_, setup_->away_team, setup_->home_team, setup_->period_length,
+                                setup_->line_change != 0, error)) {
+    if (out) *out << "net frame " << frame_ << " cannot set the match up: " << error << std::endl;
+    return false;
+  }
+  // As in the game: the manager goes for the match and comes back after it.
+  root_->ReleaseManager();
+  league_match_ = true;
+  context_->setup_minutes = setup_->period_length;
+  if (out) {
+    *out << "net frame " << frame_ << " match team " << int{setup_->away_team} << " at team " << int{setup_->home_team}
+         << ", " << int{setup_->period_length} << "-minute periods" << std::endl;
+  }
+  return true;
 }
 
 int NetClientRunner::frames_shown() const {
@@ -349,17 +400,24 @@ bool NetClientRunner::Step(std::ostream* out) {
     ChooseSides(*game_, manager_, *setup_, options_.side_code);
   } else if (!started_ && client->state_letter == 'J') {
     started_ = true;
-    context_->setup_minutes = setup_->period_length;
+    if (!SetupLeagueMatch(out)) {
+      // No match to show: this machine leaves the host before reporting ready.
+      game_->Stop();
+      ended_ = true;
+      result_ = 1;
+      return false;
+    }
     PostEvent(core::kEvtMatchLoading);
     game_->Command(9, net::NetCommandArg::None());
   }
+  PressKeys();
   input::ControllerManager::PollTask(&manager_);
   core::TaskMan::Tick();
   if (out && options_.log) {
     client = dynamic_cast<net::NetClient*>(game_->role_object());
     *out << "net frame " << frame_ << " letter " << Letter(client) << " mode 0x" << std::hex
          << core::TaskMan::current_mode() << std::dec << " clock " << context_->clock << " goals "
-         << (context_->goals[0] & 0x7F) << ' ' << (context_->goals[1] & 0x7F) << " received "
+         << (context_->Goals(0) & 0x7F) << ' ' << (context_->Goals(1) & 0x7F) << " received "
          << (client ? client->frames_received() : 0) << " shown " << frames_shown() << HeldWords(manager_) << '\n';
   }
   ++frame_;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "game/match_services.h"
 #include "input/controller_manager.h"
 #include "input/joystick_controller.h"
+#include "league/path_resolver.h"
 #include "net/direct_play_link.h"
 #include "net/net_game.h"
 
@@ -90,11 +92,12 @@ class NetHost {
   std::vector<std::pair<std::uint16_t, std::int32_t>> saved_options_;
 };
 
-// A client machine: joins the host at the address given and shows its frames until
-// the host leaves (or --frames run out).
+// A client machine: joins the host at the address given, sets the league's match up
+// for the clubs the host names and shows the host's frames until the host leaves (or
+// --frames run out). The league's database is read from data_root.
 class NetClientRunner {
  public:
-  explicit NetClientRunner(const NetPlayOptions& options, int frames);
+  NetClientRunner(const NetPlayOptions& options, int frames, const std::string& data_root);
   ~NetClientRunner();
   NetClientRunner(const NetClientRunner&) = delete;
   NetClientRunner& operator=(const NetClientRunner&) = delete;
@@ -105,16 +108,34 @@ class NetClientRunner {
   bool Step(std::ostream* out);
   // The key table of this machine's keyboard (virtual key codes).
   void HoldKey(std::uint32_t code, bool down);
+  // A scripted key: down from the host's `first`-th frame after the first one shown
+  // through its `last`-th.
+  void AddKey(std::uint32_t code, int first, int last);
   int frames_shown() const;
   net::NetGame& game() { return *game_; }
 
   class Scoreboard;
 
  private:
+  struct ScriptedKey {
+    std::uint32_t code = 0;
+    int first = 0;
+    int last = 0;
+    bool down = false;
+  };
+  void PressKeys();
+  // Game start's league step: the match of message 1's clubs set up through the root.
+  bool SetupLeagueMatch(std::ostream* out);
+
   NetPlayOptions options_;
   int frames_;
   int frame_ = 0;
   core::GameSetup* setup_;
+  std::vector<ScriptedKey> keys_;
+  std::optional<std::uint32_t> first_stamp_;  // the host's frame of the first frame shown
+  league::RootPathResolver paths_;
+  std::unique_ptr<league::LeagueDatabase> root_;
+  bool league_match_ = false;
   NoJoysticks joysticks_;
   input::ControllerManager manager_;
   std::unique_ptr<Scoreboard> context_;
@@ -126,6 +147,7 @@ class NetClientRunner {
   int result_ = 0;
   core::GameSetup* saved_setup_ = nullptr;
   input::ControllerManager* saved_manager_ = nullptr;
+  league::LeagueDatabase* saved_root_ = nullptr;
   net::RoleFactory saved_roles_;
   net::LinkOptions saved_link_;
   std::vector<std::pair<std::uint16_t, std::int32_t>> saved_options_;
