@@ -315,6 +315,10 @@ std::int32_t DirectPlayLink::Receive(void* buffer, std::uint32_t* size, std::uin
   }
 }
 
+void DirectPlayLink::Flush() {
+  if (transport_) transport_->Flush();
+}
+
 void DirectPlayLink::Tick() {
   delivered_this_frame_ = 0;
   if (!transport_) return;

@@ -115,6 +115,8 @@ class DirectPlayLink {
   // frame's budget of kMessagesPerFrame is spent.
   std::int32_t Receive(void* buffer, std::uint32_t* size, std::uint32_t* from, std::uint32_t* to,
                        std::uint32_t flags);
+  // Puts what was sent this frame on the wire now rather than at the next Tick.
+  void Flush();
   void Tick();
   // Keeps the player list in step with a system message (3 created, 5 destroyed).
   void HandleSystemMessage(const void* message, std::uint32_t size);

@@ -141,6 +141,8 @@ void NetClient::Tick() {
     frame_arrived_ = false;
     SendControllerState();
   }
+  // The buttons leave in the tick of the frame they answer, not a tick later.
+  link_->Flush();
 }
 
 std::int32_t NetClient::SendMessage(std::int32_t code) {

@@ -140,6 +140,8 @@ void NetServer::Tick() {
     }
   }
   if (state_letter == 'K' && ctx.CurrentMode() == kLiveMode) SendFrame();
+  // The frame and the answers leave in the tick they were made, not a tick later.
+  link_->Flush();
 }
 
 std::int32_t NetServer::SendMessage(std::int32_t code) {
