@@ -15,4 +15,17 @@ std::string ExecutableDirectory() {
   return path.substr(0, slash);
 }
 
+bool ChangeDirectory(const std::string& path) {
+  if (path.empty()) return false;
+  std::error_code ec;
+  std::filesystem::current_path(path, ec);
+  return !ec;
+}
+
+std::string CurrentDirectory() {
+  std::error_code ec;
+  std::string path = std::filesystem::current_path(ec).string();
+  return ec ? std::string() : path;
+}
+
 }  // namespace platform

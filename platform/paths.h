@@ -9,4 +9,10 @@ namespace platform {
 // "." when the link cannot be read.
 std::string ExecutableDirectory();
 
+// The process's working directory ("cd" and "cwd" of the console). ChangeDirectory is
+// false when the directory cannot be entered; CurrentDirectory is empty when it cannot
+// be read.
+bool ChangeDirectory(const std::string& path);
+std::string CurrentDirectory();
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/controller_maps.h"
 #include "app/settings.h"
+#include "core/console_buffer.h"
 #include "core/game_setup.h"
 #include "core/object_scripter.h"
 #include "core/startup_options.h"
@@ -15,7 +16,10 @@
 
 namespace app {
 
-ScripterShellPort::~ScripterShellPort() { delete scripter_; }
+ScripterShellPort::~ScripterShellPort() {
+  delete console_;  // before the scripter whose output it is
+  delete scripter_;
+}
 
 void ScripterShellPort::CreateScripter() {
   if (!scripter_) scripter_ = new core::tObjectScripter();
@@ -40,7 +44,19 @@ void ScripterShellPort::RegisterCommand(const char* name, void (*handler)()) {
   scripter_->RegisterCommand(name, [handler](const core::ScriptArgs&, void*) { handler(); }, "");
 }
 
+void ScripterShellPort::CreateConsole() {
+  if (!console_ && scripter_) console_ = new core::ConsoleBuffer(scripter_);
+  app_.console = console_;
+}
+
+void ScripterShellPort::DeleteConsole() {
+  if (app_.console == console_) app_.console = nullptr;
+  delete console_;
+  console_ = nullptr;
+}
+
 void ScripterShellPort::DeleteScripter() {
+  DeleteConsole();
   delete scripter_;
   scripter_ = nullptr;
 }

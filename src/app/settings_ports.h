@@ -10,6 +10,7 @@
 
 class App;
 namespace core {
+class ConsoleBuffer;
 class tObjectScripter;
 }
 namespace input {
@@ -24,17 +25,22 @@ class ScripterShellPort : public ScripterPort {
   ~ScripterShellPort() override;
 
   void CreateScripter() override;
+  // The developer console's buffer in App::console; it shows the scripter's messages.
+  void CreateConsole() override;
   // Strings are bound only to fields that hold a whole scripter string (256 bytes).
   void RegisterVariable(const char* name, const char* type, void* address, std::size_t capacity) override;
   void SetInt(const char* name, int32_t value) override;
   void RegisterCommand(const char* name, void (*handler)()) override;
+  // Deletes the console first: it is the scripter's output.
   void DeleteScripter() override;
+  void DeleteConsole() override;
 
   core::tObjectScripter* scripter() const { return scripter_; }
 
  private:
   App& app_;
   core::tObjectScripter* scripter_ = nullptr;
+  core::ConsoleBuffer* console_ = nullptr;
 };
 
 class ControllerMapStore;

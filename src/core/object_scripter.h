@@ -339,6 +339,8 @@ class tObjectScripter : public tObjectScripterBase {
   const ScriptNameTable<ScriptClass>& classes() const { return classes_; }
   ScriptClass* own_class() const { return own_class_; }
   ScriptVariable* current_object() const { return current_; }
+  // How many texts and files are running inside each other (0 between lines).
+  int depth() const { return depth_; }
   // Pieces of value storage handed out so far ("create"), by every scripter alive.
   static std::uint32_t value_allocations();
 
