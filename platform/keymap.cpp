@@ -19,16 +19,10 @@ KeyCode KeyCodeForScancode(SDL_Scancode sc) {
     const int i = sc - SDL_SCANCODE_F1;
     return {static_cast<uint8_t>(vk::kF1 + i), static_cast<uint8_t>(0x3B + i), false};
   }
-  if (sc >= SDL_SCANCODE_F13 && sc <= SDL_SCANCODE_F24) {
-    static constexpr uint8_t kHighFunctionScan[12] = {0x64, 0x65, 0x66, 0x67, 0x68, 0x69,
-                                                      0x6A, 0x6B, 0x6C, 0x6D, 0x6E, 0x76};
-    const int i = sc - SDL_SCANCODE_F13;
-    return {static_cast<uint8_t>(vk::kF1 + 12 + i), kHighFunctionScan[i], false};
-  }
   switch (sc) {
     case SDL_SCANCODE_0: return {'0', 0x0B, false};
     case SDL_SCANCODE_F11:
-      return {vk::kF1 + 10, 0x57, false};
+      return {0x7A, 0x57, false};
     case SDL_SCANCODE_F12: return {vk::kF12, 0x58, false};
     case SDL_SCANCODE_RETURN: return {vk::kReturn, 0x1C, false};
     case SDL_SCANCODE_ESCAPE: return {vk::kEscape, 0x01, false};

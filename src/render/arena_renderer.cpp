@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/console_buffer.h"
 #include "core/data_files.h"
+#include "core/key_bindings.h"
 #include "core/object_scripter.h"
 #include "opal3d/art_file.h"
 #include "opal3d/camera.h"
@@ -22,6 +24,8 @@
 #include "platform/log.h"
 #include "platform/window.h"
 #include "platform/window_message.h"
+#include "render/dev/console_overlay.h"
+#include "render/dev/render_state_commands.h"
 #include "render/engine_pose_backend.h"
 #include "render/manifest.h"
 #include "render/player_visuals.h"
@@ -43,6 +47,7 @@ constexpr uint32_t kEscSceneChange = 0x2012;
 constexpr uint32_t kEscLowDetailTextures = 0x2003;
 constexpr int32_t kManifestLoaders = 64;
 constexpr const char* kRenderConfig = "render.cfg";
+constexpr int32_t kConsoleHeight = 100;
 // The sections a scene fills, cleared in this order when it goes.
 constexpr const char* kSceneSections[] = {"INVTEX", "INVMAT", "INVGEO",  "INVETR", "INVSTR",
                                           "INVSPR", "INVFNT", "INVIFNT", "INVIMG"};
@@ -126,6 +131,11 @@ void ArenaRenderer::Init(const RendererInit& init) {
   interpreter_ = scripter_source_ ? static_cast<core::tObjectScripter*>(*scripter_source_) : nullptr;
   state.interpreter = interpreter_;
   if (interpreter_) {
+    // The console on screen shows the buffer the app made (none in tools without one).
+    overlay_ = std::make_unique<ConsoleOverlay>(static_cast<core::ConsoleBuffer*>(init.console));
+    overlay_->set_height(kConsoleHeight);
+    core::KeyBindings::Register(*interpreter_);
+    RenderStateCommands::Register(*interpreter_);
     RegisterCommands();
     std::string path;
     if (core::DataFileLocator::ResolvePath(kRenderConfig, path) != 1) path = kRenderConfig;
@@ -357,6 +367,7 @@ void ArenaRenderer::Release() {
   // The entries' drawables hold driver objects: they go before the driver does.
   store_->Clear();
   poses_.reset();
+  overlay_.reset();  // its panel material is the driver's
   if (GetRendererState().interpreter == interpreter_) GetRendererState().interpreter = nullptr;
   window_ = nullptr;
   opal3d::ShutdownRenderDriver();
@@ -381,8 +392,13 @@ intptr_t ArenaRenderer::HandleWindowMessage(void* window, uint32_t message, uint
   return result;
 }
 
-void ArenaRenderer::HandleKey(uint32_t /*key*/, bool /*down*/, uint32_t /*modifiers*/) {
-  // The console overlay takes keys while "console" is on; there is no overlay yet.
+void ArenaRenderer::HandleKey(uint32_t key, bool down, uint32_t modifiers) {
+  // The console and the key bindings are the developer's: they answer only while the
+  // settings' "console" is on.
+  if (!overlay_ || !interpreter_ || interpreter_->GetInt("console") == 0) return;
+  constexpr uint32_t kShiftAndCtrl = 1 | 2;
+  if (down && key == ConsoleWindowBase::kToggleKey && (modifiers & kShiftAndCtrl) == kShiftAndCtrl) return;
+  overlay_->HandleKey(key, down ? 1 : 0);
 }
 
 void ArenaRenderer::SetDisplayMode(int32_t width, int32_t height, int32_t bits_per_pixel) {

@@ -29,6 +29,7 @@ class tTextureLoader;
 
 namespace render {
 
+class ConsoleOverlay;
 class Manifest;
 class PlacedObject;
 class PointerCursor;
@@ -120,6 +121,8 @@ class ArenaRenderer : public HockeyRenderer {
   PlacedObject* placed(int32_t slot) const;
   PointerCursor* pointer() { return pointer_.get(); }
   core::tObjectScripter* interpreter() const { return interpreter_; }
+  // The developer console on screen; null before Init, after Release and without a scripter.
+  ConsoleOverlay* console_overlay() const { return overlay_.get(); }
   // The frame timer's previous reading (low 32 bits).
   uint32_t previous_count() const { return previous_count_; }
   void set_previous_count(uint32_t count) { previous_count_ = count; }
@@ -166,6 +169,7 @@ class ArenaRenderer : public HockeyRenderer {
   double frame_ms_ = 0.0;
   int64_t next_frame_ns_ = 0;
   std::unique_ptr<ScopedEnginePoses> poses_;
+  std::unique_ptr<ConsoleOverlay> overlay_;
   void* window_ = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include "opal3d/texture.h"
 #include "platform/cpu.h"
 #include "render/arena_renderer.h"
+#include "render/dev/console_overlay.h"
 #include "render/player_visuals.h"
 #include "render/props.h"
 #include "render/puck_model.h"
@@ -265,6 +266,7 @@ void ArenaRenderer::DrawPass() {
   // 12-16. The 2D layers over the scene, then the wipes.
   opal3d::SendDriverEscape();
   store_->Present();
+  if (overlay_) overlay_->Draw();
   wipes_->Draw();
   // 17-19.
   opal3d::EndRender();
