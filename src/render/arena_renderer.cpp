@@ -24,6 +24,7 @@
 #include "platform/log.h"
 #include "platform/window.h"
 #include "platform/window_message.h"
+#include "render/dev/art_viewer.h"
 #include "render/dev/console_overlay.h"
 #include "render/dev/render_state_commands.h"
 #include "render/engine_pose_backend.h"
@@ -137,6 +138,8 @@ void ArenaRenderer::Init(const RendererInit& init) {
     core::KeyBindings::Register(*interpreter_);
     RenderStateCommands::Register(*interpreter_);
     RegisterCommands();
+    viewer_ = std::make_unique<ArtViewer>();
+    viewer_->RegisterCommands(*interpreter_, overlay_.get());
     std::string path;
     if (core::DataFileLocator::ResolvePath(kRenderConfig, path) != 1) path = kRenderConfig;
     interpreter_->ExecuteFile(path);
@@ -367,6 +370,7 @@ void ArenaRenderer::Release() {
   // The entries' drawables hold driver objects: they go before the driver does.
   store_->Clear();
   poses_.reset();
+  viewer_.reset();
   overlay_.reset();  // its panel material is the driver's
   if (GetRendererState().interpreter == interpreter_) GetRendererState().interpreter = nullptr;
   window_ = nullptr;

@@ -29,6 +29,7 @@ class tTextureLoader;
 
 namespace render {
 
+class ArtViewer;
 class ConsoleOverlay;
 class Manifest;
 class PlacedObject;
@@ -123,6 +124,7 @@ class ArenaRenderer : public HockeyRenderer {
   core::tObjectScripter* interpreter() const { return interpreter_; }
   // The developer console on screen; null before Init, after Release and without a scripter.
   ConsoleOverlay* console_overlay() const { return overlay_.get(); }
+  ArtViewer* art_viewer() const { return viewer_.get(); }
   // The frame timer's previous reading (low 32 bits).
   uint32_t previous_count() const { return previous_count_; }
   void set_previous_count(uint32_t count) { previous_count_ = count; }
@@ -170,6 +172,7 @@ class ArenaRenderer : public HockeyRenderer {
   int64_t next_frame_ns_ = 0;
   std::unique_ptr<ScopedEnginePoses> poses_;
   std::unique_ptr<ConsoleOverlay> overlay_;
+  std::unique_ptr<ArtViewer> viewer_;
   void* window_ = nullptr;
 };
 

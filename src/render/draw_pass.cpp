@@ -12,6 +12,7 @@
 #include "opal3d/texture.h"
 #include "platform/cpu.h"
 #include "render/arena_renderer.h"
+#include "render/dev/art_viewer.h"
 #include "render/dev/console_overlay.h"
 #include "render/player_visuals.h"
 #include "render/props.h"
@@ -266,6 +267,8 @@ void ArenaRenderer::DrawPass() {
   // 12-16. The 2D layers over the scene, then the wipes.
   opal3d::SendDriverEscape();
   store_->Present();
+  // The art viewer's selection over the scene, then the console over everything.
+  if (viewer_) viewer_->Update();
   if (overlay_) overlay_->Draw();
   wipes_->Draw();
   // 17-19.

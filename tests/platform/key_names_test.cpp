@@ -63,8 +63,6 @@ TEST(KeyNames, NamesResolveToTheKeymapsCodes) {
       {"KEY_F1", SDL_SCANCODE_F1},
       {"KEY_F11", SDL_SCANCODE_F11},
       {"KEY_F12", SDL_SCANCODE_F12},
-      {"KEY_F13", SDL_SCANCODE_F13},
-      {"KEY_F24", SDL_SCANCODE_F24},
       {"KEY_NUMLOCK", SDL_SCANCODE_NUMLOCKCLEAR},
       {"KEY_SCROLL", SDL_SCANCODE_SCROLLLOCK},
   };

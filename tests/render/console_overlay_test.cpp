@@ -5,27 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cfenv>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "core/console_buffer.h"
-#include "core/key_bindings.h"
-#include "core/object_scripter.h"
-#include "opal3d/inventory.h"
-#include "opal3d/render_state.h"
-#include "opal3d/screen2d.h"
 #include "platform/key_state.h"
-#include "platform/log.h"
-#include "platform/window_message.h"
-#include "recorder/recorder.h"
-#include "render/arena_renderer.h"
-#include "render/renderer_state.h"
-#include "support/data_root.h"
+#include "support/dev_console_fixture.h"
 #include "support/reference_frame.h"
-#include "support/scratch_dir.h"
 #include "support/software_frame.h"
 
 namespace render_test {
@@ -33,77 +18,7 @@ namespace {
 
 constexpr uint32_t kGrave = 0xC0, kF1 = 0x70;
 
-// An arena renderer with a scripter and a console buffer, on the recorder or on the
-// software driver; the data root is the test's own, every global is put back.
-class ConsoleOverlayTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    saved_state_ = render::GetRendererState();
-    rounding_ = std::fegetround();
-    platform::SetLogQuiet(true);
-    std::filesystem::create_directories(dir_ / "art");
-    std::ofstream(dir_ / "art/manifest.txt") << "[default]\n[props]\n";
-    std::ofstream(dir_ / "render.cfg") << "# nothing\n";
-    scripter_.SetInt("fix_riva_uv", 0);
-    scripter_.RegisterCommand(
-        "note", [this](const core::ScriptArgs& a, void*) { notes_.push_back(a[0].s ? a[0].s : ""); }, "s");
-  }
-  void TearDown() override {
-    renderer_.reset();
-    core::KeyBindings::Clear();
-    opal3d::g_Inventory.RemoveDynamicSections();
-    opal3d::ResetScreenState2D();
-    render::GetRendererState() = saved_state_;
-    std::fesetround(rounding_);
-    for (uint32_t key : {0x10u, 0x11u}) platform::g_KeyState.SetKey(key, false);
-    platform::SetLogQuiet(false);
-  }
-  // driver: empty for the recorder.
-  void Start(const std::string& driver = "") {
-    opal3d::InitInventory();
-    renderer_ = std::make_unique<render::ArenaRenderer>(&scripter_address_);
-    render::RendererInit init;
-    init.console = &console_;
-    if (driver.empty()) {
-      rec().Reset();
-      OddiDevice* device = nullptr;
-      ASSERT_EQ(oddirec::Create(ODDI_VERSION, ODDI_SUBVERSION, &device), kOddiCreateOk);
-      renderer_->UseDevice(device);
-    } else {
-      std::fesetround(FE_TOWARDZERO);
-      init.driver = driver;
-    }
-    renderer_->Init(init);
-    ASSERT_TRUE(renderer_->initialised());
-    ASSERT_NE(overlay(), nullptr);
-  }
-  render::ConsoleOverlay* overlay() { return renderer_->console_overlay(); }
-  static oddirec::Recorder& rec() { return oddirec::Instance(); }
-  // The console texts the last draw wrote, as "y text".
-  static std::vector<std::string> DrawnLines() {
-    std::vector<std::string> out;
-    for (const std::string& line : rec().LinesStarting("Context.DrawText ")) {
-      // "Context.DrawText x y colour text"
-      const std::size_t x_end = line.find(' ', 17), y_end = line.find(' ', x_end + 1);
-      const std::size_t colour_end = line.find(' ', y_end + 1);
-      out.push_back(line.substr(x_end + 1, y_end - x_end - 1) + " " + line.substr(colour_end + 1));
-    }
-    return out;
-  }
-  void Key(uint32_t key, bool down) {
-    renderer_->HandleWindowMessage(nullptr, down ? platform::msg::kKeyDown : platform::msg::kKeyUp, key, 0);
-  }
-
-  support::ScratchDir dir_;
-  support::ScopedDataRoot root_{dir_.str()};
-  core::tObjectScripter scripter_;
-  void* scripter_address_ = &scripter_;
-  core::ConsoleBuffer console_{&scripter_};
-  std::unique_ptr<render::ArenaRenderer> renderer_;
-  std::vector<std::string> notes_;
-  render::RendererState saved_state_;
-  int rounding_ = 0;
-};
+using ConsoleOverlayTest = DevConsoleTest;
 
 // Shown, the console edits with letters and keeps them from the bindings; F1 still
 // reaches its binding. Hidden, every key goes to the bindings.
