@@ -235,6 +235,23 @@ TEST_F(ArtViewerTest, FailuresAndTheWorkingDirectory) {
   std::ofstream(dir_ / "bad.tga") << "not a picture";
   EXPECT_EQ(Say("loadtarga bad.tga t2"), Lines{"Could not load texture."});
 
+  // A picture the driver takes becomes a texture; one whose sides are not powers of two
+  // is refused with the message, and the program goes on.
+  const auto tga = [&](const char* name, int width, int height) {
+    std::string bytes(18, '\0');
+    bytes[2] = 2;  // uncompressed true colour
+    bytes[12] = static_cast<char>(width);
+    bytes[14] = static_cast<char>(height);
+    bytes[16] = 32;
+    bytes += std::string(static_cast<std::size_t>(width * height * 4), '\x7F');
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  };
+  tga("square.tga", 8, 8);
+  tga("odd.tga", 6, 4);
+  EXPECT_EQ(Say("loadtarga square.tga sq"), Lines{});
+  EXPECT_GE(Slot(opal3d::INVTEX, "sq"), 0);
+  EXPECT_EQ(Say("loadtarga odd.tga odd"), Lines{"Could not load texture."});
+
   std::filesystem::create_directories(dir_ / "inner");
   EXPECT_EQ(Say("cd \"" + (dir_ / "inner").string() + "\""), Lines{});
   EXPECT_EQ(Say("cwd"), Lines{std::filesystem::canonical(dir_ / "inner").string()});

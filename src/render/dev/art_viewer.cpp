@@ -217,12 +217,31 @@ void Load(const char* file) {
     Print("Could not parse data.");
 }
 
+bool PowerOfTwo(int side) { return side > 0 && (side & (side - 1)) == 0; }
+
+// A picture the driver cannot make a texture of (sides that are not powers of two, or
+// above its largest) is refused here with the command's message: the engine's texture
+// error would stop the program for a typing slip.
+bool DriverTakes(const char* file) {
+  opal3d::tImageFileFactory probe;
+  std::unique_ptr<opal3d::tImage> image(probe.LoadImage(file));
+  OddiRenderContext* rc = opal3d::GetRenderContext();
+  if (!image || !rc) return false;
+  const int largest = static_cast<int>(rc->GetMaxTextureSize());
+  return PowerOfTwo(image->GetWidth()) && PowerOfTwo(image->GetHeight()) && image->GetWidth() <= largest &&
+         image->GetHeight() <= largest;
+}
+
 void LoadTarga(const char* file, const char* name) {
+  if (!file || !DriverTakes(file)) {
+    Print("Could not load texture.");
+    return;
+  }
   opal3d::tImageFileFactory factory;
   factory.storeInInventory = 1;
   factory.alphaUsed = 1;
   if (opal3d::tImageConverter* converter = factory.GetConverter()) converter->mipMaps = 1;
-  if (!file || !factory.LoadTexture(file, name)) Print("Could not load texture.");
+  if (!factory.LoadTexture(file, name)) Print("Could not load texture.");
 }
 
 void SelectSquare(Selection& chosen, Selection& other, uint32_t section, int32_t index, const char* missing) {
