@@ -68,10 +68,15 @@ class DevConsoleTest : public ::testing::Test {
       ASSERT_EQ(oddirec::Create(ODDI_VERSION, ODDI_SUBVERSION, &device), kOddiCreateOk);
       renderer_->UseDevice(device);
     } else {
-      std::fesetround(FE_TOWARDZERO);
       init.driver = driver;
     }
     renderer_->Init(init);
+    if (!driver.empty()) {
+      // The renderer's frame timer is made on the first frame: under the program's own
+      // rounding, as in every other test, before the window thread's toward-zero.
+      renderer_->DrawPass();
+      std::fesetround(FE_TOWARDZERO);
+    }
     ASSERT_TRUE(renderer_->initialised());
     ASSERT_NE(overlay(), nullptr);
   }
