@@ -16,8 +16,9 @@ struct KindRange {
 };
 
 // Action codes, the handler family each reaches and the calls it gets: at the end of
-// the clip only, or at its event frame too. Codes 70 and 118 are decided by the game
-// situation in AnimEventKindOf; both of their families are called at the end only.
+// the clip only, or at its event frame too. The glides (69, 70, 118, 119: the glide
+// into and out of the kneel, the wave, the cup) are decided by the game situation in
+// AnimEventKindOf; both of their families are called at the end only.
 constexpr KindRange kKindRanges[] = {
     {1, 1, AnimEventKind::kBlockRecover, AnimCalls::kEnd},
     {2, 2, AnimEventKind::kBlockSlide, AnimCalls::kEnd},
@@ -69,7 +70,8 @@ constexpr KindRange kKindRanges[] = {
 }  // namespace
 
 AnimEventKind AnimEventKindOf(int code) {
-  if (code == AC_GLIDE_WAVE || code == AC_SKATE_WITH_CUP) {
+  if (code == AC_GLIDE_WAVE || code == AC_SKATE_WITH_CUP || code == AC_GLIDE_TO_1HAND_SLOW ||
+      code == AC_SKATE_1HAND_SLOW_TO_GLIDE) {
     const bool skate_out = g_GameController != nullptr && g_GameController->IsSituation(kSituationSkateOut);
     return skate_out ? AnimEventKind::kWarmUp : AnimEventKind::kCelebrate;
   }

@@ -61,8 +61,9 @@ std::int32_t Player::GoToBenchAction() {
     UpdateSkating();
   }
   // 5. At the door: off at once in live play (and a goalie always); in a stoppage he
-  // climbs over the boards.
-  if (NearSecondTarget()) {
+  // climbs over the boards. One who came in too fast to turn for the door and reached
+  // the boards beside it is at the bench too: nothing would stop him going on through.
+  if (NearSecondTarget() || x <= door.x) {
     if (IsGoalie() || PlayIsLive()) return kRequestReachedBench;
     SetPosition(ToFixed(kClimbOffX), y, 0);
     speed = base_speed = 0;

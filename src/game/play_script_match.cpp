@@ -21,10 +21,6 @@ constexpr std::uint32_t kBusyRequests =
 constexpr std::int32_t kFarFromPuck = ToFixed(8000);
 constexpr std::int32_t kPressureRange = ToFixed(3000);
 
-// The scoring value of a player: the computer skaters' tactics compute it; until they
-// do, every player's is 0.
-int ScoringValueOf(const Player&) { return 0; }
-
 }  // namespace
 
 int MatchPlayScriptContext::PuckZone() const {
@@ -86,7 +82,7 @@ int MatchPlayScriptContext::Roughness() const { return player->roughness; }
 int MatchPlayScriptContext::ShotAccuracy() const { return player->shot_accuracy; }
 int MatchPlayScriptContext::PuckControl() const { return player->puck_control; }
 int MatchPlayScriptContext::Fatigue() const { return player->entry != nullptr ? player->entry->fatigue : 0; }
-int MatchPlayScriptContext::ScoringValue() const { return ScoringValueOf(*player); }
+int MatchPlayScriptContext::ScoringValue() const { return player->PressureValue(); }
 
 int MatchPlayScriptContext::EndFlag() const { return team->end_flag != 0 ? 1 : 0; }
 int MatchPlayScriptContext::Manpower() const { return team->manpower; }

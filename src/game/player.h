@@ -225,8 +225,8 @@ class Player : public AnimatedFigure {
   std::int32_t ClimbOnAction();
   void OnClimbOnEnd();
 
-  // Actions and tactics still to come: stand-ins that do the least that ends the
-  // request they serve (player_actions_stub.cpp).
+  // The actions the selection chooses by request (tactics.cpp, stoppage_actions.cpp
+  // and the files of each family).
   std::int32_t GoalieTurnAndMove();
   std::int32_t FallingAction();
   std::int32_t InjuredDownAction();
@@ -261,6 +261,11 @@ class Player : public AnimatedFigure {
   void StoppagePositioning();
   void PursuePuck();
   void DefendZone();
+  // Follows the opponent of the on-ice slot in action_word, checking him when he can:
+  // 1 when a check started, else UpdateSkating's result.
+  std::int32_t ShadowOpponent();
+  // How closely he is checked, 0 to 100, worked out at most every other frame.
+  std::int32_t PressureValue();
 
   // Shooting (shooting.cpp).
   void StartShot();
@@ -522,19 +527,6 @@ class Player : public AnimatedFigure {
 extern std::int32_t g_ActivePlayerCount;
 // Frames after a goalie's rebound is taken; set to 4096 by the taker.
 extern std::int16_t g_ReboundTimer;
-
-// The handler stub an animation event reached last, with its result: the handlers
-// that wait for their actions note themselves here.
-struct AnimHandlerCall {
-  const char* name = nullptr;
-  int result = 0;
-};
-extern AnimHandlerCall g_LastAnimHandlerStub;
-
-// The stand-ins of the tactics still to come (shots, passes, pursuit, offside holds)
-// report each call by name to this hook when one is installed, and return its answer.
-using StandInHook = std::int32_t (*)(const char* name);
-extern StandInHook g_StandInHook;
 
 // The name of an action ("UpdateSkating"; "none" for null), for traces.
 const char* PlayerActionName(PlayerAction action);

@@ -454,6 +454,10 @@ void Team::MarkPlayerForChange(std::int32_t slot) {
     own->state = static_cast<std::uint8_t>((own->state & ~TeamRosterEntry::kOnBench) | TeamRosterEntry::kOnIce);
   }
   if (p->roster_index != wanted) {
+    // A skater standing clear of a fight stops waiting for it when he is changed: the
+    // fight's request would otherwise keep him from the bench, and the faceoff would
+    // wait for him for good.
+    if ((p->requests & kRequestFight) != 0 && p->fight_phase >= 42) p->requests &= ~kRequestFight;
     p->requests |= kRequestLeaveIce;
   } else if ((p->requests & kRequestLeaveIce) != 0) {
     // His change is called off: on his way to the bench door he goes back to his

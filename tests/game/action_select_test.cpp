@@ -28,7 +28,7 @@ std::string Name(PlayerAction a) { return game::PlayerActionName(a); }
 class ActionSelection : public simtest::SkaterScenario {
  protected:
   // A row: the request word, whether he carries the puck, the offsides option, his
-  // faceoff role and the stand-ins' answers; the action and result expected.
+  // faceoff role and the situation; the action and result expected.
   struct Row {
     std::uint32_t requests;
     std::string expected;
@@ -36,7 +36,6 @@ class ActionSelection : public simtest::SkaterScenario {
     bool carries = false;
     std::uint8_t offsides = 0;
     std::int32_t faceoff_role = 2;
-    std::vector<std::pair<std::string, std::int32_t>> answers = {};
     std::uint16_t situation = 1;
   };
   void Check(int slot, const std::vector<Row>& rows) {
@@ -45,7 +44,6 @@ class ActionSelection : public simtest::SkaterScenario {
       if (r.carries) Take(p);
       Options(r.offsides, 1);
       match->situation = r.situation;
-      answers = r.answers;
       p->requests = r.requests;
       p->faceoff_role = r.faceoff_role;
       p->action = nullptr;
@@ -74,7 +72,7 @@ TEST_F(ActionSelection, GoalieRows) {
                                {0x400 | 0x80, "GoaliePokeCheck", 0},
                                // Human control keeps him unless the players are changing.
                                {0x80 | 0x40, "none", 1},
-                               {0x80 | 0x40, "GoToBench", 0, false, 0, 2, {}, 0x400},
+                               {0x80 | 0x40, "GoToBench", 0, false, 0, 2, 0x400},
                                {0x80, "GoToBench", 0},
                                {0x80, "GoalieThink", 0, true},
                                {0x1 | 0x2 | 0x100, "none", 1},
@@ -131,10 +129,9 @@ TEST_F(ActionSelection, NonCarrierRows) {
                {0x10 | 0x8, "HoldPoint", 0, false, 1},
                {0x10 | 0x8, "none", 1, false, 0},
                {0x8, "HoldBlueLine", 0, false, 1},
-               {0x1, "HoldBlueLine", 0, false, 1, 2, {{"CheckOffsideHold", 1}}},
-               {0x1, "none", 1, false, 0, 2, {{"CheckOffsideHold", 1}}},
-               // Pursuit: the pursuit chose its own action, or it is over.
-               {0x4, "none", 0, false, 0, 2, {{"PursueAction", 1}}},
+               // Standing still at centre he is in no danger of going offside.
+               {0x1, "none", 1, false, 1},
+               // Pursuit without its timer is over.
                {0x4, "none", 1},
                {0x2, "none", 1},
            });
@@ -221,7 +218,6 @@ TEST_F(AIDecision, ADeadPuckSendsSkatersToTheirPlacesWithoutAScript) {
   EXPECT_EQ(p->ai_behaviour, 0);
   EXPECT_EQ(game::DecidePlayerAI(*g), 0);
   EXPECT_EQ(Name(g->action), "GoalieThink");  // in live play the goalie's stoppage step thinks
-  EXPECT_EQ(calls, (std::vector<std::string>{"StoppagePositioning"}));
   EXPECT_TRUE(runs.empty());
 }
 
@@ -378,7 +374,6 @@ TEST_F(AIDecision, BehavioursBecomeActions) {
       EXPECT_NEAR(p->target_y, ToFixed(r.y - 2000) + ToFixed(-8600 - (r.y - 2000)) / 16 * 5, ToFixed(200));
       EXPECT_EQ(p->second_target_y, p->target_y);
     }
-    calls.clear();
     Rebuild();
   }
   // A behaviour no script should give does nothing.

@@ -32,7 +32,7 @@ std::map<int, std::pair<K, C>> ExpectedKinds(K glide_kind) {
       {K::kBlockRecover, C::kEnd, {1, 3, 4, 76}},
       {K::kBlockSlide, C::kEnd, {2, 5}},
       {K::kCelebrate, C::kEnd, {7, 8, 9}},
-      {glide_kind, C::kEnd, {70, 118}},
+      {glide_kind, C::kEnd, {69, 70, 118, 119}},
       {K::kWarmUp, C::kEnd, {105, 128, 146, 147}},
       {K::kHit, C::kBoth, {21, 22, 23, 24, 71, 72, 73, 153}},
       {K::kLayFlat, C::kEnd, {79, 80, 81, 82}},

@@ -128,12 +128,13 @@ TEST_F(ContactScenario, AHookDragsTheCarrierAndLetsGo) {
   PuckTo(0, 500);
   Take(carrier);
   carrier->speed = ToFixed(20);
-  hooker->roughness = 99;
+  hooker->roughness = 170;  // too rough to let go by chance in the first frames
   Refresh();
   match->frame_counter = 100;
   ASSERT_EQ(hooker->TryHook(), 1);
   int dragged = 0;
   for (int f = 0; f < 60 && (hooker->requests & game::kRequestHookOrBlock) != 0; ++f) {
+    if (f == 3) hooker->roughness = -400;  // from now on he lets go at once
     const std::uint16_t before = carrier->last_hooked_frame;
     PlayFrame();
     if (carrier->last_hooked_frame != before) ++dragged;

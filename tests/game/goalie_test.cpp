@@ -872,7 +872,6 @@ TEST_F(GoaliePositioning, PlayPuckPassesUpAClearLane) {
     Rebuild();
     ScriptedRandom words;
     for (std::uint32_t w : r.words) words.Push(w);
-    answers = {{"PassTo", 1}};
     Player* g = Goalie(0);
     g->SetPosition(0, -ToFixed(8500), 0);
     Take(g);

@@ -26,21 +26,12 @@ void SkaterScenario::SetUp() {
         static_cast<SkaterScenario*>(context)->runs.push_back(report);
       },
       this, &saved_observer_context_);
-  saved_hook_ = game::g_StandInHook;
-  game::g_StandInHook = [](const char* name) -> std::int32_t {
-    g_Current->calls.emplace_back(name);
-    for (const auto& [n, answer] : g_Current->answers) {
-      if (n == name) return answer;
-    }
-    return 0;
-  };
   saved_offsides_ = setup->offsides;
   saved_difficulty_ = setup->difficulty;
   game::g_FrameTicks = 2;
 }
 
 void SkaterScenario::TearDown() {
-  game::g_StandInHook = saved_hook_;
   game::SetPlayScriptRunObserver(saved_observer_, saved_observer_context_);
   setup->offsides = saved_offsides_;
   setup->difficulty = saved_difficulty_;

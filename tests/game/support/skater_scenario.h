@@ -2,9 +2,8 @@
 // A match for the skaters' own tests: the puck scenario's teams and puck, players put
 // where a test wants them, the situation, ends and options it asks for, the match
 // clock running or stopped, and a play script assembled from source so a run returns
-// the behaviour a test chooses. Play-script runs and the calls of the tactics still
-// to come are recorded. Single operations run on a player; Think() and SkaterFrame()
-// run the players' share of whole frames.
+// the behaviour a test chooses. Play-script runs are recorded. Single operations run on a player; Think() and
+// SkaterFrame() run the players' share of whole frames.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,17 +44,13 @@ class SkaterScenario : public PuckScenario {
   // A frame of the skaters: think, move, keep out of the nets.
   void SkaterFrame();
 
-  // Recorded play-script runs and tactic calls (in order).
+  // Recorded play-script runs (in order).
   std::vector<game::PlayScriptRunReport> runs;
-  std::vector<std::string> calls;
-  // The answer the tactics' stand-ins give, by name (0 for names not listed).
-  std::vector<std::pair<std::string, std::int32_t>> answers;
 
  private:
   std::vector<std::uint8_t> saved_image_;
   game::PlayScriptRunObserver saved_observer_ = nullptr;
   void* saved_observer_context_ = nullptr;
-  game::StandInHook saved_hook_ = nullptr;
   std::uint8_t saved_offsides_ = 0;
   std::uint8_t saved_difficulty_ = 0;
 };
