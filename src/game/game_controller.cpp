@@ -365,6 +365,7 @@ void GameController::DrawPass() {
 void GameController::PlayGamePost() {
   if (phase != kPlaying) return;
   if (CheckPeriodClock() == 0) {
+    play_ended_this_frame = 1;
     phase = PhaseAfterPeriodEnd();
     if (phase == kGameOver) {
       if (core::g_GameSetup != nullptr) core::g_GameSetup->fe_entry_state = kFrontEndEntry;
@@ -375,11 +376,12 @@ void GameController::PlayGamePost() {
 }
 
 void GameController::AIEndFrame() {
-  if (phase == kPlaying) {
+  if (phase == kPlaying || play_ended_this_frame != 0) {
     if (g_Puck != nullptr) g_Puck->StorePrevious();
     g_Teams[1]->EndFrame();
     g_Teams[0]->EndFrame();
   }
+  play_ended_this_frame = 0;
   g_FrameTicks = 0;
 }
 

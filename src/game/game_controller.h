@@ -181,6 +181,9 @@ class GameController {
   core::Task* intermission_task = nullptr;
   Referee* referee = nullptr;
   std::uint16_t frame_counter = 0;
+  // Set by the frame whose play ended the period: its moves ran, so its end-of-frame
+  // step (the net keep-out) still runs after the phase has left play.
+  std::uint8_t play_ended_this_frame = 0;
   std::uint8_t penalty_pending = 0;
   std::uint8_t penalty_shot_side = 255;
   std::uint8_t penalty_shot_slot = 255;

@@ -191,9 +191,14 @@ void Player::LimitTurn(std::int32_t delta) {
 // Works in eighth units relative to the net line of the skater's end: a path from the
 // skater to his target that runs through the net outline is sent along the first
 // edge it meets, in the direction that goes round the net on the skater's side.
+// A frame's move may have carried him a few units into the outline (the end-of-frame
+// keep-out puts him back later); from inside, his path meets no edge and he would
+// push into the net for good, so he then steers from where the last frame left him.
 std::int32_t Player::SteerAroundNet() {
-  const std::int32_t wy = QuarterUpToWholeUnits(y);
-  const std::int32_t wx = QuarterUpToWholeUnits(x);
+  const bool pushed_in = InsideNetOutline(QuarterUpToWholeUnits(x), QuarterUpToWholeUnits(y)) &&
+                         !InsideNetOutline(QuarterUpToWholeUnits(prev_x), QuarterUpToWholeUnits(prev_y));
+  const std::int32_t wy = QuarterUpToWholeUnits(pushed_in ? prev_y : y);
+  const std::int32_t wx = QuarterUpToWholeUnits(pushed_in ? prev_x : x);
   const bool plus_end = wy >= 0;
   const std::int32_t net_line = plus_end ? kNetLineY : -kNetLineY;
   const std::int32_t r = Abs(wy) - kNetLineY;

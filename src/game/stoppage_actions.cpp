@@ -34,6 +34,7 @@ constexpr std::int32_t kWarmUpSpeed = 90 * 53 / 100;
 constexpr std::int32_t kGatherSpread = 100;  // the spread round the gathering point, per step of the draw
 constexpr std::int32_t kCircleLine = 4300;   // the stoppage circling's centre line in a zone
 constexpr int kMostTargetDraws = 64;
+constexpr std::int32_t kBoardRadius = 400;  // a skater's reach from the boards, as the team's board pass uses
 
 void EndStoppage(Player& p) {
   p.move_kind = 0;
@@ -281,6 +282,11 @@ std::int32_t Player::WarmUpAction() {
       }
     }
   }
+  // The team's board pass leaves warm-up skaters alone, so that they can come out
+  // through the bench door; once clear of it the boards hold them as any skater. The
+  // turn round the back of the net is too wide at the warm-up speed, and nothing else
+  // would keep him from skating on through the end boards.
+  if (x > ToFixed(kBoardRadius - 4900)) CheckBoards(kBoardRadius);
   UpdateSkating();
   speed = base_speed = ToFixed(kWarmUpSpeed);
   if (!IsGoalie() && current_action != AC_SKATE_WITH_CUP && skating_backwards == 0) UpdateSkatingAnimation();

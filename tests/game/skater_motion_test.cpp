@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "game/action_codes.h"
+#include "game/game_clock.h"
 #include "game/game_controller.h"
 #include "game/game_player_record.h"
 #include "game/net_outline.h"
@@ -521,6 +522,50 @@ TEST_F(NetOutline, AStepIntoEachEdgeEndsFourUnitsOutsideIt) {
       Rebuild();
     }
   }
+}
+
+// A frame's move can carry a skater a few units into the outline before the end of
+// the frame puts him back. Steering from there would meet no edge and aim him through
+// the net again, frame after frame; he steers from where the last frame left him.
+TEST_F(NetOutline, SteeringFromJustInsideGoesRoundAsFromOutside) {
+  // Beside the -y net's back, bound for the bench door up ice: round by the side, +y.
+  for (const bool pushed_in : {false, true}) {
+    Player* p = At(0, 0, 964, -8967, 441);
+    if (pushed_in) p->SetPosition(ToFixed(959), ToFixed(-8965), 0);
+    p->prev_x = ToFixed(964);
+    p->prev_y = ToFixed(-8967);
+    ASSERT_EQ(game::InsideNetOutline(959, -8965), true);
+    p->target_x = ToFixed(-4900);
+    p->target_y = ToFixed(-1000);
+    ASSERT_EQ(p->SteerAroundNet(), 1) << pushed_in;
+    EXPECT_EQ(p->desired_heading, 256) << pushed_in;
+    Rebuild();
+  }
+}
+
+// The frame whose play ends the period still runs its end-of-frame step: its moves ran.
+TEST_F(NetOutline, ThePeriodsLastFrameStillKeepsSkatersOutOfTheNets) {
+  game::GameController& g = gc();
+  Player* p = At(0, 0, 0, 0, 0);
+  p->SetPosition(ToFixed(959), ToFixed(-8965), 0);
+  p->prev_x = ToFixed(964);
+  p->prev_y = ToFixed(-8967);
+  g.phase = game::GameController::kPlaying;
+  g.situation = 1024;
+  game::g_PeriodOver = 1;
+  game::g_PeriodEndStage = 1;
+  g.stoppage_clock = new game::GameClock(1, 0, game::kRealTimeRate);
+  g.stoppage_clock->Start();
+  g.stoppage_clock->Advance();
+  g.PlayGamePost();
+  ASSERT_NE(g.phase, game::GameController::kPlaying);
+  g.AIEndFrame();
+  EXPECT_FALSE(game::InsideNetOutline(game::QuarterUpToWholeUnits(p->x), game::QuarterUpToWholeUnits(p->y)));
+  EXPECT_EQ(p->prev_x, p->x);
+  // The next frame, out of play, leaves positions alone.
+  p->SetPosition(ToFixed(959), ToFixed(-8965), 0);
+  g.AIEndFrame();
+  EXPECT_EQ(p->x, ToFixed(959));
 }
 
 // The net is solid from every side: whatever the step, it never ends inside. Steps are

@@ -429,6 +429,35 @@ TEST_F(WarmUp, FirstWaypointsOfBothListsAtBothEnds) {
   }
 }
 
+TEST_F(WarmUp, TheBoardsHoldHimOnceHeIsClearOfTheBenchDoor) {
+  // Round the back of the net at the warm-up speed the turn runs wide: the end boards
+  // stop him. Coming out at the door he is left alone, or they would pull him in.
+  struct Row {
+    std::int32_t x, y;
+    std::int32_t held_x, held_y;
+  };
+  const Row rows[] = {
+      {-800, -9950, -800, -9600},    // through the end boards: back on the ice
+      {-4950, -1275, -4950, -1275},  // in the door: left where he is
+      {0, -5000, 0, -5000},          // in open ice: no contact
+  };
+  for (const Row& r : rows) {
+    Rebuild();
+    match->situation = game::kSituationSkateOut;
+    Player* p = Skater(0, 2, r.x, r.y, 768);
+    Refresh();
+    p->requests = game::kRequestWarmUp;
+    p->action_word = 3;
+    p->target_x = 0;
+    p->target_y = ToFixed(-9600);
+    p->SetAnimState(game::AC_SKATE_1HAND_SLOW);
+    WithWords({}, [&] { p->WarmUpAction(); });
+    EXPECT_EQ(p->x, ToFixed(r.held_x)) << r.x << "," << r.y;
+    EXPECT_EQ(p->y, ToFixed(r.held_y)) << r.x << "," << r.y;
+    EXPECT_EQ(p->speed, ToFixed(47));
+  }
+}
+
 TEST_F(WarmUp, ListBTricksTakeTheSignedRemainder) {
   // The cup is carried (the skating clips leave it be), the turn leaves him skating
   // backwards; the glide and a negative remainder end in the skating clips.
