@@ -3,6 +3,8 @@
 // shipped archives against every phrase the announcer can ask for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -84,7 +86,35 @@ TEST(Ancpack, ArchiveByHandEqualsTheTool) {
   ASSERT_EQ(tool.size(), hand.size());
   for (std::size_t i = 0; i < hand.size(); ++i) ASSERT_EQ(tool[i], hand[i]) << "byte " << i;
   EXPECT_EQ(ancpack::WaveText(a.data(), a.size()), "goal");
-  EXPECT_LT(a.size(), b.size()) << "one beep a syllable: 1 against 4";
+  EXPECT_LT(a.size(), b.size()) << "one sound a syllable: 1 against 4";
+}
+
+// The placeholder voice: a syllable per vowel run, each as long as any other, its
+// sound set by its vowel and consonant, loud but never clipped.
+TEST(Ancpack, PlaceholderSyllablesSoundTheirLetters) {
+  const auto pcm = [](const std::string& text) {
+    const Bytes wave = ancpack::PlaceholderWave(text);
+    // The data chunk follows the 44-byte header of a PCM WAVE.
+    const std::uint32_t size = wave[40] | (wave[41] << 8) | (wave[42] << 16) | (std::uint32_t{wave[43]} << 24);
+    return Bytes(wave.begin() + 44, wave.begin() + 44 + size);
+  };
+  const Bytes ma = pcm("ma"), see = pcm("see"), ta = pcm("ta"), six = pcm("6");
+  ASSERT_EQ(ma.size(), see.size());
+  ASSERT_EQ(ma.size(), six.size());
+  EXPECT_EQ(pcm("Alexandre Mor").size(), pcm("one two three four").size()) << "4 syllables each";
+  EXPECT_NE(ma, see);
+  EXPECT_NE(ma, pcm("mo"));
+  EXPECT_NE(ma, ta);
+  // 20 ms of lead-in, then "t" closes before its burst while "m" voices at once.
+  const std::size_t voice = 22050 * 20 / 1000 + 22050 * 3 / 1000;
+  EXPECT_EQ(ta[voice], 128);
+  EXPECT_NE(ma[voice], 128);
+  for (const Bytes* b : {&ma, &see, &ta, &six}) {
+    const auto [lo, hi] = std::minmax_element(b->begin(), b->end());
+    EXPECT_GT(*hi - *lo, 120);
+    EXPECT_GT(*lo, 0);
+    EXPECT_LT(*hi, 255);
+  }
 }
 
 TEST(Ancpack, BadLinesNameTheirPlaceAndWriteNothing) {

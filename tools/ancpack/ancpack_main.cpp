@@ -22,7 +22,7 @@ constexpr const char* kUsage =
     "                                   both are recorded\n"
     "  --league DIR       the folder holding the league's database/ (for @teams and @players)\n"
     "  --recordings DIR   recordings: the wav file, else ID.wav (STYLE/ID.wav for @ lines);\n"
-    "                     a phrase without one gets a placeholder, a beep per syllable of its text\n"
+    "                     a phrase without one gets a placeholder, a voiced sound per syllable of its text\n"
     "  The archive is written through a temporary file; on an error ('file:line: reason')\n"
     "  nothing is written.\n"
     "  --dump prints the manifest that builds the archive again (texts from the placeholders);\n"

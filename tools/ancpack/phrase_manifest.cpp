@@ -53,12 +53,22 @@ bool ReadBytes(const std::string& path, std::vector<std::uint8_t>* out) {
   return true;
 }
 
-std::size_t Syllables(const std::string& text) {
-  std::size_t count = 0;
-  bool in_vowels = false, in_word = false, word_has_vowel = false;
+// One syllable of a placeholder voice: the consonant before its vowel and the vowel.
+struct Syllable {
+  char onset = 0;  // 0: none
+  char vowel = 'e';
+};
+
+// The syllables of a text, one per run of vowels, each with its onset and vowel
+// letters; a word without a vowel ("MR", "6") is one syllable of its own, on "e".
+std::vector<Syllable> SyllablesOf(const std::string& text) {
+  std::vector<Syllable> out;
+  bool in_vowels = false, word_has_vowel = false;
+  char onset = 0, first = 0;
   const auto end_word = [&] {
-    if (in_word && !word_has_vowel) ++count;  // "MOR", "6": a syllable of their own
-    in_word = word_has_vowel = in_vowels = false;
+    if (first != 0 && !word_has_vowel) out.push_back({first, 'e'});
+    first = onset = 0;
+    word_has_vowel = in_vowels = false;
   };
   for (const char raw : text) {
     const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(raw)));
@@ -66,16 +76,86 @@ std::size_t Syllables(const std::string& text) {
       end_word();
       continue;
     }
-    in_word = true;
+    if (first == 0) first = c;
     const bool vowel = std::strchr("aeiouy", c) != nullptr;
     if (vowel && !in_vowels) {
-      ++count;
+      out.push_back({onset, c});
       word_has_vowel = true;
+      onset = 0;
+    } else if (!vowel) {
+      onset = c;
     }
     in_vowels = vowel;
   }
   end_word();
-  return std::max<std::size_t>(count, 1);
+  if (out.empty()) out.push_back({0, 'e'});
+  return out;
+}
+
+// A two-pole resonator at a formant.
+struct Resonator {
+  Resonator(double hz, double bandwidth) {
+    const double r = std::exp(-M_PI * bandwidth / kRate);
+    a1 = 2 * r * std::cos(2 * M_PI * hz / kRate);
+    a2 = -r * r;
+    gain = 1 - r;
+  }
+  double Tick(double x) {
+    const double y = gain * x + a1 * y1 + a2 * y2;
+    y2 = y1;
+    y1 = y;
+    return y;
+  }
+  double a1, a2, gain, y1 = 0, y2 = 0;
+};
+
+// 90 ms of a syllable at 22050 Hz, 8-bit: a consonant's noise or closure, then a
+// buzzing vowel through its two formants, so phrases sound like a voice talking
+// rather than tones.
+void SpeakSyllable(const Syllable& syllable, double pitch, std::uint32_t seed, std::vector<std::uint8_t>* pcm) {
+  struct Formants {
+    char vowel;
+    double f1, f2;
+  };
+  static constexpr Formants kVowels[] = {{'a', 750, 1200}, {'e', 550, 1800}, {'i', 320, 2300},
+                                         {'o', 500, 900},  {'u', 350, 800},  {'y', 320, 2200}};
+  Formants f = kVowels[1];
+  for (const Formants& v : kVowels) {
+    if (v.vowel == syllable.vowel) f = v;
+  }
+  const char c = syllable.onset;
+  const bool hiss = c && std::strchr("sczxj", c), breath = c && std::strchr("fhv", c);
+  const bool stop = c && std::strchr("tkpdgbq", c), digit = c && std::isdigit(static_cast<unsigned char>(c));
+  const std::uint32_t total = kRate * 90 / 1000;
+  const std::uint32_t consonant = hiss ? kRate * 25 / 1000 : breath ? kRate * 18 / 1000 : stop ? kRate * 14 / 1000 : 0;
+  Resonator r1(f.f1, 90), r2(f.f2, 120), noise_band(hiss ? 5000 : breath ? 1800 : 2500, hiss ? 2500 : 1500);
+  std::uint32_t noise = seed | 1;
+  double phase = 0;
+  std::vector<double> out(total);
+  for (std::uint32_t i = 0; i < total; ++i) {
+    noise ^= noise << 13;
+    noise ^= noise >> 17;
+    noise ^= noise << 5;
+    const double white = static_cast<double>(noise) / 2147483648.0 - 1.0;
+    double v = 0;
+    if (i < consonant) {
+      // A stop is a short closure, then a burst; a hiss or a breath is noise throughout.
+      const bool burst = !stop || i > consonant / 2;
+      v = burst ? noise_band.Tick(white) * (stop ? 6.0 : 3.5) : 0.0;
+    } else {
+      const std::uint32_t at = i - consonant, length = total - consonant;
+      phase += pitch * (digit ? 1.05 : 1.0) / kRate;
+      phase -= std::floor(phase);
+      const double buzz = 1.0 - 2.0 * phase + 0.05 * white;
+      const double edge = std::min({1.0, at / (kRate * 0.008), (length - at) / (kRate * 0.015)});
+      v = (r1.Tick(buzz) * 1.6 + r2.Tick(buzz) * 0.9) * edge;
+    }
+    out[i] = v;
+  }
+  // Every syllable peaks at the same level, whatever its formants' gain.
+  double peak = 1e-9;
+  for (const double v : out) peak = std::max(peak, std::abs(v));
+  for (const double v : out) pcm->push_back(static_cast<std::uint8_t>(128 + std::lround(95.0 * v / peak)));
 }
 
 struct Tokens {
@@ -184,16 +264,14 @@ std::vector<std::uint8_t> PlaceholderWave(const std::string& text) {
   std::vector<std::uint8_t> pcm;
   const auto silence = [&pcm](std::uint32_t ms) { pcm.insert(pcm.end(), kRate * ms / 1000, 128); };
   silence(20);
-  const std::size_t syllables = Syllables(text);
+  const std::vector<Syllable> syllables = SyllablesOf(text);
   std::uint32_t hash = 2166136261u;
   for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-  const std::uint32_t tone = kRate * 90 / 1000, fade = kRate * 10 / 1000;
-  for (std::size_t s = 0; s < syllables; ++s) {
-    const double hz = 300.0 + 45.0 * ((hash >> (s % 8 * 4)) % 7);
-    for (std::uint32_t i = 0; i < tone; ++i) {
-      const double edge = std::min({1.0, double(i) / fade, double(tone - i) / fade});
-      pcm.push_back(static_cast<std::uint8_t>(128 + std::lround(90.0 * edge * std::sin(2 * M_PI * hz * i / kRate))));
-    }
+  for (std::size_t s = 0; s < syllables.size(); ++s) {
+    // The voice falls a little over the phrase, as a sentence does.
+    const double fall = syllables.size() > 1 ? static_cast<double>(s) / (syllables.size() - 1) : 0.0;
+    const double pitch = 150.0 + 8.0 * ((hash >> (s % 8 * 4)) % 5) - 30.0 * fall;
+    SpeakSyllable(syllables[s], pitch, hash + static_cast<std::uint32_t>(s), &pcm);
     silence(30);
   }
   silence(20);

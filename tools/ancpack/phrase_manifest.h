@@ -8,7 +8,8 @@
 //   @players OFFSET "style"         with a league: one phrase per player, id speech id + OFFSET
 // A phrase's sound is its recording when one exists (the wav file, else ID.wav,
 // in the recordings folder, under the style's folder for the league lines);
-// otherwise a placeholder: one short beep per syllable of its text, so its length
+// otherwise a placeholder: one short voiced syllable (the consonant's noise, then the
+// vowel's formants) per syllable of its text, so its length
 // resembles speech. A placeholder carries its text in the WAVE's name tag, which
 // --dump prints back.
 #include <cstdint>
