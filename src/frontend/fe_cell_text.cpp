@@ -8,6 +8,7 @@
 #include "core/format.h"
 #include "core/game_setup.h"
 #include "frontend/fe_league.h"
+#include "frontend/fe_line_text.h"
 #include "frontend/fe_selection.h"
 #include "gui/language_text.h"
 #include "league/league.h"
@@ -120,6 +121,13 @@ struct PlayerAsk {
 
 std::string Str(std::string_view text) { return std::string(text); }
 
+std::string Joined(const std::string& first, const std::string& last) {
+  if (first.empty()) return last;
+  char name[48];
+  core::FormatString(name, "%s %s", first.c_str(), last.c_str());
+  return name;
+}
+
 // The abbreviation of the player's club in the current competition: his first roster
 // slot on a team of league 1 in a tournament, league 0 otherwise.
 std::string CompetitionClub(league::League& l, int player, bool goalie) {
@@ -221,17 +229,10 @@ int PlayerCell(league::League& l, const R& r, int column, const PlayerAsk& ask, 
     case 180:
       *text = Str(r.Text(R::lastName));
       return 0;
-    case 181: {
+    case 181:
       // Without a short first name, the last name alone (no leading blank).
-      const std::string first = Str(r.Text(R::shortFirstName)), last = Str(r.Text(R::lastName));
-      char name[48];
-      if (first.empty())
-        core::FormatString(name, "%s", last.c_str());
-      else
-        core::FormatString(name, "%s %s", first.c_str(), last.c_str());
-      *text = name;
+      *text = Joined(Str(r.Text(R::shortFirstName)), Str(r.Text(R::lastName)));
       return 0;
-    }
     case 182: {
       const FeSelection* selection = GetFeSelection();
       const int team = ask.own_jersey ? kFeOwnJersey : selection ? selection->roster_team() : -1;
@@ -346,6 +347,37 @@ int CellOf(league::League& l, const league::PlayerRef& ref, int column, const Pl
   return 0;
 }
 
+// A statistic line's cell: the integer returned, the text into *text.
+template <class Line>
+int LineText(void (*cell)(const Line&, CellColumnId, const FeLineOut&), const Line& line, int column,
+             std::string* text) {
+  std::int32_t value = 0;
+  char buffer[32] = "";
+  cell(line, Column(column), FeLineOut{&value, nullptr, std::span<char>(buffer)});
+  *text = buffer;
+  return value;
+}
+
+template <class Dressed>
+int MatchRosterCell(const Dressed& player, int column, std::string* text) {
+  if (column == 181) {
+    *text = Joined(Str(player.Text(Dressed::shortFirstName)), Str(player.Text(Dressed::lastName)));
+  } else if (column == 184) {
+    const int code = player.Get(Dressed::position);
+    *text = code >= 1 && code <= 6 ? Text(kPositionShort[code]) : "";
+  }
+  return 0;
+}
+
+// Columns 181 and 184 by the line's player, the others by its statistics.
+template <class Line>
+int SeasonCell(int list_type, int column, const Line* line, void (*cell)(const Line&, CellColumnId, const FeLineOut&),
+               std::string* text) {
+  if (!line) return 0;
+  if (column == 181 || column == 184) return FeCellText(list_type, column, line->Get(Line::playerId), text);
+  return LineText(cell, *line, column, text);
+}
+
 }  // namespace
 
 int FeCellText(int list_type, int column, int key, std::string* out) {
@@ -370,6 +402,87 @@ int FeRosterCellText(int list_kind, int column, int row, std::string* out) {
   if (selection && l && column >= 178 && column <= 217) {
     const PlayerAsk ask{true, list_kind == kFeListFreeAgents};
     value = CellOf(*l, selection->ListEntry(list_kind, row), column, ask, &text);
+  }
+  if (out) *out = text;
+  return value;
+}
+
+int FeSeasonLineCell(int list_type, int column, int row, std::string* out) {
+  std::string text;
+  int value = 0;
+  if (const FeSelection* selection = GetFeSelection()) {
+    if (list_type == kListSkater)
+      value = SeasonCell(list_type, column, selection->SeasonSkaterLine(row), FeSeasonSkaterLineCell, &text);
+    else if (list_type == kListGoalie)
+      value = SeasonCell(list_type, column, selection->SeasonGoalieLine(row), FeSeasonGoalieLineCell, &text);
+  }
+  if (out) *out = text;
+  return value;
+}
+
+int FeMatchRosterCellText(int list_type, int column, int player, std::string* out) {
+  std::string text;
+  league::League* l = GetFeLeague().Records();
+  if (l && list_type == kListSkater) {
+    auto* dressed = l->Get<league::GameSkaterTable>(league::slot::kGameSkaters);
+    if (const league::GameSkater* p = dressed ? dressed->FindByPlayer(player) : nullptr)
+      MatchRosterCell(*p, column, &text);
+  } else if (l && list_type == kListGoalie) {
+    auto* dressed = l->Get<league::GameGoalieTable>(league::slot::kGameGoalies);
+    if (const league::GameGoalie* p = dressed ? dressed->FindByPlayer(player) : nullptr)
+      MatchRosterCell(*p, column, &text);
+  }
+  if (out) *out = text;
+  return 0;
+}
+
+int FeMatchLineCell(int list_type, int column, int row, std::string* out) {
+  std::string text;
+  int value = 0;
+  const FeSelection* selection = GetFeSelection();
+  auto line_cell = [&](const auto* line, auto cell) {
+    if (!line) return;
+    using Line = std::remove_cv_t<std::remove_pointer_t<decltype(line)>>;
+    if (column == 181 || column == 184)
+      value = FeMatchRosterCellText(list_type, column, line->Get(Line::playerId), &text);
+    else
+      value = LineText(cell, *line, column, &text);
+  };
+  if (selection && list_type == kListSkater)
+    line_cell(selection->GameSkaterLine(row), FeMatchSkaterLineCell);
+  else if (selection && list_type == kListGoalie)
+    line_cell(selection->GameGoalieLine(row), FeMatchGoalieLineCell);
+  if (out) *out = text;
+  return value;
+}
+
+int FeLeaderCellText(int column, int row, std::string* out) {
+  std::string text;
+  int value = 0;
+  if (const FeSelection* selection = GetFeSelection()) {
+    switch (selection->leader_kind()) {
+      case kFeLeaderSkaters:
+        value = SeasonCell(kListSkater, column, selection->LeaderSkater(row), FeSeasonSkaterLineCell, &text);
+        break;
+      case kFeLeaderGoalies:
+        value = SeasonCell(kListGoalie, column, selection->LeaderGoalie(row), FeSeasonGoalieLineCell, &text);
+        break;
+      default: {
+        league::TeamSeasonStats* season = nullptr;
+        const league::TeamSpecialTeams* special = selection->LeaderTeam(row, &season);
+        if (!special) break;
+        if (column >= 178 && column <= 239) {
+          value = FeCellText(kListTeam, column, special->Get(league::TeamSpecialTeams::teamId), &text);
+        } else {
+          std::int32_t number = 0;
+          char buffer[32] = "";
+          FeSeasonTeamLineCell(*special, season, Column(column), FeLineOut{&number, nullptr, std::span<char>(buffer)});
+          text = buffer;
+          value = number;
+        }
+        break;
+      }
+    }
   }
   if (out) *out = text;
   return value;

@@ -40,6 +40,19 @@ int FeRosterCellText(int list_kind, int column, int row, std::string* out);
 int FeJerseyNumber(int player, int team);
 inline constexpr int kFeOwnJersey = 999;
 
+// The statistic tables' rows of the selection (list type 3 skaters, 4 goalies): column
+// 181 (name) and 184 (position) of the row's player, any other column the line text of
+// its statistics; the integer of the cell is returned. A row outside the list writes "".
+// FeSeasonLineCell reads the team's season lines, FeMatchLineCell the match's lines (the
+// names and positions of the players dressed for it), FeLeaderCellText the leader board
+// (its teams: the team columns 178-235 and the team season line's).
+int FeSeasonLineCell(int list_type, int column, int row, std::string* out);
+int FeMatchLineCell(int list_type, int column, int row, std::string* out);
+int FeLeaderCellText(int column, int row, std::string* out);
+// Column 181 ("%s %s" of the short first name and the last name) or 184 (the position's
+// abbreviation) of a player dressed for the match (list type 3 skaters, 4 goalies).
+int FeMatchRosterCellText(int list_type, int column, int player, std::string* out);
+
 // The league's game type (0 without a season header).
 int FeGameType();
 

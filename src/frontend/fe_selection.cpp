@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <utility>
 
 #include "core/clock.h"
@@ -12,6 +13,7 @@
 #include "gui/language_text.h"
 #include "league/league.h"
 #include "league/record_table.h"
+#include "league/stat_fields.h"
 
 namespace frontend {
 
@@ -418,6 +420,110 @@ league::PlayerRef FeSelection::ListEntry(int kind, int row) const {
   const std::span<const league::PlayerRef> list = Entries(kind);
   return row >= 0 && static_cast<std::size_t>(row) < list.size() ? list[static_cast<std::size_t>(row)]
                                                                  : league::PlayerRef{};
+}
+
+namespace {
+
+// A league sort into a list: the count kept, at most the list's size.
+template <class T, std::size_t N, class Sort>
+int Sorted(std::array<T*, N>& list, Sort sort) {
+  list.fill(nullptr);
+  const int found = sort(std::span<T*>(list));
+  return found < 0 ? 0 : std::min(found, static_cast<int>(N));
+}
+
+template <class T, std::size_t N>
+T* At(const std::array<T*, N>& list, int count, int row) {
+  return row >= 0 && row < count ? list[static_cast<std::size_t>(row)] : nullptr;
+}
+
+}  // namespace
+
+int FeSelection::SortTeamSkaterLines(int team, int field) {
+  const league::League* l = Records();
+  season_skater_count_ =
+      l ? Sorted(season_skaters_, [&](auto out) { return l->SortTeamSkaterLines(out, team, field); }) : 0;
+  return season_skater_count_;
+}
+
+int FeSelection::SortTeamGoalieLines(int team, int field) {
+  const league::League* l = Records();
+  season_goalie_count_ =
+      l ? Sorted(season_goalies_, [&](auto out) { return l->SortTeamGoalieLines(out, team, field); }) : 0;
+  return season_goalie_count_;
+}
+
+int FeSelection::SortGameSkaterLines(int team, int field) {
+  const league::League* l = Records();
+  const int id = field == 20 ? league::kSkatersByPosition : field == 25 ? league::kSkatersByName : field;
+  game_skater_count_ = l ? Sorted(game_skaters_, [&](auto out) { return l->SortGameSkaterLines(out, team, id); }) : 0;
+  return game_skater_count_;
+}
+
+int FeSelection::SortGameGoalieLines(int team, int field) {
+  const league::League* l = Records();
+  const int id = field == 20 ? league::kGoaliesByName2 : field == 25 ? league::kGoaliesByName : field;
+  game_goalie_count_ = l ? Sorted(game_goalies_, [&](auto out) { return l->SortGameGoalieLines(out, team, id); }) : 0;
+  return game_goalie_count_;
+}
+
+int FeSelection::LeaderBoard(int kind, int field_index) {
+  league::League* l = Records();
+  if (!l || kind < kFeLeaderSkaters || kind > kFeLeaderTeams || field_index < 0 || field_index >= kFeLeaderFields)
+    return 0;
+  leader_kind_ = kind;
+  leader_field_ = field_index;
+  const int field = kFeLeaderField[field_index];
+  switch (kind) {
+    case kFeLeaderSkaters:
+      leader_skater_count_ = Sorted(leader_skaters_, [&](auto out) { return l->TopSkaters(out, field, 10); });
+      break;
+    case kFeLeaderGoalies:
+      leader_goalie_count_ = Sorted(leader_goalies_, [&](auto out) { return l->TopGoalies(out, field, 10); });
+      break;
+    default:
+      leader_seasons_.fill(nullptr);
+      leader_team_count_ = Sorted(leader_teams_, [&](auto out) {
+        return l->SortSeasonTeams(out, std::span<league::TeamSeasonStats*>(leader_seasons_), field);
+      });
+      break;
+  }
+  return LeaderCount();
+}
+
+int FeSelection::LeaderCount() const {
+  switch (leader_kind_) {
+    case kFeLeaderSkaters:
+      return leader_skater_count_;
+    case kFeLeaderGoalies:
+      return leader_goalie_count_;
+    default:
+      return leader_team_count_;
+  }
+}
+
+league::SkaterSeasonLine* FeSelection::SeasonSkaterLine(int row) const {
+  return At(season_skaters_, season_skater_count_, row);
+}
+league::GoalieSeasonLine* FeSelection::SeasonGoalieLine(int row) const {
+  return At(season_goalies_, season_goalie_count_, row);
+}
+league::SkaterGameLine* FeSelection::GameSkaterLine(int row) const {
+  return At(game_skaters_, game_skater_count_, row);
+}
+league::GoalieGameLine* FeSelection::GameGoalieLine(int row) const {
+  return At(game_goalies_, game_goalie_count_, row);
+}
+league::SkaterSeasonLine* FeSelection::LeaderSkater(int row) const {
+  return At(leader_skaters_, leader_skater_count_, row);
+}
+league::GoalieSeasonLine* FeSelection::LeaderGoalie(int row) const {
+  return At(leader_goalies_, leader_goalie_count_, row);
+}
+league::TeamSpecialTeams* FeSelection::LeaderTeam(int row, league::TeamSeasonStats** season) const {
+  league::TeamSpecialTeams* special = At(leader_teams_, leader_team_count_, row);
+  if (season) *season = special ? leader_seasons_[static_cast<std::size_t>(row)] : nullptr;
+  return special;
 }
 
 void FeSelection::Clear() { *this = FeSelection(); }

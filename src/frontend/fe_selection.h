@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "league/records.h"
 #include "league/rosters.h"
 
 namespace frontend {
@@ -116,6 +117,10 @@ int FeUserTeamsAlive();
 inline constexpr int kFeListRoster = 0, kFeListSecondRoster = 1, kFeListCreated = 9, kFeListFreeAgents = 12,
                      kFeListRosterSorted = 13, kFeListCreatedLineup = 14, kFeListAvailableCreated = 15;
 inline constexpr int kFeRosterCapacity = 200, kFeFreeAgentCapacity = 800, kFeCreatedCapacity = 100;
+inline constexpr int kFeLeaderSkaters = 0, kFeLeaderGoalies = 1, kFeLeaderTeams = 2, kFeLeaderFields = 18;
+// The statistic field of each leader-board field index.
+inline constexpr int kFeLeaderField[kFeLeaderFields] = {24, 22, 23, 13, 15, 17, 29, 4,   3,
+                                                        37, 45, 46, 43, 35, 61, 64, 126, 127};
 
 class FeSelection {
  public:
@@ -129,6 +134,30 @@ class FeSelection {
   league::PlayerRef ListEntry(int kind, int row) const;
   // The team whose line-up the roster list holds (-1 before one is built).
   int roster_team() const { return roster_team_; }
+
+  // A team's season lines sorted by a statistic field (skaters at most 150, goalies 50);
+  // the count kept. Its match lines the same way; the column numbers 20 and 25 stand
+  // for the position-then-name and the name orders.
+  int SortTeamSkaterLines(int team, int field);
+  int SortTeamGoalieLines(int team, int field);
+  int SortGameSkaterLines(int team, int field);
+  int SortGameGoalieLines(int team, int field);
+  // The leader board of `kind` (0 the ten best skaters, 1 the ten best goalies, 2 every
+  // team) by field index 0-17 (points, goals, assists ...); a kind or index outside
+  // those changes nothing and gives 0. The count kept.
+  int LeaderBoard(int kind, int field_index);
+  int LeaderCount() const;
+  int leader_kind() const { return leader_kind_; }
+  // Row `row` of those lists; null outside their counts.
+  league::SkaterSeasonLine* SeasonSkaterLine(int row) const;
+  league::GoalieSeasonLine* SeasonGoalieLine(int row) const;
+  league::SkaterGameLine* GameSkaterLine(int row) const;
+  league::GoalieGameLine* GameGoalieLine(int row) const;
+  league::SkaterSeasonLine* LeaderSkater(int row) const;
+  league::GoalieSeasonLine* LeaderGoalie(int row) const;
+  // A team row of the leader board: its special-teams record (null outside the count)
+  // and its season record (null when the league has none).
+  league::TeamSpecialTeams* LeaderTeam(int row, league::TeamSeasonStats** season) const;
   // Forgets every list (the league they point into may go).
   void Clear();
 
@@ -140,6 +169,19 @@ class FeSelection {
   std::array<league::PlayerRef, kFeFreeAgentCapacity> free_agents_{};
   std::array<league::PlayerRef, kFeCreatedCapacity> created_{};
   int roster_count_ = 0, second_roster_count_ = 0, free_agent_count_ = 0, created_count_ = 0;
+
+  std::array<league::SkaterSeasonLine*, 150> season_skaters_{};
+  std::array<league::GoalieSeasonLine*, 50> season_goalies_{};
+  std::array<league::SkaterGameLine*, 150> game_skaters_{};
+  std::array<league::GoalieGameLine*, 50> game_goalies_{};
+  int season_skater_count_ = 0, season_goalie_count_ = 0, game_skater_count_ = 0, game_goalie_count_ = 0;
+
+  std::array<league::SkaterSeasonLine*, 10> leader_skaters_{};
+  std::array<league::GoalieSeasonLine*, 10> leader_goalies_{};
+  std::array<league::TeamSpecialTeams*, 46> leader_teams_{};
+  std::array<league::TeamSeasonStats*, 46> leader_seasons_{};
+  int leader_kind_ = 0, leader_field_ = 0;
+  int leader_skater_count_ = 0, leader_goalie_count_ = 0, leader_team_count_ = 0;
 };
 
 // The front end's one selection: created with the front end and destroyed with it. Null

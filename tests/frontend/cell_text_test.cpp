@@ -225,5 +225,47 @@ TEST_F(CellText, ListsKeepTheirCapacity) {
   EXPECT_EQ(selection->ListCount(frontend::kFeListRoster), 10);
 }
 
+// The leader board and a team's season lines, each row's name by its player and its
+// numbers by the line: skater P03 of team 2 leads on 9 points, P01 of team 0 is second.
+TEST_F(CellText, LeadersAndSeasonLines) {
+  auto* lines = league.synthetic().league().Get<league::SkaterSeasonLineTable>(league::slot::kSkaterSeasonLines);
+  league::SkaterSeasonLine& leader = *lines->FindByPlayer(SyntheticLeague::SkaterId(2, 3));
+  leader.Set(league::SkaterSeasonLine::evenGoals, 5);
+  leader.Set(league::SkaterSeasonLine::evenAssists, 4);
+  league::SkaterSeasonLine& second = *lines->FindByPlayer(SyntheticLeague::SkaterId(0, 1));
+  second.Set(league::SkaterSeasonLine::evenGoals, 2);
+  second.Set(league::SkaterSeasonLine::evenAssists, 1);
+
+  ASSERT_EQ(selection->LeaderBoard(frontend::kFeLeaderSkaters, 0), 10);  // by points
+  std::string text;
+  EXPECT_EQ(frontend::FeLeaderCellText(181, 0, &text), 0);
+  EXPECT_EQ(text, "P03");
+  EXPECT_EQ(frontend::FeLeaderCellText(3, 0, &text), 9);
+  EXPECT_EQ(text, "9");
+  frontend::FeLeaderCellText(1, 1, &text);
+  EXPECT_EQ(text, "2");
+  frontend::FeLeaderCellText(181, 10, &text);
+  EXPECT_EQ(text, "") << "past the board";
+  // A kind or field index outside the board's changes nothing.
+  EXPECT_EQ(selection->LeaderBoard(3, 0), 0);
+  EXPECT_EQ(selection->LeaderBoard(frontend::kFeLeaderGoalies, frontend::kFeLeaderFields), 0);
+  EXPECT_EQ(selection->leader_kind(), frontend::kFeLeaderSkaters);
+  EXPECT_EQ(selection->LeaderCount(), 10);
+
+  ASSERT_EQ(selection->SortTeamSkaterLines(2, frontend::kFeLeaderField[0]), 8);
+  EXPECT_EQ(frontend::FeSeasonLineCell(frontend::kListSkater, 3, 0, &text), 9);
+  frontend::FeSeasonLineCell(frontend::kListSkater, 181, 0, &text);
+  EXPECT_EQ(text, "P03");
+  frontend::FeSeasonLineCell(frontend::kListSkater, 184, 0, &text);
+  EXPECT_EQ(text, "") << "the fixture's skaters have no position";
+  frontend::FeSeasonLineCell(frontend::kListSkater, 181, 8, &text);
+  EXPECT_EQ(text, "");
+  ASSERT_EQ(selection->SortTeamGoalieLines(2, 37), 2);
+  frontend::FeSeasonLineCell(frontend::kListGoalie, 184, 0, &text);
+  EXPECT_EQ(text, "G");
+  frontend::FeSeasonLineCell(frontend::kListPlayer, 181, 0, &text);
+  EXPECT_EQ(text, "") << "season lines are list types 3 and 4";
+}
+
 }  // namespace
 }  // namespace frontend_test
