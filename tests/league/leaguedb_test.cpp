@@ -149,8 +149,8 @@ TEST(leaguedb, ValidateReportsEachBrokenRuleOnce) {
   const std::string a = team1[0], b = team1[1];
   rs = Replace(rs, b + "\n", b.substr(0, b.rfind('\t')) + a.substr(a.rfind('\t')) + "\n");
   WriteFile(src / "rs.tsv", rs);
-  // A 7-team conference 1: division 3 moves to conference 0.
-  WriteFile(src / "div.tsv", Replace(ReadFile(src / "div.tsv"), "3\tMoraine\t1", "3\tMoraine\t0"));
+  // A conference of four divisions: division 5 moves to conference 0.
+  WriteFile(src / "div.tsv", Replace(ReadFile(src / "div.tsv"), "5\tTundra\t1", "5\tTundra\t0"));
   // Split history lines: the first player's last line moves to the end of the file.
   std::vector<std::string> shls;
   for (const std::string& l : Lines(ReadFile(src / "shls.tsv")))
@@ -178,8 +178,41 @@ TEST(leaguedb, ValidateReportsEachBrokenRuleOnce) {
   EXPECT_NE(all.find("rs.dat: team 0 lists skater " + firstId + ", who does not exist"), std::string::npos) << all;
   EXPECT_NE(all.find("ls.dat: team 0 slot 2 holds goalie " + goalieId), std::string::npos) << all;
   EXPECT_NE(all.find("rs.dat: team 1 uses jersey"), std::string::npos) << all;
-  EXPECT_NE(all.find("conference 1 has 7 teams"), std::string::npos) << all;
+  EXPECT_NE(all.find("conference 0 has 4 divisions (at most 3)"), std::string::npos) << all;
   EXPECT_NE(all.find("shls.dat: the lines of player"), std::string::npos) << all;
+}
+
+// League 0 fits the season set-up's grid: a sixth team in a division and a seventh
+// division are refused with their file and line.
+TEST(leaguedb, ValidateKeepsLeague0WithinSixDivisionsOfFive) {
+  ScratchDir dir;
+  const std::filesystem::path src = dir.path() / "src";
+  std::filesystem::create_directories(src);
+  for (const auto& entry : std::filesystem::directory_iterator(GLACIER_LEAGUE_SOURCES))
+    if (entry.path().extension() == ".tsv") std::filesystem::copy_file(entry.path(), src / entry.path().filename());
+  // Club 15 (teams.tsv record 14, division 2) joins division 0, which had five; a seventh
+  // division of conference 1 takes club 29 (record 28), the last of division 5.
+  std::vector<std::string> teams = Lines(ReadFile(src / "teams.tsv"));
+  auto move = [&](std::size_t record, int division) {
+    std::string& row = teams[record];
+    const std::size_t a = row.find('\t'), b = row.find('\t', a + 1), c = row.find('\t', b + 1);
+    row = row.substr(0, b + 1) + std::to_string(division) + row.substr(c);
+  };
+  ASSERT_EQ(teams[14].substr(0, 3), "15\t");
+  ASSERT_EQ(teams[28].substr(0, 3), "29\t");
+  move(14, 0);
+  move(28, 9);
+  std::string text;
+  for (const std::string& l : teams) text += l + "\n";
+  WriteFile(src / "teams.tsv", text);
+  WriteFile(src / "div.tsv", ReadFile(src / "div.tsv") + "9\tCornice\t1\n");
+
+  CompileAll(src, dir.path());
+  EXPECT_EQ(RunTool("validate '" + (dir.path() / "db").string() + "'", dir.path() / "v.txt"), 1);
+  const std::string out = ReadFile(dir.path() / "v.txt");
+  EXPECT_NE(out.find("teams.dat line 14: team 15 is team 6 of division 0 of league 0 (at most 5)"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("div.dat line 10: division 9 is division 7 of league 0 (at most 6)"), std::string::npos) << out;
 }
 
 TEST(league_default_data, EveryFileReadsIntoItsSlot) {

@@ -459,7 +459,10 @@ void LeagueGenerator::WriteTeamsAndCoaches() {
       city = cities_[i];
       nick = kNick[i];
       abbrev = clubAbbrevs_[i];
-      division = static_cast<int>(i) / 7;
+      // Three divisions a conference, of 5, 5 and 4 clubs (the front end's grid shows at
+      // most five teams a division, six divisions).
+      const int place = static_cast<int>(i) % 14;
+      division = static_cast<int>(i) / 14 * 3 + (place < 5 ? 0 : place < 10 ? 1 : 2);
       location = static_cast<int>(i);
       if (id == 0) fixed = nick;
       if (id == 18 || id == 19) fixed = (id == 18 ? "North " : "South ") + city.substr(0, 5);
@@ -474,7 +477,7 @@ void LeagueGenerator::WriteTeamsAndCoaches() {
       city = kNations[static_cast<std::size_t>(id - 32)];
       nick = "National Team";
       abbrev = kNationCodes[static_cast<std::size_t>(id - 32)];
-      division = 4 + (id - 32) / 4;
+      division = 6 + (id - 32) / 8;
       location = ((id - 32) * 2 + 1) % 28;
       if (id == 34) fixed = city.substr(0, 6) + " Rep.";
     }
@@ -527,9 +530,9 @@ void LeagueGenerator::WriteStructure() {
     d.Set(ConferenceDef::parentId, confParents[i]);
     confOut.Row(d.bytes);
   }
-  const char* divNames[9] = {"Ridge",  "Floe",   "Crevasse", "Moraine",  "Pool A",
-                             "Pool B", "Pool C", "Pool D",   "All-Stars"};
-  const int divParents[9] = {0, 0, 1, 1, 2, 2, 3, 3, 4};
+  const char* divNames[9] = {"Ridge",  "Floe",       "Serac",      "Crevasse", "Moraine",
+                             "Tundra", "Pool North", "Pool South", "All-Stars"};
+  const int divParents[9] = {0, 0, 0, 1, 1, 1, 2, 3, 4};
   for (int i = 0; i < 9; ++i) {
     DivisionDef d = Zeroed<DivisionDef>();
     d.Set(DivisionDef::id, i);

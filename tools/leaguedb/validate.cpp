@@ -22,6 +22,9 @@ constexpr int kFrontEndTeamIds[46] = {0,  1,  2,  3,  4,  5,  6,  7,  9,  10, 11
                                       18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33,
                                       34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47};
 
+// The most divisions league 0 holds, and the most teams a division of it holds.
+constexpr int kLeague0Divisions = 6, kLeague0DivisionTeams = 5;
+
 bool IsGoalieLineSlot(int s) { return s == 6 || (s >= 43 && s <= 45) || (s >= 115 && s <= 117); }
 
 class Validator {
@@ -380,6 +383,30 @@ class Validator {
       }
       if (!locations.count(t.Get(TeamRecord::locationId)))
         Problem("teams.dat: team %d names arena %d, which does not exist", id, t.Get(TeamRecord::locationId));
+    }
+    // The front end's season set-up shows league 0 as a grid of six divisions of five
+    // teams: a seventh division, or a sixth team in one, would not show.
+    std::map<int, int> divTeams;
+    int leagueDivisions = 0, line = 0;
+    for (const DivisionDef& d : *league_.Get<DivisionTable>(slot::kDivisions)) {
+      ++line;
+      const auto conf = confParent.find(d.Get(DivisionDef::parentId));
+      if (conf == confParent.end() || conf->second != 0) continue;
+      if (++leagueDivisions > kLeague0Divisions)
+        Problem("div.dat line %d: division %d is division %d of league 0 (at most %d)", line, d.Get(DivisionDef::id),
+                leagueDivisions, kLeague0Divisions);
+    }
+    line = 0;
+    for (const TeamRecord& t : *league_.Get<TeamTable>(slot::kTeams)) {
+      ++line;
+      const int div = t.Get(TeamRecord::divisionId);
+      const auto parent = divParent.find(div);
+      if (parent == divParent.end()) continue;
+      const auto conf = confParent.find(parent->second);
+      if (conf == confParent.end() || conf->second != 0) continue;
+      if (++divTeams[div] > kLeague0DivisionTeams)
+        Problem("teams.dat line %d: team %d is team %d of division %d of league 0 (at most %d)", line,
+                t.Get(TeamRecord::teamId), divTeams[div], div, kLeague0DivisionTeams);
     }
     // The playoff and tournament draws take eight teams from each of conferences 0 to 3.
     for (int conf = 0; conf < 4; ++conf) {
