@@ -192,7 +192,8 @@ TEST_F(Exhibition, RandomTeamsAreTwoDifferentClubs) {
     ASSERT_NE(setup.away_team, setup.home_team);
     ASSERT_TRUE(is_club(setup.away_team) && is_club(setup.home_team));
     ASSERT_EQ(GetInt(kAwayTeam), frontend::FeIndexOfTeam(setup.away_team));
-    ASSERT_STREQ(GetText(25062), frontend::FeUpper("Place" + std::to_string(setup.home_team)).c_str());
+    // The second name line, upper case (team 0's is its nickname).
+    ASSERT_STREQ(GetText(25062), frontend::FeUpper(frontend::FeTeamNameParts(setup.home_team, 0).second).c_str());
 
     SetInt(25044, 1);
     ASSERT_NE(GetInt(25042), GetInt(25043));
