@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/clock_board.h"
+#include "core/evt_man.h"
 #include "core/game_setup.h"
 #include "core/task_man.h"
 #include "game/game_controller.h"
@@ -88,6 +89,24 @@ void ScoreboardStandInPort::CreateCameraManager() {
 void ScoreboardStandInPort::DeleteCameraManager() {
   cameras_.reset();
   scene_.reset();
+}
+
+void ScoreboardStandInPort::CreateDirector() {
+  director_.reset();  // a left-over director goes first
+  if (core::g_EvtMan != nullptr) director_ = std::make_unique<present::Director>(core::g_EvtMan);
+}
+
+void ScoreboardStandInPort::DeleteDirector() { director_.reset(); }
+
+void ScoreboardStandInPort::CreateDirectorTask() {
+  if (director_ != nullptr) {
+    director_->DestroyTask();
+    director_->CreateTask();
+  }
+}
+
+void ScoreboardStandInPort::DestroyDirectorTask() {
+  if (director_ != nullptr) director_->DestroyTask();
 }
 
 }  // namespace app

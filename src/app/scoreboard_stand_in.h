@@ -8,6 +8,7 @@
 
 #include "app/ports.h"
 #include "present/camera_manager.h"
+#include "present/director.h"
 #include "present/headless_scene.h"
 #include "render/scoreboard_snapshot.h"
 
@@ -29,6 +30,11 @@ class ScoreboardStandInPort final : public PresentationPort {
   // runs until the director cues its shots.
   void CreateCameraManager() override;
   void DeleteCameraManager() override;
+  // The broadcast director and its task "Director Exe".
+  void CreateDirector() override;
+  void DeleteDirector() override;
+  void CreateDirectorTask() override;
+  void DestroyDirectorTask() override;
 
   // One publication from the game's state, calling the listener for what changed.
   void Publish();
@@ -42,6 +48,7 @@ class ScoreboardStandInPort final : public PresentationPort {
   render::ScoreboardValues values_;
   std::unique_ptr<present::HeadlessScene> scene_;
   std::unique_ptr<present::CameraManager> cameras_;
+  std::unique_ptr<present::Director> director_;
 };
 
 }  // namespace app

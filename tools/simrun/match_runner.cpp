@@ -49,6 +49,7 @@
 #include "present/camera_manager.h"
 #include "present/camera_modes.h"
 #include "present/camera_requests.h"
+#include "present/director.h"
 #include "present/headless_scene.h"
 
 namespace simrun {
@@ -395,6 +396,8 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
       options.present = true;
     } else if (arg == "--camera-trace") {
       options.camera_trace = true;
+    } else if (arg == "--director-trace") {
+      options.director_trace = true;
     } else if (arg == "--ai-trace") {
       options.ai_trace = true;
     } else {
@@ -402,6 +405,7 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
     }
   }
   if (options.camera_trace && !options.present) return error = "--camera-trace needs --present", false;
+  if (options.director_trace && !options.present) return error = "--director-trace needs --present", false;
   return true;
 }
 
@@ -463,6 +467,12 @@ struct MatchRunner::Services {
   present::CameraPresentation camera_presentation;
   std::unique_ptr<present::HeadlessScene> scene;
   std::unique_ptr<present::CameraManager> cameras;
+  std::unique_ptr<present::Director> director;
+  std::vector<std::string> director_lines;  // this frame's --director-trace lines
+  // Stand-ins until the wipes and the automatic replay have owners: a wipe (191-193) is
+  // answered with 194 on the next frame, a replay request (123) with 124 after 60 frames.
+  int wipe_answer_frame = -1;
+  int replay_answer_frame = -1;
   core::NetRole role;
   core::NetRoleSource saved_role_source;
   std::vector<std::uint8_t> saved_built_in_image;
@@ -666,12 +676,25 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
   }
   s.controller = std::make_unique<game::GameController>(options_.period_minutes);
   if (options_.present) {
-    // The cameras come after the game controller. Until the director cues the opening
-    // shots, the settings' in-game camera runs from the first frame.
+    // The cameras come after the game controller, the director after the cameras.
     s.scene = std::make_unique<present::HeadlessScene>(*s.slots);
     s.cameras = std::make_unique<present::CameraManager>(s.scene.get());
     s.scene->SetCamera(s.cameras->eye, s.cameras->target, &s.cameras->fov);
+    // The settings' camera runs until the director's first shot.
     present::UseSettingsCamera();
+    s.director = std::make_unique<present::Director>(core::g_EvtMan);
+    s.director->CreateTask();
+    if (options_.director_trace)
+      s.director->SetTrace([&s](const char* line) { s.director_lines.emplace_back(line); });
+    core::g_EvtMan->Subscribe(
+        [](void* context, core::GameEvent* event) -> std::int32_t {
+          auto* services = static_cast<Services*>(context);
+          if (event->type >= present::kEvtWipeIn && event->type <= core::kEvtReplayClipEndScript)
+            services->wipe_answer_frame = *services->frame + 1;
+          if (event->type == present::kEvtReplayPlay) services->replay_answer_frame = *services->frame + 60;
+          return 0;
+        },
+        &s, 0, core::kListenRenderBridge | core::kListenReplayClip);
   }
   if (options_.commentary_trace) s.commentary = std::make_unique<MatchCommentary>(s.root.GetLeague(), std::cout);
   // The arena set loads with the teams dressed: the speech cache names their players.
@@ -690,6 +713,7 @@ MatchRunner::~MatchRunner() {
   Services& s = *services_;
   if (!error_.empty()) return;
   s.audio.reset();
+  s.director.reset();
   s.cameras.reset();
   s.scene.reset();
   s.commentary.reset();
@@ -776,6 +800,7 @@ std::string MatchRunner::Step() {
          << " zone " << run.puck_zone << " behaviour " << run.behaviour;
   }
   if (options_.camera_trace && s.cameras != nullptr) line << '\n' << CameraTraceLine(frame_ - 1, *s.cameras);
+  for (const std::string& director_line : s.director_lines) line << '\n' << director_line;
   if (options_.ai_trace) {
     for (const game::Team* team : game::g_Teams) {
       if (team == nullptr) continue;
@@ -803,6 +828,14 @@ void MatchRunner::Advance() {
     if (fight_due_ && StartFight()) fight_due_ = false;
   }
   if (options_.cues) cues_.Post(*services_->controller);
+  s.director_lines.clear();
+  auto answer = [this](int& due, std::uint32_t type) {
+    if (due != frame_) return;
+    due = -1;
+    core::g_EvtMan->Post(core::g_EvtMan->NewEvent(type));
+  };
+  answer(s.wipe_answer_frame, core::kEvtWipeFinished);
+  answer(s.replay_answer_frame, present::kEvtReplayDone);
   const int phase_before = gc.phase;
   const std::int32_t period_before = game::g_PeriodNumber;
   const std::int32_t clock_before = game::g_PeriodClock->GetValue();

@@ -85,6 +85,9 @@ struct RunnerOptions {
   // frame of their mode and pose (--camera-trace, with --present).
   bool present = false;
   bool camera_trace = false;
+  // The broadcast director's decisions, sequences, posted events and state changes
+  // (--director-trace, with --present).
+  bool director_trace = false;
   // A drawn match's slot table (made once the game options exist; it installs itself)
   // and presentation, the caller's; unset, the match runs on a headless slot table and
   // presentation of the runner's own.

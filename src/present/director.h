@@ -1,0 +1,139 @@
+#pragma once
+// The broadcast director: listens to the game's events, keeps a copy of the event it
+// presents, asks its decisions which sequence fits and hands it to one of two sequence
+// players (or the timed player for story lines); each frame its task "Director Exe"
+// advances the players. It resolves the subject codes sequences and cameras use to name
+// players. One per match, created at game start after the camera manager.
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "core/event_record.h"
+#include "present/director_code.h"
+#include "present/director_player.h"
+
+namespace core {
+class Task;
+}
+
+namespace present {
+
+class Director;
+
+// The decision script: runs a decision entry, asking the director's questions
+// (`AnswerQuery`) and naming a shot (`OnShotChosen`).
+class DirectorDecisions {
+ public:
+  virtual ~DirectorDecisions() = default;
+  virtual void Run(Director& director, int entry) = 0;
+};
+
+// The shots the default decisions choose, by entry: period start, period end, game end,
+// goal, penalty, injury and fight end.
+class DefaultDecisions : public DirectorDecisions {
+ public:
+  void Run(Director& director, int entry) override;
+};
+
+// A line for each decision, sequence started, posted event and state change.
+using DirectorTrace = std::function<void(const char* line)>;
+
+class Director : public DirectorHost {
+ public:
+  // Loads "scripts/dirscrpt.bin" through the data-file locator (an image given here
+  // instead is verified the same way) and subscribes to the bus. Without decisions the
+  // default ones are used.
+  explicit Director(core::EvtMan* bus, std::unique_ptr<DirectorDecisions> decisions = nullptr,
+                    const std::vector<std::uint8_t>* image = nullptr);
+  ~Director() override;
+  Director(const Director&) = delete;
+  Director& operator=(const Director&) = delete;
+
+  // The task "Director Exe" (Update, mode mask 0x43, priority -100) while the scheduler
+  // is up; a second create keeps the first task.
+  void CreateTask();
+  void DestroyTask();
+  void Reset();
+  void OnGameEvent(const core::GameEvent& event);
+  void HandleEvent(const core::GameEvent& event);
+  // One frame of "Director Exe".
+  void Execute();
+  // The decision script's question: 1 or 0.
+  int AnswerQuery(int category, int question) const;
+  // The decision script's answer: a shot number.
+  void OnShotChosen(std::uint32_t shot);
+  std::int32_t PeriodSeconds() const;
+  void SetTrace(DirectorTrace trace) { trace_ = std::move(trace); }
+  bool loaded() const { return script_.loaded(); }
+
+  // DirectorHost.
+  core::EvtMan* Bus() override { return bus_; }
+  core::GameEventRecord& CurrentEvent() override { return *current_; }
+  std::uint8_t ResolveSubject(std::uint32_t code) override;
+  std::uint8_t SpareByte(std::uint32_t v) override;
+  std::uint8_t StoryPlayer(int which) override { return which >= 0 && which < 4 ? story_[which] : 255; }
+  void ClearSeen(int bit) override { seen_ &= static_cast<std::uint8_t>(~(1u << bit)); }
+  bool MatchCondition(std::uint8_t q, std::uint8_t operand) override;
+  bool IsNetClient() override;
+  bool IsNetServer() override;
+  void SendToPeers(const core::GameEvent& event) override;
+  std::uint32_t RandomRange(std::uint32_t n) override;
+  std::uint8_t& SkipFlag() override { return skip_; }
+  void LogOnce(const char* what) override;
+  void OnPosted(const core::GameEvent& event) override;
+
+  // State for tests and traces.
+  SequencePlayer& slot(int n) { return n == 0 ? slot1_ : slot2_; }
+  TimedSequencePlayer& timed() { return timed_; }
+  SequencePlayer& current_player() { return *current_player_; }
+  core::GameEventRecord& record(int n) { return records_[n]; }
+  bool slot2_current() const { return (flags_ & kFlagSlot2) != 0; }
+  std::uint8_t seen() const { return seen_; }
+  std::uint16_t restart_sequence() const { return restart_; }
+  std::uint16_t story_sequence() const { return story_sequence_; }
+  std::int32_t idle_countdown() const { return idle_; }
+  std::uint8_t flags() const { return flags_; }
+
+  static constexpr std::uint8_t kFlagAwaiting = 1, kFlagIdleRuns = 2, kFlagIdleSuspended = 4, kFlagSlot2 = 8;
+
+ private:
+  static int OnEvent(void* context, core::GameEvent* event);
+  bool Accepts(const core::GameEvent& event);
+  void Restart();
+  std::uint16_t Decide(std::uint32_t type);
+  void SwitchSlotsWhenDue(SequencePlayer& stepped);
+  void StepPlayer(SequencePlayer& player);
+  bool SeenAndClear(SequencePlayer& player);
+  std::uint8_t OtherSlot() const { return slot2_current() ? 0 : 1; }
+  std::uint8_t ListedPlayer(int side, int n) const;
+  void Trace(const char* format, ...);
+
+  core::EvtMan* bus_;
+  DirectorScript script_;
+  std::unique_ptr<DirectorDecisions> decisions_;
+  std::uint8_t story_[4] = {255, 255, 255, 255};
+  core::GameEventRecord* current_;
+  std::uint8_t seen_ = 0;
+  std::uint16_t decision_ = kNoSequence;
+  std::uint8_t spare_[3] = {255, 255, 255};
+  std::uint8_t flags_ = 0;
+  SequencePlayer slot1_;
+  SequencePlayer slot2_;
+  core::GameEventRecord records_[2];
+  SequencePlayer* current_player_;
+  TimedSequencePlayer timed_;
+  std::uint16_t story_sequence_ = kNoSequence;
+  std::uint16_t restart_ = 47;
+  std::int32_t idle_ = 0;
+  std::uint8_t skip_ = 0;
+  bool logged_ = false;
+  core::Task* task_ = nullptr;
+  DirectorTrace trace_;
+};
+
+extern Director* g_Director;
+
+// The sequence of a shot number (0xFFFF: none).
+std::uint16_t ShotSequence(std::uint32_t shot);
+
+}  // namespace present

@@ -1,0 +1,262 @@
+// The director: which events it accepts and what they change, the two slots (a goal
+// while a faceoff sequence runs), story lines, the restart, the decisions' questions,
+// the subject codes, the shot table and the idle countdown.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/evt_man.h"
+#include "core/game_setup.h"
+#include "dirasm/director_source.h"
+#include "game/game_controller.h"
+#include "present/director.h"
+
+namespace present::testing {
+namespace {
+
+// Each shot posts its own type so the tests see which one ran; period starts wait 1 s.
+constexpr const char* kScript = R"(
+sequence _start_first_period
+    post 150, 1
+    wait 10
+    return
+sequence _start_period_generic
+    post 150, 2
+    wait 10
+    return
+sequence _goal_generic
+    post 151, 0
+    return
+sequence _goal_huge
+    post 152, 0
+    return
+sequence _generic_endscript
+    post 153, 0
+    return
+sequence _generic_intermission
+    post 154, 0
+    return
+sequence _season_setup
+    post 156, 0
+    wait 10
+    return
+)";
+
+class DirectorTest : public ::testing::Test {
+ protected:
+  DirectorTest() {
+    std::string error;
+    EXPECT_TRUE(dirasm::Assemble(kScript, "fixture.dsa", &image_, &error)) << error;
+    saved_period_ = game::g_PeriodNumber;
+    game::g_PeriodNumber = 2;
+    director_ = std::make_unique<Director>(&bus_, nullptr, &image_);
+    bus_.Subscribe(&DirectorTest::Record, this, 1, 0xFFFFFFFFu);
+  }
+  ~DirectorTest() override {
+    director_.reset();
+    game::g_PeriodNumber = saved_period_;
+  }
+
+  // Posts an event to the director through the bus and delivers it.
+  void Send(std::uint32_t type, std::uint8_t flags = 0) {
+    core::GameEvent* e = bus_.NewEvent(type);
+    e->flags = flags;
+    bus_.Post(e);
+    Deliver();
+  }
+  void Deliver() {
+    core::EvtMan::Process(&bus_);
+    core::EvtMan::Flush(&bus_);
+  }
+  // Runs frames of "Director Exe", delivering what it posts.
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      director_->Execute();
+      Deliver();
+    }
+  }
+  std::vector<std::uint32_t> TakePosted() {
+    std::vector<std::uint32_t> out;
+    out.swap(posted_);
+    return out;
+  }
+
+  static int Record(void* context, core::GameEvent* e) {
+    if (e->priority == kDirectorPriority) static_cast<DirectorTest*>(context)->posted_.push_back(e->type);
+    return 0;
+  }
+
+  core::EvtMan bus_;
+  std::vector<std::uint8_t> image_;
+  std::unique_ptr<Director> director_;
+  std::vector<std::uint32_t> posted_;
+  std::int16_t saved_period_ = 0;
+};
+
+TEST_F(DirectorTest, AGoalDuringTheFaceoffShotWaitsInTheOtherSlot) {
+  Send(core::kEvtPeriodStart);
+  EXPECT_EQ(director_->slot(0).sequence, 101);  // period 2: the generic start
+  Frames(1);
+  EXPECT_EQ(TakePosted(), std::vector<std::uint32_t>{150});
+  EXPECT_EQ(director_->slot(0).state, kPlayerWaitTime);
+
+  Send(core::kEvtGoal);
+  EXPECT_EQ(director_->slot(1).sequence, 49);  // not huge: the generic goal
+  EXPECT_EQ(director_->slot(1).state, kPlayerStartPending);
+  EXPECT_EQ(director_->record(1).type, core::kEvtGoal);
+  EXPECT_FALSE(director_->slot2_current());
+
+  Frames(30);  // the faceoff shot's second runs out and it returns: the goal's slot takes over
+  EXPECT_TRUE(director_->slot2_current());
+  EXPECT_EQ(director_->record(0).type, 0u);
+  Frames(1);
+  EXPECT_EQ(TakePosted(), std::vector<std::uint32_t>{151});
+  EXPECT_EQ(director_->slot(1).state, kPlayerIdle);
+}
+
+TEST_F(DirectorTest, EventsOutsideTheTableAndBusyTimesAreDropped) {
+  Send(core::kEvtSave);          // not accepted
+  Send(core::kEvtPeriodEnd, 1);  // a decided game's period end: not accepted
+  EXPECT_EQ(director_->record(0).type, 0u);
+  EXPECT_EQ(director_->restart_sequence(), 47);
+  Send(core::kEvtPeriodEnd, 0);
+  EXPECT_EQ(director_->restart_sequence(), 48);
+  EXPECT_EQ(director_->slot(0).sequence, 24);  // period end: shot 3
+
+  Send(core::kEvtPeriodStart);  // restart 47 again and the idle countdown runs
+  EXPECT_EQ(director_->restart_sequence(), 47);
+  EXPECT_EQ(director_->idle_countdown(), 3600);
+  EXPECT_TRUE(director_->flags() & Director::kFlagIdleRuns);
+  Send(core::kEvtFightersMeet);  // suspends the countdown
+  EXPECT_FALSE(director_->flags() & Director::kFlagIdleRuns);
+  EXPECT_TRUE(director_->flags() & Director::kFlagIdleSuspended);
+  Send(core::kEvtFightEnd);  // resumes it
+  EXPECT_TRUE(director_->flags() & Director::kFlagIdleRuns);
+}
+
+TEST_F(DirectorTest, AStoryLineRunsOnTheTimedPlayerAtEveryStart) {
+  core::GameEvent* story = bus_.NewEvent(kEvtStoryLine);
+  story->team = 80;  // _season_setup
+  story->slots[0] = 4;
+  story->slots[1] = 6;
+  story->param3 = 0x0705;
+  bus_.Post(story);
+  Deliver();
+  EXPECT_EQ(director_->story_sequence(), 80);
+  EXPECT_EQ(director_->StoryPlayer(0), 4);
+  EXPECT_EQ(director_->StoryPlayer(1), 5);
+  EXPECT_EQ(director_->StoryPlayer(2), 6);
+  EXPECT_EQ(director_->StoryPlayer(3), 7);
+  for (std::uint32_t start : {core::kEvtPeriodStart, core::kEvtGameIntro}) {
+    Send(start);
+    EXPECT_EQ(director_->timed().sequence, 80);
+    EXPECT_EQ(director_->timed().state, kPlayerStartPending);
+    Frames(1);  // the timed player goes first
+    EXPECT_EQ(TakePosted().front(), 156u);
+    Frames(30);
+    EXPECT_EQ(director_->timed().state, kPlayerIdle);
+  }
+  // A story sequence past the index starts nothing.
+  story = bus_.NewEvent(kEvtStoryLine);
+  story->team = 500;
+  bus_.Post(story);
+  Deliver();
+  Send(core::kEvtGameIntro);
+  Frames(1);
+  EXPECT_EQ(director_->timed().state, kPlayerIdle);
+}
+
+TEST_F(DirectorTest, TheEndScriptRestartsAWaitingSequence) {
+  Send(core::kEvtEndScript);  // nothing waits: nothing happens
+  EXPECT_EQ(director_->slot(0).state, kPlayerIdle);
+  Send(core::kEvtPeriodStart);
+  Frames(1);
+  ASSERT_EQ(director_->slot(0).state, kPlayerWaitTime);
+  Send(core::kEvtEndScript);
+  EXPECT_EQ(director_->slot(0).sequence, 47);
+  Frames(1);
+  EXPECT_EQ(TakePosted().back(), 153u);
+}
+
+TEST_F(DirectorTest, TheIdleCountdownPostsItsEventOnce) {
+  core::GameSetup setup;
+  setup.intro_flag = 1;
+  setup.idle_flag = 1;
+  struct Restore {
+    core::GameSetup* saved = core::g_GameSetup;
+    ~Restore() { core::g_GameSetup = saved; }
+  } restore;
+  core::g_GameSetup = &setup;
+  Send(core::kEvtGameIntro);
+  TakePosted();
+  Frames(3599);
+  EXPECT_TRUE(TakePosted().empty());
+  Frames(1);
+  EXPECT_EQ(TakePosted(), std::vector<std::uint32_t>{kEvtDirectorIdle});
+  Frames(100);
+  EXPECT_TRUE(TakePosted().empty());
+}
+
+TEST_F(DirectorTest, QuestionsOfTheDecisions) {
+  core::GameEventRecord& e = director_->CurrentEvent();
+  struct Row {
+    const char* what;
+    int period, category, question;
+    std::uint16_t count;
+    std::uint8_t players[4];
+    std::uint32_t data;
+    int answer;
+  } rows[] = {
+      {"period 1", 1, 1, 1, 0, {}, 0, 1},
+      {"not period 1", 2, 1, 1, 0, {}, 0, 0},
+      {"overtime", 4, 4, 2, 0, {}, 0, 1},
+      {"penalty code 10 listed", 2, 5, 5, 3, {}, 0x000A0302, 1},
+      {"code 10 past the count", 2, 5, 5, 2, {}, 0x000A0302, 0},
+      {"two of team 0", 2, 5, 6, 3, {1, 2, 0x83, 0}, 0, 1},
+      {"one of team 0", 2, 4, 6, 3, {1, 0x82, 255, 0}, 0, 0},
+      {"one of each", 2, 4, 7, 2, {1, 0x82, 0, 0}, 0, 1},
+      {"no player is nobody's", 2, 4, 7, 2, {1, 255, 0, 0}, 0, 0},
+      {"a count past 8 stops at 8", 2, 5, 5, 500, {}, 0, 0},
+      {"an unknown question", 2, 7, 1, 0, {}, 0, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    game::g_PeriodNumber = static_cast<std::int16_t>(row.period);
+    e = {};
+    e.team = row.count;
+    for (int i = 0; i < 4; ++i) e.slots[i] = row.players[i];
+    e.param5 = row.data;
+    EXPECT_EQ(director_->AnswerQuery(row.category, row.question), row.answer);
+  }
+}
+
+TEST_F(DirectorTest, SubjectCodesNamePlayersOrNoPlayer) {
+  core::GameEventRecord& e = director_->CurrentEvent();
+  e = {};
+  e.flags = 1;  // side 1
+  e.team = 3;   // three listed players
+  e.slots[0] = 0x83;
+  e.slots[1] = 2;
+  e.slots[2] = 0x81;
+  e.param3 = 0x0907;
+  const struct {
+    std::uint32_t code;
+    std::uint8_t player;
+  } rows[] = {
+      {29, 0x89}, {51, 0x89}, {30, 0x83}, {31, 0x82}, {32, 0x81}, {33, 2},   {34, 255},
+      {35, 0x83}, {36, 0x81}, {44, 0x03}, {45, 0x82}, {46, 255},  {48, 255}, {37, 255},
+      {38, 255},  {49, 255},  {27, 255},  {28, 255},  {1, 255},
+  };
+  for (const auto& row : rows) EXPECT_EQ(director_->ResolveSubject(row.code), row.player) << "code " << row.code;
+  e.slots[0] = 99;  // no such roster slot
+  EXPECT_EQ(director_->ResolveSubject(30), 255);
+}
+
+TEST(DirectorShots, ShotNumbersNameTheirSequences) {
+  const std::uint16_t expected[] = {kNoSequence, 100, 101, 24, 23,          50, 49,         43,
+                                    108,         58,  59,  57, kNoSequence, 26, kNoSequence};
+  for (std::uint32_t shot = 0; shot < 15; ++shot) EXPECT_EQ(ShotSequence(shot), expected[shot]) << shot;
+}
+
+}  // namespace
+}  // namespace present::testing
