@@ -109,4 +109,12 @@ void ScoreboardStandInPort::DestroyDirectorTask() {
   if (director_ != nullptr) director_->DestroyTask();
 }
 
+void ScoreboardStandInPort::CreateStoryLines() {
+  if (stories_ == nullptr) stories_ = std::make_unique<present::StoryLines>();
+}
+
+void ScoreboardStandInPort::StartStoryLines() {
+  if (stories_ != nullptr && core::g_EvtMan != nullptr) stories_->Start(*core::g_EvtMan);
+}
+
 }  // namespace app

@@ -9,6 +9,7 @@
 #include "app/ports.h"
 #include "present/camera_manager.h"
 #include "present/director.h"
+#include "present/story_lines.h"
 #include "present/headless_scene.h"
 #include "render/scoreboard_snapshot.h"
 
@@ -35,6 +36,9 @@ class ScoreboardStandInPort final : public PresentationPort {
   void DeleteDirector() override;
   void CreateDirectorTask() override;
   void DestroyDirectorTask() override;
+  // The story lines: made once, started at each game start after the director.
+  void CreateStoryLines() override;
+  void StartStoryLines() override;
 
   // One publication from the game's state, calling the listener for what changed.
   void Publish();
@@ -49,6 +53,7 @@ class ScoreboardStandInPort final : public PresentationPort {
   std::unique_ptr<present::HeadlessScene> scene_;
   std::unique_ptr<present::CameraManager> cameras_;
   std::unique_ptr<present::Director> director_;
+  std::unique_ptr<present::StoryLines> stories_;
 };
 
 }  // namespace app

@@ -17,6 +17,7 @@
 #include "opal3d/names.h"
 #include "present/camera_kinds.h"
 #include "present/camera_modes.h"
+#include "present/director.h"
 #include "present/present_scene.h"
 
 namespace present {
@@ -779,8 +780,13 @@ int CameraSpec::GetSubject(std::uint32_t code, CameraSubject* out, bool want_loo
       if (roster < 0 || roster >= game::kRosterSize) return 0;
       return FigureSubject(game::GetOnIceFigure(side, roster), out, want_look_at) ? 1 : 0;
     }
-    default:
-      return 0;
+    default: {
+      // The other player codes name the players of the event the director presents.
+      if (g_Director == nullptr || code < 29 || code > 51) return 0;
+      const std::uint8_t player = g_Director->ResolveSubject(code);
+      if (player == 255) return 0;
+      return FigureSubject(game::GetOnIceFigure(player >> 7, player & 0x7F), out, want_look_at) ? 1 : 0;
+    }
   }
 }
 

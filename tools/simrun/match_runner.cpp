@@ -50,6 +50,7 @@
 #include "present/camera_modes.h"
 #include "present/camera_requests.h"
 #include "present/director.h"
+#include "present/story_lines.h"
 #include "present/headless_scene.h"
 
 namespace simrun {
@@ -468,6 +469,7 @@ struct MatchRunner::Services {
   std::unique_ptr<present::HeadlessScene> scene;
   std::unique_ptr<present::CameraManager> cameras;
   std::unique_ptr<present::Director> director;
+  present::StoryLines stories;
   std::vector<std::string> director_lines;  // this frame's --director-trace lines
   // Stand-ins until the wipes and the automatic replay have owners: a wipe (191-193) is
   // answered with 194 on the next frame, a replay request (123) with 124 after 60 frames.
@@ -684,6 +686,7 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
     present::UseSettingsCamera();
     s.director = std::make_unique<present::Director>(core::g_EvtMan);
     s.director->CreateTask();
+    s.stories.Start(*core::g_EvtMan);
     if (options_.director_trace)
       s.director->SetTrace([&s](const char* line) { s.director_lines.emplace_back(line); });
     core::g_EvtMan->Subscribe(
