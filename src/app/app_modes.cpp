@@ -51,6 +51,7 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "present/camera_manager.h"
+#include "present/match_cameras.h"
 #include "render/broadcast_camera.h"
 #include "render/camera_pose.h"
 #include "render/scene_command_queue.h"
@@ -298,16 +299,10 @@ void PresentationStandIn::CaptureFrame() {
   if (game::g_GameController != nullptr) cues_.Post(*game::g_GameController);
   CaptureNetworkFrame();
   // The camera manager's pose once it is valid; before that the side camera follows the puck.
-  if (const present::CameraManager* cameras = present::g_CameraManager; cameras && cameras->pose_valid) {
-    render::CameraPose pose;
-    pose.valid = true;
-    std::copy(cameras->eye, cameras->eye + 3, pose.eye.begin());
-    std::copy(cameras->target, cameras->target + 3, pose.target.begin());
-    pose.field_of_view = static_cast<uint16_t>(cameras->fov);
-    render::GetCameraPoseSnapshot().Publish(pose);
-  } else if (const game::Puck* puck = game::g_Puck; puck && puck->snapshot) {
+  if (const present::CameraManager* cameras = present::g_CameraManager; cameras && cameras->pose_valid)
+    render::GetCameraPoseSnapshot().Publish(present::CameraPoseOf(*cameras));
+  else if (const game::Puck* puck = game::g_Puck; puck && puck->snapshot)
     render::GetCameraPoseSnapshot().Publish(render::BroadcastCameraPose(puck->snapshot->x, puck->snapshot->y));
-  }
 }
 
 bool LeagueSceneSource::Caption(uint32_t side, uint32_t roster_slot, render::RosterCaption& out) const {

@@ -14,6 +14,7 @@
 #include "league/league_database.h"
 #include "league/record_table.h"
 #include "present/camera_requests.h"
+#include "present/match_cameras.h"
 
 namespace app {
 
@@ -79,16 +80,14 @@ void ScoreboardStandInPort::Publish() {
 
 void ScoreboardStandInPort::CreateCameraManager() {
   game::SnapshotSlots* slots = game::GetSnapshotSlots();
-  if (slots == nullptr || cameras_ != nullptr) return;
-  scene_ = std::make_unique<present::HeadlessScene>(*slots);
-  cameras_ = std::make_unique<present::CameraManager>(scene_.get());
-  scene_->SetCamera(cameras_->eye, cameras_->target, &cameras_->fov);
+  if (slots == nullptr || cameras_.manager != nullptr) return;
+  cameras_ = present::CreateMatchCameras(*slots);
   present::UseSettingsCamera();
 }
 
 void ScoreboardStandInPort::DeleteCameraManager() {
-  cameras_.reset();
-  scene_.reset();
+  cameras_.manager.reset();
+  cameras_.scene.reset();
 }
 
 void ScoreboardStandInPort::CreateDirector() {

@@ -7,10 +7,9 @@
 #include <memory>
 
 #include "app/ports.h"
-#include "present/camera_manager.h"
 #include "present/director.h"
+#include "present/match_cameras.h"
 #include "present/story_lines.h"
-#include "present/headless_scene.h"
 #include "render/scoreboard_snapshot.h"
 
 namespace core {
@@ -27,8 +26,8 @@ class ScoreboardStandInPort final : public PresentationPort {
   void StartScoreboard() override;
   void SetScoreboardListener(ScoreboardListener* listener) override { listener_ = listener; }
   void StopScoreboard() override;
-  // The broadcast cameras over the match's snapshot entries; the settings' in-game camera
-  // runs until the director cues its shots.
+  // The broadcast cameras over the drawn scene (the snapshot entries when the match has no
+  // scene entities); the settings' in-game camera runs until the director cues its shots.
   void CreateCameraManager() override;
   void DeleteCameraManager() override;
   // The broadcast director and its task "Director Exe".
@@ -50,8 +49,7 @@ class ScoreboardStandInPort final : public PresentationPort {
   ScoreboardListener* listener_ = nullptr;
   core::Task* task_ = nullptr;
   render::ScoreboardValues values_;
-  std::unique_ptr<present::HeadlessScene> scene_;
-  std::unique_ptr<present::CameraManager> cameras_;
+  present::MatchCameras cameras_;
   std::unique_ptr<present::Director> director_;
   std::unique_ptr<present::StoryLines> stories_;
 };

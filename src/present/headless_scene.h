@@ -1,6 +1,6 @@
 #pragma once
-// HeadlessScene: the scene as simrun sees it, and glacier until the renderer's scene
-// entities answer for it. Figures are the match's snapshot entries (handle = slot + 1), a figure's world points stand at its
+// HeadlessScene: the scene as simrun and the tests see it, with no renderer. Figures are
+// the match's snapshot entries (handle = slot + 1), a figure's world points stand at its
 // base and head height, and points project through the camera last published onto a
 // fixed 640 x 480 view, all in fixed point so runs replay exactly.
 #include <cstdint>

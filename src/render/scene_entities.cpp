@@ -557,7 +557,9 @@ bool ProjectWorldPointToScreen(const ViewState& view, const int32_t point[3], in
   opal3d::TransformPoint(world, view.top, &eye);
   eye.y = -eye.y;
   const float w = view.screen_width * view.viewport[2], h = view.screen_height * view.viewport[3];
-  if (eye.z == 0.0f || w <= 0.0f || h <= 0.0f) return false;
+  // A point level with or behind the eye has no place on the screen: its projection
+  // would mirror through the centre and pass for one in front.
+  if (!(eye.z > 0.0f) || w <= 0.0f || h <= 0.0f) return false;
   const float px = eye.x / eye.z * view.scale_x + view.offset_x;
   const float py = eye.y / eye.z * view.scale_y + view.offset_y;
   out[0] = static_cast<int32_t>((px / w - 0.5f) * 65536.0f);

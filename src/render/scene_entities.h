@@ -273,7 +273,7 @@ void PublishCurrentView();
 
 // A 16.16 rink point (x, along, height) on the last frame's screen: 16.16 offsets from
 // the viewport's centre in viewport widths and heights. False before any frame or for a
-// point level with the eye.
+// point level with or behind the eye.
 bool ProjectWorldPointToScreen(const ViewState& view, const int32_t point[3], int32_t out[2]);
 
 // The simulation's puck highlight: asks the puck entity's state word for the glow.

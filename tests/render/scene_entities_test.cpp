@@ -531,6 +531,11 @@ TEST_F(SceneEntities, EntityPointsAndTheirPlaceOnTheLastFrame) {
   ASSERT_TRUE(render::ProjectWorldPointToScreen(read, right_up, screen));
   EXPECT_EQ(screen[0], 16384);
   EXPECT_EQ(screen[1], -16384);
+  // Level with the eye or behind it: no place on the screen (not a mirrored one).
+  for (const int32_t along : {0, -1000 << 16}) {
+    const int32_t point[3] = {500 << 16, along, 500 << 16};
+    EXPECT_FALSE(render::ProjectWorldPointToScreen(read, point, screen)) << along;
+  }
 }
 
 // ---- The live match through the scene snapshot ----

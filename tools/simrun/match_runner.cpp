@@ -50,8 +50,8 @@
 #include "present/camera_modes.h"
 #include "present/camera_requests.h"
 #include "present/director.h"
+#include "present/match_cameras.h"
 #include "present/story_lines.h"
-#include "present/headless_scene.h"
 
 namespace simrun {
 
@@ -463,11 +463,11 @@ struct MatchRunner::Services {
   std::unique_ptr<core::GameSetup> setup;
   std::unique_ptr<game::SnapshotSlots> slots;
   RunnerPresentation presentation;
-  // --present: the camera manager over the match, on the headless scene, and the match's
-  // camera requests reaching it.
+  // --present: the camera manager over the match (on the headless scene, or the drawn one
+  // when the caller's slot table is the renderer's), and the match's camera requests
+  // reaching it.
   present::CameraPresentation camera_presentation;
-  std::unique_ptr<present::HeadlessScene> scene;
-  std::unique_ptr<present::CameraManager> cameras;
+  present::MatchCameras cameras;
   std::unique_ptr<present::Director> director;
   present::StoryLines stories;
   std::vector<std::string> director_lines;  // this frame's --director-trace lines
@@ -679,9 +679,7 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
   s.controller = std::make_unique<game::GameController>(options_.period_minutes);
   if (options_.present) {
     // The cameras come after the game controller, the director after the cameras.
-    s.scene = std::make_unique<present::HeadlessScene>(*s.slots);
-    s.cameras = std::make_unique<present::CameraManager>(s.scene.get());
-    s.scene->SetCamera(s.cameras->eye, s.cameras->target, &s.cameras->fov);
+    s.cameras = present::CreateMatchCameras(*s.slots);
     // The settings' camera runs until the director's first shot.
     present::UseSettingsCamera();
     s.director = std::make_unique<present::Director>(core::g_EvtMan);
@@ -717,8 +715,8 @@ MatchRunner::~MatchRunner() {
   if (!error_.empty()) return;
   s.audio.reset();
   s.director.reset();
-  s.cameras.reset();
-  s.scene.reset();
+  s.cameras.manager.reset();
+  s.cameras.scene.reset();
   s.commentary.reset();
   s.controller.reset();
   s.presentation.host = nullptr;
@@ -802,7 +800,8 @@ std::string MatchRunner::Step() {
     line << "\nai frame " << frame_ - 1 << " side " << run.side << " slot " << run.slot << " role " << run.role
          << " zone " << run.puck_zone << " behaviour " << run.behaviour;
   }
-  if (options_.camera_trace && s.cameras != nullptr) line << '\n' << CameraTraceLine(frame_ - 1, *s.cameras);
+  if (options_.camera_trace && s.cameras.manager != nullptr)
+    line << '\n' << CameraTraceLine(frame_ - 1, *s.cameras.manager);
   for (const std::string& director_line : s.director_lines) line << '\n' << director_line;
   if (options_.ai_trace) {
     for (const game::Team* team : game::g_Teams) {

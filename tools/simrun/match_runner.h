@@ -81,8 +81,9 @@ struct RunnerOptions {
     int last = 0;
   };
   std::vector<KeyPress> keys;
-  // The broadcast cameras over the match on a headless scene (--present), and a line per
-  // frame of their mode and pose (--camera-trace, with --present).
+  // The broadcast cameras over the match (--present): on a headless scene, or on the drawn
+  // one when make_slots gives the renderer's scene snapshot; and a line per frame of their
+  // mode and pose (--camera-trace, with --present).
   bool present = false;
   bool camera_trace = false;
   // The broadcast director's decisions, sequences, posted events and state changes
