@@ -1,7 +1,7 @@
 // matchshot, the built tool, over the default data: a match frame drawn by the game's
 // renderer on the software driver shows the ice and the figures, the same run gives the
-// same file, a hardware-kind device draws a different frame, and bad command lines stop
-// before anything starts.
+// same file, a hardware-kind device draws a different frame, the broadcast cameras frame
+// the play their own way, and bad command lines stop before anything starts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +33,22 @@ class MatchShot : public ::testing::Test {
   support::ScratchDir dir_;
 };
 
+// The ice's and the players' pixels of a 640 x 480 shot (32-bit TGA).
+struct ShotColours {
+  size_t ice = 0, dark = 0;
+};
+ShotColours CountColours(const std::vector<uint8_t>& shot) {
+  ShotColours c;
+  const uint8_t* px = shot.data() + 18 + shot[0];
+  for (size_t i = 0; i < size_t{640} * 480; ++i) {
+    const int b = px[i * 4], g = px[i * 4 + 1], r = px[i * 4 + 2];
+    const int lo = std::min({r, g, b}), hi = std::max({r, g, b});
+    if (lo >= 180 && hi - lo <= 60) ++c.ice;
+    if (hi >= 100 && r > 2 * g && r > 2 * b) ++c.dark;  // red kit and markings
+  }
+  return c;
+}
+
 TEST_F(MatchShot, DrawsTheMatchRepeatablyOnBothDeviceKinds) {
   std::string out;
   ASSERT_EQ(Run("first", "--frames 300 --shot 300", &out), 0) << out;
@@ -44,16 +60,9 @@ TEST_F(MatchShot, DrawsTheMatchRepeatablyOnBothDeviceKinds) {
   ASSERT_EQ(first[16], 32);
   ASSERT_EQ(first.size(), 18u + first[0] + w * h * 4);
   // The ice fills much of the broadcast view; the players' dark kit shows on it.
-  size_t ice = 0, dark = 0;
-  const uint8_t* px = first.data() + 18 + first[0];
-  for (size_t i = 0; i < size_t(w) * h; ++i) {
-    const int b = px[i * 4], g = px[i * 4 + 1], r = px[i * 4 + 2];
-    const int lo = std::min({r, g, b}), hi = std::max({r, g, b});
-    if (lo >= 180 && hi - lo <= 60) ++ice;
-    if (hi >= 100 && r > 2 * g && r > 2 * b) ++dark;  // red kit and markings
-  }
-  EXPECT_GE(ice * 100, size_t(w) * h * 30) << ice;
-  EXPECT_GE(dark, 50u);
+  const ShotColours colours = CountColours(first);
+  EXPECT_GE(colours.ice * 100, size_t(w) * h * 30) << colours.ice;
+  EXPECT_GE(colours.dark, 50u);
   // What the manifest reported while loading the scene.
   std::ifstream log(dir_ / "first" / "manifest.log");
   for (std::string line; std::getline(log, line);) {
@@ -67,6 +76,23 @@ TEST_F(MatchShot, DrawsTheMatchRepeatablyOnBothDeviceKinds) {
   const std::vector<uint8_t> kind4 = ReadBytes(dir_ / "kind4" / "img0000.tga");
   EXPECT_EQ(kind4.size(), first.size());
   EXPECT_NE(kind4, first);
+}
+
+TEST_F(MatchShot, TheBroadcastCamerasFrameTheFaceoff) {
+  // At tick 300 the faceoff shot looks down the rink from behind the centre circle: a
+  // view of its own, mostly ice, with the players on it; and it repeats.
+  std::string out;
+  ASSERT_EQ(Run("side", "--frames 300 --shot 300", &out), 0) << out;
+  ASSERT_EQ(Run("present", "--frames 300 --shot 300 --camera present", &out), 0) << out;
+  const std::vector<uint8_t> side = ReadBytes(dir_ / "side" / "img0000.tga");
+  const std::vector<uint8_t> present = ReadBytes(dir_ / "present" / "img0000.tga");
+  ASSERT_EQ(present.size(), side.size());
+  EXPECT_NE(present, side);
+  const ShotColours colours = CountColours(present);
+  EXPECT_GE(colours.ice * 100, size_t{640} * 480 * 40) << colours.ice;
+  EXPECT_GE(colours.dark, 50u);
+  ASSERT_EQ(Run("again", "--frames 300 --shot 300 --camera present", &out), 0) << out;
+  EXPECT_EQ(ReadBytes(dir_ / "again" / "img0000.tga"), present);
 }
 
 TEST_F(MatchShot, BadCommandLinesExitTwoBeforeStarting) {

@@ -25,15 +25,17 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: matchshot [--frames N] [--shot N[,M...]] [--out DIR] [--camera broadcast|overhead|close:FIGURE]\n"
+    "usage: matchshot [--frames N] [--shot N[,M...]] [--out DIR] [--camera broadcast|present|overhead|close:FIGURE]\n"
     "                 [--driver NAME] [--kind 1|4] [--size WxH]\n"
     "  plays the default league's match (team 7 at home to team 5) with computer teams and\n"
     "  draws a frame after every game tick with the game's renderer, off-screen\n"
     "  --frames N     game ticks to play (default 400)\n"
     "  --shot N,...   save the frame drawn after tick N as DIR/imgNNNN.tga (repeatable)\n"
     "  --out DIR      where screenshots and manifest.log go (default: shots)\n"
-    "  --camera       broadcast (default): the side camera following the puck; overhead: high\n"
-    "                 over centre ice; close:FIGURE: 250 units behind figure 0-11 at 120 up\n"
+    "  --camera       broadcast (default): the side camera following the puck; present: the\n"
+    "                 game's broadcast cameras (the settings' in-game camera, the faceoff\n"
+    "                 shots) framing the drawn match; overhead: high over centre ice;\n"
+    "                 close:FIGURE: 250 units behind figure 0-11 at 120 up\n"
     "  --driver NAME  the render driver in oddi/ beside the program (default oddisftr)\n"
     "  --kind 1|4     the device kind the driver reports: 1 software (default), 4 as a\n"
     "                 hardware device (props, mirrors, projected shadows)\n"
@@ -91,10 +93,11 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
       if (!value(o.out) || o.out.empty()) return error = "bad --out", false;
     } else if (a == "--camera") {
       if (!value(v)) return false;
-      if (v == "broadcast" || v == "overhead") {
+      if (v == "broadcast" || v == "present" || v == "overhead") {
         o.camera = v;
       } else if (v.rfind("close:", 0) == 0 &&
-                 ParseInt(v.substr(6), 0, static_cast<int>(render::SceneEntityManager::kPlayerFigures) - 1, o.close_figure)) {
+                 ParseInt(v.substr(6), 0, static_cast<int>(render::SceneEntityManager::kPlayerFigures) - 1,
+                          o.close_figure)) {
         o.camera = "close";
       } else {
         return error = "bad --camera " + v, false;
@@ -133,9 +136,10 @@ bool OtherCamera(const Options& o, matchshot::MatchScene& scene, opal3d::Matrix&
   if (!p.bound) return false;
   opal3d::Matrix turn;
   opal3d::MatrixRotationY(p.angles[1], &turn);
-  const float fx = turn.m[6], fz = turn.m[8];
+  // A figure faces along -z of its turn, so behind it is +z.
+  const float bx = turn.m[6], bz = turn.m[8];
   const opal3d::Vec3 at{p.position[0], p.position[1] + 60.0f, p.position[2]};
-  out = render::LookAtMatrix({at.x - 250.0f * fx, p.position[1] + 120.0f, at.z - 250.0f * fz}, at);
+  out = render::LookAtMatrix({at.x + 250.0f * bx, p.position[1] + 120.0f, at.z + 250.0f * bz}, at);
   return true;
 }
 
@@ -178,13 +182,15 @@ int main(int argc, char** argv) {
     scene_options.width = o.width;
     scene_options.height = o.height;
     scene_options.frames = o.frames;
+    scene_options.cameras = o.camera == "present";
     if (!scene.Start(scene_options, error)) {
       std::fprintf(stderr, "matchshot: %s\n", error.c_str());
       return 2;
     }
     for (int tick = 1; tick <= o.frames && scene.Tick(tick); ++tick) {
       opal3d::Matrix view;
-      if (o.camera != "broadcast" && OtherCamera(o, scene, view)) scene.renderer().SetCameraTarget(view.m);
+      if ((o.camera == "overhead" || o.camera == "close") && OtherCamera(o, scene, view))
+        scene.renderer().SetCameraTarget(view.m);
       scene.renderer().DrawPass();
       if (o.shots.count(tick) != 0 && opal3d::SaveScreenshot() != 1) {
         std::fprintf(stderr, "matchshot: the frame after tick %d was not saved\n", tick);

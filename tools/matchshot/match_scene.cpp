@@ -7,10 +7,11 @@
 #include "app/clock_board.h"
 #include "core/data_files.h"
 #include "game/anim_library.h"
+#include "game/puck.h"
 #include "game/skeleton_pose.h"
 #include "league/team_texts.h"
 #include "opal3d/render_state.h"
-#include "game/puck.h"
+#include "present/match_cameras.h"
 #include "render/arena_renderer.h"
 #include "render/broadcast_camera.h"
 #include "render/camera_pose.h"
@@ -69,10 +70,16 @@ void MatchScene::FrameHook(render::SceneCommandQueue* /*queue*/) {
   MatchScene* scene = g_HookScene;
   if (!scene) return;
   render::PostSceneCommand<render::SetSceneClockCommand>(scene->frame_clock_);
-  // The side camera following the puck, through the same pose, lens and view as glacier's.
+  // The broadcast cameras' pose once valid, else the side camera following the puck,
+  // through the same lens and view as glacier's.
+  render::CameraPose pose;
   const game::Puck* puck = game::g_Puck;
-  if (!puck || !puck->snapshot) return;
-  const render::CameraPose pose = render::BroadcastCameraPose(puck->snapshot->x, puck->snapshot->y);
+  if (const present::CameraManager* cameras = present::g_CameraManager; cameras && cameras->pose_valid)
+    pose = present::CameraPoseOf(*cameras);
+  else if (puck && puck->snapshot)
+    pose = render::BroadcastCameraPose(puck->snapshot->x, puck->snapshot->y);
+  else
+    return;
   const render::CameraLens lens = render::LensFromFieldOfView(pose.field_of_view, static_cast<float>(opal3d::GetScreenWidth()),
                                                               static_cast<float>(opal3d::GetScreenHeight()));
   render::PostSceneCommand<render::SetCameraLensCommand>(lens.horizontal, lens.vertical);
@@ -121,6 +128,7 @@ bool MatchScene::Start(const SceneOptions& o, std::string& error) {
   runner.away = kAwayTeam;
   runner.cues = true;
   runner.line_change = 2;
+  runner.present = o.cameras;
   runner.make_slots = [this]() -> std::unique_ptr<game::SnapshotSlots> {
     auto scene = std::make_unique<render::SceneSnapshot>();
     presentation_.SetScene(scene.get());

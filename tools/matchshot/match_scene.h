@@ -4,11 +4,13 @@
 // dressed as game start dresses it (the clubs' art, their name colours, the scene, the
 // player art) and follows the match as glacier's does: the match's scene entities queue
 // their commands, and each tick the queue runs them after queuing the clocks, the lens
-// and the side camera's view as the render bridge does. Used by matchshot and the frame
-// benchmark.
+// and the camera's view as the render bridge does: the side camera following the puck,
+// or with `cameras` the broadcast cameras framing the drawn scene. Used by matchshot and
+// the frame benchmark.
 #include <memory>
 #include <string>
 
+#include "present/camera_requests.h"
 #include "render/scene_snapshot.h"
 
 class OddiDevice;
@@ -29,6 +31,7 @@ struct SceneOptions {
   int width = 640;
   int height = 480;
   int frames = 400;
+  bool cameras = false;  // the broadcast cameras in place of the side camera
 };
 
 class MatchScene {
@@ -59,7 +62,7 @@ class MatchScene {
 
   std::unique_ptr<render::SceneCommandQueue> queue_;
   render::ArenaRenderer* renderer_ = nullptr;  // owned by the queue
-  render::ScenePresentation presentation_;
+  present::CameraPresentation presentation_;
   std::unique_ptr<simrun::MatchRunner> match_;
   uint32_t frame_clock_ = 0;
 };
