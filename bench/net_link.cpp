@@ -160,25 +160,14 @@ class CountingLink final : public platform::NetLink {
   std::unique_ptr<platform::NetLink> inner_;
 };
 
-// The transport, loopback options and roles of the run, put back afterwards.
-struct ScopedRoles {
-  ScopedRoles() {
-    factory = SetTransportFactory([this]() -> std::unique_ptr<platform::NetLink> {
+// The ENet links of the run, each counting its bytes.
+struct CountedLinks {
+  TransportFactory Factory() {
+    return [this]() -> std::unique_ptr<platform::NetLink> {
       auto link = std::make_unique<CountingLink>(platform::CreateEnetLink());
       links.push_back(link.get());
       return link;
-    });
-    LinkOptions loopback;
-    loopback.bind_host = platform::kLoopbackHost;
-    loopback.game_port = 0;
-    loopback.finder_port = 0;
-    options = SetDefaultLinkOptions(loopback);
-    roles = SetRoleFactory(&MakeNetRole);
-  }
-  ~ScopedRoles() {
-    SetRoleFactory(std::move(roles));
-    SetDefaultLinkOptions(options);
-    SetTransportFactory(std::move(factory));
+    };
   }
   CountingLink* LinkOf(const platform::NetLink* transport) const {
     for (CountingLink* link : links) {
@@ -187,9 +176,6 @@ struct ScopedRoles {
     return nullptr;
   }
   std::vector<CountingLink*> links;
-  TransportFactory factory;
-  LinkOptions options;
-  RoleFactory roles;
 };
 
 constexpr std::uint32_t kUpBit = 1u << input::kButtonUp;
@@ -203,7 +189,8 @@ constexpr std::uint32_t kKeypadUp = 104;  // KP1's up
 // frame the client had shown to the tick in which the server's remote holds the change.
 void BM_RolesThreeClients(benchmark::State& state) {
   using testing::Machine;
-  ScopedRoles installed;
+  CountedLinks counted;
+  testing::ScopedRoles installed(counted.Factory());
   testing::MachineTable table;
   Machine& server = table.Server(4);
   server.Local(0, 2, "SRV");
@@ -248,7 +235,7 @@ void BM_RolesThreeClients(benchmark::State& state) {
     state.SkipWithError("the match did not start");
     return;
   }
-  CountingLink* link = installed.LinkOf(server.server()->link().transport());
+  CountingLink* link = counted.LinkOf(server.server()->link().transport());
   const std::uint64_t sent_before = link ? link->sent : 0;
   const std::uint64_t received_before = link ? link->received : 0;
   std::uint32_t received_before_clients[3];

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,21 +72,11 @@ inline NetMessage JoinRequest(std::initializer_list<std::uint8_t> devices) {
 template <class Transport>
 class RolesFixture : public ::testing::Test, public MachineTable {
  protected:
-  void SetUp() override {
-    previous_factory_ = SetTransportFactory(transport_.Factory());
-    LinkOptions options;
-    options.bind_host = platform::kLoopbackHost;
-    options.game_port = 0;
-    options.finder_port = 0;
-    previous_options_ = SetDefaultLinkOptions(options);
-    previous_roles_ = SetRoleFactory(&MakeNetRole);
-  }
+  void SetUp() override { installed_.emplace(transport_.Factory()); }
   void TearDown() override {
     peers_.clear();
     ClearMachines();
-    SetRoleFactory(std::move(previous_roles_));
-    SetDefaultLinkOptions(previous_options_);
-    SetTransportFactory(std::move(previous_factory_));
+    installed_.reset();
   }
 
   // A raw peer joins the server's session (and no more).
@@ -123,9 +114,7 @@ class RolesFixture : public ::testing::Test, public MachineTable {
   std::vector<std::unique_ptr<RawPeer>> peers_;
 
  private:
-  TransportFactory previous_factory_;
-  LinkOptions previous_options_;
-  RoleFactory previous_roles_;
+  std::optional<ScopedRoles> installed_;
 };
 
 }  // namespace net::testing

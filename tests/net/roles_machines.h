@@ -173,6 +173,33 @@ struct EnetTransport {
   }
 };
 
+// Installs a transport, loopback options with ports of the system's choosing and the
+// two roles for its life, then puts back what it found.
+class ScopedRoles {
+ public:
+  explicit ScopedRoles(TransportFactory factory) {
+    previous_factory_ = SetTransportFactory(std::move(factory));
+    LinkOptions options;
+    options.bind_host = platform::kLoopbackHost;
+    options.game_port = 0;
+    options.finder_port = 0;
+    previous_options_ = SetDefaultLinkOptions(options);
+    previous_roles_ = SetRoleFactory(&MakeNetRole);
+  }
+  ~ScopedRoles() {
+    SetRoleFactory(std::move(previous_roles_));
+    SetDefaultLinkOptions(previous_options_);
+    SetTransportFactory(std::move(previous_factory_));
+  }
+  ScopedRoles(const ScopedRoles&) = delete;
+  ScopedRoles& operator=(const ScopedRoles&) = delete;
+
+ private:
+  TransportFactory previous_factory_;
+  LinkOptions previous_options_;
+  RoleFactory previous_roles_;
+};
+
 // The machines of one match, ticked together.
 class MachineTable {
  public:
