@@ -23,28 +23,6 @@ constexpr const char* kScriptFile = "scripts/dirscrpt.bin";
 constexpr std::int32_t kIdleFrames = 3600;
 constexpr std::uint32_t kSituationFaceoffHeld = 1024;  // the situation in which 49 starts nothing
 
-// The seen bit of the seven waitable types, or -1.
-int SeenBit(std::uint32_t type) {
-  switch (type) {
-    case 128:
-      return 0;
-    case 179:
-      return 1;
-    case 124:
-      return 2;
-    case 185:
-      return 3;
-    case 166:
-      return 4;
-    case 194:
-      return 5;
-    case 199:
-      return 6;
-    default:
-      return -1;
-  }
-}
-
 // The decision entry of an event type, or 0 for none.
 int DecisionEntry(std::uint32_t type) {
   switch (type) {
@@ -250,7 +228,7 @@ bool Director::Accepts(const core::GameEvent& e) {
 }
 
 void Director::OnGameEvent(const core::GameEvent& e) {
-  const int bit = SeenBit(e.type);
+  const int bit = WaitableEventBit(e.type);
   if (bit >= 0) seen_ |= static_cast<std::uint8_t>(1u << bit);
   if (Accepts(e)) {
     HandleEvent(e);
@@ -530,7 +508,7 @@ std::int32_t Director::PeriodSeconds() const {
 }
 
 bool Director::SeenAndClear(SequencePlayer& p) {
-  const int bit = SeenBit(p.awaited);
+  const int bit = WaitableEventBit(p.awaited);
   if (bit < 0) return false;
   if (seen_ & (1u << bit)) {
     seen_ &= static_cast<std::uint8_t>(~(1u << bit));

@@ -283,20 +283,28 @@ const char* EventName(std::uint32_t type) {
   return nullptr;
 }
 
-bool IsWaitableEvent(std::uint32_t type) {
+int WaitableEventBit(std::uint32_t type) {
   switch (type) {
-    case 124:
     case 128:
-    case 166:
+      return 0;
     case 179:
+      return 1;
+    case 124:
+      return 2;
     case 185:
+      return 3;
+    case 166:
+      return 4;
     case 194:
+      return 5;
     case 199:
-      return true;
+      return 6;
     default:
-      return false;
+      return -1;
   }
 }
+
+bool IsWaitableEvent(std::uint32_t type) { return WaitableEventBit(type) >= 0; }
 
 bool DecodeInstruction(std::span<const std::uint8_t> image, std::size_t offset, Instruction* out) {
   const std::size_t size = image.size();

@@ -87,8 +87,10 @@ enum DirectorEvent : std::uint32_t {
 // The events the scripts name, by the catalogue's names without their prefix.
 int EventNumberOf(std::string_view name);
 const char* EventName(std::uint32_t type);  // null when unnamed
-// The event waits that ever end.
+// The event waits that ever end, and each one's bit in the seen-events word (-1 for any
+// other event).
 bool IsWaitableEvent(std::uint32_t type);
+int WaitableEventBit(std::uint32_t type);
 
 enum class VerifyLevel { kLoad, kStrict };
 

@@ -614,27 +614,6 @@ class TraceHost : public present::DirectorHost {
   int frame_ = 0;
 };
 
-int SeenBit(std::uint32_t type) {
-  switch (type) {
-    case 128:
-      return 0;
-    case 179:
-      return 1;
-    case 124:
-      return 2;
-    case 185:
-      return 3;
-    case 166:
-      return 4;
-    case 194:
-      return 5;
-    case 199:
-      return 6;
-    default:
-      return -1;
-  }
-}
-
 }  // namespace
 
 bool Trace(const std::vector<std::uint8_t>& image, const std::string& sequence, const std::vector<TracedEvent>& events,
@@ -663,7 +642,7 @@ bool Trace(const std::vector<std::uint8_t>& image, const std::string& sequence, 
     for (const TracedEvent& e : events) {
       if (e.frame != frame) continue;
       out << "frame " << frame << " event " << e.type << " " << EventText(e.type) << "\n";
-      const int bit = SeenBit(e.type);
+      const int bit = present::WaitableEventBit(e.type);
       if (bit >= 0) host.seen |= static_cast<std::uint8_t>(1u << bit);
       host.current.type = e.type;
       if (p->state == present::kPlayerWaitNext) p->state = present::kPlayerRunning;
@@ -674,7 +653,7 @@ bool Trace(const std::vector<std::uint8_t>& image, const std::string& sequence, 
         p->Step();
       }
     } else if (p->state == present::kPlayerWaitEvent) {
-      const int bit = SeenBit(p->awaited);
+      const int bit = present::WaitableEventBit(p->awaited);
       bool done = false;
       if (bit >= 0 && (host.seen & (1u << bit)) != 0) {
         host.seen &= static_cast<std::uint8_t>(~(1u << bit));
