@@ -407,22 +407,24 @@ SceneEntity* SceneEntityManager::CreateSceneEntity(uint32_t state_word) {
 
 void SceneEntityManager::ReleaseSceneEntity(SceneEntity* entity) {
   if (!entity) return;
-  switch (entity->type()) {
-    case kEntitySkater:
-    case kEntityGoalie:
-      static_cast<PlayerFigure*>(entity)->Unbind();
-      break;
-    case kEntityOfficial:
-      static_cast<OfficialFigure*>(entity)->Unbind();
-      break;
-    case kEntityPuck:
-      puck_->in_use = false;
-      PostSceneCommand<HidePuckCommand>();
-      break;
-    default:
-      delete entity;
-      break;
+  // By which figure it is, not by the type in its state word: a replay frame from the
+  // network may rewrite that word, and the manager's own figures are never deleted.
+  if (entity == official_.get()) {
+    official_->Unbind();
+    return;
   }
+  if (entity == puck_.get()) {
+    puck_->in_use = false;
+    PostSceneCommand<HidePuckCommand>();
+    return;
+  }
+  for (auto& p : players_) {
+    if (entity == p.get()) {
+      p->Unbind();
+      return;
+    }
+  }
+  delete entity;
 }
 
 void SceneEntityManager::ApplyPose(SceneEntity& entity) {

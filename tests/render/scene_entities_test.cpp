@@ -332,6 +332,37 @@ TEST_F(SceneEntities, ANetMadeAgainTakesTheSlotNoLiveNetHolds) {
   Run();
   EXPECT_EQ(renderer_->placed(1), nullptr);
   EXPECT_NE(renderer_->placed(0), nullptr);
+  entities.ReleaseSceneEntity(a);
+}
+
+TEST_F(SceneEntities, ReleaseGoesByTheFigureNotByARewrittenStateWord) {
+  // A replay frame may give any figure any state word: the manager's own figures are
+  // unbound and kept, a net is deleted and its slot freed, whatever type the word says.
+  render::SceneEntityManager& entities = Entities();
+  match_.captions[{0, 2}] = Caption(7, "Lindqvist", 21, 6, 0);
+  render::SceneEntity* player = entities.CreateSceneEntity(PlayerState(2, 0));
+  render::SceneEntity* official = entities.CreateSceneEntity(render::kEntityOfficial);
+  render::SceneEntity* puck = entities.CreateSceneEntity(render::kEntityPuck);
+  render::SceneEntity* net = entities.CreateSceneEntity(render::kEntityNet | 64);
+  ASSERT_TRUE(player && official && puck && net);
+  player->state = render::kEntityNet;
+  official->state = render::kEntityPointer;
+  puck->state = render::kEntitySkater;
+  net->state = render::kEntityPuck;
+  for (render::SceneEntity* e : {player, official, puck, net}) entities.ReleaseSceneEntity(e);
+  Run();
+  EXPECT_FALSE(entities.player(0).bound);
+  EXPECT_FALSE(entities.official().bound);
+  EXPECT_FALSE(entities.puck().in_use);
+  EXPECT_EQ(renderer_->placed(0), nullptr);
+  // Each is there to be made again, the net in the slot it left.
+  EXPECT_EQ(entities.CreateSceneEntity(PlayerState(2, 0)), &entities.player(0));
+  EXPECT_EQ(entities.CreateSceneEntity(render::kEntityOfficial), &entities.official());
+  EXPECT_EQ(entities.CreateSceneEntity(render::kEntityPuck), &entities.puck());
+  net = entities.CreateSceneEntity(render::kEntityNet);
+  ASSERT_NE(net, nullptr);
+  EXPECT_EQ(static_cast<render::NetFigure*>(net)->net_index, 0u);
+  entities.ReleaseSceneEntity(net);
 }
 
 TEST_F(SceneEntities, BindDressesTheModelAndSizesThePlayer) {
