@@ -209,9 +209,11 @@ void UnloadAllSounds() {
   LoadAnnouncer(false);
   LoadCommentary(false);
   LoadVivedaz(false);
-  LoadClipPlayer(false);
+  // The crowd's clip is one of the clip player's voices: the crowd stops and releases it
+  // while the player still holds it, then the player releases the rest.
   LoadCrowd(false);
   LoadRink(false);
+  LoadClipPlayer(false);
   if (g_lpEffectPlr) {
     // Its effects end before it goes.
     tympan::EffectPlayer::StopLevels(0, g_lpEffectPlr);
