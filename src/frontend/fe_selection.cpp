@@ -9,6 +9,7 @@
 #include "core/format.h"
 #include "core/game_setup.h"
 #include "core/random.h"
+#include "frontend/fe_cell_text.h"
 #include "frontend/fe_league.h"
 #include "gui/language_text.h"
 #include "league/league.h"
@@ -267,6 +268,61 @@ int FeUserTeamsAlive() {
       if (header && header->IsUserTeam(team) && (!decided || wins >= needed)) ++alive;
   }
   return alive;
+}
+
+bool FeSeasonOver() {
+  const std::uint16_t flags = core::g_GameSetup ? core::g_GameSetup->game_kind : 0;
+  league::League* l = Records();
+  if (!l) return false;
+  if (flags & (core::kGameKindPlayoffs | core::kGameKindTournament)) {
+    std::array<league::SeriesEntry, league::kMaxSeries> bracket{};
+    if (Bracket(bracket) < kFeSeriesCount) return false;
+    return FeSeriesStateOf(SeriesLength(), bracket[14][3], bracket[14][7]).state == 2;
+  }
+  if (!(flags & core::kGameKindSeason)) return false;
+  auto* schedule = l->Get<league::ScheduleTable>(league::slot::kSchedule);
+  const league::SeasonHeader* header = l->GetSeasonHeader();
+  if (!schedule || !header) return true;
+  using S = league::ScheduleRecord;
+  for (const S& game : *schedule)
+    if (!game.Get(S::played) &&
+        (header->IsUserTeam(game.Get(S::awayTeam)) || header->IsUserTeam(game.Get(S::homeTeam))))
+      return false;
+  return true;
+}
+
+FeSeriesStatusLine FeSeriesStatusText() {
+  // Texts: "Best of %d", then the won, leading and tied lines (length, leader's wins,
+  // the other's wins).
+  constexpr std::uint32_t kTextBestOf = 100430, kTextWon = 100431, kTextLeads = 100432, kTextTied = 100433;
+  FeSeriesStatusLine line;
+  const std::uint16_t flags = core::g_GameSetup ? core::g_GameSetup->game_kind : 0;
+  if (!(flags & core::kGameKindHeadToHead)) return line;
+  const int length = (flags & 0x08) ? 7 : (flags & 0x04) ? 5 : (flags & 0x02) ? 3 : 0;
+  league::League* l = Records();
+  const league::SeasonHeader* header = l ? l->GetSeasonHeader() : nullptr;
+  auto* schedule = l ? l->Get<league::ScheduleTable>(league::slot::kSchedule) : nullptr;
+  if (length == 0 || !header || !schedule) return line;
+  const int a = header->TeamAt(0), b = header->TeamAt(1);
+  int wins_a = 0, wins_b = 0, ties = 0;
+  char text[128];
+  if (schedule->CountMeetings(a, b, wins_a, wins_b, ties) == 0) {
+    core::FormatString(text, core::RuntimeFormat{Text(kTextBestOf)}, length);
+    line.leader = text;
+    return line;
+  }
+  if (wins_a == wins_b) {
+    core::FormatString(text, core::RuntimeFormat{Text(kTextTied)}, length, wins_a, wins_b);
+    line.text = text;
+    return line;
+  }
+  const bool a_leads = wins_a > wins_b;
+  const int most = a_leads ? wins_a : wins_b, least = a_leads ? wins_b : wins_a;
+  FeCellText(2, 222, a_leads ? a : b, &line.leader);
+  const std::uint32_t id = most >= FeSeriesWinsNeeded(length) ? kTextWon : kTextLeads;
+  core::FormatString(text, core::RuntimeFormat{Text(id)}, length, most, least);
+  line.text = text;
+  return line;
 }
 
 namespace {
@@ -539,5 +595,49 @@ void DestroyFeSelection() {
 }
 
 FeSelection* GetFeSelection() { return g_selection; }
+
+namespace {
+
+// The seven settings of a line and their largest values (two-bit and one-bit fields).
+constexpr int kCoachSettings = 7;
+constexpr int kCoachSettingMax[kCoachSettings] = {3, 1, 1, 3, 3, 3, 3};
+
+// A team's coach record: the competition's copy while one runs (the league's season,
+// match set-up and after-match modes), else the league's own.
+league::CoachRecord* CoachOf(int team) {
+  league::League* l = Records();
+  if (!l) return nullptr;
+  using M = league::LeagueMode;
+  const bool competition = l->mode == M::kSeason || l->mode == M::kExhibitionSetUp || l->mode == M::kSeasonMatchSetUp ||
+                           l->mode == M::kAfterSeasonMatch;
+  auto* coaches = l->Get<league::CoachTable>(competition ? league::slot::kSeasonCoaches : league::slot::kCoaches);
+  return coaches ? coaches->FindByTeam(team) : nullptr;
+}
+
+league::CoachRecord::Field CoachField(int line, int setting) {
+  return static_cast<league::CoachRecord::Field>(league::CoachRecord::set1A + line * kCoachSettings + setting);
+}
+
+}  // namespace
+
+int FeCoachSetting(int setting, int team) {
+  if (!g_selection || setting < 0 || setting > kCoachSettings) return -1;
+  if (setting == kCoachSettings) return g_selection->line_index();
+  const league::CoachRecord* coach = CoachOf(team);
+  return coach ? static_cast<int>(coach->Get(CoachField(g_selection->line_index(), setting))) : -1;
+}
+
+bool FeSetCoachSetting(int setting, int value, int team) {
+  if (!g_selection || setting < 0 || setting > kCoachSettings) return false;
+  if (setting == kCoachSettings) {
+    if (value < 0 || value > 2) return false;
+    g_selection->line_index_ = value;
+    return true;
+  }
+  league::CoachRecord* coach = CoachOf(team);
+  if (!coach || value < 0 || value > kCoachSettingMax[setting]) return false;
+  coach->Set(CoachField(g_selection->line_index(), setting), value);
+  return true;
+}
 
 }  // namespace frontend

@@ -106,6 +106,19 @@ FeSeriesStatus FeSeriesState(int series);
 int FeCurrentRoundFirstSeries();
 // How many user teams still play in the round in progress.
 int FeUserTeamsAlive();
+// Whether the competition of the set-up's mode is over: a playoff or tournament when its
+// final is decided, a season when no user team has a game left (false in other modes).
+bool FeSeasonOver();
+
+// The head-to-head series as the after-match screen shows it (best of 3, 5 or 7 by the
+// set-up's game-mode flags; the teams of the league's user-team block, entries 0 and 1):
+// before the first game the leader line is "Best of N" and the text empty; then the
+// leader's name with "wins"/"leads" and both counts (the leader's first), or with equal
+// wins an empty leader and the tied text. Outside a head-to-head series both are empty.
+struct FeSeriesStatusLine {
+  std::string text, leader;
+};
+FeSeriesStatusLine FeSeriesStatusText();
 
 // The player lists the screens show, built from the league by kind: 0 a team's line-up
 // (by name) into the roster list, 1 the same into the second roster list, 13 the line-up
@@ -161,10 +174,15 @@ class FeSelection {
   // Forgets every list (the league they point into may go).
   void Clear();
 
+  // The coaching screen's line-up line (0-2: a coach record holds three sets).
+  int line_index() const { return line_index_; }
+
  private:
   std::span<const league::PlayerRef> Entries(int kind) const;
 
-  int roster_team_ = -1;
+  friend bool FeSetCoachSetting(int setting, int value, int team);
+
+  int roster_team_ = -1, line_index_ = 0;
   std::array<league::PlayerRef, kFeRosterCapacity> roster_{}, second_roster_{};
   std::array<league::PlayerRef, kFeFreeAgentCapacity> free_agents_{};
   std::array<league::PlayerRef, kFeCreatedCapacity> created_{};
@@ -189,5 +207,14 @@ class FeSelection {
 FeSelection* CreateFeSelection();
 void DestroyFeSelection();
 FeSelection* GetFeSelection();
+
+// The coaching settings of a team's line (the selection's line index) in its coach
+// record, the competition's copy while a season, playoff or tournament runs: 0 (0-3),
+// 1 and 2 (0-1), 3 to 6 (0-3); 7 is the line index itself (0-2). -1 for a setting outside
+// 0-7, a team without a coach record or no selection.
+int FeCoachSetting(int setting, int team);
+// Writes a setting; false, with nothing changed, for a setting or value out of range, a
+// team without a record or no selection.
+bool FeSetCoachSetting(int setting, int value, int team);
 
 }  // namespace frontend

@@ -66,6 +66,128 @@ TEST_F(Selection, NextGameByDate) {
   EXPECT_EQ(text, "kept");
 }
 
+// The set-up's game-mode flags for the time a test runs.
+class ScopedMode {
+ public:
+  explicit ScopedMode(std::uint16_t flags) : saved_(core::g_GameSetup) {
+    setup_.game_kind = flags;
+    core::g_GameSetup = &setup_;
+  }
+  ~ScopedMode() { core::g_GameSetup = saved_; }
+  ScopedMode(const ScopedMode&) = delete;
+  ScopedMode& operator=(const ScopedMode&) = delete;
+  core::GameSetup& setup() { return setup_; }
+
+ private:
+  core::GameSetup setup_;
+  core::GameSetup* saved_;
+};
+
+// A head-to-head series of teams 2 and 1 (2 the block's first entry) after each number of
+// games: not begun, level, led by either side, won, and games of other teams not counted.
+TEST_F(Selection, SeriesStatusText) {
+  const int block[] = {2, 1};
+  league.synthetic().SetHeader(3, 7, block, 0b01);
+  const std::string name_1 = league.TeamPlaceName(1), name_2 = league.TeamPlaceName(2);
+  ASSERT_FALSE(name_1.empty());
+  using G = league_test::ScriptedGame;
+  const G open{9, 1, 2, 0, 0, false, 0, 0, false, false};
+  const G other{1, 0, 3, 1, 5};
+  struct Row {
+    std::uint16_t flags;
+    std::vector<G> games;
+    std::string text, leader;
+  };
+  const Row rows[] = {
+      {core::kGameKindHeadToHead | 0x08, {other, open}, "", "Best of 7"},
+      {core::kGameKindHeadToHead | 0x02, {}, "", "Best of 3"},
+      {core::kGameKindHeadToHead | 0x04, {{1, 1, 2, 3, 2}, {2, 2, 1, 4, 1}, open}, "Best of 5 tied 1-1", ""},
+      {core::kGameKindHeadToHead | 0x04, {{1, 1, 2, 3, 3}}, "Best of 5 tied 0-0", ""},
+      {core::kGameKindHeadToHead | 0x08, {{1, 1, 2, 3, 2}, other, open}, "leads the best of 7, 1-0", name_1},
+      {core::kGameKindHeadToHead | 0x08,
+       {{1, 1, 2, 0, 2}, {2, 2, 1, 3, 4}, {3, 2, 1, 5, 0}},
+       "leads the best of 7, 2-1",
+       name_2},
+      {core::kGameKindHeadToHead | 0x02, {{1, 1, 2, 0, 2}, {2, 2, 1, 5, 0}, open}, "won the best of 3, 2-0", name_2},
+      {core::kGameKindSeason | 0x01, {{1, 1, 2, 3, 2}}, "", ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.text + "|" + r.leader);
+    ScopedMode mode(r.flags);
+    league.synthetic().SetSchedule(std::span<const G>(r.games));
+    const frontend::FeSeriesStatusLine line = frontend::FeSeriesStatusText();
+    EXPECT_EQ(line.text, r.text);
+    EXPECT_EQ(line.leader, r.leader);
+  }
+}
+
+// A season is over when no user team has an unplayed game; a playoff or tournament when
+// its final is decided; an exhibition never.
+TEST_F(Selection, SeasonOver) {
+  const int block[] = {0, 1, 2, 3};
+  league.synthetic().SetHeader(0, 0, block, 0b0010);
+  league.synthetic().SetSchedule({{1, 0, 1, 2, 1}, {2, 2, 3, 0, 0, false, 0, 0, false, false}});
+  {
+    ScopedMode mode(core::kGameKindSeason | 0x01);
+    EXPECT_TRUE(frontend::FeSeasonOver()) << "team 1 has played all its games";
+    league.synthetic().SetHeader(0, 0, block, 0b0100);
+    EXPECT_FALSE(frontend::FeSeasonOver()) << "team 2 still plays";
+  }
+  ScopedMode exhibition(core::kGameKindExhibition);
+  EXPECT_FALSE(frontend::FeSeasonOver());
+  ScopedMode playoffs(core::kGameKindPlayoffs | 0x10);
+  EXPECT_FALSE(frontend::FeSeasonOver()) << "no bracket";
+}
+
+// The coaching settings of the chosen line, in the league's coach record and, while a
+// competition runs, in its copy; values and settings out of range change nothing.
+TEST_F(Selection, CoachSettingsRoundTrip) {
+  league::League& l = league.synthetic().league();
+  for (int s : {league::slot::kCoaches, league::slot::kSeasonCoaches}) {
+    auto* coaches = static_cast<league::CoachTable*>(l.CreateSlot(s, league::CoachRecord::kTableId, 4));
+    coaches->AppendZeroed()->Set(league::CoachRecord::teamId, 2);
+  }
+  const league::CoachRecord& own = *l.Get<league::CoachTable>(league::slot::kCoaches)->FindByTeam(2);
+  frontend::FeSelection& selection = *frontend::GetFeSelection();
+  ASSERT_EQ(selection.line_index(), 0);
+  const int values[7] = {3, 1, 1, 2, 1, 3, 2};
+  for (int line = 0; line < 3; ++line) {
+    ASSERT_TRUE(frontend::FeSetCoachSetting(7, line, 2));
+    EXPECT_EQ(frontend::FeCoachSetting(7, 2), line);
+    for (int setting = 0; setting < 7; ++setting)
+      EXPECT_TRUE(
+          frontend::FeSetCoachSetting(setting, (values[setting] + line) % (setting == 1 || setting == 2 ? 2 : 4), 2));
+  }
+  for (int line = 0; line < 3; ++line) {
+    frontend::FeSetCoachSetting(7, line, 2);
+    for (int setting = 0; setting < 7; ++setting)
+      EXPECT_EQ(frontend::FeCoachSetting(setting, 2), (values[setting] + line) % (setting == 1 || setting == 2 ? 2 : 4))
+          << line << " " << setting;
+  }
+  // Each line has its own fields of the record: the third line's, as written last.
+  EXPECT_EQ(own.Get(league::CoachRecord::set3A), 1);
+  EXPECT_EQ(own.Get(league::CoachRecord::set3G), 0);
+
+  struct Refused {
+    int setting, value, team;
+  };
+  for (const Refused& r : {Refused{0, 4, 2}, Refused{1, 2, 2}, Refused{3, -1, 2}, Refused{8, 0, 2}, Refused{-1, 0, 2},
+                           Refused{7, 3, 2}, Refused{0, 1, 3}}) {
+    SCOPED_TRACE(r.setting);
+    EXPECT_FALSE(frontend::FeSetCoachSetting(r.setting, r.value, r.team));
+  }
+  EXPECT_EQ(frontend::FeCoachSetting(0, 2), values[0] + 2 - 4) << "unchanged";
+  EXPECT_EQ(frontend::FeCoachSetting(0, 3), -1) << "no record";
+  EXPECT_EQ(frontend::FeCoachSetting(8, 2), -1);
+
+  // A season reads and writes the competition's copy.
+  l.mode = league::LeagueMode::kSeason;
+  EXPECT_EQ(frontend::FeCoachSetting(0, 2), 0);
+  EXPECT_TRUE(frontend::FeSetCoachSetting(0, 2, 2));
+  l.mode = league::LeagueMode::kEmpty;
+  EXPECT_EQ(frontend::FeCoachSetting(0, 2), 1);
+}
+
 TEST(SelectionBracket, SeriesOrderAndState) {
   for (const auto& [from, to] : {std::pair{0, 1}, std::pair{7, 0}, std::pair{8, 9}, std::pair{11, 8}, std::pair{12, 13},
                                  std::pair{13, 12}, std::pair{14, 14}, std::pair{15, 0}, std::pair{-1, 0}})
