@@ -166,8 +166,8 @@ TEST_F(PlayScriptDefault, SituationsGiveTheirBehaviours) {
        {0, 2, 4},
        {4, 5, 7},
        [](Spec& s) { s.possession = kOwn, s.carrier = true, s.behind = true; },
-       {5, 10},
-       {10}},
+       {0, 5, 10},
+       {5}},
       // 3. Neutral zone.
       {"neutral carrier", {0, 2, 4}, {9, 10, 11, 12, 13, 14}, carrier, {0, 2, 5, 6, 10}, {}},
       // 4. Attacking zone.
