@@ -2,9 +2,12 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <optional>
+#include <span>
 
 #include "core/game_setup.h"
 #include "core/play_state.h"
+#include "core/qsp.h"
 #include "core/random.h"
 #include "core/task_man.h"
 #include "game/game_clock.h"
@@ -73,43 +76,8 @@ std::uint16_t ShotSequence(std::uint32_t shot) {
   return shot < 14 ? kShots[shot] : kNoSequence;
 }
 
-void DefaultDecisions::Run(Director& d, int entry) {
-  switch (entry) {
-    case 1:
-      d.OnShotChosen(d.AnswerQuery(1, 1) ? 1 : 2);
-      break;
-    case 2:
-      d.OnShotChosen(3);
-      break;
-    case 3:
-      d.OnShotChosen(4);
-      break;
-    case 4:
-      d.OnShotChosen(d.AnswerQuery(4, 2) || d.AnswerQuery(4, 4) ? 5 : 6);
-      break;
-    case 5:
-      d.OnShotChosen(d.AnswerQuery(5, 5) ? 7 : d.AnswerQuery(5, 6) ? 8 : d.AnswerQuery(5, 7) ? 9 : 10);
-      break;
-    case 6:
-      d.OnShotChosen(11);
-      break;
-    case 8:
-      d.OnShotChosen(d.RandomRange(2) == 0 ? 13 : 12);
-      break;
-    default:
-      break;
-  }
-}
-
-Director::Director(core::EvtMan* bus, std::unique_ptr<DirectorDecisions> decisions,
-                   const std::vector<std::uint8_t>* image)
-    : bus_(bus),
-      decisions_(decisions ? std::move(decisions) : std::make_unique<DefaultDecisions>()),
-      current_(&records_[0]),
-      slot1_(this),
-      slot2_(this),
-      current_player_(&slot1_),
-      timed_(this) {
+Director::Director(core::EvtMan* bus, const std::vector<std::uint8_t>* image, const char* decisions)
+    : bus_(bus), current_(&records_[0]), slot1_(this), slot2_(this), current_player_(&slot1_), timed_(this) {
   if (image != nullptr)
     script_.Load(*image, "the director script");
   else
@@ -118,6 +86,18 @@ Director::Director(core::EvtMan* bus, std::unique_ptr<DirectorDecisions> decisio
   for (SequencePlayer* p : {&slot1_, &slot2_, static_cast<SequencePlayer*>(&timed_)})
     p->SetImage(script_.image(), index);
   if (bus_ != nullptr) bus_->Subscribe(&Director::OnEvent, this, 0, core::kListenDirector);
+  qSP_sethandler(kShotHandler, nullptr);
+  qSP_sethandler(kShotHandler, [this](int, std::span<const std::uint8_t> payload) -> int {
+    const std::optional<std::uint32_t> shot = OptionDataWord(payload);
+    if (shot) OnShotChosen(*shot);
+    return shot ? 1 : 0;
+  });
+  decisions_ = qSP_addscript(decisions, [this](int, std::int32_t section, int question, std::int32_t) {
+    const int yes = AnswerQuery(section, question);
+    Trace("director:   ask %d %d %s", section, question, yes ? "yes" : "no");
+    return yes;
+  });
+  if (decisions_ == 0) platform::LogF("director: the decision script %s does not load", decisions);
   Reset();
   g_Director = this;
 }
@@ -136,6 +116,8 @@ void Director::DestroyTask() {
 
 Director::~Director() {
   DestroyTask();
+  if (decisions_ != 0) qSP_delscript(decisions_);
+  qSP_sethandler(kShotHandler, nullptr);
   if (bus_ != nullptr) bus_->Unsubscribe(&Director::OnEvent);
   if (g_Director == this) g_Director = nullptr;
 }
@@ -336,11 +318,11 @@ std::uint16_t Director::Decide(std::uint32_t type) {
     flags_ &= static_cast<std::uint8_t>(~kFlagAwaiting);
     return kNoSequence;
   }
-  decisions_->Run(*this, entry);
+  if (decisions_ != 0) qSP_call(decisions_, entry, 0);
   const std::uint16_t result = decision_;
   decision_ = kNoSequence;
   flags_ &= static_cast<std::uint8_t>(~kFlagAwaiting);
-  Trace("director: decision for event %u, entry %d: %s", type, entry,
+  Trace("director: decision for event %u, section %d: %s", type, entry,
         result < kSequenceCount ? kSequenceNames[result] : "nothing");
   return result;
 }

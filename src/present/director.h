@@ -6,7 +6,6 @@
 // players. One per match, created at game start after the camera manager.
 #include <cstdint>
 #include <functional>
-#include <memory>
 
 #include "core/event_record.h"
 #include "present/director_code.h"
@@ -18,33 +17,18 @@ class Task;
 
 namespace present {
 
-class Director;
-
-// The decision script: runs a decision entry, asking the director's questions
-// (`AnswerQuery`) and naming a shot (`OnShotChosen`).
-class DirectorDecisions {
- public:
-  virtual ~DirectorDecisions() = default;
-  virtual void Run(Director& director, int entry) = 0;
-};
-
-// The shots the default decisions choose, by entry: period start, period end, game end,
-// goal, penalty, injury and fight end.
-class DefaultDecisions : public DirectorDecisions {
- public:
-  void Run(Director& director, int entry) override;
-};
-
 // A line for each decision, sequence started, posted event and state change.
 using DirectorTrace = std::function<void(const char* line)>;
 
 class Director : public DirectorHost {
  public:
   // Loads "scripts/dirscrpt.bin" through the data-file locator (an image given here
-  // instead is verified the same way) and subscribes to the bus. Without decisions the
-  // default ones are used.
-  explicit Director(core::EvtMan* bus, std::unique_ptr<DirectorDecisions> decisions = nullptr,
-                    const std::vector<std::uint8_t>* image = nullptr);
+  // instead is verified the same way), subscribes to the bus, takes decision-script
+  // handler 2 (the shot) and loads the decision script through the program's script
+  // host, with `AnswerQuery` answering its questions. A script that does not load is
+  // logged and no event gets a shot.
+  explicit Director(core::EvtMan* bus, const std::vector<std::uint8_t>* image = nullptr,
+                    const char* decisions = kDecisionScript);
   ~Director() override;
   Director(const Director&) = delete;
   Director& operator=(const Director&) = delete;
@@ -65,6 +49,10 @@ class Director : public DirectorHost {
   std::int32_t PeriodSeconds() const;
   void SetTrace(DirectorTrace trace) { trace_ = std::move(trace); }
   bool loaded() const { return script_.loaded(); }
+  bool decisions_loaded() const { return decisions_ != 0; }
+
+  static constexpr const char* kDecisionScript = "scripts/dds.gam";
+  static constexpr int kShotHandler = 2;
 
   // DirectorHost.
   core::EvtMan* Bus() override { return bus_; }
@@ -110,7 +98,7 @@ class Director : public DirectorHost {
 
   core::EvtMan* bus_;
   DirectorScript script_;
-  std::unique_ptr<DirectorDecisions> decisions_;
+  int decisions_ = 0;  // the decision script's handle, 0 when it did not load
   std::uint8_t story_[4] = {255, 255, 255, 255};
   core::GameEventRecord* current_;
   std::uint8_t seen_ = 0;

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "core/byte_io.h"
 #include "core/data_files.h"
 #include "core/event_catalogue.h"
 #include "platform/log.h"
@@ -305,6 +306,12 @@ int WaitableEventBit(std::uint32_t type) {
 }
 
 bool IsWaitableEvent(std::uint32_t type) { return WaitableEventBit(type) >= 0; }
+
+std::optional<std::uint32_t> OptionDataWord(std::span<const std::uint8_t> payload) {
+  if (payload.size() < 12) return std::nullopt;
+  core::ByteReader reader(payload.subspan(8, 4));
+  return reader.U32();
+}
 
 bool DecodeInstruction(std::span<const std::uint8_t> image, std::size_t offset, Instruction* out) {
   const std::size_t size = image.size();

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -91,6 +92,10 @@ const char* EventName(std::uint32_t type);  // null when unnamed
 // other event).
 bool IsWaitableEvent(std::uint32_t type);
 int WaitableEventBit(std::uint32_t type);
+
+// The data word of a decision-script option the director or the story lines are handed
+// (payload offset 8: the shot or story number); none when the payload is too short.
+std::optional<std::uint32_t> OptionDataWord(std::span<const std::uint8_t> payload);
 
 enum class VerifyLevel { kLoad, kStrict };
 

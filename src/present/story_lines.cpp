@@ -1,39 +1,33 @@
 #include "present/story_lines.h"
 
+#include <optional>
+#include <span>
+
 #include "core/evt_man.h"
 #include "core/game_setup.h"
+#include "core/qsp.h"
+#include "game/match_league.h"
+#include "platform/log.h"
 #include "present/director_code.h"
 
 namespace present {
 
-namespace {
-
-void DefaultStory(StoryLines& stories, int entry) {
-  switch (entry) {
-    case 1:
-      stories.OnStoryChosen(stories.AnswerQuery(1) ? 1 : stories.AnswerQuery(2) ? 2 : 3);
-      break;
-    case 2:
-      stories.OnStoryChosen(4);
-      break;
-    case 3:
-      stories.OnStoryChosen(5);
-      break;
-    case 4:
-      stories.OnStoryChosen(6);
-      break;
-    case 5:
-      stories.OnStoryChosen(7);
-      break;
-    default:
-      stories.OnStoryChosen(3);
-      break;
-  }
+StoryLines::StoryLines(const char* script) {
+  qSP_sethandler(kStoryHandler, nullptr);
+  qSP_sethandler(kStoryHandler, [this](int, std::span<const std::uint8_t> payload) -> int {
+    const std::optional<std::uint32_t> story = OptionDataWord(payload);
+    if (story) OnStoryChosen(*story);
+    return story ? 1 : 0;
+  });
+  script_ =
+      qSP_addscript(script, [this](int, std::int32_t, int question, std::int32_t) { return AnswerQuery(question); });
+  if (script_ == 0) platform::LogF("story lines: the script %s does not load", script);
 }
 
-}  // namespace
-
-StoryLines::StoryLines(StoryScript script) : script_(script ? std::move(script) : StoryScript(&DefaultStory)) {}
+StoryLines::~StoryLines() {
+  if (script_ != 0) qSP_delscript(script_);
+  qSP_sethandler(kStoryHandler, nullptr);
+}
 
 int StoryLines::EntryOf(std::uint16_t kind) {
   if (kind & core::kGameKindExhibition) return 1;
@@ -67,14 +61,14 @@ void StoryLines::Start(core::EvtMan& bus) {
   bus_ = &bus;
   window_ = true;
   const std::uint16_t kind = core::g_GameSetup != nullptr ? core::g_GameSetup->game_kind : core::kGameKindExhibition;
-  script_(*this, EntryOf(kind));
+  if (script_ != 0) qSP_call(script_, EntryOf(kind), 0);
 }
 
 int StoryLines::AnswerQuery(int question) const {
   if (!window_) return 0;
   const std::uint16_t kind = core::g_GameSetup != nullptr ? core::g_GameSetup->game_kind : 0;
   if (question == 1) return (kind & core::kGameKindAllStar) != 0;
-  // Questions 2 to 6 ask about a rivalry, which needs the league: none until it is wired.
+  if (question >= 2 && question <= 6) return game::MatchIsRivalry() ? 1 : 0;
   return 0;
 }
 

@@ -3,13 +3,20 @@
 // the subject codes, the shot table and the idle countdown.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "core/evt_man.h"
 #include "core/game_setup.h"
+#include "core/qsp.h"
 #include "dirasm/director_source.h"
 #include "game/game_controller.h"
 #include "present/director.h"
+#include "present/story_lines.h"
+#include "support/data_root.h"
+#include "support/scoped_qsp_host.h"
 
 namespace present::testing {
 namespace {
@@ -42,6 +49,7 @@ sequence _season_setup
     return
 )";
 
+// The director on the fixture shots and the default decision script.
 class DirectorTest : public ::testing::Test {
  protected:
   DirectorTest() {
@@ -49,7 +57,8 @@ class DirectorTest : public ::testing::Test {
     EXPECT_TRUE(dirasm::Assemble(kScript, "fixture.dsa", &image_, &error)) << error;
     saved_period_ = game::g_PeriodNumber;
     game::g_PeriodNumber = 2;
-    director_ = std::make_unique<Director>(&bus_, nullptr, &image_);
+    director_ = std::make_unique<Director>(&bus_, &image_);
+    EXPECT_TRUE(director_->decisions_loaded());
     bus_.Subscribe(&DirectorTest::Record, this, 1, 0xFFFFFFFFu);
   }
   ~DirectorTest() override {
@@ -86,6 +95,8 @@ class DirectorTest : public ::testing::Test {
     return 0;
   }
 
+  support::ScopedDataRoot root_{"", GLACIER_DATA_DIR};
+  support::ScopedQspHost scripts_;
   core::EvtMan bus_;
   std::vector<std::uint8_t> image_;
   std::unique_ptr<Director> director_;
@@ -164,6 +175,18 @@ TEST_F(DirectorTest, AStoryLineRunsOnTheTimedPlayerAtEveryStart) {
   Send(core::kEvtGameIntro);
   Frames(1);
   EXPECT_EQ(director_->timed().state, kPlayerIdle);
+}
+
+TEST_F(DirectorTest, WithoutItsDecisionScriptNoEventGetsAShot) {
+  director_.reset();
+  director_ = std::make_unique<Director>(&bus_, &image_, "scripts/no_such_script.gam");
+  EXPECT_FALSE(director_->decisions_loaded());
+  Send(core::kEvtPeriodStart);
+  Send(core::kEvtGoal);
+  Frames(2);
+  EXPECT_EQ(director_->slot(0).state, kPlayerIdle);
+  EXPECT_EQ(director_->slot(1).state, kPlayerIdle);
+  EXPECT_TRUE(TakePosted().empty());
 }
 
 TEST_F(DirectorTest, TheEndScriptRestartsAWaitingSequence) {
@@ -250,6 +273,65 @@ TEST_F(DirectorTest, SubjectCodesNamePlayersOrNoPlayer) {
   for (const auto& row : rows) EXPECT_EQ(director_->ResolveSubject(row.code), row.player) << "code " << row.code;
   e.slots[0] = 99;  // no such roster slot
   EXPECT_EQ(director_->ResolveSubject(30), 255);
+}
+
+// The default decision and story scripts with scripted answers: each section names the
+// shot (handler 2) or the story (handler 4) its questions call for, and nothing else.
+TEST(DirectorDefaultScripts, SectionsChooseTheirShotsAndStories) {
+  support::ScopedDataRoot root{"", GLACIER_DATA_DIR};
+  int random = 0;
+  support::ScopedQspHost host([&random](int) { return random; });
+  std::vector<std::pair<int, std::uint32_t>> chosen;
+  for (int handler : {Director::kShotHandler, StoryLines::kStoryHandler}) {
+    qSP_sethandler(handler, [&chosen, handler](int, std::span<const std::uint8_t> payload) {
+      chosen.emplace_back(handler, OptionDataWord(payload).value_or(0xFFFFFFFFu));
+      return 1;
+    });
+  }
+  std::set<int> yes;
+  auto answer = [&yes](int, std::int32_t, int question, std::int32_t) { return yes.count(question) ? 1 : 0; };
+  const int dds = qSP_addscript(Director::kDecisionScript, answer);
+  const int stories = qSP_addscript(StoryLines::kStoryScript, answer);
+  ASSERT_NE(dds, 0);
+  ASSERT_NE(stories, 0);
+  const struct {
+    int script, section;
+    std::set<int> yes;
+    int random;
+    std::pair<int, std::uint32_t> expected;
+  } rows[] = {
+      {dds, 1, {1}, 0, {2, 1}},
+      {dds, 1, {}, 0, {2, 2}},
+      {dds, 2, {}, 0, {2, 3}},
+      {dds, 3, {}, 0, {2, 4}},
+      {dds, 4, {2}, 0, {2, 5}},
+      {dds, 4, {4}, 0, {2, 5}},
+      {dds, 4, {3}, 0, {2, 6}},
+      {dds, 5, {5, 6, 7}, 0, {2, 7}},
+      {dds, 5, {6, 7}, 0, {2, 8}},
+      {dds, 5, {7}, 0, {2, 9}},
+      {dds, 5, {}, 0, {2, 10}},
+      {dds, 6, {}, 0, {2, 11}},
+      {dds, 8, {}, 0, {2, 13}},
+      {dds, 8, {}, 1, {2, 12}},
+      {stories, 1, {1, 2}, 0, {4, 1}},
+      {stories, 1, {2}, 0, {4, 2}},
+      {stories, 1, {}, 0, {4, 3}},
+      {stories, 2, {3}, 0, {4, 2}},
+      {stories, 2, {1}, 0, {4, 4}},
+      {stories, 3, {}, 0, {4, 5}},
+      {stories, 4, {}, 0, {4, 6}},
+      {stories, 5, {}, 0, {4, 7}},
+      {stories, 5, {2, 3, 4, 5, 6}, 0, {4, 2}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(::testing::Message() << (row.script == dds ? "dds" : "stories") << " section " << row.section);
+    yes = row.yes;
+    random = row.random;
+    chosen.clear();
+    qSP_call(row.script, row.section, 0);
+    EXPECT_EQ(chosen, (std::vector<std::pair<int, std::uint32_t>>{row.expected}));
+  }
 }
 
 TEST(DirectorShots, ShotNumbersNameTheirSequences) {

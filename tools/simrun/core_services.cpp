@@ -2,6 +2,8 @@
 
 #include "core/block_heap.h"
 #include "core/core_file.h"
+#include "core/qsp.h"
+#include "core/qsp_host.h"
 #include "core/timer_wheel.h"
 
 namespace simrun {
@@ -28,6 +30,18 @@ ScopedCoreServices::~ScopedCoreServices() {
   if (made_pool_) core::DestroyTimerNodePool();
   if (made_heap_) core::DestroyCoreHeap();
   if (made_files_) core::ShutdownFileSystem();
+}
+
+namespace {
+int g_script_host_scopes = 0;
+}  // namespace
+
+ScopedScriptHost::ScopedScriptHost() {
+  if (g_script_host_scopes++ == 0) qSP_setup(core::CoreQspHost());
+}
+
+ScopedScriptHost::~ScopedScriptHost() {
+  if (--g_script_host_scopes == 0) qSP_shutdown();
 }
 
 }  // namespace simrun

@@ -7,8 +7,6 @@
 
 #include "ancpack/phrase_manifest.h"
 #include "core/data_files.h"
-#include "core/qsp.h"
-#include "core/qsp_host.h"
 #include "sound/announcer.h"
 #include "sound/colour_commentary.h"
 #include "tympan/anc_file.h"
@@ -28,7 +26,6 @@ MatchCommentary::MatchCommentary(const league::League* league, std::ostream& out
       for (const tympan::AncEntry& e : table) texts_[e.id] = ancpack::WaveText(bytes.data() + e.offset, e.size);
     }
   }
-  qSP_setup(core::CoreQspHost());
   saved_ = sound::g_ColourCommentary;
   commentary_ = std::make_unique<sound::ColourCommentary>();
   sound::g_ColourCommentary = commentary_.get();
@@ -57,7 +54,6 @@ MatchCommentary::~MatchCommentary() {
   goal_topics_.reset();
   commentary_.reset();
   sound::g_ColourCommentary = saved_;
-  qSP_shutdown();
 }
 
 std::string MatchCommentary::PhraseText(std::uint32_t id) const {

@@ -34,7 +34,7 @@ class MatchCommentary {
  private:
   std::string PhraseText(std::uint32_t id) const;
 
-  ScopedCoreServices services_;  // first in, last out: the layer runs on them
+  ScopedScriptHost scripts_;  // first in, last out: the layer runs on it
   std::ostream& out_;
   std::map<std::uint32_t, std::string> texts_;
   std::unique_ptr<sound::ColourCommentary> commentary_;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -468,8 +469,11 @@ struct MatchRunner::Services {
   // reaching it.
   present::CameraPresentation camera_presentation;
   present::MatchCameras cameras;
+  // The director's and the story lines' scripts run on the script host, which outlives
+  // them and the commentary.
+  std::optional<ScopedScriptHost> script_host;
   std::unique_ptr<present::Director> director;
-  present::StoryLines stories;
+  std::unique_ptr<present::StoryLines> stories;
   std::vector<std::string> director_lines;  // this frame's --director-trace lines
   // Stand-ins until the wipes and the automatic replay have owners: a wipe (191-193) is
   // answered with 194 on the next frame, a replay request (123) with 124 after 60 frames.
@@ -682,9 +686,11 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
     s.cameras = present::CreateMatchCameras(*s.slots);
     // The settings' camera runs until the director's first shot.
     present::UseSettingsCamera();
+    s.script_host.emplace();
     s.director = std::make_unique<present::Director>(core::g_EvtMan);
     s.director->CreateTask();
-    s.stories.Start(*core::g_EvtMan);
+    s.stories = std::make_unique<present::StoryLines>();
+    s.stories->Start(*core::g_EvtMan);
     if (options_.director_trace)
       s.director->SetTrace([&s](const char* line) { s.director_lines.emplace_back(line); });
     core::g_EvtMan->Subscribe(
@@ -714,10 +720,12 @@ MatchRunner::~MatchRunner() {
   Services& s = *services_;
   if (!error_.empty()) return;
   s.audio.reset();
+  s.stories.reset();
   s.director.reset();
   s.cameras.manager.reset();
   s.cameras.scene.reset();
   s.commentary.reset();
+  s.script_host.reset();
   s.controller.reset();
   s.presentation.host = nullptr;
   s.net_host.reset();
