@@ -296,7 +296,6 @@ void GameModes::EnterFrontEnd() {
 }
 
 void PresentationStandIn::CaptureFrame() {
-  if (game::g_GameController != nullptr) cues_.Post(*game::g_GameController);
   CaptureNetworkFrame();
   // The camera manager's pose once it is valid; before that the side camera follows the puck.
   if (const present::CameraManager* cameras = present::g_CameraManager; cameras && cameras->pose_valid)
@@ -328,7 +327,6 @@ void GameModes::InstallMatchServices() {
     recorder->SetClocks(match_source_.get());
   game::SetMatchLeague(match_source_.get());
   saved_rules_ = game::SetLeagueRules(match_source_.get());
-  presentation_ = PresentationStandIn{};  // every match starts uncued
   saved_presentation_ = game::SetMatchPresentation(&presentation_);
   app_.ports().sound->SetMatchLeague(league);
   services_installed_ = true;

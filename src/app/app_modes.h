@@ -37,16 +37,11 @@ class ControllerInputPort;
 class SettingsShellPort;
 
 // The match's presentation until the rest of the broadcast subsystems exist: the camera
-// requests reach the camera manager, the scene calls the match's scene entities, no
-// replay is kept, and the director's cues are
-// given every frame so the skate-out and the held faceoffs do not wait out their
-// fallback clocks.
+// requests reach the camera manager, the scene calls the match's scene entities and no
+// replay is kept (the skate-out and faceoff cues come from the director's script).
 class PresentationStandIn final : public present::CameraPresentation {
  public:
   void CaptureFrame() override;
-
- private:
-  game::PresentationCues cues_;
 };
 
 // The scene's answers with the league's jersey numbers (from the roster slots of the

@@ -13,7 +13,6 @@
 #include "league/league.h"
 #include "league/league_database.h"
 #include "league/record_table.h"
-#include "present/camera_requests.h"
 #include "present/match_cameras.h"
 
 namespace app {
@@ -82,7 +81,6 @@ void ScoreboardStandInPort::CreateCameraManager() {
   game::SnapshotSlots* slots = game::GetSnapshotSlots();
   if (slots == nullptr || cameras_.manager != nullptr) return;
   cameras_ = present::CreateMatchCameras(*slots);
-  present::UseSettingsCamera();
 }
 
 void ScoreboardStandInPort::DeleteCameraManager() {

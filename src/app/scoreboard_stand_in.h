@@ -27,7 +27,7 @@ class ScoreboardStandInPort final : public PresentationPort {
   void SetScoreboardListener(ScoreboardListener* listener) override { listener_ = listener; }
   void StopScoreboard() override;
   // The broadcast cameras over the drawn scene (the snapshot entries when the match has no
-  // scene entities); the settings' in-game camera runs until the director cues its shots.
+  // scene entities); the director cues their shots.
   void CreateCameraManager() override;
   void DeleteCameraManager() override;
   // The broadcast director and its task "Director Exe".

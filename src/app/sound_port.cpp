@@ -27,7 +27,6 @@ ArenaSoundSink g_arena_sound;
 
 // Made at the first QspHost and deleted at shutdown.
 std::unique_ptr<sound::ScriptHostCallbacks> g_script_host;
-std::unique_ptr<sound::GoalTopicPoster> g_goal_topics;
 
 }  // namespace
 
@@ -43,7 +42,6 @@ void ManagerSoundPort::ShutdownSoundManager() {
   gui::ScreenEngine::SetSoundHook({});
   sound::ShutdownSoundManager();
   sound::StopColourCommentary();
-  g_goal_topics.reset();
   g_script_host.reset();
 }
 
@@ -63,12 +61,7 @@ qSP_Callbacks ManagerSoundPort::QspHost() {
   return g_script_host->table();
 }
 
-void ManagerSoundPort::StartCommentary() {
-  sound::StartColourCommentary();
-  // Until the broadcast director posts the story's topics, a goal's comes from here.
-  g_goal_topics.reset();
-  g_goal_topics = std::make_unique<sound::GoalTopicPoster>();
-}
+void ManagerSoundPort::StartCommentary() { sound::StartColourCommentary(); }
 
 void ManagerSoundPort::ResetSpeechState() {
   if (sound::g_ColourCommentary) sound::g_ColourCommentary->ResetSpeechState();

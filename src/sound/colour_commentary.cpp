@@ -547,27 +547,4 @@ void LoadCommentary(bool load) {
   delete player;
 }
 
-// ---------------------------------------------------------------------------
-// The goal-topic stand-in.
-
-GoalTopicPoster::GoalTopicPoster() : bus_(core::g_EvtMan) {
-  if (bus_) bus_->Subscribe(&OnGameEvent, this, 70, core::kListenDirector);
-}
-
-GoalTopicPoster::~GoalTopicPoster() {
-  if (bus_ && bus_ == core::g_EvtMan) bus_->Unsubscribe(&OnGameEvent);
-}
-
-int GoalTopicPoster::OnGameEvent(void*, core::GameEvent* event) {
-  if (!event || event->type != core::kEvtGoal || !core::g_EvtMan) return 0;
-  core::GameEvent* topic = core::g_EvtMan->NewEvent(core::kEvtColourTopic);
-  topic->flags = event->flags;
-  topic->param4 = kTopicGoal;
-  // Queued behind everything of this delivery, so it is heard after the goal (and
-  // after the goal log has the goal), in the same pass.
-  topic->priority = 0;
-  core::g_EvtMan->Post(topic);
-  return 0;
-}
-
 }  // namespace sound

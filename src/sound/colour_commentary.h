@@ -225,17 +225,4 @@ class SpeechCommentaryPlayer final : public CommentaryPlayer {
 // volume; 0 stops and deletes it.
 void LoadCommentary(bool load);
 
-// Until the broadcast director posts its own story topics, this stands in for it:
-// after every goal it posts event 180 with topic 20, so the colour commentary has its
-// goal remark. Subscribed with the director's listener bit.
-class GoalTopicPoster {
- public:
-  GoalTopicPoster();
-  ~GoalTopicPoster();
-  static int OnGameEvent(void* self, core::GameEvent* event);
-
- private:
-  core::EvtMan* bus_;
-};
-
 }  // namespace sound

@@ -1,6 +1,7 @@
-// simrun --commentary-trace over a whole match: every referee's skate to a faceoff
-// brings a remark, the twenty-second warning none, every goal its topic-20 remark,
-// and every remark names a phrase of the commentary's archive.
+// simrun --commentary-trace over a whole broadcast match: every referee's skate to a
+// faceoff brings a remark, the twenty-second warning none, every goal exactly one
+// topic-20 remark (cued by the director's goal shot), and every remark names a phrase of
+// the commentary's archive.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -41,11 +42,11 @@ std::vector<Heard> ReadTrace(const std::string& path) {
 TEST(CommentaryTrace, AWholeMatchSpeaksAtFaceoffsAndGoalsAndNeverAnUnknownPhrase) {
   support::ScratchDir scratch;
   const std::string command = "cd '" + scratch.str() + "' && '" + GLACIER_SIMRUN +
-                              "' --period-minutes 1 --cues --ties-allowed --goal 300:0 --goal 900:1 "
+                              "' --period-minutes 1 --present --ties-allowed --goal 300:0 --goal 900:1 "
                               "--commentary-trace >trace.txt 2>simrun.log";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::vector<Heard> heard = ReadTrace((scratch / "trace.txt").string());
-  int skate_ins = 0, goals = 0;
+  int skate_ins = 0, goals = 0, goal_topics = 0;
   for (std::size_t i = 0; i < heard.size(); ++i) {
     const Heard& h = heard[i];
     for (const std::string& r : h.remarks) EXPECT_EQ(r.find("unknown"), std::string::npos) << r;
@@ -57,16 +58,18 @@ TEST(CommentaryTrace, AWholeMatchSpeaksAtFaceoffsAndGoalsAndNeverAnUnknownPhrase
       EXPECT_EQ(h.section, 81);
       EXPECT_TRUE(h.remarks.empty());
     }
-    if (h.type == 52) {
-      ++goals;
-      ASSERT_LT(i + 1, heard.size());
-      EXPECT_EQ(heard[i + 1].type, 180) << "the goal's topic follows it";
-      EXPECT_EQ(heard[i + 1].section, 20);
-      EXPECT_EQ(heard[i + 1].remarks.size(), 1u);
+    if (h.type == 52) ++goals;
+    if (h.type == 180 && h.section == 20) {
+      // The director's goal shot raises the goal's topic once, after the goal and
+      // before anything else of the game.
+      ++goal_topics;
+      EXPECT_EQ(goal_topics, goals) << "event " << i;
+      EXPECT_EQ(h.remarks.size(), 1u) << "event " << i;
     }
   }
   EXPECT_GE(skate_ins, 2);
   EXPECT_GE(goals, 2);
+  EXPECT_EQ(goal_topics, goals);
 }
 
 }  // namespace

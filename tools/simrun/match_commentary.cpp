@@ -47,11 +47,9 @@ MatchCommentary::MatchCommentary(const league::League* league, std::ostream& out
   };
   commentary_->SetTrace(std::move(trace));
   loaded_ = commentary_->Start();
-  goal_topics_ = std::make_unique<sound::GoalTopicPoster>();
 }
 
 MatchCommentary::~MatchCommentary() {
-  goal_topics_.reset();
   commentary_.reset();
   sound::g_ColourCommentary = saved_;
 }

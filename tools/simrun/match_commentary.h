@@ -16,8 +16,7 @@ class League;
 }
 namespace sound {
 class ColourCommentary;
-class GoalTopicPoster;
-}  // namespace sound
+}
 
 namespace simrun {
 
@@ -38,7 +37,6 @@ class MatchCommentary {
   std::ostream& out_;
   std::map<std::uint32_t, std::string> texts_;
   std::unique_ptr<sound::ColourCommentary> commentary_;
-  std::unique_ptr<sound::GoalTopicPoster> goal_topics_;
   sound::ColourCommentary* saved_ = nullptr;
   bool loaded_ = false;
 };
