@@ -6,32 +6,16 @@
 // BM_CameraDbLoad loads the default camera database.
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 #include "core/data_files.h"
+#include "default_match.h"
 #include "heap_count.h"
 #include "present/camera_kinds.h"
 #include "present/camera_manager.h"
-#include "simrun/match_runner.h"
 
 namespace {
 
-std::unique_ptr<simrun::MatchRunner> DefaultMatch(benchmark::State& state, bool present) {
-  core::DataFileLocator::RecordProgramStart();
-  simrun::RunnerOptions options;
-  options.frames = 0x7FFFFFFF;
-  options.present = present;
-  auto runner = std::make_unique<simrun::MatchRunner>(options);
-  if (!runner->error().empty()) {
-    state.SkipWithError(runner->error().c_str());
-    return nullptr;
-  }
-  for (int i = 0; i < 300; ++i) runner->Advance();
-  return runner;
-}
-
 void BM_CameraFrame(benchmark::State& state) {
-  auto runner = DefaultMatch(state, true);
+  auto runner = bench::DefaultMatch(state, true);
   present::CameraManager* cameras = present::g_CameraManager;
   if (runner == nullptr || cameras == nullptr) return;
   // The grid eye in the middle of a blend, so both trackers run.
@@ -55,14 +39,7 @@ void BM_CameraFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CameraFrame);
 
-void BM_SimulationFrame(benchmark::State& state) {
-  auto runner = DefaultMatch(state, false);
-  if (runner == nullptr) return;
-  const std::uint64_t before = bench::HeapAllocations();
-  for (auto _ : state) runner->Advance();
-  state.counters["allocs/frame"] =
-      static_cast<double>(bench::HeapAllocations() - before) / static_cast<double>(state.iterations());
-}
+void BM_SimulationFrame(benchmark::State& state) { bench::SimulationFrame(state); }
 BENCHMARK(BM_SimulationFrame);
 
 void BM_CameraDbLoad(benchmark::State& state) {

@@ -31,6 +31,12 @@ class MatchLeague {
   // True when the two teams of the current game are rivals.
   virtual bool IsRivalry() const = 0;
   virtual std::int32_t LeagueMode() const = 0;
+  // The player of the game so far (the league's game star): his id and whether he is a
+  // goalie; false when the league names none.
+  virtual bool GameStar(std::int32_t& /*player_id*/, bool& /*goalie*/) const { return false; }
+  // The current game's featured players by id: the home and away skaters, then the home
+  // and away goalies; false when there is no game header.
+  virtual bool FeaturedPlayers(std::array<std::int32_t, 4>& /*ids*/) const { return false; }
 };
 
 // Two clubs of 20 (4 centres, 4 left and 4 right wings, 6 defence, 2 goalies) from

@@ -12,8 +12,10 @@
 #include "core/task_man.h"
 #include "game/game_clock.h"
 #include "game/game_controller.h"
+#include "game/match_league.h"
 #include "game/sim_events.h"
 #include "game/team.h"
+#include "net/net_game.h"
 #include "platform/log.h"
 
 namespace present {
@@ -69,6 +71,12 @@ std::uint8_t WithSide(std::uint32_t byte, std::uint8_t side) {
 int Clamp8(std::uint32_t n) { return n > 8 ? 8 : static_cast<int>(n); }
 
 }  // namespace
+
+std::uint8_t RosterIndexOf(int side, std::int32_t player_id, bool goalie) {
+  const game::Team* team = side == 0 || side == 1 ? game::g_Teams[side] : nullptr;
+  const std::int32_t index = team != nullptr ? team->FindRosterIndex(player_id, goalie) : -1;
+  return index < 0 || index >= game::kRosterSize ? std::uint8_t{255} : static_cast<std::uint8_t>(index);
+}
 
 std::uint16_t ShotSequence(std::uint32_t shot) {
   static constexpr std::uint16_t kShots[14] = {kNoSequence, 100, 101, 24, 23, 50,          49,
@@ -427,9 +435,19 @@ std::uint8_t Director::ResolveSubject(std::uint32_t code) {
     case 47:
     case 48:
       return SpareByte(code - 45);
+    case 49:
+      return GameStarPlayer();
     default:
-      return 255;  // 49 (the game's star) needs the league: no player here
+      return 255;
   }
+}
+
+std::uint8_t Director::GameStarPlayer() const {
+  std::int32_t id = -1;
+  bool goalie = false;
+  if (!game::CurrentMatchLeague().GameStar(id, goalie)) return 255;
+  const std::uint8_t away = RosterIndexOf(1, id, goalie);
+  return away != 255 ? static_cast<std::uint8_t>(away | 0x80) : RosterIndexOf(0, id, goalie);
 }
 
 std::uint8_t Director::SpareByte(std::uint32_t v) { return v >= 1 && v <= 3 ? spare_[v - 1] : 255; }
@@ -481,7 +499,9 @@ bool Director::MatchCondition(std::uint8_t q, std::uint8_t o) {
 
 bool Director::IsNetClient() { return core::IsNetClient(); }
 bool Director::IsNetServer() { return core::CurrentNetRole() == core::NetRole::kServer; }
-void Director::SendToPeers(const core::GameEvent&) {}
+void Director::SendToPeers(const core::GameEvent& event) {
+  if (net::NetGame* game = net::GetNetGame()) game->Command(32, net::NetCommandArg::Event(&event));
+}
 std::uint32_t Director::RandomRange(std::uint32_t n) { return core::RandomRange(n); }
 
 std::int32_t Director::PeriodSeconds() const {

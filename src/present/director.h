@@ -94,6 +94,7 @@ class Director : public DirectorHost {
   bool SeenAndClear(SequencePlayer& player);
   std::uint8_t OtherSlot() const { return slot2_current() ? 0 : 1; }
   std::uint8_t ListedPlayer(int side, int n) const;
+  std::uint8_t GameStarPlayer() const;
   void Trace(const char* format, ...);
 
   core::EvtMan* bus_;
@@ -123,5 +124,8 @@ extern Director* g_Director;
 
 // The sequence of a shot number (0xFFFF: none).
 std::uint16_t ShotSequence(std::uint32_t shot);
+// The roster index of a player on a side's team (without the side bit); 255 when the side
+// has no team or the player is not on its roster.
+std::uint8_t RosterIndexOf(int side, std::int32_t player_id, bool goalie);
 
 }  // namespace present

@@ -1,5 +1,6 @@
 #include "present/story_lines.h"
 
+#include <array>
 #include <optional>
 #include <span>
 
@@ -8,6 +9,7 @@
 #include "core/qsp.h"
 #include "game/match_league.h"
 #include "platform/log.h"
+#include "present/director.h"
 #include "present/director_code.h"
 
 namespace present {
@@ -60,6 +62,11 @@ std::uint16_t StoryLines::SequenceOf(std::uint32_t story) {
 void StoryLines::Start(core::EvtMan& bus) {
   bus_ = &bus;
   window_ = true;
+  // The featured skaters, then the goalies: home in team 0, away in team 1.
+  std::array<std::int32_t, 4> ids{};
+  const bool known = game::CurrentMatchLeague().FeaturedPlayers(ids);
+  for (int i = 0; i < 4; ++i)
+    featured[i] = known ? RosterIndexOf(i & 1, ids[static_cast<std::size_t>(i)], i >= 2) : std::uint8_t{255};
   const std::uint16_t kind = core::g_GameSetup != nullptr ? core::g_GameSetup->game_kind : core::kGameKindExhibition;
   if (script_ != 0) qSP_call(script_, EntryOf(kind), 0);
 }

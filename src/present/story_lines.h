@@ -32,8 +32,8 @@ class StoryLines {
 
   static int EntryOf(std::uint16_t game_kind);
   static std::uint16_t SequenceOf(std::uint32_t story);
-  // The featured players' roster bytes (255: none), from the current game's header once
-  // the league is wired; none until then.
+  // The featured players' roster bytes (255: none) found at the last start: the home
+  // skater in team 0, the away skater in team 1, then the two goalies the same way.
   std::uint8_t featured[4] = {255, 255, 255, 255};
   bool window_open() const { return window_; }
 

@@ -491,6 +491,67 @@ TEST(MatchRunner, PresentTracesTheCamerasAndTheKeysChooseThem) {
   EXPECT_NE(pose(cams[119]), pose(cams[121]));
 }
 
+// The director's trace of a goal: the goal's decision (section 4) names a goal shot, its
+// sequence starts and posts the camera, the caption and the commentary's goal topic in
+// that order, all at the director's priority; two runs print the same bytes.
+TEST(MatchRunner, PresentDirectorTracesAGoalsFlowRepeatably) {
+  const std::string saved_startup = core::DataFileLocator::StartupDir();
+  const std::string saved_root = core::DataFileLocator::DataRoot();
+  core::DataFileLocator::RecordStartup("", GLACIER_DATA_DIR);
+  const Outcome a = RunSimrun({"--present", "--goal", "300:0", "--frames", "900", "--director-trace"});
+  const Outcome b = RunSimrun({"--present", "--goal", "300:0", "--frames", "900", "--director-trace"});
+  core::DataFileLocator::RecordStartup(saved_startup, saved_root);
+  ASSERT_EQ(a.code, 0);
+  EXPECT_EQ(a.out, b.out);
+  std::vector<std::string> flow;
+  bool goal_decided = false;
+  for (const std::string& line : Lines(a.out)) {
+    if (line.rfind("director: decision for event 52, section 4: _goal_", 0) == 0) goal_decided = true;
+    if (!goal_decided || line.rfind("director: post ", 0) != 0) continue;
+    EXPECT_NE(line.find(" priority 255 "), std::string::npos) << line;
+    flow.push_back(line.substr(15, line.find(" priority") - 15));
+    if (flow.back() == "180 ColourTopic") {
+      EXPECT_NE(line.find(" param4 20 "), std::string::npos) << line;
+    }
+  }
+  ASSERT_TRUE(goal_decided) << a.out.substr(0, 2000);
+  ASSERT_GE(flow.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(flow.begin(), flow.begin() + 3),
+            (std::vector<std::string>{"126 CameraRequest", "196 InfoBox", "180 ColourTopic"}));
+}
+
+// Without --cues the director's script gives the skate-out and faceoff cues: the short
+// match ends within the frames the cued run needs, the referee dropping every puck.
+TEST(MatchRunner, PresentShortMatchWithoutCuesPlaysToItsEnd) {
+  support::ScratchDir scratch;
+  const std::string events = (scratch / "ev.txt").string();
+  simrun::RunnerOptions options;
+  std::string error;
+  const char* args[] = {"simrun", "--period-minutes", "1", "--goal", "200:0", "--check", "--present", "--events",
+                        events.c_str()};
+  ASSERT_TRUE(simrun::ParseRunnerOptions(9, args, options, error)) << error;
+  options.data_root = GLACIER_DATA_DIR;
+  const std::string saved_startup = core::DataFileLocator::StartupDir();
+  const std::string saved_root = core::DataFileLocator::DataRoot();
+  core::DataFileLocator::RecordStartup("", GLACIER_DATA_DIR);
+  int drops = 0;
+  {
+    simrun::MatchRunner runner(options);
+    EXPECT_EQ(runner.Run(nullptr), 0);
+    EXPECT_TRUE(runner.failures().empty()) << runner.failures().front();
+    EXPECT_TRUE(runner.Over());
+    EXPECT_LE(runner.frame(), 10000);
+    drops = runner.puck_drops();
+  }
+  core::DataFileLocator::RecordStartup(saved_startup, saved_root);
+  std::ifstream in(events);
+  std::stringstream text;
+  text << in.rdbuf();
+  const auto log = ParseEvents(text.str());
+  ExpectShortMatch(log);
+  EXPECT_EQ(drops, CountType(log, 38));
+}
+
 }  // namespace
 
 TEST(MatchRunner, FillsTheAnimationLibraryFromTheArtFileOrStandIns) {

@@ -1,37 +1,93 @@
 // Story lines on the default story script: the story each kind of game opens with,
-// rivalries, event 175's fields, and at most one story per start.
+// rivalries, event 175's fields with the featured players found on the rosters, and at
+// most one story per start; and the director's game star (subject 49).
 #include "present/story_lines.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/evt_man.h"
 #include "core/game_setup.h"
 #include "game/match_league.h"
+#include "game/team.h"
+#include "game/team_roster.h"
+#include "present/director.h"
 #include "present/director_code.h"
 #include "support/data_root.h"
+#include "support/roster_record_builder.h"
 #include "support/scoped_qsp_host.h"
 
 namespace present::testing {
 namespace {
 
-// A league whose two teams are rivals or not; nothing else is asked of it.
-class RivalryLeague : public game::MatchLeague {
+// A league whose teams are rivals or not, with the game's featured players and star;
+// nothing else is asked of it.
+class FixtureLeague : public game::MatchLeague {
  public:
-  explicit RivalryLeague(bool rivals) : rivals_(rivals) {}
   std::int32_t TeamIdForSide(std::int32_t side) const override { return side; }
   bool FindGameTeam(std::int32_t, std::string&) const override { return false; }
   void ListGameLineupPlayers(std::int32_t, std::vector<const std::uint8_t*>&) const override {}
   std::int32_t FindLineSlotPlayer(std::int32_t, std::int32_t) const override { return -1; }
   bool CoachRows(std::int32_t, std::array<std::uint32_t, 3>&) const override { return false; }
   bool IsPlayerInjured(std::int32_t) const override { return false; }
-  bool IsRivalry() const override { return rivals_; }
+  bool IsRivalry() const override { return rivals; }
   std::int32_t LeagueMode() const override { return 3; }
+  bool GameStar(std::int32_t& id, bool& goalie) const override {
+    id = star;
+    goalie = star_goalie;
+    return star >= 0;
+  }
+  bool FeaturedPlayers(std::array<std::int32_t, 4>& ids) const override {
+    ids = featured;
+    return has_header;
+  }
+
+  bool rivals = false;
+  std::int32_t star = -1;
+  bool star_goalie = false;
+  bool has_header = false;
+  std::array<std::int32_t, 4> featured{};
+};
+
+// Two dressed teams: home (team 0) skaters 11 and 12 at roster indexes 0 and 2 and goalie
+// 31 at 1; away (team 1) skater 21 at 0 and goalie 41 at 1.
+class FixtureTeams {
+ public:
+  FixtureTeams() {
+    const std::vector<std::pair<std::int32_t, bool>> players[2] = {{{11, false}, {31, true}, {12, false}},
+                                                                   {{21, false}, {41, true}}};
+    for (int side = 0; side < 2; ++side) {
+      saved_[side] = game::g_Teams[side];
+      teams_[side] = std::make_unique<game::Team>(static_cast<std::uint8_t>(side));
+      game::Team& team = *teams_[side];
+      for (auto*& entry : team.roster) {
+        delete entry;
+        entry = nullptr;
+      }
+      for (const auto& [id, goalie] : players[side]) {
+        simtest::RosterRecordBuilder record;
+        record.PlayerId(id);
+        if (goalie) record.Goalie();
+        records_.push_back(std::make_unique<std::array<std::uint8_t, 68>>(record.bytes()));
+        const int n = team.roster_count++;
+        team.roster[n] = new game::TeamRosterEntry(n, &team, game::GamePlayerRecord(records_.back()->data()));
+      }
+      game::g_Teams[side] = &team;
+    }
+  }
+  ~FixtureTeams() {
+    for (int side = 0; side < 2; ++side) game::g_Teams[side] = saved_[side];
+  }
 
  private:
-  bool rivals_;
+  std::vector<std::unique_ptr<std::array<std::uint8_t, 68>>> records_;
+  std::unique_ptr<game::Team> teams_[2];
+  game::Team* saved_[2] = {};
 };
 
 class StoryLinesTest : public ::testing::Test {
@@ -64,7 +120,7 @@ class StoryLinesTest : public ::testing::Test {
   support::ScopedQspHost scripts_;
   core::GameSetup setup_;
   core::GameSetup* saved_setup_;
-  RivalryLeague league_{false};
+  FixtureLeague league_;
   game::MatchLeague* saved_league_;
   core::EvtMan bus_;
   std::vector<core::GameEvent> posted_;
@@ -97,7 +153,7 @@ TEST_F(StoryLinesTest, EachKindOfGameOpensWithItsStory) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     setup_.game_kind = row.kind;
-    league_ = RivalryLeague(row.rivals);
+    league_.rivals = row.rivals;
     game::SetMatchLeague(&league_);  // forgets the last match's rivalry
     const std::vector<core::GameEvent> posted = Start(stories);
     ASSERT_EQ(posted.size(), 1u);
@@ -106,16 +162,15 @@ TEST_F(StoryLinesTest, EachKindOfGameOpensWithItsStory) {
 }
 
 TEST_F(StoryLinesTest, OneStoryPerStartWithItsFeaturedPlayers) {
+  FixtureTeams teams;
+  league_.has_header = true;
+  league_.featured = {12, 21, 31, 99};  // goalie 99 is not dressed: no player
   StoryLines stories;
-  stories.featured[0] = 3;
-  stories.featured[1] = 7;
-  stories.featured[2] = 18;
-  stories.featured[3] = 255;  // no goalie found: no player
   std::vector<core::GameEvent> posted = Start(stories);
   ASSERT_EQ(posted.size(), 1u);
-  EXPECT_EQ(posted[0].slots[0], 3);
-  EXPECT_EQ(posted[0].slots[1], 7);
-  EXPECT_EQ(posted[0].param3, 0xFF12);
+  EXPECT_EQ(posted[0].slots[0], 2);
+  EXPECT_EQ(posted[0].slots[1], 0);
+  EXPECT_EQ(posted[0].param3, 0xFF01);
   EXPECT_FALSE(stories.window_open());
 
   // The window is shut: a second answer posts nothing and the questions answer no.
@@ -136,6 +191,24 @@ TEST_F(StoryLinesTest, WithoutItsScriptNoStoryIsTold) {
   StoryLines stories("scripts/no_such_story.gam");
   EXPECT_FALSE(stories.loaded());
   EXPECT_TRUE(Start(stories).empty());
+}
+
+// Subject code 49 names the game's star: looked for in team 1's roster first (side bit
+// set), then in team 0's; no star, or one not dressed, is no player.
+TEST_F(StoryLinesTest, TheDirectorFindsTheGameStarOnTheRosters) {
+  FixtureTeams teams;
+  const std::vector<std::uint8_t> image(4, 0);  // no sequences: only the subjects matter
+  Director director(nullptr, &image, "scripts/no_such_script.gam");
+  const struct {
+    std::int32_t star;
+    bool goalie;
+    std::uint8_t player;
+  } rows[] = {{-1, false, 255}, {12, false, 2}, {21, false, 0x80}, {41, true, 0x81}, {41, false, 255}, {99, false, 255}};
+  for (const auto& row : rows) {
+    league_.star = row.star;
+    league_.star_goalie = row.goalie;
+    EXPECT_EQ(director.ResolveSubject(49), row.player) << "star " << row.star;
+  }
 }
 
 }  // namespace

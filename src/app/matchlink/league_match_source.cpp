@@ -68,6 +68,30 @@ bool LeagueMatchSource::IsRivalry() const { return league_.IsRivalry(-1, -1); }
 
 std::int32_t LeagueMatchSource::LeagueMode() const { return static_cast<std::int32_t>(league_.mode); }
 
+bool LeagueMatchSource::GameStar(std::int32_t& player_id, bool& goalie) const {
+  const league::GameStar star = league_.ChooseGameStar(nullptr, nullptr, nullptr, false);
+  if (star.skater != nullptr) {
+    player_id = star.skater->Get(league::GameSkater::playerId);
+    goalie = false;
+    return true;
+  }
+  if (star.goalie != nullptr) {
+    player_id = star.goalie->Get(league::GameGoalie::playerId);
+    goalie = true;
+    return true;
+  }
+  return false;
+}
+
+bool LeagueMatchSource::FeaturedPlayers(std::array<std::int32_t, 4>& ids) const {
+  const auto* headers = league_.Get<league::GameHeaderTable>(league::slot::kGameHeader);
+  const league::GameHeader* h = headers != nullptr ? headers->GetRecord(0) : nullptr;
+  if (h == nullptr) return false;
+  using H = league::GameHeader;
+  ids = {h->Get(H::homeFeatured), h->Get(H::awayFeatured), h->Get(H::homeGoalie), h->Get(H::awayGoalie)};
+  return true;
+}
+
 bool LeagueMatchSource::TiesAllowed() const {
   const league::SeasonHeader* h = league_.GetSeasonHeader();
   return h != nullptr && h->Get(league::SeasonHeader::gameType) == 0;

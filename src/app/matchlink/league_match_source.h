@@ -33,6 +33,9 @@ class LeagueMatchSource final : public game::MatchLeague, public game::LeagueRul
   bool IsPlayerInjured(std::int32_t player_id) const override;
   bool IsRivalry() const override;
   std::int32_t LeagueMode() const override;
+  bool GameStar(std::int32_t& player_id, bool& goalie) const override;
+  // From the current game's header (words 0 and 1).
+  bool FeaturedPlayers(std::array<std::int32_t, 4>& ids) const override;
 
   // game::LeagueRules. Ties are allowed when the season header's game type is 0 (a
   // regular season); no header record allows none.

@@ -1,0 +1,38 @@
+#pragma once
+// The default match for the presentation benchmarks, 300 frames in (with the broadcast
+// presentation when asked), and the simulation frame they are measured against: one
+// MatchRunner::Advance of that match with its allocations per frame.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "core/data_files.h"
+#include "heap_count.h"
+#include "simrun/match_runner.h"
+
+namespace bench {
+
+inline std::unique_ptr<simrun::MatchRunner> DefaultMatch(benchmark::State& state, bool present) {
+  core::DataFileLocator::RecordProgramStart();
+  simrun::RunnerOptions options;
+  options.frames = 0x7FFFFFFF;
+  options.present = present;
+  auto runner = std::make_unique<simrun::MatchRunner>(options);
+  if (!runner->error().empty()) {
+    state.SkipWithError(runner->error().c_str());
+    return nullptr;
+  }
+  for (int i = 0; i < 300; ++i) runner->Advance();
+  return runner;
+}
+
+inline void SimulationFrame(benchmark::State& state) {
+  auto runner = DefaultMatch(state, false);
+  if (runner == nullptr) return;
+  const std::uint64_t before = HeapAllocations();
+  for (auto _ : state) runner->Advance();
+  state.counters["allocs/frame"] =
+      static_cast<double>(HeapAllocations() - before) / static_cast<double>(state.iterations());
+}
+
+}  // namespace bench
