@@ -510,7 +510,12 @@ void GetEntityWorldPoints(const SceneEntity& entity, int32_t out[9]) {
   float p[3];
   uint16_t angle = 0;
   PackedPoseToRender(entity.pose, p, angle);
-  const auto fixed = [](float render) { return static_cast<int32_t>(render * 10.0f * 65536.0f); };
+  // 16.16 rink points. A pose from a peer may lie far off the rink: the point saturates
+  // rather than overflow.
+  const auto fixed = [](float render) {
+    const double v = static_cast<double>(render) * 10.0 * 65536.0;
+    return static_cast<int32_t>(std::clamp(v, double{INT32_MIN}, double{INT32_MAX}));
+  };
   const int32_t x = fixed(p[0]), along = fixed(p[2]), height = fixed(p[1]);
   const int32_t raised = fixed(p[1] + 50.0f);
   const int32_t points[9] = {x, along, raised, x, along, height, x, along, height};

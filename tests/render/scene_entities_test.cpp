@@ -533,6 +533,11 @@ TEST_F(SceneEntities, EntityPointsAndTheirPlaceOnTheLastFrame) {
   render::GetEntityWorldPoints(*net, points);
   const int32_t expected[9] = {100 << 16, 2000 << 16, 500 << 16, 100 << 16, 2000 << 16, 0, 100 << 16, 2000 << 16, 0};
   for (int i = 0; i < 9; ++i) EXPECT_NEAR(points[i], expected[i], 8) << i;
+  // A pose far off the rink (a peer's replay frame may carry any words) saturates.
+  net->pose = {0, 0, 32767, 0};
+  render::GetEntityWorldPoints(*net, points);
+  EXPECT_EQ(points[2], INT32_MAX);  // the raised point, 50 above the top
+  EXPECT_NEAR(points[5], 32767 * 65536, 256);
   entities.ReleaseSceneEntity(net);
 
   // A camera at the origin looking along +z on a 640 x 480 screen, its viewport the
