@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/snapshot_table.h"
 #include "net/direct_play_link.h"
 #include "net/roles_machines.h"
 #include "platform/net_link.h"
@@ -247,6 +248,12 @@ void BM_RolesThreeClients(benchmark::State& state) {
     std::uint32_t shown_frame = 0;
   };
   Change changes[3];
+  // The server's frames carry every player, the official and the puck: records of the
+  // size a full match sends.
+  game::SnapshotTable full_table(false);
+  for (int i = 0; i < 12; ++i) full_table.ClaimPlayerSlot(static_cast<std::uint32_t>(i & 1));
+  full_table.ClaimOfficialSlot(2);
+  full_table.ClaimPuckSlot(3);
   std::uint32_t shown_before[3] = {};
   std::vector<double> round_trips;
   double task_us = 0;
@@ -256,7 +263,7 @@ void BM_RolesThreeClients(benchmark::State& state) {
     ++frame;
     server.match.clock -= 4096;
     if (server.match.clock <= 0) server.match.clock = testing::FakeMatch::kPeriodTime;
-    server.match.replay.CaptureFrame(frame, server.match.clock, kReplayRecordMax);
+    server.match.replay.CaptureFrame(&full_table, frame, server.match.clock);
     const auto task_start = Clock::now();
     server.Tick();
     task_us += std::chrono::duration<double, std::micro>(Clock::now() - task_start).count();

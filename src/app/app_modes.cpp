@@ -296,7 +296,7 @@ void GameModes::EnterFrontEnd() {
 }
 
 void PresentationStandIn::CaptureFrame() {
-  CaptureNetworkFrame();
+  present::CameraPresentation::CaptureFrame();
   // The camera manager's pose once it is valid; before that the side camera follows the puck.
   if (const present::CameraManager* cameras = present::g_CameraManager; cameras && cameras->pose_valid)
     render::GetCameraPoseSnapshot().Publish(present::CameraPoseOf(*cameras));

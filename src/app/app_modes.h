@@ -37,8 +37,9 @@ class ControllerInputPort;
 class SettingsShellPort;
 
 // The match's presentation until the rest of the broadcast subsystems exist: the camera
-// requests reach the camera manager, the scene calls the match's scene entities and no
-// replay is kept (the skate-out and faceoff cues come from the director's script).
+// requests reach the camera manager, the scene calls the match's scene entities and the
+// replay manager records each live frame (the skate-out and faceoff cues come from the
+// director's script).
 class PresentationStandIn final : public present::CameraPresentation {
  public:
   void CaptureFrame() override;

@@ -14,6 +14,7 @@
 #include "league/league.h"
 #include "league/league_database.h"
 #include "league/record_table.h"
+#include "present/replay_manager.h"
 
 namespace app {
 namespace {
@@ -148,6 +149,6 @@ void ProgramNetContext::LineChangeFatigueBlock(int side, std::array<std::uint16_
   if (game::Team* team = TeamOf(side)) team->LineChangeFatigueBlock(out);
 }
 
-void ProgramNetContext::CaptureFrame(std::uint32_t frame) { replay_.CaptureFrame(frame, PeriodClock()); }
+net::ReplayPort* ProgramNetContext::Replay() { return &present::GetReplayManager(); }
 
 }  // namespace app

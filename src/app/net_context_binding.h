@@ -1,17 +1,16 @@
 #pragma once
 // ProgramNetContext: the network game's view of this program, bound over the
 // program's own objects (controller manager, options record, scheduler, event bus,
-// league game tables, game controller, teams). It also keeps the replay records the
-// network carries (net::StampReplay, until the replay layer records frames itself) and
-// a table of the lobby's screen variables that the front end's network screens (or
-// simrun, playing their part) read and write.
+// league game tables, game controller, teams). Its replay port is the game's replay
+// manager, which records the frames the network carries. It also keeps a table of the
+// lobby's screen variables that the front end's network screens (or simrun, playing
+// their part) read and write.
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
 
 #include "net/net_context.h"
-#include "net/stamp_replay.h"
 
 namespace app {
 
@@ -35,7 +34,7 @@ class ProgramNetContext : public net::NetContext {
   void SetGoalsLow7(int which, std::uint8_t value) override;
   std::size_t PackGameTables(std::span<std::uint8_t> out) override;
   std::size_t UnpackGameTables(std::span<const std::uint8_t> blob) override;
-  net::ReplayPort* Replay() override { return &replay_; }
+  net::ReplayPort* Replay() override;
 
   bool HasMatch() override;
   std::uint8_t Phase() override;
@@ -68,14 +67,9 @@ class ProgramNetContext : public net::NetContext {
   std::function<bool()> close_pause_menu;
   std::function<void()> clear_overlays;
 
-  // On a server, one record of the live frame: the frame counter and the period clock.
-  void CaptureFrame(std::uint32_t frame);
-  net::StampReplay& replay() { return replay_; }
-
  private:
   std::map<std::uint32_t, std::int32_t> ints_;
   std::map<std::uint32_t, std::string> texts_;
-  net::StampReplay replay_;
 };
 
 }  // namespace app

@@ -54,11 +54,4 @@ void NetworkShellPort::DeleteNetGame() {
   net::SetRoleFactory(std::move(previous_factory_));
 }
 
-void CaptureNetworkFrame() {
-  net::NetGame* game = net::GetNetGame();
-  if (!game || game->role() != 1) return;
-  if (auto* context = dynamic_cast<ProgramNetContext*>(&game->context()))
-    context->CaptureFrame(core::TaskMan::frame_counter());
-}
-
 }  // namespace app

@@ -38,8 +38,4 @@ class NetworkShellPort : public NetworkPort {
   game::MatchNetwork* previous_network_ = nullptr;
 };
 
-// On a server, the live frame's replay record for the network (the replay manager's
-// capture, called once a live frame).
-void CaptureNetworkFrame();
-
 }  // namespace app

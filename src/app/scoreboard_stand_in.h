@@ -9,6 +9,7 @@
 #include "app/ports.h"
 #include "present/director.h"
 #include "present/match_cameras.h"
+#include "present/replay_manager.h"
 #include "present/story_lines.h"
 #include "render/scoreboard_snapshot.h"
 
@@ -38,6 +39,9 @@ class ScoreboardStandInPort final : public PresentationPort {
   // The story lines: made once, started at each game start after the director.
   void CreateStoryLines() override;
   void StartStoryLines() override;
+  // The replay manager at game end, and its state for the mode switch.
+  void ReplayShutdown() override { present::GetReplayManager().Shutdown(); }
+  core::ReplayState ReplayState() override { return present::GetReplayManager().state(); }
 
   // One publication from the game's state, calling the listener for what changed.
   void Publish();

@@ -1,7 +1,13 @@
 #include "present/camera_requests.h"
 
+#include "core/evt_man.h"
+#include "core/play_state.h"
+#include "core/task_man.h"
+#include "game/sim_events.h"
+#include "game/snapshot.h"
 #include "opal3d/names.h"
 #include "present/camera_manager.h"
+#include "present/replay_manager.h"
 
 namespace present {
 
@@ -21,5 +27,14 @@ void RequestFightCamera(std::int32_t fighter_a, std::int32_t fighter_b) {
 }
 
 std::uint32_t CameraNameHash(const char* name) { return opal3d::NameHash(name); }
+
+void CameraPresentation::ReplayInit() { GetReplayManager().Init(core::g_EvtMan); }
+
+void CameraPresentation::CaptureFrame() {
+  if (core::IsNetClient()) return;
+  GetReplayManager().CaptureFrame(game::GetSnapshotSlots(), core::TaskMan::frame_counter(), game::GetGameTime());
+}
+
+core::ReplayState CameraPresentation::ReplayState() const { return GetReplayManager().state(); }
 
 }  // namespace present

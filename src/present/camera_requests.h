@@ -16,14 +16,19 @@ void UseSettingsCamera();
 void RequestFightCamera(std::int32_t fighter_a, std::int32_t fighter_b);
 std::uint32_t CameraNameHash(const char* name);
 
-// A match presentation whose camera calls reach the camera manager and whose scene calls
-// reach the scene snapshot while one is set; every other call keeps the headless answer.
+// A match presentation whose camera calls reach the camera manager, whose scene calls
+// reach the scene snapshot while one is set, and whose replay calls reach the replay
+// manager; every other call keeps the headless answer.
 class CameraPresentation : public render::ScenePresentation {
  public:
   void UseSettingsCamera() override { present::UseSettingsCamera(); }
   void RequestCamera(const char* name, std::int32_t mode) override { present::RequestCamera(name, mode); }
   void RequestFightCamera(std::int32_t a, std::int32_t b) override { present::RequestFightCamera(a, b); }
   std::uint32_t CameraNameHash(const char* name) override { return present::CameraNameHash(name); }
+  void ReplayInit() override;
+  // Records the live frame (not on a network client: its frames are the server's).
+  void CaptureFrame() override;
+  core::ReplayState ReplayState() const override;
 };
 
 }  // namespace present

@@ -17,8 +17,8 @@
 #include "net/net_client.h"
 #include "net/net_game.h"
 #include "net/net_server.h"
-#include "net/stamp_replay.h"
 #include "platform/net_link.h"
+#include "present/replay_manager.h"
 #include "support/fake_joystick_service.h"
 #include "support/wait_for.h"
 
@@ -122,7 +122,7 @@ class FakeMatch : public NetContext {
   std::int32_t clock = kPeriodTime;
   std::uint32_t goals[2] = {};
   std::vector<std::uint8_t> tables;
-  StampReplay replay;
+  present::ReplayManager replay;  // Init()ed by the machine: its ring holds the frames
   std::int32_t on_ice[2] = {6, 6};
   std::vector<std::string> team_calls;
   std::vector<NetLineCommand> lines;
@@ -136,6 +136,7 @@ struct Machine {
     match.manager = &manager;
     match.options[core::kOptNetType] = nettype;
     match.options[core::kOptProtocol] = 1;
+    match.replay.Init(nullptr);
     game = std::make_unique<NetGame>(&match);
   }
   ~Machine() { game.reset(); }

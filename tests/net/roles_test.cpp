@@ -149,7 +149,7 @@ TEST_F(ServerRole, FramesGoOutOnlyInTheLiveGameInStateK) {
     server.match.SetMode(row.mode);
     server.server()->state_letter = row.letter;
     const std::uint32_t before = server.server()->frames_sent();
-    server.match.replay.CaptureFrame(10, 4096);
+    server.match.replay.CaptureFrame(nullptr, 10, 4096);
     server.Tick();
     EXPECT_EQ(server.server()->frames_sent() - before, row.sent ? 1u : 0u) << row.mode << " " << row.letter;
   }
@@ -221,7 +221,7 @@ class ClientRoleFrames : public RolesFixture<MemoryTransport> {
   // The server captures and sends one frame stamped with its clock.
   void ServerFrame(std::int32_t clock) {
     server_->match.clock = clock;
-    server_->match.replay.CaptureFrame(1, clock);
+    server_->match.replay.CaptureFrame(nullptr, 1, clock);
     server_->server()->SendFrame();
   }
   bool ClientHears(std::uint32_t frames) {
@@ -445,7 +445,7 @@ class Roles : public RolesFixture<Transport> {
   // One live server frame: its clock runs down a sixteenth of a second and it sends.
   void LiveFrame() {
     server_->match.clock -= 4096;
-    server_->match.replay.CaptureFrame(++frame_, server_->match.clock);
+    server_->match.replay.CaptureFrame(nullptr, ++frame_, server_->match.clock);
     this->TickAll();
   }
   Machine* server_ = nullptr;

@@ -23,6 +23,12 @@ TEST(NetMsg, PrintsEveryGoldenVectorFieldByField) {
   EXPECT_NE(report.find("  entry[0].name = \"KP1\""), std::string::npos);
   EXPECT_NE(report.find("  text = \"hi\""), std::string::npos);
   EXPECT_NE(report.find("  next_period = 2"), std::string::npos);
+  // Frame records through the replay codec: the puck-only record and the largest one.
+  EXPECT_NE(report.find("  record.slot[13]: x = 800, y = -1600, z = 0, animation = 0x00000000, heading = 256"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("down 15 Frame (369 bytes): accepted"), std::string::npos);
+  EXPECT_NE(report.find("  record.event[14]: type = 52, side = 1, parameter = 14"), std::string::npos);
 }
 
 TEST(NetMsg, NamesTheReasonOfARefusedMessage) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "net/net_protocol.h"
+#include "present/replay_frame.h"
 #include "textsrc/text_source.h"
 
 namespace netmsg {
@@ -46,6 +47,46 @@ bool ParseHex(std::string_view token, std::uint8_t* out) {
   }
   *out = static_cast<std::uint8_t>(value);
   return true;
+}
+
+// A frame's replay record through the replay codec, field by field: the stamp, each
+// present slot's pose (players with their three words) and the events.
+void DescribeRecord(std::span<const std::uint8_t> record, std::string* out) {
+  const present::ReplayRecordError error = present::ValidateReplayRecord(record, 255);
+  if (error != present::ReplayRecordError::kOk) {
+    *out += std::string("  record: refused (") + present::ReplayRecordErrorName(error) + ")\n";
+    return;
+  }
+  present::ReplayFrame frame;
+  frame.Read(record);
+  char line[200];
+  std::snprintf(line, sizeof line, "  record: mask = 0x%X, events = %u, frame = %u, game_time = %d\n", frame.mask(),
+                frame.event_count(), frame.frame_number(), static_cast<std::int32_t>(frame.game_time()));
+  *out += line;
+  for (int slot = 0; slot <= game::kPuckSnapshotSlot; ++slot) {
+    if ((frame.mask() >> slot & 1u) == 0) continue;
+    const game::SnapshotEntry& e = *frame.GetSlot(slot);
+    std::snprintf(line, sizeof line,
+                  "  record.slot[%d]: x = %d, y = %d, z = %d, animation = 0x%08X, heading = %d, kind = 0x%07X", slot,
+                  e.x, e.y, e.z, e.animation, static_cast<std::int32_t>(e.heading), e.flags);
+    *out += line;
+    if (slot < present::kReplayPlayerSlots) {
+      std::snprintf(line, sizeof line, ", lean = 0x%X, animation2 = 0x%08X, blend = 0x%X", e.presentation_word2,
+                    e.presentation_word, frame.blend_weight(slot));
+      *out += line;
+    }
+    *out += "\n";
+  }
+  for (std::uint32_t i = 0; i < frame.event_count(); ++i) {
+    const present::ReplayEvent& e = frame.event(i);
+    std::snprintf(line, sizeof line,
+                  "  record.event[%u]: type = %u, side = %u, parameter = %d, value = %d, source = (%d, %d), players = "
+                  "%u %u %u, pairs = %u %u\n",
+                  i, e.type, e.side, static_cast<std::int32_t>(e.parameter), static_cast<std::int32_t>(e.value),
+                  static_cast<std::int32_t>(e.source_x), static_cast<std::int32_t>(e.source_y), e.players[0],
+                  e.players[1], e.players[2], e.pairs[0], e.pairs[1]);
+    *out += line;
+  }
 }
 
 }  // namespace
@@ -94,6 +135,7 @@ bool DescribeLines(std::string_view text, std::string* out, std::string* error) 
           Printer printer(out);
           net::VisitNetFields(message, direction, printer);
         }
+        if (message.type == net::NetMessageType::kFrame) DescribeRecord(message.record, out);
         break;
       case net::DecodeStatus::kMalformed:
         *out += head + "malformed: " + result.reason + "\n";

@@ -52,6 +52,7 @@
 #include "present/camera_requests.h"
 #include "present/director.h"
 #include "present/match_cameras.h"
+#include "present/replay_manager.h"
 #include "present/story_lines.h"
 
 namespace simrun {
@@ -441,6 +442,7 @@ namespace {
 // The presentation's capture of each live frame feeds the network when hosting.
 class RunnerPresentation final : public game::MatchPresentation {
  public:
+  void ReplayInit() override { present::GetReplayManager().Init(core::g_EvtMan); }
   void CaptureFrame() override {
     if (host != nullptr) host->CaptureFrame();
   }
@@ -738,6 +740,7 @@ MatchRunner::~MatchRunner() {
     s.controllers.reset();
   }
   FinishLeague();
+  present::GetReplayManager().Shutdown();
   delete core::g_EvtMan;
   core::g_EvtMan = nullptr;
   core::TaskMan::Exit();

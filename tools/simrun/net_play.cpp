@@ -13,12 +13,15 @@
 #include "core/game_setup.h"
 #include "core/startup_options.h"
 #include "core/task_man.h"
+#include "game/sim_events.h"
+#include "game/snapshot.h"
 #include "league/league_database.h"
 #include "league/league_manager.h"
 #include "league/match_start.h"
 #include "net/net_client.h"
 #include "net/net_server.h"
 #include "platform/net_link.h"
+#include "present/replay_manager.h"
 
 namespace simrun {
 namespace {
@@ -232,7 +235,9 @@ void NetHost::BeforeFrame() {
 }
 
 void NetHost::CaptureFrame() {
-  if (game_->role() == 1) context_.CaptureFrame(core::TaskMan::frame_counter());
+  if (game_->role() == 1)
+    present::GetReplayManager().CaptureFrame(game::GetSnapshotSlots(), core::TaskMan::frame_counter(),
+                                             game::GetGameTime());
 }
 
 void NetHost::Stop() {

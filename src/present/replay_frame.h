@@ -1,0 +1,191 @@
+#pragma once
+// ReplayFrame: one frame of the match as the replays and the network clients see it, and
+// the record codec that packs it. A frame holds the present mask (bit n for slot n: 0-11
+// players, 12 the official, 13 the puck, 15 and 16 the nets), up to 15 of the frame's
+// game events, the slots' poses and the frame stamp.
+//
+// A record is little-endian: u32 size, u32 present mask (bits 0-27) with the event count
+// in bits 28-31, a bit stream of u32 words, u32 size again. Each field of the stream keeps
+// a run of bits of its source word (the field table below); the positions keep 3 (x) or
+// 4 (y, z) low bits less than the simulation, so a record of twelve players, the official,
+// the puck and fifteen events is at most 360 bytes. The nets are not in the record: they
+// keep the poses stored in the frame.
+//
+// Everything is integer arithmetic, so a replay shows the same poses on every run and on
+// every network client.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "game/snapshot.h"
+#include "net/net_context.h"
+#include "net/net_protocol.h"
+
+namespace core {
+class GameEvent;
+}
+
+namespace present {
+
+// One recorded game event: the fields a replay posts again (each a 32-bit word).
+struct ReplayEvent {
+  std::uint32_t type = 0;
+  std::uint32_t side = 0;       // the subject byte's bit 0
+  std::uint32_t parameter = 0;  // the 16-bit parameter
+  std::uint32_t value = 0;      // the 16-bit value field
+  std::uint32_t source_x = 0;
+  std::uint32_t source_y = 0;
+  std::uint32_t players[3] = {255, 255, 255};  // first, second and third player bytes
+  std::uint32_t pairs[2] = {255, 255};         // the pair bytes of team 0 and team 1
+
+  static ReplayEvent From(const core::GameEvent& event);
+  // Writes the recorded fields into a new event (its type already set).
+  void CopyTo(core::GameEvent& event) const;
+  bool operator==(const ReplayEvent&) const = default;
+};
+
+// One field of the bit stream: it keeps bits `top` down to top - width + 1 of its word;
+// read back, the bits below are 0 and the value is sign-extended from `top` (width > 1).
+struct ReplayField {
+  std::uint8_t width;
+  std::uint8_t top;
+};
+
+// The field table: the same table drives the writer, the reader and the largest size.
+namespace replay_fields {
+inline constexpr ReplayField kFrameNumber{24, 23};
+inline constexpr ReplayField kGameTime{16, 27};
+inline constexpr std::array<ReplayField, 2> kStamp{kFrameNumber, kGameTime};
+// x, y, z, animation word, heading, kind word.
+inline constexpr std::array<ReplayField, 6> kPose{{{11, 13}, {11, 14}, {9, 12}, {16, 31}, {8, 9}, {25, 24}}};
+// The player's secondary pose word (lean), second animation word and blend weight.
+inline constexpr std::array<ReplayField, 3> kPlayer{{{3, 17}, {16, 31}, {8, 16}}};
+// type, side bit, parameter, value, source x, source y, three player and two pair bytes.
+inline constexpr std::array<ReplayField, 11> kEvent{
+    {{8, 7}, {1, 0}, {16, 15}, {4, 8}, {8, 29}, {9, 30}, {8, 7}, {8, 7}, {8, 7}, {8, 7}, {8, 7}}};
+
+template <std::size_t N>
+constexpr std::uint32_t Bits(const std::array<ReplayField, N>& fields) {
+  std::uint32_t bits = 0;
+  for (const ReplayField& f : fields) bits += f.width;
+  return bits;
+}
+}  // namespace replay_fields
+
+inline constexpr int kReplayPlayerSlots = 12;
+inline constexpr int kReplayMaxEvents = 15;
+inline constexpr std::uint32_t kReplayMaskOfficial = 0x1000;
+inline constexpr std::uint32_t kReplayMaskPuck = 0x2000;
+inline constexpr std::uint32_t kReplayMaskNets = 0x18000;
+// The bits a record's mask may carry: the twelve players, the official, the puck, the nets.
+inline constexpr std::uint32_t kReplayMaskValid = 0x1BFFF;
+
+// The bits of a stream with the given slots and events.
+constexpr std::uint32_t ReplayStreamBits(std::uint32_t players, bool official, bool puck, std::uint32_t events) {
+  using namespace replay_fields;
+  return Bits(kStamp) + players * (Bits(kPose) + Bits(kPlayer)) + (official ? Bits(kPose) : 0) +
+         (puck ? Bits(kPose) : 0) + events * Bits(kEvent);
+}
+// The record size: the header and size words, and the stream with its last word always
+// written (all zero when the stream ends on a word boundary).
+constexpr std::size_t ReplayRecordBytes(std::uint32_t stream_bits) { return 12 + 4 * (stream_bits / 32 + 1); }
+
+inline constexpr std::size_t kMaxReplayRecordBytes =
+    ReplayRecordBytes(ReplayStreamBits(kReplayPlayerSlots, true, true, kReplayMaxEvents));
+static_assert(kMaxReplayRecordBytes == 360);
+static_assert(kMaxReplayRecordBytes == net::kReplayRecordMax, "the network carries whole replay records");
+inline constexpr std::size_t kMinReplayRecordBytes = ReplayRecordBytes(ReplayStreamBits(0, false, false, 0));
+static_assert(kMinReplayRecordBytes == 20);
+
+// Why a record from outside was refused (kOk: it may be read).
+enum class ReplayRecordError {
+  kOk,
+  kSize,         // size words differ, or differ from the bytes, or out of 20-360, or not a multiple of 4
+  kShortStream,  // the stream lacks fields its mask and event count call for
+  kMask,         // mask bits outside the players, official, puck and nets
+  kKind,         // a kind word names no entity the scene knows for its slot
+  kEventType,    // an event type above 220
+  kPlayerByte,   // a player or pair byte neither 255 nor below the roster count
+};
+const char* ReplayRecordErrorName(ReplayRecordError error);
+
+// Checks a record before anything of it is used: its size words, mask, event count and
+// stream length, the kind words of its slots, its event types and player bytes (each 255
+// or below roster_count).
+ReplayRecordError ValidateReplayRecord(std::span<const std::uint8_t> record, std::uint32_t roster_count);
+
+// The scene a frame applies to: creates and releases the entities of slots, poses them,
+// shows or hides the puck. The figure handle of a slot is its entity (0: none).
+class ReplayScene {
+ public:
+  virtual ~ReplayScene() = default;
+  virtual std::uint32_t CreateEntity(std::uint32_t kind_word) = 0;
+  virtual void ReleaseEntity(std::uint32_t entity) = 0;
+  // The kind word the entity was created with or last posed with.
+  virtual std::uint32_t EntityState(std::uint32_t entity) const = 0;
+  // Poses an entity: the slot's words as applied (blend_weight only for players, 16.16).
+  virtual void ApplyPose(std::uint32_t entity, const game::SnapshotEntry& pose, std::uint32_t next_animation,
+                         std::uint32_t blend_weight) = 0;
+  virtual void SetPuckShown(bool shown) = 0;
+};
+
+class ReplayFrame {
+ public:
+  ReplayFrame() = default;
+
+  std::uint32_t mask() const { return mask_; }
+  void set_mask(std::uint32_t mask) { mask_ = mask; }
+  std::uint32_t event_count() const { return event_count_; }
+  const ReplayEvent& event(std::uint32_t i) const { return events_[i]; }
+  std::uint32_t frame_number() const { return frame_number_; }
+  std::uint32_t game_time() const { return game_time_; }
+
+  // The slot (0-13, 15, 16), or null for any other number.
+  game::SnapshotEntry* GetSlot(int slot);
+  const game::SnapshotEntry* GetSlot(int slot) const;
+  // A player slot's blend weight (16.16); the other player words live in the entry:
+  // presentation_word the second animation word, presentation_word2 the secondary pose.
+  std::uint32_t blend_weight(int player) const { return blend_[player]; }
+  void set_blend_weight(int player, std::uint32_t weight) { blend_[player] = weight; }
+
+  // Frame number := the scheduler's frame counter, game time := the period clock.
+  void Stamp(std::uint32_t frame_number, std::int32_t game_time);
+  // Appends an event of the frame; a sixteenth event of one frame is dropped.
+  void AddEvent(const core::GameEvent& event);
+  void AddEvent(const ReplayEvent& event);
+  // Copies a slot table's present slots (mask and entries), keeping the events and stamp.
+  void CopySlots(game::SnapshotSlots& slots, std::span<const std::uint32_t> blend_weights = {});
+
+  // Writes the record into out (at least kMaxReplayRecordBytes), clears the event count
+  // and returns the size.
+  std::size_t Write(std::span<std::uint8_t> out);
+  // Reads a record written by Write (or checked by ValidateReplayRecord): the stamp, the
+  // present slots and the events. With a scene, first brings its entities in line with the
+  // record's mask, then takes the record's mask. Returns the record's size.
+  std::size_t Read(std::span<const std::uint8_t> record, ReplayScene* scene = nullptr);
+
+  // The stamp of a record without reading the rest; false for a record too short for one.
+  static bool RecordStamp(std::span<const std::uint8_t> record, net::ReplayStamp& out);
+  // True when the record is older than the frame shown: its game time is non-zero, below
+  // the full period time and above the period clock shown.
+  static bool IsStale(std::span<const std::uint8_t> record, std::int32_t shown_clock, std::int32_t period_time);
+  net::ReplayStamp GetStamp() const { return {frame_number_, static_cast<std::int32_t>(game_time_)}; }
+
+  // Brings a scene's entities in line with a new mask: absent slots lose their entity,
+  // new ones get one from their kind word, and kept ones whose kind changed in the bits
+  // that matter are made anew.
+  void AlignEntities(std::uint32_t new_mask, ReplayScene& scene);
+
+ private:
+  std::uint32_t mask_ = 0;
+  std::uint32_t event_count_ = 0;
+  std::array<ReplayEvent, kReplayMaxEvents> events_{};
+  std::array<game::SnapshotEntry, game::kSnapshotSlotCount> slots_{};
+  std::array<std::uint32_t, kReplayPlayerSlots> blend_{};
+  std::uint32_t frame_number_ = 0;
+  std::uint32_t game_time_ = 0;
+};
+
+}  // namespace present

@@ -1,0 +1,333 @@
+// The replay record codec: hand-written records, the fields that come back changed, the
+// largest record, a seeded round trip, and the records from outside that are refused.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "net/net_protocol.h"
+#include "present/replay_frame.h"
+
+namespace present {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes FromWords(const std::vector<std::uint32_t>& words) {
+  Bytes out;
+  for (std::uint32_t w : words) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(w >> (8 * i)));
+  }
+  return out;
+}
+
+Bytes WriteRecord(ReplayFrame& frame) {
+  Bytes out(kMaxReplayRecordBytes + 8, 0xEE);
+  const std::size_t size = frame.Write(out);
+  out.resize(size);
+  return out;
+}
+
+void SetPose(game::SnapshotEntry& e, std::int32_t x, std::int32_t y, std::int32_t z, std::uint32_t animation,
+             std::uint32_t heading, std::uint32_t kind) {
+  e.x = x;
+  e.y = y;
+  e.z = z;
+  e.animation = animation;
+  e.heading = heading;
+  e.flags = kind;
+}
+
+// Only the puck: the stamp and one pose make a four-word stream.
+TEST(ReplayCodec, PuckOnlyFrameMatchesTheHandWrittenRecord) {
+  const Bytes golden = FromWords({
+      28,          // record size
+      0x00002000,  // mask: the puck; no events
+      0x20000005,  // frame 5 (bits 0-23); game time 0x120000 bits 12-19 (0x20) in bits 24-31
+      0x3CE06401,  // game time bits 20-27 (0x01); x 800 >> 3 = 100 in bits 8-18; y -1600 >> 4 in bits 19-29
+      0xA0000000,  // z 0, animation 0; heading 256 >> 2 = 64 in bits 23-30; kind 67 bit 0 in bit 31
+      0x00000021,  // kind 67 bits 1-24
+      28,          // record size again
+  });
+  ReplayFrame frame;
+  frame.Stamp(5, 0x120000);
+  frame.set_mask(kReplayMaskPuck);
+  SetPose(*frame.GetSlot(game::kPuckSnapshotSlot), 800, -1600, 0, 0, 256, 67);
+  EXPECT_EQ(WriteRecord(frame), golden);
+
+  ReplayFrame back;
+  ASSERT_EQ(ValidateReplayRecord(golden, 40), ReplayRecordError::kOk);
+  EXPECT_EQ(back.Read(golden), 28u);
+  EXPECT_EQ(back.mask(), kReplayMaskPuck);
+  EXPECT_EQ(back.frame_number(), 5u);
+  EXPECT_EQ(back.game_time(), 0x120000u);
+  const game::SnapshotEntry& puck = *back.GetSlot(game::kPuckSnapshotSlot);
+  EXPECT_EQ(puck.x, 800);
+  EXPECT_EQ(puck.y, -1600);
+  EXPECT_EQ(puck.heading, 256u);
+  EXPECT_EQ(puck.flags, 67u);
+}
+
+// Two players (slots 0 and 3), the official, the puck and two events.
+TEST(ReplayCodec, FullFrameMatchesTheHandWrittenRecord) {
+  const Bytes golden = FromWords({
+      88,          // record size
+      0x20003009,  // mask: players 0 and 3, official, puck; two events (bits 28-31)
+      0xC000004D,  // frame 77; game time 0x3C0000 (bits 12-27: 0x3C0) low byte 0xC0
+      0x43E87D03,  // time high byte 0x03; player 0: x 1000 >> 3 = 125; y 2000 >> 4 = 125 (low bits)
+      0x0C828900,  // z 16 >> 4 = 1; animation top half 0x0512; heading 100 >> 2 = 25
+      0xF9004020,  // kind 0x8040; lean 0x8000 bits 15-17 = 1; second animation 0xFFFF...
+      0xFC1A07FF,  // ...; blend 0x8000 bits 9-16 = 0x40; player 3: x -1000 >> 3
+      0x1C0001E0,  // y -2000 >> 4; z 0; animation 0x0700
+      0x00080784,  // heading 900 >> 2 = 225; kind 0x201
+      0x1FC24040,  // lean 0; second animation 0x0901; blend 0xFFFF (1.0 held below) bits 9-16 = 0x7F
+      0x00003200,  // official: x 0; y 400 >> 4 = 25; z 0
+      0x00500C00,  // animation 0x6000; heading 512 >> 2 = 128
+      0x04008020,  // kind 0x10002; puck: x 16 >> 3 = 2
+      0x00000000,  // y 32 >> 4 = 2 (bits 20-30 of the word before carry), z, animation
+      0x00000060,  // heading 0; kind 3
+      0x280003CD,  // event 52, side 1, parameter 7, value 0, source x 0x01400000 >> 22 = 5
+      0xFFF04FC0,  // source y -0x02000000 >> 22; players 4, 255, 255
+      0x8C8FF01F,  // pairs 1, 255; event 200, side 0, parameter 0x1234 ...
+      0x00010246,  // ... value 0x100 >> 5 = 8; source x 0, y 0; player bytes 255 ...
+      0xFFFFFFFC,  // ... 255, 255, pair 255 ...
+      0x0000000B,  // ... pair 2; the rest of the last word is zero
+      88,          // record size again
+  });
+  ReplayFrame frame;
+  frame.Stamp(77, 0x3C0000);
+  frame.set_mask(0x3009);
+  game::SnapshotEntry& p0 = *frame.GetSlot(0);
+  SetPose(p0, 1000, 2000, 16, 0x05120000, 100, 0x8040);
+  p0.presentation_word2 = 0x8000;
+  p0.presentation_word = 0xFFFFFFFF;
+  frame.set_blend_weight(0, 0x8000);
+  game::SnapshotEntry& p3 = *frame.GetSlot(3);
+  SetPose(p3, -1000, -2000, 0, 0x07008000, 900, 0x201);
+  p3.presentation_word = 0x09010000;
+  frame.set_blend_weight(3, 0x10000);
+  SetPose(*frame.GetSlot(game::kOfficialSnapshotSlot), 0, 400, 0, 0x60000000, 512, 0x10002);
+  SetPose(*frame.GetSlot(game::kPuckSnapshotSlot), 16, 32, 0, 0, 0, 3);
+  ReplayEvent goal;
+  goal.type = 52;
+  goal.side = 1;
+  goal.parameter = 7;
+  goal.source_x = 0x01400000;
+  goal.source_y = static_cast<std::uint32_t>(-0x02000000);
+  goal.players[0] = 4;
+  goal.pairs[0] = 1;
+  frame.AddEvent(goal);
+  ReplayEvent other;
+  other.type = 200;
+  other.parameter = 0x1234;
+  other.value = 0x100;
+  other.pairs[1] = 2;
+  frame.AddEvent(other);
+  EXPECT_EQ(WriteRecord(frame), golden);
+  EXPECT_EQ(frame.event_count(), 0u) << "writing clears the frame's events";
+
+  ReplayFrame back;
+  ASSERT_EQ(ValidateReplayRecord(golden, 40), ReplayRecordError::kOk);
+  ASSERT_EQ(back.Read(golden), 88u);
+  EXPECT_EQ(back.mask(), 0x3009u);
+  ASSERT_EQ(back.event_count(), 2u);
+  EXPECT_EQ(back.event(0), goal);
+  // The byte fields come back as bytes: type 200 is not -56 and "none" is not -1. The
+  // value keeps its bits 5-8 and comes back sign-extended from bit 8.
+  other.value = 0xFFFFFF00u;
+  EXPECT_EQ(back.event(1), other);
+  EXPECT_EQ(back.GetSlot(0)->presentation_word, 0xFFFF0000u) << "the second animation keeps its top 16 bits";
+  EXPECT_EQ(back.GetSlot(0)->presentation_word2, 0x8000u);
+  EXPECT_EQ(back.blend_weight(0), 0x8000u);
+  // A weight of 1.0 comes back just below 1.0, never as -1.0.
+  EXPECT_EQ(back.blend_weight(3), 0xFE00u);
+  EXPECT_EQ(static_cast<std::int32_t>(back.GetSlot(3)->heading), 900 - 1024) << "the same direction";
+  EXPECT_EQ(back.GetSlot(game::kOfficialSnapshotSlot)->flags, 0x10002u);
+}
+
+TEST(ReplayCodec, HeadingsReduceKeepingTheirSign) {
+  struct Row {
+    std::uint32_t written;
+    std::int32_t read;
+  };
+  for (const Row& row : {Row{1020, -4}, Row{0, 0}, Row{508, 508}, Row{512, -512}, Row{1023, -4}}) {
+    ReplayFrame frame;
+    frame.set_mask(kReplayMaskPuck);
+    SetPose(*frame.GetSlot(game::kPuckSnapshotSlot), 0, 0, 0, 0, row.written, 3);
+    const Bytes record = WriteRecord(frame);
+    ReplayFrame back;
+    back.Read(record);
+    EXPECT_EQ(static_cast<std::int32_t>(back.GetSlot(game::kPuckSnapshotSlot)->heading), row.read) << row.written;
+  }
+}
+
+ReplayFrame LargestFrame(std::uint32_t events) {
+  ReplayFrame frame;
+  frame.set_mask(0x1FFFF & ~0x4000u);
+  for (int slot = 0; slot < game::kSnapshotSlotCount; ++slot) {
+    if (game::SnapshotEntry* e = frame.GetSlot(slot)) {
+      SetPose(*e, -8000 + slot * 100, 9000 - slot * 300, 48, 0xFFFFFFFF, 1023, slot < 12 ? 1u : (slot == 12 ? 2u : 3u));
+      e->presentation_word = 0xFFFFFFFF;
+      e->presentation_word2 = 0x38000;
+    }
+  }
+  for (std::uint32_t i = 0; i < events; ++i) {
+    ReplayEvent e;
+    e.type = 220;
+    e.side = 1;
+    e.parameter = 0xFFFF;
+    e.value = 0xFFFF;
+    e.players[0] = i;
+    frame.AddEvent(e);
+  }
+  return frame;
+}
+
+TEST(ReplayCodec, TheLargestRecordFitsTheNetworkAndTheFixedBuffer) {
+  EXPECT_EQ(kMaxReplayRecordBytes, 360u);
+  EXPECT_EQ(net::kReplayRecordMax, kMaxReplayRecordBytes);
+  ReplayFrame frame = LargestFrame(16);  // the sixteenth event of a frame is dropped
+  std::array<std::uint8_t, kMaxReplayRecordBytes> buffer{};
+  ASSERT_EQ(frame.Write(buffer), 360u);
+  ReplayFrame back;
+  EXPECT_EQ(ValidateReplayRecord(buffer, 15), ReplayRecordError::kOk);
+  ASSERT_EQ(back.Read(buffer), 360u);
+  EXPECT_EQ(back.event_count(), 15u);
+  EXPECT_EQ(back.event(14).players[0], 14u);
+  EXPECT_EQ(back.GetSlot(11)->y, 9000 - 11 * 300 - (9000 - 11 * 300) % 16);
+}
+
+TEST(ReplayCodec, SeededRoundTripKeepsTheQuantisedFrame) {
+  std::mt19937 rng(73);
+  auto in = [&](std::int32_t lo, std::int32_t hi) { return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng); };
+  for (int round = 0; round < 200; ++round) {
+    ReplayFrame frame;
+    std::uint32_t mask = static_cast<std::uint32_t>(in(0, 0x3FFF)) & ~0u;
+    frame.set_mask(mask);
+    frame.Stamp(static_cast<std::uint32_t>(in(0, 0xFFFFFF)), in(0, 0xFFF) << 16);
+    for (int slot = 0; slot <= game::kPuckSnapshotSlot; ++slot) {
+      const std::uint32_t type = slot < 12 ? static_cast<std::uint32_t>(in(0, 1)) : (slot == 12 ? 2u : 3u);
+      SetPose(*frame.GetSlot(slot), in(-8192, 8191), in(-16384, 16383), in(-4096, 4095),
+              static_cast<std::uint32_t>(in(INT32_MIN, INT32_MAX)), static_cast<std::uint32_t>(in(0, 1023)),
+              (static_cast<std::uint32_t>(in(0, 0xFFFFF)) << 5) | type);
+      if (slot < 12) frame.set_blend_weight(slot, static_cast<std::uint32_t>(in(0, 0x10000)));
+    }
+    const int events = in(0, 15);
+    for (int i = 0; i < events; ++i) {
+      ReplayEvent e;
+      e.type = static_cast<std::uint32_t>(in(0, 220));
+      e.players[0] = static_cast<std::uint32_t>(in(0, 255));
+      e.pairs[1] = static_cast<std::uint32_t>(in(0, 255));
+      frame.AddEvent(e);
+    }
+    const ReplayFrame original = frame;
+    const Bytes first = WriteRecord(frame);
+    ASSERT_EQ(ValidateReplayRecord(first, 256), ReplayRecordError::kOk);
+    ReplayFrame back;
+    ASSERT_EQ(back.Read(first), first.size());
+    ASSERT_EQ(back.event_count(), static_cast<std::uint32_t>(events));
+    for (int i = 0; i < events; ++i) {
+      EXPECT_EQ(back.event(static_cast<std::uint32_t>(i)).type, original.event(static_cast<std::uint32_t>(i)).type);
+      EXPECT_EQ(back.event(static_cast<std::uint32_t>(i)).players[0],
+                original.event(static_cast<std::uint32_t>(i)).players[0]);
+    }
+    for (int slot = 0; slot <= game::kPuckSnapshotSlot; ++slot) {
+      if ((mask >> slot & 1u) == 0) continue;
+      const game::SnapshotEntry& a = *original.GetSlot(slot);
+      const game::SnapshotEntry& b = *back.GetSlot(slot);
+      EXPECT_EQ(b.x, a.x & ~7) << slot;
+      EXPECT_EQ(b.y, a.y & ~15) << slot;
+      EXPECT_EQ(b.z, a.z & ~15) << slot;
+      EXPECT_EQ(b.animation, a.animation & 0xFFFF0000u) << slot;
+      EXPECT_EQ(b.flags, a.flags & 0x1FFFFFFu) << slot;
+    }
+    // A record read back writes the same bytes again.
+    EXPECT_EQ(WriteRecord(back), first) << "round " << round;
+  }
+}
+
+TEST(ReplayCodec, RecordsFromOutsideAreRefusedBeforeUse) {
+  ReplayFrame good_frame = LargestFrame(2);
+  const Bytes good = WriteRecord(good_frame);
+  auto with = [&](auto change) {
+    Bytes b = good;
+    change(b);
+    return b;
+  };
+  auto put = [](Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  ReplayFrame short_frame;
+  short_frame.set_mask(kReplayMaskPuck);
+  SetPose(*short_frame.GetSlot(game::kPuckSnapshotSlot), 0, 0, 0, 0, 0, 3);
+  const Bytes puck_only = WriteRecord(short_frame);
+  ReplayFrame bad_kind = LargestFrame(0);
+  bad_kind.GetSlot(game::kPuckSnapshotSlot)->flags = 5;  // no entity type of the scene
+  ReplayFrame bad_type = LargestFrame(1);
+  struct Row {
+    const char* name;
+    Bytes record;
+    ReplayRecordError error;
+  };
+  const Row rows[] = {
+      {"size words differ", with([&](Bytes& b) { put(b, b.size() - 4, static_cast<std::uint32_t>(b.size() - 4)); }),
+       ReplayRecordError::kSize},
+      {"364 bytes",
+       [&] {
+         Bytes b = good;
+         b.resize(364, 0);
+         put(b, 0, 364);
+         put(b, 360, 364);
+         return b;
+       }(),
+       ReplayRecordError::kSize},
+      {"size not a multiple of 4", with([&](Bytes& b) { b.resize(b.size() - 1); }), ReplayRecordError::kSize},
+      {"shorter than its size word", Bytes(good.begin(), good.begin() + 12), ReplayRecordError::kSize},
+      {"mask bit 14", with([&](Bytes& b) { b[5] |= 0x40; }), ReplayRecordError::kMask},
+      {"unknown kind", WriteRecord(bad_kind), ReplayRecordError::kKind},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(ValidateReplayRecord(row.record, 20), row.error);
+  }
+  Bytes counted = puck_only;
+  counted[7] = 0xF0;  // fifteen events announced, none in the stream
+  EXPECT_EQ(ValidateReplayRecord(counted, 20), ReplayRecordError::kShortStream);
+
+  // An event type past the table, and a player byte past the roster.
+  std::array<std::uint8_t, kMaxReplayRecordBytes> buffer{};
+  ReplayEvent e;
+  e.type = 221;
+  bad_type.AddEvent(e);
+  Bytes type_record(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(bad_type.Write(buffer)));
+  EXPECT_EQ(ValidateReplayRecord(type_record, 20), ReplayRecordError::kEventType);
+  ReplayFrame bad_player = LargestFrame(0);
+  ReplayEvent p;
+  p.type = 52;
+  p.players[1] = 20;
+  bad_player.AddEvent(p);
+  const Bytes player_record = WriteRecord(bad_player);
+  EXPECT_EQ(ValidateReplayRecord(player_record, 20), ReplayRecordError::kPlayerByte);
+  EXPECT_EQ(ValidateReplayRecord(player_record, 21), ReplayRecordError::kOk);
+}
+
+TEST(ReplayCodec, StaleRecordsAreOlderThanTheClockShown) {
+  ReplayFrame frame;
+  frame.Stamp(10, 500 << 16);
+  const Bytes record = WriteRecord(frame);
+  net::ReplayStamp stamp;
+  ASSERT_TRUE(ReplayFrame::RecordStamp(record, stamp));
+  EXPECT_EQ(stamp.frame, 10u);
+  EXPECT_EQ(stamp.game_time, 500 << 16);
+  // The period clock counts up: a stamp above the clock shown is an older frame.
+  EXPECT_TRUE(ReplayFrame::IsStale(record, 400 << 16, 1200 << 16));
+  EXPECT_FALSE(ReplayFrame::IsStale(record, 600 << 16, 1200 << 16));
+  EXPECT_FALSE(ReplayFrame::IsStale(record, 400 << 16, 500 << 16)) << "not below the full period time";
+  ReplayFrame zero;
+  EXPECT_FALSE(ReplayFrame::IsStale(WriteRecord(zero), 0, 1200 << 16));
+}
+
+}  // namespace
+}  // namespace present
