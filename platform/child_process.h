@@ -2,6 +2,7 @@
 // ChildProcess: starts a program with its arguments and extra environment variables in a
 // given directory, its standard output and error going to a file. No shell is involved: each
 // argument reaches the program exactly as given. Tests use it to run the game itself.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -36,6 +37,19 @@ class ChildProcess {
  private:
   int pid_ = -1;
 };
+
+// What RunCommand saw of a program.
+struct CommandOutput {
+  bool started = false;    // false: not found on PATH or could not be started
+  bool timed_out = false;  // still running at the time-out, so killed
+  std::string text;        // standard output and error as they came, at most max_bytes
+  bool cut = false;        // output past max_bytes was read and dropped
+};
+
+// Runs command[0] (looked up on PATH) with the rest as its arguments, no shell involved,
+// standard input empty and standard output and error read back through a pipe. A child
+// still running after timeout_ms is killed; the call returns once it has ended.
+CommandOutput RunCommand(const std::vector<std::string>& command, int timeout_ms, std::size_t max_bytes);
 
 // Makes a fresh private directory under the system's temporary directory.
 std::string MakeTemporaryDirectory(const std::string& prefix);

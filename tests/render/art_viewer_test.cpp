@@ -16,6 +16,7 @@
 #include "opal3d/screenshot.h"
 #include "opal3d/texture.h"
 #include "platform/paths.h"
+#include "platform/virtual_keys.h"
 #include "support/dev_console_fixture.h"
 
 namespace render_test {
@@ -295,6 +296,59 @@ namespace render_test {
 namespace {
 
 // With the shipped render.cfg, F12 saves the next frame into the screenshot folder.
+// The body of "sys": a typed line's words, split by the scripter's quoting, reach the
+// program with no shell between; its output comes back line by line and capped; refused
+// texts, programs that cannot start and programs past their time-out say so.
+TEST_F(ArtViewerTest, SystemCommandTable) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const auto run = [&](const std::string& text, bool typed, int timeout_ms = 20000) {
+    const int before = console_.LineCount() - 1;
+    render::ArtViewer::RunSystemCommand(text.c_str(), typed, timeout_ms);
+    Lines out;
+    for (int i = before; i < console_.LineCount() - 1; ++i) out.emplace_back(console_.GetLine(i));
+    return out;
+  };
+  const Lines failed = {"Command failed."};
+  EXPECT_EQ(run("printf a\\nb\\n", true), (Lines{"a", "b"}));
+  EXPECT_EQ(run("printf [%s] \"two words\" $HOME ; * |", true), (Lines{"[two words][$HOME][;][*][|]"}));
+  EXPECT_EQ(run("printf a\\nb\\n", false), failed);
+  EXPECT_EQ(run("printf " + std::string(1020, 'x'), false), failed);
+  EXPECT_EQ(run("printf " + std::string(1016, 'x'), true), (Lines{std::string(1016, 'x')}));
+  EXPECT_EQ(run("printf " + std::string(1017, 'x'), true), failed);
+  EXPECT_EQ(run("no-such-program-anywhere", true), failed);
+  EXPECT_EQ(run("sleep 30", true, 200), failed);
+
+  const Lines counted = run("seq 1 5000", true);
+  ASSERT_EQ(counted.size(), render::ArtViewer::kSysMaxLines);
+  EXPECT_EQ(counted.front(), "1");
+  EXPECT_EQ(counted.back(), "1000");
+  const Lines wide = run("printf %070000d 0", true);
+  ASSERT_EQ(wide.size(), 1u);
+  EXPECT_EQ(wide[0].size(), render::ArtViewer::kSysMaxBytes);
+}
+
+// "sys" is a command only in builds with developer commands, and there it runs for a line
+// typed at the console alone: the same text run by the scripter (a file, a binding, an
+// alias) is refused.
+TEST_F(ArtViewerTest, SystemCommandOnlyInDeveloperBuildsAndOnlyTyped) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+#ifdef GLACIER_DEVELOPER_COMMANDS
+  EXPECT_EQ(Say("sys \"printf typed\""), (Lines{"Command failed."}));
+  const int before = console_.LineCount() - 1;
+  console_.SetClipboardSource([] { return std::string("sys \"printf typed\""); });
+  console_.HandleKey(platform::vk::kShift, 1);
+  console_.HandleKey(platform::vk::kInsert, 1);
+  console_.HandleKey(platform::vk::kShift, 0);
+  console_.HandleKey(platform::vk::kReturn, 1);
+  Lines out;
+  for (int i = before; i < console_.LineCount() - 1; ++i) out.emplace_back(console_.GetLine(i));
+  EXPECT_EQ(out.back(), "typed");
+#else
+  EXPECT_FALSE(scripter_.IsCommand("sys"));
+  EXPECT_EQ(Say("sys ls"), (Lines{"Unrecognized object or method"}));
+#endif
+}
+
 TEST_F(DevConsoleTest, ShippedScriptBindsF12ToScreenshot) {
   std::filesystem::copy_file(std::string(GLACIER_DATA_DIR) + "/render.cfg", dir_ / "render.cfg",
                              std::filesystem::copy_options::overwrite_existing);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/console_buffer.h"
 #include "core/cpu_info.h"
 #include "core/data_files.h"
 #include "core/object_scripter.h"
@@ -22,6 +23,7 @@
 #include "opal3d/skeleton.h"
 #include "opal3d/texture.h"
 #include "opal3d/value_animation.h"
+#include "platform/child_process.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "render/dev/console_overlay.h"
@@ -367,11 +369,46 @@ void RegisterViewerCommands(core::tObjectScripter& s) {
       "s");
   s.RegisterCommand(
       "cwd", [](const Args&, void*) { Print(platform::CurrentDirectory().substr(0, 255)); }, "");
+#ifdef GLACIER_DEVELOPER_COMMANDS
+  s.RegisterCommand(
+      "sys",
+      [](const Args& a, void*) {
+        const ConsoleWindowBase* console = V().console;
+        const auto* buffer = console ? dynamic_cast<const core::ConsoleBuffer*>(console->buffer()) : nullptr;
+        ArtViewer::RunSystemCommand(a[0].s, buffer && buffer->RunningTypedLine());
+      },
+      "s");
+#endif
 }
 
 }  // namespace
 
 const std::array<std::string_view, ArtViewer::kHelpLines>& ArtViewer::HelpText() { return kHelp; }
+
+void ArtViewer::RunSystemCommand(const char* text, bool typed_line, int timeout_ms) {
+  const std::string_view line = text ? text : "";
+  if (!typed_line || line.size() > kSysMaxText) {
+    Print("Command failed.");
+    return;
+  }
+  core::ScriptTokenizer words;
+  words.Split(line, ' ');
+  std::vector<std::string> command;
+  for (int i = 0; i < words.count(); ++i) command.emplace_back(words[i]);
+  const platform::CommandOutput out = platform::RunCommand(command, timeout_ms, kSysMaxBytes);
+  // Each line once, without its line end; a last line without one is printed too.
+  std::size_t lines = 0;
+  std::string_view rest = out.text;
+  while (!rest.empty() && lines < kSysMaxLines) {
+    const std::size_t end = rest.find('\n');
+    std::string_view one = rest.substr(0, end);
+    if (!one.empty() && one.back() == '\r') one.remove_suffix(1);
+    Print(std::string(one));
+    ++lines;
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+  }
+  if (!out.started || out.timed_out) Print("Command failed.");
+}
 
 ArtViewer::ArtViewer() { opal3d::MatrixIdentity(&matrix); }
 

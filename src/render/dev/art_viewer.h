@@ -5,6 +5,7 @@
 // in the middle of the screen, and answers "cd", "cwd" and "screenshot". Its commands
 // and variables live in the scripter; there is one viewer. Window thread only.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -29,6 +30,17 @@ class ArtViewer : public opal3d::tNamedEntity {
  public:
   static constexpr std::size_t kHelpLines = 28;
   static const std::array<std::string_view, kHelpLines>& HelpText();
+
+  // The body of "sys", registered only in builds with developer commands: runs a program
+  // from a line typed at the console (never from a file, binding or alias), its words split
+  // by the scripter's quoting rules and started without a shell; prints at most 1,000 lines
+  // or 64 KiB of its output and ends it after the time-out. Refused texts, programs that do
+  // not start and programs ended at the time-out print "Command failed.".
+  static constexpr int kSysTimeoutMs = 10000;
+  static constexpr std::size_t kSysMaxLines = 1000;
+  static constexpr std::size_t kSysMaxBytes = 64 * 1024;
+  static constexpr std::size_t kSysMaxText = 1023;
+  static void RunSystemCommand(const char* text, bool typed_line, int timeout_ms = kSysTimeoutMs);
 
   ArtViewer();
   ~ArtViewer() override;
