@@ -227,6 +227,11 @@ intptr_t App::WindowProc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
       [[fallthrough]];
     case msg::kKeyDown:
     case msg::kKeyUp:
+      // A key the open developer console took (typing, editing, its own toggle) does not
+      // also move the menus or the players; releases always pass, so nothing stays held.
+      if ((message == msg::kKeyDown || message == msg::kSysKeyDown) && scene_queue && scene_queue->renderer() &&
+          scene_queue->renderer()->KeyTakenByConsole())
+        return 0;
       if (message == msg::kKeyDown || message == msg::kSysKeyDown)
         p.input->OnKeyDown(wparam, lparam);
       else

@@ -397,12 +397,16 @@ intptr_t ArenaRenderer::HandleWindowMessage(void* window, uint32_t message, uint
 }
 
 void ArenaRenderer::HandleKey(uint32_t key, bool down, uint32_t modifiers) {
+  if (down) key_taken_ = false;
   // The console and the key bindings are the developer's: they answer only while the
   // settings' "console" is on.
   if (!overlay_ || !interpreter_ || interpreter_->GetInt("console") == 0) return;
   constexpr uint32_t kShiftAndCtrl = 1 | 2;
   if (down && key == ConsoleWindowBase::kToggleKey && (modifiers & kShiftAndCtrl) == kShiftAndCtrl) return;
+  // A press made while the console is open, or the one that opens it, is the console's.
+  const bool was_open = overlay_->visible() != 0;
   overlay_->HandleKey(key, down ? 1 : 0);
+  if (down) key_taken_ = was_open || overlay_->visible() != 0;
 }
 
 void ArenaRenderer::SetDisplayMode(int32_t width, int32_t height, int32_t bits_per_pixel) {

@@ -124,6 +124,7 @@ class ArenaRenderer : public HockeyRenderer {
   core::tObjectScripter* interpreter() const { return interpreter_; }
   // The developer console on screen; null before Init, after Release and without a scripter.
   ConsoleOverlay* console_overlay() const { return overlay_.get(); }
+  bool KeyTakenByConsole() const override { return key_taken_; }
   ArtViewer* art_viewer() const { return viewer_.get(); }
   // The frame timer's previous reading (low 32 bits).
   uint32_t previous_count() const { return previous_count_; }
@@ -172,6 +173,7 @@ class ArenaRenderer : public HockeyRenderer {
   int64_t next_frame_ns_ = 0;
   std::unique_ptr<ScopedEnginePoses> poses_;
   std::unique_ptr<ConsoleOverlay> overlay_;
+  bool key_taken_ = false;  // the last key press went to the open console
   std::unique_ptr<ArtViewer> viewer_;
   void* window_ = nullptr;
 };

@@ -40,6 +40,9 @@ class HockeyRenderer {
   virtual void Frame() = 0;
   // The renderer's window-message hook.
   virtual intptr_t HandleWindowMessage(void* window, uint32_t message, uintptr_t wparam, intptr_t lparam) = 0;
+  // True when the last key pressed went to the open developer console (window thread):
+  // the game's own keyboard reading should not see it.
+  virtual bool KeyTakenByConsole() const { return false; }
   // Switches the running display to another mode.
   virtual void SetDisplayMode(int32_t /*width*/, int32_t /*height*/, int32_t /*bits_per_pixel*/) {}
   // Whether each frame starts by clearing the screen.

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
 #include "app/game_thread.h"
 #include "core/play_state.h"
-#include "recording_ports.h"
 #include "platform/window.h"
+#include "recording_ports.h"
+#include "render/hockey_renderer.h"
+#include "render/scene_command_queue.h"
 
 namespace app {
 
@@ -74,6 +77,32 @@ TEST_F(WindowProc, MessagesReachTheirOwners) {
   g_App.WindowProc(msg::kKeyDown, 'B', 0x300001);
   g_App.WindowProc(msg::kLButtonDown, msg::kMkLButton, 0);
   EXPECT_EQ(ports.calls(), std::vector<std::string>{"Input.OnKeyDown(0x42,0x300001)"});
+}
+
+// A key pressed into the open developer console does not also reach the game; its
+// release does, so a key held before the console opened is let go.
+TEST_F(WindowProc, KeysTheConsoleTookStayWithIt) {
+  class ConsoleRenderer : public render::HockeyRenderer {
+   public:
+    void Init(const render::RendererInit&) override {}
+    void Release() override {}
+    void Frame() override {}
+    intptr_t HandleWindowMessage(void*, uint32_t, uintptr_t, intptr_t) override { return 0; }
+    bool KeyTakenByConsole() const override { return taken; }
+    bool taken = true;
+  };
+  auto owned = std::make_unique<ConsoleRenderer>();
+  ConsoleRenderer* renderer = owned.get();
+  render::SceneCommandQueue queue(std::move(owned));
+  g_App.scene_queue = &queue;
+  ports.front_end_exists = true;
+  g_App.WindowProc(msg::kKeyDown, 'A', 0x1E0001);
+  g_App.WindowProc(msg::kKeyUp, 'A', 0xC01E0001);
+  renderer->taken = false;
+  g_App.WindowProc(msg::kKeyDown, 'B', 0x300001);
+  g_App.scene_queue = nullptr;
+  EXPECT_EQ(ports.calls(), (std::vector<std::string>{"Input.OnKeyUp(0x41,0xC01E0001)", "FrontEnd.PollKeyboard",
+                                                     "Input.OnKeyDown(0x42,0x300001)", "FrontEnd.PollKeyboard"}));
 }
 
 TEST_F(WindowProc, CloseIsIgnoredWhileAGameStarts) {

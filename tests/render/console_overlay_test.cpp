@@ -88,6 +88,7 @@ TEST_F(ConsoleOverlayTest, RendererGatesKeysOnTheConsoleSetting) {
   Key(kF1, true);
   EXPECT_EQ(overlay()->visible(), 0);
   EXPECT_TRUE(notes_.empty());
+  EXPECT_FALSE(renderer_->KeyTakenByConsole());
 
   scripter_.SetInt("console", 1);
   platform::g_KeyState.SetKey(0x10, true);
@@ -99,10 +100,17 @@ TEST_F(ConsoleOverlayTest, RendererGatesKeysOnTheConsoleSetting) {
   EXPECT_EQ(overlay()->visible(), 1);
   platform::g_KeyState.SetKey(0x10, false);
   Key(kGrave, false);
+  EXPECT_TRUE(renderer_->KeyTakenByConsole());  // the press that opened it
   Key('Q', true);
+  EXPECT_TRUE(renderer_->KeyTakenByConsole());
   Key(kF1, true);
   EXPECT_EQ(console_.input_text(), "q");
   EXPECT_EQ(notes_, (std::vector<std::string>{"f1"}));
+  // Closed again, the presses are the game's (the bindings still run).
+  Key(kGrave, true);
+  EXPECT_TRUE(renderer_->KeyTakenByConsole());  // the press that closed it
+  Key('Q', true);
+  EXPECT_FALSE(renderer_->KeyTakenByConsole());
 }
 
 // On the software driver: after the toggle key's messages, the bottom 100 rows are the
