@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -438,12 +440,89 @@ TEST(MatchRunner, RejectsBadOptions) {
            {"simrun", "--key", "52@-1"},
            {"simrun", "--key", "52@9-8"},
            {"simrun", "--key", "52@9-x"},
+           {"simrun", "--rules", "half"},
+           {"simrun", "--rules"},
        }) {
     simrun::RunnerOptions options;
     std::string error;
     EXPECT_FALSE(simrun::ParseRunnerOptions(static_cast<int>(args.size()), args.data(), options, error)) << args[1];
     EXPECT_FALSE(error.empty());
   }
+}
+
+// --rules full turns every rule and the computer's coaching on and brings the cues;
+// --set refines it; --rules default leaves the game options' defaults.
+TEST(MatchRunner, RulesFullSetsEveryRuleAndSetRefinesIt) {
+  const auto parse = [](std::vector<const char*> args, core::GameSetup& setup) {
+    args.insert(args.begin(), "simrun");
+    simrun::RunnerOptions options;
+    std::string error;
+    EXPECT_TRUE(simrun::ParseRunnerOptions(static_cast<int>(args.size()), args.data(), options, error)) << error;
+    simrun::ApplyRules(options, setup);
+    return options;
+  };
+  core::GameSetup full;
+  full.home_goalie = full.away_coaching = 0;
+  const simrun::RunnerOptions f = parse({"--rules", "full", "--period-minutes", "5", "--set", "icing=0"}, full);
+  EXPECT_TRUE(f.cues);
+  EXPECT_EQ(std::vector<int>({full.period_length, full.difficulty, full.offsides, full.icing, full.two_line_pass,
+                              full.injuries, full.penalties, full.fighting, full.penalty_shots, full.line_change,
+                              full.home_coaching, full.away_coaching, full.home_goalie, full.away_goalie}),
+            std::vector<int>({5, 1, 1, 0, 0, 1, 2, 1, 1, 1, 1, 1, 1, 1}));
+
+  core::GameSetup plain;
+  const simrun::RunnerOptions d = parse({"--rules", "default"}, plain);
+  EXPECT_FALSE(d.cues);
+  EXPECT_EQ(plain.offsides, core::GameSetup{}.offsides);
+  EXPECT_EQ(plain.injuries, core::GameSetup{}.injuries);
+  EXPECT_EQ(plain.period_length, core::GameSetup{}.period_length);
+}
+
+// Over 28 matches every club is home once and away once; no round pairs a club with
+// itself, and later rounds meet other opponents.
+TEST(MatchRunner, TheRotationPairsEveryClubHomeAndAwayAndNeverWithItself) {
+  std::map<int, int> home, away;
+  std::set<std::pair<int, int>> pairs;
+  for (int i = 0; i < 28 * 27; ++i) {
+    const auto [h, a] = simrun::MatchRotation(i);
+    EXPECT_NE(h, a) << i;
+    if (i < 28) ++home[h], ++away[a];
+    pairs.insert({h, a});
+  }
+  EXPECT_EQ(home.size(), 28u);
+  EXPECT_EQ(away.size(), 28u);
+  for (const auto& [club, n] : home) EXPECT_EQ(n, 1) << club;
+  for (const auto& [club, n] : away) EXPECT_EQ(n, 1) << club;
+  EXPECT_EQ(pairs.size(), 28u * 27u);  // every ordered pair once over 27 rounds
+}
+
+// --matches plays each match whole from its own seed and pair: the same seed gives the
+// same line whichever match came before it.
+TEST(MatchRunner, MatchesPlayInTurnFromTheirSeedsAndNothingLeaks) {
+  const auto run = [](std::vector<const char*> args) {
+    args.insert(args.begin(), "simrun");
+    args.insert(args.end(), {"--data", GLACIER_DATA_DIR, "--period-minutes", "1", "--short-overtime"});
+    simrun::RunnerOptions options;
+    std::string error;
+    EXPECT_TRUE(simrun::ParseRunnerOptions(static_cast<int>(args.size()), args.data(), options, error)) << error;
+    std::ostringstream out;
+    EXPECT_EQ(simrun::RunMatches(options, out), 0);
+    return out.str();
+  };
+  const std::string two = run({"--matches", "2", "--seed-base", "40"});
+  const auto [h0, a0] = simrun::MatchRotation(0);
+  const auto [h1, a1] = simrun::MatchRotation(1);
+  EXPECT_EQ(two.rfind("rotation " + std::to_string(h0) + "-" + std::to_string(a0) + " " + std::to_string(h1) + "-" +
+                          std::to_string(a1) + "\n",
+                      0),
+            0u)
+      << two;
+  const auto second = two.find("match 1 seed 41 home " + std::to_string(h1) + " away " + std::to_string(a1));
+  ASSERT_NE(second, std::string::npos) << two;
+  EXPECT_NE(two.find("match 0 seed 40 home " + std::to_string(h0)), std::string::npos) << two;
+  // The first match again alone: its line is the same.
+  const std::string one = run({"--matches", "1", "--seed-base", "40"});
+  EXPECT_EQ(one.substr(one.find("match 0")), two.substr(two.find("match 0"), second - two.find("match 0"))) << one;
 }
 
 // A scripted key is down from its first frame through its last and goes down once; a

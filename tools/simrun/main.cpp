@@ -12,7 +12,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: simrun [--home ID] [--away ID] [--data DIR] [--frames N] [--period-minutes M] [--goal N:SIDE]... "
-    "[--fight N] [--cues] [--ties-allowed] [--short-overtime] [--line-change 0|1|2] [--client] [--check] "
+    "[--fight N] [--cues] [--rules default|full] [--matches N [--seed-base S]] [--ties-allowed] [--short-overtime] "
+    "[--line-change 0|1|2] [--client] [--check] "
     "[--dump-teams] "
     "[--dump-players] [--ai-trace] [--events FILE] [--seed N] [--audio capture:FILE|null|sdl]"
     " [--soft-mixer] [--commentary-trace] [--monkey SEED] [--key CODE@FRAME[-LAST]]... [--present [--camera-trace] "
@@ -28,6 +29,13 @@ constexpr const char* kUsage =
     "  --fight N      the two nearest skaters of opposing sides start a fight on the N-th frame\n"
     "                 of live play (later when a penalty is pending)\n"
     "  --cues         the presentation's cues: the skate-out starts, held faceoffs are released\n"
+    "  --rules default|full  the rules to start from: default, the game options' defaults; full,\n"
+    "                 offsides, icing, injuries, penalties, fights, penalty shots and line changes\n"
+    "                 on, difficulty 1, every team and goalie coached by the computer, and --cues;\n"
+    "                 --set refines either\n"
+    "  --matches N    N whole matches in turn, match i with seed S + i (--seed-base S, default 1)\n"
+    "                 between the clubs of pair i of a fixed rotation over the league's 28 clubs\n"
+    "                 (printed first); one line per match: seed, clubs, score and frames\n"
     "  --line-change  0 one line plays throughout, 1 (default) lines change, 2 automatic changes\n"
     "  --seed N       the match's random seed (default 55902): one seed, one match\n"
     "  --monkey SEED  side 0 gets a person (remote controller 9, settings slot 1) who presses\n"
@@ -92,6 +100,7 @@ int main(int argc, char** argv) {
     for (const auto& key : options.keys) client.AddKey(key.code, key.first, key.last);
     return client.Run(&std::cout);
   }
+  if (options.matches > 0) return simrun::RunMatches(options, std::cout);
   simrun::MatchRunner runner(options);
   return runner.Run(&std::cout);
 }

@@ -1,5 +1,6 @@
 #include "simrun/match_runner.h"
 
+#include <algorithm>
 #include <array>
 #include <cfenv>
 #include <charconv>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <tuple>
 
 #include "app/matchlink/league_match_source.h"
 #include "app/settings.h"
@@ -260,6 +262,28 @@ void ApplySettings(const std::vector<std::string>& lines, core::GameSetup& setup
   app::RegisterSettingsKeysFromText(setup, text);
 }
 
+}  // namespace
+
+void ApplyRules(const RunnerOptions& options, core::GameSetup& setup) {
+  if (options.full_rules) {
+    setup.period_length = static_cast<std::uint8_t>(options.period_minutes);
+    setup.difficulty = 1;
+    setup.offsides = 1;
+    setup.icing = 1;
+    setup.two_line_pass = 0;
+    setup.injuries = 1;
+    setup.penalties = 2;
+    setup.fighting = 1;
+    setup.penalty_shots = 1;
+    setup.line_change = 1;
+    setup.home_coaching = setup.away_coaching = 1;
+    setup.home_goalie = setup.away_goalie = 1;
+  }
+  ApplySettings(options.settings, setup);
+}
+
+namespace {
+
 // CODE@FRAME[-LAST]: a virtual-key code 1 to 255, a frame from 0 and a last frame not
 // before it.
 bool ParseKeyPress(const std::string& text, std::vector<RunnerOptions::KeyPress>& keys) {
@@ -389,6 +413,20 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
       }
     } else if (arg == "--cues") {
       options.cues = true;
+    } else if (arg == "--matches" && has_value) {
+      if (!ParseInt(argv[++i], options.matches) || options.matches < 1)
+        return error = "bad --matches (1 or more)", false;
+    } else if (arg == "--seed-base" && has_value) {
+      const char* text = argv[++i];
+      const char* end = text + std::char_traits<char>::length(text);
+      auto [ptr, ec] = std::from_chars(text, end, options.seed_base);
+      if (ec != std::errc() || ptr != end) return error = "bad --seed-base (0 to 4294967295)", false;
+    } else if (arg == "--rules" && has_value) {
+      const std::string rules = argv[++i];
+      if (rules != "default" && rules != "full")
+        return error = "unknown --rules " + rules + " (default or full)", false;
+      options.full_rules = rules == "full";
+      if (options.full_rules) options.cues = true;
     } else if (arg == "--set" && has_value) {
       const std::string line = argv[++i];
       const auto eq = line.find('=');
@@ -579,7 +617,7 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
   // changed yet.
   if (options_.short_overtime) s.setup->game_kind |= core::kGameKindSeason;
   s.setup->line_change = static_cast<std::uint8_t>(options_.line_change);
-  ApplySettings(options_.settings, *s.setup);
+  ApplyRules(options_, *s.setup);
   if (!league::SetupPlayedMatch(s.root, options_.away, options_.home, options_.period_minutes,
                                 s.setup->line_change != 0, error_)) {
     s.league_finished = true;
@@ -794,6 +832,42 @@ bool MatchRunner::StartFight() {
 }
 
 const std::vector<std::int32_t>& MatchRunner::network_commands() const { return services_->network.commands; }
+
+std::pair<int, int> MatchRunner::Score() const {
+  const game::Team* home = game::g_Teams[0];
+  const game::Team* away = game::g_Teams[1];
+  return {home != nullptr ? int{home->goals} : 0, away != nullptr ? int{away->goals} : 0};
+}
+
+std::pair<int, int> MatchRotation(int i) {
+  const int n = static_cast<int>(kLeagueClubs.size());
+  const int home = i % n;
+  const int away = (home + 1 + (i / n) % (n - 1)) % n;
+  return {kLeagueClubs[home], kLeagueClubs[away]};
+}
+
+int RunMatches(const RunnerOptions& options, std::ostream& out) {
+  out << "rotation";
+  for (int i = 0; i < options.matches; ++i) {
+    const auto [home, away] = MatchRotation(i);
+    out << ' ' << home << '-' << away;
+  }
+  out << '\n';
+  int worst = 0;
+  for (int i = 0; i < options.matches; ++i) {
+    RunnerOptions one = options;
+    one.matches = 0;
+    one.seed = options.seed_base + static_cast<std::uint32_t>(i);
+    std::tie(one.home, one.away) = MatchRotation(i);
+    MatchRunner runner(one);
+    const int code = runner.Run(nullptr);
+    worst = std::max(worst, code);
+    const auto [home_goals, away_goals] = runner.Score();
+    out << "match " << i << " seed " << one.seed << " home " << one.home << " away " << one.away << " score "
+        << home_goals << '-' << away_goals << " frames " << runner.frame() << (code != 0 ? " failed" : "") << '\n';
+  }
+  return worst;
+}
 
 bool MatchRunner::Over() const { return services_->controller->phase == game::GameController::kGameOver; }
 

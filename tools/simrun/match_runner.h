@@ -5,6 +5,7 @@
 // league's statistics recorder), builds the real match, posts the match-start event
 // and runs scheduler frames, printing one line per frame and checking invariants on
 // request. Afterwards the league reads its database back.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -18,6 +19,10 @@
 #include "simrun/match_audio.h"
 #include "simrun/net_play.h"
 #include "simrun/match_commentary.h"
+
+namespace core {
+struct GameSetup;
+}  // namespace core
 
 namespace game {
 class SnapshotSlots;
@@ -69,6 +74,14 @@ struct RunnerOptions {
   // The colour commentary beside the match, its every section, question and remark
   // printed (--commentary-trace).
   bool commentary_trace = false;
+  // The rules the match starts from (--rules): false the game options' defaults, true the
+  // full rules (offsides, icing, injuries, line changes, both teams and goalies coached
+  // by the computer), which also turn the presentation's cues on. --set refines either.
+  bool full_rules = false;
+  // Whole matches in one process (--matches N --seed-base S): match i plays with seed S + i
+  // between the clubs of pair i of MatchRotation; 0 plays the one match of the options.
+  int matches = 0;
+  std::uint32_t seed_base = 1;
   // Settings lines (KEY=VALUE) run through the settings file's keys before the match.
   std::vector<std::string> settings;
   // Network play: hosting (the match runs here) or joining a host.
@@ -103,6 +116,17 @@ inline constexpr int kMaxFrames = 300000;
 // data root, whichever holds the teams file first.
 std::string LeagueDataRoot(const RunnerOptions& options);
 
+// The game options a match starts from: the full rules when asked (the period length
+// from period_minutes), then the --set lines over them.
+void ApplyRules(const RunnerOptions& options, core::GameSetup& setup);
+
+// The default league's clubs, and pair i (home, away) of the fixed rotation over them:
+// every 28 matches each club is home once and away once, and the away club moves one
+// further on each round, so no club meets itself.
+inline constexpr std::array<int, 28> kLeagueClubs = {0,  1,  2,  3,  4,  5,  6,  7,  9,  10, 11, 12, 13, 15,
+                                                     16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
+std::pair<int, int> MatchRotation(int i);
+
 // Parses simrun's command line; false with a message on a bad option.
 bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& options, std::string& error);
 
@@ -132,6 +156,8 @@ class MatchRunner {
   const std::vector<std::int32_t>& network_commands() const;
   int puck_drops() const { return puck_drops_; }
   const std::vector<std::string>& failures() const { return failures_; }
+  // The goals of side 0 (home) and side 1 (away).
+  std::pair<int, int> Score() const;
   // A hash of the match state (actors, clocks, phase, score), to spot nondeterminism.
   std::uint64_t StateHash() const;
 
@@ -163,5 +189,10 @@ class MatchRunner {
   std::vector<std::string> failures_;
   std::string error_;
 };
+
+// Plays options.matches whole matches in turn, each built and destroyed before the next:
+// the rotation first, then a line per match (seed, clubs, score); frame lines are not
+// printed. Returns the worst exit code of the matches.
+int RunMatches(const RunnerOptions& options, std::ostream& out);
 
 }  // namespace simrun
