@@ -686,14 +686,15 @@ TEST(TeamSmoke, CuesAndAMonkeyKeepTheInvariants) {
   for (const std::string& f : plain.failures) ADD_FAILURE() << f;
   const auto plain_log = ParseEvents(plain.events);
   EXPECT_GE(CountType(plain_log, 102), 1) << "the first faceoff is won";
-  EXPECT_EQ(CountType(plain_log, 200), 0) << "no person, no line menu";
 
   const Outcome a = RunSimrun({"--cues", "--frames", "3000", "--check", "--monkey", "7"}, file);
   EXPECT_EQ(a.code, 0);
   for (const std::string& f : a.failures) ADD_FAILURE() << f;
   const auto log = ParseEvents(a.events);
   EXPECT_GE(CountType(log, 102), 1);
-  EXPECT_GT(CountType(log, 200), 0) << "the person opens the line menu";
+  // The computer coaches propose their own changes (200) when a line tires; the person's
+  // taps open the line menu far more often than that.
+  EXPECT_GT(CountType(log, 200), CountType(plain_log, 200) + 2) << "the person opens the line menu";
   EXPECT_GT(CountType(log, 201), 0);
   const Outcome b = RunSimrun({"--cues", "--frames", "3000", "--check", "--monkey", "7"}, file);
   EXPECT_EQ(a.out, b.out);
