@@ -41,6 +41,7 @@ std::int32_t CdStreamPlayer::Open(const StreamFormat& format) {
   platform::SoundOutput* output = device_.output();
   if (!output) return -1;
   auto* voice = new SoundVoice();
+  voice->stem = platform::SoundStem::kMusic;
   if (device_.RegisterVoice(voice, 0) != 0) {
     delete voice;
     return -1;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/log.h"
+#include "platform/sound/sound_output.h"
 #include "tympan/audio_service.h"
 #include "tympan/sample.h"
 #include "tympan/voice_device.h"
@@ -29,6 +30,11 @@ SoundVoice::~SoundVoice() {
   if (registered && g_VoiceDevice) g_VoiceDevice->UnregisterVoice(this);
   // A voice that never registered may still sit in a service's list.
   if (owner) owner->Detach(this);
+}
+
+void SoundVoice::SetStem(platform::SoundStem new_stem) {
+  stem = new_stem;
+  if (sound_buffer) sound_buffer->SetStem(new_stem);
 }
 
 std::int32_t SoundVoice::Play() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/sound/audio_sink.h"
 #include "platform/sound/wave_format.h"
 
 namespace platform {
@@ -81,6 +82,10 @@ class SoundVoice {
   virtual float GetReferenceDistance();
   virtual void GetPositionVelocity(const float** out_position, const float** out_velocity);
 
+  // Which stem of a capture the voice plays into; its buffer takes it now and
+  // whenever the voice starts.
+  void SetStem(platform::SoundStem new_stem);
+
   // One tick of the fade (the renderer's update runs it). The last step puts
   // the volume on the target.
   FadeStep StepFade();
@@ -123,6 +128,7 @@ class SoundVoice {
   platform::Sound3DBuffer* buffer_3d = nullptr;   // none on this device
   platform::Sound3DListener* listener = nullptr;  // none on this device
   std::uint8_t sample_class = 0;
+  platform::SoundStem stem = platform::SoundStem::kEffects;
   std::uint8_t state = kVoiceIdle;
   std::uint8_t flags = 0;
   std::uint8_t envelope_stage = kEnvelopeOff;

@@ -254,8 +254,10 @@ void Vivedaz::OnClipLoaded(std::uint32_t status, IoRequest* request) {
   auto* voice = static_cast<SpeechVoice*>(request->user);
   std::lock_guard guard(voice->lock);
   const std::ptrdiff_t slot = request - voice->requests;
-  if (slot >= 0 && slot < SpeechVoice::kClipSlots)
+  if (slot >= 0 && slot < SpeechVoice::kClipSlots) {
     voice->clips[slot] = status == 0 ? static_cast<ClipVoice*>(request->buffer) : nullptr;
+    if (voice->clips[slot]) voice->clips[slot]->SetStem(platform::SoundStem::kSpeech);
+  }
   voice->loading = 0;
   if (status != 0) voice->load_failed = true;
 }

@@ -110,6 +110,7 @@ std::int32_t VoiceController::PrepareBuffer(SoundVoice* voice) {
     // Clips and streams bring their own buffer.
     if (!voice->sound_buffer) return -2;
     voice->buffer_3d = voice->sound_buffer->Get3DBuffer();
+    voice->sound_buffer->SetStem(voice->stem);
     return 0;
   }
   Sample& sample = *voice->sample;
@@ -124,6 +125,7 @@ std::int32_t VoiceController::PrepareBuffer(SoundVoice* voice) {
     if (!output || output->DuplicateSoundBuffer(sample.buffer, &duplicate) != platform::kSoundOk) return -2;
     voice->sound_buffer = duplicate;
   }
+  voice->sound_buffer->SetStem(voice->stem);
   if ((voice->mode & (kMode3D | kModeHardware)) == (kMode3D | kModeHardware)) {
     voice->buffer_3d = voice->sound_buffer->Get3DBuffer();
     if (!voice->buffer_3d) {
@@ -152,6 +154,7 @@ SoundVoice* NewTwin(VoiceDevice& device, SoundVoice& voice) {
     return nullptr;
   }
   twin->mode = voice.mode;
+  twin->stem = voice.stem;
   twin->position = voice.position;
   twin->velocity = voice.velocity;
   twin->cone_orientation = voice.cone_orientation;

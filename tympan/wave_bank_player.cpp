@@ -32,7 +32,10 @@ bool Sounding(const SoundVoice* voice) {
 
 // ---------------------------------------------------------------- CueVoice
 
-CueVoice::CueVoice(std::uint32_t sound_id) : BankVoice(sound_id) { envelope_stage = kEnvelopeOff; }
+CueVoice::CueVoice(std::uint32_t sound_id) : BankVoice(sound_id) {
+  envelope_stage = kEnvelopeOff;
+  stem = platform::SoundStem::kCrowd;
+}
 
 std::uint32_t CueVoice::DurationMs() const {
   if (!sample || sample->not_resident || !format || format->avg_bytes_per_sec == 0) return 0;

@@ -2,6 +2,7 @@
 // Audio sinks: where the sound-buffer device's mixed output goes. The SDL sink
 // plays it on the sound card, the null sink discards it, and the capture sink
 // renders frames on demand for tests and tools.
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -13,11 +14,24 @@
 
 namespace platform {
 
+// What a sound is part of, so a capture can be split by it: each buffer's
+// creator tags it; an untagged buffer counts as an effect.
+enum class SoundStem : std::uint8_t { kEffects, kCrowd, kMusic, kSpeech };
+inline constexpr std::size_t kSoundStemCount = 4;
+// "effects", "crowd", "music" or "speech".
+const char* SoundStemName(SoundStem stem);
+
 // Produces mixed frames in the format the sink was opened with.
 class FrameSource {
  public:
   virtual ~FrameSource() = default;
   virtual void RenderFrames(std::uint8_t* out, std::size_t frames) = 0;
+  // The mix into out and each stem's share of it into stems[stem], every one
+  // pre-filled with silence. A source that keeps no stems leaves them silent.
+  virtual void RenderFramesAndStems(std::uint8_t* out, std::uint8_t* const* stems, std::size_t frames) {
+    (void)stems;
+    RenderFrames(out, frames);
+  }
 };
 
 class AudioSink {
@@ -74,6 +88,9 @@ class CaptureSink : public AudioSink {
   const char* Name() const override { return "capture"; }
 
   std::vector<std::uint8_t> Render(std::size_t frames);
+  // The same, with each stem's share of the mix rendered into stems.
+  using StemBlocks = std::array<std::vector<std::uint8_t>, kSoundStemCount>;
+  std::vector<std::uint8_t> Render(std::size_t frames, StemBlocks& stems);
   const WaveFormat& format() const { return format_; }
 
  private:

@@ -112,4 +112,30 @@ std::vector<std::uint8_t> CaptureSink::Render(std::size_t frames) {
   return out;
 }
 
+std::vector<std::uint8_t> CaptureSink::Render(std::size_t frames, StemBlocks& stems) {
+  const std::uint8_t silence = format_.bits_per_sample == 8 ? 0x80 : 0;
+  std::vector<std::uint8_t> out(frames * format_.block_align, silence);
+  std::array<std::uint8_t*, kSoundStemCount> targets{};
+  for (std::size_t s = 0; s < kSoundStemCount; ++s) {
+    stems[s].assign(out.size(), silence);
+    targets[s] = stems[s].data();
+  }
+  if (source_ && !paused_) source_->RenderFramesAndStems(out.data(), targets.data(), frames);
+  return out;
+}
+
+const char* SoundStemName(SoundStem stem) {
+  switch (stem) {
+    case SoundStem::kEffects:
+      return "effects";
+    case SoundStem::kCrowd:
+      return "crowd";
+    case SoundStem::kMusic:
+      return "music";
+    case SoundStem::kSpeech:
+      return "speech";
+  }
+  return "effects";
+}
+
 }  // namespace platform

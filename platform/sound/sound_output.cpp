@@ -243,6 +243,16 @@ std::uint32_t SoundBuffer::Release() {
 
 std::span<const std::uint8_t> SoundBuffer::Data() const { return {data_->data(), data_->size()}; }
 
+void SoundBuffer::SetStem(SoundStem stem) {
+  std::lock_guard lock(output_->mutex_);
+  stem_ = stem;
+}
+
+SoundStem SoundBuffer::stem() {
+  std::lock_guard lock(output_->mutex_);
+  return stem_;
+}
+
 // ---------------------------------------------------------------- SoundOutput
 
 SoundOutput::SoundOutput(std::unique_ptr<AudioSink> sink) : sink_(std::move(sink)), format_(PcmFormat(22050, 2, 16)) {}
@@ -334,6 +344,7 @@ int SoundOutput::DuplicateSoundBuffer(SoundBuffer* original, SoundBuffer** dupli
   created->volume_ = original->volume_;
   created->pan_ = original->pan_;
   created->frequency_ = original->frequency_;
+  created->stem_ = original->stem_;
   created->UpdateGains();
   buffers_.push_back(created);
   *duplicate = created;
@@ -366,12 +377,11 @@ OutputMeter SoundOutput::Meter() {
   return meter_;
 }
 
-void SoundOutput::MixBuffer(SoundBuffer& buffer, std::size_t frames) {
+void SoundOutput::MixBuffer(SoundBuffer& buffer, std::size_t frames, std::int32_t* acc) {
   MixState state{buffer.data_->data(), buffer.frames_,
                  buffer.position_,     (static_cast<std::uint64_t>(buffer.frequency_) << 32) / format_.samples_per_sec,
                  buffer.looping_,      true,
                  buffer.gain_left_,    buffer.gain_right_};
-  std::int32_t* acc = accumulator_.data();
   const bool stereo = buffer.format_.channels == 2;
   if (buffer.format_.bits_per_sample == 8) {
     stereo ? MixInto<8, 2>(state, acc, frames) : MixInto<8, 1>(state, acc, frames);
@@ -382,24 +392,50 @@ void SoundOutput::MixBuffer(SoundBuffer& buffer, std::size_t frames) {
   buffer.playing_ = state.playing;
 }
 
-void SoundOutput::RenderFrames(std::uint8_t* out, std::size_t frames) {
+void SoundOutput::RenderFrames(std::uint8_t* out, std::size_t frames) { Render(out, nullptr, frames); }
+
+void SoundOutput::RenderFramesAndStems(std::uint8_t* out, std::uint8_t* const* stems, std::size_t frames) {
+  Render(out, stems, frames);
+}
+
+void SoundOutput::Render(std::uint8_t* out, std::uint8_t* const* stems, std::size_t frames) {
   std::lock_guard lock(mutex_);
   accumulator_.assign(frames * 2, 0);
-  for (SoundBuffer* buffer : buffers_)
-    if (buffer->playing_) MixBuffer(*buffer, frames);
+  if (stems) {
+    for (auto& acc : stem_accumulators_) acc.assign(frames * 2, 0);
+  }
+  for (SoundBuffer* buffer : buffers_) {
+    if (!buffer->playing_) continue;
+    MixBuffer(*buffer, frames,
+              stems ? stem_accumulators_[static_cast<std::size_t>(buffer->stem_)].data() : accumulator_.data());
+  }
+  if (stems) {
+    for (std::size_t s = 0; s < kSoundStemCount; ++s) {
+      const std::vector<std::int32_t>& acc = stem_accumulators_[s];
+      for (std::size_t i = 0; i < acc.size(); ++i) accumulator_[i] += acc[i];
+      WriteFrames(acc, stems[s], frames, nullptr);
+    }
+  }
+  WriteFrames(accumulator_, out, frames, &meter_);
+}
+
+void SoundOutput::WriteFrames(const std::vector<std::int32_t>& accumulator, std::uint8_t* out, std::size_t frames,
+                              OutputMeter* meter) const {
   const int channels = format_.channels;
   const bool eight_bit = format_.bits_per_sample == 8;
   for (std::size_t i = 0; i < frames; ++i) {
     std::int16_t v[2];
     if (channels == 2) {
-      v[0] = Saturate16(accumulator_[2 * i]);
-      v[1] = Saturate16(accumulator_[2 * i + 1]);
+      v[0] = Saturate16(accumulator[2 * i]);
+      v[1] = Saturate16(accumulator[2 * i + 1]);
     } else {
-      v[0] = Saturate16((accumulator_[2 * i] + accumulator_[2 * i + 1]) / 2);
+      v[0] = Saturate16((accumulator[2 * i] + accumulator[2 * i + 1]) / 2);
     }
     for (int c = 0; c < channels; ++c) {
-      meter_.peak[c] = std::max(meter_.peak[c], std::abs(static_cast<int>(v[c])));
-      meter_.sum_squares[c] += static_cast<double>(v[c]) * v[c];
+      if (meter) {
+        meter->peak[c] = std::max(meter->peak[c], std::abs(static_cast<int>(v[c])));
+        meter->sum_squares[c] += static_cast<double>(v[c]) * v[c];
+      }
       if (eight_bit) {
         *out++ = static_cast<std::uint8_t>((v[c] >> 8) + 128);
       } else {
@@ -408,7 +444,7 @@ void SoundOutput::RenderFrames(std::uint8_t* out, std::size_t frames) {
       }
     }
   }
-  meter_.frames += frames;
+  if (meter) meter->frames += frames;
 }
 
 }  // namespace platform

@@ -110,6 +110,10 @@ class SoundBuffer {
 
   // A read-only view of the data, for data that is no longer written.
   std::span<const std::uint8_t> Data() const;
+  // Which stem of a capture this buffer plays into (a duplicate starts with
+  // its original's).
+  void SetStem(SoundStem stem);
+  SoundStem stem();
 
  private:
   friend class SoundOutput;
@@ -136,6 +140,7 @@ class SoundBuffer {
   std::uint32_t frequency_;
   float gain_left_ = 1.0f;
   float gain_right_ = 1.0f;
+  SoundStem stem_ = SoundStem::kEffects;
   std::vector<Staging> stagings_;
 };
 
@@ -168,11 +173,19 @@ class SoundOutput final : public FrameSource {
   OutputMeter Meter();
 
   void RenderFrames(std::uint8_t* out, std::size_t frames) override;
+  // Each playing buffer is summed into its stem; the mix is the stems' sum, so
+  // it is the same as without stems.
+  void RenderFramesAndStems(std::uint8_t* out, std::uint8_t* const* stems, std::size_t frames) override;
 
  private:
   friend class SoundBuffer;
   explicit SoundOutput(std::unique_ptr<AudioSink> sink);
-  void MixBuffer(SoundBuffer& buffer, std::size_t frames);
+  void Render(std::uint8_t* out, std::uint8_t* const* stems, std::size_t frames);
+  // Saturates the accumulated frames into out in the output format, metering
+  // them when meter is given.
+  void WriteFrames(const std::vector<std::int32_t>& accumulator, std::uint8_t* out, std::size_t frames,
+                   OutputMeter* meter) const;
+  void MixBuffer(SoundBuffer& buffer, std::size_t frames, std::int32_t* acc);
   void RemoveBuffer(SoundBuffer* buffer);
 
   std::mutex mutex_;  // the device mutex
@@ -180,6 +193,7 @@ class SoundOutput final : public FrameSource {
   WaveFormat format_;
   std::vector<SoundBuffer*> buffers_;  // owned; the playing ones are mixed
   std::vector<std::int32_t> accumulator_;
+  std::vector<std::int32_t> stem_accumulators_[kSoundStemCount];
   OutputMeter meter_;
   bool active_ = true;
 };

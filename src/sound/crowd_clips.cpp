@@ -83,6 +83,7 @@ void CrowdClips::OnLoaded(std::uint32_t status, tympan::IoRequest* request) {
   }
   auto* clip = static_cast<tympan::ClipVoice*>(request->buffer);
   if (!clip || self->state_ == 0) return;
+  clip->SetStem(platform::SoundStem::kCrowd);
   self->clip_ = clip;
   if (self->step_ > 0) {
     self->fade_volume_ = 0;

@@ -181,6 +181,43 @@ TEST_F(SoundOutputTest, BuffersSumAndSaturate) {
   EXPECT_EQ(c.right[10], 32767);  // 20000 + 20000, saturated
 }
 
+// Each buffer sounds in its own stem; the mix is the stems' sum saturated once,
+// the same bytes as a render without stems; a duplicate starts in its
+// original's stem and can be moved to another.
+TEST_F(SoundOutputTest, StemsSplitTheMixByTheBuffersTags) {
+  const WaveFormat mono16 = PcmFormat(22050, 1, 16);
+  SoundBuffer* effect = MakeBuffer(mono16, 100);
+  Write(effect, 0, Constant(mono16, 100, 20000, 0));
+  SoundBuffer* crowd = MakeBuffer(mono16, 100);
+  Write(crowd, 0, Constant(mono16, 100, 18000, 0));
+  crowd->SetStem(SoundStem::kCrowd);
+  SoundBuffer* speech = nullptr;
+  ASSERT_EQ(output->DuplicateSoundBuffer(crowd, &speech), kSoundOk);
+  EXPECT_EQ(speech->stem(), SoundStem::kCrowd);
+  speech->SetStem(SoundStem::kSpeech);
+  speech->SetVolume(-602);
+  for (SoundBuffer* b : {effect, crowd, speech}) b->Play(kPlayLooping);
+
+  CaptureSink::StemBlocks stems;
+  const Captured mix = Split(capture->Render(20, stems));
+  EXPECT_EQ(mix.left[5], 32767);  // 20000 + 18000 + 9000, saturated once
+  const int expected[kSoundStemCount] = {20000, 18000, 0, 9000};
+  for (std::size_t s = 0; s < kSoundStemCount; ++s) {
+    const Captured stem = Split(stems[s]);
+    ASSERT_EQ(stem.left.size(), 20u) << SoundStemName(static_cast<SoundStem>(s));
+    EXPECT_NEAR(stem.left[5], expected[s], 10) << SoundStemName(static_cast<SoundStem>(s));
+  }
+  // Below saturation the mix with stems is the mix without them, byte for byte.
+  for (SoundBuffer* b : {effect, crowd, speech}) {
+    b->SetVolume(-1200);
+    b->SetCurrentPosition(0);
+  }
+  const std::vector<std::uint8_t> plain = capture->Render(30);
+  for (SoundBuffer* b : {effect, crowd, speech}) b->SetCurrentPosition(0);
+  EXPECT_EQ(capture->Render(30, stems), plain);
+  EXPECT_LT(Peak(Split(plain).left), 32767);
+}
+
 TEST_F(SoundOutputTest, NonLoopingBufferStopsByItself) {
   const WaveFormat mono16 = PcmFormat(22050, 1, 16);
   SoundBuffer* buffer = MakeBuffer(mono16, 1000);

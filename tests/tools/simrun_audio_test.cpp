@@ -1,5 +1,7 @@
 // simrun --audio: a captured match holds the stoppage effect after every period
-// end, and the same match gives the same file.
+// end, and the same match gives the same file; with --stems each part of the
+// sound is written beside the mix, and a match with a home goal is heard in
+// every part, the crowd roaring at the goal.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,8 +43,8 @@ std::vector<std::int16_t> Samples(const std::vector<std::uint8_t>& wav) {
   return {};
 }
 
-// The frames of the period-end events (type 114) in an event log.
-std::vector<int> PeriodEndFrames(const std::filesystem::path& log) {
+// The frames of the events of one type in an event log.
+std::vector<int> EventFrames(const std::filesystem::path& log, int wanted) {
   std::ifstream in(log);
   std::vector<int> frames;
   std::string line;
@@ -50,9 +52,24 @@ std::vector<int> PeriodEndFrames(const std::filesystem::path& log) {
     std::istringstream words(line);
     std::string frame_word, type_word;
     int frame = 0, type = 0;
-    if (words >> frame_word >> frame >> type_word >> type && type == 114) frames.push_back(frame);
+    if (words >> frame_word >> frame >> type_word >> type && type == wanted) frames.push_back(frame);
   }
   return frames;
+}
+
+// The frames of the period-end events (type 114).
+std::vector<int> PeriodEndFrames(const std::filesystem::path& log) { return EventFrames(log, 114); }
+
+// The first stereo sample of a runner frame: 22050 frames a second, 33 ms a frame.
+std::size_t SampleOfFrame(int frame) { return static_cast<std::size_t>(frame) * 33 * 22050 / 1000 * 2; }
+
+// The RMS level of samples [begin, end) in dBFS (-200 for silence).
+double LevelDb(const std::vector<std::int16_t>& samples, std::size_t begin, std::size_t end) {
+  end = std::min(end, samples.size());
+  double sum = 0;
+  for (std::size_t i = begin; i < end; ++i) sum += static_cast<double>(samples[i]) * samples[i];
+  if (end <= begin || sum == 0) return -200;
+  return 20 * std::log10(std::sqrt(sum / static_cast<double>(end - begin)) / 32768);
 }
 
 TEST(SimrunAudio, PeriodEndsAreHeardAndTheSameMatchGivesTheSameFile) {
@@ -75,10 +92,9 @@ TEST(SimrunAudio, PeriodEndsAreHeardAndTheSameMatchGivesTheSameFile) {
   // Three periods, and an overtime when they end level.
   ASSERT_GE(ends.size(), 3u);
   // 22050 stereo frames a second, 33 ms a frame; -30 dBFS is 1036 of 32768.
-  const auto sample_of_frame = [](int frame) { return static_cast<std::size_t>(frame) * 33 * 22050 / 1000 * 2; };
   for (int frame : ends) {
-    const std::size_t begin = std::min(sample_of_frame(frame), samples.size());
-    const std::size_t end = std::min(sample_of_frame(frame + 20), samples.size());
+    const std::size_t begin = std::min(SampleOfFrame(frame), samples.size());
+    const std::size_t end = std::min(SampleOfFrame(frame + 20), samples.size());
     int peak = 0;
     for (std::size_t i = begin; i < end; ++i) peak = std::max(peak, std::abs(int{samples[i]}));
     EXPECT_GT(peak, 1036) << "period end at frame " << frame;
@@ -156,6 +172,59 @@ TEST(SimrunAudio, SoftMixerHearsTheSameMatch) {
     const std::vector<double> near_mixer(mixer.begin() + frame - 10, mixer.begin() + frame + 40 + 6);
     EXPECT_GT(Correlation(near_controller, near_mixer, lag), 0.85) << "period end at frame " << frame;
   }
+}
+
+// Two minutes with a home goal, split by stems: every stem is as long as the mix
+// and the mix is their sum; effects, crowd and speech are heard; the crowd
+// roars at the goal, well above its level over the match; music plays after it;
+// the mix hardly clips; and the same match gives the same five files.
+TEST(MatchAudio, AHomeGoalIsHeardInEveryStem) {
+  support::ScratchDir scratch;
+  const char* kStems[] = {"effects", "crowd", "music", "speech"};
+  const auto run = [&](const std::string& name) {
+    const std::string command = "cd '" + scratch.str() + "' && XDG_CACHE_HOME='" + scratch.str() + "/cache' '" +
+                                GLACIER_SIMRUN +
+                                "' --frames 3600 --cues --goal 600:0 --events ev.txt --audio capture:" + name +
+                                ".wav --stems >/dev/null 2>>simrun.log";
+    return std::system(command.c_str());
+  };
+  ASSERT_EQ(run("a"), 0);
+  ASSERT_EQ(run("b"), 0);
+  const std::vector<std::uint8_t> mix_bytes = ReadBytes(scratch / "a.wav");
+  EXPECT_EQ(mix_bytes, ReadBytes(scratch / "b.wav"));
+  const std::vector<std::int16_t> mix = Samples(mix_bytes);
+  ASSERT_GT(mix.size(), SampleOfFrame(3500));
+  std::vector<std::vector<std::int16_t>> stems;
+  for (const char* stem : kStems) {
+    const std::vector<std::uint8_t> bytes = ReadBytes(scratch / (std::string("a.") + stem + ".wav"));
+    EXPECT_EQ(bytes, ReadBytes(scratch / (std::string("b.") + stem + ".wav"))) << stem;
+    stems.push_back(Samples(bytes));
+    ASSERT_EQ(stems.back().size(), mix.size()) << stem;
+  }
+  std::size_t clipped = 0, unequal = 0;
+  for (std::size_t i = 0; i < mix.size(); ++i) {
+    int sum = 0;
+    bool stem_clipped = false;
+    for (const auto& stem : stems) {
+      sum += stem[i];
+      stem_clipped = stem_clipped || stem[i] >= 32767 || stem[i] <= -32768;
+    }
+    if (!stem_clipped && std::clamp(sum, -32768, 32767) != mix[i]) ++unequal;
+    if (mix[i] >= 32767 || mix[i] <= -32768) ++clipped;
+  }
+  EXPECT_EQ(unequal, 0u);
+  EXPECT_LT(static_cast<double>(clipped), mix.size() * 0.001);
+  for (std::size_t s : {0, 1, 3}) EXPECT_GT(LevelDb(stems[s], 0, mix.size()), -45.0) << kStems[s];
+
+  const std::vector<int> goals = EventFrames(scratch / "ev.txt", 52);
+  ASSERT_EQ(goals.size(), 1u);
+  const std::size_t goal = SampleOfFrame(goals[0]);
+  const std::size_t five_seconds = 5 * 22050 * 2;
+  ASSERT_GT(goal, five_seconds);
+  const double crowd = LevelDb(stems[1], 0, mix.size());
+  const double roar = LevelDb(stems[1], goal, goal + five_seconds);
+  EXPECT_GT(roar, crowd + 6.0) << "the crowd over the match " << crowd << " dBFS, after the goal " << roar;
+  EXPECT_GT(LevelDb(stems[2], goal, mix.size()), -45.0) << "music after the goal";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "simrun/match_audio.h"
 
+#include <filesystem>
 #include <thread>
 
 #include "platform/sound/audio_sink.h"
@@ -31,6 +32,14 @@ bool ParseAudioChoice(const std::string& text, AudioChoice& choice, std::string&
     return false;
   }
   return true;
+}
+
+std::string StemFileName(const std::string& file, platform::SoundStem stem) {
+  const std::filesystem::path path(file);
+  std::filesystem::path name = path.stem();
+  name += std::string(".") + platform::SoundStemName(stem);
+  name += path.extension();
+  return (path.parent_path() / name).string();
 }
 
 MatchAudio::MatchAudio(const AudioChoice& choice, const league::League* league) : choice_(choice) {
@@ -71,8 +80,16 @@ void MatchAudio::Frame() {
     samples_ += kFrameMs * kRate;
     const std::size_t frames = static_cast<std::size_t>(samples_ / 1000);
     samples_ %= 1000;
-    const std::vector<std::uint8_t> block = capture->Render(frames);
-    pcm_.insert(pcm_.end(), block.begin(), block.end());
+    if (choice_.stems) {
+      platform::CaptureSink::StemBlocks stems;
+      const std::vector<std::uint8_t> block = capture->Render(frames, stems);
+      pcm_.insert(pcm_.end(), block.begin(), block.end());
+      for (std::size_t s = 0; s < stems.size(); ++s)
+        stem_pcm_[s].insert(stem_pcm_[s].end(), stems[s].begin(), stems[s].end());
+    } else {
+      const std::vector<std::uint8_t> block = capture->Render(frames);
+      pcm_.insert(pcm_.end(), block.begin(), block.end());
+    }
     flush();
   } else if (choice_.sink == AudioChoice::Sink::kSdl) {
     next_frame_ += std::chrono::milliseconds(kFrameMs);
@@ -91,11 +108,16 @@ bool MatchAudio::Finish(std::string& error) {
     error = "no sound device: nothing captured";
     return false;
   }
-  std::string why;
-  if (!platform::WriteWaveFile(choice_.file, format, pcm_, platform::WaveEncoding::kPcm, &why)) {
-    error = choice_.file + ": " + why;
+  const auto write = [&](const std::string& file, const std::vector<std::uint8_t>& pcm) {
+    std::string why;
+    if (platform::WriteWaveFile(file, format, pcm, platform::WaveEncoding::kPcm, &why)) return true;
+    error = file + ": " + why;
     return false;
-  }
+  };
+  if (!write(choice_.file, pcm_)) return false;
+  if (!choice_.stems) return true;
+  for (std::size_t s = 0; s < stem_pcm_.size(); ++s)
+    if (!write(StemFileName(choice_.file, static_cast<platform::SoundStem>(s)), stem_pcm_[s])) return false;
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sound/audio_sink.h"
 #include "simrun/core_services.h"
 
 namespace league {
@@ -20,8 +21,13 @@ namespace simrun {
 struct AudioChoice {
   enum class Sink { kNone, kCapture, kNull, kSdl };
   Sink sink = Sink::kNone;
-  std::string file;  // the capture's WAVE file
+  std::string file;    // the capture's WAVE file
+  bool stems = false;  // each stem beside it, in StemFileName(file, stem)
 };
+
+// The capture's name with the stem's before the extension: "m.wav" gives
+// "m.crowd.wav".
+std::string StemFileName(const std::string& file, platform::SoundStem stem);
 
 // "capture:FILE", "null" or "sdl"; false with a message for anything else.
 bool ParseAudioChoice(const std::string& text, AudioChoice& choice, std::string& error);
@@ -47,6 +53,7 @@ class MatchAudio {
   std::uint32_t ms_ = 0;       // frame time not yet ticked, in ms
   std::uint64_t samples_ = 0;  // frame time not yet rendered, in ms x 22050
   std::vector<std::uint8_t> pcm_;
+  platform::CaptureSink::StemBlocks stem_pcm_;
   std::chrono::steady_clock::time_point next_frame_;
 };
 

@@ -380,6 +380,8 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
       options.commentary_trace = true;
     } else if (arg == "--audio" && has_value) {
       if (!ParseAudioChoice(argv[++i], options.audio, error)) return false;
+    } else if (arg == "--stems") {
+      options.audio.stems = true;
     } else if (arg == "--soft-mixer") {
       // The settings file's own key, for this run.
       options.settings.emplace_back("soft_mixer=1");
@@ -447,6 +449,8 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
   }
   if (options.camera_trace && !options.present) return error = "--camera-trace needs --present", false;
   if (options.director_trace && !options.present) return error = "--director-trace needs --present", false;
+  if (options.audio.stems && options.audio.sink != AudioChoice::Sink::kCapture)
+    return error = "--stems needs --audio capture:FILE", false;
   return true;
 }
 
