@@ -1,0 +1,71 @@
+// sound_data_check: the built sound set has nothing missing; a data tree with a
+// crowd clip gone and a track renamed to another case names the clip alone and
+// fails.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "support/scratch_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CheckRun {
+  int status = -1;
+  std::string out;
+};
+
+CheckRun Check(const support::ScratchDir& scratch, const fs::path& data) {
+  const fs::path out = scratch / "out.txt";
+  const std::string command =
+      std::string("'") + GLACIER_SOUND_DATA_CHECK + "' '" + data.string() + "' >'" + out.string() + "' 2>/dev/null";
+  CheckRun run;
+  const int raw = std::system(command.c_str());
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::ifstream in(out);
+  run.out.assign(std::istreambuf_iterator<char>(in), {});
+  return run;
+}
+
+// A copy of a folder made of links to its files, so the test can take files
+// away or rename them without copying the sound set.
+void LinkTree(const fs::path& from, const fs::path& to) {
+  fs::create_directories(to);
+  for (const fs::directory_entry& e : fs::directory_iterator(from)) {
+    if (e.is_directory()) {
+      LinkTree(e.path(), to / e.path().filename());
+    } else {
+      fs::create_symlink(e.path(), to / e.path().filename());
+    }
+  }
+}
+
+TEST(SoundDataCheck, TheBuiltSetMissesNothing) {
+  support::ScratchDir scratch;
+  const CheckRun run = Check(scratch, GLACIER_DATA_DIR);
+  EXPECT_EQ(run.status, 0) << run.out;
+  for (const char* category : {"sets: ", "crowd: ", "clips: 65 checked", "music: ", "speech: "})
+    EXPECT_NE(run.out.find(category), std::string::npos) << category << "\n" << run.out;
+  EXPECT_NE(run.out.find("\nmissing: 0\n"), std::string::npos) << run.out;
+}
+
+TEST(SoundDataCheck, AMissingClipIsNamedAndAnotherCaseIsFound) {
+  support::ScratchDir scratch;
+  const fs::path data = scratch / "data";
+  LinkTree(fs::path(GLACIER_DATA_DIR) / "sound", data / "sound");
+  fs::remove(data / "sound" / "crowd" / "fruclp07.wav");
+  fs::rename(data / "sound" / "music" / "music47.wav", data / "sound" / "music" / "Music47.wav");
+  const CheckRun run = Check(scratch, data);
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(run.out.find("missing: sound\\crowd\\fruclp07.wav"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("music47"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\nmissing: 1\n"), std::string::npos) << run.out;
+}
+
+}  // namespace
