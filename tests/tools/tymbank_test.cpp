@@ -226,7 +226,8 @@ TEST(AudioProbe, CapturesABankEffectAndNamesAMissingSet) {
   EXPECT_NE(out.find("frames: 11025\n"), std::string::npos) << out;
   const double left = std::atof(out.substr(out.find("rms left: ") + 10).c_str());
   const double right = std::atof(out.substr(out.find("rms right: ") + 11).c_str());
-  EXPECT_GT(left, -40.0) << out;
+  // The rink loop is a quiet hiss (its peak is -21 dBFS), heard on both sides.
+  EXPECT_GT(left, -50.0) << out;
   EXPECT_GT(right, left) << "panned right";
   EXPECT_GT(fs::file_size(scratch / "out.wav"), 11025u * 4);
 
