@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "frontend/fe_items.h"
+#include "frontend/fe_options.h"
 #include "frontend/fe_roster.h"
 #include "frontend/fe_selection.h"
 #include "frontend/fe_sides.h"
@@ -85,6 +86,12 @@ void RowGo(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
     case 67:
       if (row == 2) GoTo(FrontEndManager::kMatch);
       break;
+    case kOptionsScreen:
+      if (row == 0) GoTo(kSoundScreen);
+      return;
+    case kSoundScreen:
+      SoundRowGo(row);
+      return;
     case 58:
       // The after-match menu's second row: play again (entry 0) or the main menu (2).
       if (row == 0 || row == 1) SetInt(kAfterMatchRowB, row == 0 ? 0 : 2);
@@ -102,6 +109,10 @@ void RowStep(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t valu
   const std::int32_t row = GetInt(kRowItem);
   if (screen == 7) {
     StepSlotSide(row, delta);
+    return;
+  }
+  if (screen == kSoundScreen) {
+    SoundRowStep(row, delta);
     return;
   }
   if (const std::uint16_t item = ChoiceItem(screen, row)) StepWrapped(item, ChoiceCount(screen), delta);

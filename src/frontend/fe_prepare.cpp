@@ -5,6 +5,7 @@
 #include "frontend/fe_cell_text.h"
 #include "frontend/fe_items.h"
 #include "frontend/fe_league.h"
+#include "frontend/fe_options.h"
 #include "frontend/fe_roster.h"
 #include "frontend/fe_selection.h"
 #include "frontend/fe_setup_items.h"
@@ -165,10 +166,15 @@ struct ScreenSteps {
 };
 
 constexpr ScreenSteps kSteps[] = {
-    {1, nullptr, EnterQuickMatch, LeaveQuickMatch}, {2, nullptr, EnterMainMenu, LeaveMainMenu},
-    {4, nullptr, EnterTeams, LeaveTeams},           {kRosterScreen, PrepareRoster, EnterRoster, LeaveRoster},
-    {7, nullptr, EnterSides, LeaveSides},           {58, nullptr, EnterAfterMatch, nullptr},
-    {67, nullptr, EnterJerseys, LeaveJerseys},      {FrontEndManager::kStartUp, nullptr, EnterStartUp, LeaveStartUp},
+    {1, nullptr, EnterQuickMatch, LeaveQuickMatch},
+    {2, nullptr, EnterMainMenu, LeaveMainMenu},
+    {4, nullptr, EnterTeams, LeaveTeams},
+    {kRosterScreen, PrepareRoster, EnterRoster, LeaveRoster},
+    {7, nullptr, EnterSides, LeaveSides},
+    {kSoundScreen, nullptr, EnterSound, nullptr},
+    {58, nullptr, EnterAfterMatch, nullptr},
+    {67, nullptr, EnterJerseys, LeaveJerseys},
+    {FrontEndManager::kStartUp, nullptr, EnterStartUp, LeaveStartUp},
 };
 
 const ScreenSteps* Find(std::uint16_t screen) {

@@ -10,6 +10,7 @@
 #include "frontend/fe_jerseys.h"
 #include "frontend/fe_league.h"
 #include "frontend/fe_menus.h"
+#include "frontend/fe_options.h"
 #include "frontend/fe_prepare.h"
 #include "frontend/fe_roster.h"
 #include "frontend/fe_setup_items.h"
@@ -90,19 +91,20 @@ void KeyItem(gui::ScreenVariableTable* table, gui::ScreenVariable* row, std::uin
 }
 
 // 31181: the main menu's selected row (31180) carried out: an exhibition game goes to
-// the team selection, a quick match to its screen (1), the rosters to theirs (16), Quit
-// asks the quit question.
+// the team selection, a quick match to its screen (1), the rosters to theirs (16), the
+// options to their hub (10), Quit asks the quit question.
 void MainMenuGo(gui::ScreenVariableTable* table, gui::ScreenVariable*, std::uint32_t) {
   switch (const std::int32_t row = gui::ScreenEngine::GetInt(31180)) {
     case 0:
     case 1:
-    case 2: {
-      static constexpr std::uint16_t kScreens[3] = {4, 1, kRosterScreen};
+    case 2:
+    case 3: {
+      static constexpr std::uint16_t kScreens[4] = {4, 1, kRosterScreen, kOptionsScreen};
       gui::ScreenEngine::SetInt(kItemNextScreen, kScreens[row]);
       gui::ScreenEngine::SetInt(kItemForward, 1);
       break;
     }
-    case 3:
+    case 4:
       Main(table)->AskToQuit();
       break;
     default:
@@ -162,6 +164,7 @@ std::uint32_t BackLabelTextId(std::uint16_t back_screen) {
     case 2:
     case 4:
     case 7:
+    case 10:
     case 58:
     case 67:
     case 73:
@@ -234,6 +237,7 @@ FrontEndMain::FrontEndMain(FrontEndManager& manager)
   RegisterMenuHandlers();
   RegisterAfterMatchHandlers();
   RegisterRosterHandlers();
+  RegisterOptionHandlers();
   GetFeLeague().ShowSimulationProgress(true);
 }
 

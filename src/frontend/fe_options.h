@@ -1,0 +1,26 @@
+#pragma once
+// The option screens: the options hub (screen 10) and the sound options (screen 12):
+// seven volumes, each a level 0-10 of its channel's step, and their switches, applied to
+// the set-up as they change; leaving with Cancel puts the volumes back as they were when
+// the screen opened.
+#include <cstdint>
+
+namespace frontend {
+
+class FrontEndManager;
+
+inline constexpr std::uint16_t kOptionsScreen = 10, kSoundScreen = 12;
+// The sound screen's rows: the seven channels, then Cancel.
+inline constexpr int kSoundChannels = 7, kSoundCancelRow = 7;
+
+// Registers the handlers of 26700-26706, 26708-26714, 26716 and 26717.
+void RegisterOptionHandlers();
+// Entering screen 12: the volumes are copied aside and shown.
+void EnterSound(FrontEndManager& manager);
+// A row of screen 12 carried out (Enter, a click, the pad's first button): a channel's
+// switch goes over; Cancel puts the volumes back and leaves.
+void SoundRowGo(int row);
+// Left or Right on a row of screen 12: the channel's level one down or up (0-10).
+void SoundRowStep(int row, int delta);
+
+}  // namespace frontend

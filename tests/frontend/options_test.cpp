@@ -1,0 +1,141 @@
+// The sound options (screen 12): each channel's level in steps of its own, the switches,
+// the menu music's event, the volumes put back by Cancel, values out of range refused;
+// and the screen reached from the main menu through the options hub.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "core/game_setup.h"
+#include "frontend/fe_options.h"
+#include "frontend_fixture.h"
+#include "gui/screen_engine.h"
+
+namespace frontend_test {
+namespace {
+
+using gui::ScreenEngine::GetInt;
+using gui::ScreenEngine::SetInt;
+
+constexpr std::uint16_t kLevel = 26700, kSwitch = 26708, kOpen = 26716, kCancel = 26717;
+constexpr int kMenuMusicEvent = 182;
+
+class Options : public FrontEndTest {
+ protected:
+  void SetUp() override {
+    saved_ = core::g_GameSetup;
+    core::g_GameSetup = &setup;
+    FrontEndTest::SetUp();
+  }
+  void TearDown() override {
+    FrontEndTest::TearDown();
+    core::g_GameSetup = saved_;
+  }
+  std::vector<std::pair<int, std::uint32_t>> MenuMusicEvents() const {
+    std::vector<std::pair<int, std::uint32_t>> out;
+    for (const auto& e : shell.sounds)
+      if (e.first == kMenuMusicEvent) out.push_back(e);
+    return out;
+  }
+
+  core::GameSetup setup;
+
+ private:
+  core::GameSetup* saved_ = nullptr;
+};
+
+// Every channel: its volume and switch, the volume of one level, and level 10.
+TEST_F(Options, LevelsUseEachChannelsStep) {
+  struct Row {
+    std::uint16_t core::GameSetup::*volume;
+    std::uint8_t core::GameSetup::*on;
+    int step;
+  };
+  const Row rows[frontend::kSoundChannels] = {
+      {&core::GameSetup::announcer_volume, &core::GameSetup::announcer_on, 1573},
+      {&core::GameSetup::fe_fx_volume, &core::GameSetup::fe_fx_on, 3277},
+      {&core::GameSetup::fe_music_volume, &core::GameSetup::fe_music_on, 3932},
+      {&core::GameSetup::arena_fx_volume, &core::GameSetup::arena_fx_on, 5898},
+      {&core::GameSetup::arena_music_volume, &core::GameSetup::arena_music_on, 1573},
+      {&core::GameSetup::crowd_volume, &core::GameSetup::crowd_on, 6553},
+      {&core::GameSetup::color_com_volume, &core::GameSetup::color_com_on, 6553},
+  };
+  SetInt(kOpen, 1);
+  for (int c = 0; c < frontend::kSoundChannels; ++c) {
+    SCOPED_TRACE(c);
+    const Row& r = rows[c];
+    const auto level = static_cast<std::uint16_t>(kLevel + c);
+    EXPECT_EQ(GetInt(level), 10) << "the stored volume shown as its level";
+    SetInt(level, 3);
+    EXPECT_EQ(setup.*r.volume, 3 * r.step);
+    EXPECT_EQ(setup.*r.on, 1);
+    SetInt(level, 0);
+    EXPECT_EQ(setup.*r.volume, 0);
+    EXPECT_EQ(setup.*r.on, 0) << "a channel at 0 is off";
+    EXPECT_EQ(GetInt(static_cast<std::uint16_t>(kSwitch + c)), 0);
+    SetInt(level, 10);
+    EXPECT_EQ(setup.*r.volume, 10 * r.step);
+    SetInt(level, 11);
+    EXPECT_EQ(setup.*r.volume, 10 * r.step) << "a level above 10 changes nothing";
+    EXPECT_EQ(GetInt(level), 10);
+    SetInt(static_cast<std::uint16_t>(kSwitch + c), 0);
+    EXPECT_EQ(setup.*r.on, 0);
+    EXPECT_EQ(setup.*r.volume, 10 * r.step) << "the switch keeps the volume";
+  }
+  EXPECT_EQ(setup.crowd_volume, 65530);
+  // The menu music alone tells the sound its switch: levels 3 (on), 0 (off), 10 (on),
+  // 10 again, then the switch off.
+  const std::vector<std::pair<int, std::uint32_t>> expected = {
+      {kMenuMusicEvent, 1}, {kMenuMusicEvent, 0}, {kMenuMusicEvent, 1}, {kMenuMusicEvent, 0}};
+  EXPECT_EQ(MenuMusicEvents(), expected);
+}
+
+// Cancel puts back the volumes found on opening, not the switches turned off by hand.
+TEST_F(Options, CancelPutsTheVolumesBack) {
+  setup.crowd_volume = 4 * 6553;
+  setup.announcer_on = 0;
+  SetInt(kOpen, 1);
+  EXPECT_EQ(GetInt(kLevel + 5), 4);
+  EXPECT_EQ(GetInt(kSwitch), 0) << "a switch shows as stored";
+  EXPECT_EQ(setup.announcer_on, 0) << "opening applies nothing";
+  SetInt(kLevel + 5, 9);
+  SetInt(kLevel + 1, 2);
+  SetInt(kSwitch + 3, 0);
+  SetInt(kCancel, 1);
+  EXPECT_EQ(setup.crowd_volume, 4 * 6553);
+  EXPECT_EQ(setup.fe_fx_volume, 10 * 3277);
+  EXPECT_EQ(GetInt(kLevel + 5), 4);
+  EXPECT_EQ(GetInt(kLevel + 1), 10);
+  EXPECT_EQ(setup.arena_fx_on, 0) << "a switch turned off stays off";
+  EXPECT_EQ(setup.fe_fx_on, 1) << "and one a level turned on stays on";
+}
+
+// From the main menu: Options, Sound; Right and Left on a row set its level, Enter its
+// switch; Cancel leaves for the hub with the volumes put back.
+TEST_F(Options, ReachedFromTheMainMenu) {
+  ASSERT_TRUE(RunUntilShown(73));
+  Forward(2);
+  ASSERT_TRUE(RunUntilShown(2));
+  SetInt(31180, 3);
+  SetInt(31181, 1);
+  ASSERT_TRUE(RunUntilShown(frontend::kOptionsScreen));
+  SetInt(31160, 0);
+  SetInt(31161, 1);
+  ASSERT_TRUE(RunUntilShown(frontend::kSoundScreen));
+  SetInt(31160, 5);  // the crowd
+  SetInt(31162, 2);  // Left
+  SetInt(31162, 2);
+  EXPECT_EQ(setup.crowd_volume, 8 * 6553);
+  SetInt(31162, 1);  // Right
+  EXPECT_EQ(setup.crowd_volume, 9 * 6553);
+  SetInt(31161, 1);  // Enter: off
+  EXPECT_EQ(setup.crowd_on, 0);
+  SetInt(31160, frontend::kSoundCancelRow);
+  SetInt(31161, 1);
+  EXPECT_EQ(setup.crowd_volume, 10 * 6553);
+  EXPECT_TRUE(RunUntilShown(frontend::kOptionsScreen));
+}
+
+}  // namespace
+}  // namespace frontend_test
