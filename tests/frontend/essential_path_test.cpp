@@ -173,15 +173,18 @@ TEST_F(EssentialPath, Rosters) {
   EXPECT_GT(lit, 40) << "the third row is lit";
 }
 
-// The sound options from the main menu through the options hub: the crowd two levels
-// down and the menu music off, kept on leaving; Cancel puts a level back (the script's
-// expect-item lines).
+// The sound options from the main menu through the options hub, with the keys, a pad
+// and the mouse: levels stepped and switches turned, kept on leaving, and Cancel putting
+// a level back (the scripts' expect-item lines).
 TEST_F(EssentialPath, SoundOptions) {
   Play("options_keys.txt");
   const test_support::RgbImage sound = Check("sound");
   ASSERT_EQ(sound.width, 640);
   EXPECT_GT(InkIn(sound, 390, 115, 520, 320, kBackdrop), 300) << "every channel's level and switch";
   Check("options");
+  Play("options_pad.txt");
+  Check("sound_pad");
+  Play("options_mouse.txt");
 }
 
 // A script that fails says which line failed, and the run exits 1.
