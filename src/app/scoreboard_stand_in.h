@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/match_overlays.h"
 #include "app/ports.h"
 #include "present/director.h"
 #include "present/match_cameras.h"
@@ -43,6 +44,21 @@ class ScoreboardStandInPort final : public PresentationPort {
   void ReplayShutdown() override { present::GetReplayManager().Shutdown(); }
   core::ReplayState ReplayState() override { return present::GetReplayManager().state(); }
 
+  // The broadcast captions: the overlay manager and its task, the layout, the overlay
+  // texts, and the stand-in requests of the info boxes.
+  void CreateOverlayManager() override { overlays_.CreateManager(); }
+  void DeleteOverlayManager() override { overlays_.DeleteManager(); }
+  void CreateOverlayManagerTask() override { overlays_.CreateTask(); }
+  void DestroyOverlayManagerTask() override { overlays_.DestroyTask(); }
+  void LoadOverlayLayout(const char* path, int, int) override { overlays_.LoadLayout(path); }
+  void FreeOverlayLayout() override { overlays_.FreeLayout(); }
+  void ClearOverlays(int keep_saved_box) override { overlays_.Clear(keep_saved_box != 0); }
+  void CreateOverlayLanguage() override { overlays_.CreateLanguage(); }
+  bool HasOverlayLanguage() override { return overlays_.HasLanguage(); }
+  void DeleteOverlayLanguage() override { overlays_.DeleteLanguage(); }
+  void SubscribeInfoBoxes() override { overlays_.Subscribe(); }
+  void UnsubscribeInfoBoxes() override { overlays_.Unsubscribe(); }
+
   // One publication from the game's state, calling the listener for what changed.
   void Publish();
 
@@ -56,6 +72,7 @@ class ScoreboardStandInPort final : public PresentationPort {
   present::MatchCameras cameras_;
   std::unique_ptr<present::Director> director_;
   std::unique_ptr<present::StoryLines> stories_;
+  MatchOverlays overlays_;
 };
 
 }  // namespace app

@@ -56,6 +56,7 @@
 #include "present/match_cameras.h"
 #include "present/replay_manager.h"
 #include "present/story_lines.h"
+#include "match_captions.h"
 
 namespace simrun {
 
@@ -441,6 +442,10 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
       options.camera_trace = true;
     } else if (arg == "--director-trace") {
       options.director_trace = true;
+    } else if (arg == "--captions") {
+      options.captions = true;
+    } else if (arg == "--all-pages") {
+      options.all_pages = true;
     } else if (arg == "--ai-trace") {
       options.ai_trace = true;
     } else {
@@ -451,6 +456,8 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
   if (options.director_trace && !options.present) return error = "--director-trace needs --present", false;
   if (options.audio.stems && options.audio.sink != AudioChoice::Sink::kCapture)
     return error = "--stems needs --audio capture:FILE", false;
+  if (options.captions && !options.present) return error = "--captions needs --present", false;
+  if (options.all_pages && !options.captions) return error = "--all-pages needs --captions", false;
   return true;
 }
 
@@ -519,6 +526,8 @@ struct MatchRunner::Services {
   std::unique_ptr<present::Director> director;
   std::unique_ptr<present::StoryLines> stories;
   std::vector<std::string> director_lines;  // this frame's --director-trace lines
+  std::unique_ptr<simrun::MatchCaptions> captions;
+  std::vector<std::string> caption_lines;  // this frame's --captions lines
   // Stand-ins until the wipes and the automatic replay have owners: a wipe (191-193) is
   // answered with 194 on the next frame, a replay request (123) with 124 after 60 frames.
   int wipe_answer_frame = -1;
@@ -735,6 +744,7 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
     s.director->CreateTask();
     s.stories = std::make_unique<present::StoryLines>();
     s.stories->Start(*core::g_EvtMan);
+    if (options_.captions) s.captions = std::make_unique<simrun::MatchCaptions>(options_.all_pages, s.setup->language);
     if (options_.director_trace)
       s.director->SetTrace([&s](const char* line) { s.director_lines.emplace_back(line); });
     core::g_EvtMan->Subscribe(
@@ -764,6 +774,7 @@ MatchRunner::~MatchRunner() {
   Services& s = *services_;
   if (!error_.empty()) return;
   s.audio.reset();
+  s.captions.reset();
   s.stories.reset();
   s.director.reset();
   s.cameras.manager.reset();
@@ -892,6 +903,7 @@ std::string MatchRunner::Step() {
   if (options_.camera_trace && s.cameras.manager != nullptr)
     line << '\n' << CameraTraceLine(frame_ - 1, *s.cameras.manager);
   for (const std::string& director_line : s.director_lines) line << '\n' << director_line;
+  for (const std::string& caption_line : s.caption_lines) line << '\n' << caption_line;
   if (options_.ai_trace) {
     for (const game::Team* team : game::g_Teams) {
       if (team == nullptr) continue;
@@ -940,6 +952,7 @@ void MatchRunner::Advance() {
     input::ControllerManager::PollTask(&s.net_host->controllers());
   }
   core::TaskMan::Tick();
+  if (s.captions) s.caption_lines = s.captions->Frame(frame_);
   if (s.audio) s.audio->Frame();
   if (hidden_before && !game::g_Puck->IsHidden() && gc.referee != nullptr &&
       gc.referee->state == game::Referee::kDropping) {

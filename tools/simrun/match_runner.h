@@ -102,6 +102,10 @@ struct RunnerOptions {
   // The broadcast director's decisions, sequences, posted events and state changes
   // (--director-trace, with --present).
   bool director_trace = false;
+  // The broadcast captions: each request and its items (--captions, with --present), and
+  // every page the game requests in turn (--all-pages, with --captions).
+  bool captions = false;
+  bool all_pages = false;
   // A drawn match's slot table (made once the game options exist; it installs itself)
   // and presentation, the caller's; unset, the match runs on a headless slot table and
   // presentation of the runner's own.

@@ -1,0 +1,66 @@
+#include "match_captions.h"
+
+#include <cstdio>
+
+#include "core/evt_man.h"
+#include "present/director.h"
+#include "present/overlay_layout.h"
+
+namespace simrun {
+
+namespace {
+
+// Frames between two pages of --all-pages, and how long each shows.
+constexpr int kPageFrames = 12;
+constexpr float kPageTime = 10.0f / 30.0f * present::OverlayManager::kOneSecond;
+
+}  // namespace
+
+MatchCaptions::MatchCaptions(bool all_pages, int language) : all_pages_(all_pages) {
+  language_.Load(language);
+  present::g_OverlayLayout.Load("art\\overlays\\overlay.bin");
+  manager_.SetRequestObserver(&MatchCaptions::OnRequest, this);
+  if (core::g_EvtMan != nullptr) requests_.Subscribe(*core::g_EvtMan);
+  if (all_pages_) pages_ = present::RequestedOverlayPages();
+}
+
+MatchCaptions::~MatchCaptions() {
+  requests_.Unsubscribe();
+  manager_.ClearAll(false);
+  present::g_OverlayLayout.Free();
+}
+
+void MatchCaptions::OnRequest(void* self, const present::OverlayRequest& request, const present::OverlayData& data) {
+  auto* captions = static_cast<MatchCaptions*>(self);
+  char line[160];
+  const char* kind = data.event ? "event" : "number";
+  std::snprintf(line, sizeof line, "page %u delay %.2f time %.2f data %s %d", request.page_number,
+                static_cast<double>(request.start_delay / present::OverlayManager::kOneSecond),
+                static_cast<double>(request.display_time / present::OverlayManager::kOneSecond), kind,
+                data.event ? static_cast<int>(data.event->type) : data.number);
+  captions->lines_.emplace_back(line);
+  for (const std::string& item : present::DescribeOverlayPage(present::g_OverlayLayout, request.page_number, data))
+    captions->lines_.push_back(item);
+}
+
+std::vector<std::string> MatchCaptions::Frame(int frame) {
+  if (all_pages_ && frame > 0 && frame % kPageFrames == 0 && next_page_ < pages_.size()) {
+    const int page = pages_[next_page_++];
+    present::OverlayData data;
+    if (page == 70 || page == 71) {
+      // A stage number 0-13, and the shot radar's speed.
+      data.number = page == 70 ? static_cast<int>(next_page_ % 14) : 90;
+    } else if (page != 72) {
+      event_ = present::g_Director != nullptr ? present::g_Director->CurrentEvent() : core::GameEventRecord{};
+      data.event = &event_;
+    }
+    manager_.Request(static_cast<std::uint16_t>(page), kPageTime, data);
+  }
+  manager_.Run(nullptr);
+  std::vector<std::string> lines;
+  lines.swap(lines_);
+  for (std::string& l : lines) l = "caption frame " + std::to_string(frame) + " " + l;
+  return lines;
+}
+
+}  // namespace simrun
