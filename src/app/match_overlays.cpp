@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "core/evt_man.h"
+#include "render/recording_renderer_2d.h"
 #include "core/game_setup.h"
 #include "core/task_man.h"
 #include "present/overlay_layout.h"

@@ -46,7 +46,7 @@ std::vector<std::uint8_t> TableOf(const std::vector<std::pair<std::uint32_t, std
 
 // The English overlay texts registered, a season game, the period clock and the clock
 // display of the test's choosing; every global put back afterwards.
-class OverlayText : public ::testing::Test {
+class TextSources : public ::testing::Test {
  protected:
   void SetUp() override {
     english_ = ReadBytes(std::string(GLACIER_DATA_DIR) + "/langh/RudivozE.lan");
@@ -90,7 +90,10 @@ class OverlayText : public ::testing::Test {
   std::int32_t saved_minutes_ = 0, saved_seconds_ = 0, saved_tenths_ = 0;
 };
 
-TEST_F(OverlayText, SubjectSidesByKind) {
+// The shared routines run on the same set-up.
+class TextSubjects : public TextSources {};
+
+TEST_F(TextSubjects, SubjectSidesByKind) {
   struct Case {
     int kind, side_bit, side;
   };
@@ -115,7 +118,7 @@ TEST_F(OverlayText, SubjectSidesByKind) {
   EXPECT_EQ(Source(102, OverlayData{&e, 0}), "");
 }
 
-TEST_F(OverlayText, RanksSuffixesAndScopes) {
+TEST_F(TextSubjects, RanksSuffixesAndScopes) {
   const std::pair<int, std::uint32_t> suffixes[] = {{1, 9602867},  {2, 8226611},  {3, 9275187},
                                                     {4, 9815859},  {11, 9815859}, {21, 9602867},
                                                     {22, 8226611}, {23, 9275187}, {24, 9815859}};
@@ -137,7 +140,7 @@ TEST_F(OverlayText, RanksSuffixesAndScopes) {
   EXPECT_STREQ(present::RankText(3), "");
 }
 
-TEST_F(OverlayText, UpperCopyAndJerseys) {
+TEST_F(TextSubjects, UpperCopyAndJerseys) {
   EXPECT_STREQ(present::UpperCopy("d\xe9j\xe0 vu-42"), "D\xe9J\xe0 VU-42") << "a-z only";
   const std::string long_name(200, 'x');
   EXPECT_EQ(std::strlen(present::UpperCopy(long_name)), present::OverlayBuffers::kName - 1);
@@ -147,7 +150,7 @@ TEST_F(OverlayText, UpperCopyAndJerseys) {
   EXPECT_STREQ(present::JerseyText(-1, jersey), "00");
 }
 
-TEST_F(OverlayText, PeriodAndClockTexts) {
+TEST_F(TextSources, PeriodAndClockTexts) {
   game::g_PeriodNumber = 2;
   clock_.Set(600 << 16, 0, game::kGameTimeRate);
   EXPECT_EQ(Source(3), Text(16332435)) << "period 2 running";
@@ -175,14 +178,14 @@ TEST_F(OverlayText, PeriodAndClockTexts) {
   EXPECT_EQ(Source(134), "--");
 }
 
-TEST_F(OverlayText, StageTitlesByNumber) {
+TEST_F(TextSources, StageTitlesByNumber) {
   EXPECT_EQ(Source(12, OverlayData{nullptr, 0}), Text(8318529));
   EXPECT_EQ(Source(13, OverlayData{nullptr, 13}), Text(14943762));
   EXPECT_EQ(Source(12, OverlayData{nullptr, 14}), "");
   EXPECT_EQ(Source(12, OverlayData{nullptr, -1}), "");
 }
 
-TEST_F(OverlayText, ListedPenaltiesAreClampedToEight) {
+TEST_F(TextSources, ListedPenaltiesAreClampedToEight) {
   core::GameEventRecord e;
   e.team = 200;  // the event's 16-bit value: far more entries than the event holds
   e.slots[0] = 5;
@@ -196,7 +199,7 @@ TEST_F(OverlayText, ListedPenaltiesAreClampedToEight) {
   EXPECT_EQ(Source(58, d).rfind(Text(9744023), 0), 0u);
 }
 
-TEST_F(OverlayText, EverySourceFitsItsBufferAndImagesStayInTheTable) {
+TEST_F(TextSources, EverySourceFitsItsBufferAndImagesStayInTheTable) {
   core::GameEventRecord e;
   e.team = 60000;
   for (std::uint8_t& s : e.slots) s = 0x7F;
@@ -216,7 +219,7 @@ TEST_F(OverlayText, EverySourceFitsItsBufferAndImagesStayInTheTable) {
 
 // A replaced language file whose count phrase holds stray conversions formats without
 // reading past its one argument.
-TEST_F(OverlayText, StrayConversionsInLanguageTexts) {
+TEST_F(TextSources, StrayConversionsInLanguageTexts) {
   core::LanguageTables::Get()->RemoveTable(english_.data());
   extra_ = TableOf({{13896812, "%s%s%n"}, {14914812, "%s%s%n%d%d%d%d"}, {9602867, "--TRANSLATION MISSING--"}});
   ASSERT_TRUE(core::LanguageTables::Get()->AddTable(extra_.data(), extra_.size()));
