@@ -55,6 +55,12 @@ void MatchOverlays::Clear(bool keep_saved_box) {
   if (manager_) manager_->ClearAll(keep_saved_box);
 }
 
+void MatchOverlays::LoadFonts() {
+  if (g_App.canvas2d == nullptr) return;
+  for (const char* font : {"art/overlays/14sw_wp.o3d", "art/overlays/14sw_bp.o3d", "art/overlays/22fg_wp.o3d"})
+    g_App.canvas2d->LoadImage(font, 0);
+}
+
 void MatchOverlays::CreateLanguage() { language_.Load(core::g_GameSetup ? core::g_GameSetup->language : 0); }
 
 void MatchOverlays::DeleteLanguage() { language_.Unload(); }

@@ -28,6 +28,10 @@ class MatchOverlays {
   void LoadLayout(const char* path);
   void FreeLayout();
   void Clear(bool keep_saved_box);
+  // The three overlay fonts, loaded into the 2D canvas's image store (tag 0) for the
+  // match; the rest of the overlay art (logos, the panels' art) comes with the art's own
+  // owner.
+  void LoadFonts();
   void CreateLanguage();
   bool HasLanguage() const { return language_.loaded(); }
   void DeleteLanguage();

@@ -53,6 +53,7 @@ class ScoreboardStandInPort final : public PresentationPort {
   void LoadOverlayLayout(const char* path, int, int) override { overlays_.LoadLayout(path); }
   void FreeOverlayLayout() override { overlays_.FreeLayout(); }
   void ClearOverlays(int keep_saved_box) override { overlays_.Clear(keep_saved_box != 0); }
+  void LoadOverlayArt() override { overlays_.LoadFonts(); }
   void CreateOverlayLanguage() override { overlays_.CreateLanguage(); }
   bool HasOverlayLanguage() override { return overlays_.HasLanguage(); }
   void DeleteOverlayLanguage() override { overlays_.DeleteLanguage(); }

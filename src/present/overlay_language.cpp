@@ -2,6 +2,7 @@
 
 #include "core/block_heap.h"
 #include "core/core_file.h"
+#include "core/data_files.h"
 #include "core/language_tables.h"
 #include "platform/log.h"
 
@@ -10,8 +11,13 @@ namespace present {
 bool OverlayLanguage::Load(int setting) {
   Unload();
   const std::string name = core::OverlayLanguageFileName(setting);
+  std::string resolved;
+  std::string slashed = name;
+  for (char& c : slashed)
+    if (c == '\\') c = '/';
+  if (core::DataFileLocator::ResolvePath(slashed.c_str(), resolved) != 1) resolved = name;
   std::uint64_t size = 0;
-  void* file = core::LoadWholeFile(name.c_str(), nullptr, &size);
+  void* file = core::LoadWholeFile(resolved.c_str(), nullptr, &size);
   if (file == nullptr) {
     platform::LogF("Overlay texts %s are missing: captions show no texts", name.c_str());
     return false;

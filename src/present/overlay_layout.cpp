@@ -7,6 +7,7 @@
 #include "core/block_heap.h"
 #include "core/byte_io.h"
 #include "core/core_file.h"
+#include "core/data_files.h"
 #include "platform/log.h"
 #include "present/overlay_text_sources.h"
 #include "render/draw_list.h"
@@ -343,8 +344,14 @@ std::vector<std::string> DescribeOverlayPage(const OverlayLayout& layout, int pa
 
 bool OverlayLayout::Load(const char* path) {
   Free();
+  // Under the data root when it is there (tools), else as the file layer finds it.
+  std::string resolved;
+  std::string slashed = path;
+  for (char& c : slashed)
+    if (c == '\\') c = '/';
+  if (core::DataFileLocator::ResolvePath(slashed.c_str(), resolved) != 1) resolved = path;
   std::uint64_t size = 0;
-  void* file = core::LoadWholeFile(path, nullptr, &size);
+  void* file = core::LoadWholeFile(resolved.c_str(), nullptr, &size);
   if (file == nullptr) {
     platform::LogF("Overlay layout %s is missing: no overlay pages", path);
     return false;

@@ -212,7 +212,9 @@ TEST_F(TextSources, EverySourceFitsItsBufferAndImagesStayInTheTable) {
       EXPECT_LT(std::strlen(v.text), present::OverlayBuffers::kResult) << id;
       EXPECT_GE(v.image, 0) << id;
       EXPECT_LT(v.image, 13) << id;
-      if (id >= present::kOverlaySourceCount) EXPECT_STREQ(v.text, "") << id;
+      if (id >= present::kOverlaySourceCount) {
+        EXPECT_STREQ(v.text, "") << id;
+      }
     }
   }
 }
