@@ -1,43 +1,34 @@
 #include "present/overlay_language.h"
 
-#include "core/block_heap.h"
-#include "core/core_file.h"
-#include "core/data_files.h"
 #include "core/language_tables.h"
 #include "platform/log.h"
+#include "present/overlay_layout.h"
 
 namespace present {
 
 bool OverlayLanguage::Load(int setting) {
   Unload();
   const std::string name = core::OverlayLanguageFileName(setting);
-  std::string resolved;
-  std::string slashed = name;
-  for (char& c : slashed)
-    if (c == '\\') c = '/';
-  if (core::DataFileLocator::ResolvePath(slashed.c_str(), resolved) != 1) resolved = name;
-  std::uint64_t size = 0;
-  void* file = core::LoadWholeFile(resolved.c_str(), nullptr, &size);
-  if (file == nullptr) {
+  std::vector<std::uint8_t> file;
+  if (!ReadOverlayDataFile(name.c_str(), &file) || file.empty()) {
     platform::LogF("Overlay texts %s are missing: captions show no texts", name.c_str());
     return false;
   }
   core::LanguageTables::Create(1);
-  if (!core::LanguageTables::Get()->AddTable(file, static_cast<std::size_t>(size))) {
+  if (!core::LanguageTables::Get()->AddTable(file.data(), file.size())) {
     core::LanguageTables::Destroy();
-    if (core::g_CoreHeap) core::g_CoreHeap->Free(file);
     return false;
   }
-  file_ = file;
+  file_ = std::move(file);  // the vector's buffer moves with it: the table stays valid
   return true;
 }
 
 void OverlayLanguage::Unload() {
-  if (file_ == nullptr) return;
-  if (core::LanguageTables* tables = core::LanguageTables::Get()) tables->RemoveTable(file_);
+  if (file_.empty()) return;
+  if (core::LanguageTables* tables = core::LanguageTables::Get()) tables->RemoveTable(file_.data());
   core::LanguageTables::Destroy();
-  if (core::g_CoreHeap) core::g_CoreHeap->Free(file_);
-  file_ = nullptr;
+  file_.clear();
+  file_.shrink_to_fit();
 }
 
 }  // namespace present

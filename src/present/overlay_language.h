@@ -1,7 +1,9 @@
 #pragma once
 // The overlay language table of a match ("langh/Rudivoz?.lan" for the game options'
 // language), registered with the language tables while the match runs.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace present {
 
@@ -12,10 +14,10 @@ class OverlayLanguage {
   // when it is missing or damaged.
   bool Load(int setting);
   void Unload();
-  bool loaded() const { return file_ != nullptr; }
+  bool loaded() const { return !file_.empty(); }
 
  private:
-  void* file_ = nullptr;
+  std::vector<std::uint8_t> file_;
 };
 
 }  // namespace present

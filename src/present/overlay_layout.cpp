@@ -4,9 +4,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "core/block_heap.h"
 #include "core/byte_io.h"
-#include "core/core_file.h"
 #include "core/data_files.h"
 #include "platform/log.h"
 #include "present/overlay_text_sources.h"
@@ -342,22 +340,27 @@ std::vector<std::string> DescribeOverlayPage(const OverlayLayout& layout, int pa
   return lines;
 }
 
-bool OverlayLayout::Load(const char* path) {
-  Free();
-  // Under the data root when it is there (tools), else as the file layer finds it.
-  std::string resolved;
+bool ReadOverlayDataFile(const char* path, std::vector<std::uint8_t>* bytes) {
   std::string slashed = path;
   for (char& c : slashed)
     if (c == '\\') c = '/';
-  if (core::DataFileLocator::ResolvePath(slashed.c_str(), resolved) != 1) resolved = path;
-  std::uint64_t size = 0;
-  void* file = core::LoadWholeFile(resolved.c_str(), nullptr, &size);
-  if (file == nullptr) {
+  std::FILE* file = core::DataFileLocator::Open(slashed.c_str(), "rb");
+  if (file == nullptr) return false;
+  bytes->clear();
+  std::uint8_t chunk[16384];
+  std::size_t n = 0;
+  while ((n = core::FileRead(chunk, 1, sizeof chunk, file)) > 0) bytes->insert(bytes->end(), chunk, chunk + n);
+  core::FileClose(file);
+  return true;
+}
+
+bool OverlayLayout::Load(const char* path) {
+  Free();
+  std::vector<std::uint8_t> bytes;
+  if (!ReadOverlayDataFile(path, &bytes)) {
     platform::LogF("Overlay layout %s is missing: no overlay pages", path);
     return false;
   }
-  std::vector<std::uint8_t> bytes(static_cast<std::uint8_t*>(file), static_cast<std::uint8_t*>(file) + size);
-  if (core::g_CoreHeap) core::g_CoreHeap->Free(file);
   LoadBytes(std::move(bytes));
   return true;
 }

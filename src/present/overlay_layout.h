@@ -46,6 +46,10 @@ inline constexpr int kMaxOverlayIncludeDepth = 8;
 // The pages the game requests: 10-30, 32-73 and 75.
 std::vector<int> RequestedOverlayPages();
 
+// The whole file of a data path ("\\" or "/" separated) found under the data roots;
+// false when it is missing or unreadable.
+bool ReadOverlayDataFile(const char* path, std::vector<std::uint8_t>* bytes);
+
 // The overlay font files by font index: 1 "14SW_WP.FON", 2 "14SW_BP.FON", 3 "22FG_WP.FON";
 // 0 and anything above 3 give index 1.
 const char* GetOverlayFontFile(std::uint32_t index);

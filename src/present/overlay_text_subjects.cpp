@@ -21,9 +21,16 @@ namespace present {
 
 OverlayBuffers g_OverlayBuffers;
 
+namespace {
+league::League* g_OwnLeague = nullptr;
+}  // namespace
+
 league::League* OverlayLeague() {
+  if (g_OwnLeague != nullptr) return g_OwnLeague;
   return league::g_LeagueDatabase ? league::g_LeagueDatabase->GetLeague() : nullptr;
 }
+
+void SetOverlayLeague(league::League* league) { g_OwnLeague = league; }
 
 std::uint8_t EventByte(const core::GameEventRecord& e, int offset) {
   const auto byte_of = [](std::uint32_t v, int i) { return static_cast<std::uint8_t>(v >> (8 * i)); };

@@ -36,8 +36,11 @@ struct OverlayBuffers {
 };
 extern OverlayBuffers g_OverlayBuffers;
 
-// The league of the match (null outside one).
+// The league of the match (null outside one): the one set here, else the league
+// database's.
 league::League* OverlayLeague();
+// A league of the caller's own (simrun's match); null goes back to the database's.
+void SetOverlayLeague(league::League* league);
 
 // The byte at an offset of the 68-byte game event the record was copied from (0 outside).
 std::uint8_t EventByte(const core::GameEventRecord& event, int offset);

@@ -5,6 +5,7 @@
 #include "core/evt_man.h"
 #include "present/director.h"
 #include "present/overlay_layout.h"
+#include "present/overlay_text_subjects.h"
 
 namespace simrun {
 
@@ -16,7 +17,8 @@ constexpr float kPageTime = 10.0f / 30.0f * present::OverlayManager::kOneSecond;
 
 }  // namespace
 
-MatchCaptions::MatchCaptions(bool all_pages, int language) : all_pages_(all_pages) {
+MatchCaptions::MatchCaptions(bool all_pages, int language, league::League* league) : all_pages_(all_pages) {
+  present::SetOverlayLeague(league);
   language_.Load(language);
   present::g_OverlayLayout.Load("art\\overlays\\overlay.bin");
   manager_.SetRequestObserver(&MatchCaptions::OnRequest, this);
@@ -28,6 +30,7 @@ MatchCaptions::~MatchCaptions() {
   requests_.Unsubscribe();
   manager_.ClearAll(false);
   present::g_OverlayLayout.Free();
+  present::SetOverlayLeague(nullptr);
 }
 
 void MatchCaptions::OnRequest(void* self, const present::OverlayRequest& request, const present::OverlayData& data) {

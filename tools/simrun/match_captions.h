@@ -14,11 +14,15 @@
 #include "present/overlay_language.h"
 #include "present/overlay_manager.h"
 
+namespace league {
+class League;
+}
+
 namespace simrun {
 
 class MatchCaptions {
  public:
-  MatchCaptions(bool all_pages, int language);
+  MatchCaptions(bool all_pages, int language, league::League* league);
   ~MatchCaptions();
   // One frame of the overlay task; returns the lines of the requests made since the last.
   std::vector<std::string> Frame(int frame);

@@ -744,7 +744,8 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
     s.director->CreateTask();
     s.stories = std::make_unique<present::StoryLines>();
     s.stories->Start(*core::g_EvtMan);
-    if (options_.captions) s.captions = std::make_unique<simrun::MatchCaptions>(options_.all_pages, s.setup->language);
+    if (options_.captions)
+      s.captions = std::make_unique<simrun::MatchCaptions>(options_.all_pages, s.setup->language, s.root.GetLeague());
     if (options_.director_trace)
       s.director->SetTrace([&s](const char* line) { s.director_lines.emplace_back(line); });
     core::g_EvtMan->Subscribe(
