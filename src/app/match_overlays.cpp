@@ -44,6 +44,8 @@ void MatchOverlays::CreateTask() {
 
 void MatchOverlays::DestroyTask() {
   if (task_ && core::TaskMan::initialised()) core::TaskMan::DestroyTask(task_);
+  // The pages drawn last stay on the canvas until taken off.
+  if (task_ && g_App.canvas2d) g_App.canvas2d->Remove(0);
   task_ = nullptr;
 }
 

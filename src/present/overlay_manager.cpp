@@ -3,6 +3,7 @@
 #include "game/game_clock.h"
 #include "game/game_controller.h"
 #include "present/overlay_layout.h"
+#include "render/canvas2d.h"
 #include "render/draw_list.h"
 
 namespace present {
@@ -115,11 +116,15 @@ void OverlayManager::Run(render::Canvas2D* canvas) {
       r->start_delay -= elapsed;
     }
   }
-  if (canvas != nullptr)
+  if (canvas != nullptr) {
+    // The canvas keeps what it is given: the pages are drawn afresh every frame under
+    // item id 0, so last frame's go first (and an ended page leaves the screen).
+    canvas->Remove(0);
     for (core::BoundedItem* item = active_.head(); item; item = item->next) {
       const auto* r = static_cast<const OverlayRequest*>(item);
       if (r->start_delay <= 0.0f) render::DrawOverlayPage(r->page.get(), *canvas);
     }
+  }
   reference_ = now;
 }
 

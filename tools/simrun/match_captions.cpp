@@ -22,6 +22,7 @@ MatchCaptions::MatchCaptions(bool all_pages, int language, league::League* leagu
   language_.Load(language);
   present::g_OverlayLayout.Load("art\\overlays\\overlay.bin");
   manager_.SetRequestObserver(&MatchCaptions::OnRequest, this);
+  manager_.SetEndListener(&MatchCaptions::OnEnd, this);
   if (core::g_EvtMan != nullptr) requests_.Subscribe(*core::g_EvtMan);
   if (all_pages_) pages_ = present::RequestedOverlayPages();
 }
@@ -31,6 +32,10 @@ MatchCaptions::~MatchCaptions() {
   manager_.ClearAll(false);
   present::g_OverlayLayout.Free();
   present::SetOverlayLeague(nullptr);
+}
+
+void MatchCaptions::OnEnd(void* self, std::uint16_t page) {
+  static_cast<MatchCaptions*>(self)->lines_.push_back("ended page " + std::to_string(page));
 }
 
 void MatchCaptions::OnRequest(void* self, const present::OverlayRequest& request, const present::OverlayData& data) {

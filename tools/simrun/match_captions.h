@@ -28,6 +28,7 @@ class MatchCaptions {
   std::vector<std::string> Frame(int frame);
 
  private:
+  static void OnEnd(void* self, std::uint16_t page);
   static void OnRequest(void* self, const present::OverlayRequest& request, const present::OverlayData& data);
 
   present::OverlayLanguage language_;
