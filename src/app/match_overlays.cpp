@@ -2,10 +2,10 @@
 
 #include "app/app.h"
 #include "core/evt_man.h"
-#include "render/recording_renderer_2d.h"
 #include "core/game_setup.h"
 #include "core/task_man.h"
 #include "present/overlay_layout.h"
+#include "render/recording_renderer_2d.h"
 
 namespace app {
 

@@ -83,9 +83,7 @@ class OverlayStaticText final : public OverlayText {
  public:
   std::uint32_t id = 0;
   std::string literal;
-  const char* GetText(const OverlayData&) const override {
-    return id != 0 ? LookupOverlayString(id) : literal.c_str();
-  }
+  const char* GetText(const OverlayData&) const override { return id != 0 ? LookupOverlayString(id) : literal.c_str(); }
 };
 
 class OverlayDynamicText final : public OverlayText {
@@ -167,7 +165,8 @@ class OverlayImageItem final : public OverlayItem {
   }
   void Describe(std::vector<std::string>& lines, const OverlayData& data, int depth) const override {
     lines.push_back(std::string(2 * depth, ' ') + Line("image %.4f %.4f %.4f %.4f \"%s\"", rect.x, rect.y, rect.width,
-                                                       rect.height, named ? "" : ResolveDynamicImageName(selector, data)));
+                                                       rect.height,
+                                                       named ? "" : ResolveDynamicImageName(selector, data)));
   }
 };
 
@@ -180,7 +179,8 @@ class OverlayIncludeItem final : public OverlayItem {
   }
   void Describe(std::vector<std::string>& lines, const OverlayData& data, int depth) const override {
     if (depth > kMaxOverlayIncludeDepth) return;
-    if (std::unique_ptr<OverlayPage> included = layout_.BuildOverlayPage(page)) included->Describe(lines, data, depth + 1);
+    if (std::unique_ptr<OverlayPage> included = layout_.BuildOverlayPage(page))
+      included->Describe(lines, data, depth + 1);
   }
 
  private:
@@ -430,7 +430,7 @@ std::unique_ptr<OverlayPage> OverlayLayout::BuildOverlayPage(int page) const {
 }
 
 std::unique_ptr<render::DrawListNode> CreateOverlayPage(OverlayLayout& layout, render::DrawListBuilder& builder,
-                                                         int page, const OverlayData& data) {
+                                                        int page, const OverlayData& data) {
   return render::RecordOverlayPage(builder, layout, page, &data);
 }
 

@@ -122,6 +122,6 @@ std::unique_ptr<render::DrawListNode> CreateOverlayPage(int page, const OverlayD
 std::vector<std::string> DescribeOverlayPage(const OverlayLayout& layout, int page, const OverlayData& data);
 // The same into a given builder over a given layout (tests, tools).
 std::unique_ptr<render::DrawListNode> CreateOverlayPage(OverlayLayout& layout, render::DrawListBuilder& builder,
-                                                         int page, const OverlayData& data);
+                                                        int page, const OverlayData& data);
 
 }  // namespace present

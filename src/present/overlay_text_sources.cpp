@@ -38,37 +38,183 @@ OverlaySourceValue FixedImage(const OverlayData&) {
 
 // Source names as layout sources write them, by id.
 constexpr const char* kSourceNames[kOverlaySourceCount] = {
-    "season_label", "broadcast_tag", "season_label_b", "period_status", "title", "away_location", "series_status",
-    "subject_logo", "subject_logo_b", "image_6", "leader_logo", "intermission_title", "stage_title", "stage_subtitle",
-    "summary_1", "summary_2", "summary_3", "summary_shots", "subject_power_play", "power_play_team",
-    "penalty_kill_team", "home_rank", "away_rank", "subject_rank_a", "subject_rank_b", "subject_team_record",
-    "skater_game_line", "skater_game_pim", "skater_game_shots", "skater_faceoffs", "skater_season_goals",
-    "skater_game_goals_b", "skater_season_assists", "skater_game_assists_b", "skater_season_points",
-    "skater_game_goals_c", "skater_season_ppg", "skater_game_ppg", "skater_season_gwg", "skater_season_pim",
-    "skater_game_pim_b", "skater_season_plus_minus", "skater_game_plus_minus", "skater_shooting_pct",
-    "skater_goals_shots", "skater_majors", "skater_game_majors", "empty_47", "empty_48", "goalie_game_line",
-    "regulation_left", "goalie_gaa", "goalie_record", "goalie_shutouts", "goalie_save_pct", "empty_55", "empty_56",
-    "goal_caption", "penalty_caption", "penalty_length", "penalty_shot_caption", "skater_injury", "away_location_plain",
-    "empty_63", "star_name", "star_line_1", "star_line_2", "star_line_3", "star_line_4", "skater_game_assists",
-    "skater_game_goals", "skater_game_points", "skater_games", "skater_goals", "skater_assists", "skater_points",
-    "skater_plus_minus", "skater_pim", "goalie_games", "goalie_minutes", "goalie_record_b", "goalie_average",
-    "goalie_save_pct_b", "goalie_shutouts_b", "home_power_play", "away_power_play", "home_faceoffs", "away_faceoffs",
-    "home_pim", "away_pim", "home_hits", "away_hits", "home_shots", "away_shots", "home_season_record",
-    "away_season_record", "home_wlt", "away_wlt", "series_record_home", "series_record_away", "assist_1", "assist_2",
-    "subject_player", "subject_goalie", "away_goals", "home_goals", "game_clock", "subject_city", "away_abbreviation",
-    "home_abbreviation", "subject_city_b", "subject_team_name", "subject_goals_for", "subject_goals_against",
-    "power_play_pct", "penalty_kill_pct", "away_city", "home_city", "away_name_upper", "home_name_upper", "away_name",
-    "home_name", "empty_122", "home_goals_p1", "home_goals_p2", "home_goals_p3", "home_goals_ot", "away_goals_p1",
-    "away_goals_p2", "away_goals_p3", "away_goals_ot", "away_shots_p1", "away_shots_p2", "away_shots_p3",
-    "away_shots_ot", "home_shots_p1", "home_shots_p2", "home_shots_p3", "home_shots_ot", "defence_1_left",
-    "defence_1_right", "defence_2_left", "defence_2_right", "defence_3_left", "defence_3_right", "forward_1_left",
-    "forward_1_centre", "forward_1_right", "forward_2_left", "forward_2_centre", "forward_2_right", "forward_3_left",
-    "forward_3_centre", "forward_3_right", "forward_4_left", "forward_4_centre", "forward_4_right", "replay_title",
-    "away_logo", "home_logo", "away_faceoff_player", "home_faceoff_player", "away_period_shots", "home_period_shots",
-    "leader_name", "tournament_title", "winner_title", "winner_series", "image_6b", "image_1", "image_2", "image_3",
-    "image_4", "image_5", "image_6c", "image_7",
+    "season_label",
+    "broadcast_tag",
+    "season_label_b",
+    "period_status",
+    "title",
+    "away_location",
+    "series_status",
+    "subject_logo",
+    "subject_logo_b",
+    "image_6",
+    "leader_logo",
+    "intermission_title",
+    "stage_title",
+    "stage_subtitle",
+    "summary_1",
+    "summary_2",
+    "summary_3",
+    "summary_shots",
+    "subject_power_play",
+    "power_play_team",
+    "penalty_kill_team",
+    "home_rank",
+    "away_rank",
+    "subject_rank_a",
+    "subject_rank_b",
+    "subject_team_record",
+    "skater_game_line",
+    "skater_game_pim",
+    "skater_game_shots",
+    "skater_faceoffs",
+    "skater_season_goals",
+    "skater_game_goals_b",
+    "skater_season_assists",
+    "skater_game_assists_b",
+    "skater_season_points",
+    "skater_game_goals_c",
+    "skater_season_ppg",
+    "skater_game_ppg",
+    "skater_season_gwg",
+    "skater_season_pim",
+    "skater_game_pim_b",
+    "skater_season_plus_minus",
+    "skater_game_plus_minus",
+    "skater_shooting_pct",
+    "skater_goals_shots",
+    "skater_majors",
+    "skater_game_majors",
+    "empty_47",
+    "empty_48",
+    "goalie_game_line",
+    "regulation_left",
+    "goalie_gaa",
+    "goalie_record",
+    "goalie_shutouts",
+    "goalie_save_pct",
+    "empty_55",
+    "empty_56",
+    "goal_caption",
+    "penalty_caption",
+    "penalty_length",
+    "penalty_shot_caption",
+    "skater_injury",
+    "away_location_plain",
+    "empty_63",
+    "star_name",
+    "star_line_1",
+    "star_line_2",
+    "star_line_3",
+    "star_line_4",
+    "skater_game_assists",
+    "skater_game_goals",
+    "skater_game_points",
+    "skater_games",
+    "skater_goals",
+    "skater_assists",
+    "skater_points",
+    "skater_plus_minus",
+    "skater_pim",
+    "goalie_games",
+    "goalie_minutes",
+    "goalie_record_b",
+    "goalie_average",
+    "goalie_save_pct_b",
+    "goalie_shutouts_b",
+    "home_power_play",
+    "away_power_play",
+    "home_faceoffs",
+    "away_faceoffs",
+    "home_pim",
+    "away_pim",
+    "home_hits",
+    "away_hits",
+    "home_shots",
+    "away_shots",
+    "home_season_record",
+    "away_season_record",
+    "home_wlt",
+    "away_wlt",
+    "series_record_home",
+    "series_record_away",
+    "assist_1",
+    "assist_2",
+    "subject_player",
+    "subject_goalie",
+    "away_goals",
+    "home_goals",
+    "game_clock",
+    "subject_city",
+    "away_abbreviation",
+    "home_abbreviation",
+    "subject_city_b",
+    "subject_team_name",
+    "subject_goals_for",
+    "subject_goals_against",
+    "power_play_pct",
+    "penalty_kill_pct",
+    "away_city",
+    "home_city",
+    "away_name_upper",
+    "home_name_upper",
+    "away_name",
+    "home_name",
+    "empty_122",
+    "home_goals_p1",
+    "home_goals_p2",
+    "home_goals_p3",
+    "home_goals_ot",
+    "away_goals_p1",
+    "away_goals_p2",
+    "away_goals_p3",
+    "away_goals_ot",
+    "away_shots_p1",
+    "away_shots_p2",
+    "away_shots_p3",
+    "away_shots_ot",
+    "home_shots_p1",
+    "home_shots_p2",
+    "home_shots_p3",
+    "home_shots_ot",
+    "defence_1_left",
+    "defence_1_right",
+    "defence_2_left",
+    "defence_2_right",
+    "defence_3_left",
+    "defence_3_right",
+    "forward_1_left",
+    "forward_1_centre",
+    "forward_1_right",
+    "forward_2_left",
+    "forward_2_centre",
+    "forward_2_right",
+    "forward_3_left",
+    "forward_3_centre",
+    "forward_3_right",
+    "forward_4_left",
+    "forward_4_centre",
+    "forward_4_right",
+    "replay_title",
+    "away_logo",
+    "home_logo",
+    "away_faceoff_player",
+    "home_faceoff_player",
+    "away_period_shots",
+    "home_period_shots",
+    "leader_name",
+    "tournament_title",
+    "winner_title",
+    "winner_series",
+    "image_6b",
+    "image_1",
+    "image_2",
+    "image_3",
+    "image_4",
+    "image_5",
+    "image_6c",
+    "image_7",
 };
-
 
 // ---- The sources that read the match -------------------------------------------------
 
@@ -219,8 +365,8 @@ OverlaySourceValue PeriodStatus(const OverlayData&) {
 // Rows 12 and 13: a stage title by number 0-13 (13 the line under it).
 template <std::uint32_t kOffset>
 OverlaySourceValue StageTitle(const OverlayData& d) {
-  static constexpr std::uint32_t kIds[] = {8318529,  8955681,  8955745,  8955809,  8955873,  8955937,  8956001,
-                                           8956065,  8956129,  8956193,  14943569, 14943633, 14943697, 14943761};
+  static constexpr std::uint32_t kIds[] = {8318529, 8955681, 8955745, 8955809,  8955873,  8955937,  8956001,
+                                           8956065, 8956129, 8956193, 14943569, 14943633, 14943697, 14943761};
   if (d.number < 0 || d.number >= 14) return {};
   return Text(LookupOverlayString(kIds[d.number] + kOffset));
 }
@@ -251,9 +397,15 @@ OverlaySourceValue GoalCaption(const OverlayData& d) {
   const int n = ScorerGoals(who);
   std::uint32_t suffix = 9815859;
   switch (n % 100 < 60 && n % 10 >= 1 && n % 10 <= 3 && n % 100 / 10 != 1 ? n % 10 : 0) {
-    case 1: suffix = 9602867; break;
-    case 2: suffix = 8226611; break;
-    case 3: suffix = 9275187; break;
+    case 1:
+      suffix = 9602867;
+      break;
+    case 2:
+      suffix = 8226611;
+      break;
+    case 3:
+      suffix = 9275187;
+      break;
   }
   const int v = game::g_GameController ? game::g_GameController->manpower_at_goal : 0;
   const int side = SubjectSideBit(d);
@@ -437,25 +589,30 @@ OverlaySourceValue StarLine(const OverlayData&) {
   char stage[OverlayBuffers::kStaging];
   if (star.skater) {
     const league::SkaterGameLine* g = SkaterLine(star.skater->Get(league::GameSkater::playerId));
-    const int goals = g ? g->Goals() : 0, assists = g ? g->Assists() : 0, shots = g ? g->Get(league::SkaterGameLine::shots) : 0;
+    const int goals = g ? g->Goals() : 0, assists = g ? g->Assists() : 0,
+              shots = g ? g->Get(league::SkaterGameLine::shots) : 0;
     if (hat) core::FormatString(lines[count++], "%s", LookupOverlayString(3265867));
     if (winner) core::FormatString(lines[count++], "%s", LookupOverlayString(11499075));
     const char* points = LookupOverlayString(goals + assists == 1 ? 962067 : 18625315);
     if (assists > 0) {
-      core::FormatString(stage, "%s (%%d%s, %%d%s)", points, LookupOverlayString(11334358), LookupOverlayString(12823558));
+      core::FormatString(stage, "%s (%%d%s, %%d%s)", points, LookupOverlayString(11334358),
+                         LookupOverlayString(12823558));
       core::FormatString(lines[count++], sizeof lines[0], core::RuntimeFormat{stage}, goals + assists, goals, assists);
     } else {
       core::FormatString(stage, "%s (%%d%s)", points, LookupOverlayString(11334358));
       core::FormatString(lines[count++], sizeof lines[0], core::RuntimeFormat{stage}, goals + assists, goals);
     }
-    core::FormatString(lines[count++], sizeof lines[0], core::RuntimeFormat{LookupOverlayString(shots == 1 ? 13896812 : 14914812)}, shots);
+    core::FormatString(lines[count++], sizeof lines[0],
+                       core::RuntimeFormat{LookupOverlayString(shots == 1 ? 13896812 : 14914812)}, shots);
   } else if (star.goalie) {
     const league::GoalieGameLine* g = GoalieLine(star.goalie->Get(league::GameGoalie::playerId));
     const int saves = g ? g->Saves() : 0, against = g ? g->Get(league::GoalieGameLine::goalsAgainst) : 0;
     if (shutout) core::FormatString(lines[count++], "%s", LookupOverlayString(2232980));
-    core::FormatString(lines[count++], sizeof lines[0], core::RuntimeFormat{LookupOverlayString(saves == 1 ? 8155845 : 2107155)}, saves);
+    core::FormatString(lines[count++], sizeof lines[0],
+                       core::RuntimeFormat{LookupOverlayString(saves == 1 ? 8155845 : 2107155)}, saves);
     if (!shutout)
-      core::FormatString(lines[count++], sizeof lines[0], core::RuntimeFormat{LookupOverlayString(against == 1 ? 11732355 : 1068035)}, against);
+      core::FormatString(lines[count++], sizeof lines[0],
+                         core::RuntimeFormat{LookupOverlayString(against == 1 ? 11732355 : 1068035)}, against);
   }
   if (kLine >= count) return {};
   core::FormatString(Result(), kResult, "%s", lines[kLine]);
@@ -539,9 +696,8 @@ OverlaySourceValue TeamLine(const OverlayData& d) {
   (void)d;
   const auto minutes = [](int side) { return StatOf(side, F::attackZoneMinutes); };
   const auto seconds = [](int side) { return StatOf(side, F::attackZoneSeconds); };
-  core::FormatString(Result(), kResult, "%s - %s %d:%d%d, %s %d:%d%d", LookupOverlayString(12750149), away,
-                     minutes(0), seconds(0) / 10, seconds(0) % 10, home, minutes(1), seconds(1) / 10,
-                     seconds(1) % 10);
+  core::FormatString(Result(), kResult, "%s - %s %d:%d%d, %s %d:%d%d", LookupOverlayString(12750149), away, minutes(0),
+                     seconds(0) / 10, seconds(0) % 10, home, minutes(1), seconds(1) / 10, seconds(1) % 10);
   return Text(Result());
 }
 
@@ -634,7 +790,8 @@ OverlaySourceValue SideStat(const OverlayData&) {
 template <int kSide>
 OverlaySourceValue PowerPlays(const OverlayData&) {
   using F = league::TeamGameStats;
-  core::FormatString(Result(), kResult, "%d/%d", StatOf(kSide, F::powerPlayGoals), StatOf(kSide, F::powerPlayOpportunities));
+  core::FormatString(Result(), kResult, "%d/%d", StatOf(kSide, F::powerPlayGoals),
+                     StatOf(kSide, F::powerPlayOpportunities));
   return Text(Result());
 }
 
@@ -645,9 +802,13 @@ OverlaySourceValue SidePenaltyMinutes(const OverlayData&) {
 }
 
 template <int kSide>
-OverlaySourceValue SideShots(const OverlayData&) { return Number(Shots(kSide)); }
+OverlaySourceValue SideShots(const OverlayData&) {
+  return Number(Shots(kSide));
+}
 template <int kSide>
-OverlaySourceValue SideGoals(const OverlayData&) { return Number(Goals(kSide)); }
+OverlaySourceValue SideGoals(const OverlayData&) {
+  return Number(Goals(kSide));
+}
 template <int kSide>
 OverlaySourceValue SideAbbreviation(const OverlayData&) {
   core::FormatString(Result(), kResult, "%s", TeamAbbreviation(HeaderTeamId(kSide)));
@@ -672,7 +833,9 @@ OverlaySourceValue SubjectCity(const OverlayData& d) {
   return Text(Result());
 }
 OverlaySourceValue SubjectFullName(const OverlayData& d) { return Text(FullName(SubjectTeamId(d))); }
-OverlaySourceValue LeaderFullName(const OverlayData&) { return Text(FullName(HeaderTeamId(Goals(0) > Goals(1) ? 0 : 1))); }
+OverlaySourceValue LeaderFullName(const OverlayData&) {
+  return Text(FullName(HeaderTeamId(Goals(0) > Goals(1) ? 0 : 1)));
+}
 
 OverlaySourceValue SubjectSideImage(const OverlayData& d) { return Image(SubjectIsAway(d) ? 4 : 3); }
 OverlaySourceValue LeaderImage(const OverlayData&) { return Image(Goals(0) > Goals(1) ? 4 : 3); }

@@ -55,9 +55,17 @@ namespace {
 // Kinds whose side is fixed whatever the side bit says: side 0 or side 1.
 int FixedKindSide(int kind) {
   switch (kind) {
-    case 10: case 27: case 33: case 34: case 37:
+    case 10:
+    case 27:
+    case 33:
+    case 34:
+    case 37:
       return 0;
-    case 11: case 28: case 35: case 36: case 38:
+    case 11:
+    case 28:
+    case 35:
+    case 36:
+    case 38:
       return 1;
     default:
       return -1;
@@ -169,7 +177,8 @@ void ReadFixedNames(const std::string& path, FixedNames& f) {
   f.names.clear();
   f.read = true;
   std::string resolved = path, error;
-  if (resolved.empty() && core::DataFileLocator::ResolvePath(std::string(league::kTeamTextsFile).c_str(), resolved) != 1)
+  if (resolved.empty() &&
+      core::DataFileLocator::ResolvePath(std::string(league::kTeamTextsFile).c_str(), resolved) != 1)
     return;
   std::vector<league::TeamText> texts;
   if (!league::ReadTeamTexts(resolved, texts, error)) return;
@@ -232,11 +241,14 @@ std::uint32_t GameModeFlags() { return core::g_GameSetup ? core::g_GameSetup->ga
 
 const char* RankSuffix(int n) {
   switch (n) {
-    case 1: case 21:
+    case 1:
+    case 21:
       return LookupOverlayString(9602867);
-    case 2: case 22:
+    case 2:
+    case 22:
       return LookupOverlayString(8226611);
-    case 3: case 23:
+    case 3:
+    case 23:
       return LookupOverlayString(9275187);
     default:
       return LookupOverlayString(9815859);

@@ -93,6 +93,7 @@ TEST(OverlayLayout, OffsetsCountFromTheEndOfTheOffsetTable) {
 // One page written by hand: a translucent box, a centred static text in font 3, a group
 // of two literal texts and a solid four-colour box.
 TEST(OverlayLayout, HandWrittenPageRecordsItsItemsByTheEmitRules) {
+  // clang-format off
   const std::vector<std::uint8_t> page = {
       0, 0, 0, 0,              // unused word
       4, 0, 0, 0,              // four items
@@ -139,6 +140,7 @@ TEST(OverlayLayout, HandWrittenPageRecordsItsItemsByTheEmitRules) {
       0, 0, 0, 0,              //   x, y, width, height 0
       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
   };
+  // clang-format on
   OverlayLayout layout;
   layout.LoadBytes(FileOf({page}));
   ASSERT_TRUE(layout.PageUsable(0));

@@ -189,7 +189,7 @@ TEST_F(TextSources, ListedPenaltiesAreClampedToEight) {
   core::GameEventRecord e;
   e.team = 200;  // the event's 16-bit value: far more entries than the event holds
   e.slots[0] = 5;
-  e.param1 = 5u << 24;  // entry 7 (byte 31) is slot 5
+  e.param1 = 5u << 24;   // entry 7 (byte 31) is slot 5
   e.param6 = 10u << 24;  // kind of entry 7 (byte 67): fighting
   const OverlayData d{&e, 0};
   EXPECT_EQ(Source(58, d).rfind(Text(13703683), 0), 0u) << Source(58, d);

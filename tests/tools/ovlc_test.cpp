@@ -76,8 +76,8 @@ TEST(Ovlc, CommandLineBuildsAndChecksTheDefaultLayout) {
   support::ScratchDir scratch;
   std::string out;
   const std::string bin = (scratch / "overlay.bin").string();
-  ASSERT_EQ(support::RunProgram(std::string(GLACIER_OVLC) + " build " + kData + "/overlays/overlay.ovl -o " + bin, &out),
-            0)
+  ASSERT_EQ(
+      support::RunProgram(std::string(GLACIER_OVLC) + " build " + kData + "/overlays/overlay.ovl -o " + bin, &out), 0)
       << out;
   const std::string lang = std::string(GLACIER_DATA_DIR) + "/langh/RudivozE.lan";
   EXPECT_EQ(support::RunProgram(std::string(GLACIER_OVLC) + " check " + bin + " --lang " + lang, &out), 0) << out;

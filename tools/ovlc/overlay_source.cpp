@@ -37,7 +37,7 @@ struct Colour {
 struct Text {
   bool dynamic = false;
   std::string literal;
-  std::uint32_t id = 0;      // static: the string id; dynamic: the source id
+  std::uint32_t id = 0;  // static: the string id; dynamic: the source id
   Colour colour;
   std::uint32_t font = 1;
 };
@@ -46,14 +46,14 @@ struct Item {
   std::uint32_t type = 0;
   int line = 0;
   std::string file;
-  Text text;                  // 3, 4
-  std::vector<Text> children; // 5
+  Text text;                   // 3, 4
+  std::vector<Text> children;  // 5
   float x = 0, y = 0, width = 0, height = 0;
   bool centred = false, translucent = false;
-  Colour colours[4];          // 6 uses the first
-  std::uint32_t selector = 0; // 8
-  std::uint32_t page = 0;     // 2
-  std::string page_name;      // 2, resolved once every page is known
+  Colour colours[4];           // 6 uses the first
+  std::uint32_t selector = 0;  // 8
+  std::uint32_t page = 0;      // 2
+  std::string page_name;       // 2, resolved once every page is known
 };
 
 struct Page {
@@ -205,7 +205,8 @@ class SourceBuilder {
 
   bool SourceId(const std::string& token, std::uint32_t* id) {
     std::uint64_t n = 0;
-    if (textsrc::ParseNumber(token, present::kOverlaySourceCount - 1, &n)) return *id = static_cast<std::uint32_t>(n), true;
+    if (textsrc::ParseNumber(token, present::kOverlaySourceCount - 1, &n))
+      return *id = static_cast<std::uint32_t>(n), true;
     const int found = present::FindOverlaySource(token);
     if (found < 0) return false;
     *id = static_cast<std::uint32_t>(found);
@@ -251,8 +252,9 @@ class SourceBuilder {
   // text "LITERAL" [id N] | text id N | source NAME|ID, then font F colour #RRGGBB and,
   // outside groups, at X Y [centred].
   bool ReadTextFields(const std::vector<Token>& t, std::size_t at, Text* text, bool placed, Item* item) {
-    const std::string usage = placed ? "texts take: text \"LITERAL\"|id N | source NAME, font F colour #RRGGBB at X Y [centred]"
-                                     : "group texts take: text \"LITERAL\"|id N | source NAME, font F colour #RRGGBB";
+    const std::string usage =
+        placed ? "texts take: text \"LITERAL\"|id N | source NAME, font F colour #RRGGBB at X Y [centred]"
+               : "group texts take: text \"LITERAL\"|id N | source NAME, font F colour #RRGGBB";
     if (t[at].text == "text") {
       ++at;
       if (at < t.size() && t[at].quoted) text->literal = t[at++].text;
@@ -275,13 +277,15 @@ class SourceBuilder {
     for (std::uint32_t i = 0; i < 3; ++i)
       if (font == kFontNames[i]) text->font = i + 1, found = true;
     std::uint64_t index = 0;
-    if (!found && textsrc::ParseNumber(font, 0xFFFFFFFF, &index)) text->font = static_cast<std::uint32_t>(index), found = true;
+    if (!found && textsrc::ParseNumber(font, 0xFFFFFFFF, &index))
+      text->font = static_cast<std::uint32_t>(index), found = true;
     if (!found) return Fail(file_, line_, "unknown font " + font);
     at += 2;
     if (at >= t.size() || t[at].text != "colour") return Fail(file_, line_, usage);
     ++at;
     if (at >= t.size()) return Fail(file_, line_, usage);
-    if (t[at].text == "source") return Fail(file_, line_, "colour sources do not exist yet: give the colour as #RRGGBB");
+    if (t[at].text == "source")
+      return Fail(file_, line_, "colour sources do not exist yet: give the colour as #RRGGBB");
     if (!ReadColour(t, &at, &text->colour)) return false;
     if (!placed) return at == t.size() ? true : Fail(file_, line_, usage);
     if (!Place(t, &at, item, false)) return Fail(file_, line_, usage);
@@ -326,7 +330,8 @@ class SourceBuilder {
       if (!Visit(item.page, state, height)) return false;
       h = std::max(h, (*height)[item.page] + 1);
       if (h > present::kMaxOverlayIncludeDepth)
-        return Fail(item.file, item.line, "includes nest deeper than " + std::to_string(present::kMaxOverlayIncludeDepth));
+        return Fail(item.file, item.line,
+                    "includes nest deeper than " + std::to_string(present::kMaxOverlayIncludeDepth));
     }
     (*height)[p] = h;
     (*state)[p] = 2;
@@ -489,7 +494,8 @@ bool DumpPage(core::ByteReader& r, int page, std::string* out, std::string* erro
       case present::kOverlayGroup: {
         const std::uint32_t children = r.U32();
         const float x = r.F32(), y = r.F32();
-        if (children > r.remaining() / 4) return *error = "a group of page " + std::to_string(page) + " is damaged", false;
+        if (children > r.remaining() / 4)
+          return *error = "a group of page " + std::to_string(page) + " is damaged", false;
         line += "group at " + Float(x) + " " + Float(y) + "\n";
         for (std::uint32_t c = 0; c < children; ++c) {
           line += "    ";
@@ -522,12 +528,13 @@ bool DumpPage(core::ByteReader& r, int page, std::string* out, std::string* erro
         if (id >= static_cast<std::uint32_t>(present::kOverlaySourceCount))
           return *error = "image source " + std::to_string(id) + " does not exist", false;
         const char* name = present::OverlaySourceName(static_cast<int>(id));
-        line += "image source " + (name ? std::string(name) : std::to_string(id)) + " at " + Float(x) + " " +
-                Float(y) + " size " + Float(w) + " " + Float(h);
+        line += "image source " + (name ? std::string(name) : std::to_string(id)) + " at " + Float(x) + " " + Float(y) +
+                " size " + Float(w) + " " + Float(h);
         break;
       }
       default:
-        return *error = "page " + std::to_string(page) + " holds an item of unknown type " + std::to_string(type), false;
+        return *error = "page " + std::to_string(page) + " holds an item of unknown type " + std::to_string(type),
+               false;
     }
     if (!r.ok()) return *error = "page " + std::to_string(page) + " runs past the end of the file", false;
     *out += line + "\n";

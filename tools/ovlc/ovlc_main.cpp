@@ -64,9 +64,11 @@ int main(int argc, char** argv) {
   if (!ReadBytes(input, &bytes, &error)) return std::fprintf(stderr, "ovlc: %s\n", error.c_str()), 1;
   if (command == "dump") {
     std::string source;
-    if (!ovlc::DumpOverlay(bytes, &source, &error)) return std::fprintf(stderr, "ovlc: %s: %s\n", input.c_str(), error.c_str()), 1;
+    if (!ovlc::DumpOverlay(bytes, &source, &error))
+      return std::fprintf(stderr, "ovlc: %s: %s\n", input.c_str(), error.c_str()), 1;
     if (output.empty()) return std::fputs(source.c_str(), stdout), 0;
-    if (!textsrc::WriteFileAtomically(output, source, &error)) return std::fprintf(stderr, "ovlc: %s\n", error.c_str()), 1;
+    if (!textsrc::WriteFileAtomically(output, source, &error))
+      return std::fprintf(stderr, "ovlc: %s\n", error.c_str()), 1;
     return 0;
   }
   if (command == "check") {
