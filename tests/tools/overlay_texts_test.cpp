@@ -61,8 +61,9 @@ TEST(OverlayTexts, EveryListedIdHasATextThatKeepsItsRole) {
     } else {
       EXPECT_EQ(Count(text, "%"), 0) << id << " (" << role << "): " << text;
     }
-    if (const auto limit = limits.find(role); limit != limits.end())
+    if (const auto limit = limits.find(role); limit != limits.end()) {
       EXPECT_LE(text.size(), limit->second) << id << " (" << role << "): " << text;
+    }
     EXPECT_EQ(menus.count(id), 0u) << id << " is also a menu text";
   }
   EXPECT_GT(listed, 100);
