@@ -1,6 +1,6 @@
 // A lint over the overlay texts: every id of data/lang/overlay_ids.txt has an English
-// text that keeps its role's rules, and no overlay id is also a menu text (lookups search
-// every loaded table, so one would hide the other).
+// text that keeps its role's rules, and no overlay id is a menu text with other words
+// (lookups search every loaded table, so one would hide the other).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,7 +64,11 @@ TEST(OverlayTexts, EveryListedIdHasATextThatKeepsItsRole) {
     if (const auto limit = limits.find(role); limit != limits.end()) {
       EXPECT_LE(text.size(), limit->second) << id << " (" << role << "): " << text;
     }
-    EXPECT_EQ(menus.count(id), 0u) << id << " is also a menu text";
+    // A menu text of the same id would hide the overlay's, or the other way round; the
+    // front end's result line shares "FINAL" with the captions, word for word.
+    if (const auto menu = menus.find(id); menu != menus.end()) {
+      EXPECT_EQ(menu->second, text) << id << " is also a menu text, with other words";
+    }
   }
   EXPECT_GT(listed, 100);
 }
