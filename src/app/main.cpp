@@ -1,11 +1,13 @@
-// The game's entry. The command line is not read. A second start finds the first through
-// the single-instance lock, asks it to come to the front and exits with 0.
+// The game's entry. The game takes no options: --help prints what it reads instead, any other
+// argument is refused with that text. A second start finds the first through the
+// single-instance lock, asks it to come to the front and exits with 0.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "app/app.h"
 #include "app/app_modes.h"
@@ -110,7 +112,22 @@ int RunGame() {
 }  // namespace
 }  // namespace app
 
-int main() {
+namespace {
+
+constexpr const char kUsage[] =
+    "usage: glacier [--help]\n"
+    "Glacier Cup Hockey. The game takes no options: it reads its settings from gchice.ini\n"
+    "beside the program (written with defaults on the first run) and its data from the data\n"
+    "folder beside it. Controls, settings and the developer console are described in README.md.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    const bool help = std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h";
+    std::fputs(kUsage, help && argc == 2 ? stdout : stderr);
+    return help && argc == 2 ? 0 : 2;
+  }
   try {
     return app::RunGame();
   } catch (const std::bad_alloc&) {
