@@ -48,8 +48,16 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int width, int 
     return nullptr;
   }
   std::unique_ptr<Window> window(new Window);
-  window->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
-                                     SDL_WINDOW_HIDDEN);
+  // An OpenGL-capable window wherever the video driver offers OpenGL, so either
+  // render driver can open on it (the dummy driver has none); a machine with no
+  // GL library still gets a plain window for the software driver.
+  const char* video = SDL_GetCurrentVideoDriver();
+  if (!video || std::string(video) != "dummy")
+    window->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                                       SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+  if (!window->window_)
+    window->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                                       SDL_WINDOW_HIDDEN);
   if (!window->window_) {
     if (error) *error = std::string("cannot create the window (") + SDL_GetError() + ")";
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

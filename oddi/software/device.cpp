@@ -1,8 +1,6 @@
 // The device: its information record, the display description with its modes,
 // and the factories of displays, contexts, textures and shaders.
-#include <SDL.h>
-
-#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -33,23 +31,7 @@ Device::Device(uint32_t kind) {
   info_.kind = kind;
   info_.caps = kOddiCapMipMaps;
 
-  // The desktop's real modes when the shell has started SDL video, plus the
-  // three classic sizes; each offered at 16 and 32 bits per pixel.
-  std::vector<std::pair<uint32_t, uint32_t>> sizes = {{640, 480}, {800, 600}, {1024, 768}};
-  if (SDL_WasInit(SDL_INIT_VIDEO)) {
-    int n = SDL_GetNumDisplayModes(0);
-    for (int i = 0; i < n; ++i) {
-      SDL_DisplayMode mode;
-      if (SDL_GetDisplayMode(0, i, &mode) == 0 && mode.w > 0 && mode.h > 0)
-        sizes.emplace_back(static_cast<uint32_t>(mode.w), static_cast<uint32_t>(mode.h));
-    }
-  }
-  std::sort(sizes.begin(), sizes.end());
-  sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
-  for (auto [w, h] : sizes) {
-    modes_.push_back(OddiMode{0, w, h, 16});
-    modes_.push_back(OddiMode{0, w, h, 32});
-  }
+  modes_ = oddicommon::DisplayModes();
   desc_.id = 0;
   std::snprintf(desc_.name, sizeof desc_.name, "%s", "Software rasteriser");
   desc_.primary = 1;
@@ -68,22 +50,6 @@ OddiDisplay* Device::OpenDisplay(int index) { return index == 0 ? new (std::noth
 OddiRenderContext* Device::NewRenderContext(OddiDisplay* display) {
   if (!display) return nullptr;
   return new (std::nothrow) Context(static_cast<Display*>(display), info_.kind, live_);
-}
-
-void Shader::SetBlendFactors(uint32_t source, uint32_t dest) {
-  if (source > kOddiBlendSrcAlphaSat || dest > kOddiBlendSrcAlphaSat) return;
-  source_ = source;
-  dest_ = dest;
-}
-
-void Shader::GetBlendFactors(uint32_t* source, uint32_t* dest) {
-  if (source) *source = source_;
-  if (dest) *dest = dest_;
-}
-
-void Shader::SetShaderOption(uint32_t bit, uint32_t value) {
-  if (value) options_ |= bit;
-  else options_ &= ~bit;
 }
 
 }  // namespace oddisw

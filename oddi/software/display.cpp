@@ -20,9 +20,7 @@ void Surface::Resize(uint32_t width, uint32_t height) {
 }
 
 void Surface::GetDesc(OddiSurfaceDesc* out) {
-  if (!out) return;
-  *out = OddiSurfaceDesc{width_, height_, 16, width_ * 2, kOddiFormatRGB565, {0xF800, 0x07E0, 0x001F}, {11, 5, 0},
-                         {3, 2, 3}};
+  if (out) *out = oddicommon::Rgb565Desc(width_, height_);
 }
 
 int Surface::CopyScaled(OddiSurface* source, const OddiRect* sourceRect, const OddiRect* destRect) {
@@ -30,44 +28,9 @@ int Surface::CopyScaled(OddiSurface* source, const OddiRect* sourceRect, const O
   return StretchCopy(*static_cast<Surface*>(source), sourceRect, *this, destRect) ? 1 : 0;
 }
 
-namespace {
-
-OddiRect Whole(const Surface& s) {
-  return OddiRect{0, 0, static_cast<int32_t>(s.width()), static_cast<int32_t>(s.height())};
-}
-
-}  // namespace
-
 bool StretchCopy(const Surface& src, const OddiRect* srcRect, Surface& dst, const OddiRect* dstRect) {
-  OddiRect sr = srcRect ? *srcRect : Whole(src);
-  OddiRect dr = dstRect ? *dstRect : Whole(dst);
-  if (sr.right <= sr.left || sr.bottom <= sr.top || dr.right <= dr.left || dr.bottom <= dr.top) return false;
-  // Clip the source to its surface, moving the destination edges in proportion.
-  const double sx = double(dr.right - dr.left) / (sr.right - sr.left);
-  const double sy = double(dr.bottom - dr.top) / (sr.bottom - sr.top);
-  double dl = dr.left, dt = dr.top, drr = dr.right, db = dr.bottom;
-  if (sr.left < 0) dl -= sr.left * sx, sr.left = 0;
-  if (sr.top < 0) dt -= sr.top * sy, sr.top = 0;
-  if (sr.right > int32_t(src.width())) drr -= (sr.right - int32_t(src.width())) * sx, sr.right = int32_t(src.width());
-  if (sr.bottom > int32_t(src.height())) db -= (sr.bottom - int32_t(src.height())) * sy, sr.bottom = int32_t(src.height());
-  if (sr.right <= sr.left || sr.bottom <= sr.top) return false;
-  // Destination pixels whose centres fall in the clipped destination, within the surface.
-  const int x0 = std::max(0, static_cast<int>(std::ceil(dl - 0.5)));
-  const int y0 = std::max(0, static_cast<int>(std::ceil(dt - 0.5)));
-  const int x1 = std::min(int(dst.width()), static_cast<int>(std::ceil(drr - 0.5)));
-  const int y1 = std::min(int(dst.height()), static_cast<int>(std::ceil(db - 0.5)));
-  if (x1 <= x0 || y1 <= y0) return false;
-  for (int y = y0; y < y1; ++y) {
-    int syi = sr.top + static_cast<int>(std::floor((y + 0.5 - dt) / sy));
-    syi = std::clamp(syi, sr.top, sr.bottom - 1);
-    const uint16_t* in = src.pixels() + size_t(syi) * src.width();
-    uint16_t* out = dst.pixels() + size_t(y) * dst.width();
-    for (int x = x0; x < x1; ++x) {
-      int sxi = sr.left + static_cast<int>(std::floor((x + 0.5 - dl) / sx));
-      out[x] = in[std::clamp(sxi, sr.left, sr.right - 1)];
-    }
-  }
-  return true;
+  return oddicommon::StretchCopy565(src.pixels(), src.width(), src.height(), srcRect, dst.pixels(), dst.width(),
+                                    dst.height(), dstRect);
 }
 
 Display::Display() {
@@ -111,17 +74,7 @@ int Display::ChangeMode(uint32_t width, uint32_t height, uint32_t) {
   return 1;
 }
 
-void Display::SetGamma(const float* rgb) {
-  for (int ch = 0; ch < 3; ++ch) {
-    float g = rgb ? rgb[ch] : 1.0f;
-    if (!(g >= 0.3f)) g = 0.3f;  // NaN too
-    if (g > 3.0f) g = 3.0f;
-    for (int i = 0; i < 256; ++i) {
-      double v = std::pow(i / 255.0, 1.0 / g) * 255.0 + 0.5;
-      gamma_[ch][i] = static_cast<uint8_t>(std::min(255.0, std::floor(v)));
-    }
-  }
-}
+void Display::SetGamma(const float* rgb) { oddicommon::BuildGammaTable(rgb, &gamma_); }
 
 void Display::Present(uint32_t) {
   std::copy(back_.pixels(), back_.pixels() + size_t(back_.width()) * back_.height(), front_.pixels());

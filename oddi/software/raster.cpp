@@ -18,7 +18,9 @@
 namespace oddisw {
 namespace {
 
-constexpr uint8_t kDither[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+using oddicommon::FloorInt;
+using oddicommon::kDither;
+using oddicommon::Quantise;
 
 // 8-bit channel values as 0..1 floats.
 struct UnitTable {
@@ -28,38 +30,6 @@ struct UnitTable {
   }
 };
 const UnitTable kUnit;
-
-// 8-bit channel values already quantised to 5 and 6 bits the way the pixel
-// pipeline's last step does it, for each ordered-dither bias (rows 0..15) and
-// for no dither (row 16). Used when a texel reaches the frame unchanged.
-struct QuantTable {
-  uint16_t red[17][256], green[17][256];  // red serves blue too: both are 5 bits
-  QuantTable() {
-    for (int row = 0; row < 17; ++row) {
-      const float bias = row < 16 ? (float(row) + 0.5f) / 16.0f : 0.5f;
-      for (int i = 0; i < 256; ++i) {
-        const float v = std::clamp(float(i) * (1.0f / 255.0f), 0.0f, 1.0f);
-        red[row][i] = uint16_t(std::min(31u, uint32_t(v * 31.0f + bias)));
-        green[row][i] = uint16_t(std::min(63u, uint32_t(v * 63.0f + bias)));
-      }
-    }
-  }
-};
-const QuantTable kQuant;
-
-inline uint16_t Quantise(uint32_t argb, int row) {
-  return uint16_t(kQuant.red[row][(argb >> 16) & 0xFF] << 11 | kQuant.green[row][(argb >> 8) & 0xFF] << 5 |
-                  kQuant.red[row][argb & 0xFF]);
-}
-
-// Converts a float to int by floor, clamped to keep the conversion defined.
-// Truncation then a correction, so the caller's rounding mode plays no part.
-[[gnu::always_inline]] inline int FloorInt(float v) {
-  if (!(v > -1e8f)) return -100000000;
-  if (v > 1e8f) return 100000000;
-  const int i = int(v);
-  return float(i) > v ? i - 1 : i;
-}
 
 // Texture sides are powers of two, so tiling and mirroring are masks.
 [[gnu::always_inline]] inline int Wrap(int i, int size, uint32_t mode) {
@@ -533,11 +503,10 @@ WalkFn PickWalk(SampleKind kind, bool blend, bool flat) {
 
 void RasterTriangle(Display& d, const DrawSetup& s, const ScreenVertex& a0, const ScreenVertex& b0,
                     const ScreenVertex& c0) {
-  float area = (b0.x - a0.x) * (c0.y - a0.y) - (b0.y - a0.y) * (c0.x - a0.x);
+  float area = oddicommon::ScreenArea(a0, b0, c0);
   if (!(area != 0.0f) || !std::isfinite(area)) return;
   // Positive area is clockwise on the screen (y runs down).
-  if (s.cull == kOddiCullNormal && area < 0.0f) return;
-  if (s.cull == kOddiCullInverted && area > 0.0f) return;
+  if (oddicommon::Culled(s.cull, area)) return;
   const ScreenVertex& a = a0;
   const ScreenVertex& b = area > 0.0f ? b0 : c0;
   const ScreenVertex& c = area > 0.0f ? c0 : b0;
@@ -587,38 +556,14 @@ void RasterTriangle(Display& d, const DrawSetup& s, const ScreenVertex& a0, cons
   else PickWalk(kind, !Opaque(s), flat)(d, s, t);
 }
 
-uint16_t NearestRgb565(uint32_t argb) { return Quantise(argb, 16); }
-
 void RasterLine(Display& d, const DrawSetup& s, const ScreenVertex& a, const ScreenVertex& b) {
-  const float dx = b.x - a.x, dy = b.y - a.y;
-  const float len = std::max(std::fabs(dx), std::fabs(dy));
-  if (!std::isfinite(len)) return;
-  // One step per pixel of the longer axis, but only the stretch of the line
-  // inside the clip box (widened by a pixel) is walked, so the work is bounded
-  // by the screen however far off it the ends lie.
-  const int steps = FloorInt(len) + 1;
-  double t0 = 0.0, t1 = 1.0;
-  auto keep = [&](double p, double q) {  // keeps the part of [t0, t1] where p * t <= q
-    if (p == 0.0) return q >= 0.0;
-    if (p < 0.0) t0 = std::max(t0, q / p);
-    else t1 = std::min(t1, q / p);
-    return t0 <= t1;
-  };
-  if (!keep(-double(dx), double(a.x) - (s.clipLeft - 1)) || !keep(double(dx), (s.clipRight + 1) - double(a.x)) ||
-      !keep(-double(dy), double(a.y) - (s.clipTop - 1)) || !keep(double(dy), (s.clipBottom + 1) - double(a.y)))
-    return;
-  const int first = int(std::max<int64_t>(0, FloorWide(t0 * steps) - 1));
-  const int end = int(std::min<int64_t>(steps, FloorWide(t1 * steps) + 2));
-  for (int i = first; i <= end; ++i) {
-    const float t = steps ? float(i) / float(steps) : 0.0f;
-    const int x = FloorInt(a.x + dx * t), y = FloorInt(a.y + dy * t);
-    if (!InClip(s, x, y)) continue;
+  oddicommon::WalkLine(s, a, b, [&](int x, int y, float t) {
     float c[4];
     for (int k = 0; k < 4; ++k) c[k] = a.c[k] + (b.c[k] - a.c[k]) * t;
     const float rhw = a.rhw + (b.rhw - a.rhw) * t;
     ShadePixel(d, s, x, y, a.depth + (b.depth - a.depth) * t, rhw > 0.0f ? 1.0f / rhw : 0.0f, c,
                a.u + (b.u - a.u) * t, a.v + (b.v - a.v) * t);
-  }
+  });
 }
 
 void RasterPoint(Display& d, const DrawSetup& s, const ScreenVertex& a) {

@@ -79,6 +79,16 @@ TEST_F(DisplaySmoke, FirstRunProbesAndLeavesTheGuardClear) {
   EXPECT_EQ(Guard(), std::string(1, '\0'));
 }
 
+TEST_F(DisplaySmoke, TheOpenGLDriverIsListedWithTwoModeListsUnlessSwitchedOff) {
+  // Probing opens no window and no context, so the real driver lists on any machine.
+  fs::copy_file(fs::path(GLACIER_BINARY_DIR) / "oddi" / "oddiglr.so", bin / "oddi" / "oddiglr.so");
+  EXPECT_EQ(RunGame("listed", true), 0) << log;
+  EXPECT_NE(log.find("Display device 1: Default OpenGL : OpenGL (class 3, 2 list(s)"), std::string::npos) << log;
+  std::ofstream(bin / "gchice.ini", std::ios::binary) << "[Video]\nenableOpenGL=0\n";
+  EXPECT_EQ(RunGame("hidden", true), 0) << log;
+  EXPECT_EQ(log.find("Default OpenGL"), std::string::npos) << log;
+}
+
 TEST_F(DisplaySmoke, ADriverThatEndsTheProcessIsAvoidedNextTime) {
   fs::copy_file(fs::path(GLACIER_BINARY_DIR) / "oddi" / "odditrap.so", bin / "oddi" / "oddiglr.so");
   std::ofstream(bin / "gchice.ini", std::ios::binary)

@@ -38,6 +38,7 @@ Frame::Frame(OddiDevice* d) : device(d) {
   OddiDisplaySetup setup{kWidth, kHeight, 16, 1, 0, 0, 0, 0};
   display->Setup(&setup);
   rc = device->NewRenderContext(display);
+  if (!rc) return;                 // no context on this machine: the fixture skips
   rc->SetFieldOfView(2.0f, 2.0f);  // x/z = 1 reaches the right edge
   rc->SetNearPlane(0.5f);
   rc->SetFarPlane(100.0f);
@@ -49,7 +50,7 @@ Frame::Frame(OddiDevice* d) : device(d) {
 Frame::~Frame() {
   for (OddiShader* s : shaders_) s->Release();
   for (OddiTexture* t : textures_) t->Release();
-  rc->Release();
+  if (rc) rc->Release();
   device->Release();
   display->Release();
 }

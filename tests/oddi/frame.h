@@ -19,7 +19,8 @@ struct Rgb {
 class Frame {
  public:
   static constexpr uint32_t kWidth = 64, kHeight = 48;
-  // Takes over the device: opens display 0 off-screen at 64x48 and makes a context.
+  // Takes over the device: opens display 0 off-screen at 64x48 and makes a context
+  // (rc stays null when the driver can make none).
   explicit Frame(OddiDevice* device);
   ~Frame();
   Frame(const Frame&) = delete;

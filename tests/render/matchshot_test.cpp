@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -93,6 +94,47 @@ TEST_F(MatchShot, TheBroadcastCamerasFrameTheFaceoff) {
   EXPECT_GE(colours.dark, 50u);
   ASSERT_EQ(Run("again", "--frames 300 --shot 300 --camera present", &out), 0) << out;
   EXPECT_EQ(ReadBytes(dir_ / "again" / "img0000.tga"), present);
+}
+
+// Two 640 x 480 shots agree where every channel of a pixel is within `tolerance`.
+double ShareWithin(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int tolerance) {
+  const uint8_t* pa = a.data() + 18 + a[0];
+  const uint8_t* pb = b.data() + 18 + b[0];
+  size_t close = 0;
+  for (size_t i = 0; i < size_t{640} * 480; ++i) {
+    bool near = true;
+    for (int k = 0; k < 3; ++k) near = near && std::abs(int(pa[i * 4 + k]) - int(pb[i * 4 + k])) <= tolerance;
+    close += near ? 1 : 0;
+  }
+  return double(close) / (640.0 * 480.0);
+}
+
+TEST_F(MatchShot, TheOpenGLDriverDrawsWhatTheSoftwareDriverDrawsAtKindFour) {
+  // OpenGL takes the renderer's hardware paths, as the software driver does at
+  // kind 4: the two frames agree but at primitive edges and filtering.
+  std::string out;
+  // Mesa's llvmpipe on every machine, as the driver's own tests compare.
+  const char* old = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+  const std::string kept = old ? old : "";
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  const int status = Run("gl", "--frames 300 --shot 300 --driver oddiglr", &out);
+  if (old)
+    setenv("LIBGL_ALWAYS_SOFTWARE", kept.c_str(), 1);
+  else
+    unsetenv("LIBGL_ALWAYS_SOFTWARE");
+  const char* require = std::getenv("GLACIER_REQUIRE_GL");
+  if (status != 0 && out.find("did not start") != std::string::npos && !(require && std::string(require) == "1"))
+    GTEST_SKIP() << "no OpenGL context on this machine: " << out;
+  ASSERT_EQ(status, 0) << out;
+  ASSERT_EQ(Run("kind4", "--frames 300 --shot 300 --kind 4", &out), 0) << out;
+  const std::vector<uint8_t> gl = ReadBytes(dir_ / "gl" / "img0000.tga");
+  const std::vector<uint8_t> kind4 = ReadBytes(dir_ / "kind4" / "img0000.tga");
+  ASSERT_EQ(gl.size(), kind4.size());
+  ASSERT_GT(gl.size(), 18u + size_t{640} * 480 * 4);
+  const ShotColours colours = CountColours(gl);
+  EXPECT_GE(colours.ice * 100, size_t{640} * 480 * 30) << colours.ice;
+  EXPECT_GE(colours.dark, 50u);
+  EXPECT_GE(ShareWithin(gl, kind4, 8), 0.95);
 }
 
 TEST_F(MatchShot, BadCommandLinesExitTwoBeforeStarting) {

@@ -18,6 +18,26 @@ bool UpdateReferences() {
   return v && std::string(v) == "1";
 }
 
+// Cases whose pictures a driver may draw differently at more edge pixels than
+// its instantiation allows, with the reason. Reviewed: keep each one explained.
+struct EdgeAllowance {
+  const char* driver;
+  const char* reference;
+  int edgePixels;
+};
+constexpr EdgeAllowance kEdgeAllowances[] = {
+    // GL's trilinear filter mixes levels by its derivative-based level of detail
+    // per pixel, the software driver by the footprint at each span's start: the
+    // bands where the mix changes sit a few pixels apart.
+    {"oddiglr", "filter_4", 160},
+};
+
+int AllowedEdgePixels(const DriverCase& c, const std::string& reference) {
+  for (const EdgeAllowance& a : kEdgeAllowances)
+    if (reference == a.reference && std::string(c.driver) == a.driver) return std::max(a.edgePixels, c.edgePixels);
+  return c.edgePixels;
+}
+
 std::string CaseDir(const DriverCase& c) { return std::string(c.driver) + "_kind" + std::to_string(c.kind); }
 
 }  // namespace
@@ -38,6 +58,13 @@ DriverDevice::DriverDevice(const DriverCase& c) {
     device_->Release();
     throw std::runtime_error(std::string(c.driver) + " reports kind " + std::to_string(info->kind));
   }
+}
+
+void SkipWithoutContext(const Frame& f, const char* driver) {
+  if (f.rc) return;
+  const char* require = std::getenv("GLACIER_REQUIRE_GL");
+  if (require && std::string(require) == "1") FAIL() << driver << " made no render context (GLACIER_REQUIRE_GL=1)";
+  GTEST_SKIP() << driver << " made no render context on this machine (no OpenGL 3.3 through EGL)";
 }
 
 void PrintTo(const DriverCase& c, std::ostream* os) {
@@ -84,15 +111,16 @@ void Conformance::Check(const std::string& name) {
   }
   const int tolerance = GetParam().tolerance;
   const FrameComparison c = CompareFrames(actual, expected, tolerance);
-  if (c.differing == 0 && c.differingEdge <= GetParam().edgePixels) return;
+  const int allowed = AllowedEdgePixels(GetParam(), name);
+  if (c.differing == 0 && c.differingEdge <= allowed) return;
   writeFailure(&c.diff);
   const uint8_t* a = actual.At(c.firstX, c.firstY);
   const uint8_t* e = expected.At(c.firstX, c.firstY);
-  ADD_FAILURE() << name << ": " << c.differing << " pixels and " << c.differingEdge << " edge pixels (of "
-                << GetParam().edgePixels << " allowed) differ by more than " << tolerance << " (worst " << c.worst
-                << "); first at (" << c.firstX << ", " << c.firstY << "): (" << int(a[0]) << ", " << int(a[1])
-                << ", " << int(a[2]) << ") against (" << int(e[0]) << ", " << int(e[1]) << ", " << int(e[2])
-                << "); see " << outDir << "/" << name << ".{actual,diff}.ppm";
+  ADD_FAILURE() << name << ": " << c.differing << " pixels and " << c.differingEdge << " edge pixels (of " << allowed
+                << " allowed) differ by more than " << tolerance << " (worst " << c.worst << "); first at (" << c.firstX
+                << ", " << c.firstY << "): (" << int(a[0]) << ", " << int(a[1]) << ", " << int(a[2]) << ") against ("
+                << int(e[0]) << ", " << int(e[1]) << ", " << int(e[2]) << "); see " << outDir << "/" << name
+                << ".{actual,diff}.ppm";
 }
 
 }  // namespace oddi_test

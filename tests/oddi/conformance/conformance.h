@@ -44,8 +44,13 @@ class DriverDevice {
   OddiDevice* device_ = nullptr;
 };
 
+// Skips the test when the frame has no render context (an OpenGL driver on a
+// machine without one), printing why; GLACIER_REQUIRE_GL=1 makes that a failure.
+void SkipWithoutContext(const Frame& f, const char* driver);
+
 class Conformance : public ::testing::TestWithParam<DriverCase> {
  protected:
+  void SetUp() override { SkipWithoutContext(f, GetParam().driver); }
   // Compares the presented frame with the reference <name>.ppm.
   void Check(const std::string& name);
   // The same for a case whose picture depends on whether the driver reports a

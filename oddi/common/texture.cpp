@@ -1,11 +1,12 @@
 // Textures: levels kept as the caller writes them plus a decoded ARGB copy that
-// the rasteriser samples, refreshed at every unlock and palette change.
+// the drivers sample, refreshed at every unlock and palette change. Shaders'
+// checked setters.
 #include <algorithm>
 #include <cstring>
 
-#include "software/driver.h"
+#include "common/common.h"
 
-namespace oddisw {
+namespace oddicommon {
 namespace {
 
 bool PowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
@@ -17,12 +18,9 @@ struct FormatInfo {
 
 // Shifts per channel (red, green, blue, alpha); a right shift of 8 drops the channel.
 constexpr FormatInfo kFormats[] = {
-    {kOddiFormatRGB565, 16, {3, 2, 3, 8}, {11, 5, 0, 0}},
-    {kOddiFormatARGB1555, 16, {3, 3, 3, 7}, {10, 5, 0, 15}},
-    {kOddiFormatARGB4444, 16, {4, 4, 4, 4}, {8, 4, 0, 12}},
-    {kOddiFormatRGB555, 16, {3, 3, 3, 8}, {10, 5, 0, 0}},
-    {kOddiFormatARGB8888, 32, {0, 0, 0, 0}, {16, 8, 0, 24}},
-    {kOddiFormatPalette8, 8, {8, 8, 8, 8}, {0, 0, 0, 0}},
+    {kOddiFormatRGB565, 16, {3, 2, 3, 8}, {11, 5, 0, 0}},    {kOddiFormatARGB1555, 16, {3, 3, 3, 7}, {10, 5, 0, 15}},
+    {kOddiFormatARGB4444, 16, {4, 4, 4, 4}, {8, 4, 0, 12}},  {kOddiFormatRGB555, 16, {3, 3, 3, 8}, {10, 5, 0, 0}},
+    {kOddiFormatARGB8888, 32, {0, 0, 0, 0}, {16, 8, 0, 24}}, {kOddiFormatPalette8, 8, {8, 8, 8, 8}, {0, 0, 0, 0}},
 };
 
 const FormatInfo* Find(uint32_t format) {
@@ -48,6 +46,7 @@ void Texture::Release() {
 
 int Texture::Create(uint32_t width, uint32_t height, uint32_t bits, uint32_t mipLevels, uint32_t alphaMode) {
   levels_.clear();
+  ++generation_;
   format_ = 0;
   if (width == 0 || height == 0 || width > kMaxTextureSide || height > kMaxTextureSide) {
     lastError_ = kOddiTexTooLarge;
@@ -58,15 +57,23 @@ int Texture::Create(uint32_t width, uint32_t height, uint32_t bits, uint32_t mip
     return 0;
   }
   switch (bits) {
-    case 32: format_ = kOddiFormatARGB8888; break;
-    case 8: format_ = kOddiFormatPalette8; break;
-    case 15: format_ = kOddiFormatRGB555; break;
+    case 32:
+      format_ = kOddiFormatARGB8888;
+      break;
+    case 8:
+      format_ = kOddiFormatPalette8;
+      break;
+    case 15:
+      format_ = kOddiFormatRGB555;
+      break;
     case 16:
       format_ = alphaMode == kOddiAlphaKey    ? kOddiFormatARGB1555
                 : alphaMode == kOddiAlphaFull ? kOddiFormatARGB4444
                                               : kOddiFormatRGB565;
       break;
-    default: lastError_ = kOddiTexTooLarge; return 0;
+    default:
+      lastError_ = kOddiTexTooLarge;
+      return 0;
   }
   bits_ = bits == 15 ? 16 : bits;
   alphaMode_ = alphaMode;
@@ -143,6 +150,25 @@ void Texture::Decode(Level& level) {
   }
   level.rgb565.resize(level.argb.size());
   for (size_t i = 0; i < level.argb.size(); ++i) level.rgb565[i] = NearestRgb565(level.argb[i]);
+  ++level.version;
 }
 
-}  // namespace oddisw
+void Shader::SetBlendFactors(uint32_t source, uint32_t dest) {
+  if (source > kOddiBlendSrcAlphaSat || dest > kOddiBlendSrcAlphaSat) return;
+  source_ = source;
+  dest_ = dest;
+}
+
+void Shader::GetBlendFactors(uint32_t* source, uint32_t* dest) {
+  if (source) *source = source_;
+  if (dest) *dest = dest_;
+}
+
+void Shader::SetShaderOption(uint32_t bit, uint32_t value) {
+  if (value)
+    options_ |= bit;
+  else
+    options_ &= ~bit;
+}
+
+}  // namespace oddicommon

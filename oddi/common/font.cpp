@@ -1,8 +1,8 @@
 // The built-in 8x8 debug-text font: 5x7 glyphs drawn for this driver, one
 // blank top row, lower case shown as upper case, other characters as a box.
-#include "software/driver.h"
+#include "common/common.h"
 
-namespace oddisw {
+namespace oddicommon {
 namespace {
 
 const uint8_t kFont[96][8] = {
@@ -111,4 +111,4 @@ const uint8_t* Glyph(unsigned char c) {
   return kFont[c - 32];
 }
 
-}  // namespace oddisw
+}  // namespace oddicommon
