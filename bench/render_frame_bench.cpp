@@ -9,6 +9,7 @@
 // FullFrameKind4: the software driver reporting a hardware kind (props, mirrors,
 //   projected shadows), reported; the counter gives the driver calls of one frame,
 //   counted once on the recorder.
+// FullFrameOpenGL: the same frames through the OpenGL driver, reported beside it.
 // LoadScene: the scene unloaded and loaded again, reported.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -33,14 +34,23 @@ constexpr int kWarmTicks = 300;
 
 using CreateFn = int (*)(uint32_t, uint32_t, OddiDevice**);
 
-// The software driver's device, loaded from its module (the bench is not beside oddi/).
-OddiDevice* SoftwareDevice() {
-  static void* module = dlopen(GLACIER_SOFTWARE_DRIVER, RTLD_NOW | RTLD_LOCAL);
+// A driver's device, loaded from its module (the bench is not beside oddi/).
+OddiDevice* ModuleDevice(void* module) {
   if (!module) return nullptr;
   auto create = reinterpret_cast<CreateFn>(dlsym(module, "oddiCreate"));
   OddiDevice* device = nullptr;
   if (!create || create(ODDI_VERSION, ODDI_SUBVERSION, &device) != kOddiCreateOk) return nullptr;
   return device;
+}
+
+OddiDevice* SoftwareDevice() {
+  static void* module = dlopen(GLACIER_SOFTWARE_DRIVER, RTLD_NOW | RTLD_LOCAL);
+  return ModuleDevice(module);
+}
+
+OddiDevice* OpenGLDevice() {
+  static void* module = dlopen(GLACIER_OPENGL_DRIVER, RTLD_NOW | RTLD_LOCAL);
+  return ModuleDevice(module);
 }
 
 OddiDevice* RecorderDevice() {
@@ -113,6 +123,11 @@ void BM_FullFrameKind4(benchmark::State& state) {
   Frames(state, Scene(state, &SoftwareDevice, 4));
 }
 BENCHMARK(BM_FullFrameKind4)->Unit(benchmark::kMillisecond);
+
+// The same frames through the OpenGL driver (llvmpipe without a graphics card),
+// reported beside the software figure of FullFrameKind4: both take the same paths.
+void BM_FullFrameOpenGL(benchmark::State& state) { Frames(state, Scene(state, &OpenGLDevice, 4)); }
+BENCHMARK(BM_FullFrameOpenGL)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LoadScene(benchmark::State& state) {
   auto scene = Scene(state, &RecorderDevice, 1);

@@ -130,7 +130,7 @@ TEST_F(MatchShot, TheOpenGLDriverDrawsWhatTheSoftwareDriverDrawsAtKindFour) {
   const std::vector<uint8_t> gl = ReadBytes(dir_ / "gl" / "img0000.tga");
   const std::vector<uint8_t> kind4 = ReadBytes(dir_ / "kind4" / "img0000.tga");
   ASSERT_EQ(gl.size(), kind4.size());
-  ASSERT_GT(gl.size(), 18u + size_t{640} * 480 * 4);
+  ASSERT_GE(gl.size(), 18u + gl[0] + size_t{640} * 480 * 4);
   const ShotColours colours = CountColours(gl);
   EXPECT_GE(colours.ice * 100, size_t{640} * 480 * 30) << colours.ice;
   EXPECT_GE(colours.dark, 50u);
