@@ -110,6 +110,8 @@ void ScoreboardStandInPort::CreateStoryLines() {
   if (stories_ == nullptr) stories_ = std::make_unique<present::StoryLines>();
 }
 
+void ScoreboardStandInPort::DeleteStoryLines() { stories_.reset(); }
+
 void ScoreboardStandInPort::StartStoryLines() {
   if (stories_ != nullptr && core::g_EvtMan != nullptr) stories_->Start(*core::g_EvtMan);
 }

@@ -37,9 +37,12 @@ class ScoreboardStandInPort final : public PresentationPort {
   void DeleteDirector() override;
   void CreateDirectorTask() override;
   void DestroyDirectorTask() override;
-  // The story lines: made once, started at each game start after the director.
+  // The story lines: made with the game subsystems, started at each game start after the
+  // director.
   void CreateStoryLines() override;
   void StartStoryLines() override;
+  // With the game subsystems: their script lives on the core heap, which goes after them.
+  void DeleteStoryLines() override;
   // The replay manager at game end, and its state for the mode switch.
   void ReplayShutdown() override { present::GetReplayManager().Shutdown(); }
   core::ReplayState ReplayState() override { return present::GetReplayManager().state(); }

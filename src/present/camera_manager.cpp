@@ -617,7 +617,13 @@ bool CameraManager::TestFrameWindow(const std::int32_t point[3], std::int32_t* c
   for (int i = 0; i < 3; ++i) world[i] = static_cast<std::int32_t>(((std::int64_t{point[i]} * 100) >> 16) << 16);
   std::int32_t screen[2];
   if (!scene_->ProjectWorldPointToScreen(world, screen)) return false;
-  const std::int32_t px = std::abs(screen[0]), py = std::abs(screen[1]);
+  // Distances from the centre; a point far off the screen (its projection may saturate at
+  // the int32 limits) counts as that far, which keeps the closeness arithmetic in range.
+  static constexpr std::int64_t kFarOff = std::int64_t{1} << 29;
+  const auto distance = [](std::int32_t v) {
+    return static_cast<std::int32_t>(std::min<std::int64_t>(std::llabs(std::int64_t{v}), kFarOff));
+  };
+  const std::int32_t px = distance(screen[0]), py = distance(screen[1]);
   const std::int32_t hw = set->frame_half_width, hh = set->frame_half_height;
   const bool inside = px < hw && py < hh;
   if (closeness != nullptr) {

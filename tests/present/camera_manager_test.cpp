@@ -390,6 +390,14 @@ TEST_F(CameraManagerTest, FrameWindowTest) {
   scene_.screen[0] = kOne;
   EXPECT_FALSE(manager_->TestFrameWindow(point, &closeness));
   EXPECT_EQ(closeness, 0);
+  // A projection saturated at the int32 limits is far outside, not a fault.
+  for (const std::int32_t far : {INT32_MIN, INT32_MAX}) {
+    scene_.screen[0] = far;
+    scene_.screen[1] = far;
+    closeness = 1;
+    EXPECT_FALSE(manager_->TestFrameWindow(point, &closeness)) << far;
+    EXPECT_EQ(closeness, 0) << far;
+  }
 }
 
 TEST_F(CameraManagerTest, EyeRecordLocksTheOctantAndShowsTheScoreboard) {
