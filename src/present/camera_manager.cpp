@@ -122,6 +122,8 @@ CameraManager::~CameraManager() {
     task = nullptr;
   }
   if (core::g_EvtMan != nullptr) core::g_EvtMan->Unsubscribe(&OnCameraEvent);
+  // The pads read straight up the rink again until another camera turns them.
+  input::LockControlViewAngle(0);
   // Every set still on the stack goes with the manager.
   for (CameraSet*& set : stack_) {
     delete set;
