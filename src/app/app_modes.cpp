@@ -210,6 +210,8 @@ void GameModes::DestroyGameSubsystems() {
   p.presentation->DeleteOverlayManager();
   settings_.DestroyGameSetup();
   p.presentation->DeleteStoryLines();
+  // The replay manager listens on the event bus that goes now.
+  p.presentation->ReplayShutdown();
   delete core::g_EvtMan;
   core::g_EvtMan = nullptr;
 }

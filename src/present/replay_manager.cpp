@@ -7,6 +7,9 @@
 namespace present {
 
 void ReplayManager::Init(core::EvtMan* bus) {
+  // A bus other than this one may be gone already (a match ended without a shutdown):
+  // only this bus's subscription is taken back.
+  if (bus_ != bus) bus_ = nullptr;
   Shutdown();
   ring_ = std::make_unique<FrameRing>(kRingBytes);
   state_ = core::ReplayState::kLive;
