@@ -9,6 +9,7 @@
 #include "tympan/acm_converter.h"
 #include "tympan/io_service.h"
 #include "tympan/sound_device.h"
+#include "tympan/sound_misses.h"
 #include "tympan/voice_renderer.h"
 #include "tympan/wave_reader.h"
 
@@ -117,7 +118,10 @@ std::int32_t ClipPlayerManager::CreateClip(IoRequest* request, ClipVoice** out, 
     }
     return 0;
   }
-  if (!LoadClip(*clip, *request)) return -1;
+  if (!LoadClip(*clip, *request)) {
+    CountSoundMiss(SoundMiss::kClip, 0);
+    return -1;
+  }
   clip->load_state = kClipReady;
   clips_.push_back(clip);
   request->buffer = clip.get();
@@ -133,6 +137,7 @@ void ClipPlayerManager::Trampoline(std::uint32_t status, IoRequest* request) {
   IoRequest* parent = load->parent;
   const bool loaded = status == 0 && manager.LoadClip(clip, load->request);
   if (!loaded) {
+    CountSoundMiss(SoundMiss::kClip, 0);
     clip.load_state = kClipReleased;
     manager.Forget(&clip);
     parent->buffer = nullptr;

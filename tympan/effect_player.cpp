@@ -3,6 +3,7 @@
 #include "tympan/sample.h"
 #include "tympan/sample_record_file.h"
 #include "tympan/sound_device.h"
+#include "tympan/sound_misses.h"
 #include "tympan/sound_voice.h"
 
 namespace tympan {
@@ -21,7 +22,10 @@ EffectPlayer::~EffectPlayer() {
 
 SoundVoice* EffectPlayer::CreateVoice(std::uint32_t sound_id) {
   Sample* sample = device_.FindSample(sound_id);
-  if (!sample) return nullptr;
+  if (!sample) {
+    CountSoundMiss(SoundMiss::kBankId, sound_id);
+    return nullptr;
+  }
   const std::uint32_t mode =
       ((sample->flags & kSample3D) ? kMode3D : 0u) | ((sample->flags & kSampleHardware) ? kModeHardware : 0u);
   auto* voice = new SoundVoice();

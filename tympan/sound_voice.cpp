@@ -8,6 +8,7 @@
 #include "platform/sound/sound_output.h"
 #include "tympan/audio_service.h"
 #include "tympan/sample.h"
+#include "tympan/sound_misses.h"
 #include "tympan/voice_device.h"
 #include "tympan/voice_renderer.h"
 
@@ -129,7 +130,10 @@ void SoundVoice::GetPositionVelocity(const float** out_position, const float** o
 BankVoice::BankVoice(std::uint32_t sound_id) {
   if (!g_VoiceDevice) return;
   Sample* found = g_VoiceDevice->FindSample(sound_id);
-  if (!found) return;
+  if (!found) {
+    CountSoundMiss(SoundMiss::kBankId, sound_id);
+    return;
+  }
   const std::uint32_t sample_mode =
       ((found->flags & kSample3D) ? kMode3D : 0u) | ((found->flags & kSampleHardware) ? kModeHardware : 0u);
   if (g_VoiceDevice->RegisterVoice(this, sample_mode) != 0) return;

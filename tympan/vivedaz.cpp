@@ -9,6 +9,7 @@
 #include "platform/mapped_file.h"
 #include "platform/small_file.h"
 #include "tympan/clip_player.h"
+#include "tympan/sound_misses.h"
 
 namespace tympan {
 
@@ -167,6 +168,7 @@ std::int32_t Vivedaz::PlayPhrases(PhraseSlot* list, SpeechVoice* voice) {
       p->size = entry->size;
       p->gap = entry->gap;
     } else {
+      CountSoundMiss(SoundMiss::kPhrase, p->id);
       p->archive = nullptr;
       p->offset = 0;
       p->size = 0;

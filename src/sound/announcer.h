@@ -66,6 +66,7 @@ class SpeechAnnouncer final : public AnnouncerSequencer {
   ~SpeechAnnouncer() override;
 
   bool IsIdle() const override { return state_ == kIdle; }
+  bool LetsMusicStart() const override { return state_ == kIdle || state_ == kScheduledWaiting; }
   void Play(const AnnouncerRequest& request, std::uint32_t delay, std::uint32_t flag) override;
   // Keeps a copy of the request; a full ring drops it.
   void Queue(const AnnouncerRequest& request, std::uint32_t delay, std::uint32_t flag) override;

@@ -10,6 +10,7 @@
 #include "sound/sound_dispatcher.h"
 #include "sound/sound_manager.h"
 #include "tympan/cd_stream_player.h"
+#include "tympan/sound_misses.h"
 #include "tympan/sound_voice.h"
 
 namespace sound {
@@ -59,7 +60,7 @@ void StreamMusicPlayer::SetVolume(std::uint16_t volume) {
 
 void StreamMusicPlayer::Play(std::uint32_t track, std::uint32_t stop_time, bool continue_after) {
   std::lock_guard lock(core::g_SoundLock);
-  if (pAnnouncer && !pAnnouncer->IsIdle()) return;  // speech first
+  if (pAnnouncer && !pAnnouncer->LetsMusicStart()) return;  // speech first
   if (state_ != 0) {
     state_ = 0;
     if (g_lpCDBuf) g_lpCDBuf->Stop();
@@ -88,6 +89,7 @@ bool StreamMusicPlayer::Start() {
   started_ = false;
   // A busy or unready stream plays nothing: the player stays idle.
   if (g_lpCDBuf->Play(path, &OnStreamEvent, this) != 0) {
+    tympan::CountSoundMiss(tympan::SoundMiss::kTrack, current_ + 1u);
     state_ = 0;
     return false;
   }
@@ -109,6 +111,8 @@ void StreamMusicPlayer::OnStreamEvent(std::uint32_t code, void* context) {
     return;
   }
   self->CancelStopTimer();
+  // Closed before it started while still wanted: the track did not open or was refused.
+  if (self->state_ == 1 && !self->started_) tympan::CountSoundMiss(tympan::SoundMiss::kTrack, self->current_ + 1u);
   if (self->state_ == 1 && self->continue_ && self->order_count_ != 0) {
     if (!self->started_ && ++self->failed_in_a_row_ >= self->order_count_) {
       // Every track of the order failed to open, one after another: give up.

@@ -57,6 +57,10 @@ class AnnouncerSequencer {
  public:
   virtual ~AnnouncerSequencer() = default;
   virtual bool IsIdle() const = 0;
+  // Whether a piece of music may start now: not while the announcer speaks or is
+  // due to fade the music for its line. A line waiting for the music to end (a
+  // goal call held back by its delay) lets the goal music play first.
+  virtual bool LetsMusicStart() const = 0;
   virtual void Play(const AnnouncerRequest& request, std::uint32_t delay, std::uint32_t flag) = 0;
   virtual void Queue(const AnnouncerRequest& request, std::uint32_t delay, std::uint32_t flag) = 0;
   virtual void Flush() = 0;

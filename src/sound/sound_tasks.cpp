@@ -89,9 +89,10 @@ std::int32_t WheelSoundTasks::RunTask(SoundTask task, core::TimerNode* node) {
 std::int32_t WheelSoundTasks::DelayRinkmusic(core::TimerNode* node) {
   const auto group = static_cast<std::uint32_t>((node->arg2 >> 8) & 0xFFFFFF);
   const auto clock = static_cast<std::int32_t>(static_cast<std::uint32_t>(node->arg2 >> 32));
-  // Speech first: a piece starts only while the announcer is quiet; without an
-  // announcer no rink music plays.
-  if (pAnnouncer && pAnnouncer->IsIdle() && g_lpMusicPlayer && pMusicGroups) {
+  // Speech first: a piece starts only while the announcer neither speaks nor is
+  // about to fade the music (a line waiting for the music to end lets it play);
+  // without an announcer no rink music plays.
+  if (pAnnouncer && pAnnouncer->LetsMusicStart() && g_lpMusicPlayer && pMusicGroups) {
     const std::uint8_t track = pMusicGroups->Pick(group, true);
     if (track != 0) {
       g_lpMusicPlayer->Play(track, 0, false);

@@ -162,6 +162,7 @@ class AnnouncerTiming : public ::testing::Test {
 TEST_F(AnnouncerTiming, GoalCallThenAssistsThenTime) {
   announcer_.Play(Req({1, 0, 3, 12, 100, 0, 1, 4}), 1800, 0);
   EXPECT_EQ(announcer_.state(), SpeechAnnouncer::kScheduledWaiting);
+  EXPECT_TRUE(announcer_.LetsMusicStart()) << "a home goal's music plays before the call";
   announcer_.Play(Req({2, 0, 3, 4, 7, 0, 0}), 0, 1);
   announcer_.Play(Req({4, 3, 21}), 0, 1);
   EXPECT_EQ(announcer_.queued(), 2u);
@@ -170,6 +171,7 @@ TEST_F(AnnouncerTiming, GoalCallThenAssistsThenTime) {
   Advance(30);
   ASSERT_EQ(Said().size(), 1u);
   EXPECT_EQ(announcer_.state(), SpeechAnnouncer::kSpeaking);
+  EXPECT_FALSE(announcer_.LetsMusicStart());
   Advance(200);
   EXPECT_EQ(Said(), (std::vector<std::string>{"1: 4922 6068 6212 2535", "2: 6005 6204 2442", "4: 6093 6381 6409"}));
   EXPECT_TRUE(announcer_.IsIdle());
@@ -216,6 +218,7 @@ TEST_F(AnnouncerTiming, MusicIsWaitedForOrFaded) {
   music_.playing = true;
   announcer_.Play(Req({3, 1, 2, 5, 9, 3}), 1100, 1);
   EXPECT_EQ(announcer_.state(), SpeechAnnouncer::kScheduledFading);
+  EXPECT_FALSE(announcer_.LetsMusicStart()) << "it would fade the new piece at once";
   Advance(1080);
   EXPECT_TRUE(music_log_.empty()) << "not before the delay";
   Advance(40);

@@ -49,6 +49,7 @@ struct RecordingMusic : sound::MusicPlayer {
 struct RecordingAnnouncer : sound::AnnouncerSequencer {
   explicit RecordingAnnouncer(Log& l) : log(l) {}
   bool IsIdle() const override { return idle; }
+  bool LetsMusicStart() const override { return idle || waits_for_music; }
   void Play(const sound::AnnouncerRequest& r, std::uint32_t delay, std::uint32_t flag) override {
     Take("play", r, delay, flag);
   }
@@ -67,6 +68,7 @@ struct RecordingAnnouncer : sound::AnnouncerSequencer {
   }
   Log& log;
   bool idle = true;
+  bool waits_for_music = false;  // busy, but its line waits for the music to end
   std::vector<sound::AnnouncerRequest> requests;
 };
 

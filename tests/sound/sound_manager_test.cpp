@@ -16,6 +16,7 @@
 #include "platform/log.h"
 #include "platform/sound/audio_sink.h"
 #include "platform/sound/wave_file_writer.h"
+#include "recording_components.h"
 #include "sound/crowd_clips.h"
 #include "sound/music_player.h"
 #include "sound/rink_ambience.h"
@@ -498,6 +499,34 @@ TEST_F(Music, MissingTracksAreTriedOnceEachThenTheMusicGoesIdle) {
   EXPECT_EQ(music->volume(), 1234);
   ASSERT_EQ(DispatchSoundEvent(52), 0);
   EXPECT_EQ(g_lpMusicPlayer, nullptr);
+}
+
+// Speech has the first word, but only while the announcer speaks or is about to
+// fade the music for its line: a line waiting for the music to end (a home goal's
+// call) lets the goal's piece start.
+TEST_F(Music, SpeechHoldsAPieceBackOnlyWhileItSpeaksOrIsDueToFadeIt) {
+  WriteSet(scratch_ / "sound" / "fetym", 25);
+  ASSERT_EQ(InitSoundManager(Capture()), 0);
+  ASSERT_EQ(DispatchSoundEvent(51, 1), 0);
+  auto* music = dynamic_cast<StreamMusicPlayer*>(g_lpMusicPlayer);
+  ASSERT_NE(music, nullptr);
+  sound_test::Log said;
+  sound_test::RecordingAnnouncer announcer{said};
+  AnnouncerSequencer* const saved = pAnnouncer;
+  pAnnouncer = &announcer;
+  const struct {
+    bool idle, waits_for_music, starts;
+  } rows[] = {{true, false, true}, {false, true, true}, {false, false, false}};
+  for (const auto& row : rows) {
+    announcer.idle = row.idle;
+    announcer.waits_for_music = row.waits_for_music;
+    const std::uint32_t before = music->attempts();
+    music->Play(1, 0, false);
+    EXPECT_EQ(music->attempts() - before, row.starts ? 1u : 0u) << row.idle << row.waits_for_music;
+    music->Stop();
+  }
+  pAnnouncer = saved;
+  ASSERT_EQ(DispatchSoundEvent(52), 0);
 }
 
 // soft_mixer asks for the software mixer: the next set load builds it, names it

@@ -4,10 +4,16 @@
 // that leaves nothing of the sound layer on the wheel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+
 #include "core/game_setup.h"
 #include "core/runtime_rand.h"
 #include "core/timer_wheel.h"
 #include "recording_components.h"
+#include "sound/clip_groups.h"
+#include "sound/music_player.h"
 #include "sound/sound_dispatcher.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_tasks.h"
@@ -140,6 +146,21 @@ TEST_F(Tasks, RinkMusicWaitsForQuietAndForTheAnnouncer) {
   EXPECT_LE(waited, 720);
   EXPECT_TRUE(components_.Lines("music play").empty());
   EXPECT_FALSE(tasks_.IsPending(SoundTask::kDelayRinkmusic));
+  // A home goal's call waits for the music to end: the goal's piece (group 0)
+  // starts at its first run and the task is done.
+  ClipGroupSet groups(kMusicGroups);
+  ClipGroups* const saved_groups = pMusicGroups;
+  pMusicGroups = &groups;
+  components_.announcer.waits_for_music = true;
+  tasks_.Schedule(SoundTask::kDelayRinkmusic, 0, 0);
+  Advance(2);
+  pMusicGroups = saved_groups;
+  ASSERT_EQ(components_.Lines("music play").size(), 1u);
+  const std::string played = components_.Lines("music play")[0];
+  const int track = std::stoi(played.substr(played.find("play ") + 5));
+  EXPECT_NE(std::find(std::begin(kMusicGroup0), std::end(kMusicGroup0), track), std::end(kMusicGroup0)) << played;
+  EXPECT_FALSE(tasks_.IsPending(SoundTask::kDelayRinkmusic));
+  components_.announcer.waits_for_music = false;
   // The reaction effect runs once and is done.
   tasks_.Schedule(SoundTask::kReactionEffect, WheelSoundTasks::kReactionDelay, 0);
   Advance(10);  // the wheel's next tick is the first of the ten

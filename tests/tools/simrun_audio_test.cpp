@@ -176,8 +176,9 @@ TEST(SimrunAudio, SoftMixerHearsTheSameMatch) {
 
 // Two minutes with a home goal, split by stems: every stem is as long as the mix
 // and the mix is their sum; effects, crowd and speech are heard; the crowd
-// roars at the goal, well above its level over the match; music plays;
-// the mix hardly clips; and the same match gives the same five files.
+// roars at the goal, well above its level over the match; music follows the
+// goal; the mix hardly clips; nothing asked of the sound data is missing; and
+// the same match gives the same five files.
 TEST(MatchAudio, AHomeGoalIsHeardInEveryStem) {
   support::ScratchDir scratch;
   const char* kStems[] = {"effects", "crowd", "music", "speech"};
@@ -188,8 +189,18 @@ TEST(MatchAudio, AHomeGoalIsHeardInEveryStem) {
                                 ".wav --stems >/dev/null 2>>simrun.log";
     return std::system(command.c_str());
   };
-  ASSERT_EQ(run("a"), 0);
-  ASSERT_EQ(run("b"), 0);
+  const auto log = [&] {
+    const std::vector<std::uint8_t> bytes = ReadBytes(scratch / "simrun.log");
+    return std::string(bytes.begin(), bytes.end());
+  };
+  ASSERT_EQ(run("a"), 0) << log();
+  ASSERT_EQ(run("b"), 0) << log();
+  // Every sound the match asked for is in the data, in both runs.
+  const std::string said = log();
+  std::size_t complete = 0;
+  for (std::size_t at = said.find("sound misses: "); at != std::string::npos; at = said.find("sound misses: ", at + 1))
+    complete += said.compare(at, 16, "sound misses: 0 ") == 0 ? 1 : 0;
+  EXPECT_EQ(complete, 2u) << said;
   const std::vector<std::uint8_t> mix_bytes = ReadBytes(scratch / "a.wav");
   EXPECT_EQ(mix_bytes, ReadBytes(scratch / "b.wav"));
   const std::vector<std::int16_t> mix = Samples(mix_bytes);
@@ -224,7 +235,9 @@ TEST(MatchAudio, AHomeGoalIsHeardInEveryStem) {
   const double crowd = LevelDb(stems[1], 0, mix.size());
   const double roar = LevelDb(stems[1], goal, goal + five_seconds);
   EXPECT_GT(roar, crowd + 6.0) << "the crowd over the match " << crowd << " dBFS, after the goal " << roar;
-  EXPECT_GT(LevelDb(stems[2], 0, mix.size()), -45.0) << "music in the match";
+  // The home goal's piece starts three seconds after the goal, while the goal
+  // call waits for it to end.
+  EXPECT_GT(LevelDb(stems[2], goal, goal + 4 * five_seconds), -45.0) << "music after the home goal";
 }
 
 }  // namespace

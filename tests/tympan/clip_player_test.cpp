@@ -11,6 +11,7 @@
 
 #include "stream_fixture.h"
 #include "tympan/clip_player.h"
+#include "tympan/sound_misses.h"
 
 namespace tympan {
 namespace {
@@ -122,6 +123,7 @@ TEST_F(ClipPlayer, QueuedReleaseAndFailedLoads) {
                            [](const std::string& c) { return c == "open old.wav"; }));
   EXPECT_EQ(clips->held(), 1u);
 
+  const std::uint64_t clip_misses = SoundMisses().count[static_cast<std::size_t>(SoundMiss::kClip)];
   Owner missing;
   Ask(missing, "missing.wav", kClipLoadAsync);
   ClipVoice* lost = nullptr;
@@ -136,6 +138,8 @@ TEST_F(ClipPlayer, QueuedReleaseAndFailedLoads) {
   std::lock_guard lock(core::g_SoundLock);
   EXPECT_EQ(clips->CreateClip(&missing.request, &lost, 0), -1);
   EXPECT_EQ(lost, nullptr);
+  EXPECT_EQ(SoundMisses().count[static_cast<std::size_t>(SoundMiss::kClip)] - clip_misses, 2u)
+      << "both failed loads are the sound layer's misses";
   clips->ReleaseClip(&clip);
 }
 

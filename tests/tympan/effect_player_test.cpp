@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sound_set_fixture.h"
+#include "tympan/sound_misses.h"
 #include "tympan/sound_voice.h"
 
 namespace tympan::testing {
@@ -27,8 +28,11 @@ TEST_F(EffectPlayerTest, PlaysForgetsAndStopsByLevel) {
   const Case cases[] = {
       {"an id whose level has no bank plays nothing",
        [&] {
+         const std::uint64_t misses = SoundMisses().count[static_cast<std::size_t>(SoundMiss::kBankId)];
          EXPECT_EQ(player.Play(0x00000000), -1);
          EXPECT_EQ(player.Play(0x03000000), -1);
+         EXPECT_EQ(SoundMisses().count[static_cast<std::size_t>(SoundMiss::kBankId)] - misses, 2u);
+         EXPECT_EQ(SoundMisses().last_id[static_cast<std::size_t>(SoundMiss::kBankId)], 0x03000000u);
          EXPECT_EQ(player.voices.head(), nullptr);
          EXPECT_EQ(device.budgets[kBudgetAll].in_use, 0u);
        }},

@@ -17,6 +17,7 @@
 #include "stream_fixture.h"
 #include "tympan/anc_file.h"
 #include "tympan/clip_player.h"
+#include "tympan/sound_misses.h"
 #include "tympan/vivedaz.h"
 
 namespace tympan {
@@ -187,6 +188,7 @@ TEST_F(Speech, PhraseListIsHeardInOrderWithItsGaps) {
   Put("sound/speech.anc", Archive(false, {{1, 5, 0}, {2, 0, 1}, {3, -20, 2}, {4, 0, 3}}, blocks));
   ASSERT_EQ(Load({"sound/speech.anc"}), 0);
   SpeechVoice* voice = speech->CreateVoice(0);
+  const SoundMissCounts misses = SoundMisses();
   PhraseSlot slots[4];
   for (int i = 0; i < 4; ++i) {
     slots[i].id = static_cast<std::uint16_t>(i + 1);
@@ -227,6 +229,25 @@ TEST_F(Speech, PhraseListIsHeardInOrderWithItsGaps) {
   EXPECT_GT(peak(starts[2] + 2), peak(starts[2] - 1)) << "phrase 4 sounds over the end of phrase 3";
   Tick({speech.get(), clips.get()});
   EXPECT_EQ(peak(idle_at + 1), 0);
+
+  // The phrase whose clip does not open and a phrase no archive holds are counted
+  // as the sound layer's misses.
+  PhraseSlot unknown;
+  unknown.id = 77;
+  {
+    std::lock_guard lock(core::g_SoundLock);
+    speech->PlayPhrases(&unknown, voice);
+  }
+  for (int tick = 0; tick < 5; ++tick) Tick({speech.get(), clips.get()});
+  EXPECT_EQ(voice->spoken.size(), 3u);
+  const SoundMissCounts after = SoundMisses();
+  const auto more = [&](SoundMiss kind) {
+    return after.count[static_cast<std::size_t>(kind)] - misses.count[static_cast<std::size_t>(kind)];
+  };
+  EXPECT_EQ(more(SoundMiss::kClip), 1u);
+  EXPECT_EQ(more(SoundMiss::kPhrase), 1u);
+  EXPECT_EQ(after.last_id[static_cast<std::size_t>(SoundMiss::kPhrase)], 77u);
+  EXPECT_EQ(more(SoundMiss::kBankId), 0u);
 }
 
 // The cache holds the listed phrases found in the archives: header, k table

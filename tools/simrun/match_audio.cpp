@@ -1,5 +1,6 @@
 #include "simrun/match_audio.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -8,6 +9,7 @@
 #include "sound/sound_dispatcher.h"
 #include "sound/sound_manager.h"
 #include "tympan/io_service.h"
+#include "tympan/sound_misses.h"
 
 namespace simrun {
 
@@ -48,6 +50,7 @@ MatchAudio::MatchAudio(const AudioChoice& choice, const league::League* league) 
   options.sink = choice.sink == AudioChoice::Sink::kCapture ? sound::SoundSinkKind::kCapture
                  : choice.sink == AudioChoice::Sink::kSdl   ? sound::SoundSinkKind::kSdl
                                                             : sound::SoundSinkKind::kNull;
+  tympan::ResetSoundMisses();
   sound::InitSoundManager(options);
   saved_league_ = sound::SetSoundLeague(league);
   sound::DispatchSoundEvent(51, 2);
@@ -103,6 +106,8 @@ bool MatchAudio::Finish(std::string& error) {
   platform::CaptureSink* capture = sound::SoundCaptureSink();
   const platform::WaveFormat format = capture ? capture->format() : platform::WaveFormat{};
   sound::DispatchSoundEvent(52);
+  // What the match asked of the sound data and did not get (0 for a complete set).
+  std::fprintf(stderr, "simrun: sound misses: %s\n", tympan::DescribeSoundMisses(tympan::SoundMisses()).c_str());
   if (choice_.sink != AudioChoice::Sink::kCapture) return true;
   if (!capture) {
     error = "no sound device: nothing captured";

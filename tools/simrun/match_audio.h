@@ -42,7 +42,8 @@ class MatchAudio {
 
   // After each scheduler frame.
   void Frame();
-  // Unloads the set and writes the capture; false with a message when it cannot.
+  // Unloads the set, prints the sound misses on stderr and writes the capture;
+  // false with a message when it cannot.
   bool Finish(std::string& error);
 
  private:
