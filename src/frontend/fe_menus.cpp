@@ -21,6 +21,9 @@ constexpr std::uint16_t kRowItem = 31160;
 constexpr std::uint16_t kRandomHomeItem = 25045, kRandomAwayItem = 25046;
 constexpr std::uint16_t kAwayTeamItem = 25047, kHomeTeamItem = 25061, kSideItem = 25014, kUsedItem = 25023;
 constexpr std::uint16_t kHomeJerseyItem = 30702, kAwayJerseyItem = 30703, kAfterMatchRowB = 30102;
+constexpr std::uint16_t kHomeJerseySets = 30704, kAwayJerseySets = 30705;
+// The jerseys' rows after the two jerseys: the rules, then Play.
+constexpr std::int32_t kJerseysRulesRow = 2, kJerseysPlayRow = 3;
 constexpr std::uint16_t kRosterTeamItem = 27020, kRosterTeamsItem = 27019;
 constexpr std::int32_t kSlotRows = 6;
 
@@ -51,9 +54,15 @@ std::uint16_t ChoiceItem(std::int32_t screen, std::int32_t row) {
   }
 }
 
-std::int32_t ChoiceCount(std::int32_t screen) {
+// How many values a row's choice steps through: the teams, or a team's jerseys (two to
+// four, as its card says).
+std::int32_t ChoiceCount(std::int32_t screen, std::int32_t row) {
   if (screen == kRosterScreen) return GetInt(kRosterTeamsItem);
-  return screen == 4 ? kFeTeamCount : 4;
+  if (screen == 67) {
+    const std::int32_t sets = GetInt(row == 0 ? kAwayJerseySets : kHomeJerseySets);
+    return sets >= 2 && sets <= 4 ? sets : 2;
+  }
+  return kFeTeamCount;
 }
 
 void RowGo(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
@@ -84,10 +93,15 @@ void RowGo(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
       }
       return;
     case 67:
-      if (row == 2) GoTo(FrontEndManager::kMatch);
+      if (row == kJerseysRulesRow) GoTo(kRulesScreen);
+      if (row == kJerseysPlayRow) GoTo(FrontEndManager::kMatch);
       break;
     case kOptionsScreen:
-      if (row == 0) GoTo(kSoundScreen);
+      if (row == kOptionsRulesRow) GoTo(kRulesScreen);
+      if (row == kOptionsSoundRow) GoTo(kSoundScreen);
+      return;
+    case kRulesScreen:
+      RulesRowGo(row);
       return;
     case kSoundScreen:
       SoundRowGo(row);
@@ -99,7 +113,7 @@ void RowGo(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
     default:
       return;
   }
-  if (const std::uint16_t item = ChoiceItem(screen, row)) StepWrapped(item, ChoiceCount(screen), 1);
+  if (const std::uint16_t item = ChoiceItem(screen, row)) StepWrapped(item, ChoiceCount(screen, row), 1);
 }
 
 void RowStep(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
@@ -115,7 +129,11 @@ void RowStep(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t valu
     SoundRowStep(row, delta);
     return;
   }
-  if (const std::uint16_t item = ChoiceItem(screen, row)) StepWrapped(item, ChoiceCount(screen), delta);
+  if (screen == kRulesScreen) {
+    RulesRowStep(row, delta);
+    return;
+  }
+  if (const std::uint16_t item = ChoiceItem(screen, row)) StepWrapped(item, ChoiceCount(screen, row), delta);
 }
 
 // 31188: the quick match's wait is over; its game starts.

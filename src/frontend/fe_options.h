@@ -1,20 +1,33 @@
 #pragma once
-// The option screens: the options hub (screen 10) and the sound options (screen 12):
-// seven volumes, each a level 0-10 of its channel's step, and their switches, applied to
-// the set-up as they change; leaving with Cancel puts the volumes back as they were when
-// the screen opened.
+// The option screens: the options hub (screen 10); the rules (screen 11), shown from the
+// set-up on entry and stored only by OK; and the sound options (screen 12): seven
+// volumes, each a level 0-10 of its channel's step, and their switches, applied to the
+// set-up as they change; leaving with Cancel puts the volumes back as they were when the
+// screen opened.
 #include <cstdint>
 
 namespace frontend {
 
 class FrontEndManager;
 
-inline constexpr std::uint16_t kOptionsScreen = 10, kSoundScreen = 12;
+inline constexpr std::uint16_t kOptionsScreen = 10, kRulesScreen = 11, kSoundScreen = 12;
+// The options hub's rows.
+inline constexpr int kOptionsRulesRow = 0, kOptionsSoundRow = 1;
+// The rules screen's rows: fifteen rules, then OK and Cancel.
+inline constexpr int kRuleRows = 15, kRulesOkRow = 15, kRulesCancelRow = 16;
 // The sound screen's rows: the seven channels, then Cancel.
 inline constexpr int kSoundChannels = 7, kSoundCancelRow = 7;
 
-// Registers the handlers of 26700-26706, 26708-26714, 26716 and 26717.
+// Registers the handlers of the rules (26600, 26617-26619) and of the sound (26700-26706,
+// 26708-26714, 26716 and 26717).
 void RegisterOptionHandlers();
+// Entering screen 11: the stored rules are shown.
+void EnterRules(FrontEndManager& manager);
+// A row of screen 11 carried out: a rule steps on (round to its first value); OK stores
+// the rules and leaves, Cancel leaves.
+void RulesRowGo(int row);
+// Left or Right on a rule's row: its value one back or on, round at either end.
+void RulesRowStep(int row, int delta);
 // Entering screen 12: the volumes are copied aside and shown.
 void EnterSound(FrontEndManager& manager);
 // A row of screen 12 carried out (Enter, a click, the pad's first button): a channel's

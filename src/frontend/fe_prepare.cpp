@@ -171,6 +171,7 @@ constexpr ScreenSteps kSteps[] = {
     {4, nullptr, EnterTeams, LeaveTeams},
     {kRosterScreen, PrepareRoster, EnterRoster, LeaveRoster},
     {7, nullptr, EnterSides, LeaveSides},
+    {kRulesScreen, nullptr, EnterRules, nullptr},
     {kSoundScreen, nullptr, EnterSound, nullptr},
     {58, nullptr, EnterAfterMatch, nullptr},
     {67, nullptr, EnterJerseys, LeaveJerseys},

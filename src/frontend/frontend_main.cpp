@@ -165,6 +165,7 @@ std::uint32_t BackLabelTextId(std::uint16_t back_screen) {
     case 4:
     case 7:
     case 10:
+    case 11:
     case 58:
     case 67:
     case 73:

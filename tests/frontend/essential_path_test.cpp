@@ -187,6 +187,19 @@ TEST_F(EssentialPath, SoundOptions) {
   Play("options_mouse.txt");
 }
 
+// The rules from the main menu through the options hub, with the keys, a pad and the
+// mouse: rules stepped either way, the presets, nothing kept by Back or Cancel, OK
+// keeping them for the next visit (the scripts' expect-item lines).
+TEST_F(EssentialPath, RulesOptions) {
+  Play("rules_keys.txt");
+  const test_support::RgbImage rules = Check("rules");
+  ASSERT_EQ(rules.width, 640);
+  EXPECT_GT(InkIn(rules, 365, 92, 560, 375, kBackdrop), 600) << "every rule's value";
+  Play("rules_pad.txt");
+  Check("rules_pad");
+  Play("rules_mouse.txt");
+}
+
 // A script that fails says which line failed, and the run exits 1.
 TEST_F(EssentialPath, AFailedLineIsNamed) {
   struct Case {

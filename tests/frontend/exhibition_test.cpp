@@ -164,6 +164,7 @@ TEST_F(Exhibition, KeysTakeThePlayerFromTheTitleToTheMatch) {
   Press(kVkDown);
   Press(kVkLeft);  // home jersey: round to the fourth
   Press(kVkDown);
+  Press(kVkDown);   // past the rules
   Press(kVkEnter);  // Play
   for (int i = 0; i < 4 && shell.modes.empty(); ++i) manager->Tick();
   EXPECT_EQ(shell.modes, std::vector<std::int32_t>{1}) << "the match is requested";
@@ -241,8 +242,8 @@ TEST_F(Exhibition, BackRestoresTeamsAndJerseys) {
   SetInt(kRowGo, 1);
   SetInt(kRow, 1);
   SetInt(kRowStep, 2);
-  ASSERT_EQ(setup.away_jersey, 2);
-  ASSERT_EQ(setup.home_jersey, 3);
+  ASSERT_EQ(setup.away_jersey, 0) << "round to the first of team 5's two";
+  ASSERT_EQ(setup.home_jersey, 2) << "round to the last of team 7's three";
   Back();
   ASSERT_TRUE(Reach(2));
   EXPECT_EQ(setup.away_jersey, 1);
@@ -418,6 +419,15 @@ TEST_F(Exhibition, TeamCells) {
   GoToScreen(67);
   EXPECT_EQ(GetInt(30705), 2) << "the away team's jerseys";
   EXPECT_EQ(GetInt(30704), 4);
+  // The rows step through the team's own jerseys only: two for the away team.
+  SetInt(kRow, 0);
+  SetInt(kRowStep, 1);
+  EXPECT_EQ(setup.away_jersey, 0) << "past its second jersey, round to the first";
+  SetInt(kRowStep, 2);
+  EXPECT_EQ(setup.away_jersey, 1);
+  SetInt(kRow, 1);
+  SetInt(kRowStep, 2);
+  EXPECT_EQ(setup.home_jersey, 3) << "the home team has four";
 }
 
 // Each side's player of the match: a goalie by his saves (a shutout named), a skater by

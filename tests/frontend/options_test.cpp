@@ -1,6 +1,8 @@
-// The sound options (screen 12): each channel's level in steps of its own, the switches,
-// the menu music's event, the volumes put back by Cancel, values out of range refused;
-// and the screen reached from the main menu through the options hub.
+// The option screens. The rules (screen 11): the presets, loading and storing, the period
+// length both ways, a rule changed by hand making the mode custom, OK and Cancel. The
+// sound options (screen 12): each channel's level in steps of its own, the switches, the
+// menu music's event, the volumes put back by Cancel, values out of range refused. Both
+// reached from the main menu through the options hub.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -120,7 +122,7 @@ TEST_F(Options, ReachedFromTheMainMenu) {
   SetInt(31180, 3);
   SetInt(31181, 1);
   ASSERT_TRUE(RunUntilShown(frontend::kOptionsScreen));
-  SetInt(31160, 0);
+  SetInt(31160, frontend::kOptionsSoundRow);
   SetInt(31161, 1);
   ASSERT_TRUE(RunUntilShown(frontend::kSoundScreen));
   SetInt(31160, 5);  // the crowd
@@ -135,6 +137,120 @@ TEST_F(Options, ReachedFromTheMainMenu) {
   SetInt(31161, 1);
   EXPECT_EQ(setup.crowd_volume, 10 * 6553);
   EXPECT_TRUE(RunUntilShown(frontend::kOptionsScreen));
+}
+
+constexpr std::uint16_t kMode = 26600, kDifficulty = 26601, kPeriod = 26603, kRulesChanged = 26617, kRulesLoad = 26618,
+                        kRulesApply = 26619;
+
+// The rule items from the offsides (26604) to the home goalie (26616), skipping 26610.
+std::vector<std::uint32_t> RuleItems() {
+  std::vector<std::uint32_t> out;
+  for (std::uint16_t item = 26601; item <= 26616; ++item)
+    if (item != 26602 && item != 26610) out.push_back(static_cast<std::uint32_t>(GetInt(item)));
+  return out;
+}
+
+// Each mode's rules as loaded: a preset mode shows its preset whatever is stored, custom
+// shows the stored rules; a period length the screen does not offer leaves its item.
+TEST_F(Options, RulesLoadShowsThePresetOrTheStoredRules) {
+  //                                diff per off 2ln ice inj pen fgt shots lines  coaching  goalies(home, away)
+  const std::vector<std::uint32_t> simulation = {1, 1, 1, 1, 1, 1, 3, 1, 1, 2, 1, 1, 1, 1};
+  const std::vector<std::uint32_t> arcade = {1, 0, 0, 0, 0, 0, 2, 1, 1, 0, 1, 1, 1, 1};
+  const std::vector<std::uint32_t> custom = {2, 2, 1, 0, 1, 0, 5, 0, 0, 1, 0, 1, 0, 1};
+  const auto store = [&] {
+    setup.difficulty = 2, setup.period_length = 20, setup.offsides = 1, setup.two_line_pass = 0;
+    setup.icing = 1, setup.injuries = 0, setup.penalties = 5, setup.fighting = 0, setup.penalty_shots = 0;
+    setup.line_change = 1, setup.away_coaching = 0, setup.home_coaching = 1, setup.home_goalie = 0;
+    setup.away_goalie = 1;
+  };
+  const struct {
+    std::uint8_t mode;
+    const std::vector<std::uint32_t>* shown;
+  } cases[] = {{0, &simulation}, {1, &arcade}, {2, &custom}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    store();
+    setup.mode_of_play = c.mode;
+    SetInt(kRulesLoad, 1);
+    EXPECT_EQ(RuleItems(), *c.shown);
+    EXPECT_EQ(GetInt(kMode), c.mode);
+    EXPECT_EQ(setup.penalties, 5) << "loading stores nothing";
+  }
+  // 15 minutes is not offered: the item keeps what it showed; storing gives 5, 10 or 20.
+  SetInt(kPeriod, 1);
+  setup.period_length = 15;
+  SetInt(kRulesLoad, 1);
+  EXPECT_EQ(GetInt(kPeriod), 1);
+  for (const auto& [item, minutes] : {std::pair{0u, 5}, std::pair{1u, 10}, std::pair{2u, 20}, std::pair{7u, 20}}) {
+    SetInt(kPeriod, item);
+    SetInt(kRulesApply, 1);
+    EXPECT_EQ(setup.period_length, minutes) << item;
+  }
+}
+
+// A rule changed by hand makes the mode custom, and storing keeps every rule as shown;
+// an unknown mode leaves the rules alone.
+TEST_F(Options, RulesApplyStoresWhatTheScreenShows) {
+  setup.mode_of_play = 1;
+  SetInt(kRulesLoad, 1);
+  SetInt(kDifficulty, 2);
+  SetInt(kRulesChanged, 1);
+  EXPECT_EQ(GetInt(kMode), 2);
+  EXPECT_EQ(GetInt(kDifficulty), 2) << "custom keeps the rules shown";
+  SetInt(kMode, 7);
+  EXPECT_EQ(GetInt(kDifficulty), 2);
+  SetInt(kMode, 2);
+  SetInt(26608, 6);
+  SetInt(26616, 0);
+  SetInt(kRulesApply, 1);
+  EXPECT_EQ(setup.mode_of_play, 2);
+  EXPECT_EQ(setup.difficulty, 2);
+  EXPECT_EQ(setup.penalties, 6);
+  EXPECT_EQ(setup.away_goalie, 0);
+  EXPECT_EQ(setup.home_goalie, 1);
+  EXPECT_EQ(setup.period_length, 5);
+}
+
+// From the main menu: Options, Rules. Right on the period length makes it ten minutes
+// and the mode custom, and OK stores it; in again, Left on the mode gives the other preset
+// and Cancel leaves the rules as stored.
+TEST_F(Options, RulesReachedFromTheMainMenu) {
+  setup.mode_of_play = 1;
+  setup.period_length = 5;
+  ASSERT_TRUE(RunUntilShown(73));
+  Forward(2);
+  ASSERT_TRUE(RunUntilShown(2));
+  SetInt(31180, 3);
+  SetInt(31181, 1);
+  ASSERT_TRUE(RunUntilShown(frontend::kOptionsScreen));
+  SetInt(31160, frontend::kOptionsRulesRow);
+  SetInt(31161, 1);
+  ASSERT_TRUE(RunUntilShown(frontend::kRulesScreen));
+  EXPECT_STREQ(gui::ScreenEngine::GetText(26642), "5 minutes");
+  SetInt(31160, 2);  // the period length
+  SetInt(31162, 1);  // Right
+  EXPECT_STREQ(gui::ScreenEngine::GetText(26642), "10 minutes");
+  EXPECT_STREQ(gui::ScreenEngine::GetText(26640), "Custom");
+  EXPECT_EQ(setup.period_length, 5) << "nothing is stored before OK";
+  SetInt(31160, frontend::kRulesOkRow);
+  SetInt(31161, 1);
+  ASSERT_TRUE(RunUntilShown(frontend::kOptionsScreen));
+  EXPECT_EQ(setup.period_length, 10);
+  EXPECT_EQ(setup.mode_of_play, 2);
+
+  SetInt(31160, frontend::kOptionsRulesRow);
+  SetInt(31161, 1);
+  ASSERT_TRUE(RunUntilShown(frontend::kRulesScreen));
+  EXPECT_STREQ(gui::ScreenEngine::GetText(26642), "10 minutes");
+  SetInt(31160, 0);  // the mode: custom to arcade
+  SetInt(31162, 2);
+  EXPECT_STREQ(gui::ScreenEngine::GetText(26640), "Arcade");
+  EXPECT_STREQ(gui::ScreenEngine::GetText(26642), "5 minutes");
+  SetInt(31160, frontend::kRulesCancelRow);
+  SetInt(31161, 1);
+  ASSERT_TRUE(RunUntilShown(frontend::kOptionsScreen));
+  EXPECT_EQ(setup.period_length, 10);
+  EXPECT_EQ(setup.mode_of_play, 2);
 }
 
 }  // namespace
