@@ -101,6 +101,13 @@ class DatabaseLeague : public FeLeague {
   league::League* Records() override {
     return league::g_LeagueDatabase ? league::g_LeagueDatabase->GetLeague() : nullptr;
   }
+  bool ReloadRosters() override {
+    league::LeagueManager* manager = league::g_LeagueDatabase ? league::g_LeagueDatabase->GetManager() : nullptr;
+    if (!manager) return false;
+    const int status = manager->ReloadDatabaseRosters();
+    if (status != league::kDbOk) platform::LogF("Front end: the rosters did not reload (%d)", status);
+    return status == league::kDbOk;
+  }
   void ShowSimulationProgress(bool on) override {
     if (league::LeagueDatabase* root = league::g_LeagueDatabase)
       root->SetProgressCallback(on ? Progress : nullptr, nullptr);

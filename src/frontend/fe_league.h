@@ -56,6 +56,10 @@ class FeLeague {
   virtual void ShowSimulationProgress(bool on) = 0;
   // The league's records, for the statistics by column (null without a league).
   virtual league::League* Records() = 0;
+  // The players, teams and coaches of the game's own database again (created players
+  // and every edit gone); false when they could not be read (the league is unchanged).
+  // A league without a database has nothing to reload.
+  virtual bool ReloadRosters() { return false; }
 };
 
 // The installed league: a test's, else the game's database.

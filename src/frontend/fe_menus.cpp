@@ -21,7 +21,7 @@ constexpr std::uint16_t kRowItem = 31160;
 constexpr std::uint16_t kRandomHomeItem = 25045, kRandomAwayItem = 25046;
 constexpr std::uint16_t kAwayTeamItem = 25047, kHomeTeamItem = 25061, kSideItem = 25014, kUsedItem = 25023;
 constexpr std::uint16_t kHomeJerseyItem = 30702, kAwayJerseyItem = 30703, kAfterMatchRowB = 30102;
-constexpr std::uint16_t kHomeJerseySets = 30704, kAwayJerseySets = 30705;
+constexpr std::uint16_t kHomeJerseySets = 30704, kAwayJerseySets = 30705, kReloadRostersItem = 25008;
 // The jerseys' rows after the two jerseys: the rules, then Play.
 constexpr std::int32_t kJerseysRulesRow = 2, kJerseysPlayRow = 3;
 constexpr std::uint16_t kRosterTeamItem = 27020, kRosterTeamsItem = 27019;
@@ -99,6 +99,7 @@ void RowGo(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
     case kOptionsScreen:
       if (row == kOptionsRulesRow) GoTo(kRulesScreen);
       if (row == kOptionsSoundRow) GoTo(kSoundScreen);
+      if (row == kOptionsReloadRow) SetInt(kReloadRostersItem, 1);
       return;
     case kRulesScreen:
       RulesRowGo(row);

@@ -127,7 +127,6 @@ void SoundCancel(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t)
   }
 }
 
-
 // The rules. Each rule's item holds the value shown (the period length as 0-2 for 5, 10
 // and 20 minutes); the set-up changes only when OK stores them.
 constexpr std::uint16_t kModeItem = 26600, kPeriodItem = 26603, kRuleChangedItem = 26617, kRulesLoadItem = 26618,
@@ -165,17 +164,14 @@ constexpr Rule kRules[kRuleRows] = {
     {26615, &core::GameSetup::home_goalie, 2, RuleText::kGoalie},
 };
 
-// The rules of the two presets: (item, value) after the mode's own; both then leave
-// coaching and goalies to the computer.
-struct RuleValue {
-  std::uint16_t item;
-  std::uint32_t value;
-};
-constexpr RuleValue kPresets[2][10] = {
-    {{26601, 1}, {26603, 1}, {26604, 1}, {26605, 1}, {26606, 1}, {26607, 1}, {26608, 3}, {26609, 1}, {26611, 1}, {26612, 2}},
-    {{26601, 1}, {26603, 0}, {26604, 0}, {26605, 0}, {26606, 0}, {26607, 0}, {26608, 2}, {26609, 1}, {26611, 1}, {26612, 0}},
-};
+// The rules of the two presets (Simulation, Arcade) by item, after the mode's own; both
+// then leave coaching and goalies to the computer.
+constexpr std::uint16_t kPresetItems[10] = {26601, 26603, 26604, 26605, 26606, 26607, 26608, 26609, 26611, 26612};
+constexpr std::uint32_t kPresetValues[2][10] = {{1, 1, 1, 1, 1, 1, 3, 1, 1, 2}, {1, 0, 0, 0, 0, 0, 2, 1, 1, 0}};
 constexpr std::uint16_t kComputerItems[4] = {26613, 26614, 26615, 26616};
+
+// Line changes: none, by hand, by the computer.
+constexpr std::uint32_t kLineChangeText[3] = {kTextOff, kTextByHand, kTextComputer};
 
 // A rule's value as the screen reads it; a value the rule does not know shows as a number.
 void RuleValueText(const Rule& rule, std::uint32_t value, char (&out)[48]) {
@@ -191,15 +187,16 @@ void RuleValueText(const Rule& rule, std::uint32_t value, char (&out)[48]) {
       if (in(3)) return void(core::FormatString(out, "%s", Text(kTextDifficulty + value)));
       break;
     case RuleText::kPeriod:
-      if (in(3)) return void(core::FormatString(out, core::RuntimeFormat{Text(kTextMinutes)}, int{kPeriodMinutes[value]}));
+      if (in(3))
+        return void(core::FormatString(out, core::RuntimeFormat{Text(kTextMinutes)}, int{kPeriodMinutes[value]}));
       break;
     case RuleText::kPenalties:
       if (value == 0) return void(core::FormatString(out, "%s", Text(kTextOff)));
-      if (in(7)) return void(core::FormatString(out, core::RuntimeFormat{Text(kTextPenaltyLevel)}, static_cast<int>(value)));
+      if (in(7))
+        return void(core::FormatString(out, core::RuntimeFormat{Text(kTextPenaltyLevel)}, static_cast<int>(value)));
       break;
     case RuleText::kLineChange:
-      if (in(3))
-        return void(core::FormatString(out, "%s", Text(value == 0 ? kTextOff : value == 1 ? kTextByHand : kTextComputer)));
+      if (in(3)) return void(core::FormatString(out, "%s", Text(kLineChangeText[value])));
       break;
     case RuleText::kCoaching:
       if (in(2)) return void(core::FormatString(out, "%s", Text(value ? kTextComputer : kTextByHand)));
@@ -224,16 +221,14 @@ void ShowRules() {
 // the rules shown.
 void RulesPreset(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
   if (value < 2) {
-    for (const RuleValue& r : kPresets[value]) SetInt(r.item, r.value);
+    for (int i = 0; i < 10; ++i) SetInt(kPresetItems[i], kPresetValues[value][i]);
     for (const std::uint16_t item : kComputerItems) SetInt(item, 1);
   }
   ShowRules();
 }
 
 // 26617: a rule changed by hand makes the mode of play custom.
-void RuleChanged(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
-  SetInt(kModeItem, kModeCustom);
-}
+void RuleChanged(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) { SetInt(kModeItem, kModeCustom); }
 
 // 26618: the stored rules into their items; a period length other than 5, 10 or 20
 // leaves its item as it was. The mode goes last, so a preset mode shows its preset.
@@ -290,7 +285,6 @@ void SoundRowStep(int row, int delta) {
   const std::int32_t level = GetInt(item) + delta;
   if (level >= 0 && level <= kMaxLevel) SetInt(item, static_cast<std::uint32_t>(level));
 }
-
 
 void EnterRules(FrontEndManager&) { SetInt(kRulesLoadItem, 1); }
 

@@ -1,9 +1,13 @@
 #include "frontend/fe_setup_items.h"
 
+#include <string>
+
 #include "core/game_setup.h"
 #include "frontend/fe_cell_text.h"
 #include "frontend/fe_items.h"
+#include "frontend/fe_league.h"
 #include "frontend/fe_selection.h"
+#include "frontend/frontend_main.h"
 #include "gui/screen_engine.h"
 
 namespace frontend {
@@ -99,6 +103,98 @@ void TeamRatings(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t)
   setup->away_jersey = 1;
 }
 
+// 29400: the playoff bracket, a view at a time (v 0: series 4-7, 10, 11 and 13; 1: the
+// final; 2: series 0-3, 8, 9 and 12); 25500 := v. Each series fills a pair of items of
+// four kinds: the teams by abbreviation, their wins, their logos (the front-end club
+// index, or the national index in a tournament) and the flags (0, then whether the
+// second team is a user's). A team not known yet shows " ", no wins and the logo one
+// past the last. Other views change nothing.
+constexpr std::uint16_t kBracketViewList = 25500;
+constexpr int kBracketViews = 3, kViewSeriesMax = 7;
+// The national teams' front-end positions: 30 onwards, sixteen of them.
+constexpr int kFirstNational = 30, kNationalCount = 16;
+constexpr int kBracketView[kBracketViews][kViewSeriesMax] = {
+    {4, 5, 6, 7, 10, 11, 13}, {14, -1, -1, -1, -1, -1, -1}, {0, 1, 2, 3, 8, 9, 12}};
+
+struct SeriesItems {
+  std::uint16_t names, wins, logos, flags;
+};
+
+// The first of each pair of items series s shows in (series 8 and 10, 9 and 11, and 12 to
+// 14 share theirs: no view shows both).
+SeriesItems BracketItems(int s) {
+  if (s < 8) {
+    const auto o = static_cast<std::uint16_t>(s < 4 ? 2 * s : 2 * s - 8);
+    return {static_cast<std::uint16_t>(29401 + o), static_cast<std::uint16_t>(29409 + o),
+            static_cast<std::uint16_t>(29417 + o), static_cast<std::uint16_t>(29425 + o)};
+  }
+  if (s < 12) {
+    const auto o = static_cast<std::uint16_t>(s < 10 ? 2 * s - 16 : 2 * s - 20);
+    return {static_cast<std::uint16_t>(29433 + o), static_cast<std::uint16_t>(29437 + o),
+            static_cast<std::uint16_t>(29441 + o), static_cast<std::uint16_t>(29445 + o)};
+  }
+  return {29449, 29451, 29453, 29455};
+}
+
+void ShowSeries(int s, bool tournament) {
+  const FeSeries series = FeSeriesTeams(s);
+  const SeriesItems items = BracketItems(s);
+  const int no_logo = tournament ? kNationalCount : kFeClubCount;
+  const int teams[2] = {series.team_a, series.team_b};
+  const int wins[2] = {series.wins_a, series.wins_b};
+  for (int k = 0; k < 2; ++k) {
+    const auto at = static_cast<std::uint16_t>(k);
+    const int index = teams[k] < 0 ? kFeTeamCount : FeIndexOfTeam(teams[k]);
+    std::string name = " ", won = " ";
+    int logo = no_logo;
+    if (index < kFeTeamCount) {
+      FeCellText(kListTeam, 223, teams[k], &name);
+      won = std::to_string(wins[k]);
+      logo = tournament ? index - kFirstNational : index;
+      if (logo < 0 || logo >= no_logo) logo = no_logo;
+    }
+    gui::ScreenEngine::SetText(static_cast<std::uint16_t>(items.names + at), name.c_str());
+    gui::ScreenEngine::SetText(static_cast<std::uint16_t>(items.wins + at), won.c_str());
+    gui::ScreenEngine::SetInt(static_cast<std::uint16_t>(items.logos + at), static_cast<std::uint32_t>(logo));
+  }
+  gui::ScreenEngine::SetInt(items.flags, 0);
+  gui::ScreenEngine::SetInt(static_cast<std::uint16_t>(items.flags + 1), series.team_b >= 0 && series.user_b ? 1 : 0);
+}
+
+void BracketView(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  if (value >= static_cast<std::uint32_t>(kBracketViews)) return;
+  gui::ScreenEngine::SetInt(kBracketViewList, value);
+  const bool tournament = core::g_GameSetup && (core::g_GameSetup->game_kind & core::kGameKindTournament);
+  for (const int s : kBracketView[value])
+    if (s >= 0) ShowSeries(s, tournament);
+}
+
+// 25008: the options' roster reload, asked first (1028); a yes reloads the rosters and says
+// so (1029). 25100: the same question as 1031, whose no cancels the write. The boxes run
+// at the next tick, outside the input that asked.
+constexpr std::uint16_t kReloadAskItem = 25100;
+
+void AskReloadRosters() {
+  if (!g_FrontEndMain || g_FrontEndMain->ShowMessage(1028) != kAnswerYes) return;
+  if (GetFeLeague().ReloadRosters()) g_FrontEndMain->ShowMessage(1029);
+}
+
+void AskReloadRostersOrCancel() {
+  if (!g_FrontEndMain) return;
+  if (g_FrontEndMain->ShowMessage(1031) == kAnswerYes) {
+    GetFeLeague().ReloadRosters();
+  } else if (gui::ScreenVariable* row = FindFeItem(kReloadAskItem)) {
+    row->value = kNoValue;
+  }
+}
+
+void ReloadRosters(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
+  if (g_FrontEndMain) g_FrontEndMain->Defer(AskReloadRosters);
+}
+void ReloadRostersAsk(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
+  if (g_FrontEndMain) g_FrontEndMain->Defer(AskReloadRostersOrCancel);
+}
+
 }  // namespace
 
 int ChooserTeam(std::uint32_t position) {
@@ -126,6 +222,9 @@ void RegisterSetupHandlers() {
   RegisterFeHandler(FeHandler::RandomHomeTeam, RandomHomeTeam);
   RegisterFeHandler(FeHandler::RandomAwayTeam, RandomAwayTeam);
   RegisterFeHandler(FeHandler::TeamRatings, TeamRatings);
+  RegisterFeHandler(FeHandler::BracketView, BracketView);
+  RegisterFeHandler(FeHandler::ReloadRosters, ReloadRosters);
+  RegisterFeHandler(FeHandler::ReloadRostersAsk, ReloadRostersAsk);
 }
 
 }  // namespace frontend
