@@ -230,9 +230,42 @@ TEST(CommentaryConditions, GoalieRanksWithAndWithoutSeasonStatistics) {
 }
 
 // The game star: without skater lines there is none, and every question is no.
+// With a match skater's line the questions read the star's own line: a hat trick
+// (the three-goal scorer is the star) and a one-goal, one-assist game (the best
+// skater, the only one dressed).
 TEST(CommentaryConditions, GameStarNeedsAStar) {
   CommentaryLeague f;
   for (int k : {396, 397, 398, 401, 402, 403, 489, 540}) EXPECT_FALSE(f.Ask(54, k)) << k;
+
+  using L = league::SkaterGameLine;
+  const auto star = [](CommentaryLeague& g, int id, int goals, int assists, int shots) {
+    auto& skater = g.Add<league::GameSkaterTable>(league::slot::kGameSkaters);
+    skater.Set(league::GameSkater::playerId, id);
+    skater.Set(league::GameSkater::home, 1);
+    L& line = g.Skater(id);
+    line.Set(L::evenGoals, goals);
+    line.Set(L::evenAssists, assists);
+    line.Set(L::shots, shots);
+  };
+  CommentaryLeague hat_trick;
+  star(hat_trick, 11, 3, 0, 4);
+  CommentaryLeague two_points;
+  star(two_points, 12, 1, 1, 2);
+  const struct {
+    int condition;
+    bool hat_trick, two_points;
+  } rows[] = {
+      {396, true, true},    // a goal
+      {397, false, false},  // two assists
+      {398, true, true},    // two points
+      {402, false, false},  // a fight
+      {489, true, false},   // three shots
+      {540, false, true},   // one goal and one assist
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(hat_trick.Ask(54, row.condition), row.hat_trick) << row.condition;
+    EXPECT_EQ(two_points.Ask(54, row.condition), row.two_points) << row.condition;
+  }
 }
 
 TEST(CommentaryConditions, GameTypesAndSeries) {

@@ -161,7 +161,8 @@ TEST_F(ClipPlayer, ReleaseAllFreesQueuedLoads) {
 
 // An IMA ADPCM clip longer than the converter's streaming limit plays through
 // its ring: the output equals libsndfile's decode, then silence; then the clip
-// stops and leaves the manager.
+// stops and leaves the manager. Meanwhile a second clip of the format cannot
+// have the format's conversion; once the first is released it can.
 TEST_F(ClipPlayer, StreamedAdpcmClipPlaysLikeLibsndfile) {
   const std::string path = PutWave("long.wav", Tone(22050, 2, 16, 8.0), platform::PcmFormat(22050, 2, 16),
                                    platform::WaveEncoding::kImaAdpcm);
@@ -187,6 +188,20 @@ TEST_F(ClipPlayer, StreamedAdpcmClipPlaysLikeLibsndfile) {
     clips->PlayClip(clip, 0);
   }
   EXPECT_EQ(Attached(), 1u);
+  // The format's one conversion is the playing clip's: a second streamed clip of the
+  // same format does not load (a reported, counted miss) and the first plays on.
+  PutWave("other.wav", Tone(22050, 2, 16, 8.0), platform::PcmFormat(22050, 2, 16), platform::WaveEncoding::kImaAdpcm);
+  const std::uint64_t clip_misses = SoundMisses().count[static_cast<std::size_t>(SoundMiss::kClip)];
+  Owner second;
+  Ask(second, "other.wav", 0);
+  ClipVoice* refused = nullptr;
+  {
+    std::lock_guard lock(core::g_SoundLock);
+    EXPECT_EQ(clips->CreateClip(&second.request, &refused, 0), -1);
+  }
+  EXPECT_EQ(refused, nullptr);
+  EXPECT_EQ(SoundMisses().count[static_cast<std::size_t>(SoundMiss::kClip)] - clip_misses, 1u);
+  EXPECT_EQ(Attached(), 1u);
   int ticks = 0;
   while (Attached() > 0 && ticks < 1000) {
     Tick({clips.get()});
@@ -201,6 +216,10 @@ TEST_F(ClipPlayer, StreamedAdpcmClipPlaysLikeLibsndfile) {
       std::all_of(out.begin() + static_cast<long>(reference.size()), out.end(), [](std::uint8_t b) { return b == 0; }));
   std::lock_guard lock(core::g_SoundLock);
   clips->ReleaseClip(&clip);
+  // Released, the first clip gives the conversion back to the next one.
+  ASSERT_EQ(clips->CreateClip(&second.request, &refused, 0), 0);
+  EXPECT_EQ(refused->streaming, 1u);
+  clips->ReleaseClip(&refused);
 }
 
 }  // namespace
