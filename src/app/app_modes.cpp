@@ -171,8 +171,7 @@ void GameModes::CreateGameSubsystems() {
   if (core::GetStartupOption(0, core::kOptFrontEnd) != 0) {
     app_.requested_mode = 2;
   } else {
-    core::SetStartupOption(0, core::kOptNetType, 0);
-    if (net::NetGame* game = net::GetNetGame()) game->Start();
+    net::StartLocalRole();
     app_.requested_mode = 1;
     core::ControllerSlot& slot = setup.controller_slots[0];
     slot.device = 3;

@@ -13,6 +13,7 @@
 #include "frontend/frontend_main.h"
 #include "frontend/frontend_manager.h"
 #include "gui/screen_engine.h"
+#include "net/net_game.h"
 
 namespace frontend {
 
@@ -70,6 +71,7 @@ void LeaveQuickMatch(FrontEndManager&) {
   }
   core::GameSetup* setup = core::g_GameSetup;
   if (!setup || GetInt(kItemNextScreen) != FrontEndManager::kMatch) return;
+  net::StartLocalRole();
   setup->ticker = 1;
   setup->game_kind = core::kGameKindDemo | core::kGameKindExhibition;
   setup->saved_period_length = setup->period_length;
@@ -81,8 +83,10 @@ void LeaveQuickMatch(FrontEndManager&) {
 }
 
 // 2, the main menu: the jerseys back to home and away, an empty stack (back goes no
-// further than here) and the exhibition flags.
+// further than here), the exhibition flags, and no network role (a network game left
+// for the menu is over).
 void EnterMainMenu(FrontEndManager& manager) {
+  if (net::NetGame* game = net::GetNetGame()) game->SetRole(0);
   if (core::GameSetup* setup = core::g_GameSetup) {
     setup->home_jersey = 0;
     setup->away_jersey = 1;
@@ -151,6 +155,8 @@ void LeaveJerseys(FrontEndManager&) {
     }
     return;
   }
+  // A game whose jerseys were chosen here plays on this machine alone.
+  net::StartLocalRole();
   const auto all_star = [](int team) { return team == kAllStarA || team == kAllStarB; };
   if (all_star(setup->away_team) && all_star(setup->home_team)) setup->game_kind |= core::kGameKindAllStar;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/format.h"
+#include "core/startup_options.h"
 #include "input/controller_manager.h"
 #include "platform/log.h"
 
@@ -60,6 +61,11 @@ RoleFactory SetRoleFactory(RoleFactory factory) {
 
 NetGame* GetNetGame() { return g_net_game; }
 void SetNetGame(NetGame* game) { g_net_game = game; }
+
+void StartLocalRole() {
+  core::SetStartupOption(0, core::kOptNetType, 0);
+  if (NetGame* game = GetNetGame()) game->Start();
+}
 
 NetGame::NetGame(NetContext* context) : context_(context ? context : &empty_context_) {
   previous_source_ = core::SetNetRoleSource([this] { return static_cast<core::NetRole>(role_.load()); });

@@ -94,4 +94,9 @@ class NetGame {
 NetGame* GetNetGame();
 void SetNetGame(NetGame* game);
 
+// A game set up on this machine plays alone: the start-up option NETTYPE becomes 0 and
+// the network object (when there is one) starts again with it, keeping the rules to put
+// back.
+void StartLocalRole();
+
 }  // namespace net

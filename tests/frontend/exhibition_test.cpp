@@ -8,11 +8,13 @@
 #include <string>
 
 #include "core/game_setup.h"
+#include "core/startup_options.h"
 #include "frontend/fe_cell_text.h"
 #include "frontend/fe_league.h"
 #include "frontend/fe_selection.h"
 #include "frontend_fixture.h"
 #include "input/controller_manager.h"
+#include "net/net_game.h"
 #include "support/fake_joystick_service.h"
 
 namespace frontend_test {
@@ -248,6 +250,45 @@ TEST_F(Exhibition, BackRestoresTeamsAndJerseys) {
   ASSERT_TRUE(Reach(2));
   EXPECT_EQ(setup.away_jersey, 1);
   EXPECT_EQ(setup.home_jersey, 0);
+}
+
+// The network role: none once the main menu shows (a network game left for the menu is
+// over); a game started from the jerseys or the quick match plays on this machine alone
+// (NETTYPE 0), and back from the jerseys changes nothing.
+TEST_F(Exhibition, GamesStartedHerePlayAlone) {
+  struct Restore {
+    std::int32_t nettype = core::GetStartupOption(0, core::kOptNetType);
+    ~Restore() {
+      core::SetStartupOption(0, core::kOptNetType, nettype);
+      net::SetNetGame(nullptr);
+    }
+  } restore;
+  net::NetGame game;
+  net::SetNetGame(&game);
+  game.SetRole(2);
+  ASSERT_TRUE(Reach(FrontEndManager::kStartUp));
+  GoToScreen(2);
+  EXPECT_EQ(game.role(), 0);
+
+  struct Case {
+    std::uint16_t screen, next;
+    std::int32_t nettype;
+  };
+  for (const Case& c : {Case{67, 2, 2}, Case{67, FrontEndManager::kMatch, 0}, Case{1, FrontEndManager::kMatch, 0}}) {
+    SCOPED_TRACE(c.screen * 100 + c.next);
+    core::SetStartupOption(0, core::kOptNetType, 2);
+    GoToScreen(c.screen);
+    if (c.next == 2) {
+      Back();
+      ASSERT_TRUE(Reach(2));
+    } else {
+      Forward(c.next);
+      for (int i = 0; i < 3; ++i) manager->Tick();
+    }
+    EXPECT_EQ(core::GetStartupOption(0, core::kOptNetType), c.nettype);
+    EXPECT_EQ(game.role(), 0);
+    if (c.next != 2) GoToScreen(2);
+  }
 }
 
 // The back label names the screen back returns to.
