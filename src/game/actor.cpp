@@ -160,14 +160,27 @@ std::int32_t Actor::CheckBoards(std::int32_t board_radius) {
       moving_away = h >= 256 && h <= 512;
       mirrored = (-h) & kHeadingMask;
     }
+    std::int32_t a = 0;
+    const std::int16_t saved_x = contact_x, saved_y = contact_y;
+    const std::uint16_t saved_tangent = board_tangent;
     if (moving_away) {
+      // Heading away from the corner there is no bounce. An actor pushed past the arc
+      // (a skater pressed into the corner by another keeps facing out of it) is still
+      // set back on it, or he would stay outside the boards for as long as he faces away.
+      const bool beyond = core::FastLength2D(sx * bx - 2100, sy * by - 7200) > 2800 - radius;
+      if (beyond && z < kGlassHeight && CornerContact(sx * bx, sy * by, r, a)) {
+        x = ToFixed(sx * contact_x);
+        y = ToFixed(sy * contact_y);
+        int_x = static_cast<std::int16_t>(sx * contact_x);
+        int_y = static_cast<std::int16_t>(sy * contact_y);
+      }
+      contact_x = saved_x;
+      contact_y = saved_y;
+      board_tangent = saved_tangent;
       board_contact = 0;
       return;
     }
     incoming_heading = static_cast<std::uint16_t>(mirrored);
-    std::int32_t a = 0;
-    const std::int16_t saved_x = contact_x, saved_y = contact_y;
-    const std::uint16_t saved_tangent = board_tangent;
     if (!CornerContact(sx * bx, sy * by, r, a)) return;
     if (z >= kGlassHeight) {
       contact_x = saved_x;

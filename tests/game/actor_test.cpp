@@ -290,6 +290,49 @@ TEST_F(BoardCollision, CornerRadiusThresholdArcChoiceAndGlass) {
   EXPECT_EQ(high.board_contact, 0);
 }
 
+// Facing out of a corner means no bounce, but an actor pushed past the arc (a skater
+// pressed into the corner by another while he faces out of it) is set back on it,
+// every corner alike; one still inside the arc, or above the glass, is left alone.
+TEST_F(BoardCollision, PushedPastACornerArcWhileFacingOutIsSetBackOnIt) {
+  const game::CornerArcTables& arcs = game::GetCornerArcTables();
+  struct Case {
+    const char* name;
+    int X, Y, heading;
+    std::int32_t z;
+    bool set_back;
+  };
+  // (4901, -7670) is where a skater stood in a match, 440 past the inner arc; his
+  // heading 384 points out of the +x -y corner.
+  const Case cases[] = {
+      {"+x -y, seen in a match", 4901, -7670, 384, 0, true},
+      {"+x +y", 4901, 7670, 640, 0, true},
+      {"-x +y", -4901, 7670, 896, 0, true},
+      {"-x -y", -4901, -7670, 128, 0, true},
+      {"inside the arc", 4300, -8000, 384, 0, false},
+      {"above the glass", 4901, -7670, 384, ToFixed(1200), false},
+  };
+  for (const Case& c : cases) {
+    TestPlayer player(0, 1, ToFixed(c.X), ToFixed(c.Y));
+    player.z = c.z;
+    player.SetHeading(c.heading);
+    EXPECT_EQ(player.CheckBoards(400), 0) << c.name;
+    EXPECT_EQ(player.board_contact, 0) << c.name;
+    EXPECT_EQ(player.collisions, 0) << c.name;  // no bounce
+    if (!c.set_back) {
+      EXPECT_EQ(player.x, ToFixed(c.X)) << c.name;
+      EXPECT_EQ(player.y, ToFixed(c.Y)) << c.name;
+      continue;
+    }
+    const int sx = c.X > 0 ? 1 : -1, sy = c.Y > 0 ? 1 : -1;
+    // The point's rough angle round the corner's centre, (2801, 470) mirrored, is arc
+    // entry 26: (4469, 7581).
+    EXPECT_EQ(arcs.inner_x[26], 4469);
+    EXPECT_EQ(arcs.inner_y[26], 7581);
+    EXPECT_EQ(player.x, ToFixed(sx * 4469)) << c.name;
+    EXPECT_EQ(player.y, ToFixed(sy * 7581)) << c.name;
+  }
+}
+
 TEST_F(BoardCollision, ArcTablesFollowTheirFormula) {
   const game::CornerArcTables& arcs = game::GetCornerArcTables();
   EXPECT_EQ(&arcs, &game::GetCornerArcTables());  // built once
