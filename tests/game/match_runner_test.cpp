@@ -442,6 +442,10 @@ TEST(MatchRunner, RejectsBadOptions) {
            {"simrun", "--key", "52@9-x"},
            {"simrun", "--rules", "half"},
            {"simrun", "--rules"},
+           {"simrun", "--first-match", "-1"},
+           {"simrun", "--stats", ""},
+           {"simrun", "--stats-lines-only"},
+           {"simrun", "--merge-stats", "a.tsv"},
        }) {
     simrun::RunnerOptions options;
     std::string error;
@@ -501,7 +505,7 @@ TEST(MatchRunner, TheRotationPairsEveryClubHomeAndAwayAndNeverWithItself) {
 TEST(MatchRunner, MatchesPlayInTurnFromTheirSeedsAndNothingLeaks) {
   const auto run = [](std::vector<const char*> args) {
     args.insert(args.begin(), "simrun");
-    args.insert(args.end(), {"--data", GLACIER_DATA_DIR, "--period-minutes", "1", "--short-overtime"});
+    args.insert(args.end(), {"--data", GLACIER_DATA_DIR, "--period-minutes", "1", "--ties-allowed"});
     simrun::RunnerOptions options;
     std::string error;
     EXPECT_TRUE(simrun::ParseRunnerOptions(static_cast<int>(args.size()), args.data(), options, error)) << error;
@@ -523,6 +527,87 @@ TEST(MatchRunner, MatchesPlayInTurnFromTheirSeedsAndNothingLeaks) {
   // The first match again alone: its line is the same.
   const std::string one = run({"--matches", "1", "--seed-base", "40"});
   EXPECT_EQ(one.substr(one.find("match 0")), two.substr(two.find("match 0"), second - two.find("match 0"))) << one;
+}
+
+// The statistics table: each measure at the edges of its range, from a small set of
+// matches worked out by hand.
+TEST(MatchStats, TheTableMarksEachMeasureAtItsEdges) {
+  // Two matches: 3-2 (2-2 after regulation) and 0-4; 30+30 and 10+60 shots on goal.
+  simrun::MatchFigures a, b;
+  a.goals[0] = 3, a.goals[1] = 2, a.regulation_goals[0] = 2, a.regulation_goals[1] = 2;
+  a.shots[0] = 30, a.shots[1] = 30, a.saves = 55, a.minors = 4, a.majors = 0, a.fights = 1;
+  a.power_plays = 3, a.power_play_goals = 1, a.faceoffs = 40, a.injuries = 1;
+  b.goals[1] = 4, b.regulation_goals[1] = 4;
+  b.shots[0] = 10, b.shots[1] = 60, b.saves = 66, b.minors = 12, b.majors = 2, b.fights = 1;
+  b.power_plays = 5, b.power_play_goals = 1, b.faceoffs = 85, b.injuries = 0;
+  std::ostringstream out;
+  EXPECT_FALSE(simrun::WriteFiguresTable(out, {a, b}));
+  const std::map<std::string, std::string> expected = {
+      {"goals per game, both teams, mean", "4.50\t4.5-7.5\tPASS"},
+      {"goals by one team in one game, most", "4\t0-11\tPASS"},
+      {"games without a goal in regulation", "0\t0-5\tPASS"},
+      {"shots on goal per team per game, mean", "32.50\t24-38\tPASS"},
+      {"shots on goal by one team in one game, fewest", "10\t10-60\tPASS"},
+      {"shots on goal by one team in one game, most", "60\t10-60\tPASS"},
+      {"save percentage over all shots", "0.931\t0.88-0.93\tFAIL"},  // 121 of 130
+      {"minor penalties per game, both teams, mean", "8.00\t4-12\tPASS"},
+      {"major penalties per game, both teams, mean", "1.00\t0-0.8\tFAIL"},
+      {"fights in all the matches", "2\t1-50\tPASS"},
+      {"power-play opportunities per team per game, mean", "2.00\t1.5-5\tPASS"},
+      {"power-play goals per opportunity, %", "25.0\t8-35\tPASS"},
+      {"faceoffs per game, mean", "62.50\t40-85\tPASS"},
+      {"games tied after regulation, %", "50.0\t5-30\tFAIL"},
+      {"home wins among decided games, %", "50.0\t35-65\tPASS"},
+      {"injuries per game, mean", "0.50\t0-0.5\tPASS"},
+  };
+  std::map<std::string, std::string> rows;
+  for (const std::string& line : Lines(out.str())) {
+    const auto tab = line.find('\t');
+    if (tab != std::string::npos) rows[line.substr(0, tab)] = line.substr(tab + 1);
+  }
+  for (const auto& [measure, row] : expected) EXPECT_EQ(rows[measure], row) << measure;
+  EXPECT_EQ(rows.size(), expected.size() + 1);  // and the heading
+  // No matches at all fail every measure rather than passing on zeros.
+  std::ostringstream none;
+  EXPECT_FALSE(simrun::WriteFiguresTable(none, {}));
+  EXPECT_EQ(none.str().find("PASS"), std::string::npos);
+}
+
+// Shards' lines merge into one file with the table; a file that is not a statistics
+// file, or a line that is not one of its lines, stops the merge with exit code 2.
+TEST(MatchStats, ShardsMergeAndBadFilesAreRefused) {
+  support::ScratchDir dir;
+  simrun::MatchFigures f;
+  f.seed = 7, f.home = 1, f.away = 2, f.goals[0] = 3, f.shots[0] = 30, f.shots[1] = 25, f.frames = 90000;
+  const auto write = [&](const std::string& name, const std::string& extra) {
+    std::ofstream out(dir.path() / name);
+    simrun::WriteFiguresHeader(out);
+    simrun::WriteFiguresLine(out, f);
+    out << extra;
+  };
+  write("a.tsv", "");
+  write("b.tsv", "\nmeasure over 1 matches\tvalue\trange\tresult\n");  // a table after a blank line
+  write("bad_line.tsv", "1\t2\tx\n");
+  write("long_line.tsv", "7\t1\t2\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t9\n");
+  { std::ofstream(dir.path() / "no_header.tsv") << "7\t1\t2\n"; }
+  const auto merge = [&](std::vector<std::string> shards) {
+    simrun::RunnerOptions options;
+    options.stats_file = (dir.path() / "merged.tsv").string();
+    for (const std::string& s : shards) options.merge_stats.push_back((dir.path() / s).string());
+    std::ostringstream out;
+    return simrun::MergeStats(options, out);
+  };
+  EXPECT_EQ(merge({"a.tsv", "b.tsv"}), 1);  // two lines, and a table that fails
+  std::ifstream merged(dir.path() / "merged.tsv");
+  std::vector<simrun::MatchFigures> read;
+  std::string error;
+  ASSERT_TRUE(simrun::ReadFiguresFile(merged, read, error)) << error;
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[1].seed, 7u);
+  EXPECT_EQ(read[1].goals[0], 3);
+  EXPECT_EQ(read[1].shots[1], 25);
+  EXPECT_EQ(read[1].frames, 90000);
+  for (const char* bad : {"bad_line.tsv", "long_line.tsv", "no_header.tsv", "missing.tsv"}) EXPECT_EQ(merge({"a.tsv", bad}), 2) << bad;
 }
 
 // A scripted key is down from its first frame through its last and goes down once; a

@@ -12,8 +12,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: simrun [--home ID] [--away ID] [--data DIR] [--frames N] [--period-minutes M] [--goal N:SIDE]... "
-    "[--fight N] [--cues] [--rules default|full] [--matches N [--seed-base S]] [--ties-allowed] [--short-overtime] "
-    "[--line-change 0|1|2] [--client] [--check] "
+    "[--fight N] [--cues] [--rules default|full] [--matches N [--seed-base S] [--first-match K]] [--ties-allowed] [--short-overtime] "
+    "[--line-change 0|1|2] [--client] [--check] [--hash] [--stats FILE [--stats-lines-only]] "
     "[--dump-teams] "
     "[--dump-players] [--ai-trace] [--events FILE] [--seed N] [--audio capture:FILE|null|sdl [--stems]]"
     " [--soft-mixer] [--commentary-trace] [--monkey SEED] [--key CODE@FRAME[-LAST]]... [--present [--camera-trace] "
@@ -22,9 +22,11 @@ constexpr const char* kUsage =
     "              [--tick-ms N] [--net-log] [match options]\n"
     "       simrun --net-join ADDR:PORT [--local DEVICE:NAME]... [--side home|away|none] [--tick-ms N]\n"
     "              [--net-log] [--frames N] [--key CODE@FRAME[-LAST]]... [--data DIR]\n"
+    "       simrun --stats FILE --merge-stats SHARD...\n"
     "  --home ID, --away ID  the clubs, by league team id (default 7 at home, 5 away)\n"
     "  --data DIR     the folder holding the league's database/ (default: the data root)\n"
-    "  without --frames the match plays to its end (at most 300000 frames)\n"
+    "  without --frames the match plays to its end (at most three times three periods' frames\n"
+    "                 + 60000; a period plays 900 frames a minute)\n"
     "  --goal N:SIDE  side 0 or 1 scores on the N-th frame of live play\n"
     "  --fight N      the two nearest skaters of opposing sides start a fight on the N-th frame\n"
     "                 of live play (later when a penalty is pending)\n"
@@ -36,6 +38,16 @@ constexpr const char* kUsage =
     "  --matches N    N whole matches in turn, match i with seed S + i (--seed-base S, default 1)\n"
     "                 between the clubs of pair i of a fixed rotation over the league's 28 clubs\n"
     "                 (printed first); one line per match: seed, clubs, score and frames\n"
+    "  --first-match K  with --matches, play matches K to K + N - 1 of that set (a shard of it)\n"
+    "  --hash         after the match, the hash of every delivered event and the score (with\n"
+    "                 --matches, each match line carries its hash)\n"
+    "  --stats FILE   a line per match into FILE (seed, clubs, goals, shots on goal, saves, minors,\n"
+    "                 majors, fights, power plays and their goals, short-handed goals, faceoffs,\n"
+    "                 hits, injuries, frames, periods, regulation goals), then the table of\n"
+    "                 believable figures over them, each PASS or FAIL; a FAIL exits 1\n"
+    "  --stats-lines-only  with --stats, the lines without the table (a shard of a larger set)\n"
+    "  --merge-stats SHARD  no match: the lines of every SHARD (repeatable) into --stats FILE,\n"
+    "                 then the table\n"
     "  --line-change  0 one line plays throughout, 1 (default) lines change, 2 automatic changes\n"
     "  --seed N       the match's random seed (default 55902): one seed, one match\n"
     "  --monkey SEED  side 0 gets a person (remote controller 9, settings slot 1) who presses\n"
@@ -106,6 +118,7 @@ int main(int argc, char** argv) {
     for (const auto& key : options.keys) client.AddKey(key.code, key.first, key.last);
     return client.Run(&std::cout);
   }
+  if (!options.merge_stats.empty()) return simrun::MergeStats(options, std::cout);
   if (options.matches > 0) return simrun::RunMatches(options, std::cout);
   simrun::MatchRunner runner(options);
   return runner.Run(&std::cout);

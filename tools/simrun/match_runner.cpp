@@ -4,6 +4,7 @@
 #include <array>
 #include <cfenv>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +62,10 @@
 namespace simrun {
 
 namespace {
+
+// FNV-1a 64, for the state and event hashes.
+constexpr std::uint64_t kFnvOffset = 1469598103934665603ull;
+constexpr std::uint64_t kFnvPrime = 1099511628211ull;
 
 // The stand-in animation table when the players' art file is not built: one
 // record per action the stub figures and the referee play, each with an event frame.
@@ -218,6 +223,16 @@ void NoteContactFaults(const core::GameEvent& e, std::vector<std::string>& fault
 // Whether a skater stands inside the outline the skaters keep out of around a net.
 bool InsideNetOutline(const game::Player& p) {
   return game::InsideNetOutline(game::QuarterUpToWholeUnits(p.x), game::QuarterUpToWholeUnits(p.y));
+}
+
+// Whether an actor's centre is inside the boards, the corner arcs (radius 2800 round
+// (+-2100, +-7200)) included; a climbing player may stand on the bench (x down to -5400).
+bool InsideTheBoards(const game::Actor& a, bool climbing) {
+  const std::int64_t x = game::QuarterUpToWholeUnits(a.x), y = game::QuarterUpToWholeUnits(a.y);
+  if (x < (climbing ? -5400 : -4900) || x > 4900 || y < -10000 || y > 10000) return false;
+  if (climbing && x < -4900) return game::Abs(static_cast<std::int32_t>(y)) < 7200;
+  const std::int64_t dx = (x < 0 ? -x : x) - 2100, dy = (y < 0 ? -y : y) - 7200;
+  return dx <= 0 || dy <= 0 || dx * dx + dy * dy <= std::int64_t{2800} * 2800;
 }
 
 // A scripter of the startup options for one settings run; the startup scripter and
@@ -430,6 +445,18 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
         return error = "unknown --rules " + rules + " (default or full)", false;
       options.full_rules = rules == "full";
       if (options.full_rules) options.cues = true;
+    } else if (arg == "--first-match" && has_value) {
+      if (!ParseInt(argv[++i], options.first_match) || options.first_match < 0 || options.first_match > 1000000)
+        return error = "bad --first-match (0 to 1000000)", false;
+    } else if (arg == "--hash") {
+      options.hash = true;
+    } else if (arg == "--stats" && has_value) {
+      options.stats_file = argv[++i];
+      if (options.stats_file.empty()) return error = "bad --stats (a file name)", false;
+    } else if (arg == "--merge-stats" && has_value) {
+      options.merge_stats.emplace_back(argv[++i]);
+    } else if (arg == "--stats-lines-only") {
+      options.stats_lines_only = true;
     } else if (arg == "--set" && has_value) {
       const std::string line = argv[++i];
       const auto eq = line.find('=');
@@ -458,6 +485,8 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
     return error = "--stems needs --audio capture:FILE", false;
   if (options.captions && !options.present) return error = "--captions needs --present", false;
   if (options.all_pages && !options.captions) return error = "--all-pages needs --captions", false;
+  if (!options.merge_stats.empty() && options.stats_file.empty()) return error = "--merge-stats needs --stats FILE", false;
+  if (options.stats_lines_only && options.stats_file.empty()) return error = "--stats-lines-only needs --stats FILE", false;
   return true;
 }
 
@@ -589,9 +618,36 @@ struct MatchRunner::Services {
   std::uint32_t climbing_request[2][game::kRosterSize] = {};
   int game_over_events = 0;
   std::map<int, int> period_end_events;
+  // FNV-1a 64 over the delivered events (--hash), and the figures counted from them.
+  std::uint64_t event_hash = kFnvOffset;
+  int regulation_goals[2] = {0, 0};
+  int goals_in_period = 0;
+  int fights = 0;
+  // Frames since play stopped in this period (0 while live, or before the period's
+  // first live frame), for the checks.
+  int stopped_frames = 0;
+  bool live_in_period = false;
+  std::int32_t live_period = 0;
+  MatchFigures figures;
 };
 
 namespace {
+
+// One delivered event into the running hash: its wire record (the words that held
+// addresses are zero), then its payload bytes of the catalogue's size.
+void HashEvent(const core::GameEvent& e, std::uint64_t& h) {
+  std::array<std::uint8_t, core::kGameEventWireSize> record{};
+  core::ByteWriter writer(record);
+  core::WriteGameEvent(writer, e);
+  const auto mix = [&h](const std::uint8_t* bytes, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+      h ^= bytes[i];
+      h *= kFnvPrime;
+    }
+  };
+  mix(record.data(), record.size());
+  if (e.payload != nullptr) mix(static_cast<const std::uint8_t*>(e.payload), core::EventPayloadSize(e.type));
+}
 
 // The scorer and credited assists of a goal event name distinct players of the
 // scoring side (an id of 0 names nobody).
@@ -695,15 +751,28 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
       [](void* context, core::GameEvent* event) -> std::int32_t {
         auto* services = static_cast<Services*>(context);
         services->frame_events.push_back(event->type);
+        HashEvent(*event, services->event_hash);
+        if (event->type == core::kEvtFightersMeet) ++services->fights;
         if (event->type == core::kEvtGoal) {
           ++services->goal_events[event->flags & 1];
+          if (game::g_PeriodNumber <= 3) ++services->regulation_goals[event->flags & 1];
+          ++services->goals_in_period;
           CheckGoalCredit(*event, services->goal_faults);
         }
         NoteGoalieFaults(*event, services->goalie_faults);
         NoteContactFaults(*event, services->goalie_faults);
         if (event->type == core::kEvtPenaltyShotAwarded) ++services->penalty_shots_due;
         if (event->type == core::kEvtGameOver) ++services->game_over_events;
-        if (event->type == core::kEvtPeriodEnd) ++services->period_end_events[game::g_PeriodNumber];
+        if (event->type == core::kEvtPeriodEnd) {
+          ++services->period_end_events[game::g_PeriodNumber];
+          // A period ends with its clock at 0:00, or at a goal in overtime.
+          const bool overtime_goal = game::g_PeriodNumber > 3 && services->goals_in_period > 0;
+          if (game::g_PeriodClock != nullptr && game::g_PeriodClock->GetValue() >= game::kFixedOne && !overtime_goal) {
+            services->goal_faults.push_back("period " + std::to_string(game::g_PeriodNumber) + " ended at " +
+                                            ClockText(game::g_PeriodClock->GetValue()) + " without an overtime goal");
+          }
+          services->goals_in_period = 0;
+        }
         if (event->type > core::kEventTypeMax || core::EventMasks().MaskOf(event->type) == 0) {
           services->unknown_event = true;
         }
@@ -862,26 +931,216 @@ std::pair<int, int> MatchRotation(int i) {
   return {kLeagueClubs[home], kLeagueClubs[away]};
 }
 
+namespace {
+
+constexpr const char* kFiguresColumns[] = {
+    "seed",        "home",     "away",       "goals_home",  "goals_away", "shots_home", "shots_away",
+    "saves",       "minors",   "majors",     "fights",      "pp_opportunities", "pp_goals", "sh_goals",
+    "faceoffs",    "hits",     "injuries",   "frames",      "periods",    "regulation_home", "regulation_away"};
+constexpr int kFiguresColumnCount = static_cast<int>(std::size(kFiguresColumns));
+
+// The line's fields in the order of the columns.
+std::array<long long, kFiguresColumnCount> FiguresFields(const MatchFigures& f) {
+  return {f.seed,          f.home,       f.away,     f.goals[0],       f.goals[1],
+          f.shots[0],      f.shots[1],   f.saves,    f.minors,         f.majors,
+          f.fights,        f.power_plays, f.power_play_goals, f.short_handed_goals, f.faceoffs,
+          f.hits,          f.injuries,   f.frames,   f.periods,        f.regulation_goals[0],
+          f.regulation_goals[1]};
+}
+
+}  // namespace
+
+void WriteFiguresHeader(std::ostream& out) {
+  for (int i = 0; i < kFiguresColumnCount; ++i) out << (i == 0 ? "" : "\t") << kFiguresColumns[i];
+  out << '\n';
+}
+
+void WriteFiguresLine(std::ostream& out, const MatchFigures& f) {
+  const auto fields = FiguresFields(f);
+  for (int i = 0; i < kFiguresColumnCount; ++i) out << (i == 0 ? "" : "\t") << fields[i];
+  out << '\n';
+}
+
+bool ReadFiguresFile(std::istream& in, std::vector<MatchFigures>& out, std::string& error) {
+  std::string line;
+  if (!std::getline(in, line) || line.rfind("seed\t", 0) != 0) return error = "no statistics header", false;
+  for (int number = 2; std::getline(in, line) && !line.empty(); ++number) {
+    std::array<long long, kFiguresColumnCount> v{};
+    std::istringstream fields(line);
+    std::string field;
+    int n = 0;
+    bool bad = false;
+    while (!bad && std::getline(fields, field, '\t')) {
+      const char* end = field.data() + field.size();
+      if (n == kFiguresColumnCount) {
+        bad = true;  // a field too many
+        break;
+      }
+      auto [ptr, ec] = std::from_chars(field.data(), end, v[n]);
+      bad = ec != std::errc() || ptr != end || v[n] < 0 || v[n] > 0xFFFFFFFFll;
+      ++n;
+    }
+    if (bad || n != kFiguresColumnCount) {
+      return error = "line " + std::to_string(number) + " is not a statistics line", false;
+    }
+    MatchFigures f;
+    f.seed = static_cast<std::uint32_t>(v[0]);
+    int* const ints[] = {&f.home,   &f.away,        &f.goals[0],   &f.goals[1],
+                         &f.shots[0], &f.shots[1],  &f.saves,      &f.minors,
+                         &f.majors, &f.fights,      &f.power_plays, &f.power_play_goals,
+                         &f.short_handed_goals, &f.faceoffs, &f.hits, &f.injuries,
+                         &f.frames, &f.periods,     &f.regulation_goals[0], &f.regulation_goals[1]};
+    for (int i = 1; i < kFiguresColumnCount; ++i) {
+      if (v[i] > 0x7FFFFFFF) return error = "line " + std::to_string(number) + " has a field out of range", false;
+      *ints[i - 1] = static_cast<int>(v[i]);
+    }
+    out.push_back(f);
+  }
+  return true;
+}
+
+bool WriteFiguresTable(std::ostream& out, const std::vector<MatchFigures>& matches) {
+  const double games = static_cast<double>(std::max<std::size_t>(matches.size(), 1));
+  double goals = 0, shots = 0, saves = 0, minors = 0, majors = 0, fights = 0, power_plays = 0, pp_goals = 0,
+         faceoffs = 0, injuries = 0;
+  int most_goals = 0, fewest_shots = matches.empty() ? 0 : 1 << 30, most_shots = 0;
+  int scoreless = 0, tied = 0, decided = 0, home_wins = 0;
+  for (const MatchFigures& f : matches) {
+    goals += f.goals[0] + f.goals[1];
+    shots += f.shots[0] + f.shots[1];
+    saves += f.saves;
+    minors += f.minors;
+    majors += f.majors;
+    fights += f.fights;
+    power_plays += f.power_plays;
+    pp_goals += f.power_play_goals;
+    faceoffs += f.faceoffs;
+    injuries += f.injuries;
+    most_goals = std::max({most_goals, f.goals[0], f.goals[1]});
+    fewest_shots = std::min({fewest_shots, f.shots[0], f.shots[1]});
+    most_shots = std::max({most_shots, f.shots[0], f.shots[1]});
+    scoreless += f.regulation_goals[0] + f.regulation_goals[1] == 0 ? 1 : 0;
+    tied += f.regulation_goals[0] == f.regulation_goals[1] ? 1 : 0;
+    if (f.goals[0] != f.goals[1]) {
+      ++decided;
+      home_wins += f.goals[0] > f.goals[1] ? 1 : 0;
+    }
+  }
+  const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+  struct Row {
+    const char* measure;
+    double value, low, high;
+    int decimals;
+  };
+  const Row rows[] = {
+      {"goals per game, both teams, mean", goals / games, 4.5, 7.5, 2},
+      {"goals by one team in one game, most", double(most_goals), 0, 11, 0},
+      {"games without a goal in regulation", double(scoreless), 0, 5, 0},
+      {"shots on goal per team per game, mean", shots / (2 * games), 24, 38, 2},
+      {"shots on goal by one team in one game, fewest", double(fewest_shots), 10, 60, 0},
+      {"shots on goal by one team in one game, most", double(most_shots), 10, 60, 0},
+      {"save percentage over all shots", ratio(saves, shots), 0.880, 0.930, 3},
+      {"minor penalties per game, both teams, mean", minors / games, 4, 12, 2},
+      {"major penalties per game, both teams, mean", majors / games, 0, 0.8, 2},
+      {"fights in all the matches", fights, 1, 50, 0},
+      {"power-play opportunities per team per game, mean", power_plays / (2 * games), 1.5, 5.0, 2},
+      {"power-play goals per opportunity, %", 100 * ratio(pp_goals, power_plays), 8, 35, 1},
+      {"faceoffs per game, mean", faceoffs / games, 40, 85, 2},
+      {"games tied after regulation, %", 100 * tied / games, 5, 30, 1},
+      {"home wins among decided games, %", 100 * ratio(home_wins, decided), 35, 65, 1},
+      {"injuries per game, mean", injuries / games, 0, 0.5, 2},
+  };
+  bool all = true;
+  out << "measure over " << matches.size() << " matches\tvalue\trange\tresult\n";
+  for (const Row& r : rows) {
+    // Compared as printed, so a value shown inside its range passes.
+    const double scale = std::pow(10.0, r.decimals);
+    const double shown = std::round(r.value * scale) / scale;
+    const bool pass = !matches.empty() && shown >= r.low - 1e-9 && shown <= r.high + 1e-9;
+    all = all && pass;
+    char text[160];
+    std::snprintf(text, sizeof text, "%s\t%.*f\t%g-%g\t%s\n", r.measure, r.decimals, shown, r.low, r.high,
+                  pass ? "PASS" : "FAIL");
+    out << text;
+  }
+  return all;
+}
+
+namespace {
+
+// The statistics file of --stats: the header, the lines and (unless only the lines are
+// asked for) a blank line and the table, which is printed to out as well. 0 when every
+// measure passes (or no table), 1 on a FAIL, 2 when the file cannot be written.
+int WriteStatsFile(const RunnerOptions& options, const std::vector<MatchFigures>& matches, std::ostream* out) {
+  std::ofstream file(options.stats_file, std::ios::trunc);
+  if (!file) {
+    std::fprintf(stderr, "simrun: cannot write %s\n", options.stats_file.c_str());
+    return 2;
+  }
+  WriteFiguresHeader(file);
+  for (const MatchFigures& f : matches) WriteFiguresLine(file, f);
+  bool pass = true;
+  if (!options.stats_lines_only) {
+    std::ostringstream table;
+    pass = WriteFiguresTable(table, matches);
+    file << '\n' << table.str();
+    if (out != nullptr) *out << table.str();
+  }
+  file.close();
+  if (!file) {
+    std::fprintf(stderr, "simrun: cannot write %s\n", options.stats_file.c_str());
+    return 2;
+  }
+  return pass ? 0 : 1;
+}
+
+}  // namespace
+
+int MergeStats(const RunnerOptions& options, std::ostream& out) {
+  std::vector<MatchFigures> matches;
+  for (const std::string& name : options.merge_stats) {
+    std::ifstream in(name);
+    std::string error;
+    if (!in || !ReadFiguresFile(in, matches, error)) {
+      std::fprintf(stderr, "simrun: %s: %s\n", name.c_str(), in ? error.c_str() : "cannot be read");
+      return 2;
+    }
+  }
+  return WriteStatsFile(options, matches, &out);
+}
+
 int RunMatches(const RunnerOptions& options, std::ostream& out) {
+  const int first = options.first_match, end = options.first_match + options.matches;
   out << "rotation";
-  for (int i = 0; i < options.matches; ++i) {
+  for (int i = first; i < end; ++i) {
     const auto [home, away] = MatchRotation(i);
     out << ' ' << home << '-' << away;
   }
   out << '\n';
   int worst = 0;
-  for (int i = 0; i < options.matches; ++i) {
+  std::vector<MatchFigures> figures;
+  for (int i = first; i < end; ++i) {
     RunnerOptions one = options;
     one.matches = 0;
     one.seed = options.seed_base + static_cast<std::uint32_t>(i);
     std::tie(one.home, one.away) = MatchRotation(i);
+    one.hash = false;
+    one.stats_file.clear();
     MatchRunner runner(one);
     const int code = runner.Run(nullptr);
     worst = std::max(worst, code);
     const auto [home_goals, away_goals] = runner.Score();
-    out << "match " << i << " seed " << one.seed << " home " << one.home << " away " << one.away << " score "
-        << home_goals << '-' << away_goals << " frames " << runner.frame() << (code != 0 ? " failed" : "") << '\n';
+    out << "match " << i << " seed " << one.seed << " home " << one.home << " away " << one.away;
+    if (options.hash) {
+      char text[32];
+      std::snprintf(text, sizeof text, " hash %016llx", static_cast<unsigned long long>(runner.EventHash()));
+      out << text;
+    }
+    out << " score " << home_goals << '-' << away_goals << " frames " << runner.frame()
+        << (code != 0 ? " failed" : "") << '\n';
+    figures.push_back(runner.Figures());
   }
+  if (!options.stats_file.empty()) worst = std::max(worst, WriteStatsFile(options, figures, &out));
   return worst;
 }
 
@@ -1026,6 +1285,8 @@ constexpr int kMostFramesDown = 1800;
 // A fight runs its rounds (at most about 1,200 frames), the loser's fall and the
 // referee's break-up.
 constexpr int kMostFightFrames = 3000;
+// A stoppage: the whistle, the players to their faceoff spots and the drop.
+constexpr int kMostStoppedFrames = 3000;
 
 void MatchRunner::CheckKnockDowns(const game::Team& team) {
   int* frames = services_->down_frames[team.side & 1];
@@ -1062,10 +1323,7 @@ void MatchRunner::CheckFrame(int phase_before, std::int32_t period_before, std::
     if (a == nullptr || a->out_of_play != 0) continue;
     // A player climbing over the boards may be on them or behind them on the bench.
     const bool climbing = a->kind == game::kKindPlayer && InClimbState(static_cast<const game::Player&>(*a));
-    if (a->x < -game::ToFixed(climbing ? 5400 : 4900) || a->x > game::ToFixed(4900) || a->y < -game::ToFixed(10000) ||
-        a->y > game::ToFixed(10000)) {
-      Fail("actor in registry slot " + std::to_string(slot) + " is outside the rink");
-    }
+    if (!InsideTheBoards(*a, climbing)) Fail("actor in registry slot " + std::to_string(slot) + " is outside the rink");
   }
   for (const game::Team* team : game::g_Teams) {
     if (team == nullptr) continue;
@@ -1117,6 +1375,37 @@ void MatchRunner::CheckFrame(int phase_before, std::int32_t period_before, std::
   }
   CheckRules();
   CheckFights();
+  CheckProgress();
+}
+
+// Play is live again within 3,000 frames of every whistle (a period's or the game's end
+// aside), and a player serving a penalty is never on the ice in live play.
+void MatchRunner::CheckProgress() {
+  Services& s = *services_;
+  const game::GameController& gc = *s.controller;
+  if (game::g_PeriodNumber != s.live_period || gc.phase != game::GameController::kPlaying) {
+    s.live_period = game::g_PeriodNumber;
+    s.live_in_period = false;
+    s.stopped_frames = 0;
+  }
+  const bool live = gc.phase == game::GameController::kPlaying && gc.situation == game::kSituationLivePlay;
+  if (live) {
+    s.live_in_period = true;
+    s.stopped_frames = 0;
+  } else if (s.live_in_period && gc.situation != game::kSituationPeriodEnd && ++s.stopped_frames == kMostStoppedFrames + 1) {
+    Fail("play has not restarted " + std::to_string(kMostStoppedFrames) + " frames after the whistle");
+  }
+  if (!live) return;
+  for (const game::Team* team : game::g_Teams) {
+    for (const game::PenaltyNode* lists : {team->penalties.minors(), team->penalties.majors()}) {
+      for (const game::PenaltyNode* n = lists; n != nullptr; n = n->next) {
+        if (n->entry != nullptr && (n->entry->state & game::TeamRosterEntry::kOnIce) != 0) {
+          Fail("side " + std::to_string(team->side) + " roster " + std::to_string(n->entry->roster_index) +
+               " is on the ice while serving a penalty");
+        }
+      }
+    }
+  }
 }
 
 // Every fight ends (54) within 3,000 frames of its start (53); after a faceoff nobody
@@ -1180,14 +1469,15 @@ int MatchRunner::Run(std::ostream* out) {
   }
   const bool to_the_end = options_.frames < 0;
   NetHost* host = services_->net_host.get();
-  while (to_the_end ? !Over() && frame_ < kMaxFrames : frame_ < options_.frames) {
+  const int limit = MaxMatchFrames(options_.period_minutes);
+  while (to_the_end ? !Over() && frame_ < limit : frame_ < options_.frames) {
     const std::string line = Step();
     if (out == nullptr) continue;
     *out << (host != nullptr && options_.net.log ? host->LogLine(frame_ - 1) : line) << '\n';
   }
   // The host leaves: the clients learn at once that the match is over.
   if (host != nullptr) host->Stop();
-  if (to_the_end && !Over()) Fail("the match is not over after " + std::to_string(kMaxFrames) + " frames");
+  if (to_the_end && !Over()) Fail("the match is not over after " + std::to_string(limit) + " frames");
   if (options_.dump_teams && out != nullptr) DumpTeams(*out);
   if (options_.dump_players && out != nullptr) DumpPlayers(*out);
   std::string audio_error;
@@ -1198,6 +1488,17 @@ int MatchRunner::Run(std::ostream* out) {
   }
   FinishLeague();
   if (options_.check && services_->penalty_shots_due > 0) Fail("a penalty shot was awarded and never taken");
+  if (options_.hash && out != nullptr) {
+    char text[64];
+    std::snprintf(text, sizeof text, "hash %016llx\nscore %d-%d\n", static_cast<unsigned long long>(EventHash()),
+                  Score().first, Score().second);
+    *out << text;
+  }
+  if (options_.matches == 0 && !options_.stats_file.empty()) {
+    const int code = WriteStatsFile(options_, {Figures()}, out);
+    if (code == 2) return 2;
+    if (code != 0 && failures_.empty()) return 1;
+  }
   if (!failures_.empty()) {
     for (const std::string& f : failures_) std::fprintf(stderr, "simrun: check failed at %s\n", f.c_str());
     return 1;
@@ -1215,11 +1516,16 @@ void MatchRunner::FinishLeague() {
   s.root.GetRecorder()->Detach();
   s.bus.reset();
   league::League& l = *s.root.GetLeague();
+  ReadFigures();
   if (options_.check) {
     auto* stats = l.Get<league::TeamGameStatsTable>(league::slot::kTeamGameStats);
     for (int side = 0; side < 2 && game::g_Teams[side] != nullptr; ++side) {
       const league::TeamGameStats* t = stats != nullptr ? stats->GetSide(core::LeagueSide(side)) : nullptr;
       const int logged = t != nullptr ? t->Get(league::TeamGameStats::goals) : -1;
+      if (t != nullptr && t->Shots() < logged) {
+        Fail("side " + std::to_string(side) + " has " + std::to_string(logged) + " goals on " +
+             std::to_string(t->Shots()) + " shots on goal");
+      }
       if (logged != game::g_Teams[side]->goals) {
         Fail("side " + std::to_string(side) + " scored " + std::to_string(game::g_Teams[side]->goals) +
              " goals and the league logged " + std::to_string(logged));
@@ -1234,6 +1540,41 @@ void MatchRunner::FinishLeague() {
     if (options_.check) Fail("the league did not return to its database after the match");
   }
 }
+
+// The match's figures from the recorder's team lines and the runner's own counts, read
+// before the database is read back over them.
+void MatchRunner::ReadFigures() {
+  Services& s = *services_;
+  MatchFigures& f = s.figures;
+  f.seed = options_.seed;
+  f.home = options_.home;
+  f.away = options_.away;
+  f.frames = frame_;
+  f.periods = game::g_PeriodNumber;
+  f.fights = s.fights;
+  auto* stats = s.root.GetLeague()->Get<league::TeamGameStatsTable>(league::slot::kTeamGameStats);
+  for (int side = 0; side < 2; ++side) {
+    f.goals[side] = game::g_Teams[side] != nullptr ? int{game::g_Teams[side]->goals} : 0;
+    f.regulation_goals[side] = s.regulation_goals[side];
+    const league::TeamGameStats* t = stats != nullptr ? stats->GetSide(core::LeagueSide(side)) : nullptr;
+    if (t == nullptr) continue;
+    using T = league::TeamGameStats;
+    f.shots[side] = t->Shots();
+    f.minors += t->Get(T::minorPenalties);
+    f.majors += t->Get(T::majorPenalties);
+    f.power_plays += t->Get(T::powerPlayOpportunities);
+    f.power_play_goals += t->Get(T::powerPlayGoals);
+    f.short_handed_goals += t->Get(T::shortHandedGoals);
+    f.faceoffs += t->Get(T::faceoffsWon);
+    f.hits += t->Get(T::hits);
+    f.injuries += t->Get(T::injuries);
+  }
+  f.saves = f.shots[0] + f.shots[1] - f.goals[0] - f.goals[1];
+}
+
+const MatchFigures& MatchRunner::Figures() const { return services_->figures; }
+
+std::uint64_t MatchRunner::EventHash() const { return services_->event_hash; }
 
 void MatchRunner::DumpTeams(std::ostream& out) const {
   for (const game::Team* team : game::g_Teams) {
@@ -1293,11 +1634,11 @@ void MatchRunner::DumpPlayers(std::ostream& out) const {
 }
 
 std::uint64_t MatchRunner::StateHash() const {
-  std::uint64_t h = 1469598103934665603ull;
+  std::uint64_t h = kFnvOffset;
   const auto mix = [&h](std::int64_t v) {
     for (int i = 0; i < 8; ++i) {
       h ^= static_cast<std::uint8_t>(v >> (8 * i));
-      h *= 1099511628211ull;
+      h *= kFnvPrime;
     }
   };
   const game::GameController& gc = *services_->controller;

@@ -34,6 +34,21 @@ namespace simrun {
 // The players' art file, found through the data-file locator.
 inline constexpr const char* kAnimTablePath = "art/players/anim_win.o3d";
 
+// One match's figures for the statistics table: per side (0 home, 1 away) where it
+// matters, for both sides together elsewhere.
+struct MatchFigures {
+  std::uint32_t seed = 0;
+  int home = 0, away = 0;
+  int goals[2] = {0, 0};
+  int regulation_goals[2] = {0, 0};  // goals in the first three periods
+  int shots[2] = {0, 0};             // shots on goal, goals included
+  int saves = 0;
+  int minors = 0, majors = 0, fights = 0;
+  int power_plays = 0, power_play_goals = 0, short_handed_goals = 0;
+  int faceoffs = 0, hits = 0, injuries = 0;
+  int frames = 0, periods = 0;
+};
+
 struct RunnerOptions {
   // Frames to run; negative: play to the game's end (phase 0), at most kMaxFrames.
   int frames = -1;
@@ -82,6 +97,18 @@ struct RunnerOptions {
   // between the clubs of pair i of MatchRotation; 0 plays the one match of the options.
   int matches = 0;
   std::uint32_t seed_base = 1;
+  // The first match's number (--first-match K): matches K to K + N - 1 are played, so a
+  // long set splits into shards that play exactly its matches.
+  int first_match = 0;
+  // After the match, the hash of every delivered event and the final score (--hash).
+  bool hash = false;
+  // One statistics line per match into this file (--stats FILE), then the table of
+  // believable figures over all of them; with merge_stats no match is played and the
+  // named files' lines are merged into it; with stats_lines_only the table is left out
+  // (a shard of a larger set, merged later).
+  std::string stats_file;
+  std::vector<std::string> merge_stats;
+  bool stats_lines_only = false;
   // Settings lines (KEY=VALUE) run through the settings file's keys before the match.
   std::vector<std::string> settings;
   // Network play: hosting (the match runs here) or joining a host.
@@ -113,8 +140,16 @@ struct RunnerOptions {
   game::MatchPresentation* presentation = nullptr;
 };
 
-// A match played to its end that is still not over after this many frames fails.
-inline constexpr int kMaxFrames = 300000;
+// The frames of play a period of this many minutes lasts on the period clock.
+constexpr int PeriodFrames(int period_minutes) { return period_minutes * 60 * 15; }
+// A match played to its end that is still not over after this many frames fails: the
+// three periods' frames of play, twice as many again for the stoppages (a faceoff alone
+// takes some 600 frames; a whole 20-minute match of the computer against itself runs
+// 85,000 to 120,000 frames, a person's stoppages are more), and 60,000 for the skate-out,
+// the intermissions and overtime (a match of 1-minute periods runs some 30,000 frames).
+constexpr int MaxMatchFrames(int period_minutes) { return 3 * 3 * PeriodFrames(period_minutes) + 60000; }
+// The most frames any match may run (--frames, 60-minute periods).
+inline constexpr int kMaxFrames = MaxMatchFrames(60);
 
 // The folder holding database/: the one given, else the start-up directory or the
 // data root, whichever holds the teams file first.
@@ -164,6 +199,12 @@ class MatchRunner {
   std::pair<int, int> Score() const;
   // A hash of the match state (actors, clocks, phase, score), to spot nondeterminism.
   std::uint64_t StateHash() const;
+  // FNV-1a 64 over every event delivered so far, in delivery order: each event's wire
+  // record, then its payload of the catalogue's size.
+  std::uint64_t EventHash() const;
+  // The match's figures as the league recorded them, read when the match ends (zero
+  // before).
+  const MatchFigures& Figures() const;
 
   struct Services;
 
@@ -174,12 +215,14 @@ class MatchRunner {
   void CheckFights();
   void CheckFrame(int phase_before, std::int32_t period_before, std::int32_t clock_before, std::int32_t match_before);
   void CheckRules();
+  void CheckProgress();
   void Fail(const std::string& what);
   void PressAtRandom();
   void PressKeys();
   void CheckControllersAndTouches(const game::Team& team);
   void CheckKnockDowns(const game::Team& team);
   void FinishLeague();
+  void ReadFigures();
   void DumpTeams(std::ostream& out) const;
   void DumpPlayers(std::ostream& out) const;
 
@@ -193,6 +236,19 @@ class MatchRunner {
   std::vector<std::string> failures_;
   std::string error_;
 };
+
+// The statistics file: a header, then one tab-separated line per match.
+void WriteFiguresHeader(std::ostream& out);
+void WriteFiguresLine(std::ostream& out, const MatchFigures& f);
+// Reads the match lines of a statistics file (the header, and the table after a blank
+// line, are skipped); false with a message on a malformed line.
+bool ReadFiguresFile(std::istream& in, std::vector<MatchFigures>& out, std::string& error);
+// The table of believable figures over the matches: one row per measure with its
+// value, range and PASS or FAIL. Returns true when every row passes.
+bool WriteFiguresTable(std::ostream& out, const std::vector<MatchFigures>& matches);
+// --merge-stats: the lines of every named file into --stats, then the table. 0 when
+// every measure passes, 1 on a FAIL, 2 when a file cannot be read or written.
+int MergeStats(const RunnerOptions& options, std::ostream& out);
 
 // Plays options.matches whole matches in turn, each built and destroyed before the next:
 // the rotation first, then a line per match (seed, clubs, score); frame lines are not

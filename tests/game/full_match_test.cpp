@@ -1,0 +1,87 @@
+// Whole matches of the full rules from construction to the game's end, every
+// invariant of --check held on every frame; the reference match's event hash is kept
+// in tests/game/golden/match_full_7_5.txt. Ties are allowed after one overtime: an
+// exhibition tied at 0-0 plays sudden-death overtimes of a whole period each until
+// somebody scores, which a computer match of 5-minute periods may not do for hours.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "simrun/match_runner.h"
+#include "support/data_root.h"
+
+namespace {
+
+struct Played {
+  int code = -1;
+  std::string tail;  // the hash and score lines
+  std::vector<std::string> failures;
+  simrun::MatchFigures figures;
+};
+
+// Plays one match of 5-minute periods under the full rules, checked and hashed.
+Played Play(std::vector<const char*> extra) {
+  std::vector<const char*> args = {"simrun", "--data",  GLACIER_DATA_DIR, "--rules",        "full",
+                                   "--period-minutes", "5", "--check", "--hash", "--ties-allowed"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  // The data found as simrun finds it: the league, the built play scripts and clips.
+  const support::ScopedDataRoot root(GLACIER_DATA_DIR);
+  simrun::RunnerOptions options;
+  std::string error;
+  Played p;
+  if (!simrun::ParseRunnerOptions(static_cast<int>(args.size()), args.data(), options, error)) {
+    ADD_FAILURE() << error;
+    return p;
+  }
+  simrun::MatchRunner runner(options);
+  std::ostringstream out;
+  p.code = runner.Run(&out);
+  const std::string text = out.str();
+  const auto hash = text.rfind("hash ");
+  if (hash != std::string::npos) p.tail = text.substr(hash);
+  p.failures = runner.failures();
+  p.figures = runner.Figures();
+  return p;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& line : lines) all += line + "\n";
+  return all;
+}
+
+// The reference match twice in one process: one hash (nothing of the first match
+// leaks into the second), and the kept one.
+TEST(FullMatch, TheReferenceMatchRepeatsItsKeptHash) {
+  const Played first = Play({"--home", "7", "--away", "5", "--seed", "55902"});
+  ASSERT_EQ(first.code, 0) << Joined(first.failures);
+  const Played second = Play({"--home", "7", "--away", "5", "--seed", "55902"});
+  EXPECT_EQ(second.tail, first.tail);
+  EXPECT_GE(first.figures.periods, 3);
+  EXPECT_GE(first.figures.shots[0], first.figures.goals[0]);
+  EXPECT_GE(first.figures.shots[1], first.figures.goals[1]);
+  EXPECT_GT(first.figures.faceoffs, 3);
+
+  std::ifstream golden(std::string(GLACIER_TEST_SOURCE_DIR) + "/golden/match_full_7_5.txt");
+  std::stringstream kept;
+  kept << golden.rdbuf();
+  EXPECT_EQ(kept.str(), first.tail) << "the reference match changed; a change that means it updates "
+                                       "tests/game/golden/match_full_7_5.txt and says why";
+}
+
+// Another pair of the rotation, and a person on side 0 pressing at random, so his
+// paths through the match are played too.
+TEST(FullMatch, ARotationPairAndAPersonKeepEveryInvariant) {
+  const auto [home, away] = simrun::MatchRotation(1);
+  const std::string h = std::to_string(home), a = std::to_string(away);
+  const Played pair = Play({"--home", h.c_str(), "--away", a.c_str(), "--seed", "2"});
+  EXPECT_EQ(pair.code, 0) << Joined(pair.failures);
+  EXPECT_NE(pair.tail.find("score "), std::string::npos);
+  const Played person = Play({"--monkey", "7"});
+  EXPECT_EQ(person.code, 0) << Joined(person.failures);
+}
+
+}  // namespace
