@@ -35,6 +35,10 @@ inline constexpr std::uint32_t kRenderBridgeMask = 0x008C2;
 // Event types that something in the game posts, allocates or switches on. Every
 // poster and listener uses these names, so a search for a name finds them all.
 enum EventType : std::uint32_t {
+  // The broadcast director's intro: 2 when it ran idle for two minutes, 3 when an event the
+  // director takes arrived while it ran.
+  kEvtDirectorIdle = 2,
+  kEvtIntroInterrupted = 3,
   // Shot attempts, 60-byte payload (ShotAttemptEvent below).
   kEvtSlapShot = 6,
   kEvtWristShot = 7,
@@ -156,6 +160,9 @@ enum EventType : std::uint32_t {
   kEvtIntermissionStarts = 166,  // posted by the intermission task
   kEvtLeaveMatch = 167,
   kEvtEndScript = 172,
+  kEvtRestartScript = 174,  // a server's director restart, heard by its clients
+  // A story line: team the story sequence; slots 0/1 and param3's bytes its players.
+  kEvtStoryLine = 175,
   kEvtGameIntro = 176,          // the opening skate-out begins (not on a network client)
   kEvtGameOver = 177,           // team 1 when tied; flags bit 0 when side 0 did not win
   // A colour remark ended (spoken or dropped), or a topic chose no remark.
@@ -164,7 +171,11 @@ enum EventType : std::uint32_t {
   // topic 20-59 (20 a goal); flags bit 0 the side it is about.
   kEvtColourTopic = 180,
   kEvtAnnouncerFinished = 185,  // the announcer has said everything it was asked
+  kEvtWipeIn = 191,   // a wipe covers the screen (answered by 194)
+  kEvtWipeOut = 192,  // the wipe uncovers the screen (answered by 194)
   kEvtReplayClipEndScript = 193,
+  kEvtInfoBox = 196,     // param4: the box; game_time its display time in seconds
+  kEvtStoryTopic = 198,  // a story-line topic for the info boxes
   kEvtSkipGameEnd = 199,  // a player skips the wait after the deciding period end
   // The coaching panels; team is the match side. 200: param6 bytes 0-2 are the first
   // unit of the menu, the chosen unit and the chosen pair; 201: the menu column, the

@@ -6,23 +6,10 @@
 
 namespace core {
 
-// The fields of an event from its flags byte on, without the table word, type, mask or
-// payload: what a listener keeps of an event past the frame's flush (a payload lives only
-// until then).
-struct GameEventRecord {
+// A kept copy of an event: its type and fields, without the table word, mask or payload
+// (a payload lives only until the frame's flush).
+struct GameEventRecord : GameEventFields {
   std::uint32_t type = 0;  // the kept event's type (0: none)
-  std::uint8_t flags = 0;
-  std::uint16_t team = 0;
-  std::uint8_t slots[4] = {};
-  std::uint32_t param1 = 0;
-  std::uint16_t param2 = 0;
-  std::uint16_t param3 = 0;
-  std::uint16_t param4 = 0;
-  std::int32_t game_time = 0;
-  std::int32_t position[3] = {};
-  std::uint16_t value = 0;
-  std::uint32_t param5 = 0;
-  std::uint32_t param6 = 0;
 
   static GameEventRecord From(const GameEvent& event);
   // Writes the kept fields (not the type) into an event.

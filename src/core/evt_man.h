@@ -22,7 +22,29 @@ namespace core {
 
 class Task;
 
-class GameEvent : public PriorityItem {
+// The fields an event carries from its flags byte on (wire bytes 20 to 67): what listeners
+// read, and all a kept copy (GameEventRecord) holds once the frame's flush has taken the
+// event and its payload back.
+struct GameEventFields {
+  std::uint8_t flags = 0;
+  std::uint16_t team = 0;
+  std::uint8_t slots[4] = {};
+  std::uint32_t param1 = 0;
+  std::uint16_t param2 = 0;
+  std::uint16_t param3 = 0;
+  std::uint16_t param4 = 0;
+  std::int32_t game_time = 0;
+  std::int32_t position[3] = {};
+  std::uint16_t value = 0;
+  std::uint32_t param5 = 0;
+  std::uint32_t param6 = 0;
+
+  std::uint32_t slots_word() const {
+    return slots[0] | (slots[1] << 8) | (slots[2] << 16) | (static_cast<std::uint32_t>(slots[3]) << 24);
+  }
+};
+
+class GameEvent : public PriorityItem, public GameEventFields {
  public:
   GameEvent() = default;
   // Same priority, type and listener mask.
@@ -44,22 +66,6 @@ class GameEvent : public PriorityItem {
   void* payload = nullptr;
   std::uint32_t type = 0;
   std::uint32_t listener_mask = 0;
-  std::uint8_t flags = 0;
-  std::uint16_t team = 0;
-  std::uint8_t slots[4] = {};
-  std::uint32_t param1 = 0;
-  std::uint16_t param2 = 0;
-  std::uint16_t param3 = 0;
-  std::uint16_t param4 = 0;
-  std::int32_t game_time = 0;
-  std::int32_t position[3] = {};
-  std::uint16_t value = 0;
-  std::uint32_t param5 = 0;
-  std::uint32_t param6 = 0;
-
-  std::uint32_t slots_word() const {
-    return slots[0] | (slots[1] << 8) | (slots[2] << 16) | (static_cast<std::uint32_t>(slots[3]) << 24);
-  }
 };
 
 // A listener returns a value nothing reads. context may be null.

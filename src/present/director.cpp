@@ -224,9 +224,9 @@ void Director::OnGameEvent(const core::GameEvent& e) {
     HandleEvent(e);
     return;
   }
-  if (e.type == core::kEvtEndScript || (e.type == kEvtRestartScript && core::IsNetClient())) {
+  if (e.type == core::kEvtEndScript || (e.type == core::kEvtRestartScript && core::IsNetClient())) {
     Restart();
-  } else if (e.type == kEvtStoryLine) {
+  } else if (e.type == core::kEvtStoryLine) {
     story_sequence_ = e.team;
     story_[0] = e.slots[0];
     story_[1] = static_cast<std::uint8_t>(e.param3 & 0xFF);
@@ -249,7 +249,7 @@ void Director::Restart() {
 void Director::HandleEvent(const core::GameEvent& e) {
   const core::GameSetup* setup = core::g_GameSetup;
   if (setup != nullptr && setup->intro_flag == 1 && bus_ != nullptr) {
-    core::GameEvent* n = core::NewEventCopy(*bus_, core::GameEventRecord{}, kEvtIntroInterrupted, kDirectorPriority);
+    core::GameEvent* n = core::NewEventCopy(*bus_, core::GameEventRecord{}, core::kEvtIntroInterrupted, kDirectorPriority);
     bus_->Post(n);
   }
   if (e.type == 53 || e.type == 120) {
@@ -573,7 +573,7 @@ void Director::Execute() {
     const core::GameSetup* setup = core::g_GameSetup;
     if (setup != nullptr && setup->intro_flag == 1 && setup->idle_flag == 1 && idle_ran && idle_ <= 0 &&
         bus_ != nullptr) {
-      bus_->Post(core::NewEventCopy(*bus_, core::GameEventRecord{}, kEvtDirectorIdle, kDirectorPriority));
+      bus_->Post(core::NewEventCopy(*bus_, core::GameEventRecord{}, core::kEvtDirectorIdle, kDirectorPriority));
       flags_ &= static_cast<std::uint8_t>(~kFlagIdleRuns);
     }
     return;

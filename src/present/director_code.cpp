@@ -200,8 +200,8 @@ struct NamedEvent {
 
 // The events a script posts, waits for or tests.
 constexpr NamedEvent kEvents[] = {
-    {"DirectorIdle", kEvtDirectorIdle},
-    {"IntroInterrupted", kEvtIntroInterrupted},
+    {"DirectorIdle", core::kEvtDirectorIdle},
+    {"IntroInterrupted", core::kEvtIntroInterrupted},
     {"ReplayClip", core::kEvtReplayClip},
     {"Injury", core::kEvtInjury},
     {"Penalties", core::kEvtPenalties},
@@ -230,19 +230,19 @@ constexpr NamedEvent kEvents[] = {
     {"PlayersSkateOut", core::kEvtPlayersSkateOut},
     {"IntermissionStarts", core::kEvtIntermissionStarts},
     {"EndScript", core::kEvtEndScript},
-    {"RestartScript", kEvtRestartScript},
-    {"StoryLine", kEvtStoryLine},
+    {"RestartScript", core::kEvtRestartScript},
+    {"StoryLine", core::kEvtStoryLine},
     {"GameIntro", core::kEvtGameIntro},
     {"GameOver", core::kEvtGameOver},
     {"ColourRemarkFinished", core::kEvtColourRemarkFinished},
     {"ColourTopic", core::kEvtColourTopic},
     {"AnnouncerFinished", core::kEvtAnnouncerFinished},
-    {"WipeIn", kEvtWipeIn},
-    {"WipeOut", kEvtWipeOut},
+    {"WipeIn", core::kEvtWipeIn},
+    {"WipeOut", core::kEvtWipeOut},
     {"ReplayClipEndScript", core::kEvtReplayClipEndScript},
     {"WipeFinished", core::kEvtWipeFinished},
-    {"InfoBox", kEvtInfoBox},
-    {"StoryTopic", kEvtStoryTopic},
+    {"InfoBox", core::kEvtInfoBox},
+    {"StoryTopic", core::kEvtStoryTopic},
     {"SkipGameEnd", core::kEvtSkipGameEnd},
 };
 

@@ -70,19 +70,11 @@ struct Instruction {
 // no operands to read (an error opcode decodes with length 1).
 bool DecodeInstruction(std::span<const std::uint8_t> image, std::size_t offset, Instruction* out);
 
-// Presentation events the director posts or reads that the core catalogue does not
-// name (it is shared by every subsystem; these move there with its next change).
+// The automatic replay's events, which the director posts and waits for; they join the
+// core catalogue with the replay manager that answers them.
 enum DirectorEvent : std::uint32_t {
-  kEvtDirectorIdle = 2,      // an intro ran idle for two minutes
-  kEvtIntroInterrupted = 3,  // an accepted event arrived while the intro ran
-  kEvtReplayPlay = 123,      // play the held automatic-replay clip
-  kEvtReplayDone = 124,      // the automatic replay has been shown
-  kEvtRestartScript = 174,   // a server's restart, heard by its clients
-  kEvtStoryLine = 175,       // team: the story sequence; slots 0/1 and param3's bytes its players
-  kEvtWipeIn = 191,          // a wipe covers the screen (answered by 194)
-  kEvtWipeOut = 192,         // the wipe uncovers the screen (answered by 194)
-  kEvtInfoBox = 196,         // param4: the box; game_time its display time in seconds
-  kEvtStoryTopic = 198,      // a story-line topic for the info boxes
+  kEvtReplayPlay = 123,  // play the held automatic-replay clip
+  kEvtReplayDone = 124,  // the automatic replay has been shown
 };
 
 // The events the scripts name, by the catalogue's names without their prefix.

@@ -82,7 +82,7 @@ int StoryLines::AnswerQuery(int question) const {
 void StoryLines::OnStoryChosen(std::uint32_t story) {
   if (!window_ || bus_ == nullptr) return;
   window_ = false;
-  core::GameEvent* e = bus_->NewEvent(kEvtStoryLine);
+  core::GameEvent* e = bus_->NewEvent(core::kEvtStoryLine);
   e->team = SequenceOf(story);
   e->slots[0] = featured[0];
   e->slots[1] = featured[1];

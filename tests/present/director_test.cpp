@@ -146,7 +146,7 @@ TEST_F(DirectorTest, EventsOutsideTheTableAndBusyTimesAreDropped) {
 }
 
 TEST_F(DirectorTest, AStoryLineRunsOnTheTimedPlayerAtEveryStart) {
-  core::GameEvent* story = bus_.NewEvent(kEvtStoryLine);
+  core::GameEvent* story = bus_.NewEvent(core::kEvtStoryLine);
   story->team = 80;  // _season_setup
   story->slots[0] = 4;
   story->slots[1] = 6;
@@ -168,7 +168,7 @@ TEST_F(DirectorTest, AStoryLineRunsOnTheTimedPlayerAtEveryStart) {
     EXPECT_EQ(director_->timed().state, kPlayerIdle);
   }
   // A story sequence past the index starts nothing.
-  story = bus_.NewEvent(kEvtStoryLine);
+  story = bus_.NewEvent(core::kEvtStoryLine);
   story->team = 500;
   bus_.Post(story);
   Deliver();
@@ -215,7 +215,7 @@ TEST_F(DirectorTest, TheIdleCountdownPostsItsEventOnce) {
   Frames(3599);
   EXPECT_TRUE(TakePosted().empty());
   Frames(1);
-  EXPECT_EQ(TakePosted(), std::vector<std::uint32_t>{kEvtDirectorIdle});
+  EXPECT_EQ(TakePosted(), std::vector<std::uint32_t>{core::kEvtDirectorIdle});
   Frames(100);
   EXPECT_TRUE(TakePosted().empty());
 }

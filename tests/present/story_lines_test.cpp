@@ -112,7 +112,7 @@ class StoryLinesTest : public ::testing::Test {
   }
 
   static int Record(void* context, core::GameEvent* e) {
-    if (e->type == kEvtStoryLine) static_cast<StoryLinesTest*>(context)->posted_.push_back(*e);
+    if (e->type == core::kEvtStoryLine) static_cast<StoryLinesTest*>(context)->posted_.push_back(*e);
     return 0;
   }
 

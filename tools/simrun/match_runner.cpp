@@ -820,7 +820,7 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
     core::g_EvtMan->Subscribe(
         [](void* context, core::GameEvent* event) -> std::int32_t {
           auto* services = static_cast<Services*>(context);
-          if (event->type >= present::kEvtWipeIn && event->type <= core::kEvtReplayClipEndScript)
+          if (event->type >= core::kEvtWipeIn && event->type <= core::kEvtReplayClipEndScript)
             services->wipe_answer_frame = *services->frame + 1;
           if (event->type == present::kEvtReplayPlay) services->replay_answer_frame = *services->frame + 60;
           return 0;
