@@ -80,6 +80,8 @@ file(MAKE_DIRECTORY ${GLACIER_SCRATCH_DIR})
 # folder; ctest names are "<folder>.<Suite>.<Case>". EXCLUDE leaves out sources whose
 # path ends with a pattern ("sub/.*" for a subfolder that builds an executable of its
 # own). DRIVERS links the built drivers beside the executable, as they are beside the game.
+# Cases named "TheOpenGL..." draw through the OpenGL driver: they carry the gl label
+# and compare Mesa's llvmpipe on every machine, as the driver's own suites do.
 function(glacier_add_test_suite folder)
   cmake_parse_arguments(ARG "DRIVERS" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -101,7 +103,14 @@ function(glacier_add_test_suite folder)
   endif()
   gtest_discover_tests(${exe}
     TEST_PREFIX "${folder}."
+    TEST_FILTER "-*.TheOpenGL*"
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+  gtest_discover_tests(${exe}
+    TEST_PREFIX "${folder}."
+    TEST_FILTER "*.TheOpenGL*"
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS gl ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;LIBGL_ALWAYS_SOFTWARE=1")
 endfunction()

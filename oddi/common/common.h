@@ -145,4 +145,62 @@ std::vector<OddiMode> DisplayModes();
 // The format record of a 16-bit RGB565 surface of the given size.
 OddiSurfaceDesc Rgb565Desc(uint32_t width, uint32_t height);
 
+// What every driver's device shares: its information record (mip maps, no other
+// capability), its one display's description with the modes above, and the shader
+// factory. Making it opens no window and no context.
+class DeviceBase : public OddiDevice {
+ public:
+  DeviceBase(const DeviceBase&) = delete;
+  DeviceBase& operator=(const DeviceBase&) = delete;
+  void GetInfo(const OddiDeviceInfo** out) override {
+    if (out) *out = &info_;
+  }
+  int EnumDisplays(const OddiDisplayDesc** out) override {
+    if (out) *out = &desc_;
+    return 1;
+  }
+  OddiShader* NewShader() override { return new Shader(); }
+  const std::vector<OddiMode>& modes() const { return modes_; }
+
+ protected:
+  DeviceBase(const char* name, uint32_t kind, bool hardware);
+  ~DeviceBase() = default;
+  uint32_t kind() const { return info_.kind; }
+
+ private:
+  OddiDeviceInfo info_{};
+  OddiDisplayDesc desc_{};
+  std::vector<OddiMode> modes_;  // desc_ points into it
+};
+
+// The body of a driver's one export: checks the interface version, then makes the
+// device with make().
+template <typename MakeDevice>
+int CreateDevice(int version, int sub, OddiDevice** out, MakeDevice make) {
+  if (!out) return kOddiCreateFailed;
+  *out = nullptr;
+  if (version != ODDI_VERSION || sub != ODDI_SUBVERSION) return kOddiCreateBadVersion;
+  *out = make();
+  return *out ? kOddiCreateOk : kOddiCreateFailed;
+}
+
+// Calls plot(x, y) for each lit pixel of a text in the 8x8 debug font with its top-left
+// at (x, y), clipped to a width x height screen; characters advance 8 pixels.
+template <typename Plot>
+void ForEachTextPixel(const char* text, int32_t x, int32_t y, int64_t width, int64_t height, Plot plot) {
+  int64_t penX = x;
+  for (const char* t = text; *t; ++t, penX += 8) {
+    if (penX >= width) break;
+    const uint8_t* rows = Glyph(static_cast<unsigned char>(*t));
+    for (int r = 0; r < 8; ++r) {
+      const int64_t py = int64_t(y) + r;
+      if (py < 0 || py >= height) continue;
+      for (int b = 0; b < 8; ++b) {
+        const int64_t px = penX + b;
+        if (px >= 0 && px < width && (rows[r] & (0x80 >> b))) plot(px, py);
+      }
+    }
+  }
+}
+
 }  // namespace oddicommon

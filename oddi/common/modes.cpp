@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "common/common.h"
@@ -28,6 +29,20 @@ std::vector<OddiMode> DisplayModes() {
     modes.push_back(OddiMode{0, w, h, 32});
   }
   return modes;
+}
+
+DeviceBase::DeviceBase(const char* name, uint32_t kind, bool hardware) : modes_(DisplayModes()) {
+  info_.version = ODDI_VERSION;
+  info_.subVersion = ODDI_SUBVERSION;
+  std::snprintf(info_.name, sizeof info_.name, "%s", name);
+  info_.kind = kind;
+  info_.caps = kOddiCapMipMaps;
+  desc_.id = 0;
+  std::snprintf(desc_.name, sizeof desc_.name, "%s", name);
+  desc_.primary = 1;
+  desc_.hardware = hardware ? 1 : 0;
+  desc_.modeCount = static_cast<uint32_t>(modes_.size());
+  desc_.modes = modes_.data();
 }
 
 }  // namespace oddicommon

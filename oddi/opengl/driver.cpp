@@ -10,26 +10,10 @@
 namespace oddigl {
 
 int Create(int version, int sub, OddiDevice** out) {
-  if (!out) return kOddiCreateFailed;
-  *out = nullptr;
-  if (version != ODDI_VERSION || sub != ODDI_SUBVERSION) return kOddiCreateBadVersion;
-  *out = new (std::nothrow) Device();
-  return *out ? kOddiCreateOk : kOddiCreateFailed;
+  return oddicommon::CreateDevice(version, sub, out, [] { return new (std::nothrow) Device(); });
 }
 
-Device::Device() {
-  info_.version = ODDI_VERSION;
-  info_.subVersion = ODDI_SUBVERSION;
-  std::snprintf(info_.name, sizeof info_.name, "%s", "OpenGL");
-  info_.kind = kOddiKindOpenGL;
-  info_.caps = kOddiCapMipMaps;
-  modes_ = oddicommon::DisplayModes();
-  desc_.id = 0;
-  std::snprintf(desc_.name, sizeof desc_.name, "%s", "OpenGL");
-  desc_.primary = 1;
-  desc_.hardware = 1;
-  desc_.modeCount = static_cast<uint32_t>(modes_.size());
-  desc_.modes = modes_.data();
+Device::Device() : DeviceBase("OpenGL", kOddiKindOpenGL, true) {
   // A texture going away takes its GL copy with it, while the context lives.
   std::weak_ptr<Gpu> gpu = gpu_;
   live_->released = [gpu](const Texture* t) {
@@ -38,11 +22,6 @@ Device::Device() {
 }
 
 Device::~Device() { live_->released = nullptr; }
-
-int Device::EnumDisplays(const OddiDisplayDesc** out) {
-  if (out) *out = &desc_;
-  return 1;
-}
 
 OddiDisplay* Device::OpenDisplay(int index) { return index == 0 ? new (std::nothrow) Display(gpu_) : nullptr; }
 
@@ -243,19 +222,9 @@ void Context::DrawText(const char* text, int32_t x, int32_t y, uint32_t argb) {
   c.c[1] = ((argb >> 8) & 0xFF) / 255.0f;
   c.c[2] = (argb & 0xFF) / 255.0f;
   c.c[3] = 1.0f;
-  int64_t penX = x;
-  for (const char* t = text; *t; ++t, penX += 8) {
-    if (penX >= W) break;
-    const uint8_t* rows = oddicommon::Glyph(static_cast<unsigned char>(*t));
-    for (int r = 0; r < 8; ++r) {
-      const int64_t py = int64_t(y) + r;
-      if (py < 0 || py >= H) continue;
-      for (int b = 0; b < 8; ++b) {
-        const int64_t px = penX + b;
-        if (px >= 0 && px < W && (rows[r] & (0x80 >> b))) points_.push_back(PixelPoint(c, c, 0.0f, int(px), int(py)));
-      }
-    }
-  }
+  oddicommon::ForEachTextPixel(text, x, y, W, H, [&](int64_t px, int64_t py) {
+    points_.push_back(PixelPoint(c, c, 0.0f, int(px), int(py)));
+  });
   gpu_->DrawPoints(points_);
   points_.clear();
 }

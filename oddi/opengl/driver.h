@@ -50,6 +50,8 @@ class Gpu {
   uint32_t maxTextureSize() const { return maxTexture_; }
   const Api& gl() const { return gl_; }
   SDL_Window* window() const { return window_; }
+  // GL's own messages go to the log (debug builds with KHR_debug only).
+  bool debugOutput() const { return debugOutput_; }
 
   // Raised whenever the back (0) or front (1) frame may have changed.
   uint64_t frameVersion(bool front) const { return frameVersion_[front ? 1 : 0]; }
@@ -83,6 +85,7 @@ class Gpu {
   void KeepWindowPixels(int width, int height);
 
   bool ready_ = false;
+  bool debugOutput_ = false;
   Api gl_;
   SDL_Window* window_ = nullptr;
   void* sdlContext_ = nullptr;
@@ -186,24 +189,16 @@ class Context final : public oddicommon::FrontEnd {
   std::vector<GpuVertex> triangles_, points_;
 };
 
-class Device final : public OddiDevice {
+class Device final : public oddicommon::DeviceBase {
  public:
   Device();
   void Release() override { delete this; }
-  void GetInfo(const OddiDeviceInfo** out) override {
-    if (out) *out = &info_;
-  }
-  int EnumDisplays(const OddiDisplayDesc** out) override;
   OddiDisplay* OpenDisplay(int index) override;
   OddiRenderContext* NewRenderContext(OddiDisplay* display) override;
   OddiTexture* NewTexture() override { return new Texture(live_); }
-  OddiShader* NewShader() override { return new oddicommon::Shader(); }
 
  private:
   ~Device();
-  OddiDeviceInfo info_{};
-  OddiDisplayDesc desc_{};
-  std::vector<OddiMode> modes_;
   std::shared_ptr<Gpu> gpu_ = std::make_shared<Gpu>();
   std::shared_ptr<TextureSet> live_ = std::make_shared<TextureSet>();
 };

@@ -77,6 +77,10 @@ struct Api {
 #define ODDIGL_DECLARE(type, name) type name = nullptr;
   ODDIGL_FUNCTIONS(ODDIGL_DECLARE)
 #undef ODDIGL_DECLARE
+  // KHR_debug, which a 3.3 context need not have: null when missing, and only debug
+  // builds ask for them.
+  PFNGLDEBUGMESSAGECALLBACKPROC DebugMessageCallback = nullptr;
+  PFNGLDEBUGMESSAGEINSERTPROC DebugMessageInsert = nullptr;
 
   // Fills the table through the loader; false when an entry point is missing.
   bool Load(void* (*loader)(const char* name));

@@ -125,6 +125,21 @@ constexpr GLenum kBlendFactors[11] = {GL_ZERO,
                                       GL_ONE_MINUS_DST_ALPHA,
                                       GL_SRC_ALPHA_SATURATE};
 
+// Debug builds ask for a debug context and log GL's own messages (KHR_debug); other
+// builds never ask, so no message costs a frame anything.
+#ifdef NDEBUG
+constexpr bool kDebugOutput = false;
+#else
+constexpr bool kDebugOutput = true;
+#endif
+
+void APIENTRY LogDebugMessage(GLenum source, GLenum type, GLuint id, GLenum severity, GLsizei length,
+                                const GLchar* message, const void*) {
+  const int n = length < 0 ? int(std::strlen(message)) : int(length);
+  std::fprintf(stderr, "oddiglr: GL debug message %u (source 0x%x, type 0x%x, severity 0x%x): %.*s\n", id, source,
+               type, severity, n, message);
+}
+
 void* EglLoader(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
 void* SdlLoader(const char* name) { return SDL_GL_GetProcAddress(name); }
 
@@ -140,6 +155,10 @@ bool Api::Load(void* (*loader)(const char* name)) {
   }
   ODDIGL_FUNCTIONS(ODDIGL_LOAD)
 #undef ODDIGL_LOAD
+  if (kDebugOutput) {
+    DebugMessageCallback = reinterpret_cast<PFNGLDEBUGMESSAGECALLBACKPROC>(loader("glDebugMessageCallback"));
+    DebugMessageInsert = reinterpret_cast<PFNGLDEBUGMESSAGEINSERTPROC>(loader("glDebugMessageInsert"));
+  }
   return ok;
 }
 
@@ -157,6 +176,7 @@ bool Gpu::MakeContext(SDL_Window* window) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, kDebugOutput ? SDL_GL_CONTEXT_DEBUG_FLAG : 0);
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
       std::fprintf(stderr, "oddiglr: no OpenGL 3.3 context on the window: %s\n", SDL_GetError());
@@ -185,9 +205,16 @@ bool Gpu::MakeContext(SDL_Window* window) {
     std::fprintf(stderr, "oddiglr: EGL cannot make a surfaceless OpenGL context\n");
     return false;
   }
-  const EGLint attributes[] = {
-      EGL_CONTEXT_MAJOR_VERSION,           3,       EGL_CONTEXT_MINOR_VERSION, 3, EGL_CONTEXT_OPENGL_PROFILE_MASK,
-      EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+  // The debug attribute (EGL 1.5) goes only into debug builds' request.
+  const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                               3,
+                               EGL_CONTEXT_MINOR_VERSION,
+                               3,
+                               EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                               EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                               kDebugOutput ? EGL_CONTEXT_OPENGL_DEBUG : EGL_NONE,
+                               EGL_TRUE,
+                               EGL_NONE};
   EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
   if (context == EGL_NO_CONTEXT) {
     std::fprintf(stderr, "oddiglr: EGL refused an OpenGL 3.3 core context (0x%x)\n", eglGetError());
@@ -209,20 +236,26 @@ void Gpu::Use() {
 
 namespace {
 
+// True when the shader or program reports the status; otherwise its log goes to stderr
+// after the failure's text.
+template <typename GetStatus, typename GetLog>
+bool Reports(unsigned object, GLenum status, GetStatus getStatus, GetLog getLog, const char* failure) {
+  GLint ok = 0;
+  getStatus(object, status, &ok);
+  if (ok) return true;
+  char log[1024] = {};
+  getLog(object, sizeof log - 1, nullptr, log);
+  std::fprintf(stderr, "oddiglr: %s: %s\n", failure, log);
+  return false;
+}
+
 unsigned Compile(const Api& gl, GLenum type, const char* source) {
   const unsigned shader = gl.CreateShader(type);
   gl.ShaderSource(shader, 1, &source, nullptr);
   gl.CompileShader(shader);
-  GLint ok = 0;
-  gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    gl.GetShaderInfoLog(shader, sizeof log - 1, nullptr, log);
-    std::fprintf(stderr, "oddiglr: shader does not compile: %s\n", log);
-    gl.DeleteShader(shader);
-    return 0;
-  }
-  return shader;
+  if (Reports(shader, GL_COMPILE_STATUS, gl.GetShaderiv, gl.GetShaderInfoLog, "shader does not compile")) return shader;
+  gl.DeleteShader(shader);
+  return 0;
 }
 
 unsigned Link(const Api& gl, const char* vertex, const char* fragment) {
@@ -238,22 +271,21 @@ unsigned Link(const Api& gl, const char* vertex, const char* fragment) {
   gl.LinkProgram(program);
   gl.DeleteShader(vs);
   gl.DeleteShader(fs);
-  GLint ok = 0;
-  gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    gl.GetProgramInfoLog(program, sizeof log - 1, nullptr, log);
-    std::fprintf(stderr, "oddiglr: program does not link: %s\n", log);
-    gl.DeleteProgram(program);
-    return 0;
-  }
-  return program;
+  if (Reports(program, GL_LINK_STATUS, gl.GetProgramiv, gl.GetProgramInfoLog, "program does not link")) return program;
+  gl.DeleteProgram(program);
+  return 0;
 }
 
 }  // namespace
 
 bool Gpu::MakeObjects() {
   const Api& gl = gl_;
+  debugOutput_ = gl.DebugMessageCallback != nullptr;
+  if (debugOutput_) {
+    gl.Enable(GL_DEBUG_OUTPUT);
+    gl.Enable(GL_DEBUG_OUTPUT_SYNCHRONOUS);  // on the calling thread, so the log line follows its call
+    gl.DebugMessageCallback(LogDebugMessage, nullptr);
+  }
   program_ = Link(gl, kVertexShader, kFragmentShader);
   gammaProgram_ = Link(gl, kGammaVertexShader, kGammaFragmentShader);
   if (!program_ || !gammaProgram_) return false;
@@ -389,6 +421,7 @@ void Gpu::Close() {
   window_ = nullptr;
   gl_ = Api{};
   ready_ = false;
+  debugOutput_ = false;
 }
 
 void Gpu::Read(bool front, std::vector<uint16_t>* out) {

@@ -51,20 +51,8 @@ void Context::DrawText(const char* text, int32_t x, int32_t y, uint32_t argb) {
   const uint16_t p = uint16_t(uint32_t(((argb >> 16) & 0xFF) / 255.0f * 31.0f + 0.5f) << 11 |
                               uint32_t(((argb >> 8) & 0xFF) / 255.0f * 63.0f + 0.5f) << 5 |
                               uint32_t((argb & 0xFF) / 255.0f * 31.0f + 0.5f));
-  const int64_t W = s.width(), H = s.height();
-  int64_t penX = x;
-  for (const char* t = text; *t; ++t, penX += 8) {
-    if (penX >= W) break;
-    const uint8_t* rows = oddicommon::Glyph(static_cast<unsigned char>(*t));
-    for (int r = 0; r < 8; ++r) {
-      const int64_t py = int64_t(y) + r;
-      if (py < 0 || py >= H) continue;
-      for (int b = 0; b < 8; ++b) {
-        const int64_t px = penX + b;
-        if (px >= 0 && px < W && (rows[r] & (0x80 >> b))) s.pixels()[py * W + px] = p;
-      }
-    }
-  }
+  oddicommon::ForEachTextPixel(text, x, y, s.width(), s.height(),
+                               [&](int64_t px, int64_t py) { s.pixels()[py * s.width() + px] = p; });
 }
 
 }  // namespace oddisw

@@ -103,24 +103,16 @@ class Display final : public OddiDisplay {
   std::vector<uint32_t> converted_;
 };
 
-class Device final : public OddiDevice {
+class Device final : public oddicommon::DeviceBase {
  public:
   explicit Device(uint32_t kind);
   void Release() override { delete this; }
-  void GetInfo(const OddiDeviceInfo** out) override { if (out) *out = &info_; }
-  int EnumDisplays(const OddiDisplayDesc** out) override;
   OddiDisplay* OpenDisplay(int index) override;
   OddiRenderContext* NewRenderContext(OddiDisplay* display) override;
   OddiTexture* NewTexture() override { return new Texture(live_); }
-  OddiShader* NewShader() override { return new Shader(); }
-
-  const std::vector<OddiMode>& modes() const { return modes_; }
 
  private:
   ~Device() = default;
-  OddiDeviceInfo info_{};
-  OddiDisplayDesc desc_{};
-  std::vector<OddiMode> modes_;
   std::shared_ptr<TextureSet> live_ = std::make_shared<TextureSet>();
 };
 

@@ -118,6 +118,26 @@ TEST(GLDriver, TextureSidesArePowersOfTwoWithinThePowerOfTwoLimit) {
   }
 }
 
+TEST(GLDriver, OnlyDebugBuildsLogTheContextsOwnMessages) {
+  oddigl::Gpu gpu;
+  if (!gpu.Open(nullptr, 64, 48)) {
+    if (RequireGl()) FAIL() << "no OpenGL context (GLACIER_REQUIRE_GL=1)";
+    GTEST_SKIP() << "no OpenGL 3.3 context through EGL on this machine";
+  }
+#ifdef NDEBUG
+  EXPECT_FALSE(gpu.debugOutput());
+  EXPECT_EQ(gpu.gl().DebugMessageCallback, nullptr);
+#else
+  ASSERT_TRUE(gpu.debugOutput());
+  testing::internal::CaptureStderr();
+  gpu.gl().DebugMessageInsert(GL_DEBUG_SOURCE_APPLICATION, GL_DEBUG_TYPE_MARKER, 7, GL_DEBUG_SEVERITY_HIGH, -1,
+                              "marker seven");
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("oddiglr: GL debug message 7"), std::string::npos) << log;
+  EXPECT_NE(log.find("marker seven"), std::string::npos) << log;
+#endif
+}
+
 TEST(GLDriver, SurfacesReadBackTopDownAndTheDrawSurfaceTakesWritesBack) {
   Frame f{GlDevice()};
   SKIP_WITHOUT_CONTEXT(f);
