@@ -4,6 +4,7 @@
 // MatchRunner::Advance of that match with its allocations per frame.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 #include "core/data_files.h"
@@ -12,7 +13,10 @@
 
 namespace bench {
 
-inline std::unique_ptr<simrun::MatchRunner> DefaultMatch(benchmark::State& state, bool present) {
+// With seconds_per_frame, the last 200 of the 300 frames are timed by the wall clock: the
+// simulation frame a presentation benchmark reports its own time against (x_simulation).
+inline std::unique_ptr<simrun::MatchRunner> DefaultMatch(benchmark::State& state, bool present,
+                                                         double* seconds_per_frame = nullptr) {
   core::DataFileLocator::RecordProgramStart();
   simrun::RunnerOptions options;
   options.frames = 0x7FFFFFFF;
@@ -22,7 +26,11 @@ inline std::unique_ptr<simrun::MatchRunner> DefaultMatch(benchmark::State& state
     state.SkipWithError(runner->error().c_str());
     return nullptr;
   }
-  for (int i = 0; i < 300; ++i) runner->Advance();
+  for (int i = 0; i < 100; ++i) runner->Advance();
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 200; ++i) runner->Advance();
+  if (seconds_per_frame != nullptr)
+    *seconds_per_frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 200;
   return runner;
 }
 

@@ -24,21 +24,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double SecondsPerFrame(simrun::MatchRunner& runner, int frames) {
-  const Clock::time_point start = Clock::now();
-  for (int i = 0; i < frames; ++i) runner.Advance();
-  return std::chrono::duration<double>(Clock::now() - start).count() / frames;
-}
-
 void BM_DirectorFrame(benchmark::State& state) {
-  auto runner = bench::DefaultMatch(state, true);
+  double simulation = 0.0;
+  auto runner = bench::DefaultMatch(state, true, &simulation);
   present::Director* director = present::g_Director;
   if (runner == nullptr || director == nullptr) return;
   if (!director->decisions_loaded()) {
     state.SkipWithError("the decision script did not load");
     return;
   }
-  const double simulation = SecondsPerFrame(*runner, 200);
   core::GameEvent events[5];
   const std::uint32_t types[5] = {core::kEvtShotFinished, present::kEvtReplayDone, core::kEvtSave,
                                   core::kEvtWipeFinished, core::kEvtGoal};
