@@ -169,7 +169,7 @@ void PlayerModel::Draw() {
 }
 
 void PlayerModel::DrawShadow() {
-  if (!visible || !inView || !instance) return;
+  if (!visible || !inView || !instance || !blobMaterial) return;
   const uint32_t detail = owner->shadowDetail;
   auto blob = [&] {
     opal3d::PushMatrix();
@@ -229,7 +229,7 @@ void PlayerVisuals::DrawFlatQuad(float a, float b, opal3d::tMaterial* m) {
 }
 
 void PlayerModel::DrawMarker() {
-  if (!inView || markerMode == 0) return;
+  if (!inView || markerMode == 0 || !markerMaterial) return;
   OddiRenderContext* rc = opal3d::GetRenderContext();
   opal3d::PushMatrix();
   opal3d::Translate(rootWorld.m[9], 0.0f, rootWorld.m[11]);

@@ -121,6 +121,15 @@ PlayerModel::PlayerModel(PlayerVisuals* owner) : owner(owner) {
   motion.flags = MotionInterpolator::kPosition | MotionInterpolator::kAngles;
   opal3d::MatrixIdentity(&world);
   opal3d::MatrixIdentity(&rootWorld);
+  MakeMaterials();
+}
+
+PlayerModel::~PlayerModel() {
+  // Materials first: they hold the textures below.
+  DropMaterials();
+}
+
+void PlayerModel::MakeMaterials() {
   blobMaterial = std::make_unique<opal3d::tMaterial>();
   blobMaterial->SetTexture(owner->blob);
   if (OddiShader* s = blobMaterial->GetShader()) {
@@ -133,8 +142,7 @@ PlayerModel::PlayerModel(PlayerVisuals* owner) : owner(owner) {
   arrowMaterial = std::make_unique<opal3d::tMaterial>();
 }
 
-PlayerModel::~PlayerModel() {
-  // Materials first: they hold the textures below.
+void PlayerModel::DropMaterials() {
   blobMaterial.reset();
   markerMaterial.reset();
   arrowMaterial.reset();
@@ -217,6 +225,7 @@ void PlayerModel::SetPose(const PoseCopy& pose) {
 void PlayerModel::SetMarker(uint32_t mode, uint32_t colour) {
   markerMode = mode;
   markerColour = colour;
+  if (!markerMaterial) return;  // between a scene's unload and the next load
   markerMaterial->SetTexture(mode < 5 ? owner->markerTextures[mode] : nullptr);
   if (OddiShader* s = markerMaterial->GetShader()) s->SetColour(colour);
   if (OddiShader* s = arrowMaterial->GetShader()) s->SetColour(colour);
@@ -404,11 +413,12 @@ void PlayerVisuals::Load(Manifest* m) {
   stick = Find<opal3d::tMaterial>(m, opal3d::INVMAT, "stick");
   fist = Find<opal3d::tMaterial>(m, opal3d::INVMAT, "fist");
   playersDrawn = 1;
-  // Models kept across a reload get the new scene's textures.
+  // Models kept across a reload get the new driver's materials and the new scene's
+  // textures.
   for (auto& p : players_)
     if (p) {
-      p->blobMaterial->SetTexture(blob);
-      p->markerMaterial->SetTexture(p->markerMode < 5 ? markerTextures[p->markerMode] : nullptr);
+      p->MakeMaterials();
+      if (p->markerMode != 0) p->SetMarker(p->markerMode, p->markerColour);
       p->MakeTextures();
     }
 }
@@ -476,10 +486,11 @@ void PlayerVisuals::Unload() {
   backImages[0] = backImages[1] = nullptr;
   nameFont = nullptr;
   labelFont = nullptr;
+  // The kept models' materials are the driver's objects: they go before the driver
+  // may (a display re-creation or the program's end), and Load makes them again.
   for (auto& p : players_)
     if (p) {
-      p->blobMaterial->SetTexture(nullptr);
-      p->markerMaterial->SetTexture(nullptr);
+      p->DropMaterials();
       p->DropTextures();
     }
 }

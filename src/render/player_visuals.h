@@ -132,6 +132,11 @@ class PlayerModel {
   bool visorWanted = false;
   uint8_t fighter = 0;
   bool hasPlayer = false;  // SetPlayer was called: the textures can be rebuilt
+  // The blob shadow's, the marker's and the pass arrows' materials: driver objects, made
+  // with the model, dropped by PlayerVisuals::Unload and made again by its Load (null in
+  // between, when nothing draws).
+  void MakeMaterials();
+  void DropMaterials();
   std::unique_ptr<opal3d::tMaterial> blobMaterial;
   opal3d::tGeometry* headAttachment = nullptr;
   std::unique_ptr<opal3d::tTexture> backTexture;

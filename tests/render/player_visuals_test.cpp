@@ -284,7 +284,11 @@ TEST_F(PlayerVisualsTest, HeadPiecesDetailLevelsAndShadowProjections) {
   EXPECT_EQ(v.projections[1].enabled, 0);
 }
 
-TEST_F(PlayerVisualsTest, AReloadKeepsModelsAndGivesThemNewTextures) {
+// A kept model holds no driver object between an unload and the next load: the driver
+// may go in between (a display re-creation, or the program ending in mid-match, when the
+// renderer's release had unloaded the scene and the visuals' destructor then touched the
+// marker and shadow materials of a driver already closed).
+TEST_F(PlayerVisualsTest, AReloadKeepsModelsAndGivesThemNewTexturesAndMaterials) {
   PlayerVisuals& v = Load();
   PlayerModel* p = v.CreatePlayerModel(3);
   p->SetPlayer(42, 0, 0, "abc", 7, 0, false);
@@ -295,12 +299,23 @@ TEST_F(PlayerVisualsTest, AReloadKeepsModelsAndGivesThemNewTextures) {
   EXPECT_EQ(v.GetPlayerModel(3), p);
   EXPECT_EQ(p->faceTexture, nullptr);
   EXPECT_EQ(p->backTexture, nullptr);
+  EXPECT_EQ(p->blobMaterial, nullptr);
+  EXPECT_EQ(p->markerMaterial, nullptr);
+  EXPECT_EQ(p->arrowMaterial, nullptr);
   EXPECT_TRUE(v.skaterLODs.empty());
+  // A marker set while unloaded is kept and shows after the load.
+  p->SetMarker(2, 0xFF00FF00);
+  v.Unload();  // twice, as the renderer's release and then the visuals' destructor do
   v.Load(manifest_.get());
   EXPECT_EQ(v.GetPlayerModel(3), p);
   EXPECT_NE(p->faceTexture, nullptr);
   EXPECT_NE(p->backTexture, nullptr);
   EXPECT_EQ(v.skaterLODs.size(), 2u);
+  ASSERT_NE(p->blobMaterial, nullptr);
+  EXPECT_EQ(p->blobMaterial->GetTexture(), v.blob);
+  ASSERT_NE(p->markerMaterial, nullptr);
+  EXPECT_EQ(p->markerMaterial->GetTexture(), v.markerTextures[2]);
+  EXPECT_EQ(Colour(p->arrowMaterial.get()), 0xFF00FF00u);
 }
 
 TEST_F(PlayerVisualsTest, SetPlayerUploadsAHalvedBackAtLowTextureDetail) {
