@@ -2,6 +2,7 @@
 // invariants, and a network client's frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -630,29 +631,56 @@ TEST(MatchRunner, KeysGoDownOnTheirFramesAndUpAfter) {
   EXPECT_EQ(went_down, "...4....t...");
 }
 
-// The broadcast cameras over the match: a trace line a frame, the settings' camera first,
-// the key "4" switching to the rafter camera on its frame, and the same bytes twice.
+// The broadcast cameras over the match: a trace line a frame for 600 frames; once play
+// runs on the settings' camera, the key "4" switches to the rafter camera on its own
+// frame, every switch of mode moves the camera, and the same bytes come twice.
 TEST(MatchRunner, PresentTracesTheCamerasAndTheKeysChooseThem) {
   const std::string saved_startup = core::DataFileLocator::StartupDir();
   const std::string saved_root = core::DataFileLocator::DataRoot();
   core::DataFileLocator::RecordStartup("", GLACIER_DATA_DIR);
-  const Outcome a = RunSimrun({"--frames", "130", "--present", "--camera-trace", "--key", "52@120"});
-  const Outcome b = RunSimrun({"--frames", "130", "--present", "--camera-trace", "--key", "52@120"});
-  core::DataFileLocator::RecordStartup(saved_startup, saved_root);
-  ASSERT_EQ(a.code, 0);
-  EXPECT_EQ(a.out, b.out);
-  std::vector<std::string> cams;
-  for (const std::string& line : Lines(a.out)) {
-    if (line.rfind("cam frame ", 0) == 0) cams.push_back(line);
-  }
-  ASSERT_EQ(cams.size(), 130u);
-  EXPECT_NE(cams[119].find("mode IGC_CHASE eye"), std::string::npos) << cams[119];
-  EXPECT_NE(cams[119].find("valid 1"), std::string::npos) << cams[119];
-  EXPECT_NE(cams[120].find("mode IGC_RAFTER eye"), std::string::npos) << cams[120];
-  auto pose = [](const std::string& line) {
+  const auto cam_lines = [](const Outcome& o) {
+    std::vector<std::string> cams;
+    for (const std::string& line : Lines(o.out))
+      if (line.rfind("cam frame ", 0) == 0) cams.push_back(line);
+    return cams;
+  };
+  const auto mode = [](const std::string& line) {
+    const std::size_t at = line.find(" mode ") + 6;
+    return line.substr(at, line.find(' ', at) - at);
+  };
+  const auto pose = [](const std::string& line) {
     return line.substr(line.find(" eye "), line.find(" fov ") - line.find(" eye "));
   };
-  EXPECT_NE(pose(cams[119]), pose(cams[121]));
+  // Play runs on the settings' camera from the first frame with a pose; the key goes
+  // down 119 frames later. Every run ends before the locator is put back and checked.
+  const Outcome plain = RunSimrun({"--frames", "600", "--present", "--camera-trace"});
+  const std::vector<std::string> cams = cam_lines(plain);
+  int in_play = -1;
+  for (std::size_t i = 0; i < cams.size() && in_play < 0; ++i)
+    if (mode(cams[i]) == "IGC_CHASE" && cams[i].find("valid 1") != std::string::npos) in_play = static_cast<int>(i);
+  const std::size_t at = static_cast<std::size_t>(std::max(in_play, 0) + 119);
+  const std::string key = "52@" + std::to_string(at);
+  const Outcome a = RunSimrun({"--frames", "600", "--present", "--camera-trace", "--key", key.c_str()});
+  const Outcome b = RunSimrun({"--frames", "600", "--present", "--camera-trace", "--key", key.c_str()});
+  core::DataFileLocator::RecordStartup(saved_startup, saved_root);
+  ASSERT_EQ(plain.code, 0);
+  ASSERT_EQ(cams.size(), 600u);
+  ASSERT_GE(in_play, 0) << "no frame of play on the settings' camera";
+  ASSERT_LT(in_play, 400);
+  ASSERT_EQ(a.code, 0);
+  EXPECT_EQ(a.out, b.out);
+  const std::vector<std::string> keyed = cam_lines(a);
+  ASSERT_EQ(keyed.size(), 600u);
+  EXPECT_EQ(mode(keyed[at - 1]), "IGC_CHASE") << keyed[at - 1];
+  EXPECT_EQ(mode(keyed[at]), "IGC_RAFTER") << keyed[at];
+  // Every switch of mode moves the camera by the next frame.
+  int switches = 0;
+  for (std::size_t i = 1; i + 1 < keyed.size(); ++i) {
+    if (mode(keyed[i]) == mode(keyed[i - 1])) continue;
+    ++switches;
+    EXPECT_NE(pose(keyed[i - 1]), pose(keyed[i + 1])) << keyed[i - 1] << "\n" << keyed[i + 1];
+  }
+  EXPECT_GE(switches, 1);
 }
 
 // The director's trace of a goal: the goal's decision (section 4) names a goal shot, its
