@@ -1,5 +1,5 @@
 // matchshot, the built tool, over the default data: a match frame drawn by the game's
-// renderer on the software driver shows the ice and the figures, the same run gives the
+// renderer on the software driver shows the ice and both teams' jerseys, the same run gives the
 // same file, a hardware-kind device draws a different frame, the broadcast cameras frame
 // the play their own way, and bad command lines stop before anything starts.
 #include <gtest/gtest.h>
@@ -34,9 +34,11 @@ class MatchShot : public ::testing::Test {
   support::ScratchDir dir_;
 };
 
-// The ice's and the players' pixels of a 640 x 480 shot (32-bit TGA).
+// The ice's and the players' pixels of a 640 x 480 shot (32-bit TGA). The default match
+// is team 7 (home body 0x769700, olive green) against team 5 (away body 0x8837E5, purple):
+// each jersey body, lit or shaded, keeps its hue; the crowd and the boards have neither.
 struct ShotColours {
-  size_t ice = 0, dark = 0;
+  size_t ice = 0, dark = 0, home = 0, away = 0;
 };
 ShotColours CountColours(const std::vector<uint8_t>& shot) {
   ShotColours c;
@@ -46,6 +48,8 @@ ShotColours CountColours(const std::vector<uint8_t>& shot) {
     const int lo = std::min({r, g, b}), hi = std::max({r, g, b});
     if (lo >= 180 && hi - lo <= 60) ++c.ice;
     if (hi >= 100 && r > 2 * g && r > 2 * b) ++c.dark;  // red kit and markings
+    if (g >= 60 && g > r && 20 * r >= 9 * g && 2 * b < g) ++c.home;
+    if (b >= 90 && 20 * r >= 9 * b && 8 * g < 5 * r && 2 * g < b) ++c.away;
   }
   return c;
 }
@@ -64,6 +68,9 @@ TEST_F(MatchShot, DrawsTheMatchRepeatablyOnBothDeviceKinds) {
   const ShotColours colours = CountColours(first);
   EXPECT_GE(colours.ice * 100, size_t(w) * h * 30) << colours.ice;
   EXPECT_GE(colours.dark, 50u);
+  // Each team wears its own jersey.
+  EXPECT_GE(colours.home, 50u);
+  EXPECT_GE(colours.away, 50u);
   // What the manifest reported while loading the scene.
   std::ifstream log(dir_ / "first" / "manifest.log");
   for (std::string line; std::getline(log, line);) {
