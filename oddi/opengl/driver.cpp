@@ -222,9 +222,8 @@ void Context::DrawText(const char* text, int32_t x, int32_t y, uint32_t argb) {
   c.c[1] = ((argb >> 8) & 0xFF) / 255.0f;
   c.c[2] = (argb & 0xFF) / 255.0f;
   c.c[3] = 1.0f;
-  oddicommon::ForEachTextPixel(text, x, y, W, H, [&](int64_t px, int64_t py) {
-    points_.push_back(PixelPoint(c, c, 0.0f, int(px), int(py)));
-  });
+  oddicommon::ForEachTextPixel(
+      text, x, y, W, H, [&](int64_t px, int64_t py) { points_.push_back(PixelPoint(c, c, 0.0f, int(px), int(py))); });
   gpu_->DrawPoints(points_);
   points_.clear();
 }

@@ -134,10 +134,10 @@ constexpr bool kDebugOutput = true;
 #endif
 
 void APIENTRY LogDebugMessage(GLenum source, GLenum type, GLuint id, GLenum severity, GLsizei length,
-                                const GLchar* message, const void*) {
+                              const GLchar* message, const void*) {
   const int n = length < 0 ? int(std::strlen(message)) : int(length);
-  std::fprintf(stderr, "oddiglr: GL debug message %u (source 0x%x, type 0x%x, severity 0x%x): %.*s\n", id, source,
-               type, severity, n, message);
+  std::fprintf(stderr, "oddiglr: GL debug message %u (source 0x%x, type 0x%x, severity 0x%x): %.*s\n", id, source, type,
+               severity, n, message);
 }
 
 void* EglLoader(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }

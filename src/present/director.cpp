@@ -249,7 +249,8 @@ void Director::Restart() {
 void Director::HandleEvent(const core::GameEvent& e) {
   const core::GameSetup* setup = core::g_GameSetup;
   if (setup != nullptr && setup->intro_flag == 1 && bus_ != nullptr) {
-    core::GameEvent* n = core::NewEventCopy(*bus_, core::GameEventRecord{}, core::kEvtIntroInterrupted, kDirectorPriority);
+    core::GameEvent* n =
+        core::NewEventCopy(*bus_, core::GameEventRecord{}, core::kEvtIntroInterrupted, kDirectorPriority);
     bus_->Post(n);
   }
   if (e.type == 53 || e.type == 120) {
