@@ -13,9 +13,18 @@ namespace {
 
 render::Canvas2D* AppCanvas() { return g_App.canvas2d; }
 
+// Each frame starts the panels afresh on the app's canvas (the overlay manager's task).
+void ResetPanels(void*) {
+  present::OverlayPanels::SetCanvas(AppCanvas());
+  present::OverlayPanels::ResetQueue();
+}
+
+
 }  // namespace
 
 MatchOverlays::~MatchOverlays() {
+  DeleteScoreBox();
+  if (present::GetOverlayArt() == art_.get()) present::SetOverlayArt(nullptr);
   DestroyTask();
   requests_.reset();
   if (present::g_OverlayManager == manager_.get()) present::g_OverlayManager = nullptr;
@@ -25,6 +34,7 @@ void MatchOverlays::CreateManager() {
   if (!manager_) manager_ = std::make_unique<present::OverlayManager>();
   present::g_OverlayManager = manager_.get();
   present::OverlayManager::task_canvas = &AppCanvas;
+  manager_->SetPanelQueueHook(&ResetPanels, nullptr);
 }
 
 void MatchOverlays::DeleteManager() {
@@ -57,10 +67,59 @@ void MatchOverlays::Clear(bool keep_saved_box) {
   if (manager_) manager_->ClearAll(keep_saved_box);
 }
 
-void MatchOverlays::LoadFonts() {
-  if (g_App.canvas2d == nullptr) return;
-  for (const char* font : {"art/overlays/14sw_wp.o3d", "art/overlays/14sw_bp.o3d", "art/overlays/22fg_wp.o3d"})
-    g_App.canvas2d->LoadImage(font, 0);
+void MatchOverlays::CreateArt() {
+  if (!art_) art_ = std::make_unique<present::OverlayArt>();
+  present::SetOverlayArt(art_.get());
+}
+
+void MatchOverlays::DeleteArt() {
+  FreeArt();
+  if (present::GetOverlayArt() == art_.get()) present::SetOverlayArt(nullptr);
+  art_.reset();
+}
+
+void MatchOverlays::LoadArt() {
+  if (!art_) CreateArt();
+  present::OverlayPanels::SetCanvas(AppCanvas());
+  art_->Load();
+}
+
+void MatchOverlays::DrawLoadingScreen() {
+  if (!art_) return;
+  present::OverlayPanels::SetCanvas(AppCanvas());
+  art_->DrawLoadingScreen();
+}
+
+void MatchOverlays::FreeArt() {
+  if (!art_) return;
+  present::OverlayPanels::SetCanvas(AppCanvas());
+  art_->Free();
+}
+
+void MatchOverlays::CreateScoreBox() {
+  DeleteScoreBox();
+  score_box_ = std::make_unique<present::ScoreBox>();
+  score_box_messages_ = std::make_unique<present::ScoreBoxStandIn>(*score_box_);
+  if (core::TaskMan::initialised())
+    score_box_task_ = core::TaskMan::CreateTask("kivbox", core::kTaskRender, 3, 106, true, &MatchOverlays::RunScoreBox,
+                                                this, 0);
+}
+
+void MatchOverlays::DeleteScoreBox() {
+  if (score_box_task_ && core::TaskMan::initialised()) core::TaskMan::DestroyTask(score_box_task_);
+  score_box_task_ = nullptr;
+  score_box_messages_.reset();
+  score_box_.reset();
+}
+
+void MatchOverlays::RunScoreBox(void* self, std::uint32_t, std::uint32_t) {
+  auto* overlays = static_cast<MatchOverlays*>(self);
+  if (!overlays->score_box_) return;
+  present::OverlayPanels::SetCanvas(AppCanvas());
+  if (overlays->score_box_messages_) overlays->score_box_messages_->Poll();
+  overlays->score_box_->Run();
+  // The line-coach panels' task flushes the placement queue once they exist.
+  present::OverlayPanels::FlushQueue();
 }
 
 void MatchOverlays::CreateLanguage() { language_.Load(core::g_GameSetup ? core::g_GameSetup->language : 0); }

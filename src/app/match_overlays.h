@@ -3,13 +3,18 @@
 // once with the game subsystems), its task "Overlay Manager" from game start to game end,
 // the overlay layout file, and the overlay language table.
 //
-// Until the info boxes exist, present::CaptionRequests stands in for their requests.
+// Until the info boxes exist, present::CaptionRequests stands in for their requests, and
+// the score box with its task "kivbox" is made here, its messages kept in line with the
+// game situation by present::ScoreBoxStandIn.
 #include <cstdint>
 #include <memory>
 
 #include "present/caption_requests.h"
+#include "present/overlay_art.h"
 #include "present/overlay_language.h"
 #include "present/overlay_manager.h"
+#include "present/score_box.h"
+#include "present/score_box_messages.h"
 
 namespace core {
 class Task;
@@ -28,10 +33,20 @@ class MatchOverlays {
   void LoadLayout(const char* path);
   void FreeLayout();
   void Clear(bool keep_saved_box);
-  // The three overlay fonts, loaded into the 2D canvas's image store (tag 0) for the
-  // match; the rest of the overlay art (logos, the panels' art) comes with the art's own
-  // owner.
-  void LoadFonts();
+  // The overlay art: made at start-up and deleted at shutdown; each game start loads the
+  // match's logos, pictures and fonts into the 2D canvas and draws the loading screen,
+  // and game end takes the overlay's entries off the canvas and releases the art.
+  void CreateArt();
+  void DeleteArt();
+  void LoadArt();
+  void DrawLoadingScreen();
+  void FreeArt();
+  // The score box and its task "kivbox" (Render, live and network-client games, 106),
+  // made at game start and deleted at game end.
+  void CreateScoreBox();
+  void DeleteScoreBox();
+  present::ScoreBox* score_box() { return score_box_.get(); }
+  static void RunScoreBox(void* self, std::uint32_t argument, std::uint32_t frame);
   void CreateLanguage();
   bool HasLanguage() const { return language_.loaded(); }
   void DeleteLanguage();
@@ -45,6 +60,10 @@ class MatchOverlays {
   std::unique_ptr<present::CaptionRequests> requests_;
   core::Task* task_ = nullptr;
   present::OverlayLanguage language_;
+  std::unique_ptr<present::OverlayArt> art_;
+  std::unique_ptr<present::ScoreBox> score_box_;
+  std::unique_ptr<present::ScoreBoxStandIn> score_box_messages_;
+  core::Task* score_box_task_ = nullptr;
 };
 
 }  // namespace app

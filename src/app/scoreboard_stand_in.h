@@ -56,7 +56,15 @@ class ScoreboardStandInPort final : public PresentationPort {
   void LoadOverlayLayout(const char* path, int, int) override { overlays_.LoadLayout(path); }
   void FreeOverlayLayout() override { overlays_.FreeLayout(); }
   void ClearOverlays(int keep_saved_box) override { overlays_.Clear(keep_saved_box != 0); }
-  void LoadOverlayArt() override { overlays_.LoadFonts(); }
+  // The overlay art and the loading screen.
+  void CreateOverlayArt() override { overlays_.CreateArt(); }
+  void DeleteOverlayArt() override { overlays_.DeleteArt(); }
+  void LoadOverlayArt() override { overlays_.LoadArt(); }
+  void DrawLoadingScreen() override { overlays_.DrawLoadingScreen(); }
+  void FreeOverlayArt() override { overlays_.FreeArt(); }
+  // Of the info boxes, only the score box (with its stand-in messages) until they exist.
+  void InitInfoBoxes() override { overlays_.CreateScoreBox(); }
+  void ShutdownInfoBoxes() override { overlays_.DeleteScoreBox(); }
   void CreateOverlayLanguage() override { overlays_.CreateLanguage(); }
   bool HasOverlayLanguage() override { return overlays_.HasLanguage(); }
   void DeleteOverlayLanguage() override { overlays_.DeleteLanguage(); }

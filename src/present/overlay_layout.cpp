@@ -13,7 +13,10 @@
 namespace present {
 
 OverlayLayout g_OverlayLayout;
-std::array<std::string, kOverlayImageCount> g_OverlayImageNames;
+// Entries 1-4 are the clubs' logos, named by the overlay art at each game start.
+std::array<std::string, kOverlayImageCount> g_OverlayImageNames = {
+    "zhl",  "1XXXXXXXX.XXX", "2XXXXXXXX.XXX", "3XXXXXXXX.XXX", "4XXXXXXXX.XXX", "kivlogo1", "kivlogo2",
+    "KV00", "KV00",          "KV01",          "KV02",          "KV03",          "KV04"};
 
 const core::GameEventRecord& OverlayData::Event() const {
   static const core::GameEventRecord kNone{};

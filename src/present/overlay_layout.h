@@ -55,8 +55,9 @@ bool ReadOverlayDataFile(const char* path, std::vector<std::uint8_t>* bytes);
 const char* GetOverlayFontFile(std::uint32_t index);
 inline constexpr int kOverlayFontCount = 3;
 
-// The overlay image names by index (0-12); the overlay art fills entries 1-4 (the team
-// logos). Empty entries draw nothing.
+// The overlay image names by index (0-12): 0 the league's mark, 1-4 the clubs' logos
+// (medium side 0, medium side 1, small side 1, small side 0; named by the overlay art at
+// each game start), 5-6 the broadcast's logos, 7-12 the panel strips and the marker.
 inline constexpr int kOverlayImageCount = 13;
 extern std::array<std::string, kOverlayImageCount> g_OverlayImageNames;
 // The name of the image that the selector's source picks for the data.

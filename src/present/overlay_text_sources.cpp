@@ -7,6 +7,7 @@
 #include "core/game_setup.h"
 #include "core/language_tables.h"
 #include "game/game_controller.h"
+#include "game/situation.h"
 #include "game/sim_events.h"
 #include "game/team.h"
 #include "game/team_roster.h"
@@ -344,10 +345,15 @@ Elapsed ElapsedPeriodTime() {
 }
 
 // Row 3: the period while it runs, its end (or the final) when its clock is at 0.
+// The period clock stops a tenth above 0 (its display reads 0.0), and an overtime goal
+// ends a period with time left, so the period-end situation counts as the end as well.
 OverlaySourceValue PeriodStatus(const OverlayData&) {
   const int period = game::g_PeriodNumber;
   const std::uint32_t mode = GameModeFlags();
-  if (game::GetGameTime() > 0) {
+  constexpr std::int32_t kOneTenth = 65536 / 10 + 1;
+  const bool ended = game::GetGameTime() < kOneTenth ||
+                     (game::g_GameController && game::g_GameController->IsSituation(game::kSituationPeriodEnd));
+  if (!ended) {
     static constexpr std::uint32_t kRunning[] = {5062675, 16332435, 10281987, 13464883, 8925907, 2670899, 19287587};
     if (period >= 1 && period <= 7) return Text(LookupOverlayString(kRunning[period - 1]));
     core::FormatString(Result(), kResult, core::RuntimeFormat{LookupOverlayString(17776803)}, period - 3);
@@ -972,6 +978,8 @@ const std::array<SourceRow, kOverlaySourceCount>& Table() {
 }
 
 }  // namespace
+
+int GameGoalsOfSide(int side) { return Goals(side); }
 
 OverlaySourceValue CallOverlaySource(std::uint32_t id, const OverlayData& data) {
   if (id >= kOverlaySourceCount) return {};

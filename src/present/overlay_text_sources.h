@@ -30,5 +30,8 @@ int FindOverlaySource(std::string_view name);
 // The overlay string of the id from every loaded language table, or
 // "--TRANSLATION MISSING--".
 const char* LookupOverlayString(std::uint32_t id);
+// A side's goals in this game (side 1: the game header's word 0 club), from the game
+// statistics, or the match team's count without them.
+int GameGoalsOfSide(int side);
 
 }  // namespace present

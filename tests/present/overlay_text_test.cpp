@@ -154,6 +154,9 @@ TEST_F(TextSources, PeriodAndClockTexts) {
   game::g_PeriodNumber = 2;
   clock_.Set(600 << 16, 0, game::kGameTimeRate);
   EXPECT_EQ(Source(3), Text(16332435)) << "period 2 running";
+  // The period clock stops at its limit, a tenth above 0: the period has ended.
+  clock_.Set(6552, 0, game::kGameTimeRate);
+  EXPECT_EQ(Source(3), Text(15314115)) << "end of period 2 on the stopped clock";
   clock_.Set(0, 0, game::kGameTimeRate);
   game::g_PeriodNumber = 3;
   setup_.game_kind = 0x4000;

@@ -42,7 +42,7 @@ TEST(OverlayTexts, EveryListedIdHasATextThatKeepsItsRole) {
   std::string line;
   int listed = 0;
   // The longest text each role's receiver holds (0: no limit).
-  const std::map<std::string, std::size_t> limits = {{"suffix", 3}, {"tag", 5}, {"period", 5}};
+  const std::map<std::string, std::size_t> limits = {{"suffix", 3}, {"tag", 5}, {"period", 5}, {"message", 14}, {"second", 13}};
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream row(line);
