@@ -43,6 +43,7 @@
 #include "league/league.h"
 #include "league/league_database.h"
 #include "league/league_manager.h"
+#include "league/match_start.h"
 #include "league/path_resolver.h"
 #include "league/saves.h"
 #include "league/team_texts.h"
@@ -395,6 +396,12 @@ void GameModes::GameStart() {
   // 9. The match set up in the league; the manager goes for the match.
   if (manager && !manager->SetupGame(setup.away_team, setup.home_team, setup.period_length, lineChanges))
     platform::LogF("Game start: the league could not set up team %d at team %d", setup.away_team, setup.home_team);
+  // A club that cannot dress a line of skaters and a goalie comes from broken roster
+  // files: the game names the club and the file and stops, as it does for missing art.
+  if (league::League* l = manager ? root->GetLeague() : nullptr) {
+    const std::string short_bench = league::ShortBenchMessage(*l, root->paths(), setup.away_team, setup.home_team);
+    if (!short_bench.empty()) FatalLoadError(short_bench);
+  }
   if (root) root->ReleaseManager();
   // 10. The overlay art and the loading screen.
   p.presentation->LoadOverlayArt();

@@ -9,22 +9,25 @@ namespace league {
 
 namespace {
 
-// The club as a player knows it: its id, city and nickname.
+// The club as a player knows it: its id, city and nickname, from the league's teams or,
+// once a match is set up, from the match's team records.
 std::string ClubName(League& l, int id) {
-  auto* teams = l.Get<TeamTable>(slot::kTeams);
-  const TeamRecord* team = teams != nullptr ? teams->FindByTeam(id) : nullptr;
   std::string name = "club " + std::to_string(id);
-  if (team != nullptr) {
+  auto* teams = l.Get<TeamTable>(slot::kTeams);
+  auto* game_teams = l.Get<GameTeamTable>(slot::kGameTeams);
+  if (const TeamRecord* team = teams != nullptr ? teams->FindByTeam(id) : nullptr) {
     name += " (" + std::string(team->Text(TeamRecord::cityName)) + " " + std::string(team->Text(TeamRecord::nickname)) +
             ")";
+  } else if (const GameTeam* game_team = game_teams != nullptr ? game_teams->FindByTeam(id) : nullptr) {
+    name += " (" + std::string(game_team->Text(GameTeam::cityName)) + " " +
+            std::string(game_team->Text(GameTeam::nickname)) + ")";
   }
   return name;
 }
 
-// Empty when both clubs dress enough players for a match; otherwise what is missing,
-// naming the club and the database file its players come from.
-std::string ShortBenchMessage(League& l, const PathResolver& paths, const std::string& away_name,
-                              const std::string& home_name, int away, int home) {
+}  // namespace
+
+std::string ShortBenchMessage(League& l, const PathResolver& paths, int away, int home) {
   for (int id : {away, home}) {
     std::array<GameStar, 64> players{};
     const int n = std::min<int>(l.ListGameLineupPlayers(players, id), static_cast<int>(players.size()));
@@ -35,7 +38,7 @@ std::string ShortBenchMessage(League& l, const PathResolver& paths, const std::s
     }
     const bool few_skaters = skaters < kMatchMinSkaters;
     if (!few_skaters && goalies >= kMatchMinGoalies) continue;
-    const std::string& club = id == away ? away_name : home_name;
+    const std::string club = ClubName(l, id);
     const char* file = few_skaters ? "database\\skaters.dat" : "database\\goalies.dat";
     return club + " dresses " + std::to_string(few_skaters ? skaters : goalies) +
            (few_skaters ? " skaters" : " goalies") + ", fewer than the " +
@@ -44,8 +47,6 @@ std::string ShortBenchMessage(League& l, const PathResolver& paths, const std::s
   }
   return {};
 }
-
-}  // namespace
 
 bool SetupPlayedMatch(LeagueDatabase& root, int away, int home, int periodMinutes, bool lineChanges,
                       std::string& error) {
@@ -74,13 +75,11 @@ bool SetupPlayedMatch(LeagueDatabase& root, int away, int home, int periodMinute
       return false;
     }
   }
-  const std::string away_name = ClubName(*l, away);
-  const std::string home_name = ClubName(*l, home);
   if (!manager->SetupGame(away, home, periodMinutes, lineChanges)) {
     error = "the match of team " + std::to_string(away) + " at team " + std::to_string(home) + " could not be set up";
     return false;
   }
-  error = ShortBenchMessage(*l, root.paths(), away_name, home_name, away, home);
+  error = ShortBenchMessage(*l, root.paths(), away, home);
   if (error.empty()) return true;
   // The league goes back to the state it was in before the set-up.
   manager->AfterGame(1);

@@ -13,6 +13,10 @@ namespace league {
 inline constexpr int kMatchMinSkaters = 5;
 inline constexpr int kMatchMinGoalies = 1;
 
+// Empty when both clubs dress at least the skaters and goalies above; otherwise what
+// is missing, naming the club and the database file its players come from.
+std::string ShortBenchMessage(League& l, const PathResolver& paths, int away, int home);
+
 // Builds the league when nothing is loaded yet (mode 0), then sets the match of the
 // away team at the home team up through the root's manager (an exhibition in mode 1,
 // a season game in mode 2). False with a message, the league standing as before, when

@@ -1,6 +1,7 @@
 // The real game plays a match: started straight into it (FRONTEND 0) from a scratch
 // copy of its own, headless, with one-minute periods and a 1 ms match timer; and the
-// game without its player art ends with exit code 3, naming the file.
+// game without its player art, or with a club that cannot dress a team, ends with exit
+// code 3, naming the file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -116,6 +117,27 @@ TEST_F(FatalLoad, WithoutThePlayerPoseArtTheGameEndsWithCode3) {
   EXPECT_EQ(*status, 3) << Log();
   EXPECT_NE(Log().find("Cannot open art file: '"), std::string::npos) << Log();
   EXPECT_NE(Log().find("player_pose.o3d'"), std::string::npos) << Log();
+}
+
+// Broken roster files leave a club without a line of skaters or without a goalie: the
+// match is not played with a short bench, the game names the club and the file.
+TEST_F(FatalLoad, AClubThatCannotDressATeamEndsTheGameWithCode3) {
+  for (const char* file : {"skaters.dat", "goalies.dat"}) {
+    SCOPED_TRACE(file);
+    fs::remove_all(fs::path(dir_) / "data");
+    fs::remove(fs::path(dir_) / "game.log");
+    LinkDataWithout(fs::path("database") / file);
+    std::ofstream(fs::path(dir_) / "data" / "database" / file) << "";
+    WriteSettings("[Debug]\nFRONTEND=0\n");
+    platform::ChildProcess game;
+    ASSERT_TRUE(Start(game));
+    const std::optional<int> status = game.WaitExit(kStartGuardMs);
+    ASSERT_TRUE(status.has_value()) << "the game did not end\n" << Log();
+    EXPECT_EQ(*status, 3) << Log();
+    EXPECT_NE(Log().find("Hockey Loading Error: club 5 ("), std::string::npos) << Log();
+    EXPECT_NE(Log().find(std::string("database/") + file + ")"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("Game Started: "), std::string::npos) << Log();
+  }
 }
 
 }  // namespace
