@@ -19,8 +19,8 @@ set(league_saves_found ${CMAKE_CURRENT_BINARY_DIR}/league_saves_found)
 file(MAKE_DIRECTORY ${league_saves_found})
 
 # The corpus, then 2,000 further inputs (ctest --test-dir build/clang/fuzz). The real
-# saves the inputs grow from (40-85 KB) keep it near 70 inputs a second: their loads are
-# the cost, no longer the harness.
+# saves the inputs grow from (40-85 KB) are read field by field, so this target runs
+# slower than the small-file ones (docs/building-and-testing.md has the figures).
 enable_testing()
 add_test(NAME fuzz.LeagueSaves.CorpusAndMore
   COMMAND fuzz_league_saves -runs=2000 -seed=1 -max_len=262144 ${league_saves_found} ${league_saves_corpus}/saves)

@@ -79,14 +79,14 @@ bool PenaltyAllowed(const Player& checker, const Player& target, std::int32_t Q)
 void MaybeLosePuck(Player& checker, Player& target, const CheckTrace& tr, std::int16_t lockout_checker,
                    std::int16_t lockout_target) {
   if (!Carries(target) || (tr.H < kPuckLossHit && tr.K == 0)) return;
-  const bool timer5 = target.recent_hit_timer != 0;
+  const bool hit_recently = target.recent_hit_timer != 0;
   const bool winding = (target.requests & kRequestShotWindup) != 0;
   bool lose = false;
   if (tr.K != 0) {
     const std::int32_t control = target.puck_control > 0 ? target.puck_control : 1;
-    lose = RandomNext() % control < 30 || timer5 || winding;
+    lose = RandomNext() % control < 30 || hit_recently || winding;
   } else {
-    lose = timer5 && (tr.index != 4 || winding || (RandomNext() & 1) != 0);
+    lose = hit_recently && (tr.index != 4 || winding || (RandomNext() & 1) != 0);
   }
   if (!lose) return;
   Puck& puck = *g_Puck;
