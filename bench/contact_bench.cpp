@@ -4,15 +4,24 @@
 // so it must cost little beside a player's frame.
 // Goals (Release build): BM_ResolveCheck at most 0.15x the time of
 // BM_PlayerFrameServices (same binary, same run) per call, with 0 heap allocations.
+//
+// A scrum: ten skaters within 1,000 of a contested puck, each one who is free again
+// starting a poke, a hook or a body check, through the think, move and animation
+// passes of a live frame. Goals (Release build): BM_ScrumFrame at most 2.5x
+// BM_PlayerFrameServices per frame, with 0 heap allocations, so a scrum costs little
+// more than ordinary play.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 
 #include "bench_match.h"
+#include "default_play_script.h"
 #include "game/contact_play.h"
 #include "game/game_controller.h"
+#include "game/game_clock.h"
 #include "game/object_registry.h"
 #include "game/player.h"
+#include "game/puck.h"
 #include "game/snapshot_table.h"
 #include "game/team.h"
 #include "heap_count.h"
@@ -80,5 +89,85 @@ void BM_ResolveCheck(benchmark::State& state) {
   state.counters["allocs/call"] = calls > 0 ? static_cast<double>(allocations) / static_cast<double>(calls) : 0.0;
 }
 BENCHMARK(BM_ResolveCheck);
+
+// The scrum round the puck at centre ice: five a side in a ring of 400-900, the
+// carrier of side 0 in the middle, everybody up and without a contact under way.
+void PlaceScrum() {
+  constexpr std::int32_t kRing[10][2] = {{0, 0},     {400, 300},  {-400, 300}, {600, -500}, {-600, -500},
+                                         {0, 450},   {500, -200}, {-500, -200}, {800, 400}, {-800, 400}};
+  int n = 0;
+  for (game::Team* team : game::g_Teams) {
+    for (game::Player* p : team->on_ice) {
+      if (p == nullptr || p->IsGoalie() || n >= 10) continue;
+      p->requests = 1;
+      p->check_target = nullptr;
+      p->recent_hit_timer = 0;
+      p->knock_down_timer = 0;
+      p->SetPosition(ToFixed(kRing[n][0]), ToFixed(kRing[n][1]), 0);
+      p->StorePrevious();
+      p->speed = ToFixed(12);
+      p->heading = p->facing = p->target_facing = static_cast<std::uint16_t>(n < 5 ? 256 : 768);
+      ++n;
+    }
+  }
+  game::g_Puck->SetCarrier(nullptr, nullptr);
+  game::g_Puck->SetPosition(0, 0, 0);
+  if (game::Player* carrier = game::g_Teams[0]->on_ice[1]) game::g_Puck->SetCarrier(carrier, carrier->team);
+}
+
+void BM_ScrumFrame(benchmark::State& state) {
+  const bench::DefaultPlayScript script;
+  game::SnapshotTable slots;
+  BenchMatch bench;
+  game::g_Teams[0]->LineUpStep();
+  game::g_Teams[1]->LineUpStep();
+  game::g_PeriodClock->Start();
+  for (game::Team* team : game::g_Teams) team->StartClocks();
+  PlaceScrum();
+  constexpr std::uint32_t kBusy =
+      game::kRequestPoke | game::kRequestHookOrBlock | game::kRequestCheck | game::kRequestKnockedDown;
+  std::uint16_t frame = 0;
+  std::int64_t frames = 0, started = 0;
+  const std::uint64_t before = bench::HeapAllocations();
+  for (auto _ : state) {
+    if ((++frame & 255) == 0) PlaceScrum();
+    game::GameController& gc = *game::g_GameController;
+    gc.frame_counter = frame;
+    game::g_ObjectRegistry->Update();
+    gc.CheckBoardsAll();
+    game::g_ActivePlayerCount = 0;
+    for (game::Team* t : game::g_Teams) t->StartThink();
+    game::g_Puck->Think();
+    for (game::Team* t : game::g_Teams) t->TeamThink();
+    // Whoever is free goes at the play again: a poke, a hook or a check by turns.
+    int n = 0;
+    for (game::Team* t : game::g_Teams) {
+      for (game::Player* p : t->on_ice) {
+        if (p == nullptr || p->IsGoalie()) continue;
+        ++n;
+        if ((p->requests & kBusy) != 0) continue;
+        switch ((n + frame) % 3) {
+          case 0: p->StickCheck(); ++started; break;
+          case 1: started += p->TryHook(); break;
+          default: started += p->LookForBodyCheck() ? 1 : 0; break;
+        }
+      }
+    }
+    for (game::Team* t : game::g_Teams) t->ThinkRequests();
+    for (game::Team* t : game::g_Teams) t->MovePlayers();
+    gc.AnimPass();
+    game::g_Teams[1]->UpdateClocks();
+    game::g_Teams[0]->UpdateClocks();
+    game::g_Teams[1]->EndFrame();
+    game::g_Teams[0]->EndFrame();
+    BenchMatch::EndFrame();
+    ++frames;
+  }
+  const std::uint64_t allocations = bench::HeapAllocations() - before;
+  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+  state.counters["allocs/frame"] = frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+  state.counters["contacts/frame"] = frames > 0 ? static_cast<double>(started) / static_cast<double>(frames) : 0.0;
+}
+BENCHMARK(BM_ScrumFrame);
 
 }  // namespace

@@ -5,14 +5,11 @@
 // BM_PlayerFrameServices (same binary, same run), with 0 heap allocations per frame.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
-#include <string>
 #include <vector>
 
 #include "bench_match.h"
+#include "default_play_script.h"
 #include "game/object_registry.h"
-#include "game/play_script_file.h"
 #include "game/player.h"
 #include "game/puck.h"
 #include "game/snapshot_table.h"
@@ -24,11 +21,6 @@ namespace {
 using bench::BenchMatch;
 using game::ToFixed;
 
-std::vector<std::uint8_t> DefaultScript() {
-  std::ifstream in(std::string(GLACIER_DATA_DIR) + "/scripts/SCRIPTS.bin", std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Seeded tracks: each skater circles his own point; four of the points are by the nets.
 struct Track {
   std::int32_t x, y;
@@ -37,8 +29,7 @@ constexpr Track kTracks[10] = {{-300, -9300}, {300, 9300},   {-900, -8000}, {900
                                {2000, 0},     {-1000, 3000}, {1000, -3000}, {0, 5000},   {0, -5000}};
 
 void BM_SkaterFrame(benchmark::State& state) {
-  const std::vector<std::uint8_t> saved_image = game::PlayScriptFile::BuiltInImage();
-  game::PlayScriptFile::SetBuiltInImage(DefaultScript());
+  const bench::DefaultPlayScript script;
   game::SnapshotTable slots;
   {
     BenchMatch bench;
@@ -87,7 +78,6 @@ void BM_SkaterFrame(benchmark::State& state) {
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
     state.counters["allocs/frame"] = frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
   }
-  game::PlayScriptFile::SetBuiltInImage(saved_image);
 }
 BENCHMARK(BM_SkaterFrame);
 

@@ -5,15 +5,10 @@
 // (same binary, same run), with 0 heap allocations per frame.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <vector>
-
 #include "bench_match.h"
+#include "default_play_script.h"
 #include "game/game_clock.h"
 #include "game/object_registry.h"
-#include "game/play_script_file.h"
 #include "game/player.h"
 #include "game/puck.h"
 #include "game/snapshot_table.h"
@@ -24,11 +19,6 @@ namespace {
 
 using bench::BenchMatch;
 using game::ToFixed;
-
-std::vector<std::uint8_t> DefaultScript() {
-  std::ifstream in(std::string(GLACIER_DATA_DIR) + "/scripts/SCRIPTS.bin", std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Spread over the rink; put back every 512 frames so the play keeps its shape.
 void PlacePlayers() {
@@ -49,8 +39,7 @@ void PlacePlayers() {
 }
 
 void BM_TeamFrame(benchmark::State& state) {
-  const std::vector<std::uint8_t> saved_image = game::PlayScriptFile::BuiltInImage();
-  game::PlayScriptFile::SetBuiltInImage(DefaultScript());
+  const bench::DefaultPlayScript script;
   game::SnapshotTable slots;
   {
     BenchMatch bench;
@@ -85,7 +74,6 @@ void BM_TeamFrame(benchmark::State& state) {
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
     state.counters["allocs/frame"] = frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
   }
-  game::PlayScriptFile::SetBuiltInImage(saved_image);
 }
 BENCHMARK(BM_TeamFrame);
 

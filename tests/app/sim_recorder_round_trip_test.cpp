@@ -1,7 +1,8 @@
 // The simulation's goals heard by the league: a goal the game credits goes over the
 // event bus to the statistics recorder, which books it on the right team and player
 // lines (goals, assists, strength, plus/minus, one-timer, breakaway, empty net) and
-// logs it under the scoring team's league side.
+// logs it under the scoring team's league side. Hits, penalty shots and injuries take
+// the same way to the team and player lines of their own side.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +11,9 @@
 
 #include "core/event_catalogue.h"
 #include "core/evt_man.h"
+#include "core/game_setup.h"
+#include "game/action_codes.h"
+#include "game/anim_library.h"
 #include "game/game_controller.h"
 #include "game/player.h"
 #include "game/puck.h"
@@ -25,6 +29,8 @@ namespace {
 
 using game::Player;
 using game::Team;
+using game::ToFixed;
+using league::GameInjury;
 using league::GoalieGameLine;
 using league::GoalLogEntry;
 using league::SkaterGameLine;
@@ -107,6 +113,17 @@ class SimRecorderRoundTrip : public simtest::SkaterScenario {
                 ->FindByGoalie(p->PlayerId() & 0xFFF);
   }
   league::GoalLogTable& Log() { return *league_->Get<league::GoalLogTable>(league::slot::kGoalLog); }
+  league::GameInjuryTable& Injuries() { return *league_->Get<league::GameInjuryTable>(league::slot::kGameInjuries); }
+
+  // A skater's checking ratings, as the check resolution reads them.
+  static void Rate(Player& p, std::int32_t roughness) {
+    p.checking_strength = ToFixed(80);
+    p.roughness = roughness;
+    p.mass = ToFixed(90);
+    p.speed_limit = ToFixed(40);
+    p.puck_control = 70;
+    p.requests = 0;
+  }
 
   std::unique_ptr<league::League> league_;
   league::StatsRecorder recorder_{nullptr};
@@ -189,6 +206,96 @@ TEST_F(SimRecorderRoundTrip, KindsOfGoalByTheirSituation) {
     game::g_Teams[0]->penalties.servingMinors = game::g_Teams[1]->penalties.servingMinors = 0;
     gc().manpower = 0;
     game::g_LastShotOneTimer = 0;
+  }
+}
+
+// A hard shoulder check (7.2 at 40 against 10, head-on): the checker's side books the
+// hit, his line a hit given, the target's line a hit taken, and nobody else any.
+TEST_F(SimRecorderRoundTrip, AHardCheckIsAHitGivenAndAHitTaken) {
+  CheckPair pair = CheckerAndTarget(256, 300, 256, 40, 768, 10);
+  Player& c = *pair.checker;
+  Player& target = *pair.target;
+  Rate(c, 50);
+  Rate(target, 50);
+  c.requests = game::kRequestCheck;
+  c.move_kind = 4;
+  c.current_action = game::AC_CHECK_SHOULDER_LEFT;
+  c.check_target = &target;
+  c.check_target_slot = target.slot;
+  Listen();
+  simtest::ScriptedRandom words{0, 1, 1, 0};
+  c.ResolveCheck();
+  events->Deliver();
+  ASSERT_EQ(events->Count(core::kEvtCheck3), 1);
+  EXPECT_EQ(Stats(0).Get(TeamGameStats::hits), 1);
+  EXPECT_EQ(Stats(1).Get(TeamGameStats::hits), 0);
+  EXPECT_EQ(Line(&c).Get(SkaterGameLine::hitsGiven), 1);
+  EXPECT_EQ(Line(&c).Get(SkaterGameLine::hitsTaken), 0);
+  EXPECT_EQ(Line(&target).Get(SkaterGameLine::hitsTaken), 1);
+  EXPECT_EQ(Line(&target).Get(SkaterGameLine::hitsGiven), 0);
+}
+
+// A carrier stopped on a clear run at the net: his side books a penalty shot not
+// (yet) scored, on the team and on his line.
+TEST_F(SimRecorderRoundTrip, APenaltyShotAwardedCountsAsNotScored) {
+  const std::uint8_t penalties_before = setup->penalties;
+  setup->penalties = 2;
+  Player* carrier = Skater(1, 1, 0, -6000, 768);
+  Player* c = Skater(0, 1, 0, -6300, 256);
+  Skater(0, 5, 0, -8000, 256);
+  Skater(0, 2, 0, 0, 256);
+  Rate(*c, 0);
+  Rate(*carrier, 50);
+  c->speed = ToFixed(40);
+  carrier->speed = ToFixed(10);
+  c->requests = game::kRequestCheck;
+  c->move_kind = 4;
+  c->check_target = carrier;
+  PuckTo(0, -6000);
+  Take(carrier);
+  puck().blue_line_code = 1;
+  Refresh();
+  Listen();
+  simtest::ScriptedRandom words{0, 0, 0, 0, 0, 0, 0, 0};
+  c->ResolveCheck();
+  events->Deliver();
+  setup->penalties = penalties_before;
+  ASSERT_EQ(events->Count(core::kEvtPenaltyShotAwarded), 1);
+  EXPECT_EQ(Stats(1).Get(TeamGameStats::penaltyShotsMissed), 1);
+  EXPECT_EQ(Stats(0).Get(TeamGameStats::penaltyShotsMissed), 0);
+  EXPECT_EQ(Line(carrier).Get(SkaterGameLine::penaltyShotsMissed), 1);
+  EXPECT_EQ(Line(c).Get(SkaterGameLine::penaltyShotsMissed), 0);
+}
+
+// An injured skater's report when he gets up: his side's injury count and one game
+// injury logged under his league side with the length, unit and kind the game rolled.
+TEST_F(SimRecorderRoundTrip, AnInjuryIsLoggedUnderTheInjuredPlayersSide) {
+  for (int side : {0, 1}) {
+    SCOPED_TRACE(side);
+    Rebuild();
+    Player* p = Skater(side, 1, 0, 0, 256);
+    p->requests = game::kRequestKnockedDown | game::kRequestInjured | game::kRequestLeaveIce;
+    p->SetAnimState(game::AC_LAY_FLAT_ON_BACK_INJURED, 0, 0, 1.0f);
+    p->knock_down_timer = 1024;
+    p->action_word = 70;
+    Listen();
+    events->Clear();
+    simtest::ScriptedCoreRandom core{1, 30, 12};
+    p->OnLayFlatAnim(game::kAnimStepEnded);
+    events->Deliver();
+    const simtest::RecordedEvent* e = events->Last(core::kEvtInjury);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(Stats(side).Get(TeamGameStats::injuries), 1);
+    EXPECT_EQ(Stats(1 - side).Get(TeamGameStats::injuries), 0);
+    ASSERT_EQ(Injuries().GetCount(), 1);
+    const GameInjury& logged = *Injuries().GetRecord(0);
+    using W = core::InjuryEvent;
+    EXPECT_EQ(logged.Get(GameInjury::side), core::LeagueSide(side));
+    EXPECT_EQ(logged.Get(GameInjury::playerId), static_cast<int>(p->PlayerId()));
+    EXPECT_EQ(logged.Get(GameInjury::length), static_cast<int>(e->payload.at(W::kLengthDays)));
+    EXPECT_EQ(logged.Get(GameInjury::kind), static_cast<int>(e->payload.at(W::kKind)));
+    EXPECT_EQ(logged.Get(GameInjury::injuryCode), static_cast<int>(e->payload.at(W::kInjuryCode)));
+    EXPECT_GT(e->payload.at(W::kLengthDays), 0u);
   }
 }
 
