@@ -404,4 +404,67 @@ TEST_F(Passing, ReceiverClosesInGivesUpAndReadiesAOneTimer) {
   EXPECT_NE(q->requests & game::kRequestOneTimer, 0u);
 }
 
+// The play script's pass: the receivers are the line positions in the controller's
+// pass-target bytes (none in mode 0, the first in mode 1, the first then the second in
+// mode 2). A position nobody on the ice holds, the carrier's own and a byte beyond the
+// positions find nobody. A slap shot turned into a pass (kind 22) goes half as fast
+// again, counts as a shot, and readies the receiver's deflection instead of a pass event.
+TEST_F(Passing, ScriptedPassToThePlayScriptsPositions) {
+  struct Row {
+    const char* what;
+    std::uint8_t mode, first, second;
+    bool to_partner;
+    bool passes;
+  };
+  const Row rows[] = {
+      {"mode 0: no receivers", 0, 2, 2, false, false},
+      {"the first position", 1, 2, 255, false, true},
+      {"mode 1 reads no second", 1, 3, 2, false, false},
+      {"an empty position, then the second", 2, 3, 2, false, true},
+      {"his own position", 1, 1, 255, false, false},
+      {"a byte beyond the positions, then the second", 2, 200, 2, false, true},
+      {"a shot turned into a pass", 1, 2, 255, true, true},
+  };
+  std::int32_t plain_speed = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Rebuild();
+    Player* p = Carrier(0, 3500);
+    Player* mate = Skater(0, 2, 1500, 6500, 768);
+    Refresh();
+    gc().puck_zone = 4;  // the zone side 0 attacks: onside from 2900 up
+    gc().pass_mode = r.mode;
+    gc().pass_first_role = r.first;
+    gc().pass_second_role = r.second;
+    p->move_param = r.to_partner ? game::kShotToPartner : 0;
+    events->Clear();
+    std::int32_t result = 0;
+    {
+      ScriptedRandom words{0, 0, 0, 0, 0, 0, 0, 0};
+      result = p->ScriptedPass();
+    }
+    events->Deliver();
+    EXPECT_EQ(result, r.passes ? 1 : 0);
+    if (!r.passes) {
+      EXPECT_EQ(puck().carrier, p);
+      continue;
+    }
+    EXPECT_EQ(puck().carrier, nullptr);
+    EXPECT_EQ(puck().pass_target, mate);
+    if (!r.to_partner) {
+      EXPECT_EQ(events->Count(core::kEvtPass), 1);
+      if (plain_speed == 0) plain_speed = puck().speed;
+      EXPECT_EQ(puck().speed, plain_speed);
+      continue;
+    }
+    ASSERT_NE(plain_speed, 0);
+    EXPECT_EQ(puck().speed, plain_speed + plain_speed / 2);
+    EXPECT_EQ(puck().shot_countdown, 2765);
+    EXPECT_EQ(events->Count(core::kEvtPass), 0);
+    EXPECT_EQ(mate->move_param, game::kShotDeflection);
+    EXPECT_NE(mate->requests & game::kRequestOneTimer, 0u);
+    EXPECT_EQ(mate->current_action, game::AC_DEFLECT_ON_ICE);
+  }
+}
+
 }  // namespace

@@ -3,15 +3,20 @@
 // its events, the computer's aim, the one-timer and the computer carrier's decision.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "core/event_catalogue.h"
 #include "game/action_codes.h"
+#include "game/anim_controller.h"
+#include "game/anim_library.h"
 #include "game/game_controller.h"
+#include "game/play_helpers.h"
 #include "game/player.h"
 #include "game/team.h"
 #include "game/team_roster.h"
+#include "support/anim_fields.h"
 #include "support/sim_fixture.h"
 #include "support/skater_scenario.h"
 
@@ -41,6 +46,18 @@ class Shooting : public simtest::SkaterScenario {
     Refresh();
     return p;
   }
+  // The player's own copy of his league record with the heavy shot (F1) and the
+  // shot style (C1) set.
+  void SetShotRecord(Player& p, bool heavy, std::uint32_t style) {
+    const std::uint8_t* from = p.entry->record.bytes();
+    for (std::size_t i = 0; i < record_.size(); ++i) record_[i] = from != nullptr ? from[i] : 0;
+    // Word 16: C1 in bits 26-27, F1 in bit 28.
+    std::uint32_t w = 0;
+    for (int i = 0; i < 4; ++i) w |= std::uint32_t{record_[64 + i]} << (8 * i);
+    w = (w & ~(7u << 26)) | ((style & 3u) << 26) | ((heavy ? 1u : 0u) << 28);
+    for (int i = 0; i < 4; ++i) record_[64 + i] = static_cast<std::uint8_t>(w >> (8 * i));
+    p.entry->record = game::GamePlayerRecord(record_.data());
+  }
   // The heading the puck was sent along toward a whole-unit target.
   static std::uint16_t HeadingFromPuck(std::int32_t tx, std::int32_t ty) {
     std::uint16_t h = 0;
@@ -50,6 +67,7 @@ class Shooting : public simtest::SkaterScenario {
 
  private:
   std::int16_t saved_step_ = 0;
+  std::array<std::uint8_t, game::GamePlayerRecord::kSize> record_{};
 };
 
 TEST_F(Shooting, StartShotChoosesByDistanceToTheGoalLine) {
@@ -486,6 +504,247 @@ TEST_F(Shooting, CarrierShootDecisionSteps) {
     ClockRunning(true);
     ScriptedRandom words{0, 0, 0};
     EXPECT_EQ(p->CarrierShootDecision(), 1);
+  }
+}
+
+// The release by kind: a wind-up of 1150 adds 50 units to a 100-unit shot. The slap
+// shot keeps it all, and a heavy shooter (F1) who is nearly stopped (below 26) between
+// the blue line and 4300 quadruples it; the one-timer snap, the quick wrist and the
+// quick backhand keep half. Each posts its own event; the computer aims at the net.
+TEST_F(Shooting, ReleaseBonusByKindAndTheHeavyShot) {
+  struct Row {
+    const char* what;
+    std::int32_t kind;
+    bool heavy;
+    std::int32_t y, speed;  // the shooter's, speed in 16.16
+    std::int32_t event;
+    std::int32_t puck_speed;  // whole units
+  };
+  const Row rows[] = {
+      {"slap shot", game::kShotSlapRandomHold, false, 3500, 0, core::kEvtSlapShot, 150},
+      {"heavy slap shot", game::kShotSlapRandomHold, true, 3500, ToFixed(26) - 1, core::kEvtSlapShot, 300},
+      {"heavy but skating 26", game::kShotSlapRandomHold, true, 3500, ToFixed(26), core::kEvtSlapShot, 150},
+      {"heavy past 4300", game::kShotSlapRandomHold, true, 4400, 0, core::kEvtSlapShot, 150},
+      {"heavy short of the blue line", game::kShotSlapRandomHold, true, 2700, 0, core::kEvtSlapShot, 150},
+      {"one-timer snap", game::kShotOneTimerSnap, true, 3500, 0, core::kEvtOneTimerSnap, 125},
+      {"quick wrist", game::kShotQuickWrist, true, 3500, 0, core::kEvtWristShot, 125},
+      {"quick backhand", game::kShotQuickBackhand, true, 3500, 0, core::kEvtBackhandShot, 125},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Rebuild();
+    Options(0, 0);
+    Player* p = Carrier(0, r.y);
+    SetShotRecord(*p, r.heavy, 0);
+    p->move_param = r.kind;
+    p->requests |= game::kRequestShotWindup;
+    p->windup_timer = 1150;
+    p->shot_speed = ToFixed(100);
+    p->speed = r.speed;
+    events->Clear();
+    {
+      ScriptedRandom words{0, 0, 0, 0, 0, 0, 0, 0};
+      p->ReleaseShot();
+    }
+    EXPECT_EQ(game::g_Puck->carrier, nullptr);
+    EXPECT_EQ(game::g_Puck->speed, ToFixed(r.puck_speed));
+    events->Deliver();
+    EXPECT_EQ(events->Count(r.event), 1);
+    if (r.event != core::kEvtOneTimerSnap) {
+      const simtest::RecordedEvent* e = events->Last(r.event);
+      ASSERT_NE(e, nullptr);
+      // 150 units show as 54, 300 as 300 x 0.53 x 0.6818 = 108, 125 as 45.
+      const std::uint32_t shown = r.puck_speed == 300 ? 108u : r.puck_speed == 150 ? 54u : 45u;
+      EXPECT_EQ(e->payload[core::ShotAttemptEvent::kDisplaySpeed], shown);
+    }
+  }
+}
+
+// A person's shot goes where his pad points: 390 to either side of the net's centre,
+// 200 higher or lower than the 200 every aimed shot is lifted by; codes the table does
+// not list (opposite directions at once, anything above 12) shoot at the centre. His
+// quick backhand leaves at three quarters of its speed.
+TEST_F(Shooting, HumanAimByPadCode) {
+  struct Row {
+    std::uint32_t code;
+    std::int32_t x;      // across from the net's centre
+    std::int32_t lift;   // 0 flat, 1 the plain lift, 2 the higher one
+  };
+  const Row rows[] = {{0, 0, 1},     {1, 390, 1},    {2, 0, 2},     {3, 390, 2},  {4, -390, 1},
+                      {5, 0, 1},     {6, -390, 2},   {8, 0, 0},     {9, 390, 0},  {12, -390, 0},
+                      {10, 0, 1},    {15, 0, 1},     {0x13, 390, 2}};  // only the low 4 bits count
+  std::int32_t plain_lift = 0, higher_lift = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.code);
+    Rebuild();
+    Player* p = Carrier(0, 6000);
+    p->aim_offset = 0;
+    p->shot_speed = ToFixed(100);
+    p->move_param = game::kShotQuickWrist;
+    const game::Actor* net = game::play::AttackedNet(*p);
+    ASSERT_NE(net, nullptr);
+    {
+      ScriptedRandom words{0, 0, 0, 0, 0, 0};
+      p->HumanAimAndShoot(r.code, 0, nullptr);
+    }
+    EXPECT_EQ(game::g_Puck->speed, ToFixed(100));
+    EXPECT_EQ(game::g_Puck->heading, HeadingFromPuck((net->x >> 16) + r.x, net->y >> 16));
+    const std::int32_t vz = game::g_Puck->vertical_speed;
+    if (r.lift == 0) {
+      EXPECT_EQ(vz, ToFixed(2));  // not lifted: 2 + (word & 7)
+    } else {
+      std::int32_t& seen = r.lift == 1 ? plain_lift : higher_lift;
+      if (seen == 0) seen = vz;
+      EXPECT_EQ(vz, seen);
+    }
+  }
+  EXPECT_GT(plain_lift, ToFixed(2));
+  EXPECT_GT(higher_lift, plain_lift);
+  // The backhand: 100 units leave at 75.
+  Rebuild();
+  Player* p = Carrier(0, 6000);
+  p->shot_speed = ToFixed(100);
+  p->move_param = game::kShotQuickBackhand;
+  ScriptedRandom words{0, 0, 0, 0, 0, 0};
+  p->HumanAimAndShoot(0, 0, nullptr);
+  EXPECT_EQ(game::g_Puck->speed, ToFixed(75));
+}
+
+// The wind-up clip's rate by shot style: style 1 takes half off it while that leaves
+// it above 0, style 2 adds half, the others leave the clip's own rate (one over its
+// frame divisor).
+TEST_F(Shooting, WindupRateByShotStyle) {
+  struct Row {
+    std::int16_t divisor;
+    std::uint32_t style;
+    float rate;
+  };
+  const Row rows[] = {{1, 0, 1.0f}, {1, 3, 1.0f}, {1, 1, 0.5f}, {2, 1, 0.5f},  // 0.5 - 0.5 would be 0
+                      {1, 2, 1.5f}, {30, 2, 0.5f + 1.0f / 30.0f}};
+  // The library is emptied again at the end.
+  struct ClipLibrary {
+    ~ClipLibrary() { game::g_AnimLibrary.Free(); }
+  } library;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << "divisor " << r.divisor << " style " << r.style);
+    Rebuild();
+    game::g_AnimLibrary.Free();
+    game::g_AnimLibrary.AllocLists();
+    game::g_AnimLibrary.Add(
+        game::AnimRecord::FromFields(support::AnimFields("AC_WINDUP_SLAP", "clip", 0, 12, r.divisor, 12, 12, 1)));
+    Player* p = Carrier(0, 3000);
+    ASSERT_NE(p->anim_controller, nullptr);
+    SetShotRecord(*p, false, r.style);
+    p->StartWindup();
+    EXPECT_EQ(p->current_action, game::AC_WINDUP_SLAP);
+    EXPECT_FLOAT_EQ(p->anim_controller->ActiveChannel().rate, r.rate);
+  }
+}
+
+// A skater winding up while he skates back out of the zone he attacks (within 226 of
+// straight down the ice) within 500 of the line at 3300 glides: friction, and a quarter
+// of the turn back up the ice.
+TEST_F(Shooting, WindupGlideNearTheAttackingBlueLineOnly) {
+  struct Row {
+    const char* what;
+    std::int32_t y;
+    std::uint16_t heading;
+    std::uint16_t after;  // the same heading: no glide
+  };
+  const Row rows[] = {
+      {"straight back at the line", 3300, 768, 768 + 128},        // 512 / 4
+      {"226 off straight back", 3300, 768 - 226, 768 - 226 - 71},  // -286 / 4
+      {"227 off: no glide", 3300, 768 - 227, 768 - 227},
+      {"499 beyond the line", 3799, 700, 700 - 111},  // -444 / 4
+      {"500 beyond: no glide", 3800, 700, 700},
+      {"499 short of the line", 2801, 768, 768 + 128},
+      {"skating up the ice: no glide", 3300, 256, 256},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Rebuild();
+    Player* p = Carrier(0, r.y);
+    p->heading = r.heading;
+    p->speed = ToFixed(20);
+    p->WindupGlide();
+    EXPECT_EQ(p->heading, r.after);
+    EXPECT_EQ(p->speed < ToFixed(20), r.after != r.heading) << p->speed;
+  }
+}
+
+// The one-timer partner: a team-mate deep in the zone (6800 to 8600 out, at least 900
+// deeper than the carrier) within 1400 of the middle, across from the carrier or, with
+// the pad pushed left or right, on that side.
+TEST_F(Shooting, OneTimerPartnerAcrossTheSlot) {
+  struct Row {
+    const char* what;
+    std::int32_t mate_x, mate_y;
+    std::uint32_t code;
+    bool found;
+  };
+  const Row rows[] = {
+      {"across from the carrier", -1000, 7500, 0, true},
+      {"same side as the carrier", 1000, 7500, 0, false},
+      {"at 1400 across", -1400, 7500, 0, false},
+      {"only 899 deeper", -1000, 6899, 0, false},
+      {"at 6800", -1000, 6800, 0, false},
+      {"at 8600", -1000, 8600, 0, false},
+      {"pad right: a mate on the carrier's side", 1000, 7500, 1, true},
+      {"pad left: not the mate on the right", 1000, 7500, 4, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Rebuild();
+    Player* p = Carrier(500, 6000);
+    Player* mate = Skater(0, 2, r.mate_x, r.mate_y);
+    Refresh();
+    p->action_word = 99;
+    EXPECT_EQ(p->FindOneTimerPartner(r.code), r.found ? 1 : 0);
+    if (r.found) {
+      EXPECT_EQ(p->action_word, mate->slot);
+    }
+  }
+}
+
+// A one-timer away from the net's mouth: he faces halfway between the pass's aim and
+// the puck, and when that leaves the net on his backhand side (past 128 from his
+// stick side) he winds up a backhand one-timer, else the snap shot: its own clip for a
+// puck under 20 frames away, the slap wind-up otherwise. The aim goes off to the side
+// the net lies on.
+TEST_F(Shooting, OneTimerClipBySideAndHand) {
+  struct Row {
+    const char* what;
+    std::int32_t puck_x, puck_y, aim_x;
+    std::uint8_t hand;
+    std::int32_t puck_speed;
+    std::int32_t kind;
+    std::int16_t clip;
+    std::int16_t aim_offset;
+  };
+  const Row rows[] = {
+      {"from the left, left hand", -3000, 4000, 0, 0, 60, game::kShotOneTimerBackhand, game::AC_WINDUP_ONETIME_BACK, 170},
+      {"from the left, right hand", -3000, 4000, 0, 1, 60, game::kShotOneTimerSnap, game::AC_WINDUP_SLAP, 170},
+      {"from the left, right hand, quick puck", -3000, 4000, 0, 1, 200, game::kShotOneTimerSnap,
+       game::AC_WINDUP_ONETIME_SNAP, 170},
+      {"from the right aimed right, right hand", 3000, 5000, 3000, 1, 60, game::kShotOneTimerBackhand,
+       game::AC_WINDUP_ONETIME_BACK, -170},
+      {"from the right aimed right, left hand", 3000, 5000, 3000, 0, 60, game::kShotOneTimerSnap, game::AC_WINDUP_SLAP,
+       -170},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Rebuild();
+    Player* p = Skater(0, 1, 0, 5000, 256);
+    p->entry->handedness = r.hand;
+    PlacePuck(r.puck_x, r.puck_y, 0, ToFixed(r.puck_speed), 0);
+    match->pass_aim_x = ToFixed(r.aim_x);
+    match->pass_aim_y = ToFixed(8600);
+    Refresh();
+    p->PrepareOneTimer(0);
+    EXPECT_NE(p->requests & game::kRequestOneTimer, 0u);
+    EXPECT_EQ(p->move_param, r.kind);
+    EXPECT_EQ(p->current_action, r.clip);
+    EXPECT_EQ(p->aim_offset, r.aim_offset);
   }
 }
 
