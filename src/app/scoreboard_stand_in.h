@@ -45,6 +45,8 @@ class ScoreboardStandInPort final : public PresentationPort {
   void DeleteStoryLines() override;
   // The replay manager at game end, and its state for the mode switch.
   void ReplayShutdown() override { present::GetReplayManager().Shutdown(); }
+  void StopReplayClip() override { present::GetReplayManager().StopClip(); }
+  void StopManualReplay() override { present::GetReplayManager().StopManualReplay(); }
   core::ReplayState ReplayState() override { return present::GetReplayManager().state(); }
 
   // The broadcast captions: the overlay manager and its task, the layout, the overlay

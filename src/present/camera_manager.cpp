@@ -19,6 +19,7 @@
 #include "present/camera_modes.h"
 #include "present/director.h"
 #include "present/present_scene.h"
+#include "present/replay_manager.h"
 
 namespace present {
 
@@ -739,6 +740,9 @@ int CameraSpec::GetSubject(std::uint32_t code, CameraSubject* out, bool want_loo
   const game::Puck* puck = game::g_Puck;
   const game::GameController* gc = game::g_GameController;
   switch (code) {
+    case 2:
+      // The figure the manual replay follows.
+      return FigureSubject(GetReplayManager().subject_figure(), out, want_look_at) ? 1 : 0;
     case 3:
     case 6: {
       if (puck == nullptr || puck->snapshot == nullptr) return 0;

@@ -37,4 +37,6 @@ void CameraPresentation::CaptureFrame() {
 
 core::ReplayState CameraPresentation::ReplayState() const { return GetReplayManager().state(); }
 
+void CameraPresentation::DeleteReplayClip() { GetReplayManager().DeleteClip(); }
+
 }  // namespace present

@@ -29,6 +29,8 @@ class CameraPresentation : public render::ScenePresentation {
   // Records the live frame (not on a network client: its frames are the server's).
   void CaptureFrame() override;
   core::ReplayState ReplayState() const override;
+  // A faceoff starts fresh play: the held replay clip goes (not on a network client).
+  void DeleteReplayClip() override;
 };
 
 }  // namespace present

@@ -22,6 +22,11 @@ class FrameRing {
   void Clear();
 
   std::size_t count() const { return count_; }
+  // True when a record of n bytes would go in without dropping an older one.
+  bool HasRoomFor(std::size_t n) const {
+    if (count_ == 0) return n <= buffer_.size();
+    return wrapped_ ? oldest_ - write_ >= n : buffer_.size() - write_ >= n || oldest_ >= n;
+  }
   std::size_t capacity() const { return buffer_.size(); }
   // The newest and oldest records' offsets, or none when the ring is empty.
   std::optional<std::size_t> Newest() const;

@@ -1000,4 +1000,12 @@ int FindOverlaySource(std::string_view name) {
   return -1;
 }
 
+std::string OverlayPlayerName(const game::TeamRosterEntry* entry) {
+  Who who;
+  if (!Identify(entry, &who)) return {};
+  char name[48];
+  core::FormatString(name, "%s %s", who.names.first, who.names.last);
+  return UpperCopy(name);
+}
+
 }  // namespace present

@@ -4,9 +4,14 @@
 // the overlay image whose index its source gives. Texts live in the shared overlay
 // buffers and stay valid until the next source runs (the page recorder copies them).
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "present/overlay_data.h"
+
+namespace game {
+class TeamRosterEntry;
+}
 
 namespace present {
 
@@ -33,5 +38,7 @@ const char* LookupOverlayString(std::uint32_t id);
 // A side's goals in this game (side 1: the game header's word 0 club), from the game
 // statistics, or the match team's count without them.
 int GameGoalsOfSide(int side);
+// A roster entry's first and last name in capitals ("" when unknown).
+std::string OverlayPlayerName(const game::TeamRosterEntry* entry);
 
 }  // namespace present

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/event_catalogue.h"
 #include "core/evt_man.h"
 
 namespace present {
@@ -298,7 +299,13 @@ std::size_t ReplayFrame::Read(std::span<const std::uint8_t> record, ReplayScene*
   }
   event_count_ = count;
   // The nets are not in the stream: they keep their stored poses.
-  if (scene != nullptr) AlignEntities(mask, *scene);
+  if (scene != nullptr) {
+    AlignEntities(mask, *scene);
+    const std::uint32_t kept = mask_;
+    mask_ = mask;
+    ApplyActions(*scene);
+    mask_ = kept;
+  }
   mask_ = mask;
   return size;
 }
@@ -310,18 +317,227 @@ void ReplayFrame::AlignEntities(std::uint32_t new_mask, ReplayScene& scene) {
     const bool was = (mask_ >> slot & 1u) != 0;
     const bool is = (new_mask >> slot & 1u) != 0;
     if (was && !is) {
-      if (e->figure != 0) scene.ReleaseEntity(e->figure);
+      if (e->figure != 0) scene.ReleaseEntity(slot, e->figure);
       e->figure = 0;
     } else if (!was && is) {
-      e->figure = scene.CreateEntity(e->flags);
+      e->figure = scene.CreateEntity(slot, e->flags);
     } else if (was && is) {
       const std::uint32_t matter = (e->flags & 31u) == 0 ? 15903u : 31u;
       const std::uint32_t state = e->figure != 0 ? scene.EntityState(e->figure) : ~e->flags;
       if (((state ^ e->flags) & matter) != 0) {
-        if (e->figure != 0) scene.ReleaseEntity(e->figure);
-        e->figure = scene.CreateEntity(e->flags);
+        if (e->figure != 0) scene.ReleaseEntity(slot, e->figure);
+        e->figure = scene.CreateEntity(slot, e->flags);
       }
     }
+  }
+}
+
+namespace {
+
+std::int32_t Lerp(std::int32_t a, std::int32_t b, std::uint32_t t) {
+  return static_cast<std::int32_t>(a + ((static_cast<std::int64_t>(b) - a) * static_cast<std::int64_t>(t) >> 16));
+}
+
+std::uint32_t LerpWord(std::uint32_t a, std::uint32_t b, std::uint32_t t) {
+  const std::int64_t d = static_cast<std::int64_t>(b) - static_cast<std::int64_t>(a);
+  return static_cast<std::uint32_t>(static_cast<std::int64_t>(a) + (d * static_cast<std::int64_t>(t) >> 16));
+}
+
+// The heading change the shorter way round (1024 to a turn).
+std::int32_t TurnBetween(std::int32_t a, std::int32_t b) {
+  const std::int32_t d = ((b - a) % 1024 + 1024) % 1024;
+  return std::min(d, 1024 - d);
+}
+
+void SplitAnimation(std::uint32_t word, std::uint32_t& clip, std::uint32_t& time) {
+  clip = word >> 24;
+  time = word & 0xFFFFFFu;
+}
+
+// The pose and actions of one slot shown between frame a and frame b (null: a alone).
+void Between(const game::SnapshotEntry& a, const game::SnapshotEntry* b, std::uint32_t t, game::SnapshotEntry& pose,
+             ReplayActions& actions) {
+  pose = a;
+  SplitAnimation(a.animation, actions.clip0, actions.time0);
+  actions.clip1 = 255;
+  actions.time1 = 0;
+  actions.weight = 0;
+  if (b == nullptr) return;
+  const auto ha = static_cast<std::int32_t>(a.heading);
+  const auto hb = static_cast<std::int32_t>(b->heading);
+  if (TurnBetween(ha, hb) >= 129) return;
+  pose.x = Lerp(a.x, b->x, t);
+  pose.y = Lerp(a.y, b->y, t);
+  pose.z = Lerp(a.z, b->z, t);
+  pose.heading = static_cast<std::uint32_t>(ReplayAngleStep(ha, hb, t));
+  if ((a.animation >> 24) != (b->animation >> 24)) return;
+  const std::uint32_t fa = a.animation >> 16 & 0xFFu;
+  const std::uint32_t fb = b->animation >> 16 & 0xFFu;
+  if ((fa > fb ? fa - fb : fb - fa) > 5) {
+    SplitAnimation(b->animation, actions.clip1, actions.time1);
+    actions.weight = t;
+    return;
+  }
+  pose.animation = LerpWord(a.animation, b->animation, t);
+  SplitAnimation(pose.animation, actions.clip0, actions.time0);
+}
+
+}  // namespace
+
+std::int32_t ReplayAngleStep(std::int32_t a, std::int32_t b, std::uint32_t t) {
+  std::int32_t d = b - a;
+  if (d >= 200 || d <= -200) return t < 32767 ? a : b;
+  while (d <= -512) d += 1024;
+  while (d >= 512) d -= 1024;
+  return a + static_cast<std::int32_t>(static_cast<std::int64_t>(d) * t >> 16);
+}
+
+void ReplayFrame::ApplyPlayers(const ReplayFrame* next, std::uint32_t t, ReplayScene& scene) const {
+  for (int p = 0; p < kReplayPlayerSlots; ++p) {
+    if ((mask_ >> p & 1u) == 0) continue;
+    const game::SnapshotEntry& a = slots_[static_cast<std::size_t>(p)];
+    const game::SnapshotEntry* b =
+        next != nullptr && (next->mask_ >> p & 1u) != 0 ? &next->slots_[static_cast<std::size_t>(p)] : nullptr;
+    game::SnapshotEntry pose;
+    ReplayActions actions;
+    Between(a, b, t, pose, actions);
+    // The figure's own blend: the second animation word and the weight captured with it.
+    if ((a.presentation_word >> 24) != 0xFFu) {
+      SplitAnimation(a.presentation_word, actions.clip1, actions.time1);
+      actions.weight = blend_[static_cast<std::size_t>(p)];
+    }
+    actions.figure_type = a.flags & 31u;
+    actions.mirror = (a.flags & 0x10000u) == 0;
+    scene.SetActions(p, a.figure, actions);
+    scene.ApplyPose(p, a.figure, pose);
+  }
+}
+
+void ReplayFrame::ApplyOfficial(const ReplayFrame* next, std::uint32_t t, ReplayScene& scene) const {
+  if ((mask_ & kReplayMaskOfficial) == 0) return;
+  const int slot = game::kOfficialSnapshotSlot;
+  const game::SnapshotEntry& a = slots_[slot];
+  const game::SnapshotEntry* b =
+      next != nullptr && (next->mask_ & kReplayMaskOfficial) != 0 ? &next->slots_[slot] : nullptr;
+  game::SnapshotEntry pose;
+  ReplayActions actions;
+  Between(a, b, t, pose, actions);
+  // The official's controller: a second animation of its own at time 0, weight 0.
+  actions.clip1 = 96;
+  actions.time1 = 0;
+  actions.weight = 0;
+  actions.figure_type = 2;
+  actions.mirror = false;
+  scene.SetActions(slot, a.figure, actions);
+  scene.ApplyPose(slot, a.figure, pose);
+}
+
+void ReplayFrame::ApplyPuck(const ReplayFrame* next, std::uint32_t t, ReplayScene& scene) const {
+  if ((mask_ & kReplayMaskPuck) == 0) return;
+  const int slot = game::kPuckSnapshotSlot;
+  const game::SnapshotEntry& a = slots_[slot];
+  if ((a.flags & 64u) != 0) {
+    scene.SetPuckShown(false);
+    return;
+  }
+  scene.SetPuckShown(true);
+  const game::SnapshotEntry* b =
+      next != nullptr && (next->mask_ & kReplayMaskPuck) != 0 ? &next->slots_[slot] : nullptr;
+  game::SnapshotEntry pose;
+  ReplayActions actions;
+  Between(a, b, t, pose, actions);
+  scene.ApplyPose(slot, a.figure, pose);
+}
+
+void ReplayFrame::ApplyNets(ReplayScene& scene) const {
+  for (int slot : {game::kNetSnapshotSlotA, game::kNetSnapshotSlotB}) {
+    if ((mask_ >> slot & 1u) != 0)
+      scene.ApplyPose(slot, slots_[static_cast<std::size_t>(slot)].figure, slots_[static_cast<std::size_t>(slot)]);
+  }
+}
+
+ReplayFrame::ShownStamp ReplayFrame::ApplyStamp(const ReplayFrame* next, std::uint32_t t) const {
+  ShownStamp s;
+  s.frame_fixed = frame_number_ << 16;
+  s.frame = frame_number_;
+  s.game_time = static_cast<std::int32_t>(game_time_);
+  if (next == nullptr) return s;
+  const std::int64_t d = static_cast<std::int64_t>(next->frame_number_) - frame_number_;
+  s.frame_fixed = static_cast<std::uint32_t>((static_cast<std::int64_t>(frame_number_) << 16) + d * t);
+  s.frame = s.frame_fixed >> 16;
+  s.game_time = Lerp(static_cast<std::int32_t>(game_time_), static_cast<std::int32_t>(next->game_time_), t);
+  return s;
+}
+
+void ReplayFrame::CopyBindings(const ReplayFrame& other) {
+  mask_ = 0;
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    slots_[i].flags = other.slots_[i].flags;
+  }
+}
+
+void ReplayFrame::TakeEntities(const ReplayFrame& other) {
+  mask_ = other.mask_;
+  for (std::size_t i = 0; i < slots_.size(); ++i) slots_[i].figure = other.slots_[i].figure;
+}
+
+namespace {
+
+void PutWord(core::GameEvent& e, std::size_t word, std::int32_t value) {
+  if (e.payload == nullptr || (word + 1) * 4 > core::EventPayloadSize(e.type)) return;
+  auto* bytes = static_cast<std::uint8_t*>(e.payload);
+  const auto v = static_cast<std::uint32_t>(value);
+  for (int i = 0; i < 4; ++i) bytes[word * 4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// The payload words a replayed event's listeners read, rebuilt from the recorded bytes.
+void RebuildPayload(const ReplayEvent& r, core::GameEvent& e) {
+  switch (r.type) {
+    case core::kEvtGoal:
+      PutWord(e, core::GoalEvent::kScorerHomeFlag, static_cast<std::int32_t>(core::HomeFlag(r.side & 1u)));
+      break;
+    case core::kEvtPenaltyShotAwarded:
+      PutWord(e, 0, static_cast<std::int32_t>(r.pairs[0]));
+      PutWord(e, 1, static_cast<std::int16_t>((r.players[1] & 0xFFu) | (r.players[2] & 0xFFu) << 8));
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void ReplayFrame::ApplyActions(ReplayScene& scene) const {
+  for (int p = 0; p < kReplayPlayerSlots; ++p) {
+    if ((mask_ >> p & 1u) == 0) continue;
+    const game::SnapshotEntry& a = slots_[static_cast<std::size_t>(p)];
+    ReplayActions actions;
+    SplitAnimation(a.animation, actions.clip0, actions.time0);
+    SplitAnimation(a.presentation_word, actions.clip1, actions.time1);
+    actions.weight = blend_[static_cast<std::size_t>(p)];
+    actions.figure_type = a.flags & 31u;
+    actions.mirror = (a.flags & 0x10000u) == 0;
+    scene.SetActions(p, a.figure, actions);
+  }
+  if ((mask_ & kReplayMaskOfficial) != 0) {
+    const game::SnapshotEntry& a = slots_[game::kOfficialSnapshotSlot];
+    ReplayActions actions;
+    SplitAnimation(a.animation, actions.clip0, actions.time0);
+    actions.clip1 = 96;
+    actions.figure_type = 2;
+    scene.SetActions(game::kOfficialSnapshotSlot, a.figure, actions);
+  }
+}
+
+void ReplayFrame::RepostEvents(core::EvtMan& bus, bool live) const {
+  for (std::uint32_t i = 0; i < event_count_; ++i) {
+    const ReplayEvent& r = events_[i];
+    core::GameEvent* e = bus.NewEvent(r.type);
+    if (e->type != r.type) continue;  // refused (out of range)
+    r.CopyTo(*e);
+    RebuildPayload(r, *e);
+    if (!live) e->listener_mask &= kReplayRepostMask;
+    bus.Post(e);
   }
 }
 

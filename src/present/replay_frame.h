@@ -24,8 +24,9 @@
 #include "net/net_protocol.h"
 
 namespace core {
+class EvtMan;
 class GameEvent;
-}
+}  // namespace core
 
 namespace present {
 
@@ -81,6 +82,8 @@ inline constexpr std::uint32_t kReplayMaskPuck = 0x2000;
 inline constexpr std::uint32_t kReplayMaskNets = 0x18000;
 // The bits a record's mask may carry: the twelve players, the official, the puck, the nets.
 inline constexpr std::uint32_t kReplayMaskValid = 0x1BFFF;
+// The listeners that hear the events a replay posts again.
+inline constexpr std::uint32_t kReplayRepostMask = 0xBB4A9;
 
 // The bits of a stream with the given slots and events.
 constexpr std::uint32_t ReplayStreamBits(std::uint32_t players, bool official, bool puck, std::uint32_t events) {
@@ -116,20 +119,42 @@ const char* ReplayRecordErrorName(ReplayRecordError error);
 // or below roster_count).
 ReplayRecordError ValidateReplayRecord(std::span<const std::uint8_t> record, std::uint32_t roster_count);
 
+// What a slot's animation controller is given when a recorded frame is shown: the clip
+// and time of the playing animation, the clip and time blending in (clip 255: none), the
+// blend weight (16.16), the figure type (the kind word's low 5 bits) and whether the
+// figure is drawn mirrored (kind bit 16 clear).
+struct ReplayActions {
+  std::uint32_t clip0 = 255;
+  std::uint32_t time0 = 0;  // 16.16 frames
+  std::uint32_t clip1 = 255;
+  std::uint32_t time1 = 0;
+  std::uint32_t weight = 0;  // 16.16
+  std::uint32_t figure_type = 0;
+  bool mirror = false;
+  bool operator==(const ReplayActions&) const = default;
+};
+
 // The scene a frame applies to: creates and releases the entities of slots, poses them,
-// shows or hides the puck. The figure handle of a slot is its entity (0: none).
+// shows or hides the puck and animates the figures. The figure handle of a slot is its
+// entity (0: none).
 class ReplayScene {
  public:
   virtual ~ReplayScene() = default;
-  virtual std::uint32_t CreateEntity(std::uint32_t kind_word) = 0;
-  virtual void ReleaseEntity(std::uint32_t entity) = 0;
+  virtual std::uint32_t CreateEntity(int slot, std::uint32_t kind_word) = 0;
+  virtual void ReleaseEntity(int slot, std::uint32_t entity) = 0;
   // The kind word the entity was created with or last posed with.
   virtual std::uint32_t EntityState(std::uint32_t entity) const = 0;
-  // Poses an entity: the slot's words as applied (blend_weight only for players, 16.16).
-  virtual void ApplyPose(std::uint32_t entity, const game::SnapshotEntry& pose, std::uint32_t next_animation,
-                         std::uint32_t blend_weight) = 0;
+  // Poses a slot's entity with the slot's words as applied; the entity's state becomes
+  // the pose's kind word.
+  virtual void ApplyPose(int slot, std::uint32_t entity, const game::SnapshotEntry& pose) = 0;
+  // The animation controller of a player slot (0-11) or the official (12).
+  virtual void SetActions(int slot, std::uint32_t entity, const ReplayActions& actions) = 0;
   virtual void SetPuckShown(bool shown) = 0;
 };
+
+// The angle step between two 10-bit headings with weight t (16.16): a turn of 200 or
+// more snaps from a to b at the half; a smaller one takes the shorter way round.
+std::int32_t ReplayAngleStep(std::int32_t a, std::int32_t b, std::uint32_t t);
 
 class ReplayFrame {
  public:
@@ -173,12 +198,40 @@ class ReplayFrame {
   static bool IsStale(std::span<const std::uint8_t> record, std::int32_t shown_clock, std::int32_t period_time);
   net::ReplayStamp GetStamp() const { return {frame_number_, static_cast<std::int32_t>(game_time_)}; }
 
+  // Poses the scene from this frame toward `next` (null: this frame as it is) with
+  // weight t (16.16, 0 this frame, 65536 the next). Players and the official also get
+  // their animation actions; the nets are posed as stored.
+  void ApplyPlayers(const ReplayFrame* next, std::uint32_t t, ReplayScene& scene) const;
+  void ApplyOfficial(const ReplayFrame* next, std::uint32_t t, ReplayScene& scene) const;
+  void ApplyPuck(const ReplayFrame* next, std::uint32_t t, ReplayScene& scene) const;
+  void ApplyNets(ReplayScene& scene) const;
+  // The frame number (16.16 and whole) and game time shown between this frame and next.
+  struct ShownStamp {
+    std::uint32_t frame_fixed = 0;
+    std::uint32_t frame = 0;
+    std::int32_t game_time = 0;
+  };
+  ShownStamp ApplyStamp(const ReplayFrame* next, std::uint32_t t) const;
+
+  // Clears the mask and takes the other frame's kind and reserved words (a clip's frame
+  // learns the live frame's bindings).
+  void CopyBindings(const ReplayFrame& other);
+  // Takes the other frame's mask and entities (a clip borrows the live scene's figures).
+  void TakeEntities(const ReplayFrame& other);
+  // Posts each recorded event again. Replays (live false) are heard only by the listeners
+  // of kReplayRepostMask. Goals, penalties and event 120 get their payloads rebuilt from
+  // the rosters.
+  void RepostEvents(core::EvtMan& bus, bool live) const;
+
   // Brings a scene's entities in line with a new mask: absent slots lose their entity,
   // new ones get one from their kind word, and kept ones whose kind changed in the bits
   // that matter are made anew.
   void AlignEntities(std::uint32_t new_mask, ReplayScene& scene);
 
  private:
+  // The animation actions of the present players and the official (a read with apply).
+  void ApplyActions(ReplayScene& scene) const;
+
   std::uint32_t mask_ = 0;
   std::uint32_t event_count_ = 0;
   std::array<ReplayEvent, kReplayMaxEvents> events_{};

@@ -48,6 +48,7 @@
 #include "league/match_start.h"
 #include "league/path_resolver.h"
 #include "league/stats_recorder.h"
+#include "match_captions.h"
 #include "opal3d/names.h"
 #include "platform/log.h"
 #include "present/camera_manager.h"
@@ -57,7 +58,6 @@
 #include "present/match_cameras.h"
 #include "present/replay_manager.h"
 #include "present/story_lines.h"
-#include "match_captions.h"
 
 namespace simrun {
 
@@ -80,16 +80,11 @@ void AddStandInAnimRecords(game::AnimLibrary& library) {
     std::int16_t blend;
   };
   static constexpr StandIn kStandIns[] = {
-      {"AC_SKATE_FORWARD", "AF_SKAT06", 30, 30, 15, 1},
-      {"AC_SKATE_BACKWARDS", "AF_SKAT10", 30, 30, 15, 1},
-      {"AC_CROUCH_GOALIE", "AF_GMOV03", 30, 30, 15, 1},
-      {"AC_STAND_READY", "AF_SKAT32", 30, 30, 15, 1},
-      {"AC_FACEOFF_READY_TO_DRAW", "AF_FACE02", 30, 30, 15, 1},
-      {"AC_STAND_REF", "AF_Rstand", 30, 30, 15, 1},
-      {"AC_SKATE_PUSH_REF", "AF_REFS03", 20, 0, 10, 1},
-      {"AC_SKATE_GLIDE_REF", "AF_REFS01", 30, 30, 15, 1},
-      {"AC_SKATE_STOP_REF", "AF_REFS04", 20, 0, 10, 1},
-      {"AC_DROP_PUCK_REF", "AF_REFS02", 40, 0, 18, 0},
+      {"AC_SKATE_FORWARD", "AF_SKAT06", 30, 30, 15, 1},         {"AC_SKATE_BACKWARDS", "AF_SKAT10", 30, 30, 15, 1},
+      {"AC_CROUCH_GOALIE", "AF_GMOV03", 30, 30, 15, 1},         {"AC_STAND_READY", "AF_SKAT32", 30, 30, 15, 1},
+      {"AC_FACEOFF_READY_TO_DRAW", "AF_FACE02", 30, 30, 15, 1}, {"AC_STAND_REF", "AF_Rstand", 30, 30, 15, 1},
+      {"AC_SKATE_PUSH_REF", "AF_REFS03", 20, 0, 10, 1},         {"AC_SKATE_GLIDE_REF", "AF_REFS01", 30, 30, 15, 1},
+      {"AC_SKATE_STOP_REF", "AF_REFS04", 20, 0, 10, 1},         {"AC_DROP_PUCK_REF", "AF_REFS02", 40, 0, 18, 0},
       {"AC_BREAK_UP_FIGHT_REF", "AF_REFS05", 40, 0, 20, 1},
   };
   for (const StandIn& s : kStandIns) {
@@ -172,11 +167,11 @@ std::string ClockText(std::int32_t value) {
 // One delivered event: its fields by name, then its payload words.
 std::string EventLogLine(int frame, const core::GameEvent& e) {
   std::ostringstream line;
-  line << "frame " << frame << " type " << e.type << " priority " << int{e.priority}
-       << " mask " << e.listener_mask << " flags " << int{e.flags} << " team " << e.team << " slots "
-       << e.slots_word() << " param1 " << e.param1 << " param2 " << e.param2 << " param3 " << e.param3 << " param4 "
-       << e.param4 << " game_time " << e.game_time << " position " << e.position[0] << ' ' << e.position[1] << ' '
-       << e.position[2] << " value " << e.value << " param5 " << e.param5 << " param6 " << e.param6 << " payload";
+  line << "frame " << frame << " type " << e.type << " priority " << int{e.priority} << " mask " << e.listener_mask
+       << " flags " << int{e.flags} << " team " << e.team << " slots " << e.slots_word() << " param1 " << e.param1
+       << " param2 " << e.param2 << " param3 " << e.param3 << " param4 " << e.param4 << " game_time " << e.game_time
+       << " position " << e.position[0] << ' ' << e.position[1] << ' ' << e.position[2] << " value " << e.value
+       << " param5 " << e.param5 << " param6 " << e.param6 << " payload";
   const std::uint32_t words = core::EventPayloadSize(e.type) / 4;
   for (std::uint32_t i = 0; i < words; ++i) {
     line << " w" << i;
@@ -342,13 +337,17 @@ std::string CameraTraceLine(int frame, const present::CameraManager& cameras) {
 bool PhaseStepAllowed(int from, int to) {
   if (from == to || to == game::GameController::kQuitting) return true;
   switch (from) {
-    case game::GameController::kCreated: return to == game::GameController::kPlaying;
+    case game::GameController::kCreated:
+      return to == game::GameController::kPlaying;
     case game::GameController::kPlaying:
       return to == game::GameController::kBetweenPeriods || to == game::GameController::kGameOver ||
              to == game::GameController::kResuming;
-    case game::GameController::kBetweenPeriods: return to == game::GameController::kPlaying;
-    case game::GameController::kResuming: return to == game::GameController::kPlaying;
-    default: return false;
+    case game::GameController::kBetweenPeriods:
+      return to == game::GameController::kPlaying;
+    case game::GameController::kResuming:
+      return to == game::GameController::kPlaying;
+    default:
+      return false;
   }
 }
 
@@ -469,6 +468,8 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
       options.camera_trace = true;
     } else if (arg == "--director-trace") {
       options.director_trace = true;
+    } else if (arg == "--replay-trace") {
+      options.replay_trace = true;
     } else if (arg == "--captions") {
       options.captions = true;
     } else if (arg == "--all-pages") {
@@ -481,6 +482,7 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
   }
   if (options.camera_trace && !options.present) return error = "--camera-trace needs --present", false;
   if (options.director_trace && !options.present) return error = "--director-trace needs --present", false;
+  if (options.replay_trace && !options.present) return error = "--replay-trace needs --present", false;
   if (options.audio.stems && options.audio.sink != AudioChoice::Sink::kCapture)
     return error = "--stems needs --audio capture:FILE", false;
   if (options.captions && !options.present) return error = "--captions needs --present", false;
@@ -557,10 +559,11 @@ struct MatchRunner::Services {
   std::vector<std::string> director_lines;  // this frame's --director-trace lines
   std::unique_ptr<simrun::MatchCaptions> captions;
   std::vector<std::string> caption_lines;  // this frame's --captions lines
-  // Stand-ins until the wipes and the automatic replay have owners: a wipe (191-193) is
-  // answered with 194 on the next frame, a replay request (123) with 124 after 60 frames.
+  // Stand-in until the wipes have an owner: a wipe (191-193) is answered with 194 on the
+  // next frame.
   int wipe_answer_frame = -1;
-  int replay_answer_frame = -1;
+  std::vector<std::string> replay_lines;  // this frame's --replay-trace lines
+  std::uint32_t replay_captured = 0;      // the captures before this frame
   core::NetRole role;
   core::NetRoleSource saved_role_source;
   std::vector<std::uint8_t> saved_built_in_image;
@@ -815,14 +818,14 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
     s.stories->Start(*core::g_EvtMan);
     if (options_.captions)
       s.captions = std::make_unique<simrun::MatchCaptions>(options_.all_pages, s.setup->language, s.root.GetLeague());
-    if (options_.director_trace)
-      s.director->SetTrace([&s](const char* line) { s.director_lines.emplace_back(line); });
+    if (options_.director_trace) s.director->SetTrace([&s](const char* line) { s.director_lines.emplace_back(line); });
+    if (options_.replay_trace)
+      present::GetReplayManager().SetTrace([&s](const std::string& line) { s.replay_lines.push_back(line); });
     core::g_EvtMan->Subscribe(
         [](void* context, core::GameEvent* event) -> std::int32_t {
           auto* services = static_cast<Services*>(context);
           if (event->type >= core::kEvtWipeIn && event->type <= core::kEvtReplayClipEndScript)
             services->wipe_answer_frame = *services->frame + 1;
-          if (event->type == present::kEvtReplayPlay) services->replay_answer_frame = *services->frame + 60;
           return 0;
         },
         &s, 0, core::kListenRenderBridge | core::kListenReplayClip);
@@ -863,6 +866,7 @@ MatchRunner::~MatchRunner() {
     s.controllers.reset();
   }
   FinishLeague();
+  present::GetReplayManager().SetTrace(nullptr);
   present::GetReplayManager().Shutdown();
   delete core::g_EvtMan;
   core::g_EvtMan = nullptr;
@@ -1163,6 +1167,14 @@ std::string MatchRunner::Step() {
   if (options_.camera_trace && s.cameras.manager != nullptr)
     line << '\n' << CameraTraceLine(frame_ - 1, *s.cameras.manager);
   for (const std::string& director_line : s.director_lines) line << '\n' << director_line;
+  if (options_.replay_trace) {
+    const present::ReplayManager& replay = present::GetReplayManager();
+    if (replay.captured() != s.replay_captured) {
+      line << "\nreplay frame " << frame_ - 1 << " capture " << replay.captured() << " stamp "
+           << replay.live().frame_number() << ' ' << replay.live().game_time() << " mask " << replay.live().mask();
+    }
+    for (const std::string& replay_line : s.replay_lines) line << "\nreplay frame " << frame_ - 1 << ' ' << replay_line;
+  }
   for (const std::string& caption_line : s.caption_lines) line << '\n' << caption_line;
   if (options_.ai_trace) {
     for (const game::Team* team : game::g_Teams) {
@@ -1171,8 +1183,8 @@ std::string MatchRunner::Step() {
         if (p == nullptr) continue;
         line << "\nai frame " << frame_ - 1 << " side " << int{p->side} << " slot " << int{p->slot} << " action "
              << game::PlayerActionName(p->action) << " requests 0x" << std::hex << p->requests << std::dec << " motion "
-             << p->motion_class << " speed " << game::QuarterUpToWholeUnits(p->speed) << " at " << game::QuarterUpToWholeUnits(p->x) << ' '
-             << game::QuarterUpToWholeUnits(p->y);
+             << p->motion_class << " speed " << game::QuarterUpToWholeUnits(p->speed) << " at "
+             << game::QuarterUpToWholeUnits(p->x) << ' ' << game::QuarterUpToWholeUnits(p->y);
       }
     }
   }
@@ -1192,13 +1204,14 @@ void MatchRunner::Advance() {
   }
   if (options_.cues) cues_.Post(*services_->controller);
   s.director_lines.clear();
+  s.replay_lines.clear();
+  s.replay_captured = present::GetReplayManager().captured();
   auto answer = [this](int& due, std::uint32_t type) {
     if (due != frame_) return;
     due = -1;
     core::g_EvtMan->Post(core::g_EvtMan->NewEvent(type));
   };
   answer(s.wipe_answer_frame, core::kEvtWipeFinished);
-  answer(s.replay_answer_frame, present::kEvtReplayDone);
   const int phase_before = gc.phase;
   const std::int32_t period_before = game::g_PeriodNumber;
   const std::int32_t clock_before = game::g_PeriodClock->GetValue();
@@ -1356,7 +1369,8 @@ void MatchRunner::CheckFrame(int phase_before, std::int32_t period_before, std::
       std::uint32_t& kept = s.climbing_request[team->side & 1][n];
       frames = climbing[n] == 0 ? 0 : (climbing[n] == kept ? frames + 1 : 1);
       kept = climbing[n];
-      if (frames == 601) Fail("side " + std::to_string(team->side) + " roster " + std::to_string(n) + " climbs for 600 frames");
+      if (frames == 601)
+        Fail("side " + std::to_string(team->side) + " roster " + std::to_string(n) + " climbs for 600 frames");
     }
     CheckControllersAndTouches(*team);
   }

@@ -129,6 +129,9 @@ struct RunnerOptions {
   // The broadcast director's decisions, sequences, posted events and state changes
   // (--director-trace, with --present).
   bool director_trace = false;
+  // The replay manager's captures, automatic clips (capture, play states, stop) and the
+  // events it posts, after each frame (--replay-trace, with --present).
+  bool replay_trace = false;
   // The broadcast captions: each request and its items (--captions, with --present), and
   // every page the game requests in turn (--all-pages, with --captions).
   bool captions = false;

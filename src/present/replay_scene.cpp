@@ -1,0 +1,91 @@
+#include "present/replay_scene.h"
+
+#include "game/match_services.h"
+
+namespace present {
+
+namespace {
+constexpr std::uint32_t kPuckHidden = 64;
+}
+
+SlotReplayScene::SlotReplayScene() {
+  for (auto& c : controllers_) c = std::make_unique<game::AnimController>();
+}
+
+void SlotReplayScene::Begin(game::SnapshotSlots* table) {
+  if (table_ != nullptr) End();
+  table_ = table;
+  if (table_ == nullptr) return;
+  for (int slot = 0; slot < game::kSnapshotSlotCount; ++slot) {
+    if (const game::SnapshotEntry* e = table_->GetSlot(slot)) {
+      saved_[static_cast<std::size_t>(slot)] = *e;
+      state_[static_cast<std::size_t>(slot)] = e->flags;
+    }
+  }
+}
+
+void SlotReplayScene::End() {
+  if (table_ == nullptr) return;
+  for (int slot = 0; slot < game::kSnapshotSlotCount; ++slot) {
+    if (game::SnapshotEntry* e = table_->GetSlot(slot)) *e = saved_[static_cast<std::size_t>(slot)];
+  }
+  Flush();
+  table_ = nullptr;
+}
+
+void SlotReplayScene::Flush() {
+  if (table_ == nullptr) return;
+  game::MatchPresentation& p = game::Presentation();
+  p.ApplyPlayers();
+  p.ApplyOfficial();
+  p.ApplyNets();
+  p.ApplyPuck();
+}
+
+// The figures are the table's own: a slot's handle is its number + 1, as the tables give it.
+std::uint32_t SlotReplayScene::CreateEntity(int slot, std::uint32_t kind_word) {
+  if (slot < 0 || slot >= game::kSnapshotSlotCount) return 0;
+  state_[static_cast<std::size_t>(slot)] = kind_word;
+  return static_cast<std::uint32_t>(slot + 1);
+}
+
+void SlotReplayScene::ReleaseEntity(int, std::uint32_t) {}
+
+std::uint32_t SlotReplayScene::EntityState(std::uint32_t entity) const {
+  if (entity == 0 || entity > static_cast<std::uint32_t>(game::kSnapshotSlotCount)) return 0;
+  return state_[entity - 1];
+}
+
+void SlotReplayScene::ApplyPose(int slot, std::uint32_t, const game::SnapshotEntry& pose) {
+  if (slot < 0 || slot >= game::kSnapshotSlotCount) return;
+  state_[static_cast<std::size_t>(slot)] = pose.flags;
+  if (table_ == nullptr || !table_->IsPresent(slot)) return;
+  game::SnapshotEntry* e = table_->GetSlot(slot);
+  if (e == nullptr) return;
+  e->x = pose.x;
+  e->y = pose.y;
+  e->z = pose.z;
+  e->animation = pose.animation;
+  e->heading = pose.heading & 1023u;
+  e->flags = pose.flags;
+  if (slot < game::kOfficialSnapshotSlot) e->presentation_word2 = pose.presentation_word2;
+}
+
+void SlotReplayScene::SetActions(int slot, std::uint32_t, const ReplayActions& a) {
+  if (slot < 0 || slot > game::kOfficialSnapshotSlot) return;
+  game::AnimController& c = *controllers_[static_cast<std::size_t>(slot)];
+  constexpr float kFixed = 1.0f / 65536.0f;
+  c.SetActions(static_cast<int>(a.clip0), static_cast<float>(a.time0) * kFixed, static_cast<int>(a.clip1),
+               static_cast<float>(a.time1) * kFixed, static_cast<float>(a.weight) * kFixed);
+  c.figure_type = static_cast<int>(a.figure_type);
+  c.mirror = a.mirror ? 1 : 0;
+  if (table_ != nullptr && table_->IsPresent(slot))
+    table_->SetFigureAnimation(static_cast<std::uint32_t>(slot + 1), &c);
+}
+
+void SlotReplayScene::SetPuckShown(bool shown) {
+  if (shown || table_ == nullptr || !table_->IsPresent(game::kPuckSnapshotSlot)) return;
+  if (game::SnapshotEntry* e = table_->GetSlot(game::kPuckSnapshotSlot)) e->flags |= kPuckHidden;
+}
+
+}  // namespace present

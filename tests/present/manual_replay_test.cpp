@@ -1,0 +1,193 @@
+// The manual replay: its start on the newest records, the speed states and controls,
+// scrubbing, the ends of the ring, the followed subject and the way back to live play.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/evt_man.h"
+#include "core/play_state.h"
+#include "game/snapshot_table.h"
+#include "present/replay_manager.h"
+
+namespace present {
+namespace {
+
+class ManualReplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    table_.ClaimPuckSlot(3);
+    table_.ClaimPlayerSlot(0x40);    // a home skater: subject code 64
+    table_.ClaimPlayerSlot(0x8040);  // an away skater: subject code 32832
+    manager_.Init(&bus_);
+  }
+  void TearDown() override { manager_.Shutdown(); }
+  // Live frames 1..n: the puck moves 8 units a frame.
+  void Capture(int n) {
+    for (int i = 0; i < n; ++i) {
+      ++frame_;
+      table_.GetSlot(game::kPuckSnapshotSlot)->x = static_cast<std::int32_t>(frame_ * 8);
+      table_.GetSlot(game::kPuckSnapshotSlot)->flags = 3;
+      table_.GetSlot(0)->flags = 0x40;
+      table_.GetSlot(1)->flags = 0x8040;
+      manager_.CaptureFrame(&table_, frame_, 0);
+    }
+  }
+  // Scrubs to the middle of the ring, paused.
+  void ToMiddle() {
+    manager_.SetSpeedState(ReplayManager::kScrubState);
+    manager_.SetSlider(128);
+    Step();
+    manager_.SetSpeedState(7);
+    Step();
+  }
+  void Step(std::uint32_t flags = 0) {
+    manager_.SetControlFlags(flags);
+    manager_.PlaybackStep();
+    manager_.ClearControlFlags(flags);
+  }
+  std::int32_t PuckX() { return table_.GetSlot(game::kPuckSnapshotSlot)->x; }
+
+  game::SnapshotTable table_;
+  core::EvtMan bus_;
+  ReplayManager manager_;
+  std::uint32_t frame_ = 0;
+};
+
+TEST_F(ManualReplayTest, StartsPausedBetweenTheTwoNewestFramesAndStopsBackLive) {
+  Capture(50);
+  const std::uint32_t live_mask = manager_.live().mask();
+  bus_.Post(bus_.NewEvent(core::kEvtManualReplay));
+  core::EvtMan::Process(&bus_);
+  core::EvtMan::Flush(&bus_);
+  ASSERT_EQ(manager_.state(), core::ReplayState::kManualReplay);
+  EXPECT_EQ(manager_.live().frame_number(), 49u);
+  EXPECT_EQ(manager_.next().frame_number(), 50u);
+  EXPECT_EQ(manager_.frame_index(), 1);
+  EXPECT_EQ(manager_.position(), 64225);
+  EXPECT_EQ(manager_.speed(), 0);
+  EXPECT_EQ(manager_.speed_state(), 7);
+  EXPECT_EQ(PuckX(), 49 * 8 + 7) << "0.98 of the way to the newest frame";
+
+  Step(kReplayPlayToggle);  // play backward a few frames first
+  for (int i = 0; i < 3; ++i) Step(kReplayRewindHeld);
+  manager_.CaptureFrame(&table_, 999, 0);  // no capture while replaying
+  EXPECT_EQ(manager_.captured(), 50u);
+
+  bus_.Post(bus_.NewEvent(core::kEvtPauseMenu));
+  core::EvtMan::Process(&bus_);
+  core::EvtMan::Flush(&bus_);
+  EXPECT_EQ(manager_.state(), core::ReplayState::kLive);
+  EXPECT_EQ(manager_.live().mask(), live_mask);
+  EXPECT_EQ(manager_.live().frame_number(), 50u);
+  EXPECT_EQ(PuckX(), 50 * 8) << "the live pose is back";
+}
+
+TEST_F(ManualReplayTest, SpeedStatesSetTheirSpeedsAndSpeedsMapBackToStates) {
+  Capture(400);
+  ASSERT_TRUE(manager_.StartManualReplay(ReplayManager::kNoController));
+  ToMiddle();
+  struct Case {
+    std::int32_t state, speed, state_after;
+  };
+  // A slow forward speed comes to rest by 0.02 a step, so state 4 shows 0.06.
+  const Case cases[] = {{0, -98304, 0},      {1, -11469, 1}, {2, -5243 + 1310, 2}, {3, 36045, 3},
+                        {4, 5243 - 1310, 4}, {5, 11469, 5},  {6, 98304, 6},        {7, 0, 7}};
+  for (const Case& c : cases) {
+    manager_.SetSpeedState(7);
+    Step();
+    manager_.SetSpeedState(c.state);
+    Step();
+    EXPECT_EQ(manager_.speed(), c.speed) << "state " << c.state;
+    EXPECT_EQ(manager_.speed_state(), c.state_after) << "state " << c.state;
+  }
+  manager_.SetSpeedState(9);  // not a state: ignored
+  EXPECT_EQ(manager_.speed_state(), 7);
+}
+
+TEST_F(ManualReplayTest, ControlsToggleHoldAndLatch) {
+  Capture(400);
+  ASSERT_TRUE(manager_.StartManualReplay(ReplayManager::kNoController));
+  ToMiddle();
+  Step(kReplayPlayToggle);
+  EXPECT_EQ(manager_.speed(), 36045);
+  EXPECT_EQ(manager_.speed_state(), 3);
+  Step(kReplayPlayToggle);
+  EXPECT_EQ(manager_.speed(), 0);
+  Step(kReplaySlowToggle);
+  EXPECT_EQ(manager_.speed(), 11469);
+  Step(kReplaySlowToggle);
+
+  // Holding rewind from pause: -0.02 a step until below -1.48, then it stays.
+  for (int i = 0; i < 100; ++i) Step(kReplayRewindHeld);
+  EXPECT_EQ(manager_.speed(), -98250);
+  EXPECT_EQ(manager_.speed_state(), 0);
+  // Forward while rewinding stops; after its release a second hold moves forward.
+  Step(kReplayForwardPressed | kReplayForwardHeld);
+  EXPECT_EQ(manager_.speed(), 0);
+  EXPECT_TRUE(manager_.forward_latch());
+  Step(kReplayForwardHeld);
+  EXPECT_EQ(manager_.speed(), 0) << "latched: no speed while held";
+  Step(kReplayForwardReleased);
+  EXPECT_FALSE(manager_.forward_latch());
+  Step(kReplayForwardHeld);
+  EXPECT_EQ(manager_.speed(), 1310);
+}
+
+TEST_F(ManualReplayTest, ScrubsToTheSliderAndStopsAtBothEnds) {
+  Capture(100);
+  ASSERT_TRUE(manager_.StartManualReplay(ReplayManager::kNoController));
+  manager_.SetSpeedState(ReplayManager::kScrubState);
+  struct Case {
+    std::uint8_t slider;
+    std::int32_t index;
+  };
+  for (const Case& c : {Case{128, 127 * 100 / 255}, Case{0, 99}, Case{255, 1}, Case{200, 55 * 100 / 255}}) {
+    manager_.SetSlider(c.slider);
+    Step();
+    EXPECT_EQ(manager_.frame_index(), c.index) << "slider " << int{c.slider};
+    EXPECT_EQ(manager_.live().frame_number(), 100u - static_cast<std::uint32_t>(c.index));
+  }
+  // Fast rewind runs into the oldest record and stops there.
+  manager_.SetSpeedState(0);
+  for (int i = 0; i < 200 && manager_.frame_index() < 99; ++i) Step();
+  Step();
+  EXPECT_EQ(manager_.frame_index(), 99);
+  EXPECT_EQ(manager_.speed(), 0);
+  EXPECT_EQ(manager_.position(), 0);
+  EXPECT_EQ(PuckX(), 8);
+  // And fast forward into the newest.
+  manager_.SetSpeedState(6);
+  for (int i = 0; i < 200 && manager_.frame_index() > 1; ++i) Step();
+  Step();
+  EXPECT_EQ(manager_.frame_index(), 1);
+  EXPECT_EQ(manager_.speed(), 0);
+  EXPECT_EQ(manager_.position(), 64225);
+}
+
+TEST_F(ManualReplayTest, SubjectsCycleOverTheFiguresOnTheIce) {
+  Capture(10);
+  ASSERT_TRUE(manager_.StartManualReplay(ReplayManager::kNoController));
+  manager_.ManualSticker();
+  EXPECT_EQ(manager_.subject_index(), 0);
+  EXPECT_EQ(manager_.subject_figure(), static_cast<std::uint32_t>(game::kPuckSnapshotSlot + 1));
+  // Next: index 1 (code 1, a home goalie) is not on the ice: skipped to 2, the home skater.
+  manager_.SetControlFlags(kReplayNextSubject);
+  manager_.ManualUpdate();
+  manager_.ManualSticker();
+  manager_.ManualRender();
+  EXPECT_EQ(manager_.subject_index(), 2);
+  EXPECT_EQ(manager_.subject_figure(), 1u);
+  manager_.SetSubjectIndex(3);
+  manager_.ManualSticker();
+  EXPECT_EQ(manager_.subject_index(), 9) << "indexes 3-8 have nobody on the ice";
+  EXPECT_EQ(manager_.subject_figure(), 2u);
+  manager_.SetSubjectIndex(-1);
+  EXPECT_EQ(manager_.subject_index(), 15);
+  manager_.ManualSticker();
+  EXPECT_EQ(manager_.subject_figure(), 0u) << "the big screen follows nobody";
+  manager_.StopManualReplay();
+  EXPECT_EQ(manager_.subject_index(), 0);
+}
+
+}  // namespace
+}  // namespace present
