@@ -564,6 +564,8 @@ struct MatchRunner::Services {
   int wipe_answer_frame = -1;
   std::vector<std::string> replay_lines;  // this frame's --replay-trace lines
   std::uint32_t replay_captured = 0;      // the captures before this frame
+  // Start-up option 4 (automatic replay clips), which the game's option table sets.
+  std::int32_t saved_replay_option = 0;
   core::NetRole role;
   core::NetRoleSource saved_role_source;
   std::vector<std::uint8_t> saved_built_in_image;
@@ -819,6 +821,8 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
     if (options_.captions)
       s.captions = std::make_unique<simrun::MatchCaptions>(options_.all_pages, s.setup->language, s.root.GetLeague());
     if (options_.director_trace) s.director->SetTrace([&s](const char* line) { s.director_lines.emplace_back(line); });
+    s.saved_replay_option = core::GetStartupOption(0, core::kOptReplayClip);
+    core::SetStartupOption(0, core::kOptReplayClip, 1);
     if (options_.replay_trace)
       present::GetReplayManager().SetTrace([&s](const std::string& line) { s.replay_lines.push_back(line); });
     core::g_EvtMan->Subscribe(
@@ -867,6 +871,7 @@ MatchRunner::~MatchRunner() {
   }
   FinishLeague();
   present::GetReplayManager().SetTrace(nullptr);
+  if (options_.present) core::SetStartupOption(0, core::kOptReplayClip, s.saved_replay_option);
   present::GetReplayManager().Shutdown();
   delete core::g_EvtMan;
   core::g_EvtMan = nullptr;
