@@ -63,6 +63,9 @@ namespace simrun {
 
 namespace {
 
+// True while a replay (a clip or the manual one) plays instead of the match.
+bool ReplayPlays() { return present::GetReplayManager().state() != core::ReplayState::kLive; }
+
 // FNV-1a 64, for the state and event hashes.
 constexpr std::uint64_t kFnvOffset = 1469598103934665603ull;
 constexpr std::uint64_t kFnvPrime = 1099511628211ull;
@@ -755,6 +758,9 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
   core::g_EvtMan->Subscribe(
       [](void* context, core::GameEvent* event) -> std::int32_t {
         auto* services = static_cast<Services*>(context);
+        // A replay posts its recorded events again for the sound and the screen: they
+        // are not the match's own, so they are neither counted nor logged.
+        if (ReplayPlays()) return 0;
         services->frame_events.push_back(event->type);
         HashEvent(*event, services->event_hash);
         if (event->type == core::kEvtFightersMeet) ++services->fights;
@@ -1325,7 +1331,8 @@ void MatchRunner::CheckFrame(int phase_before, std::int32_t period_before, std::
   if (!PhaseStepAllowed(phase_before, gc.phase)) {
     Fail("phase " + std::to_string(phase_before) + " -> " + std::to_string(gc.phase));
   }
-  if (game::g_FrameTicks != 0) Fail("g_FrameTicks is not 0 after the frame");
+  // While a replay plays the match stands still between its first and last pass.
+  if (game::g_FrameTicks != 0 && !ReplayPlays()) Fail("g_FrameTicks is not 0 after the frame");
   for (const std::string& fault : services_->goalie_faults) Fail(fault);
   services_->goalie_faults.clear();
   const bool played = phase_before == game::GameController::kPlaying || gc.phase == game::GameController::kPlaying;
