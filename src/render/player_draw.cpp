@@ -172,6 +172,8 @@ void PlayerModel::DrawShadow() {
   if (!visible || !inView || !instance || !blobMaterial) return;
   const uint32_t detail = owner->shadowDetail;
   auto blob = [&] {
+    // Without its picture the blob would be a solid quad: no blob then.
+    if (!owner->blob) return;
     opal3d::PushMatrix();
     opal3d::Translate(rootWorld.m[9], 0.0f, rootWorld.m[11]);
     PlayerVisuals::DrawFlatQuad(40.0f, 20.0f, blobMaterial.get());
