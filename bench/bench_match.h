@@ -46,6 +46,16 @@ class BenchMatch {
     core::EvtMan::Flush(core::g_EvtMan);
   }
 
+  // The end of a teams' frame as the match runs it: both teams' clocks and frame ends
+  // (away first), then the frame's events.
+  static void EndTeamFrame() {
+    game::g_Teams[1]->UpdateClocks();
+    game::g_Teams[0]->UpdateClocks();
+    game::g_Teams[1]->EndFrame();
+    game::g_Teams[0]->EndFrame();
+    EndFrame();
+  }
+
  private:
   core::GameSetup setup_;
   std::unique_ptr<game::GameController> match_;

@@ -63,11 +63,7 @@ void BM_TeamFrame(benchmark::State& state) {
       for (game::Team* t : game::g_Teams) t->ThinkRequests();
       for (game::Team* t : game::g_Teams) t->MovePlayers();
       game::g_GameController->CheckBoardsAll();
-      game::g_Teams[1]->UpdateClocks();
-      game::g_Teams[0]->UpdateClocks();
-      game::g_Teams[1]->EndFrame();
-      game::g_Teams[0]->EndFrame();
-      BenchMatch::EndFrame();
+      BenchMatch::EndTeamFrame();
       ++frames;
     }
     const std::uint64_t allocations = bench::HeapAllocations() - before;
