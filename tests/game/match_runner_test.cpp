@@ -712,6 +712,55 @@ TEST(MatchRunner, PresentDirectorTracesAGoalsFlowRepeatably) {
             (std::vector<std::string>{"126 CameraRequest", "196 InfoBox", "180 ColourTopic"}));
 }
 
+// A goal's broadcast runs through to its replay: whichever goal shot the director picks
+// (seed 1 turns around the scorer, seed 3 around the net), the shot ends (128), the wipe
+// goes in, the clip captured around the goal plays (123, 34), holds (124), the wipe goes
+// out and the replay hands back to live (125) with the settings' camera asked for again.
+TEST(MatchRunner, PresentGoalShotEndsAndItsReplayPlaysBetweenTheWipes) {
+  const std::string saved_startup = core::DataFileLocator::StartupDir();
+  const std::string saved_root = core::DataFileLocator::DataRoot();
+  core::DataFileLocator::RecordStartup("", GLACIER_DATA_DIR);
+  const Outcome runs[2] = {
+      RunSimrun({"--seed", "1", "--present", "--goal", "300:0", "--frames", "1500", "--replay-trace", "--director-trace"}),
+      RunSimrun({"--seed", "3", "--present", "--goal", "300:0", "--frames", "1500", "--replay-trace", "--director-trace"})};
+  core::DataFileLocator::RecordStartup(saved_startup, saved_root);
+  std::string shots[2];
+  for (int run = 0; run < 2; ++run) {
+    const Outcome& o = runs[run];
+    ASSERT_EQ(o.code, 0);
+    // The order of the milestones after the goal's decision; each is found once, in turn.
+    const char* milestones[] = {"clip: capture for event 52", "clip: captured 65 records",
+                                "event 128",                   "post 191 WipeIn",
+                                "post 123 ReplayPlay",         "clip: play 65 records",
+                                "event 34",                    "event 124",
+                                "post 192 WipeOut",            "event 125"};
+    const std::vector<std::string> lines = Lines(o.out);
+    std::size_t at = 0;
+    for (; at < lines.size(); ++at)
+      if (lines[at].rfind("director: decision for event 52, section 4: _goal_", 0) == 0) break;
+    ASSERT_LT(at, lines.size()) << "seed run " << run << ": no goal decided";
+    for (std::size_t i = at; i < lines.size(); ++i)
+      if (shots[run].empty() && lines[i].find("post 126 CameraRequest") != std::string::npos)
+        shots[run] = lines[i].substr(lines[i].find(" data "));
+    // The frame line lists the frame's delivered events after " events".
+    const auto has = [](const std::string& line, const std::string& milestone) {
+      if (milestone != "event 128") return line.find(milestone) != std::string::npos;
+      const std::size_t events = line.rfind(" events");
+      return line.rfind("frame ", 0) == 0 && events != std::string::npos &&
+             (line.substr(events + 7) + " ").find(" 128 ") != std::string::npos;
+    };
+    for (const char* milestone : milestones) {
+      while (at < lines.size() && !has(lines[at], milestone)) ++at;
+      ASSERT_LT(at, lines.size()) << "seed run " << run << ": no \"" << milestone << "\" in turn";
+    }
+    bool back_to_play = false;
+    for (std::size_t i = at; i < lines.size() && !back_to_play; ++i)
+      back_to_play = lines[i].find("clip: stopped, live mask") != std::string::npos;
+    EXPECT_TRUE(back_to_play) << "seed run " << run;
+  }
+  EXPECT_NE(shots[0], shots[1]) << "both goal shots are to be seen ending";
+}
+
 // Without --cues the director's script gives the skate-out and faceoff cues: the short
 // match ends within the frames the cued run needs, the referee dropping every puck.
 TEST(MatchRunner, PresentShortMatchWithoutCuesPlaysToItsEnd) {
