@@ -17,6 +17,7 @@
 #include "game/team.h"
 #include "net/net_game.h"
 #include "platform/log.h"
+#include "present/replay_manager.h"
 
 namespace present {
 
@@ -27,6 +28,7 @@ namespace {
 constexpr const char* kScriptFile = "scripts/dirscrpt.bin";
 constexpr std::int32_t kIdleFrames = 3600;
 constexpr std::uint32_t kSituationFaceoffHeld = 1024;  // the situation in which 49 starts nothing
+constexpr std::uint16_t kReplaySequence = 44;          // "_generic_air_script": a held clip between wipes
 
 // The decision entry of an event type, or 0 for none.
 int DecisionEntry(std::uint32_t type) {
@@ -316,6 +318,16 @@ void Director::HandleEvent(const core::GameEvent& e) {
   if (timed_.HasQueued() && timed_.TakeDue(PeriodSeconds())) {
     timed_.state = kPlayerRunning;
     Trace("director: a timed story segment runs");
+    return;
+  }
+  // Nothing else to show: a highlight held by the automatic replay and not yet shown is
+  // replayed now, presented as the event that triggered it.
+  std::uint32_t clip_type = 0;
+  if (GetReplayManager().QueuedClip(clip_type)) {
+    current_->type = clip_type;
+    current_player_->Give(kReplaySequence);
+    Trace("director: the held clip of event %u: %s takes %s", clip_type, slot2_current() ? "slot 2" : "slot 1",
+          kSequenceNames[kReplaySequence]);
   }
 }
 

@@ -290,6 +290,7 @@ void ReplayManager::PlayClip(std::uint32_t now) {
   state_ = core::ReplayState::kReplayClip;
   chosen_clip_ = -1;
   Trace("clip: play " + std::to_string(c.ring.count()) + " records");
+  platform::LogF("replay: the clip of event %u plays (%zu records)", c.trigger_type, c.ring.count());
   Post(core::kEvtReplayClip);
 }
 
@@ -395,6 +396,7 @@ void ReplayManager::StopClip() {
   Post(core::kEvtPlayResumes);
   RelinkLiveAnimations();
   Trace("clip: stopped, live mask " + std::to_string(live_.mask()));
+  platform::Log("replay: back to live play");
 }
 
 void ReplayManager::RelinkLiveAnimations() {

@@ -11,9 +11,12 @@
 #include "core/evt_man.h"
 #include "core/game_setup.h"
 #include "core/qsp.h"
+#include "core/startup_options.h"
 #include "dirasm/director_source.h"
 #include "game/game_controller.h"
+#include "game/snapshot_table.h"
 #include "present/director.h"
+#include "present/replay_manager.h"
 #include "present/story_lines.h"
 #include "support/data_root.h"
 #include "support/scoped_qsp_host.h"
@@ -46,6 +49,9 @@ sequence _generic_intermission
 sequence _season_setup
     post 156, 0
     wait 10
+    return
+sequence _generic_air_script
+    post 157, 0
     return
 )";
 
@@ -123,6 +129,48 @@ TEST_F(DirectorTest, AGoalDuringTheFaceoffShotWaitsInTheOtherSlot) {
   Frames(1);
   EXPECT_EQ(TakePosted(), std::vector<std::uint32_t>{151});
   EXPECT_EQ(director_->slot(1).state, kPlayerIdle);
+}
+
+// A stoppage with no shot of its own replays the highlight the automatic replay holds,
+// once, as the event that triggered it; without a held clip, or once it has been shown,
+// the stoppage starts nothing.
+TEST_F(DirectorTest, AStoppageWithoutAShotReplaysTheHeldHighlightOnce) {
+  const std::int32_t saved_option = core::GetStartupOption(0, core::kOptReplayClip);
+  core::SetStartupOption(0, core::kOptReplayClip, 1);
+  game::SnapshotTable table;
+  table.ClaimPuckSlot(3);
+  ReplayManager& replay = GetReplayManager();
+  replay.Init(&bus_);
+  for (std::uint32_t frame = 1; frame <= 30; ++frame) replay.CaptureFrame(&table, frame, 0);
+
+  Send(core::kEvtGoalieHold);  // no clip held yet
+  EXPECT_EQ(director_->slot(0).state, kPlayerIdle);
+
+  Send(core::kEvtSave);  // the highlight: a clip is held
+  for (std::uint32_t frame = 31; frame <= 60; ++frame) {
+    replay.CaptureFrame(&table, frame, 0);
+    replay.CaptureClipStep();
+  }
+  Send(core::kEvtGoalieHold);
+  EXPECT_EQ(director_->slot(0).sequence, 44);
+  EXPECT_EQ(director_->slot(0).state, kPlayerStartPending);
+  EXPECT_EQ(director_->record(0).type, static_cast<std::uint32_t>(core::kEvtSave));
+  Frames(1);
+  EXPECT_EQ(TakePosted(), std::vector<std::uint32_t>{157});
+
+  // The clip plays and hands back to live: the next stoppage has nothing to replay.
+  Send(123);
+  EXPECT_EQ(replay.state(), core::ReplayState::kReplayClip);
+  Send(core::kEvtWipeFinished);
+  EXPECT_EQ(replay.state(), core::ReplayState::kLive);
+  TakePosted();
+  Send(core::kEvtIcing);
+  Frames(1);
+  EXPECT_EQ(director_->slot(0).state, kPlayerIdle);
+  EXPECT_TRUE(TakePosted().empty());
+
+  replay.Shutdown();
+  core::SetStartupOption(0, core::kOptReplayClip, saved_option);
 }
 
 TEST_F(DirectorTest, EventsOutsideTheTableAndBusyTimesAreDropped) {
