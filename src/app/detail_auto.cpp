@@ -17,43 +17,70 @@ enum class Index { kClock, kMemory };
 
 struct DetailRow {
   Handler apply;
+  int DetailChoice::*field;
   Index index;
   int values[4];
 };
 
 // In the order the values are applied.
 constexpr DetailRow kSoftwareTable[] = {
-    {SetStadiumDetail, Index::kClock, {0, 1, 1, 2}}, {SetTextureDetail, Index::kClock, {0, 0, 1, 1}},
-    {SetShadowDetail, Index::kClock, {0, 1, 1, 1}},  {SetPlayerDetail, Index::kClock, {0, 0, 1, 1}},
-    {SetIceTexture, Index::kClock, {0, 0, 1, 1}},
+    {SetStadiumDetail, &DetailChoice::stadium, Index::kClock, {0, 1, 1, 2}},
+    {SetTextureDetail, &DetailChoice::texture, Index::kClock, {0, 0, 1, 1}},
+    {SetShadowDetail, &DetailChoice::shadow, Index::kClock, {0, 1, 1, 1}},
+    {SetPlayerDetail, &DetailChoice::player, Index::kClock, {0, 0, 1, 1}},
+    {SetIceTexture, &DetailChoice::ice, Index::kClock, {0, 0, 1, 1}},
 };
 constexpr DetailRow kHardwareTable[] = {
-    {SetStadiumDetail, Index::kMemory, {1, 2, 2}},  {SetTextureDetail, Index::kMemory, {0, 1, 2}},
-    {SetIceTexture, Index::kMemory, {0, 1, 1}},     {SetShadowDetail, Index::kClock, {0, 1, 2, 3}},
-    {SetPlayerDetail, Index::kClock, {0, 1, 1, 1}},
+    {SetStadiumDetail, &DetailChoice::stadium, Index::kMemory, {1, 2, 2}},
+    {SetTextureDetail, &DetailChoice::texture, Index::kMemory, {0, 1, 2}},
+    {SetIceTexture, &DetailChoice::ice, Index::kMemory, {0, 1, 1}},
+    {SetShadowDetail, &DetailChoice::shadow, Index::kClock, {0, 1, 2, 3}},
+    {SetPlayerDetail, &DetailChoice::player, Index::kClock, {0, 1, 1, 1}},
 };
 constexpr DetailRow kOpenGLTable[] = {
-    {SetStadiumDetail, Index::kClock, {0, 1, 2, 2}}, {SetTextureDetail, Index::kClock, {0, 1, 1, 1}},
-    {SetShadowDetail, Index::kClock, {0, 1, 2, 3}},  {SetPlayerDetail, Index::kClock, {0, 0, 1, 1}},
-    {SetIceTexture, Index::kClock, {0, 0, 1, 1}},
+    {SetStadiumDetail, &DetailChoice::stadium, Index::kClock, {0, 1, 2, 2}},
+    {SetTextureDetail, &DetailChoice::texture, Index::kClock, {0, 1, 1, 1}},
+    {SetShadowDetail, &DetailChoice::shadow, Index::kClock, {0, 1, 2, 3}},
+    {SetPlayerDetail, &DetailChoice::player, Index::kClock, {0, 0, 1, 1}},
+    {SetIceTexture, &DetailChoice::ice, Index::kClock, {0, 0, 1, 1}},
 };
 
 constexpr uint32_t kSlowMhz = 170;
 constexpr uint32_t kVendorRendition = 0x1163;
 
 template <std::size_t N>
-void Apply(const DetailRow (&table)[N], int clock_band, int memory_band, core::GameSetup& setup) {
+void Choose(const DetailRow (&table)[N], int clock_band, int memory_band, DetailChoice& choice) {
   for (const DetailRow& row : table)
-    row.apply(row.values[row.index == Index::kClock ? clock_band : memory_band], setup);
+    choice.*row.field = row.values[row.index == Index::kClock ? clock_band : memory_band];
 }
 
-// The clock-band tables with the slow machine's mode choice.
-template <std::size_t N>
-void ConfigureByClock(const DetailRow (&table)[N], core::GameSetup& setup, DisplaySetup& display,
-                      const ClockSource& clock) {
-  const uint32_t mhz = clock();
-  if (mhz < kSlowMhz) display.SelectMode(0, 0);
-  Apply(table, ProcessorBand(mhz), 0, setup);
+// The table a device class takes its values from and applies them in; null for none.
+template <typename F>
+void WithTable(int device_class, F&& f) {
+  switch (device_class) {
+    case kClassSoftware:
+      f(kSoftwareTable);
+      break;
+    case kClassHardwarePrimary:
+    case kClassHardwareSecondary:
+      f(kHardwareTable);
+      break;
+    case kClassOpenGL:
+      f(kOpenGLTable);
+      break;
+    default:
+      break;
+  }
+}
+
+// The choice through the settings handlers, in the table's order, then the slow
+// machine's mode.
+void ApplyChoice(const DisplayDevice& device, const DetailChoice& choice, core::GameSetup& setup,
+                 DisplaySetup* display) {
+  if (choice.first_mode && display) display->SelectMode(0, 0);
+  WithTable(device.device_class, [&](const auto& table) {
+    for (const DetailRow& row : table) row.apply(choice.*row.field, setup);
+  });
 }
 
 }  // namespace
@@ -87,36 +114,41 @@ int MemoryBand(const DisplayDevice& device) {
   return m;
 }
 
-void AutoConfigureSoftware(const DisplayDevice& /*device*/, core::GameSetup& setup, DisplaySetup& display,
-                           const ClockSource& clock) {
-  ConfigureByClock(kSoftwareTable, setup, display, clock);
+DetailChoice ChooseDetail(const DisplayDevice& device, const ClockSource& clock) {
+  DetailChoice choice;
+  const int cls = device.device_class;
+  if (cls != kClassSoftware && cls != kClassHardwarePrimary && cls != kClassHardwareSecondary && cls != kClassOpenGL)
+    return choice;
+  const uint32_t mhz = clock();
+  const bool hardware = cls == kClassHardwarePrimary || cls == kClassHardwareSecondary;
+  choice.first_mode = !hardware && mhz < kSlowMhz;
+  WithTable(cls, [&](const auto& table) { Choose(table, ProcessorBand(mhz), hardware ? MemoryBand(device) : 0, choice); });
+  return choice;
 }
 
-void AutoConfigureOpenGL(const DisplayDevice& /*device*/, core::GameSetup& setup, DisplaySetup& display,
+void AutoConfigureSoftware(const DisplayDevice& device, core::GameSetup& setup, DisplaySetup& display,
+                           const ClockSource& clock) {
+  DisplayDevice as_software = device;
+  as_software.device_class = kClassSoftware;
+  ApplyChoice(as_software, ChooseDetail(as_software, clock), setup, &display);
+}
+
+void AutoConfigureOpenGL(const DisplayDevice& device, core::GameSetup& setup, DisplaySetup& display,
                          const ClockSource& clock) {
-  ConfigureByClock(kOpenGLTable, setup, display, clock);
+  DisplayDevice as_opengl = device;
+  as_opengl.device_class = kClassOpenGL;
+  ApplyChoice(as_opengl, ChooseDetail(as_opengl, clock), setup, &display);
 }
 
 void AutoConfigureHardware(const DisplayDevice& device, core::GameSetup& setup, const ClockSource& clock) {
-  Apply(kHardwareTable, ProcessorBand(clock()), MemoryBand(device), setup);
+  DisplayDevice as_hardware = device;
+  if (as_hardware.device_class != kClassHardwareSecondary) as_hardware.device_class = kClassHardwarePrimary;
+  ApplyChoice(as_hardware, ChooseDetail(as_hardware, clock), setup, nullptr);
 }
 
 void AutoConfigureDetail(const DisplayDevice& device, core::GameSetup& setup, DisplaySetup& display,
                          const ClockSource& clock) {
-  switch (device.device_class) {
-    case kClassSoftware:
-      AutoConfigureSoftware(device, setup, display, clock);
-      break;
-    case kClassHardwarePrimary:
-    case kClassHardwareSecondary:
-      AutoConfigureHardware(device, setup, clock);
-      break;
-    case kClassOpenGL:
-      AutoConfigureOpenGL(device, setup, display, clock);
-      break;
-    default:
-      break;
-  }
+  ApplyChoice(device, ChooseDetail(device, clock), setup, &display);
 }
 
 }  // namespace app

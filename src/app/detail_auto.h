@@ -24,6 +24,18 @@ int ProcessorBand(uint32_t mhz);
 // Band 0 to 2 of a hardware device's memory.
 int MemoryBand(const DisplayDevice& device);
 
+// The five detail values automatic detail picks for a device, and whether a slow
+// machine should also start in the device's first mode. Choosing changes nothing.
+struct DetailChoice {
+  int stadium = 0;
+  int texture = 0;
+  int shadow = 0;
+  int player = 0;
+  int ice = 0;
+  bool first_mode = false;
+};
+DetailChoice ChooseDetail(const DisplayDevice& device, const ClockSource& clock = MeasuredMhz);
+
 // Each value goes through its settings key's handler, so it lands in `setup` and its
 // render command is queued. `display` is where the slow-machine mode choice goes.
 void AutoConfigureDetail(const DisplayDevice& device, core::GameSetup& setup, DisplaySetup& display,

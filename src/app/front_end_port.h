@@ -29,6 +29,12 @@ class FrontEndShellPort : public FrontEndPort, public frontend::FeShell {
   void ResetDisplay() override;
   bool Running() override;
   void SoundEvent(int event, std::uint32_t p1) override;
+  frontend::FeDisplays Displays() override;
+  void SelectDisplayDevice(int device) override;
+  void SelectDisplayMode(int position, int list) override;
+  bool DisplayChanged() override;
+  frontend::FeDetailChoice ChooseDetail(int device) override;
+  void ApplyGraphic(frontend::FeGraphic which, int value) override;
 
  private:
   App& app_;

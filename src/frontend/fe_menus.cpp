@@ -100,6 +100,10 @@ void RowGo(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
       if (row == kOptionsRulesRow) GoTo(kRulesScreen);
       if (row == kOptionsSoundRow) GoTo(kSoundScreen);
       if (row == kOptionsReloadRow) SetInt(kReloadRostersItem, 1);
+      if (row == kOptionsDisplayRow) GoTo(kDisplayScreen);
+      return;
+    case kDisplayScreen:
+      DisplayRowGo(row);
       return;
     case kRulesScreen:
       RulesRowGo(row);
@@ -132,6 +136,10 @@ void RowStep(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t valu
   }
   if (screen == kRulesScreen) {
     RulesRowStep(row, delta);
+    return;
+  }
+  if (screen == kDisplayScreen) {
+    DisplayRowStep(row, delta);
     return;
   }
   if (const std::uint16_t item = ChoiceItem(screen, row)) StepWrapped(item, ChoiceCount(screen, row), delta);

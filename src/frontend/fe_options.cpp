@@ -254,9 +254,273 @@ void RulesApply(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) 
   setup->period_length = kPeriodMinutes[period == 0 ? 0 : period == 1 ? 1 : 2];
   setup->mode_of_play = byte(GetInt(kModeItem));
 }
+
+// The display and graphics options. The items hold what the screen shows; the settings
+// and the display set-up change only when OK applies them.
+constexpr std::uint16_t kModeShownItem = 26813, kModeCountItem = 26814, kGfxLoadItem = 26825, kGfxApplyItem = 26826,
+                        kDeviceItem = 26827, kDeviceCountItem = 26829, kDeviceNameItem = 26830,
+                        kModeNameItem = 26831, kDepthCountItem = 26832, kDepthItem = 26833,
+                        kDepthModeNameItem = 26834, kGfxAutoItem = 26835, kDisplayLineItem = 26840;
+constexpr std::uint32_t kTextLevel = 100560, kTextDepth = 100564, kTextNone = 100566;
+
+// How a graphics row's value reads.
+enum class GfxText { kOnOff, kLevel, kShadow };
+struct Graphic {
+  std::uint16_t item;
+  std::uint8_t core::GameSetup::*setting;
+  int count;
+  GfxText text;
+};
+// The screen's rows after the device, resolution and depth, in their order.
+constexpr Graphic kGraphics[kGraphicRows] = {
+    {26818, &core::GameSetup::stadium_detail, 3, GfxText::kLevel},
+    {26820, &core::GameSetup::texture_detail, 3, GfxText::kLevel},
+    {26812, &core::GameSetup::shadow_detail, 4, GfxText::kShadow},
+    {26819, &core::GameSetup::player_detail, 2, GfxText::kLevel},
+    {26807, &core::GameSetup::ice_texture, 2, GfxText::kOnOff},
+    {26805, &core::GameSetup::player_labels, 2, GfxText::kOnOff},
+    {26800, &core::GameSetup::puck_glow, 2, GfxText::kOnOff},
+    {26823, &core::GameSetup::puck_lumitrail, 2, GfxText::kOnOff},
+    {26821, &core::GameSetup::passing_arrows, 2, GfxText::kOnOff},
+    {26822, &core::GameSetup::passing_target, 2, GfxText::kOnOff},
+    {26824, &core::GameSetup::shot_radar, 2, GfxText::kOnOff},
+    {26817, &core::GameSetup::air, 2, GfxText::kOnOff},
+};
+// What reaches the renderer on apply, in the order it is sent: each item with its
+// graphic (the rest are only stored).
+struct Sent {
+  std::uint16_t item;
+  FeGraphic graphic;
+};
+constexpr Sent kSentGraphics[] = {
+    {26818, FeGraphic::kStadium}, {26805, FeGraphic::kPlayerLabels}, {26820, FeGraphic::kTexture},
+    {26812, FeGraphic::kShadow},  {26819, FeGraphic::kPlayer},       {26807, FeGraphic::kIce},
+    {26800, FeGraphic::kPuckGlow}, {26823, FeGraphic::kPuckTrail},
+};
+
+// The display set-up as the shell reported it when the screen loaded (its depth list is
+// the one last applied, kept from one visit to the next), and the device and depth list
+// shown.
+FeDisplays g_displays;
+int g_shown_device = -1, g_shown_list = 0;
+bool g_display_showing = false;
+
+FeShell* Shell() { return g_FrontEndManager ? &g_FrontEndManager->shell() : nullptr; }
+
+const FeDisplayDevice* DeviceAt(int d) {
+  return d >= 0 && d < static_cast<int>(g_displays.devices.size()) ? &g_displays.devices[static_cast<std::size_t>(d)]
+                                                                  : nullptr;
+}
+const std::vector<FeDisplayMode>* ListOf(const FeDisplayDevice* device, int list) {
+  return device && list >= 0 && list < device->list_count ? &device->lists[list] : nullptr;
+}
+const FeDisplayMode* ModeAt(const FeDisplayDevice* device, int list, int position) {
+  const std::vector<FeDisplayMode>* modes = ListOf(device, list);
+  return modes && position >= 0 && position < static_cast<int>(modes->size())
+             ? &(*modes)[static_cast<std::size_t>(position)]
+             : nullptr;
+}
+// The first depth list of a device holding a mode, or -1: a device without one cannot
+// be chosen.
+int FirstUsableList(const FeDisplayDevice* device) {
+  for (int list = 0; device && list < device->list_count; ++list)
+    if (!device->lists[list].empty()) return list;
+  return -1;
+}
+
+// The mode of `modes` the screen moves to from `previous`: the same size when the list
+// has it, else the last 640 x 480 met, else `position` as it was (the first mode when
+// the list is shorter).
+int KeepResolution(const std::vector<FeDisplayMode>& modes, const FeDisplayMode* previous, int position) {
+  if (position < 0 || position >= static_cast<int>(modes.size())) position = 0;
+  if (!previous) return position;
+  const FeDisplayMode& here = modes[static_cast<std::size_t>(position)];
+  if (here.width == previous->width || here.height == previous->height) return position;
+  int vga = -1;
+  for (int i = 0; i < static_cast<int>(modes.size()); ++i) {
+    const FeDisplayMode& m = modes[static_cast<std::size_t>(i)];
+    if (m.width == previous->width && m.height == previous->height) return i;
+    if (m.width == 640 && m.height == 480) vga = i;
+  }
+  return vga >= 0 ? vga : position;
+}
+
+void SetDisplayText(std::uint16_t item, const std::string& text) { gui::ScreenEngine::SetText(item, text.c_str()); }
+
+// The value lines of every row from the items.
+void ShowDisplayLines() {
+  char line[64];
+  const FeDisplayDevice* device = DeviceAt(GetInt(kDeviceItem));
+  core::FormatString(line, "%s", device ? device->name.c_str() : Text(kTextNone));
+  gui::ScreenEngine::SetText(kDisplayLineItem, line);
+  const FeDisplayMode* mode = ModeAt(device, GetInt(kDepthItem), GetInt(kModeShownItem));
+  core::FormatString(line, "%s", mode ? mode->text.c_str() : Text(kTextNone));
+  gui::ScreenEngine::SetText(kDisplayLineItem + 1, line);
+  if (mode)
+    core::FormatString(line, core::RuntimeFormat{Text(kTextDepth)}, static_cast<int>(mode->bpp));
+  else
+    core::FormatString(line, "%s", Text(kTextNone));
+  gui::ScreenEngine::SetText(kDisplayLineItem + 2, line);
+  for (int row = 0; row < kGraphicRows; ++row) {
+    const Graphic& g = kGraphics[row];
+    const std::int32_t value = GetInt(g.item);
+    if (value < 0 || value >= g.count)
+      core::FormatString(line, "%d", value);
+    else if (g.text == GfxText::kOnOff)
+      core::FormatString(line, "%s", Text(value ? kTextOn : kTextOff));
+    else if (g.text == GfxText::kShadow)
+      core::FormatString(line, "%s", Text(value == 0 ? kTextOff : kTextLevel + static_cast<std::uint32_t>(value - 1)));
+    else
+      core::FormatString(line, "%s", Text(kTextLevel + static_cast<std::uint32_t>(value * 2 / (g.count - 1))));
+    gui::ScreenEngine::SetText(static_cast<std::uint16_t>(kDisplayLineItem + kDisplayFirstGraphicRow + row), line);
+  }
+}
+
+// Writes a display item without running its handler.
+void ShowDisplayItem(std::uint16_t item, std::int32_t value) {
+  g_display_showing = true;
+  SetInt(item, static_cast<std::uint32_t>(value));
+  g_display_showing = false;
+}
+
+// Shows mode `position` of list `list` of the device shown.
+void ShowMode(int list, int position) {
+  const FeDisplayDevice* device = DeviceAt(g_shown_device);
+  const std::vector<FeDisplayMode>* modes = ListOf(device, list);
+  g_shown_list = list;
+  ShowDisplayItem(kDepthItem, list);
+  ShowDisplayItem(kModeCountItem, modes ? static_cast<std::int32_t>(modes->size()) : 0);
+  ShowDisplayItem(kModeShownItem, position);
+  const FeDisplayMode* mode = ModeAt(device, list, position);
+  SetDisplayText(kModeNameItem, mode ? mode->text : std::string());
+  SetDisplayText(kDepthModeNameItem, mode ? mode->text : std::string());
+  ShowDisplayLines();
+}
+
+// 26825: the display set-up and the stored graphics settings into the items.
+void GraphicsLoad(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
+  FeShell* shell = Shell();
+  const core::GameSetup* setup = core::g_GameSetup;
+  g_displays = shell ? shell->Displays() : FeDisplays{};
+  if (setup)
+    for (const Graphic& g : kGraphics) ShowDisplayItem(g.item, setup->*g.setting);
+  g_shown_device = g_displays.device;
+  const FeDisplayDevice* device = DeviceAt(g_shown_device);
+  ShowDisplayItem(kDeviceCountItem, static_cast<std::int32_t>(g_displays.devices.size()));
+  ShowDisplayItem(kDeviceItem, g_shown_device);
+  SetDisplayText(kDeviceNameItem, device ? device->name : std::string());
+  ShowDisplayItem(kDepthCountItem, device ? device->list_count : 0);
+  // The list last applied when it still has modes, else the device's first with any.
+  int list = g_displays.list;
+  if (!ListOf(device, list) || ListOf(device, list)->empty()) list = FirstUsableList(device);
+  ShowMode(list < 0 ? 0 : list, list == g_displays.list ? g_displays.mode : 0);
+}
+
+// 26827, a device chosen: its name and depth lists; the colour depth and the resolution
+// shown before are kept where the device has them. A device without a mode is refused.
+void DisplayDeviceChosen(gui::ScreenVariableTable*, gui::ScreenVariable* row, std::uint32_t value) {
+  if (g_display_showing) return;
+  const int d = static_cast<int>(value);
+  const FeDisplayDevice* device = value < g_displays.devices.size() ? DeviceAt(d) : nullptr;
+  if (!device || FirstUsableList(device) < 0) {
+    row->value = static_cast<std::uint32_t>(g_shown_device);
+    return;
+  }
+  const FeDisplayMode* previous = ModeAt(DeviceAt(g_shown_device), g_shown_list, GetInt(kModeShownItem));
+  int position = GetInt(kModeShownItem);
+  int list = g_shown_list;
+  // The same depth: when the mode at this place of the list differs in depth (or the
+  // list is empty), the first list whose first mode has the previous depth.
+  const FeDisplayMode* here = ModeAt(device, list, position < 0 ? 0 : position);
+  if (!here) here = ModeAt(device, list, 0);
+  if (previous && (!here || here->bpp != previous->bpp))
+    for (int l = 0; l < device->list_count; ++l)
+      if (const FeDisplayMode* first = ModeAt(device, l, 0); first && first->bpp == previous->bpp) {
+        list = l;
+        break;
+      }
+  if (!ListOf(device, list) || ListOf(device, list)->empty()) list = FirstUsableList(device);
+  position = KeepResolution(*ListOf(device, list), previous, position);
+  g_shown_device = d;
+  SetDisplayText(kDeviceNameItem, device->name);
+  ShowDisplayItem(kDepthCountItem, device->list_count);
+  ShowMode(list, position);
+}
+
+// 26833, a depth list chosen: the resolution shown is kept where the list has it. A
+// list the device lacks, or an empty one, is refused.
+void DisplayDepthChosen(gui::ScreenVariableTable*, gui::ScreenVariable* row, std::uint32_t value) {
+  if (g_display_showing) return;
+  const FeDisplayDevice* device = DeviceAt(g_shown_device);
+  const std::vector<FeDisplayMode>* modes = value < 2 ? ListOf(device, static_cast<int>(value)) : nullptr;
+  if (!modes || modes->empty()) {
+    row->value = static_cast<std::uint32_t>(g_shown_list);
+    return;
+  }
+  const FeDisplayMode* previous = ModeAt(device, g_shown_list, GetInt(kModeShownItem));
+  ShowMode(static_cast<int>(value), KeepResolution(*modes, previous, GetInt(kModeShownItem)));
+}
+
+// 26813, a mode chosen: its name; a place beyond the list is refused.
+void DisplayModeChosen(gui::ScreenVariableTable*, gui::ScreenVariable* row, std::uint32_t value) {
+  if (g_display_showing) return;
+  const FeDisplayMode* mode = value < 0x10000 ? ModeAt(DeviceAt(g_shown_device), g_shown_list, static_cast<int>(value))
+                                              : nullptr;
+  if (!mode) {
+    row->value = 0;
+    const FeDisplayMode* first = ModeAt(DeviceAt(g_shown_device), g_shown_list, 0);
+    SetDisplayText(kModeNameItem, first ? first->text : std::string());
+    ShowDisplayLines();
+    return;
+  }
+  SetDisplayText(kModeNameItem, mode->text);
+  ShowDisplayLines();
+}
+
+// 26826: the graphics settings as shown are stored; a device other than the one in use
+// is chosen (the display is re-created as the screen is left), and the mode shown is
+// the one the next match starts in; then the renderer is told, one command a setting.
+void GraphicsApply(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
+  core::GameSetup* setup = core::g_GameSetup;
+  FeShell* shell = Shell();
+  if (!setup || !shell) return;
+  const auto byte = [](std::int32_t v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
+  for (const Graphic& g : kGraphics) setup->*g.setting = byte(GetInt(g.item));
+  const int device = GetInt(kDeviceItem);
+  const FeDisplayDevice* shown = DeviceAt(device);
+  if (shown && FirstUsableList(shown) >= 0) {
+    if (device != g_displays.device) shell->SelectDisplayDevice(device);
+    const int list = GetInt(kDepthItem), position = GetInt(kModeShownItem);
+    if (ModeAt(shown, list, position)) {
+      shell->SelectDisplayMode(position, list);
+    }
+    g_displays.device = device;
+    g_displays.list = list;
+    g_displays.mode = position;
+  }
+  for (const Sent& sent : kSentGraphics) shell->ApplyGraphic(sent.graphic, byte(GetInt(sent.item)));
+}
+
+// 26835: the five detail settings automatic detail would choose for the device shown,
+// into their items only: nothing is stored or sent before OK.
+void GraphicsAuto(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
+  FeShell* shell = Shell();
+  if (!shell) return;
+  const FeDetailChoice c = shell->ChooseDetail(GetInt(kDeviceItem));
+  ShowDisplayItem(26807, c.ice);
+  ShowDisplayItem(26818, c.stadium);
+  ShowDisplayItem(26819, c.player);
+  ShowDisplayItem(26820, c.texture);
+  ShowDisplayItem(26812, c.shadow);
+  ShowDisplayLines();
+}
 }  // namespace
 
 void RegisterOptionHandlers() {
+  // A new front end starts from the display set-up as the shell has it.
+  g_displays = {};
+  g_shown_device = -1;
+  g_shown_list = 0;
   RegisterFeHandler(FeHandler::RulesPreset, RulesPreset);
   RegisterFeHandler(FeHandler::RuleChanged, RuleChanged);
   RegisterFeHandler(FeHandler::RulesLoad, RulesLoad);
@@ -265,6 +529,12 @@ void RegisterOptionHandlers() {
   RegisterFeHandler(FeHandler::SoundSwitch, SoundSwitch);
   RegisterFeHandler(FeHandler::SoundOpen, SoundOpen);
   RegisterFeHandler(FeHandler::SoundCancel, SoundCancel);
+  RegisterFeHandler(FeHandler::GraphicsLoad, GraphicsLoad);
+  RegisterFeHandler(FeHandler::GraphicsApply, GraphicsApply);
+  RegisterFeHandler(FeHandler::GraphicsAuto, GraphicsAuto);
+  RegisterFeHandler(FeHandler::DisplayDeviceChosen, DisplayDeviceChosen);
+  RegisterFeHandler(FeHandler::DisplayDepthChosen, DisplayDepthChosen);
+  RegisterFeHandler(FeHandler::DisplayModeChosen, DisplayModeChosen);
 }
 
 void EnterSound(FrontEndManager&) { SetInt(kOpenItem, 1); }
@@ -287,6 +557,46 @@ void SoundRowStep(int row, int delta) {
 }
 
 void EnterRules(FrontEndManager&) { SetInt(kRulesLoadItem, 1); }
+
+void EnterDisplay(FrontEndManager&) { SetInt(kGfxLoadItem, 1); }
+
+void DisplayRowGo(int row) {
+  if (row >= 0 && row < kDisplayAutoRow) {
+    DisplayRowStep(row, 1);
+  } else if (row == kDisplayAutoRow) {
+    SetInt(kGfxAutoItem, 1);
+  } else if (row == kDisplayOkRow || row == kDisplayCancelRow) {
+    if (row == kDisplayOkRow) SetInt(kGfxApplyItem, 1);
+    SetInt(kItemBack, 1);
+  }
+}
+
+void DisplayRowStep(int row, int delta) {
+  // The device, mode and depth rows step to the next value their handler accepts (a
+  // device without modes, an empty depth list are passed over).
+  const auto step_choice = [delta](std::uint16_t item, int count) {
+    if (count <= 0) return;
+    const std::int32_t from = GetInt(item);
+    for (int n = 1; n < count; ++n) {
+      const std::int32_t to = ((from + delta * n) % count + count) % count;
+      SetInt(item, static_cast<std::uint32_t>(to));
+      if (GetInt(item) == to) return;
+    }
+  };
+  if (row == kDisplayDeviceRow) {
+    step_choice(kDeviceItem, GetInt(kDeviceCountItem));
+  } else if (row == kDisplayModeRow) {
+    step_choice(kModeShownItem, GetInt(kModeCountItem));
+  } else if (row == kDisplayDepthRow) {
+    step_choice(kDepthItem, GetInt(kDepthCountItem));
+  } else if (row >= kDisplayFirstGraphicRow && row < kDisplayFirstGraphicRow + kGraphicRows) {
+    const Graphic& g = kGraphics[row - kDisplayFirstGraphicRow];
+    const std::int32_t value = GetInt(g.item);
+    const std::int32_t from = value >= 0 && value < g.count ? value : 0;
+    SetInt(g.item, static_cast<std::uint32_t>((from + delta + g.count) % g.count));
+    ShowDisplayLines();
+  }
+}
 
 void RulesRowGo(int row) {
   if (row >= 0 && row < kRuleRows) {

@@ -179,6 +179,7 @@ constexpr ScreenSteps kSteps[] = {
     {7, nullptr, EnterSides, LeaveSides},
     {kRulesScreen, nullptr, EnterRules, nullptr},
     {kSoundScreen, nullptr, EnterSound, nullptr},
+    {kDisplayScreen, nullptr, EnterDisplay, nullptr},
     {58, nullptr, EnterAfterMatch, nullptr},
     {67, nullptr, EnterJerseys, LeaveJerseys},
     {FrontEndManager::kStartUp, nullptr, EnterStartUp, LeaveStartUp},

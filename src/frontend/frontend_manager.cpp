@@ -179,6 +179,12 @@ void FrontEndManager::Tick() {
   }
   if (g_FrontEndPhase == 2) {
     UnloadScreen(shown_screen);
+    // A device chosen on the display options takes over as that screen is left; the
+    // new display needs the common art again.
+    if (shown_screen == kDisplayOptions && shell_.DisplayChanged()) {
+      shell_.ResetDisplay();
+      gui::ScreenEngine::SetInt(kItemCommonArt, 1);
+    }
     gui::ScreenEngine::SetInt(kItemForward, 0);
     gui::ScreenEngine::SetInt(kItemBack2, 0);
     gui::ScreenEngine::SetInt(kItemBack, 0);

@@ -35,6 +35,8 @@ class FrontEndManager {
  public:
   static constexpr int kStackCapacity = 100;
   static constexpr std::uint16_t kMainMenu = 2, kMessageBox = 15, kStartUp = 73, kQuit = 0, kMatch = 74;
+  // Leaving the display options re-creates the display when its device changed.
+  static constexpr std::uint16_t kDisplayOptions = 14;
 
   // Makes the main class and the root app (drawing into `canvas`, or the engine's own
   // store when null) and loads the language of the game set-up.

@@ -145,4 +145,27 @@ TEST_F(DetailAuto, AClassWithoutATableChangesNothing) {
 }
 
 }  // namespace
+// The choice alone (what the display options show before OK) applies nothing: no
+// setting, no render command, no mode; applying it gives the same values.
+TEST_F(DetailAuto, ChoosingAppliesNothing) {
+  const DisplayDevice gl = Device(kClassOpenGL);
+  display.devices = {gl};
+  display.device_count = 1;
+  display.SelectDevice(0);
+  display.SelectMode(1, 0);
+  const DetailChoice fast = ChooseDetail(gl, [] { return 400u; });
+  EXPECT_EQ((std::vector<int>{fast.stadium, fast.texture, fast.shadow, fast.player, fast.ice}),
+            (std::vector<int>{2, 1, 3, 1, 1}));
+  EXPECT_FALSE(fast.first_mode);
+  const DetailChoice slow = ChooseDetail(gl, [] { return 100u; });
+  EXPECT_TRUE(slow.first_mode);
+  EXPECT_TRUE(sink.details.empty());
+  EXPECT_EQ(setup.shadow_detail, 0);
+  EXPECT_EQ(display.GetModeWidth(), 800u);
+  Configure(gl, 400);
+  EXPECT_EQ((std::vector<int>{setup.stadium_detail, setup.texture_detail, setup.shadow_detail, setup.player_detail,
+                              setup.ice_texture}),
+            (std::vector<int>{2, 1, 3, 1, 1}));
+}
+
 }  // namespace app

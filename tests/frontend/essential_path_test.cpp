@@ -200,6 +200,19 @@ TEST_F(EssentialPath, RulesOptions) {
   Play("rules_mouse.txt");
 }
 
+// The display options from the main menu through the options hub, with the keys, a pad
+// and the mouse: a device, a resolution and a depth chosen, a graphics setting stepped,
+// OK keeping them for the next visit, Cancel and Back keeping nothing.
+TEST_F(EssentialPath, DisplayOptions) {
+  Play("display_keys.txt");
+  const test_support::RgbImage shot = Check("display");
+  ASSERT_EQ(shot.width, 640);
+  EXPECT_GT(InkIn(shot, 365, 82, 560, 360, kBackdrop), 600) << "every setting's value";
+  Play("display_pad.txt");
+  Check("display_pad");
+  Play("display_mouse.txt");
+}
+
 // A script that fails says which line failed, and the run exits 1.
 TEST_F(EssentialPath, AFailedLineIsNamed) {
   struct Case {

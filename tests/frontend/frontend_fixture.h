@@ -32,9 +32,31 @@ class RecordingShell : public frontend::FeShell {
     if (on_pause) on_pause();
   }
   void StartMovie(const char* name) override { movies.emplace_back(name); }
-  void ResetDisplay() override { ++resets; }
+  void ResetDisplay() override {
+    ++resets;
+    display_changed = false;
+  }
   bool Running() override { return running; }
   void SoundEvent(int event, std::uint32_t p1) override { sounds.push_back({event, p1}); }
+  frontend::FeDisplays Displays() override { return displays; }
+  void SelectDisplayDevice(int device) override {
+    calls.push_back("device " + std::to_string(device));
+    displays.device = device;
+    display_changed = true;
+  }
+  void SelectDisplayMode(int position, int list) override {
+    calls.push_back("mode " + std::to_string(position) + " " + std::to_string(list));
+    displays.mode = position;
+    displays.list = list;
+  }
+  bool DisplayChanged() override { return display_changed; }
+  frontend::FeDetailChoice ChooseDetail(int device) override {
+    calls.push_back("choose " + std::to_string(device));
+    return detail;
+  }
+  void ApplyGraphic(frontend::FeGraphic which, int value) override {
+    graphics.push_back({which, value});
+  }
 
   std::vector<std::int32_t> modes;
   std::vector<std::pair<int, std::uint32_t>> sounds;
@@ -42,6 +64,12 @@ class RecordingShell : public frontend::FeShell {
   std::function<void()> on_pause;
   int pauses = 0, resets = 0;
   bool running = true;
+  // The display set-up offered, what was asked of it, and the graphics sent.
+  frontend::FeDisplays displays;
+  frontend::FeDetailChoice detail;
+  bool display_changed = false;
+  std::vector<std::string> calls;
+  std::vector<std::pair<frontend::FeGraphic, int>> graphics;
 };
 
 class FrontEndTest : public ::testing::Test {

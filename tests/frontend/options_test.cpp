@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -251,6 +252,186 @@ TEST_F(Options, RulesReachedFromTheMainMenu) {
   ASSERT_TRUE(RunUntilShown(frontend::kOptionsScreen));
   EXPECT_EQ(setup.period_length, 10);
   EXPECT_EQ(setup.mode_of_play, 2);
+}
+
+namespace display {
+
+constexpr std::uint16_t kModeShown = 26813, kGfxLoad = 26825, kGfxApply = 26826, kDevice = 26827, kDepth = 26833,
+                        kGfxAuto = 26835, kDeviceLine = 26840, kModeLine = 26841;
+
+frontend::FeDisplayMode Mode(std::uint32_t w, std::uint32_t h, std::uint32_t bpp) {
+  return {w, h, bpp, std::to_string(w) + " x " + std::to_string(h)};
+}
+frontend::FeDisplayDevice Device(const char* name, std::vector<frontend::FeDisplayMode> a,
+                                 std::vector<frontend::FeDisplayMode> b, int lists) {
+  frontend::FeDisplayDevice d;
+  d.name = name;
+  d.lists[0] = std::move(a);
+  d.lists[1] = std::move(b);
+  d.list_count = lists;
+  return d;
+}
+
+// Five devices: two full ones of different sizes, one with 32-bit modes only in its
+// first list, one whose 16-bit list is empty, and one with no mode at all.
+frontend::FeDisplays FakeDisplays() {
+  frontend::FeDisplays d;
+  d.devices = {
+      Device("Soft", {Mode(640, 480, 16), Mode(800, 600, 16), Mode(1024, 768, 16)},
+             {Mode(640, 480, 32), Mode(800, 600, 32), Mode(1024, 768, 32)}, 2),
+      Device("GL", {Mode(640, 480, 16), Mode(1024, 768, 16)},
+             {Mode(512, 384, 32), Mode(640, 480, 32), Mode(1280, 1024, 32)}, 2),
+      Device("Deep", {Mode(800, 600, 32), Mode(640, 480, 32)}, {}, 1),
+      Device("Half", {}, {Mode(640, 480, 32), Mode(800, 600, 32)}, 2),
+      Device("Blank", {}, {}, 2),
+  };
+  d.device = 0;
+  return d;
+}
+
+}  // namespace display
+
+// Choosing a device keeps the colour depth and the resolution shown where it can: the
+// same size, else its 640 x 480, an empty depth list passed over, and a device without
+// any mode refused.
+TEST_F(Options, DisplayDeviceKeepsDepthAndResolution) {
+  using namespace display;
+  struct Row {
+    const char* what;
+    int list, mode;  // shown on device 0 before the choice
+    int device;
+    int want_device, want_list, want_mode;
+    const char* want_name;
+  };
+  const Row rows[] = {
+      {"the same size further down the list", 0, 2, 1, 1, 0, 1, "1024 x 768"},
+      {"no such size: its 640 x 480", 0, 1, 1, 1, 0, 0, "640 x 480"},
+      {"32-bit kept, 640 x 480 found", 1, 1, 1, 1, 1, 1, "640 x 480"},
+      {"the only list holding the depth", 1, 1, 2, 2, 0, 0, "800 x 600"},
+      {"16-bit list empty: the first with modes", 0, 1, 3, 3, 1, 1, "800 x 600"},
+      {"no modes: refused", 0, 1, 4, 0, 0, 1, "800 x 600"},
+      {"no such device: refused", 1, 2, 9, 0, 1, 2, "1024 x 768"},
+  };
+  shell.displays = FakeDisplays();
+  // On the screen, whose lines hold the texts.
+  ASSERT_TRUE(RunUntilShown(73));
+  Forward(frontend::kDisplayScreen);
+  ASSERT_TRUE(RunUntilShown(frontend::kDisplayScreen));
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    shell.displays.list = r.list;
+    shell.displays.mode = r.mode;
+    SetInt(kGfxLoad, 1);
+    SetInt(kDevice, static_cast<std::uint32_t>(r.device));
+    EXPECT_EQ(GetInt(kDevice), r.want_device);
+    EXPECT_EQ(GetInt(kDepth), r.want_list);
+    EXPECT_EQ(GetInt(kModeShown), r.want_mode);
+    EXPECT_STREQ(gui::ScreenEngine::GetText(kModeLine), r.want_name);
+  }
+  EXPECT_TRUE(shell.calls.empty()) << "choosing only shows";
+
+  // On a device whose 16-bit list is empty, that list cannot be chosen; a mode past the
+  // list's end is refused too.
+  SetInt(kDevice, 3);
+  SetInt(kDepth, 0);
+  EXPECT_EQ(GetInt(kDepth), 1);
+  SetInt(kModeShown, 5);
+  EXPECT_EQ(GetInt(kModeShown), 0);
+  EXPECT_STREQ(gui::ScreenEngine::GetText(kDeviceLine), "Half");
+}
+
+// OK stores the twelve settings, hands the eight the renderer uses to it in their order,
+// chooses a new device only when it changed, and publishes the mode either way.
+// Automatic detail shows its choice and changes nothing.
+TEST_F(Options, GraphicsApplyAndAutomaticDetail) {
+  using namespace display;
+  using G = frontend::FeGraphic;
+  shell.displays = FakeDisplays();
+  shell.detail = {2, 1, 3, 1, 1};
+  SetInt(kGfxLoad, 1);
+  SetInt(kGfxAuto, 1);
+  EXPECT_EQ((std::vector<std::int32_t>{GetInt(26818), GetInt(26820), GetInt(26812), GetInt(26819), GetInt(26807)}),
+            (std::vector<std::int32_t>{2, 1, 3, 1, 1}));
+  EXPECT_EQ(setup.stadium_detail, 0);
+  EXPECT_EQ(setup.shadow_detail, 0);
+  EXPECT_TRUE(shell.graphics.empty()) << "nothing reaches the renderer before OK";
+  EXPECT_EQ(shell.calls, (std::vector<std::string>{"choose 0"}));
+
+  SetInt(26805, 0);  // player labels off
+  SetInt(26817, 0);  // instant replays off
+  SetInt(kDevice, 1);
+  shell.calls.clear();
+  SetInt(kGfxApply, 1);
+  EXPECT_EQ(shell.calls, (std::vector<std::string>{"device 1", "mode 0 0"}));
+  EXPECT_EQ(shell.graphics, (std::vector<std::pair<G, int>>{{G::kStadium, 2},
+                                                            {G::kPlayerLabels, 0},
+                                                            {G::kTexture, 1},
+                                                            {G::kShadow, 3},
+                                                            {G::kPlayer, 1},
+                                                            {G::kIce, 1},
+                                                            {G::kPuckGlow, 1},
+                                                            {G::kPuckTrail, 1}}));
+  EXPECT_EQ(setup.air, 0);
+  EXPECT_EQ(setup.player_labels, 0);
+  EXPECT_EQ(setup.shadow_detail, 3);
+
+  // A mode change alone publishes the mode and chooses no device.
+  shell.calls.clear();
+  SetInt(kGfxLoad, 1);
+  EXPECT_EQ(GetInt(kDevice), 1);
+  SetInt(kModeShown, 1);
+  SetInt(kGfxApply, 1);
+  EXPECT_EQ(shell.calls, (std::vector<std::string>{"mode 1 0"}));
+}
+
+// From the main menu: a new device is taken on once, as the display options are left
+// after OK; a mode change alone, or a device shown and left with Cancel, re-creates
+// nothing.
+TEST_F(Options, DisplayReachedFromTheMainMenu) {
+  shell.displays = display::FakeDisplays();
+  ASSERT_TRUE(RunUntilShown(73));
+  Forward(2);
+  ASSERT_TRUE(RunUntilShown(2));
+  const auto open_display = [this] {
+    SetInt(31180, 3);
+    SetInt(31181, 1);
+    ASSERT_TRUE(RunUntilShown(frontend::kOptionsScreen));
+    SetInt(31160, frontend::kOptionsDisplayRow);
+    SetInt(31161, 1);
+    ASSERT_TRUE(RunUntilShown(frontend::kDisplayScreen));
+  };
+  const auto row = [](int r, std::uint32_t action) {
+    SetInt(31160, static_cast<std::uint32_t>(r));
+    SetInt(action == 0 ? 31161 : 31162, action == 0 ? 1 : action);
+  };
+  open_display();
+  row(frontend::kDisplayDeviceRow, 1);  // Right: the next device
+  EXPECT_EQ(GetInt(display::kDevice), 1);
+  row(frontend::kDisplayCancelRow, 0);
+  ASSERT_TRUE(RunUntilShown(frontend::kOptionsScreen));
+  EXPECT_EQ(shell.resets, 0);
+  EXPECT_TRUE(shell.calls.empty());
+
+  SetInt(31160, frontend::kOptionsDisplayRow);
+  SetInt(31161, 1);
+  ASSERT_TRUE(RunUntilShown(frontend::kDisplayScreen));
+  row(frontend::kDisplayDeviceRow, 2);  // Left: round to the last device that has modes
+  EXPECT_EQ(GetInt(display::kDevice), 3);
+  row(frontend::kDisplayFirstGraphicRow + 2, 1);  // shadows up
+  row(frontend::kDisplayOkRow, 0);
+  ASSERT_TRUE(RunUntilShown(frontend::kOptionsScreen));
+  EXPECT_EQ(shell.resets, 1);
+  EXPECT_EQ(setup.shadow_detail, 1);
+
+  SetInt(31160, frontend::kOptionsDisplayRow);
+  SetInt(31161, 1);
+  ASSERT_TRUE(RunUntilShown(frontend::kDisplayScreen));
+  EXPECT_EQ(GetInt(display::kDevice), 3);
+  row(frontend::kDisplayModeRow, 1);
+  row(frontend::kDisplayOkRow, 0);
+  ASSERT_TRUE(RunUntilShown(frontend::kOptionsScreen));
+  EXPECT_EQ(shell.resets, 1) << "a mode change alone re-creates nothing";
+  EXPECT_EQ(shell.calls.back(), "mode 1 1");
 }
 
 }  // namespace

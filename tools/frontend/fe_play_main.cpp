@@ -198,12 +198,34 @@ class PlayShell : public frontend::FeShell {
   void ResetDisplay() override {}
   bool Running() override { return !stopped; }
   void SoundEvent(int, std::uint32_t) override {}
+  // Two drivers as a Linux machine offers them, each with three sizes at both depths;
+  // choices are kept for the next visit and re-create nothing.
+  frontend::FeDisplays Displays() override {
+    if (displays_.devices.empty()) {
+      for (const char* name : {"Software", "OpenGL"}) {
+        frontend::FeDisplayDevice& d = displays_.devices.emplace_back();
+        d.name = name;
+        d.list_count = 2;
+        for (int list = 0; list < 2; ++list)
+          for (const std::uint32_t w : {640u, 800u, 1024u})
+            d.lists[list].push_back({w, w * 3 / 4, list == 0 ? 16u : 32u, std::to_string(w) + " x " + std::to_string(w * 3 / 4)});
+      }
+      displays_.device = 0;
+    }
+    return displays_;
+  }
+  void SelectDisplayDevice(int device) override { displays_.device = device; }
+  void SelectDisplayMode(int position, int list) override {
+    displays_.mode = position;
+    displays_.list = list;
+  }
 
   std::int32_t last_mode = -1, pending_mode = -1;
   bool stopped = false;
 
  private:
   Player& player_;
+  frontend::FeDisplays displays_;
 };
 
 class Player {
