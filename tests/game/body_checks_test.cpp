@@ -21,6 +21,7 @@
 #include "game/sim_random.h"
 #include "game/team.h"
 #include "game/team_roster.h"
+#include "input/controller.h"
 #include "support/anim_fields.h"
 #include "support/sim_fixture.h"
 #include "support/skater_scenario.h"
@@ -214,6 +215,7 @@ class FallInjury : public simtest::SkaterScenario {
   void TearDown() override {
     game::g_AnimLibrary.Free();
     game::g_InjuryRelease = 0;
+    for (int c = 0; c < 3; ++c) input::GetController(c)->ClearState();
     SkaterScenario::TearDown();
   }
   Player* Down(std::int16_t state, bool injured) {
@@ -400,6 +402,52 @@ TEST_F(FallInjury, StumblingCarrierPassesByZone) {
   Refresh();
   p->FallingAction();
   EXPECT_EQ(puck().carrier, p);
+}
+
+TEST_F(FallInjury, StumblingPersonPassesWhereHeAims) {
+  // A person stumbling with the puck gets one lifted pass away with pass or flip: to
+  // the team-mate his direction points at, or along his heading with no direction. The
+  // pass plays no clip (he stays in the stumble) and his own wish is left as it was.
+  struct Case {
+    const char* name;
+    std::uint32_t button;  // 0: nothing pressed
+    std::uint32_t direction;  // a pad button, or 0 for none
+    int receiver;  // 0 none (he keeps it), 1 the mate to his right, 2 the mate ahead
+  };
+  const Case cases[] = {
+      {"pass, aiming right", input::kButtonPass, input::kButtonRight, 1},
+      {"flip, aiming up the ice", input::kButtonFlip, input::kButtonUp, 2},
+      {"pass, no direction: along his heading", input::kButtonPass, 0, 2},
+      {"direction only, no button", 0, input::kButtonRight, 0},
+      {"shoot is not a pass", input::kButtonSlapShot, input::kButtonRight, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Rebuild();
+    for (int c = 0; c < 3; ++c) input::GetController(c)->ClearState();
+    AttachHuman(0, 1, 0);
+    input::Controller* pad = input::GetController(0);
+    Player* p = Down(game::AC_STUMBLE, false);
+    game::g_Teams[0]->BindController(p->slot, game::g_Teams[0]->controllers[0]);
+    Player* right = Skater(0, 2, 1500, 0, 256);
+    Player* ahead = Skater(0, 3, 0, 1500, 256);
+    PuckTo(0, 0);
+    Take(p);
+    Refresh();
+    if (k.direction != 0) pad->held[k.direction] = 1;
+    if (k.button != 0) Press(pad, k.button);
+    p->FallingAction();
+    Player* const want[] = {nullptr, right, ahead};
+    if (k.receiver == 0) {
+      EXPECT_EQ(puck().carrier, p);
+    } else {
+      EXPECT_EQ(puck().carrier, nullptr);
+      EXPECT_EQ(puck().pass_target, want[k.receiver]);
+      EXPECT_GT(puck().vertical_speed, 0);
+    }
+    EXPECT_EQ(p->current_action, game::AC_STUMBLE);
+    EXPECT_EQ(p->desired_heading, 256);  // the fall keeps him on his heading
+  }
 }
 
 TEST_F(FallInjury, InjuredPlayerBringsTheWhistle) {

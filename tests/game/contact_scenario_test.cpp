@@ -15,6 +15,11 @@
 #include "game/puck.h"
 #include "game/team.h"
 #include "support/anim_fields.h"
+#include "game/contact_play.h"
+#include "game/game_clock.h"
+#include "game/situation.h"
+#include "game/team_roster.h"
+#include "support/contact_records.h"
 #include "support/sim_fixture.h"
 #include "support/skater_scenario.h"
 
@@ -28,6 +33,7 @@ class ContactScenario : public simtest::SkaterScenario {
   void SetUp() override {
     SkaterScenario::SetUp();
     saved_step_ = game::g_TimerStep;
+    saved_injuries_ = setup->injuries;
     game::g_TimerStep = -68;
     game::g_AnimLibrary.Free();
     game::g_AnimLibrary.AllocLists();
@@ -63,13 +69,16 @@ class ContactScenario : public simtest::SkaterScenario {
                              "AC_HOOK_EXTEND",
                              "AC_HOOK_RECOVER",
                              "AC_POKE_EXTEND",
-                             "AC_POKE_RECOVER"}) {
+                             "AC_POKE_RECOVER",
+                             "AC_SKATE_AWKWARDLY",
+                             "AC_CLIMB_OFF_ICE"}) {
       game::g_AnimLibrary.Add(game::AnimRecord::FromFields(support::AnimFields(code, "clip", 0, 8, 0, 4, 8, 0, 0, 0)));
     }
   }
   void TearDown() override {
     game::g_AnimLibrary.Free();
     game::g_TimerStep = saved_step_;
+    setup->injuries = saved_injuries_;
     SkaterScenario::TearDown();
   }
   // A frame of the skaters and then their clips.
@@ -81,9 +90,32 @@ class ContactScenario : public simtest::SkaterScenario {
       }
     }
   }
+  // A whole frame in the match's own order, the rules and the clocks included: move,
+  // rules, think, clips, the carried puck, the clocks and the end of the frame.
+  void MatchFrame() {
+    ++match->frame_counter;
+    game::g_TimerStep = -68;
+    match->MovePass();
+    match->RulePass();
+    match->ThinkPass();
+    match->AnimPass();
+    game::Puck& p = puck();
+    if (p.carrier != nullptr) {
+      p.RunMotion();
+      p.UpdateEffects();
+      p.CheckBoards(80);
+      p.CheckNet();
+    }
+    match->UpdateClocks();
+    p.StorePrevious();
+    game::g_Teams[1]->EndFrame();
+    game::g_Teams[0]->EndFrame();
+    events->Deliver();
+  }
 
  private:
   std::int16_t saved_step_ = 0;
+  std::uint8_t saved_injuries_ = 0;
 };
 
 TEST_F(ContactScenario, ACheckFromBehindDropsTheCarrierWhoGetsUpAndPlaysOn) {
@@ -166,6 +198,79 @@ TEST_F(ContactScenario, APokeStealsACarriedPuck) {
   }
   EXPECT_TRUE(stolen);
   EXPECT_GE(carrier->puck_lockout_timer, 2048 - 68);  // locked out, at most one tick on
+}
+
+TEST_F(ContactScenario, AnInjuryStopsPlayAndTheInjuredManLimpsToTheBench) {
+  // A hard head-on hit lifts a fast carrier and, injuries on, hurts him (the words of the
+  // resolution scripted: a lift of 10, the injury roll's 10 under 72 - 30). From then on
+  // the match plays itself: his injury is reported once he may get up (core words 3 and
+  // 20: severity 3 + 1 for his resistance + 1 for the grade 60 = 5, 21 days of kind 46),
+  // the whistle goes while he is still down, and he limps to his bench door and, play
+  // being stopped, climbs over the boards.
+  setup->injuries = 1;
+  Options(setup->offsides, 1);
+  UseRules(0);
+  ClockRunning(true);
+  CheckPair pair = CheckerAndTarget(256, 300, 256, 40, 768, 30);
+  Player& c = *pair.checker;
+  Player& hurt = *pair.target;
+  simtest::ContactRecords records;
+  for (Player* p : {&c, &hurt}) {
+    p->checking_strength = ToFixed(80);
+    p->roughness = 50;
+    p->mass = ToFixed(90);
+    p->speed_limit = ToFixed(40);
+    p->puck_control = 70;
+    p->requests = 0;
+    p->entry->handedness = 0;
+  }
+  records.Set(c, 200, 30, 60);
+  records.Set(hurt, 200, 30, 30);
+  PuckTo(0, 300);
+  Take(&hurt);
+  Refresh();
+  c.requests = game::kRequestCheck;
+  c.move_kind = 4;
+  c.SetAnimState(game::AC_CHECK_SHOULDER_LEFT, 0, 1, 1.0f);
+  c.check_target = &hurt;
+  c.check_target_slot = hurt.slot;
+  {
+    simtest::ScriptedRandom words{0, 0, 1, 0, 0, 10, 3, 0};
+    c.ResolveCheck();
+  }
+  ASSERT_NE(hurt.requests & game::kRequestInjured, 0u);
+  ASSERT_NE(hurt.entry->state & game::TeamRosterEntry::kInjured, 0);
+  events->Clear();
+
+  simtest::ScriptedCoreRandom roll{3, 20};
+  int whistle = -1, reported = -1, limping = -1, door = -1;
+  const game::RinkVector bench = game::BenchDoor(hurt.side, hurt.slot);
+  for (int f = 0; f < 900 && door < 0; ++f) {
+    MatchFrame();
+    if (whistle < 0 && match->situation == game::kSituationInjuryStop) whistle = f;
+    if (reported < 0 && events->Count(core::kEvtInjury) != 0) reported = f;
+    if (limping < 0 && hurt.current_action == game::AC_SKATE_AWKWARDLY) limping = f;
+    if (door < 0 && ((hurt.requests & game::kRequestClimbOff) != 0 || hurt.x <= bench.x)) door = f;
+  }
+  // The whistle stops the clock before he skates off; he limps all the way.
+  ASSERT_GE(reported, 0);
+  ASSERT_GE(whistle, reported);
+  ASSERT_GT(limping, whistle);
+  ASSERT_GT(door, limping);
+  EXPECT_NE(game::g_PeriodClock->GetState(), game::GameClock::kRunning);
+  EXPECT_EQ(hurt.current_action, game::AC_CLIMB_OFF_ICE);
+  EXPECT_EQ(events->Count(core::kEvtInjury), 1);
+  const simtest::RecordedEvent* e = events->Last(core::kEvtInjury);
+  EXPECT_EQ(e->flags, 1);
+  EXPECT_EQ(e->slots & 0xFFu, hurt.roster_index);
+  EXPECT_EQ(e->value, 60);
+  using W = core::InjuryEvent;
+  EXPECT_EQ(e->payload.at(W::kPlayerId), hurt.PlayerId());
+  EXPECT_EQ(e->payload.at(W::kLengthDays), 21u);
+  EXPECT_EQ(e->payload.at(W::kKind), 1u);
+  EXPECT_EQ(e->payload.at(W::kInjuryCode), 46u);
+  EXPECT_EQ(roll.left(), 0u);
+  EXPECT_EQ(hurt.requests & game::kRequestKnockedDown, 0u);
 }
 
 }  // namespace
