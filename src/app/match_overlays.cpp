@@ -1,5 +1,7 @@
 #include "app/match_overlays.h"
 
+#include <thread>
+
 #include "app/app.h"
 #include "core/evt_man.h"
 #include "core/game_setup.h"
@@ -47,6 +49,10 @@ void MatchOverlays::DeleteManager() {
 void MatchOverlays::CreateTask() {
   DestroyTask();
   if (!manager_ || !core::TaskMan::initialised()) return;
+  if (loading_shown_) {
+    loading_shown_ = false;
+    std::this_thread::sleep_until(loading_shown_at_ + kLoadingScreenHold);
+  }
   manager_->RestartClock();
   task_ = core::TaskMan::CreateTask("Overlay Manager", core::kTaskRender, 0x7B, 107, true,
                                     &present::OverlayManager::RunTask, manager_.get(), 0);
@@ -88,6 +94,8 @@ void MatchOverlays::DrawLoadingScreen() {
   if (!art_) return;
   present::OverlayPanels::SetCanvas(AppCanvas());
   art_->DrawLoadingScreen();
+  loading_shown_at_ = std::chrono::steady_clock::now();
+  loading_shown_ = AppCanvas() != nullptr;
 }
 
 void MatchOverlays::FreeArt() {

@@ -6,6 +6,7 @@
 // Until the info boxes exist, present::CaptionRequests stands in for their requests, and
 // the score box with its task "kivbox" is made here, its messages kept in line with the
 // game situation by present::ScoreBoxStandIn.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -41,6 +42,10 @@ class MatchOverlays {
   void LoadArt();
   void DrawLoadingScreen();
   void FreeArt();
+  // The loading screen stays up at least this long from its drawing (the scene loads in
+  // a fraction of a second, too short to read the line-ups): the overlay manager's task,
+  // whose first frame takes it off, is made only once the time has passed.
+  static constexpr std::chrono::milliseconds kLoadingScreenHold{2500};
   // The score box and its task "kivbox" (Render, live and network-client games, 106),
   // made at game start and deleted at game end.
   void CreateScoreBox();
@@ -59,6 +64,8 @@ class MatchOverlays {
   std::unique_ptr<present::OverlayManager> manager_;
   std::unique_ptr<present::CaptionRequests> requests_;
   core::Task* task_ = nullptr;
+  std::chrono::steady_clock::time_point loading_shown_at_{};
+  bool loading_shown_ = false;
   present::OverlayLanguage language_;
   std::unique_ptr<present::OverlayArt> art_;
   std::unique_ptr<present::ScoreBox> score_box_;
