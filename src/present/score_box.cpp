@@ -36,6 +36,10 @@ constexpr float Y480(float units) { return units / 480.0f; }
 constexpr std::uint32_t kFont1 = 0x100;
 constexpr std::uint32_t kFont2 = 0x200;
 
+// The field behind the period and clock: the bar's dark steel blue, nearly opaque, so
+// the white clock reads over the white boards and the ice as well as over the crowd.
+constexpr std::uint32_t kClockField = Argb(208, 12, 39, 72);
+
 bool HasMessageLine(int kind) {
   return (kind >= 102 && kind <= 110) || kind == 113 || kind == 114;
 }
@@ -213,12 +217,12 @@ void ScoreBox::Draw() {
     OverlayPanels::SetQuadRect(panel_, X640(14), Y480(39), X640(103), Y480(43));
     OverlayPanels::EmitQuad(panel_, kScorePanelKey);
     panel_.colours[0] = Argb(128, 0, 0, 0);
-    panel_.colours[1] = Argb(128, 255, 255, 255);
-    panel_.colours[2] = Argb(128, 255, 255, 255);
+    panel_.colours[1] = kClockField;
+    panel_.colours[2] = kClockField;
     panel_.colours[3] = Argb(128, 0, 0, 0);
     OverlayPanels::SetQuadRect(panel_, X640(117), Y480(39), X640(19), Y480(43));
     OverlayPanels::EmitQuad(panel_, kScorePanelKey);
-    panel_.SetColours(Argb(128, 255, 255, 255));
+    panel_.SetColours(kClockField);
     OverlayPanels::SetQuadRect(panel_, X640(136), Y480(39), X640(53), Y480(43));
     OverlayPanels::EmitQuad(panel_, kScorePanelKey);
     if (clip) panel_.SetQueued(true);

@@ -4,6 +4,7 @@
 // rows, and the rise / unroll / roll up / sink sequence with the clips it records.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -348,6 +349,46 @@ TEST_F(ScoreBoxTest, RisesUnrollsShowsThenRollsUpAndSinks) {
   // A hidden box draws nothing.
   Frame();
   EXPECT_TRUE(canvas.calls.empty());
+}
+
+// The white clock must read over the white boards and ice: the quads drawn under it,
+// laid over white, leave a field the white text stands out from by 4.5:1 at least.
+TEST_F(ScoreBoxTest, TheWhiteClockReadsOverAWhiteBackground) {
+  game::g_ClockMinutes = 10;
+  game::g_ClockSeconds = 0;
+  game::g_ClockTenths = 0;
+  box.ShowMessage(Message(), 101, true);
+  RunUntilShown();
+  Frame();
+  // A point inside "10:00", right of where it starts.
+  const float px = 151.0f / 640.0f, py = box.panel_extension() + 16.0f / 480.0f;
+  ASSERT_TRUE(HasCall(canvas.calls, "\"10:00\""));
+  double rgb[3] = {255, 255, 255};
+  int under = 0;
+  for (const std::string& call : canvas.calls) {
+    float x, y, w, h;
+    unsigned c[4];
+    if (std::sscanf(call.c_str(), "DrawQuad %f %f %f %f %x %x %x %x", &x, &y, &w, &h, &c[0], &c[1], &c[2], &c[3]) != 8)
+      continue;
+    if (px < x || px > x + w || py < y || py > y + h) continue;
+    ++under;
+    // Corners 0 and 3 are the left edge, 1 and 2 the right one.
+    const double t = (px - x) / w;
+    for (int k = 0; k < 3; ++k) {
+      const int s = 16 - 8 * k;
+      auto channel = [&](unsigned v, int shift) { return static_cast<double>((v >> shift) & 0xFF); };
+      const double a = (1 - t) * channel(c[0], 24) + t * channel(c[1], 24);
+      const double v = (1 - t) * channel(c[0], s) + t * channel(c[1], s);
+      rgb[k] = (a * v + (255 - a) * rgb[k]) / 255;
+    }
+  }
+  ASSERT_GT(under, 0);
+  auto linear = [](double v) {
+    v /= 255;
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  const double field = 0.2126 * linear(rgb[0]) + 0.7152 * linear(rgb[1]) + 0.0722 * linear(rgb[2]);
+  EXPECT_GE(1.05 / (field + 0.05), 4.5) << rgb[0] << " " << rgb[1] << " " << rgb[2];
 }
 
 TEST_F(ScoreBoxTest, AShowWhileSinkingRisesFromWhereTheBoxIs) {
