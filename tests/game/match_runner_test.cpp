@@ -715,7 +715,8 @@ TEST(MatchRunner, PresentDirectorTracesAGoalsFlowRepeatably) {
 // A goal's broadcast runs through to its replay: whichever goal shot the director picks
 // (seed 1 turns around the scorer, seed 3 around the net), the shot ends (128), the wipe
 // goes in, the clip captured around the goal plays (123, 34), holds (124), the wipe goes
-// out and the replay hands back to live (125) with the settings' camera asked for again.
+// out and the replay hands back to live (125) with the settings' camera asked for again;
+// the replay has a camera of its own.
 TEST(MatchRunner, PresentGoalShotEndsAndItsReplayPlaysBetweenTheWipes) {
   const std::string saved_startup = core::DataFileLocator::StartupDir();
   const std::string saved_root = core::DataFileLocator::DataRoot();
@@ -731,7 +732,8 @@ TEST(MatchRunner, PresentGoalShotEndsAndItsReplayPlaysBetweenTheWipes) {
     // The order of the milestones after the goal's decision; each is found once, in turn.
     const char* milestones[] = {"clip: capture for event 52", "clip: captured 65 records",
                                 "event 128",                   "post 191 WipeIn",
-                                "post 123 ReplayPlay",         "clip: play 65 records",
+                                "post 123 ReplayPlay",         "post 126 CameraRequest",
+                                "clip: play 65 records",
                                 "event 34",                    "event 124",
                                 "post 192 WipeOut",            "event 125"};
     const std::vector<std::string> lines = Lines(o.out);
