@@ -4,6 +4,7 @@
 
 #include "core/event_catalogue.h"
 #include "core/evt_man.h"
+#include "game/team.h"
 
 namespace present {
 namespace {
@@ -490,11 +491,72 @@ void PutWord(core::GameEvent& e, std::size_t word, std::int32_t value) {
   for (int i = 0; i < 4; ++i) bytes[word * 4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
+void PutU16(core::GameEvent& e, std::size_t at, std::uint32_t value) {
+  if (e.payload == nullptr || at + 2 > core::EventPayloadSize(e.type)) return;
+  auto* bytes = static_cast<std::uint8_t*>(e.payload);
+  bytes[at] = static_cast<std::uint8_t>(value);
+  bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+// The roster entry a recorded player byte's slot names on a side, or none (a byte past
+// the roster names nobody).
+const game::TeamRosterEntry* RecordedEntry(std::uint32_t side, std::uint32_t slot) {
+  const game::Team* team = side <= 1 ? game::g_Teams[side] : nullptr;
+  if (team == nullptr || slot >= static_cast<std::uint32_t>(team->roster_count)) return nullptr;
+  return team->RosterEntry(static_cast<std::int32_t>(slot));
+}
+
+// A goal: the scoring side's players in the order recorded (scorer, then the assists)
+// get their league ids and goalie flags back.
+void RebuildGoal(const ReplayEvent& r, core::GameEvent& e) {
+  using W = core::GoalEvent;
+  const std::uint32_t side = r.side & 1u;
+  PutWord(e, W::kScorerHomeFlag, static_cast<std::int32_t>(core::HomeFlag(side)));
+  static constexpr W::Word kPlaces[3][2] = {
+      {W::kScorerId, W::kScorerIsGoalie}, {W::kAssist1Id, W::kAssist1IsGoalie}, {W::kAssist2Id, W::kAssist2IsGoalie}};
+  std::size_t place = 0;
+  for (const std::uint32_t byte : r.players) {
+    if (byte == 255) continue;
+    const game::TeamRosterEntry* entry = RecordedEntry(side, byte & 0x7Fu);
+    if (entry == nullptr) continue;
+    PutWord(e, kPlaces[place][0], entry->PlayerId() & 0xFFF);
+    PutWord(e, kPlaces[place][1], entry->IsGoalie() ? 1 : 0);
+    ++place;
+  }
+}
+
+// A penalty call: each listed player (bit 7 his side) goes into his side's list, in the
+// order recorded, with his id, goalie flag and the pair byte of his place in that list
+// (the penalty's code), and the side's count follows.
+void RebuildPenalties(const ReplayEvent& r, core::GameEvent& e) {
+  using P = core::PenaltiesEvent;
+  std::uint32_t count[2] = {0, 0};
+  for (const std::uint32_t byte : r.players) {
+    if (byte == 255) continue;
+    const std::uint32_t side = (byte >> 7) & 1u;
+    if (count[side] >= static_cast<std::uint32_t>(P::kMaxEntries)) continue;
+    const game::TeamRosterEntry* entry = RecordedEntry(side, byte & 0x7Fu);
+    if (entry == nullptr) continue;
+    // Side 1 lists first, side 0 after it, as the call writes them.
+    const std::size_t list = side == 1 ? 0 : 1;
+    const std::size_t at = P::kListBytes[list] + count[side] * P::kEntryBytes;
+    PutU16(e, at + P::kPlayerId, static_cast<std::uint32_t>(entry->PlayerId()) & 0xFFFu);
+    PutU16(e, at + P::kIsGoalie, entry->IsGoalie() ? 1u : 0u);
+    PutU16(e, at + P::kCode, r.pairs[count[side] % 2]);
+    ++count[side];
+  }
+  for (std::uint32_t side = 0; side < 2; ++side)
+    PutWord(e, P::kCountBytes[side == 1 ? 0 : 1] / 4, static_cast<std::int32_t>(count[side]));
+}
+
 // The payload words a replayed event's listeners read, rebuilt from the recorded bytes.
 void RebuildPayload(const ReplayEvent& r, core::GameEvent& e) {
   switch (r.type) {
     case core::kEvtGoal:
-      PutWord(e, core::GoalEvent::kScorerHomeFlag, static_cast<std::int32_t>(core::HomeFlag(r.side & 1u)));
+      RebuildGoal(r, e);
+      break;
+    case core::kEvtPenalties:
+      RebuildPenalties(r, e);
       break;
     case core::kEvtPenaltyShotAwarded:
       PutWord(e, 0, static_cast<std::int32_t>(r.pairs[0]));

@@ -3,12 +3,14 @@
 // and the events a replay posts again.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <vector>
 
 #include "core/event_catalogue.h"
 #include "core/evt_man.h"
 #include "present/replay_frame.h"
+#include "teams_fixture.h"
 
 namespace present {
 namespace {
@@ -169,60 +171,99 @@ TEST(ReplayApply, PlayerBlendsIntoHisRecordedSecondAnimation) {
   EXPECT_EQ(scene.actions[2], expect);
 }
 
+// Replayed events reach only the replay's listeners (live flag 0), and the payloads their
+// listeners read are rebuilt from the recorded bytes and the rosters: the goal's side, its
+// scorer's and assistant's ids and goalie flags, each penalised player in his side's list
+// with his code, and the penalty-shot words.
 TEST(ReplayApply, RepostedEventsReachOnlyReplayListenersWithRebuiltPayloads) {
+  testing::FixtureTeams teams;
   core::EvtMan bus;
   struct Heard {
-    std::uint32_t type, mask;
-    std::int32_t word0 = 0, word1 = 0, word9 = 0;
+    std::uint32_t type = 0, mask = 0;
+    std::vector<std::uint8_t> payload;
+    std::int32_t Word(std::size_t n) const {
+      std::int32_t w = 0;
+      std::memcpy(&w, payload.data() + 4 * n, 4);
+      return w;
+    }
+    std::uint32_t U16(std::size_t at) const { return payload[at] | payload[at + 1] << 8; }
   };
   static std::vector<Heard> heard;
   heard.clear();
   bus.SubscribeNoContext(
       [](void*, core::GameEvent* e) {
-        Heard h{e->type, e->listener_mask};
-        const auto* w = static_cast<const std::int32_t*>(e->payload);
-        if (e->type == core::kEvtGoal) h.word9 = w[core::GoalEvent::kScorerHomeFlag];
-        if (e->type == core::kEvtPenaltyShotAwarded) {
-          h.word0 = w[0];
-          h.word1 = w[1];
-        }
-        heard.push_back(h);
+        const auto* bytes = static_cast<const std::uint8_t*>(e->payload);
+        heard.push_back({e->type, e->listener_mask,
+                         std::vector<std::uint8_t>(bytes, bytes + core::EventPayloadSize(e->type))});
         return 0;
       },
       10, 0xFFFFFFFFu);
   ReplayFrame f;
   ReplayEvent goal;
   goal.type = core::kEvtGoal;
-  goal.side = 1;  // the away side scored
+  goal.side = 1;            // the away side scored
+  goal.players[0] = 0;      // skater 21
+  goal.players[1] = 9;      // past the roster: nobody
+  goal.players[2] = 1;      // goalie 41 assisted
+  ReplayEvent penalties;
+  penalties.type = core::kEvtPenalties;
+  penalties.players[0] = 0x80;  // away skater 21
+  penalties.players[1] = 1;     // home goalie 31
+  penalties.players[2] = 0x81;  // away goalie 41
+  penalties.pairs[0] = 5;
+  penalties.pairs[1] = 9;
   ReplayEvent shot;
   shot.type = core::kEvtPenaltyShotAwarded;
   shot.pairs[0] = 7;
   shot.players[1] = 0xFE;
   shot.players[2] = 0xFF;  // -2 as a signed 16-bit value
   f.AddEvent(goal);
+  f.AddEvent(penalties);
   f.AddEvent(shot);
 
   auto by_type = [](std::uint32_t type) {
     for (const Heard& h : heard)
       if (h.type == type) return h;
-    return Heard{0, 0};
+    return Heard{};
   };
   f.RepostEvents(bus, false);
   core::EvtMan::Process(&bus);
   core::EvtMan::Flush(&bus);
-  ASSERT_EQ(heard.size(), 2u);
+  ASSERT_EQ(heard.size(), 3u);
+  using G = core::GoalEvent;
   const Heard g = by_type(core::kEvtGoal);
   EXPECT_EQ(g.mask, core::EventMasks().MaskOf(core::kEvtGoal) & kReplayRepostMask);
-  EXPECT_EQ(g.word9, 0) << "the away side's home flag";
+  EXPECT_EQ(g.Word(G::kScorerHomeFlag), 0) << "the away side's home flag";
+  EXPECT_EQ(g.Word(G::kScorerId), 21);
+  EXPECT_EQ(g.Word(G::kScorerIsGoalie), 0);
+  EXPECT_EQ(g.Word(G::kAssist1Id), 41);
+  EXPECT_EQ(g.Word(G::kAssist1IsGoalie), 1);
+  EXPECT_EQ(g.Word(G::kAssist2Id), 0);
+
+  using P = core::PenaltiesEvent;
+  const Heard pen = by_type(core::kEvtPenalties);
+  const std::size_t away = P::kListBytes[0], home = P::kListBytes[1];
+  EXPECT_EQ(pen.U16(away + P::kPlayerId), 21u);
+  EXPECT_EQ(pen.U16(away + P::kIsGoalie), 0u);
+  EXPECT_EQ(pen.U16(away + P::kCode), 5u);
+  EXPECT_EQ(pen.U16(away + P::kEntryBytes + P::kPlayerId), 41u);
+  EXPECT_EQ(pen.U16(away + P::kEntryBytes + P::kIsGoalie), 1u);
+  EXPECT_EQ(pen.U16(away + P::kEntryBytes + P::kCode), 9u);
+  EXPECT_EQ(pen.U16(home + P::kPlayerId), 31u);
+  EXPECT_EQ(pen.U16(home + P::kIsGoalie), 1u);
+  EXPECT_EQ(pen.U16(home + P::kCode), 5u);
+  EXPECT_EQ(pen.Word(P::kAwayCountWord), 2);
+  EXPECT_EQ(pen.Word(P::kHomeCountWord), 1);
+
   const Heard p = by_type(core::kEvtPenaltyShotAwarded);
-  EXPECT_EQ(p.word0, 7);
-  EXPECT_EQ(p.word1, -2);
+  EXPECT_EQ(p.Word(0), 7);
+  EXPECT_EQ(p.Word(1), -2);
 
   heard.clear();
   f.RepostEvents(bus, true);
   core::EvtMan::Process(&bus);
   core::EvtMan::Flush(&bus);
-  ASSERT_EQ(heard.size(), 2u);
+  ASSERT_EQ(heard.size(), 3u);
   EXPECT_EQ(by_type(core::kEvtGoal).mask, core::EventMasks().MaskOf(core::kEvtGoal));
 }
 
