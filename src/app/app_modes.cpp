@@ -32,6 +32,7 @@
 #include "core/qsp.h"
 #include "core/startup_options.h"
 #include "core/task_man.h"
+#include "frontend/pause/pause_menu.h"
 #include "game/anim_library.h"
 #include "game/game_controller.h"
 #include "game/match_league.h"
@@ -296,6 +297,8 @@ void GameModes::EnterFrontEnd() {
   p.renderer->Canvas2DSetFlagA(1);
   if (!app_.windowed()) render::PostSceneCommand<CentreCursorCommand>();
 }
+
+bool PresentationStandIn::PauseMenuIsOpen() const { return frontend::PauseMenu::IsOpen(); }
 
 void PresentationStandIn::CaptureFrame() {
   present::CameraPresentation::CaptureFrame();

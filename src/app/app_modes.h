@@ -43,6 +43,7 @@ class SettingsShellPort;
 class PresentationStandIn final : public present::CameraPresentation {
  public:
   void CaptureFrame() override;
+  bool PauseMenuIsOpen() const override;
 };
 
 // The scene's answers with the league's jersey numbers (from the roster slots of the

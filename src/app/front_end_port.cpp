@@ -6,7 +6,14 @@
 #include "app/settings.h"
 #include "core/game_setup.h"
 #include "frontend/frontend_main.h"
+#include "core/event_catalogue.h"
+#include "core/evt_man.h"
+#include "core/play_state.h"
 #include "frontend/frontend_manager.h"
+#include "frontend/pause/pause_menu.h"
+#include "game/match_services.h"
+#include "net/net_game.h"
+#include "present/replay_manager.h"
 #include "platform/log.h"
 #include "render/recording_renderer_2d.h"
 
@@ -31,6 +38,54 @@ void FrontEndShellPort::PollKeyboard() {
 void FrontEndShellPort::Tick() {
   if (frontend::FrontEndManager* manager = frontend::g_FrontEndManager) manager->Tick();
 }
+
+namespace {
+
+// Opens the pause menu on the pause events (33, and 166 as an intermission starts). A
+// stand-in listener until the info boxes, whose listener opens the menu, are built.
+int OpenPauseMenuOnEvent(void*, core::GameEvent* event) {
+  if (event && (event->type == core::kEvtPause || event->type == core::kEvtIntermissionStarts))
+    frontend::PauseMenu::Open();
+  return 0;
+}
+
+constexpr std::uint8_t kPauseListenerPriority = 50;
+constexpr std::uint32_t kPauseListenerMask = 64;
+
+void BindPauseHooks() {
+  frontend::PauseMenuHooks& hooks = frontend::PauseMenu::Hooks();
+  hooks.net_command = [](std::int32_t code, std::int32_t argument) { game::NetCommand(code, argument); };
+  hooks.net_role = [] {
+    const core::NetRole role = core::CurrentNetRole();
+    return static_cast<std::uint8_t>(role == core::NetRole::kServer ? 1 : role == core::NetRole::kClient ? 2 : 0);
+  };
+  hooks.set_net_role = [](std::uint8_t role) {
+    if (net::NetGame* game = net::GetNetGame()) game->SetRole(role);
+  };
+  hooks.replay_state = [] { return static_cast<std::int32_t>(present::GetReplayManager().state()); };
+}
+
+}  // namespace
+
+bool FrontEndShellPort::PauseMenuIsOpen() { return frontend::PauseMenu::IsOpen(); }
+
+void FrontEndShellPort::PauseMenuTick() { frontend::PauseMenu::Tick(); }
+
+void FrontEndShellPort::PauseMenuDestroy() {
+  if (!frontend::PauseMenu::Exists()) return;
+  if (core::g_EvtMan) core::g_EvtMan->Unsubscribe(OpenPauseMenuOnEvent);
+  frontend::PauseMenu::Destroy();
+}
+
+void FrontEndShellPort::PauseMenuCreate() {
+  if (frontend::PauseMenu::Exists()) return;
+  BindPauseHooks();
+  frontend::PauseMenu::Create(app_.canvas2d);
+  if (core::g_EvtMan)
+    core::g_EvtMan->Subscribe(OpenPauseMenuOnEvent, nullptr, kPauseListenerPriority, kPauseListenerMask);
+}
+
+void FrontEndShellPort::PauseMenuLoadArt() { frontend::PauseMenu::LoadArt(); }
 
 void FrontEndShellPort::RequestMode(std::int32_t mode) { app_.requested_mode = mode; }
 

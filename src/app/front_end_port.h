@@ -20,6 +20,13 @@ class FrontEndShellPort : public FrontEndPort, public frontend::FeShell {
   bool MessageBoxShowing() override;
   void PollKeyboard() override;
   void Tick() override;
+  // The pause menu over a match: made at game start with its art, opened by the pause
+  // events, ticked while open, destroyed at game end.
+  bool PauseMenuIsOpen() override;
+  void PauseMenuTick() override;
+  void PauseMenuDestroy() override;
+  void PauseMenuCreate() override;
+  void PauseMenuLoadArt() override;
 
   // FeShell.
   void RequestMode(std::int32_t mode) override;

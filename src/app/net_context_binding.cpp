@@ -7,6 +7,7 @@
 #include "core/event_catalogue.h"
 #include "core/evt_man.h"
 #include "core/task_man.h"
+#include "frontend/pause/pause_menu.h"
 #include "game/game_clock.h"
 #include "game/game_controller.h"
 #include "game/team.h"
@@ -30,6 +31,8 @@ league::TeamGameStats* GameStats(int which) {
 game::Team* TeamOf(int side) { return side == 0 || side == 1 ? game::g_Teams[side] : nullptr; }
 
 }  // namespace
+
+bool ProgramNetContext::ClosePauseMenuNow() { return frontend::PauseMenu::CloseNow() != 0; }
 
 std::int32_t ProgramNetContext::IntVariable(std::uint32_t id) {
   auto found = ints_.find(id);

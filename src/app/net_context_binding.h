@@ -58,13 +58,13 @@ class ProgramNetContext : public net::NetContext {
   bool ApplyLineCommand(std::uint32_t peer, const net::NetLineCommand& command) override;
   void LineChangeFatigueBlock(int side, std::array<std::uint16_t, 12>& out) override;
 
-  bool ClosePauseMenuNow() override { return close_pause_menu ? close_pause_menu() : false; }
+  // The server's resume closes the pause menu at once.
+  bool ClosePauseMenuNow() override;
   void ClearOverlays() override {
     if (clear_overlays) clear_overlays();
   }
 
-  // Stand-ins until the pause menu and the overlay manager answer these themselves.
-  std::function<bool()> close_pause_menu;
+  // Stand-in until the overlay manager answers this itself.
   std::function<void()> clear_overlays;
 
  private:

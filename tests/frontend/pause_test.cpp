@@ -1,0 +1,451 @@
+// The pause menu over the built pause pages, drawing into a RecordingCanvas: the
+// controller's steps and page layers, the main list as the match allows it, the ways
+// out (resume, leave, quit) and the score summary's texts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/block_heap.h"
+#include "core/event_catalogue.h"
+#include "core/evt_man.h"
+#include "core/game_setup.h"
+#include "frontend/pause/pause_items.h"
+#include "frontend/pause/pause_main.h"
+#include "frontend/pause/pause_menu.h"
+#include "game/game_controller.h"
+#include "gui/screen_engine.h"
+#include "gui/support/recording_canvas.h"
+#include "platform/log.h"
+#include "present/overlay_language.h"
+#include "support/data_root.h"
+#include "support/fe_fixture_league.h"
+
+namespace {
+
+using frontend::PauseMenu;
+
+class PauseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetLogQuiet(true);
+    ASSERT_NE(core::CreateCoreHeap(), nullptr);
+    saved_bus_ = core::g_EvtMan;
+    core::g_EvtMan = &bus_;
+    bus_.Subscribe(&PauseTest::Record, this, 1, 0xFFFFFFFFu);
+    saved_setup_ = core::g_GameSetup;
+    core::g_GameSetup = &setup_;
+    setup_.period_length = 5;
+    saved_period_ = game::g_PeriodNumber;
+    saved_minutes_ = game::g_ClockMinutes;
+    game::g_PeriodNumber = 2;
+    game::g_ClockMinutes = 3;
+    saved_hooks_ = PauseMenu::Hooks();
+    PauseMenu::Hooks() = {};
+    PauseMenu::Hooks().net_role = [this] { return role_; };
+    PauseMenu::Hooks().net_command = [this](std::int32_t code, std::int32_t) { commands_.push_back(code); };
+    PauseMenu::Hooks().clock = [this] { return clock_; };
+    PauseMenu::Hooks().repost_saved = [this] { ++reposts_; };
+    // The pause texts live in the overlay table a match registers.
+    ASSERT_TRUE(language_.Load(0));
+    PauseMenu::Create(&canvas_);
+    ASSERT_TRUE(PauseMenu::Exists());
+  }
+  void TearDown() override {
+    PauseMenu::Destroy();
+    language_.Unload();
+    PauseMenu::Hooks() = saved_hooks_;
+    bus_.Unsubscribe(&PauseTest::Record);
+    core::g_EvtMan = saved_bus_;
+    core::g_GameSetup = saved_setup_;
+    game::g_PeriodNumber = saved_period_;
+    game::g_ClockMinutes = saved_minutes_;
+    platform::SetLogQuiet(false);
+  }
+  static int Record(void* self, core::GameEvent* event) {
+    static_cast<PauseTest*>(self)->events_.push_back(event->type);
+    return 0;
+  }
+  std::vector<std::uint32_t> Delivered() {
+    core::EvtMan::Process(&bus_);
+    core::EvtMan::Flush(&bus_);
+    return events_;
+  }
+  // Opens the menu and runs its first step (the background and the main list load).
+  void OpenMenu() {
+    PauseMenu::Open();
+    PauseMenu::Step();
+  }
+  std::vector<std::uint32_t> MainList() {
+    std::vector<std::uint32_t> items;
+    for (std::uint32_t r = 0; r < frontend::PauseListCount(); ++r) items.push_back(frontend::PauseListItem(r));
+    return items;
+  }
+  // Asks for page n in layer 1 (the background in layer 0) and steps: its texts have
+  // storage once it is loaded.
+  static void ShowPage(std::uint32_t page, std::uint32_t layer0 = 1) {
+    PauseMenu::SetInt(frontend::kPauseLayer0, layer0);
+    PauseMenu::SetInt(frontend::kPauseLayer1, page);
+    PauseMenu::SetInt(frontend::kPauseCommand, frontend::kPauseLoadPages);
+    PauseMenu::Step();
+  }
+  static void Press(std::uint32_t button) {
+    gui::ScreenEngine::ButtonEvent(8, 2, button, 0);
+    gui::ScreenEngine::ButtonEvent(8, 3, button, 0);
+  }
+
+  support::ScopedDataRoot root_{"", GLACIER_DATA_DIR};
+  gui_test::RecordingCanvas canvas_;
+  present::OverlayLanguage language_;
+  core::EvtMan bus_;
+  core::EvtMan* saved_bus_ = nullptr;
+  core::GameSetup setup_{};
+  core::GameSetup* saved_setup_ = nullptr;
+  std::int16_t saved_period_ = 0;
+  std::int32_t saved_minutes_ = 0;
+  frontend::PauseMenuHooks saved_hooks_;
+  std::uint8_t role_ = 0;
+  std::uint32_t clock_ = 1000;
+  int reposts_ = 0;
+  std::vector<std::int32_t> commands_;
+  std::vector<std::uint32_t> events_;
+};
+
+TEST_F(PauseTest, PauseControllerFirstStepLoadsTheBackgroundAndTheMainList) {
+  PauseMenu* m = PauseMenu::Get();
+  PauseMenu::Step();
+  EXPECT_EQ(m->page[1], 0) << "a closed menu loads nothing";
+  PauseMenu::Open();
+  EXPECT_TRUE(PauseMenu::IsOpen());
+  EXPECT_EQ(m->page[1], 0) << "opening loads nothing by itself";
+  PauseMenu::Step();
+  EXPECT_EQ(m->page[0], 1);
+  EXPECT_EQ(m->page[1], 2);
+  EXPECT_EQ(m->loaded[0], 1);
+  EXPECT_EQ(m->loaded[1], 1);
+  EXPECT_EQ(PauseMenu::GetInt(frontend::kPauseLoaded), 1);
+  EXPECT_EQ(m->stepped, 1);
+  EXPECT_GT(frontend::PauseListCount(), 0u) << "the main list page builds its list as it opens";
+  // Opening again changes nothing.
+  PauseMenu::SetInt(frontend::kPauseLayer1, 15);
+  PauseMenu::Open();
+  EXPECT_EQ(PauseMenu::GetInt(frontend::kPauseLayer1), 15);
+  EXPECT_EQ(PauseMenu::GetInt(frontend::kPauseCommand), static_cast<std::int32_t>(frontend::kPauseIdle));
+}
+
+TEST_F(PauseTest, PauseControllerLoadsOnlyChangedPagesInRange) {
+  PauseMenu* m = PauseMenu::Get();
+  OpenMenu();
+  // 3001 with the same pages only redraws: the main list keeps its built list.
+  const std::uint32_t count = frontend::PauseListCount();
+  PauseMenu::SetInt(frontend::kPauseCommand, frontend::kPauseLoadPages);
+  PauseMenu::Step();
+  EXPECT_EQ(m->page[1], 2);
+  EXPECT_EQ(frontend::PauseListCount(), count);
+  // Page numbers outside 1-23 load nothing.
+  for (const std::uint32_t page : {24u, 0xFFFFFFFFu}) {
+    PauseMenu::SetInt(frontend::kPauseLayer1, page);
+    PauseMenu::SetInt(frontend::kPauseCommand, frontend::kPauseLoadPages);
+    PauseMenu::Step();
+    EXPECT_EQ(m->page[1], 0) << page;
+    EXPECT_EQ(m->loaded[1], 0) << page;
+  }
+  EXPECT_STREQ(frontend::PausePageName(1), "MenuBack");
+  EXPECT_STREQ(frontend::PausePageName(23), "Menu22");
+  EXPECT_STREQ(frontend::PausePageName(24), "");
+}
+
+TEST_F(PauseTest, PauseControllerPageClockRunsOnlyWhileLayerOneIsLoaded) {
+  PauseMenu* m = PauseMenu::Get();
+  OpenMenu();
+  clock_ += 40;
+  PauseMenu::Step();
+  EXPECT_EQ(m->clock_ms, 40u);
+  // The quit page: layer 0 empty, layer 1 loaded; then nothing in layer 1.
+  PauseMenu::SetInt(frontend::kPauseLayer1, 0);
+  PauseMenu::SetInt(frontend::kPauseCommand, frontend::kPauseLoadPages);
+  clock_ += 10;
+  PauseMenu::Step();
+  EXPECT_EQ(m->clock_ms, 0u) << "a page load restarts the clock";
+  clock_ += 500;
+  PauseMenu::Step();
+  EXPECT_EQ(m->clock_ms, 0u) << "no page in layer 1: the clock stands";
+}
+
+TEST_F(PauseTest, PauseControllerResumeOnEachNetworkRole) {
+  struct Case {
+    std::uint8_t role;
+    bool closes;
+    std::vector<std::int32_t> commands;  // sent from Open to the step after resume
+    bool posts_resume;
+  } cases[] = {{0, true, {29}, true}, {1, true, {17, 29}, true}, {2, false, {29}, false}};
+  for (const Case& c : cases) {
+    role_ = c.role;
+    commands_.clear();
+    events_.clear();
+    const int reposts = reposts_;
+    OpenMenu();
+    // Resume is the main list's next-to-last row.
+    const std::uint32_t resume_row = frontend::PauseListCount() - 2;
+    ASSERT_EQ(frontend::PauseListItem(resume_row), 1u);
+    PauseMenu::SetInt(frontend::kMainChoice, resume_row);
+    PauseMenu::Step();
+    EXPECT_EQ(PauseMenu::IsOpen(), !c.closes) << int{c.role};
+    EXPECT_EQ(commands_, c.commands) << int{c.role};
+    const std::vector<std::uint32_t> delivered = Delivered();
+    EXPECT_EQ(delivered == std::vector<std::uint32_t>{core::kEvtResume}, c.posts_resume) << int{c.role};
+    EXPECT_EQ(reposts_, reposts + (c.closes ? 1 : 0)) << int{c.role};
+    PauseMenu::CloseNow();
+  }
+}
+
+TEST_F(PauseTest, PauseControllerCloseNowUnloadsAndRepostsOnce) {
+  PauseMenu* m = PauseMenu::Get();
+  EXPECT_EQ(PauseMenu::CloseNow(), 0u) << "nothing to close";
+  OpenMenu();
+  EXPECT_EQ(PauseMenu::CloseNow(), 1u);
+  EXPECT_EQ(PauseMenu::CloseNow(), 0u);
+  EXPECT_FALSE(PauseMenu::IsOpen());
+  EXPECT_EQ(m->page[0], 0);
+  EXPECT_EQ(m->page[1], 0);
+  EXPECT_EQ(m->loaded[1], 0);
+  EXPECT_EQ(reposts_, 1);
+  // Opened again, the first step loads the pages afresh.
+  OpenMenu();
+  EXPECT_EQ(m->page[1], 2);
+  EXPECT_EQ(m->loaded[1], 1);
+}
+
+TEST_F(PauseTest, PauseControllerLogoNamesComeOnlyFromSafeAbbreviations) {
+  const struct {
+    std::uint32_t team;
+    const char* abbreviation;
+    const char* path;
+  } rows[] = {
+      {3, "MTL", "art/pause/logos/03MTL_lrg.o3d"},     {27, "ab12", "art/pause/logos/27ab12_lrg.o3d"},
+      {3, "", "art/pause/logos/placeholder_lrg.o3d"},  {3, "ABCDE", "art/pause/logos/placeholder_lrg.o3d"},
+      {3, "../x", "art/pause/logos/placeholder_lrg.o3d"}, {3, "A B", "art/pause/logos/placeholder_lrg.o3d"},
+      {3, nullptr, "art/pause/logos/placeholder_lrg.o3d"}, {100, "MTL", "art/pause/logos/placeholder_lrg.o3d"},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(frontend::PauseLogoPath(row.team, row.abbreviation), row.path) << (row.abbreviation ? row.abbreviation : "null");
+}
+
+TEST_F(PauseTest, PauseMainListFollowsTheMatchAndTheNetworkRole) {
+  const struct {
+    const char* name;
+    std::uint8_t role;
+    std::int16_t period;
+    std::int32_t minutes;
+    std::int32_t replay_state;
+    std::vector<std::uint32_t> items;
+  } cases[] = {
+      {"local, before the face-off", 0, 1, 5, 0, {2, 3, 4, 6, 7, 8, 9, 1, 10}},
+      {"local, in play", 0, 2, 3, 0, {2, 3, 4, 5, 6, 7, 8, 9, 1, 10}},
+      {"local, a replay clip playing", 0, 2, 3, -2, {3, 4, 5, 6, 7, 8, 9, 1, 10}},
+      {"server, in play", 1, 1, 4, 0, {3, 5, 6, 7, 8, 1, 10}},
+      {"server, before the face-off", 1, 1, 5, 0, {3, 6, 7, 8, 1, 10}},
+      {"client", 2, 2, 3, 0, {7, 8, 1, 10}},
+  };
+  for (const auto& c : cases) {
+    role_ = c.role;
+    game::g_PeriodNumber = c.period;
+    game::g_ClockMinutes = c.minutes;
+    PauseMenu::Hooks().replay_state = [&c] { return c.replay_state; };
+    PauseMenu::SetInt(frontend::kMainBuild, 1);
+    EXPECT_EQ(MainList(), c.items) << c.name;
+    EXPECT_EQ(PauseMenu::GetInt(frontend::kMainCount), static_cast<std::int32_t>(c.items.size())) << c.name;
+  }
+}
+
+TEST_F(PauseTest, PauseMainChoicesNamePagesAndRowsPastTheListChooseNothing) {
+  OpenMenu();
+  ASSERT_EQ(MainList(), (std::vector<std::uint32_t>{2, 3, 4, 5, 6, 7, 8, 9, 1, 10}));
+  const struct {
+    std::uint32_t row;
+    std::int32_t layer0, layer1;
+  } rows[] = {{1, 1, 8}, {5, 1, 14}, {6, 1, 15}, {9, 0, 23}, {10, 0, 23}, {99, 0, 23}, {0xFFFFFFFFu, 0, 23}};
+  for (const auto& r : rows) {
+    PauseMenu::SetInt(frontend::kMainChoice, r.row);
+    EXPECT_EQ(PauseMenu::GetInt(frontend::kPauseLayer0), r.layer0) << r.row;
+    EXPECT_EQ(PauseMenu::GetInt(frontend::kPauseLayer1), r.layer1) << r.row;
+  }
+  // The replay row starts the manual replay with layer 0 emptied.
+  PauseMenu::SetInt(frontend::kMainChoice, 0);
+  EXPECT_EQ(PauseMenu::GetInt(frontend::kPauseLayer0), 0);
+  EXPECT_EQ(PauseMenu::GetInt(frontend::kPauseLayer1), 3);
+  EXPECT_EQ(Delivered(), std::vector<std::uint32_t>{core::kEvtManualReplay});
+}
+
+TEST_F(PauseTest, PauseMainLeaveResumesOncePerVisit) {
+  OpenMenu();
+  PauseMenu::SetInt(frontend::kMainLeave, 1);
+  PauseMenu::SetInt(frontend::kMainLeave, 1);
+  EXPECT_EQ(Delivered(), std::vector<std::uint32_t>{core::kEvtResume});
+  PauseMenu::Step();
+  EXPECT_FALSE(PauseMenu::IsOpen());
+}
+
+TEST_F(PauseTest, PauseMainTheMainListPageAnswersThePad) {
+  PauseMenu* m = PauseMenu::Get();
+  OpenMenu();
+  // Down twice, then accept: row 2 (the line page's team choice, both teams without
+  // humans here) is asked for and loaded on the next step.
+  Press(2);
+  Press(2);
+  Press(5);
+  EXPECT_EQ(PauseMenu::GetInt(frontend::kPauseLayer1), 9);
+  EXPECT_EQ(PauseMenu::GetInt(frontend::kPauseCommand), static_cast<std::int32_t>(frontend::kPauseLoadPages));
+  PauseMenu::Step();
+  EXPECT_EQ(m->page[1], 9);
+  // Back to the main list and resume from its row: the page's load request does not
+  // keep the menu open.
+  PauseMenu::SetInt(frontend::kOptionsBack, 1);
+  PauseMenu::Step();
+  ASSERT_EQ(m->page[1], 2);
+  for (std::uint32_t r = 0; r < frontend::PauseListCount() - 2; ++r) Press(2);
+  Press(5);
+  PauseMenu::Step();
+  EXPECT_FALSE(PauseMenu::IsOpen());
+}
+
+TEST_F(PauseTest, PauseMainQuitRuleAndTheMatchEnd) {
+  frontend::PauseMatchState s;
+  const struct {
+    std::uint16_t situation;
+    int period;
+    int goals_a, goals_b;
+    std::uint8_t overtime;
+    std::uint8_t kind;
+  } rows[] = {
+      {1024, 3, 2, 1, 0, 6}, {1024, 3, 2, 2, 0, 8}, {1024, 4, 2, 2, 1, 6}, {1024, 5, 2, 2, 0, 8},
+      {1024, 4, 3, 2, 0, 6}, {1024, 2, 3, 1, 0, 8}, {0, 3, 3, 1, 0, 8},    {512, 4, 1, 1, 1, 8},
+  };
+  for (const auto& r : rows) {
+    s.situation = r.situation;
+    s.period = r.period;
+    s.goals = {r.goals_a, r.goals_b};
+    s.overtime_flag = r.overtime;
+    EXPECT_EQ(frontend::QuitStartKind(s), r.kind) << r.situation << " " << r.period << " " << r.goals_a << "-"
+                                                  << r.goals_b << " " << int{r.overtime};
+  }
+  // The quit page: the question, then the match ends with the start kind of the rule.
+  role_ = 1;
+  std::vector<std::uint8_t> roles;
+  PauseMenu::Hooks().set_net_role = [&roles](std::uint8_t r) { roles.push_back(r); };
+  OpenMenu();
+  ShowPage(23, 0);
+  EXPECT_STREQ(gui::ScreenEngine::GetText(frontend::kQuitQuestion), "Leave this match?");
+  PauseMenu::SetInt(frontend::kQuitYes, 1);
+  EXPECT_EQ(setup_.fe_entry_state, 8);
+  EXPECT_EQ(roles, std::vector<std::uint8_t>{3});
+  PauseMenu::Step();
+  EXPECT_FALSE(PauseMenu::IsOpen());
+}
+
+TEST_F(PauseTest, PauseMainPeriodClockFormats) {
+  const struct {
+    int m, s, t;
+    const char* text;
+  } rows[] = {{12, 5, 0, "12:05"}, {10, 0, 0, "10:00"}, {7, 5, 3, "7:05"}, {1, 59, 9, "1:59"},
+              {0, 17, 3, "17.3"},  {0, 10, 0, "10.0"},  {0, 7, 3, "7.3"},  {0, 0, 0, "0.0"}};
+  for (const auto& r : rows) EXPECT_EQ(frontend::PeriodClockText(r.m, r.s, r.t), r.text);
+}
+
+// The summaries over the fixture match (home club 0 is team A, 4 goals on 8 + 7 + 5 shots;
+// the away club 1, record 0 of the match's statistics, is team B), in the third period.
+TEST_F(PauseTest, PauseMainScoreSummaryAndClubStatisticsOfTheMatch) {
+  frontend_test::FixtureLeague league;
+  league.MatchStats(0).Set(league::TeamGameStats::goals, 2);
+  league.MatchStats(0).Set(league::TeamGameStats::period1Shots, 3);
+  game::g_PeriodNumber = 3;
+  game::g_ClockMinutes = 0;
+  OpenMenu();
+  ShowPage(8);
+  ASSERT_EQ(PauseMenu::Get()->loaded[1], 1);
+  const auto text = [](std::uint16_t widget) { return std::string(gui::ScreenEngine::GetText(widget)); };
+  EXPECT_EQ(text(frontend::kGoalsA), "4");
+  EXPECT_EQ(text(frontend::kGoalsB), "2");
+  const char* shots[] = {"8", "3", "7", "0", "5", "0", "-", "-"};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(text(static_cast<std::uint16_t>(frontend::kShots1A + i)), shots[i]) << i;
+  EXPECT_EQ(text(frontend::kShotsTotalA), "20");
+  EXPECT_EQ(text(frontend::kShotsTotalB), "3");
+  EXPECT_EQ(text(frontend::kPeriodName), "3rd");
+  EXPECT_EQ(text(frontend::kPeriodSuffix), "period");
+  EXPECT_EQ(PauseMenu::GetInt(frontend::kLogoA), 0) << "club 0 is the first of the logo order";
+  EXPECT_EQ(PauseMenu::GetInt(frontend::kLogoB), 1);
+  game::g_PeriodNumber = 5;
+  PauseMenu::SetInt(frontend::kSummaryEnter, 1);
+  EXPECT_EQ(text(frontend::kPeriodName), "2OT");
+  EXPECT_EQ(text(frontend::kPeriodSuffix), "");
+  EXPECT_EQ(text(frontend::kShotsTotalA), "20") << "overtime shows once reached";
+
+  ShowPage(14);
+  ASSERT_EQ(PauseMenu::Get()->loaded[1], 1);
+  // Club statistics: team A's goals, face-offs won of taken, and the rows past the last.
+  const struct {
+    std::uint32_t row;
+    const char* text;
+  } rows[] = {{0, "4"}, {1, "20"}, {7, "2/3"}, {10, "3"}, {18, ""}, {0xFFFFFFFFu, ""}};
+  for (const auto& r : rows) {
+    PauseMenu::SetInt(frontend::kClubRowA, r.row);
+    EXPECT_EQ(text(frontend::kClubTextA), r.text) << r.row;
+  }
+  PauseMenu::SetInt(frontend::kClubRowB, 0);
+  EXPECT_EQ(text(frontend::kClubTextB), "2");
+}
+
+TEST_F(PauseTest, PauseMainReplayControlWordAndTime) {
+  // Each transport mode from a word running mode 0 (0x80) with the display bit 0x01.
+  const struct {
+    std::uint32_t before, mode, after;
+  } rows[] = {
+      {0x81, 0, 0x81},                // mode 0 again: no start bit
+      {0x81, 1, 0x01 | 0x200 | 0x40000},
+      {0x81, 2, 0x01 | 0x400 | 0x10000},
+      {0x81, 3, 0x01 | 0x100 | 0x100000},
+      {0x01, 0, 0x01 | 0x80 | 0x4000},
+      {0x81, 4, 0x01 | 0x2000},       // ends the running state
+      {0x501, 99, 0x01 | 0x8000 | 0x80000},  // every running state ends
+      {0x01, 4, 0x01},
+  };
+  for (const auto& r : rows) EXPECT_EQ(frontend::TransportWord(r.before, r.mode), r.after) << r.before << " " << r.mode;
+  const struct {
+    std::uint32_t time;
+    const char* text;
+  } times[] = {{0, "0:00.00"}, {(75u << 16) | (64u << 9), "1:15.50"}, {(9u << 16) | (127u << 9) | 0x1FF, "0:09.99"},
+               {(600u << 16) | (1u << 9), "10:00.00"}};
+  for (const auto& t : times) EXPECT_EQ(frontend::ReplayTimeText(t.time), t.text) << t.time;
+}
+
+TEST_F(PauseTest, PauseMainReplayPageStartsAndReturnsOnce) {
+  PauseMenu* m = PauseMenu::Get();
+  OpenMenu();
+  PauseMenu::SetInt(frontend::kMainChoice, 0);
+  PauseMenu::SetInt(frontend::kPauseCommand, frontend::kPauseLoadPages);
+  PauseMenu::Step();
+  EXPECT_EQ(m->page[0], 0);
+  EXPECT_EQ(m->page[1], 3);
+  EXPECT_TRUE(PauseMenu::IsReplayActive()) << "the replay page says so as it opens";
+  // The panel hides and shows again.
+  PauseMenu::SetInt(frontend::kReplayPanel, 1);
+  PauseMenu::Step();
+  EXPECT_EQ(m->page[1], 4);
+  PauseMenu::SetInt(frontend::kReplayPanel, 1);
+  PauseMenu::Step();
+  EXPECT_EQ(m->page[1], 3);
+  events_.clear();
+  PauseMenu::ReturnFromReplay();
+  PauseMenu::ReturnFromReplay();
+  EXPECT_FALSE(PauseMenu::IsReplayActive());
+  std::vector<std::uint32_t> delivered = Delivered();
+  std::sort(delivered.begin(), delivered.end());
+  EXPECT_EQ(delivered, std::vector<std::uint32_t>({core::kEvtManualReplay, core::kEvtPauseMenu}));
+  PauseMenu::Step();
+  EXPECT_EQ(m->page[1], 2);
+  EXPECT_TRUE(PauseMenu::IsOpen());
+}
+
+}  // namespace
