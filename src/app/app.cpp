@@ -15,7 +15,10 @@
 #include "core/play_state.h"
 #include "platform/log.h"
 #include "platform/window.h"
+#include "core/data_files.h"
+#include "core/startup_options.h"
 #include "render/renderer_commands.h"
+#include "render/scene_commands.h"
 #include "render/scene_command_queue.h"
 #include "render/screenshot_command.h"
 
@@ -300,6 +303,25 @@ void App::FrontEndTick() {
     return;
   }
   if (ports_.front_end->FrontEndExists()) ports_.front_end->Tick();
+}
+
+void App::StartMovie(const char* name) {
+  if (core::GetStartupOption(0, core::kOptIntroMovie) == 0) return;
+  // A plain file name: no folder, no way up out of art/movies/.
+  if (!name || !*name || std::strchr(name, '/') || std::strchr(name, '\\') || std::strstr(name, "..")) {
+    platform::LogF("Movie: refused the name %s", name ? name : "(none)");
+    movie_playing = 0;
+    return;
+  }
+  std::string path;
+  core::DataFileLocator::ResolvePath((std::string("art/movies/") + name).c_str(), path);
+  if (path.empty() || path.size() >= render::LoadSceneCommand::kPathCapacity ||
+      (g_DisplaySetup.selected_device() && g_DisplaySetup.selected_device()->device_class == kClassOpenGL)) {
+    movie_playing = 0;
+    return;
+  }
+  movie_playing = 1;
+  render::PostSceneCommand<render::PlayMovieCommand>(path.c_str(), &movie_playing, ports_.sound->MovieSoundOutput());
 }
 
 void App::RunEndScript() {

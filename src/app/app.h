@@ -45,6 +45,11 @@ class App {
   void ApplyCursorClip();
   void Tick();
   void FrontEndTick();
+  // Plays a movie of art/movies/ (a plain file name) over the display while
+  // movie_playing stays 1 (game thread). Nothing happens with the start-up option
+  // INTROMOVIE at 0; a name that does not resolve, or the OpenGL device class, sets
+  // movie_playing to 0.
+  void StartMovie(const char* name);
   static void RunEndScript();
 
   // Display starts after the first (game thread). Every renderer step is a render

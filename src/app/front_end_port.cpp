@@ -91,7 +91,7 @@ void FrontEndShellPort::RequestMode(std::int32_t mode) { app_.requested_mode = m
 
 void FrontEndShellPort::PauseFiveMs() { app::PauseFiveMs(); }
 
-void FrontEndShellPort::StartMovie(const char* name) { platform::LogF("Front end: movie %s skipped", name); }
+void FrontEndShellPort::StartMovie(const char* name) { app_.StartMovie(name); }
 
 void FrontEndShellPort::ResetDisplay() { app_.ResetDisplay(); }
 

@@ -18,6 +18,7 @@ namespace league {
 class League;
 }  // namespace league
 namespace platform {
+class SoundOutput;
 class Window;
 }
 
@@ -129,6 +130,8 @@ class SoundPort {
   virtual void SetActive(bool /*active*/) {}
   // A numbered sound event (51 loads a set: 1 the front end's, 2 the arena's; 52
   // unloads everything); -1 while sound is off.
+  // The output a movie's sound streams into; null without a sound device.
+  virtual platform::SoundOutput* MovieSoundOutput() { return nullptr; }
   virtual std::int32_t DispatchSoundEvent(int /*event*/, std::uint32_t /*p1*/ = 0, std::uint32_t /*p2*/ = 0,
                                           std::uint32_t /*p3*/ = 0) {
     return 0;

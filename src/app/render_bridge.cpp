@@ -8,6 +8,10 @@
 #include "core/event_catalogue.h"
 #include "core/evt_man.h"
 #include "core/fixed_math.h"
+#include "input/controller.h"
+#include "input/controller_manager.h"
+#include "input/keyboard_controller.h"
+#include "input/mouse_queue.h"
 #include "opal3d/render_state.h"
 #include "platform/window.h"
 #include "platform/window_message.h"
@@ -341,5 +345,19 @@ void RenderBridgeShellPort::PostPendingEvents() {
 void RenderBridgeShellPort::StartClockBoard() { board_.Start(*app_.ports().presentation); }
 
 void RenderBridgeShellPort::StopClockBoard() { board_.Stop(*app_.ports().presentation); }
+
+bool RenderBridgeShellPort::MovieSkipRequested() {
+  input::ControllerManager* manager = input::g_ControllerManager;
+  if (manager) {
+    if (manager->Keyboard().IsKeyDown(0x1B)) return true;
+    input::ControllerManager::PollTask(manager);
+    for (uint32_t i = 0; i < manager->joystick_count(); ++i) {
+      const input::Controller* pad = input::GetController(static_cast<int32_t>(3 + i));
+      if (pad && pad->active && pad->AnyButtonPressed()) return true;
+    }
+  }
+  input::MouseQueue* mouse = input::g_MouseQueue;
+  return mouse && (mouse->GetClickState(0) != 0 || mouse->GetClickState(1) != 0);
+}
 
 }  // namespace app

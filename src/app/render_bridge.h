@@ -136,6 +136,9 @@ class RenderBridgeShellPort final : public RenderBridgePort {
   void PostPendingEvents() override;
   void StartClockBoard() override;
   void StopClockBoard() override;
+  // Escape held, a counted joystick's button gone down (after one poll of every
+  // controller) or a click of the mouse's first two buttons.
+  bool MovieSkipRequested() override;
 
   RenderBridge& bridge() { return bridge_; }
   ClockBoard& clock_board() { return board_; }

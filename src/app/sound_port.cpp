@@ -9,6 +9,7 @@
 #include "sound/sound_dispatcher.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_screen.h"
+#include "tympan/sound_device.h"
 
 namespace app {
 
@@ -46,6 +47,10 @@ void ManagerSoundPort::ShutdownSoundManager() {
 }
 
 void ManagerSoundPort::SetActive(bool active) { sound::SetSoundActive(active); }
+
+platform::SoundOutput* ManagerSoundPort::MovieSoundOutput() {
+  return sound::g_SoundDevice ? sound::g_SoundDevice->output() : nullptr;
+}
 
 std::int32_t ManagerSoundPort::DispatchSoundEvent(int event, std::uint32_t p1, std::uint32_t p2, std::uint32_t p3) {
   return sound::DispatchSoundEvent(event, p1, p2, p3);

@@ -13,6 +13,7 @@ class ManagerSoundPort : public SoundPort {
   void InitSoundManager(platform::Window* window) override;
   void ShutdownSoundManager() override;
   void SetActive(bool active) override;
+  platform::SoundOutput* MovieSoundOutput() override;
   std::int32_t DispatchSoundEvent(int event, std::uint32_t p1, std::uint32_t p2, std::uint32_t p3) override;
   void SetMatchLeague(const league::League* league) override;
   // The colour commentary's script host (made once, kept for the run), its script

@@ -26,6 +26,7 @@
 #include "platform/window_message.h"
 #include "render/dev/art_viewer.h"
 #include "render/dev/console_overlay.h"
+#include "render/movie_glue.h"
 #include "render/dev/render_state_commands.h"
 #include "render/engine_pose_backend.h"
 #include "render/manifest.h"
@@ -70,6 +71,7 @@ ArenaRenderer::ArenaRenderer(void* const* scripter)
       puck_(std::make_unique<PuckModel>()),
       pointer_(std::make_unique<PointerCursor>()),
       wipes_(std::make_unique<ScreenWipes>()),
+      movie_(std::make_unique<MovieGlue>()),
       store_(std::make_unique<ScreenImageStore>(ScreenImageStore::kRendererCapacity)) {
   stadium_->sitters().visuals = visuals_.get();
 }
@@ -359,6 +361,10 @@ void ArenaRenderer::Release() {
   initialised_ = 0;
   if (manifest_) manifest_->ClearLoaders();
   texture_loader_ = nullptr;
+  // The movie's surface is the driver's.
+  movie_->Stop();
+  if (movie_flag_) movie_flag_->store(0);
+  movie_flag_ = nullptr;
   UnloadParts();
   scene_loaded_ = 0;
   if (viewport_ && opal3d::GetCurrentViewport() == viewport_.get()) opal3d::SetCurrentViewport(nullptr);
@@ -392,6 +398,7 @@ intptr_t ArenaRenderer::HandleWindowMessage(void* window, uint32_t message, uint
   } else if (message == msg::kActivateApp) {
     active_ = wparam != 0 ? 1 : 0;
     store_->MarkDirty(0.0f, 0.0f, 1.0f, 1.0f);
+    movie_->SetActive(wparam != 0);
   }
   return result;
 }
@@ -515,10 +522,11 @@ void ArenaRenderer::LoadPlayerArt(const char* path) {
   opal3d::LoadArtFile(opal3d::DefaultLoaderList(), bytes.data(), static_cast<uint32_t>(bytes.size()), 0);
 }
 
-void ArenaRenderer::PlayMovie(const char* /*name*/, std::atomic<uint8_t>* playing) {
+void ArenaRenderer::PlayMovie(const char* path, std::atomic<uint8_t>* playing) {
   movie_flag_ = playing;
-  // No movie player: the movie ends before its first frame.
-  if (playing) playing->store(0);
+  movie_->Play(path);
 }
+
+void ArenaRenderer::SetMovieSoundOutput(platform::SoundOutput* output) { movie_->SetSoundOutput(output); }
 
 }  // namespace render

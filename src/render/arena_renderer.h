@@ -32,6 +32,7 @@ namespace render {
 class ArtViewer;
 class ConsoleOverlay;
 class Manifest;
+class MovieGlue;
 class PlacedObject;
 class PointerCursor;
 class PropSet;
@@ -99,7 +100,8 @@ class ArenaRenderer : public HockeyRenderer {
   // A movie over the whole screen: while the caller's flag is set the frames show the
   // movie alone; clearing it stops the movie. No movie player exists yet, so the flag is
   // cleared at once and frames go on.
-  void PlayMovie(const char* name, std::atomic<uint8_t>* playing);
+  void PlayMovie(const char* path, std::atomic<uint8_t>* playing) override;
+  void SetMovieSoundOutput(platform::SoundOutput* output) override;
 
   // One frame: the camera, the arena in its layers, the 2D layers, the wipes, the present.
   void DrawPass();
@@ -116,6 +118,7 @@ class ArenaRenderer : public HockeyRenderer {
   StadiumModel* stadium() { return stadium_.get(); }
   PropSet* props() { return props_.get(); }
   ScreenWipes* wipes() { return wipes_.get(); }
+  MovieGlue* movie() { return movie_.get(); }
   CameraInterpolator& interpolator() { return interpolator_; }
   opal3d::tMatrixCamera* camera() { return camera_.get(); }
   opal3d::tTextureLoader* texture_loader() { return texture_loader_; }
@@ -158,6 +161,7 @@ class ArenaRenderer : public HockeyRenderer {
   std::unique_ptr<PuckModel> puck_;
   std::unique_ptr<PointerCursor> pointer_;
   std::unique_ptr<ScreenWipes> wipes_;
+  std::unique_ptr<MovieGlue> movie_;
   int32_t pending_wipe_ = 0;
   std::array<std::unique_ptr<PlacedObject>, kPlacedSlots> placed_;
   std::unique_ptr<ScreenImageStore> store_;

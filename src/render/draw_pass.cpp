@@ -10,6 +10,7 @@
 #include "opal3d/material.h"
 #include "opal3d/render_state.h"
 #include "opal3d/texture.h"
+#include "render/movie_glue.h"
 #include "platform/cpu.h"
 #include "render/arena_renderer.h"
 #include "render/dev/art_viewer.h"
@@ -172,8 +173,13 @@ void ArenaRenderer::DrawPass() {
   // 4. A movie shows alone while its flag stays set; its end or its owner stops it.
   if (movie_flag_) {
     if (movie_flag_->load() != 0) {
-      // No movie player exists: a movie that was asked for has ended.
-      movie_flag_->store(0);
+      movie_flag_->store(movie_->IsPlaying() ? 1 : 0);
+      if (movie_flag_->load() != 0) {
+        movie_->Update();
+        return;
+      }
+    } else {
+      movie_->Stop();
     }
     movie_flag_ = nullptr;
   }

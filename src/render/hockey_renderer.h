@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+class SoundOutput;
+}
+
 namespace render {
 
 class Canvas2D;
@@ -49,6 +53,15 @@ class HockeyRenderer {
   virtual void SetClears(bool /*on*/) {}
   // The store the 2D replay commands change (window thread); null without one.
   virtual Canvas2D* GetScreenImageStore() { return nullptr; }
+
+  // Plays a movie over the whole display while *playing stays 1; writes 0 into it when
+  // the movie ends, and stops the movie when its owner writes 0 (window thread). A
+  // renderer without a movie player ends the movie at once.
+  virtual void PlayMovie(const char* /*path*/, std::atomic<uint8_t>* playing) {
+    if (playing) playing->store(0);
+  }
+  // Where a movie's sound goes (null: movies play silent).
+  virtual void SetMovieSoundOutput(platform::SoundOutput* /*output*/) {}
 
   // The match scene, as the scene commands change it (window thread). Each does
   // nothing until the renderer that draws the rink takes it over.

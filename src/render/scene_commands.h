@@ -61,6 +61,28 @@ class LoadPlayerArtCommand final : public SceneCommand {
   char path_[LoadSceneCommand::kPathCapacity];
 };
 
+// Plays a movie (a resolved path) while the owner's flag stays 1.
+class PlayMovieCommand final : public SceneCommand {
+ public:
+  PlayMovieCommand(const char* path, std::atomic<uint8_t>* playing, platform::SoundOutput* sound = nullptr)
+      : playing_(playing), sound_(sound) {
+    CopyCommandText(path_, sizeof path_, path);
+  }
+  void Apply(HockeyRenderer* renderer) override {
+    if (renderer) {
+      renderer->SetMovieSoundOutput(sound_);
+      renderer->PlayMovie(path_, playing_);
+    } else if (playing_) {
+      playing_->store(0);
+    }
+  }
+
+ private:
+  char path_[LoadSceneCommand::kPathCapacity];
+  std::atomic<uint8_t>* playing_;
+  platform::SoundOutput* sound_;
+};
+
 class UnloadSceneCommand final : public CallCommand<&HockeyRenderer::UnloadScene> {};
 
 class SetManifestVariableCommand final : public SceneCommand {

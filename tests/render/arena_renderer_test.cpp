@@ -24,12 +24,14 @@
 #include "recorder/recorder.h"
 #include "render/arena_renderer.h"
 #include "render/manifest.h"
+#include "render/movie_glue.h"
 #include "render/player_visuals.h"
 #include "render/puck_model.h"
 #include "render/renderer_state.h"
 #include "render/screen_wipes.h"
 #include "support/data_root.h"
 #include "support/scratch_dir.h"
+#include "support/wait_for.h"
 
 namespace render_test {
 namespace {
@@ -327,13 +329,45 @@ TEST_F(ArenaRendererTest, FramesWithoutASceneOrAfterAMovie) {
   renderer_->UnloadScene();
   renderer_->DrawPass();
   EXPECT_FLOAT_EQ(renderer_->camera()->GetFarPlane(), 3500.0f);
-  // A movie with no player ends at once: the flag drops and the same pass draws a frame.
+}
+
+// Step 4 of the pass: a movie draws alone while its flag stays 1; the movie ending by
+// itself, or its owner clearing the flag, gives a normal frame in the same pass.
+TEST_F(ArenaRendererTest, AMovieDrawsAloneUntilItEndsOrItsOwnerStopsIt) {
+  ASSERT_NO_FATAL_FAILURE(Start());
   std::atomic<uint8_t> playing{1};
-  renderer_->PlayMovie("intro", &playing);
-  EXPECT_EQ(playing.load(), 0);
+  // A movie that does not open has ended: the flag drops and the pass draws a frame.
+  renderer_->PlayMovie("no such movie.avi", &playing);
   rec().ClearLog();
   renderer_->DrawPass();
+  EXPECT_EQ(playing.load(), 0);
+  EXPECT_EQ(rec().Count("Context.Escape 100D 0"), 1) << "the 2D layers were drawn";
+
+  const std::string movie = std::string(GLACIER_MOVIE_FIXTURES) + "/fixture.avi";
+  playing = 1;
+  renderer_->PlayMovie(movie.c_str(), &playing);
+  ASSERT_TRUE(renderer_->movie()->IsPlaying());
+  rec().ClearLog();
+  renderer_->DrawPass();
+  EXPECT_EQ(playing.load(), 1);
+  EXPECT_EQ(rec().Count("Context.Escape 100D 0"), 0) << "nothing but the movie is drawn";
+  // The owner clears the flag: the movie stops and this pass draws the frame.
+  playing = 0;
+  rec().ClearLog();
+  renderer_->DrawPass();
+  EXPECT_FALSE(renderer_->movie()->IsPlaying());
+  EXPECT_EQ(rec().Count("Context.Escape 100D 0"), 1);
   EXPECT_EQ(rec().Count("Display.Present"), 1);
+
+  // Played to its end, the pass finds the movie over and draws the frame itself.
+  playing = 1;
+  renderer_->PlayMovie(movie.c_str(), &playing);
+  ASSERT_TRUE(support::WaitFor([&] {
+    rec().ClearLog();
+    renderer_->DrawPass();
+    return playing.load() == 0;
+  }));
+  EXPECT_EQ(rec().Count("Context.Escape 100D 0"), 1);
 }
 
 TEST_F(ArenaRendererTest, TheFirstFrameAfterALoadWarmsEveryTextureUp) {
