@@ -151,6 +151,10 @@ TEST_F(PauseTest, PauseControllerLoadsOnlyChangedPagesInRange) {
     PauseMenu::Step();
     EXPECT_EQ(m->page[1], 0) << page;
     EXPECT_EQ(m->loaded[1], 0) << page;
+    // Never left without a page: the main list comes back.
+    PauseMenu::Step();
+    EXPECT_EQ(m->page[1], 2) << page;
+    EXPECT_EQ(m->loaded[1], 1) << page;
   }
   EXPECT_STREQ(frontend::PausePageName(1), "MenuBack");
   EXPECT_STREQ(frontend::PausePageName(23), "Menu22");
@@ -292,7 +296,8 @@ TEST_F(PauseTest, PauseMainTheMainListPageAnswersThePad) {
   PauseMenu* m = PauseMenu::Get();
   OpenMenu();
   // Down twice, then accept: row 2 (the line page's team choice, both teams without
-  // humans here) is asked for and loaded on the next step.
+  // humans here) is asked for and loaded on the next step; without its page file the
+  // main list comes back on the step after.
   Press(2);
   Press(2);
   Press(5);
@@ -300,9 +305,16 @@ TEST_F(PauseTest, PauseMainTheMainListPageAnswersThePad) {
   EXPECT_EQ(PauseMenu::GetInt(frontend::kPauseCommand), static_cast<std::int32_t>(frontend::kPauseLoadPages));
   PauseMenu::Step();
   EXPECT_EQ(m->page[1], 9);
-  // Back to the main list and resume from its row: the page's load request does not
-  // keep the menu open.
-  PauseMenu::SetInt(frontend::kOptionsBack, 1);
+  EXPECT_EQ(m->loaded[1], 0);
+  PauseMenu::Step();
+  EXPECT_EQ(m->page[1], 2);
+  EXPECT_EQ(m->loaded[1], 1);
+  // The options list's back (the pad's second button) returns to the main list; resume
+  // from its row: the page's load request does not keep the menu open.
+  ShowPage(15);
+  ASSERT_EQ(m->page[1], 15);
+  EXPECT_EQ(frontend::PauseListCount(), 3u);
+  Press(6);
   PauseMenu::Step();
   ASSERT_EQ(m->page[1], 2);
   for (std::uint32_t r = 0; r < frontend::PauseListCount() - 2; ++r) Press(2);

@@ -181,8 +181,10 @@ void PauseMenu::Step() {
   if (command == kPauseLoadPages) {
     m->clock_ms = 0;
     m->last_clock = m->Now();
+    bool unusable = false;
     for (std::uint16_t layer = 0; layer < 2; ++layer) {
       const std::int32_t wanted = GetInt(layer);
+      if (layer == 1 && wanted != 0 && (wanted < 1 || wanted > kPausePages)) unusable = true;
       // Page numbers outside the table load nothing.
       const std::uint16_t page = wanted >= 1 && wanted <= kPausePages ? static_cast<std::uint16_t>(wanted) : 0;
       if (page == m->page[layer]) continue;
@@ -190,6 +192,14 @@ void PauseMenu::Step() {
       m->loaded[layer] = 0;
       m->page[layer] = page;
       if (page != 0) ShowPage(layer, page);
+    }
+    // A page whose file is missing would leave the player without a page (and Escape
+    // closes only from the main list): the main list comes back on the next step.
+    if (unusable || (m->page[1] != 0 && m->page[1] != 2 && !m->loaded[1])) {
+      platform::LogF("Pause menu: page %u could not be loaded", static_cast<unsigned>(m->page[1]));
+      m->SetInt(kPauseLayer0, 1);
+      m->SetInt(kPauseLayer1, 2);
+      m->SetInt(kPauseCommand, kPauseLoadPages);
     }
   }
   if (command == kPauseIdle || command == kPauseLoadPages) {
