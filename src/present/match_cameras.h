@@ -17,7 +17,11 @@ namespace present {
 
 struct MatchCameras {
   std::unique_ptr<PresentScene> scene;
-  std::unique_ptr<CameraManager> manager;  // after the scene, so it goes first
+  // For a drawn match: hands each valid pose the manager publishes to the renderer, in
+  // every mode the cameras run (a replay or the pause menu too, when the match itself
+  // stands still and captures no frame).
+  std::unique_ptr<CameraPosePublisher> publisher;
+  std::unique_ptr<CameraManager> manager;  // after the scene and the publisher, so it goes first
 };
 
 // The scene for the slot table and the camera manager over it. The caller starts the
