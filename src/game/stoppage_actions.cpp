@@ -94,8 +94,13 @@ std::int32_t Player::StoppageAction() {
         } else {
           EndStoppage(*this);
         }
-      } else if (current_action == AC_GLIDE_STICK_ON_KNEES && timer0 <= 0) {
-        SetAnimState(AC_GLIDE_TO_1HAND_SLOW);
+      } else if (current_action == AC_GLIDE_STICK_ON_KNEES) {
+        if (timer0 <= 0) SetAnimState(AC_GLIDE_TO_1HAND_SLOW);
+      } else if (current_action != AC_SKATE_1HAND_SLOW_TO_GLIDE && current_action != AC_GLIDE_TO_1HAND_SLOW) {
+        // A hit cut the glide short and he got up into another clip: the clip
+        // handlers that end the glide will not run, so it ends here as they end it.
+        motion_class = 3;
+        EndStoppage(*this);
       }
       if (speed <= 0 && ai_behaviour != 4 && ai_behaviour != 7 && ai_behaviour != 10 && g_Puck != nullptr)
         target_facing = desired_heading = play::HeadingOf(*this, *g_Puck);

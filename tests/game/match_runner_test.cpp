@@ -501,6 +501,29 @@ TEST(MatchRunner, TheRotationPairsEveryClubHomeAndAwayAndNeverWithItself) {
   EXPECT_EQ(pairs.size(), 28u * 27u);  // every ordered pair once over 27 rounds
 }
 
+// The rink check: inside the boards and their corner arcs; a climbing player may stand
+// on the side boards by the bench and by the penalty box (a penalised player climbs back
+// on at x 4950), never past the ends or round a corner.
+TEST(MatchRunner, TheRinkCheckHoldsTheBoardsAndTheClimbs) {
+  struct Case {
+    std::int64_t x, y;
+    bool climbing, inside;
+  };
+  const Case cases[] = {
+      {0, 0, false, true},          {4900, 0, false, true},         {4901, 0, false, false},
+      {0, -10000, false, true},     {0, 10001, false, false},       {4000, 9000, false, true},
+      {4500, 9500, false, false},   {-4000, -9000, false, true},    {-4500, -9500, false, false},
+      {-5150, 1500, true, true},    {-5150, 1500, false, false},    {-5401, 1500, true, false},
+      {4950, 475, true, true},      {4950, 475, false, false},      {5400, -475, true, true},
+      {5401, 475, true, false},     {4950, 7300, true, false},      {-5150, -7300, true, false},
+      {4500, 9500, true, false},    {0, 10050, true, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(simrun::InsideTheBoards(c.x, c.y, c.climbing), c.inside)
+        << c.x << ", " << c.y << (c.climbing ? " climbing" : "");
+  }
+}
+
 // --matches plays each match whole from its own seed and pair: the same seed gives the
 // same line whichever match came before it.
 TEST(MatchRunner, MatchesPlayInTurnFromTheirSeedsAndNothingLeaks) {

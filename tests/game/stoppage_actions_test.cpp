@@ -124,6 +124,33 @@ TEST_F(StoppageActions, StepsWithScriptedWords) {
   EXPECT_EQ(p->move_kind, 5);
 }
 
+// The glide's own clips wait for their handlers; any other clip (a hit knocked him
+// down in the glide and he got up standing ready) ends the stoppage, or he would
+// stand there and the faceoff would wait for him for ever.
+TEST_F(StoppageActions, AGlideCutShortByAHitStillEnds) {
+  Player* p = Skater(0, 1, 0, 0);
+  PuckTo(3000, 0);
+  Refresh();
+  struct Case {
+    game::ActionCode clip;
+    bool ends;
+  };
+  for (const Case c : {Case{game::AC_SKATE_1HAND_SLOW_TO_GLIDE, false}, Case{game::AC_GLIDE_TO_1HAND_SLOW, false},
+                       Case{game::AC_STAND_READY, true}, Case{game::AC_GET_UP_FROM_BACK, true}}) {
+    SCOPED_TRACE(static_cast<int>(c.clip));
+    p->requests = game::kRequestStoppage | game::kRequestLeaveIce;
+    p->move_kind = 7;
+    p->motion_class = 18;
+    p->speed = 0;
+    p->SetAnimState(c.clip);
+    WithWords({}, [&] { p->StoppageAction(); });
+    EXPECT_EQ(p->move_kind, c.ends ? 0 : 7);
+    EXPECT_EQ(p->requests, c.ends ? game::kRequestGoToFaceoff | game::kRequestLeaveIce
+                                  : game::kRequestStoppage | game::kRequestLeaveIce);
+    EXPECT_EQ(p->motion_class, c.ends ? 3 : 18);
+  }
+}
+
 TEST_F(StoppageActions, AnEmptyLineStillGoesToTheShadowStep) {
   Player* p = Skater(0, 1, 0, 0);
   Refresh();

@@ -223,15 +223,17 @@ bool InsideNetOutline(const game::Player& p) {
   return game::InsideNetOutline(game::QuarterUpToWholeUnits(p.x), game::QuarterUpToWholeUnits(p.y));
 }
 
-// Whether an actor's centre is inside the boards, the corner arcs (radius 2800 round
-// (+-2100, +-7200)) included; a climbing player may stand on the bench (x down to -5400).
-bool InsideTheBoards(const game::Actor& a, bool climbing) {
-  const std::int64_t x = game::QuarterUpToWholeUnits(a.x), y = game::QuarterUpToWholeUnits(a.y);
-  if (x < (climbing ? -5400 : -4900) || x > 4900 || y < -10000 || y > 10000) return false;
-  if (climbing && x < -4900) return game::Abs(static_cast<std::int32_t>(y)) < 7200;
+}  // namespace
+
+bool InsideTheBoards(std::int64_t x, std::int64_t y, bool climbing) {
+  const std::int64_t side = climbing ? 5400 : 4900;
+  if (x < -side || x > side || y < -10000 || y > 10000) return false;
+  if (x < -4900 || x > 4900) return (y < 0 ? -y : y) < 7200;
   const std::int64_t dx = (x < 0 ? -x : x) - 2100, dy = (y < 0 ? -y : y) - 7200;
   return dx <= 0 || dy <= 0 || dx * dx + dy * dy <= std::int64_t{2800} * 2800;
 }
+
+namespace {
 
 // A scripter of the startup options for one settings run; the startup scripter and
 // the options' values are put back afterwards, so the run changes only the setup.
@@ -1346,9 +1348,19 @@ void MatchRunner::CheckFrame(int phase_before, std::int32_t period_before, std::
     const game::Actor* a = game::g_ObjectRegistry->GetActor(slot);
     // A puck lifted over the glass flies on out of play until it lands.
     if (a == nullptr || a->out_of_play != 0) continue;
-    // A player climbing over the boards may be on them or behind them on the bench.
+    // A player climbing over the boards may be on them or behind them (bench or box).
     const bool climbing = a->kind == game::kKindPlayer && InClimbState(static_cast<const game::Player&>(*a));
-    if (!InsideTheBoards(*a, climbing)) Fail("actor in registry slot " + std::to_string(slot) + " is outside the rink");
+    if (!InsideTheBoards(game::QuarterUpToWholeUnits(a->x), game::QuarterUpToWholeUnits(a->y), climbing)) {
+      std::string who = "kind " + std::to_string(a->kind);
+      if (a->kind == game::kKindPlayer) {
+        const game::Player& p = static_cast<const game::Player&>(*a);
+        who = "player side " + std::to_string(p.side) + " slot " + std::to_string(p.slot) + " action " +
+              std::to_string(p.current_action);
+      }
+      Fail("actor in registry slot " + std::to_string(slot) + " (" + who + ", at " +
+           std::to_string(game::QuarterUpToWholeUnits(a->x)) + ", " + std::to_string(game::QuarterUpToWholeUnits(a->y)) +
+           ") is outside the rink");
+    }
   }
   for (const game::Team* team : game::g_Teams) {
     if (team == nullptr) continue;

@@ -154,6 +154,12 @@ constexpr int MaxMatchFrames(int period_minutes) { return 3 * 3 * PeriodFrames(p
 // The most frames any match may run (--frames, 60-minute periods).
 inline constexpr int kMaxFrames = MaxMatchFrames(60);
 
+// Whether a point (whole units) is inside the boards, the corner arcs (radius 2800 round
+// (+-2100, +-7200)) included. A climbing player may stand on the side boards, up to 500
+// past them: on the bench's side (a line change) or the penalty box's (a penalised
+// player coming back climbs on from the box at x 4950).
+bool InsideTheBoards(std::int64_t x, std::int64_t y, bool climbing);
+
 // The folder holding database/: the one given, else the start-up directory or the
 // data root, whichever holds the teams file first.
 std::string LeagueDataRoot(const RunnerOptions& options);
