@@ -22,7 +22,7 @@
 #include "app/game_thread.h"
 #include "app/input_port.h"
 #include "app/render_bridge.h"
-#include "app/scoreboard_stand_in.h"
+#include "app/presentation_port.h"
 #include "app/settings_ports.h"
 #include "core/block_heap.h"
 #include "core/core_file.h"
@@ -151,7 +151,7 @@ void BM_AppTickLiveMatch(benchmark::State& state) {
     app::SettingsShellPort settings(scripter, dir.path());
     app::GameModes modes(game, input, settings);
     app::RenderBridgeShellPort bridge(game);
-    app::ScoreboardStandInPort presentation(render::GetScoreboardSnapshot());
+    app::BroadcastPresentationPort presentation(render::GetScoreboardSnapshot());
     app::CoreLibraryPort core_port;
     app::AppPorts ports = game.ports();
     ports.input = &input;

@@ -20,7 +20,7 @@
 #include "app/render_bridge.h"
 #include "app/render_queue_settings_sink.h"
 #include "app/renderer_port.h"
-#include "app/scoreboard_stand_in.h"
+#include "app/presentation_port.h"
 #include "app/screen_engine_port.h"
 #include "app/settings_ports.h"
 #include "app/sound_port.h"
@@ -85,7 +85,7 @@ int RunGame() {
   ports.front_end = &front_end_port;
   static RenderBridgeShellPort render_bridge_port(g_App);
   ports.render_bridge = &render_bridge_port;
-  static ScoreboardStandInPort presentation_port(render::GetScoreboardSnapshot());
+  static BroadcastPresentationPort presentation_port(render::GetScoreboardSnapshot());
   ports.presentation = &presentation_port;
   static ManagerSoundPort sound_port;
   ports.sound = &sound_port;

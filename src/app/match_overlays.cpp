@@ -25,10 +25,9 @@ void ResetPanels(void*) {
 }  // namespace
 
 MatchOverlays::~MatchOverlays() {
-  DeleteScoreBox();
+  info_boxes_.reset();
   if (present::GetOverlayArt() == art_.get()) present::SetOverlayArt(nullptr);
   DestroyTask();
-  requests_.reset();
   if (present::g_OverlayManager == manager_.get()) present::g_OverlayManager = nullptr;
 }
 
@@ -37,11 +36,13 @@ void MatchOverlays::CreateManager() {
   present::g_OverlayManager = manager_.get();
   present::OverlayManager::task_canvas = &AppCanvas;
   manager_->SetPanelQueueHook(&ResetPanels, nullptr);
+  if (!info_boxes_) info_boxes_ = std::make_unique<present::InfoBoxes>(manager_.get());
+  present::g_InfoBoxes = info_boxes_.get();
 }
 
 void MatchOverlays::DeleteManager() {
   DestroyTask();
-  requests_.reset();
+  info_boxes_.reset();
   if (present::g_OverlayManager == manager_.get()) present::g_OverlayManager = nullptr;
   manager_.reset();
 }
@@ -104,30 +105,14 @@ void MatchOverlays::FreeArt() {
   art_->Free();
 }
 
-void MatchOverlays::CreateScoreBox() {
-  DeleteScoreBox();
-  score_box_ = std::make_unique<present::ScoreBox>();
-  score_box_messages_ = std::make_unique<present::ScoreBoxStandIn>(*score_box_);
-  if (core::TaskMan::initialised())
-    score_box_task_ = core::TaskMan::CreateTask("kivbox", core::kTaskRender, 3, 106, true, &MatchOverlays::RunScoreBox,
-                                                this, 0);
-}
-
-void MatchOverlays::DeleteScoreBox() {
-  if (score_box_task_ && core::TaskMan::initialised()) core::TaskMan::DestroyTask(score_box_task_);
-  score_box_task_ = nullptr;
-  score_box_messages_.reset();
-  score_box_.reset();
-}
-
-void MatchOverlays::RunScoreBox(void* self, std::uint32_t, std::uint32_t) {
-  auto* overlays = static_cast<MatchOverlays*>(self);
-  if (!overlays->score_box_) return;
+void MatchOverlays::InitInfoBoxes() {
+  if (!info_boxes_) return;
   present::OverlayPanels::SetCanvas(AppCanvas());
-  if (overlays->score_box_messages_) overlays->score_box_messages_->Poll();
-  overlays->score_box_->Run();
-  // The line-coach panels' task flushes the placement queue once they exist.
-  present::OverlayPanels::FlushQueue();
+  info_boxes_->Init();
+}
+
+void MatchOverlays::ShutdownInfoBoxes() {
+  if (info_boxes_) info_boxes_->Shutdown();
 }
 
 void MatchOverlays::CreateLanguage() { language_.Load(core::g_GameSetup ? core::g_GameSetup->language : 0); }
@@ -135,13 +120,11 @@ void MatchOverlays::CreateLanguage() { language_.Load(core::g_GameSetup ? core::
 void MatchOverlays::DeleteLanguage() { language_.Unload(); }
 
 void MatchOverlays::Subscribe() {
-  if (!manager_ || core::g_EvtMan == nullptr) return;
-  if (!requests_) requests_ = std::make_unique<present::CaptionRequests>(*manager_);
-  requests_->Subscribe(*core::g_EvtMan);
+  if (info_boxes_ && core::g_EvtMan != nullptr) info_boxes_->Subscribe(*core::g_EvtMan);
 }
 
 void MatchOverlays::Unsubscribe() {
-  if (requests_) requests_->Unsubscribe();
+  if (info_boxes_) info_boxes_->Unsubscribe();
 }
 
 }  // namespace app

@@ -1,21 +1,16 @@
 #pragma once
 // The broadcast captions of a match for the presentation port: the overlay manager (made
 // once with the game subsystems), its task "Overlay Manager" from game start to game end,
-// the overlay layout file, and the overlay language table.
-//
-// Until the info boxes exist, present::CaptionRequests stands in for their requests, and
-// the score box with its task "kivbox" is made here, its messages kept in line with the
-// game situation by present::ScoreBoxStandIn.
+// the overlay layout file, the overlay language table, and the info boxes (made with the
+// manager; initialised, subscribed, unsubscribed and shut down by game start and end).
 #include <chrono>
 #include <cstdint>
 #include <memory>
 
-#include "present/caption_requests.h"
+#include "present/info_boxes.h"
 #include "present/overlay_art.h"
 #include "present/overlay_language.h"
 #include "present/overlay_manager.h"
-#include "present/score_box.h"
-#include "present/score_box_messages.h"
 
 namespace core {
 class Task;
@@ -46,12 +41,12 @@ class MatchOverlays {
   // a fraction of a second, too short to read the line-ups): the overlay manager's task,
   // whose first frame takes it off, is made only once the time has passed.
   static constexpr std::chrono::milliseconds kLoadingScreenHold{2500};
-  // The score box and its task "kivbox" (Render, live and network-client games, 106),
-  // made at game start and deleted at game end.
-  void CreateScoreBox();
-  void DeleteScoreBox();
-  present::ScoreBox* score_box() { return score_box_.get(); }
-  static void RunScoreBox(void* self, std::uint32_t argument, std::uint32_t frame);
+  // The info boxes: the score box, the line-coach views and the fight's bars with their
+  // tasks, from game start to game end.
+  void InitInfoBoxes();
+  void ShutdownInfoBoxes();
+  present::InfoBoxes* info_boxes() { return info_boxes_.get(); }
+  present::ScoreBox* score_box() { return info_boxes_ ? info_boxes_->score_box() : nullptr; }
   void CreateLanguage();
   bool HasLanguage() const { return language_.loaded(); }
   void DeleteLanguage();
@@ -62,15 +57,12 @@ class MatchOverlays {
 
  private:
   std::unique_ptr<present::OverlayManager> manager_;
-  std::unique_ptr<present::CaptionRequests> requests_;
+  std::unique_ptr<present::InfoBoxes> info_boxes_;
   core::Task* task_ = nullptr;
   std::chrono::steady_clock::time_point loading_shown_at_{};
   bool loading_shown_ = false;
   present::OverlayLanguage language_;
   std::unique_ptr<present::OverlayArt> art_;
-  std::unique_ptr<present::ScoreBox> score_box_;
-  std::unique_ptr<present::ScoreBoxStandIn> score_box_messages_;
-  core::Task* score_box_task_ = nullptr;
 };
 
 }  // namespace app

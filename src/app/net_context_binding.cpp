@@ -5,6 +5,7 @@
 
 #include "core/byte_io.h"
 #include "core/event_catalogue.h"
+#include "present/overlay_manager.h"
 #include "core/evt_man.h"
 #include "core/task_man.h"
 #include "frontend/pause/pause_menu.h"
@@ -153,5 +154,9 @@ void ProgramNetContext::LineChangeFatigueBlock(int side, std::array<std::uint16_
 }
 
 net::ReplayPort* ProgramNetContext::Replay() { return &present::GetReplayManager(); }
+
+void ProgramNetContext::ClearOverlays() {
+  if (present::g_OverlayManager != nullptr) present::g_OverlayManager->ClearAll(false);
+}
 
 }  // namespace app

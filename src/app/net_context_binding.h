@@ -60,12 +60,8 @@ class ProgramNetContext : public net::NetContext {
 
   // The server's resume closes the pause menu at once.
   bool ClosePauseMenuNow() override;
-  void ClearOverlays() override {
-    if (clear_overlays) clear_overlays();
-  }
-
-  // Stand-in until the overlay manager answers this itself.
-  std::function<void()> clear_overlays;
+  // The server's presentation events clear the captions (and the saved box) first.
+  void ClearOverlays() override;
 
  private:
   std::map<std::uint32_t, std::int32_t> ints_;

@@ -7,6 +7,7 @@
 #include "game/snapshot.h"
 #include "opal3d/names.h"
 #include "present/camera_manager.h"
+#include "present/info_boxes.h"
 #include "present/replay_manager.h"
 
 namespace present {
@@ -38,5 +39,9 @@ void CameraPresentation::CaptureFrame() {
 core::ReplayState CameraPresentation::ReplayState() const { return GetReplayManager().state(); }
 
 void CameraPresentation::DeleteReplayClip() { GetReplayManager().DeleteClip(); }
+
+void CameraPresentation::ClearSavedInfoBox() {
+  if (g_InfoBoxes != nullptr) g_InfoBoxes->ClearSaved();
+}
 
 }  // namespace present

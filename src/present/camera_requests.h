@@ -31,6 +31,8 @@ class CameraPresentation : public render::ScenePresentation {
   core::ReplayState ReplayState() const override;
   // A faceoff starts fresh play: the held replay clip goes (not on a network client).
   void DeleteReplayClip() override;
+  // The intermission forgets the info boxes' saved box.
+  void ClearSavedInfoBox() override;
 };
 
 }  // namespace present

@@ -241,6 +241,8 @@ constexpr NamedEvent kEvents[] = {
     {"WipeOut", core::kEvtWipeOut},
     {"ReplayClipEndScript", core::kEvtReplayClipEndScript},
     {"WipeFinished", core::kEvtWipeFinished},
+    {"ShowInfoBox", 186},
+    {"HideInfoBox", 187},
     {"InfoBox", core::kEvtInfoBox},
     {"StoryTopic", core::kEvtStoryTopic},
     {"SkipGameEnd", core::kEvtSkipGameEnd},

@@ -117,6 +117,8 @@ class FightHealthBars {
   static void RunTask(void* bars, std::uint32_t argument, std::uint32_t frame);
 
   std::uint32_t state() const { return state_; }
+  // After the pause menu: the fight page is not requested again (its pages were cleared).
+  void HoldPage() { state_ = 255; }
   OverlayHandle handle() const { return handle_; }
 
  private:

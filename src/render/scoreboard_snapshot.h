@@ -29,6 +29,9 @@ struct ScoreboardValues {
   // Minute tens, minute units, second tens, second units and the separator flag
   // (1 shows "."), as the board shows them (11 is a blank).
   std::array<int32_t, 5> clock{};
+  // What changed on the last update: [0] 3 when the clock has just gone under a minute,
+  // 2 when it has just gone back above, else 0; [1] to [4] a changed digit + 2, else 0.
+  std::array<uint32_t, 5> clock_changes{};
   std::array<Penalty, kPenaltyEntries> home_penalties{};
   std::array<Penalty, kPenaltyEntries> away_penalties{};
 };

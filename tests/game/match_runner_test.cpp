@@ -732,7 +732,7 @@ TEST(MatchRunner, PresentDirectorTracesAGoalsFlowRepeatably) {
   ASSERT_TRUE(goal_decided) << a.out.substr(0, 2000);
   ASSERT_GE(flow.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(flow.begin(), flow.begin() + 3),
-            (std::vector<std::string>{"126 CameraRequest", "196 InfoBox", "180 ColourTopic"}));
+            (std::vector<std::string>{"126 CameraRequest", "186 ShowInfoBox", "180 ColourTopic"}));
 }
 
 // A goal's broadcast runs through to its replay: whichever goal shot the director picks

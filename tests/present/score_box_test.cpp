@@ -15,7 +15,6 @@
 #include "opal3d/names.h"
 #include "present/panels_draw.h"
 #include "present/score_box.h"
-#include "present/score_box_messages.h"
 
 namespace {
 
@@ -418,20 +417,6 @@ TEST_F(ScoreBoxTest, UnterminatedFieldsAreCutToTheBox) {
   Frame();
   EXPECT_TRUE(HasCall(canvas.calls, "\"AAAAA\""));
   EXPECT_TRUE(HasCall(canvas.calls, "\"PPPPPP\""));
-}
-
-TEST(ScoreBoxMessages, SituationKinds) {
-  struct Case {
-    int manpower;
-    std::int32_t time;
-    int s0, s1, kind;
-  };
-  const Case cases[] = {
-      {1, 90 * kSecond, 4, 5, 102},  {-2, 30 * kSecond, 5, 3, 103}, {1, kSecond - 1, 4, 5, 101},
-      {0, 0, 4, 4, 104},             {0, 0, 3, 3, 105},             {0, 0, 5, 5, 101},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(present::ScoreBoxSituationKind(c.manpower, c.time, c.s0, c.s1), c.kind) << c.manpower << " " << c.s0;
 }
 
 }  // namespace

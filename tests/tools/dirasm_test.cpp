@@ -209,7 +209,7 @@ TEST(Dirasm, TraceIsStable) {
   // The goal flow's events in order: the goal camera, box 801, topic 20, then once the
   // shot has finished the settings camera (replays are off in the tracer).
   const std::size_t camera = first.find("post 126 CameraRequest");
-  const std::size_t box = first.find("post 196 InfoBox");
+  const std::size_t box = first.find("post 186 ShowInfoBox");
   const std::size_t topic = first.find("post 180 ColourTopic");
   const std::size_t shot = first.find("event 128");
   ASSERT_NE(camera, std::string::npos) << first;

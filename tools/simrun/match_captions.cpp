@@ -17,25 +17,38 @@ constexpr float kPageTime = 10.0f / 30.0f * present::OverlayManager::kOneSecond;
 
 }  // namespace
 
-MatchCaptions::MatchCaptions(bool all_pages, int language, league::League* league) : all_pages_(all_pages) {
+MatchCaptions::MatchCaptions(bool trace, bool all_pages, int language, league::League* league)
+    : trace_(trace), all_pages_(all_pages) {
   present::SetOverlayLeague(league);
+  // As game start runs them: the overlay texts, the info boxes, then their listener.
   language_.Load(language);
   present::g_OverlayLayout.Load("art\\overlays\\overlay.bin");
-  manager_.SetRequestObserver(&MatchCaptions::OnRequest, this);
+  saved_manager_ = present::g_OverlayManager;
+  present::g_OverlayManager = &manager_;
+  present::g_InfoBoxes = &boxes_;
+  boxes_.Init();
+  if (core::g_EvtMan != nullptr) boxes_.Subscribe(*core::g_EvtMan);
+  if (trace_) manager_.SetRequestObserver(&MatchCaptions::OnRequest, this);
+  // The trace hears of each ended page before the info boxes do.
   manager_.SetEndListener(&MatchCaptions::OnEnd, this);
-  if (core::g_EvtMan != nullptr) requests_.Subscribe(*core::g_EvtMan);
   if (all_pages_) pages_ = present::RequestedOverlayPages();
 }
 
 MatchCaptions::~MatchCaptions() {
-  requests_.Unsubscribe();
+  boxes_.Unsubscribe();
+  boxes_.Shutdown();
   manager_.ClearAll(false);
+  if (present::g_InfoBoxes == &boxes_) present::g_InfoBoxes = nullptr;
+  if (present::g_OverlayManager == &manager_) present::g_OverlayManager = saved_manager_;
   present::g_OverlayLayout.Free();
+  language_.Unload();
   present::SetOverlayLeague(nullptr);
 }
 
 void MatchCaptions::OnEnd(void* self, std::uint16_t page) {
-  static_cast<MatchCaptions*>(self)->lines_.push_back("ended page " + std::to_string(page));
+  auto* captions = static_cast<MatchCaptions*>(self);
+  if (captions->trace_) captions->lines_.push_back("ended page " + std::to_string(page));
+  present::InfoBoxes::PageEnded(&captions->boxes_, page);
 }
 
 void MatchCaptions::OnRequest(void* self, const present::OverlayRequest& request, const present::OverlayData& data) {
@@ -65,6 +78,14 @@ std::vector<std::string> MatchCaptions::Frame(int frame) {
     manager_.Request(static_cast<std::uint16_t>(page), kPageTime, data);
   }
   manager_.Run(nullptr);
+  if (const present::ScoreBox* box = boxes_.score_box(); box != nullptr && trace_) {
+    const int kind = box->visible() && !box->sliding_out() && !box->retracting() ? box->kind() : 0;
+    if (kind != box_kind_) {
+      lines_.push_back(kind != 0 ? "score box " + std::to_string(kind) + " \"" + box->message() + "\""
+                                 : std::string("score box hidden"));
+      box_kind_ = kind;
+    }
+  }
   std::vector<std::string> lines;
   lines.swap(lines_);
   for (std::string& l : lines) l = "caption frame " + std::to_string(frame) + " " + l;

@@ -1,16 +1,18 @@
 #pragma once
-// The broadcast captions of a simrun match (--captions, with --present): the overlay
-// layout and texts of the data root, an overlay manager on the match clock, the stand-in
-// requests of the info boxes and, with --all-pages, every page the game requests in turn
-// with the director's current event as data. Each request prints one line (page, delay,
-// time, data kind) and a line per item it draws, with its texts resolved.
+// The broadcast captions of a simrun match (with --present): the overlay layout and texts
+// of the data root, an overlay manager on the match clock, and the info boxes listening to
+// the match (the score box, the info-box pages, the line-coach views and the fight's
+// bars, drawn nowhere). With trace on (--captions) each request prints one line (page,
+// delay, time, data kind) and a line per item it draws, with its texts resolved, and the
+// score box a line when it shows a new message or goes. With --all-pages every page the
+// game requests is asked for in turn with the director's current event as data.
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/event_record.h"
-#include "present/caption_requests.h"
+#include "present/info_boxes.h"
 #include "present/overlay_language.h"
 #include "present/overlay_manager.h"
 
@@ -22,10 +24,12 @@ namespace simrun {
 
 class MatchCaptions {
  public:
-  MatchCaptions(bool all_pages, int language, league::League* league);
+  MatchCaptions(bool trace, bool all_pages, int language, league::League* league);
   ~MatchCaptions();
-  // One frame of the overlay task; returns the lines of the requests made since the last.
+  // One frame of the overlay task; returns the trace lines of the frame.
   std::vector<std::string> Frame(int frame);
+
+  present::InfoBoxes& info_boxes() { return boxes_; }
 
  private:
   static void OnEnd(void* self, std::uint16_t page);
@@ -33,12 +37,16 @@ class MatchCaptions {
 
   present::OverlayLanguage language_;
   present::OverlayManager manager_;
-  present::CaptionRequests requests_{manager_};
+  present::InfoBoxes boxes_{&manager_};
+  present::OverlayManager* saved_manager_ = nullptr;
+  bool trace_;
   bool all_pages_;
   std::vector<int> pages_;
   std::size_t next_page_ = 0;
   core::GameEventRecord event_;
   std::vector<std::string> lines_;
+  // The score box as last traced: its kind, or 0 while hidden.
+  int box_kind_ = 0;
 };
 
 }  // namespace simrun

@@ -57,6 +57,7 @@
 #include "present/director.h"
 #include "present/match_cameras.h"
 #include "present/replay_manager.h"
+#include "present/scoreboard.h"
 #include "present/story_lines.h"
 
 namespace simrun {
@@ -524,6 +525,34 @@ bool MonkeyKey(std::int32_t index) { return g_Monkey != nullptr && g_Monkey->hel
 
 namespace {
 
+// A wipe as the renderer's draw pass runs it, one 1/30 s frame a call: the fades add
+// their progress as the renderer does and cover the screen in the band from 0.45; the
+// box wipe covers the screen at once.
+class HeadlessWipe {
+ public:
+  void Start(std::uint32_t type) {
+    if (running_) return;  // a request during a wipe is dropped
+    running_ = true;
+    box_ = type == core::kEvtReplayClipEndScript;
+    covered_ = false;
+    progress_ = 0.0f;
+  }
+  // One drawn frame; true on the frame the screen becomes covered.
+  bool DrawFrame() {
+    if (!running_) return false;
+    progress_ += kFrameSeconds / (box_ ? 1.1f : 1.4f);
+    const bool cover = !covered_ && (box_ || (progress_ >= 0.45f && progress_ < 0.55f));
+    if (cover) covered_ = true;
+    if (progress_ >= 1.0f) running_ = false;
+    return cover;
+  }
+
+ private:
+  static constexpr float kFrameSeconds = 1.0f / 30.0f;
+  bool running_ = false, box_ = false, covered_ = false;
+  float progress_ = 0.0f;
+};
+
 // The presentation's capture of each live frame feeds the network when hosting.
 class RunnerPresentation final : public game::MatchPresentation {
  public:
@@ -564,13 +593,19 @@ struct MatchRunner::Services {
   std::vector<std::string> director_lines;  // this frame's --director-trace lines
   std::unique_ptr<simrun::MatchCaptions> captions;
   std::vector<std::string> caption_lines;  // this frame's --captions lines
-  // Stand-in until the wipes have an owner: a wipe (191-193) is answered with 194 on the
-  // next frame.
+  // The arena scoreboard's data over the match (published into the render snapshot).
+  std::unique_ptr<present::Scoreboard> scoreboard;
+  // The wipes as the renderer plays them at 1/30 s frames: a fade (191, 192) covers the
+  // screen once its progress reaches 0.45, the box wipe (193) at once; the covering is
+  // answered with 194 on the next frame, as the program's bridge does.
+  HeadlessWipe wipe;
   int wipe_answer_frame = -1;
   std::vector<std::string> replay_lines;  // this frame's --replay-trace lines
   std::uint32_t replay_captured = 0;      // the captures before this frame
   // Start-up option 4 (automatic replay clips), which the game's option table sets.
   std::int32_t saved_replay_option = 0;
+  // Start-up option 12 (the captions and the score box), on as the game's table has it.
+  std::int32_t saved_overlays_option = 0;
   core::NetRole role;
   core::NetRoleSource saved_role_source;
   std::vector<std::uint8_t> saved_built_in_image;
@@ -826,10 +861,14 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
     s.director->CreateTask();
     s.stories = std::make_unique<present::StoryLines>();
     s.stories->Start(*core::g_EvtMan);
-    if (options_.captions)
-      s.captions = std::make_unique<simrun::MatchCaptions>(options_.all_pages, s.setup->language, s.root.GetLeague());
+    s.scoreboard = std::make_unique<present::Scoreboard>(render::GetScoreboardSnapshot());
+    s.scoreboard->Init(core::g_EvtMan);
+    s.captions = std::make_unique<simrun::MatchCaptions>(options_.captions, options_.all_pages, s.setup->language,
+                                                         s.root.GetLeague());
     if (options_.director_trace) s.director->SetTrace([&s](const char* line) { s.director_lines.emplace_back(line); });
     s.saved_replay_option = core::GetStartupOption(0, core::kOptReplayClip);
+    s.saved_overlays_option = core::GetStartupOption(0, core::kOptOverlays);
+    core::SetStartupOption(0, core::kOptOverlays, 1);
     core::SetStartupOption(0, core::kOptReplayClip, 1);
     if (options_.replay_trace)
       present::GetReplayManager().SetTrace([&s](const std::string& line) { s.replay_lines.push_back(line); });
@@ -837,7 +876,7 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
         [](void* context, core::GameEvent* event) -> std::int32_t {
           auto* services = static_cast<Services*>(context);
           if (event->type >= core::kEvtWipeIn && event->type <= core::kEvtReplayClipEndScript)
-            services->wipe_answer_frame = *services->frame + 1;
+            services->wipe.Start(event->type);
           return 0;
         },
         &s, 0, core::kListenRenderBridge | core::kListenReplayClip);
@@ -860,6 +899,7 @@ MatchRunner::~MatchRunner() {
   if (!error_.empty()) return;
   s.audio.reset();
   s.captions.reset();
+  s.scoreboard.reset();
   s.stories.reset();
   s.director.reset();
   s.cameras.manager.reset();
@@ -879,7 +919,10 @@ MatchRunner::~MatchRunner() {
   }
   FinishLeague();
   present::GetReplayManager().SetTrace(nullptr);
-  if (options_.present) core::SetStartupOption(0, core::kOptReplayClip, s.saved_replay_option);
+  if (options_.present) {
+    core::SetStartupOption(0, core::kOptReplayClip, s.saved_replay_option);
+    core::SetStartupOption(0, core::kOptOverlays, s.saved_overlays_option);
+  }
   present::GetReplayManager().Shutdown();
   delete core::g_EvtMan;
   core::g_EvtMan = nullptr;
@@ -1239,6 +1282,7 @@ void MatchRunner::Advance() {
   }
   core::TaskMan::Tick();
   if (s.captions) s.caption_lines = s.captions->Frame(frame_);
+  if (s.wipe.DrawFrame()) s.wipe_answer_frame = frame_ + 1;
   if (s.audio) s.audio->Frame();
   if (hidden_before && !game::g_Puck->IsHidden() && gc.referee != nullptr &&
       gc.referee->state == game::Referee::kDropping) {

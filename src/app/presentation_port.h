@@ -1,8 +1,7 @@
 #pragma once
-// The presentation port until the broadcast presentation exists: of all it will do, only
-// the arena scoreboard is stood in for. While started, a task of the match publishes the
-// period, the clock and both teams' goals into the scoreboard snapshot every tick (shown
-// 1, names the teams' abbreviations) and tells the listener what changed.
+// The program's presentation port: the broadcast cameras, the director and the story
+// lines, the replays, the captions with the info boxes and the overlay art, and the arena
+// scoreboard's data, which the clock board starts and stops and whose changes it hears.
 #include <cstdint>
 #include <memory>
 
@@ -11,6 +10,7 @@
 #include "present/director.h"
 #include "present/match_cameras.h"
 #include "present/replay_manager.h"
+#include "present/scoreboard.h"
 #include "present/story_lines.h"
 #include "render/scoreboard_snapshot.h"
 
@@ -20,13 +20,13 @@ class Task;
 
 namespace app {
 
-class ScoreboardStandInPort final : public PresentationPort {
+class BroadcastPresentationPort final : public PresentationPort {
  public:
-  explicit ScoreboardStandInPort(render::ScoreboardSnapshot& snapshot) : snapshot_(snapshot) {}
-  ~ScoreboardStandInPort() override;
+  explicit BroadcastPresentationPort(render::ScoreboardSnapshot& snapshot) : snapshot_(snapshot), scoreboard_(snapshot) {}
+  ~BroadcastPresentationPort() override;
 
   void StartScoreboard() override;
-  void SetScoreboardListener(ScoreboardListener* listener) override { listener_ = listener; }
+  void SetScoreboardListener(ScoreboardListener* listener) override;
   void StopScoreboard() override;
   // The broadcast cameras over the drawn scene (the snapshot entries when the match has no
   // scene entities); the director cues their shots.
@@ -50,7 +50,7 @@ class ScoreboardStandInPort final : public PresentationPort {
   core::ReplayState ReplayState() override { return present::GetReplayManager().state(); }
 
   // The broadcast captions: the overlay manager and its task, the layout, the overlay
-  // texts, and the stand-in requests of the info boxes.
+  // texts.
   void CreateOverlayManager() override { overlays_.CreateManager(); }
   void DeleteOverlayManager() override { overlays_.DeleteManager(); }
   void CreateOverlayManagerTask() override { overlays_.CreateTask(); }
@@ -64,25 +64,20 @@ class ScoreboardStandInPort final : public PresentationPort {
   void LoadOverlayArt() override { overlays_.LoadArt(); }
   void DrawLoadingScreen() override { overlays_.DrawLoadingScreen(); }
   void FreeOverlayArt() override { overlays_.FreeArt(); }
-  // Of the info boxes, only the score box (with its stand-in messages) until they exist.
-  void InitInfoBoxes() override { overlays_.CreateScoreBox(); }
-  void ShutdownInfoBoxes() override { overlays_.DeleteScoreBox(); }
+  // The info boxes, their overlay language table and their listener.
+  void InitInfoBoxes() override { overlays_.InitInfoBoxes(); }
+  void ShutdownInfoBoxes() override { overlays_.ShutdownInfoBoxes(); }
   void CreateOverlayLanguage() override { overlays_.CreateLanguage(); }
   bool HasOverlayLanguage() override { return overlays_.HasLanguage(); }
   void DeleteOverlayLanguage() override { overlays_.DeleteLanguage(); }
   void SubscribeInfoBoxes() override { overlays_.Subscribe(); }
   void UnsubscribeInfoBoxes() override { overlays_.Unsubscribe(); }
 
-  // One publication from the game's state, calling the listener for what changed.
-  void Publish();
+  present::Scoreboard& scoreboard() { return scoreboard_; }
 
  private:
-  static void Step(void* port, uint32_t argument, uint32_t frame);
-
   render::ScoreboardSnapshot& snapshot_;
-  ScoreboardListener* listener_ = nullptr;
-  core::Task* task_ = nullptr;
-  render::ScoreboardValues values_;
+  present::Scoreboard scoreboard_;
   present::MatchCameras cameras_;
   std::unique_ptr<present::Director> director_;
   std::unique_ptr<present::StoryLines> stories_;
