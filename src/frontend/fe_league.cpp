@@ -1,6 +1,8 @@
 #include "frontend/fe_league.h"
 
 #include "core/data_files.h"
+#include "core/game_setup.h"
+#include "frontend/fe_selection.h"
 #include "frontend/frontend_main.h"
 #include "league/league.h"
 #include "league/league_database.h"
@@ -108,12 +110,49 @@ class DatabaseLeague : public FeLeague {
     if (status != league::kDbOk) platform::LogF("Front end: the rosters did not reload (%d)", status);
     return status == league::kDbOk;
   }
+  int ListSaves(std::span<league::SaveEntry> out, int listing_kind) override {
+    league::LeagueDatabase* root = league::g_LeagueDatabase;
+    return root ? league::ListSaves(root->paths(), out, listing_kind) : 0;
+  }
+  int Save(int kind, const std::string& name) override {
+    league::LeagueManager* manager = Manager();
+    if (!manager) return league::kDbNotOpen;
+    league::EnsureSavesFolder(league::g_LeagueDatabase->paths());
+    if (kind >= 0 && kind <= 3) return manager->SaveSeason(name);
+    if (kind == 4) return manager->SaveRoster(name);
+    if (kind == 5) return core::g_GameSetup ? manager->WriteSettingsSave(name, *core::g_GameSetup) : league::kDbNotOpen;
+    return manager->SaveUsers(name);
+  }
+  int LoadSave(int kind, const std::string& file_name) override {
+    league::LeagueManager* manager = Manager();
+    if (!manager) return league::kDbNotOpen;
+    if (kind == 4) return manager->LoadRoster(file_name);
+    manager->Step(0);
+    return manager->LoadSeasonSave(file_name);
+  }
+  int DeleteSave(const std::string& file_name) override {
+    league::LeagueManager* manager = Manager();
+    return manager ? manager->DeleteSave(file_name) : league::kDbNotOpen;
+  }
+  FeCompetition Competition() override {
+    FeCompetition c;
+    league::League* l = Records();
+    const league::SeasonHeader* header = l ? l->GetSeasonHeader() : nullptr;
+    if (!header) return c;
+    c.game_type = static_cast<int>(header->Get(league::SeasonHeader::gameType));
+    c.length = static_cast<int>(header->Get(league::SeasonHeader::seriesLength));
+    c.over = FeSeasonOver();
+    return c;
+  }
   void ShowSimulationProgress(bool on) override {
     if (league::LeagueDatabase* root = league::g_LeagueDatabase)
       root->SetProgressCallback(on ? Progress : nullptr, nullptr);
   }
 
  private:
+  static league::LeagueManager* Manager() {
+    return league::g_LeagueDatabase ? league::g_LeagueDatabase->GetManager() : nullptr;
+  }
   static void Progress(void*, int team_a, int team_b, int goals_a, int goals_b) {
     FeDatabaseProgress(team_a, team_b, goals_a, goals_b);
   }

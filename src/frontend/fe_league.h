@@ -2,11 +2,10 @@
 // FeLeague: what the front end reads of the league database, behind one seam so the
 // screens' handlers can be tried on a small fake. The game's is over
 // league::g_LeagueDatabase; a test installs its own for the time it runs.
+#include <span>
 #include <string>
 
-namespace league {
-class League;
-}
+#include "league/saves.h"
 
 namespace frontend {
 
@@ -30,6 +29,15 @@ struct FeTeamCard {
   std::string arena, arena_city, region_label;
   int start_time = -1;  // the arena's start-time byte (hhmm / 10); -1 without an arena
   std::string division, conference;
+};
+
+// The competition a season, playoff, tournament or head-to-head save brought: its game
+// type (0-3, -1 without one), its games per team or series length, and whether it is
+// over.
+struct FeCompetition {
+  int game_type = -1;
+  int length = 0;
+  bool over = false;
 };
 
 class FeLeague {
@@ -60,6 +68,19 @@ class FeLeague {
   // and every edit gone); false when they could not be read (the league is unchanged).
   // A league without a database has nothing to reload.
   virtual bool ReloadRosters() { return false; }
+
+  // The save files. ListSaves lists by the league's listing kind into `out` and says how
+  // many it wrote. Save writes the save of a screen kind (0-3 the competition in play, 4
+  // the rosters, 5 the settings, any other the users' records) under `name`, the name
+  // without its suffix; LoadSave reads a listed file (kinds 0-3 a competition after the
+  // league manager is reset, 4 a roster save); DeleteSave removes a listed file. Each
+  // answers the league's status (1 done). Without a league nothing is listed or done.
+  virtual int ListSaves(std::span<league::SaveEntry> /*out*/, int /*listing_kind*/) { return 0; }
+  virtual int Save(int /*kind*/, const std::string& /*name*/) { return league::kDbNotOpen; }
+  virtual int LoadSave(int /*kind*/, const std::string& /*file_name*/) { return league::kDbNotOpen; }
+  virtual int DeleteSave(const std::string& /*file_name*/) { return league::kDbNotOpen; }
+  // The competition loaded or in play.
+  virtual FeCompetition Competition() { return {}; }
 };
 
 // The installed league: a test's, else the game's database.

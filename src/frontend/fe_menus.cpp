@@ -3,8 +3,10 @@
 #include <cstdint>
 
 #include "frontend/fe_items.h"
+#include "frontend/fe_credits.h"
 #include "frontend/fe_options.h"
 #include "frontend/fe_roster.h"
+#include "frontend/fe_saves.h"
 #include "frontend/fe_selection.h"
 #include "frontend/fe_sides.h"
 #include "frontend/frontend_manager.h"
@@ -24,8 +26,9 @@ constexpr std::uint16_t kHomeJerseyItem = 30702, kAwayJerseyItem = 30703, kAfter
 constexpr std::uint16_t kHomeJerseySets = 30704, kAwayJerseySets = 30705, kReloadRostersItem = 25008;
 // The jerseys' rows after the two jerseys: the rules, then Play.
 constexpr std::int32_t kJerseysRulesRow = 2, kJerseysPlayRow = 3;
-constexpr std::uint16_t kRosterTeamItem = 27020, kRosterTeamsItem = 27019;
+constexpr std::uint16_t kRosterTeamItem = 27020, kRosterTeamsItem = 27019, kRosterCountItem = 27023;
 constexpr std::int32_t kSlotRows = 6;
+constexpr std::uint16_t kSaveGoItem = 26406, kSaveDeleteItem = 26407, kLoadGoItem = 26503, kLoadDeleteItem = 26504;
 
 void GoTo(std::uint16_t screen) {
   SetInt(kItemNextScreen, screen);
@@ -108,6 +111,27 @@ void RowGo(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
     case kRulesScreen:
       RulesRowGo(row);
       return;
+    case kRosterScreen:
+      // Enter on a player: his card.
+      if (GetInt(kRosterCountItem) > 0) GoTo(kCardScreen);
+      return;
+    case kTeamMenuScreen:
+      // Rosters, Save.
+      if (row == 0) GoTo(kRosterScreen);
+      if (row == 1) GoTo(kSaveScreen);
+      return;
+    case kSaveScreen:
+      // Kind, Name, Save, Delete: Enter on the kind steps it, on the name or Save saves.
+      if (row == 0) StepSaveKind(1);
+      if (row == 1 || row == 2) SetInt(kSaveGoItem, 1);
+      if (row == 3) SetInt(kSaveDeleteItem, 1);
+      return;
+    case kLoadScreen:
+      // Kind, the chosen save, Load, Delete.
+      if (row == 0) StepLoadKind(1);
+      if (row == 1 || row == 2) SetInt(kLoadGoItem, 1);
+      if (row == 3) SetInt(kLoadDeleteItem, 1);
+      return;
     case kSoundScreen:
       SoundRowGo(row);
       return;
@@ -140,6 +164,15 @@ void RowStep(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t valu
   }
   if (screen == kDisplayScreen) {
     DisplayRowStep(row, delta);
+    return;
+  }
+  if (screen == kCreditsScreen) {
+    StepCreditsSection(delta);
+    return;
+  }
+  if (screen == kSaveScreen || screen == kLoadScreen) {
+    if (row == 0) (screen == kSaveScreen ? StepSaveKind : StepLoadKind)(delta);
+    if ((screen == kSaveScreen && row == 3) || (screen == kLoadScreen && row == 1)) StepChosenSave(delta);
     return;
   }
   if (const std::uint16_t item = ChoiceItem(screen, row)) StepWrapped(item, ChoiceCount(screen, row), delta);

@@ -3,10 +3,12 @@
 #include "core/game_setup.h"
 #include "frontend/fe_after_match.h"
 #include "frontend/fe_cell_text.h"
+#include "frontend/fe_credits.h"
 #include "frontend/fe_items.h"
 #include "frontend/fe_league.h"
 #include "frontend/fe_options.h"
 #include "frontend/fe_roster.h"
+#include "frontend/fe_saves.h"
 #include "frontend/fe_selection.h"
 #include "frontend/fe_setup_items.h"
 #include "frontend/fe_sides.h"
@@ -176,6 +178,10 @@ constexpr ScreenSteps kSteps[] = {
     {2, nullptr, EnterMainMenu, LeaveMainMenu},
     {4, nullptr, EnterTeams, LeaveTeams},
     {kRosterScreen, PrepareRoster, EnterRoster, LeaveRoster},
+    {kCreditsScreen, nullptr, EnterCredits, nullptr},
+    {kLoadScreen, nullptr, EnterLoad, nullptr},
+    {kCardScreen, nullptr, EnterCard, nullptr},
+    {kSaveScreen, nullptr, EnterSave, nullptr},
     {7, nullptr, EnterSides, LeaveSides},
     {kRulesScreen, nullptr, EnterRules, nullptr},
     {kSoundScreen, nullptr, EnterSound, nullptr},

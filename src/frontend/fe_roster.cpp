@@ -2,13 +2,21 @@
 
 #include <string>
 
+#include "core/data_files.h"
+#include "core/format.h"
 #include "frontend/fe_cell_text.h"
+#include "frontend/fe_league.h"
 #include "frontend/fe_items.h"
 #include "frontend/fe_selection.h"
 #include "frontend/frontend_main.h"
 #include "frontend/frontend_manager.h"
+#include "gui/language_text.h"
+#include "gui/screen_app.h"
 #include "gui/screen_engine.h"
 #include "gui/screen_variables.h"
+#include "league/league.h"
+#include "league/record_table.h"
+#include "opal3d/names.h"
 
 namespace frontend {
 
@@ -21,8 +29,6 @@ using gui::ScreenEngine::SetText;
 constexpr std::uint16_t kStartItem = 27001, kPlaceItem = 27002, kNickItem = 27003, kCellItem = 27018;
 constexpr std::uint16_t kTeamsItem = 27019, kTeamItem = 27020, kIndexItem = 27022, kCountItem = 27023;
 constexpr std::uint16_t kTeamIdItem = 27024, kFirstCellItem = 27009, kLastCellItem = 27017;
-// The player card, coming back from which keeps the sort.
-constexpr std::uint16_t kCardScreen = 17;
 
 // The sort columns 0-7: position, number, name, height, weight, birth year, status,
 // rating, by the league's player keys; the first two start highest first.
@@ -95,12 +101,134 @@ void RosterCell(gui::ScreenVariableTable*, gui::ScreenVariable* item, std::uint3
   SetText(kCellItem, text.empty() ? " " : text.c_str());
 }
 
+// The player card (screen 17) of the roster's chosen row.
+constexpr std::uint16_t kRowItem = 27006, kPhotoItem = 27124, kCardTeam = 27130, kCardItem = 27129;
+// The card's label tables: two for skaters (five and four labels), two for goalies
+// (three each), from the language file once; "A" until then.
+constexpr std::uint32_t kSkaterLabels1 = 100960, kSkaterLabels2 = 100965, kGoalieLabels1 = 100970,
+                        kGoalieLabels2 = 100973, kCaptionShoots = 100976, kCaptionPounds = 100977;
+std::string g_skater1[5], g_skater2[4], g_goalie1[3], g_goalie2[3];
+bool g_labels_filled = false;
+
+void FillLabels() {
+  auto fill = [](std::string* table, int n, std::uint32_t first) {
+    for (int i = 0; i < n; ++i)
+      table[i] = gui::g_LanguageText ? gui::g_LanguageText->GetText(first + static_cast<std::uint32_t>(i)) : "";
+  };
+  fill(g_skater1, 5, kSkaterLabels1);
+  fill(g_skater2, 4, kSkaterLabels2);
+  fill(g_goalie1, 3, kGoalieLabels1);
+  fill(g_goalie2, 3, kGoalieLabels2);
+  g_labels_filled = true;
+}
+
+const char* Label(const std::string* table, int n, std::uint32_t v) {
+  if (v >= static_cast<std::uint32_t>(n)) return "";
+  return g_labels_filled ? table[v].c_str() : "A";
+}
+
+std::string Column(int column, int row) {
+  std::string text;
+  FeRosterCellText(kFeListRoster, column, row, &text);
+  return text;
+}
+
+// The player of the chosen row (from the end when the list is reversed); -1 past it.
+int ChosenRow() { return ListRow(GetInt(kRowItem)); }
+
+bool IsSkater(int id) {
+  league::League* l = GetFeLeague().Records();
+  auto* skaters = l ? l->Get<league::SkaterTable>(league::slot::kSkaters) : nullptr;
+  return skaters && skaters->FindByPlayer(id);
+}
+
+// 27125-27128: a label (or a rating) of the card at scale position `value`.
+void CardLabel(gui::ScreenVariableTable*, gui::ScreenVariable* item, std::uint32_t value) {
+  const int row = ChosenRow();
+  if (!item || row < 0) {
+    SetText(kCellItem, "");
+    return;
+  }
+  const bool skater = IsSkater(FeRosterCellText(kFeListRoster, 178, row, nullptr));
+  static constexpr int kSkaterRatings1[5] = {195, 203, 205, 206, 207}, kSkaterRatings2[3] = {208, 209, 210};
+  static constexpr int kGoalieRatings1[3] = {195, 213, 214}, kGoalieRatings2[3] = {215, 216, 217};
+  switch (item->id) {
+    case 27125:
+      SetText(kCellItem, skater ? Label(g_skater1, 5, value) : Label(g_goalie1, 3, value));
+      return;
+    case 27126:
+      SetText(kCellItem, skater ? Label(g_skater2, 4, value) : Label(g_goalie2, 3, value));
+      return;
+    case 27127:
+      if (skater)
+        SetText(kCellItem, value < 5 ? Column(kSkaterRatings1[value], row).c_str() : "");
+      else
+        SetText(kCellItem, value < 3 ? Column(kGoalieRatings1[value], row).c_str() : "");
+      return;
+    case 27128:
+      // A skater's fourth label has no rating beside it: the cell is left as it is.
+      if (skater && value == 3) return;
+      if (skater)
+        SetText(kCellItem, value < 3 ? Column(kSkaterRatings2[value], row).c_str() : "");
+      else
+        SetText(kCellItem, value < 3 ? Column(kGoalieRatings2[value], row).c_str() : "");
+      return;
+    default:
+      SetText(kCellItem, "");
+  }
+}
+
+// 27129: the card of the chosen row: the photo, then the texts.
+void PlayerCard(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
+  FillLabels();
+  const int row = ChosenRow();
+  if (row < 0) return;
+  const int id = FeRosterCellText(kFeListRoster, 178, row, nullptr);
+  // The photo by the player's id, "c_0007.png"; the silhouette when his is missing.
+  char image[16], path[64];
+  core::FormatString(image, "c_%04d", id);
+  core::FormatString(path, "art/Fe/photos/%s.png", image);
+  std::string resolved;
+  if (core::DataFileLocator::ResolvePath(path, resolved) != 1 || core::DataFileSize(path) < 1) {
+    core::FormatString(image, "%s", "c_9999");
+    core::FormatString(path, "%s", "art/Fe/photos/c_9999.png");
+  }
+  // The image store names a picture by its lower-cased base name.
+  if (gui::ScreenApp* app = gui::ScreenEngine::GetApp()) app->LoadScreenImage(path);
+  SetInt(kPhotoItem, opal3d::NameToUid(image));
+
+  std::string team;
+  const FeSelection* selection = GetFeSelection();
+  FeCellText(kListTeam, 223, selection ? selection->roster_team() : -1, &team);
+  SetText(kCardTeam, team.c_str());
+  auto caption = [](std::uint32_t id) { return gui::g_LanguageText ? gui::g_LanguageText->GetText(id) : ""; };
+  char text[160];
+  core::FormatString(text, "%s %s", Column(179, row).c_str(), Column(180, row).c_str());
+  SetText(27101, text);
+  SetText(27102, Column(182, row).c_str());
+  SetText(27103, Column(200, row).c_str());
+  SetText(27104, Column(183, row).c_str());
+  core::FormatString(text, "%s %s", Column(196, row).c_str(), caption(kCaptionShoots));
+  SetText(27105, text);
+  SetText(27106, Column(185, row).c_str());
+  core::FormatString(text, "%s %s", Column(188, row).c_str(), caption(kCaptionPounds));
+  SetText(27107, text);
+  std::string place = Column(197, row);
+  if (!place.empty()) place += ",";
+  core::FormatString(text, "%s %s %s", place.c_str(), Column(198, row).c_str(), Column(199, row).c_str());
+  SetText(27108, text);
+  SetText(27109, Column(192, row).c_str());
+  SetText(27110, Column(202, row).c_str());
+}
+
 }  // namespace
 
 void RegisterRosterHandlers() {
   RegisterFeHandler(FeHandler::RosterTeam, RosterTeam);
   RegisterFeHandler(FeHandler::RosterSort, RosterSort);
   RegisterFeHandler(FeHandler::RosterCell, RosterCell);
+  RegisterFeHandler(FeHandler::PlayerCard, PlayerCard);
+  RegisterFeHandler(FeHandler::CardLabel, CardLabel);
 }
 
 void PrepareRoster(FrontEndManager& manager) {
@@ -119,6 +247,8 @@ void EnterRoster(FrontEndManager&) {
   // The name lines' texts have their storage once the screen is loaded.
   SetInt(kTeamItem, static_cast<std::uint32_t>(GetInt(kTeamItem)));
 }
+
+void EnterCard(FrontEndManager&) { SetInt(kCardItem, 1); }
 
 void LeaveRoster(FrontEndManager&) {
   g_active = false;

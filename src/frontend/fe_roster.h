@@ -10,7 +10,7 @@ class FrontEndManager;
 
 inline constexpr std::uint16_t kRosterScreen = 16;
 
-// Registers the handlers of 27008, 27009-27017 and 27020.
+// Registers the handlers of 27008, 27009-27017, 27020 and the card's 27125-27129.
 void RegisterRosterHandlers();
 
 // Before screen 16 loads (its columns fill as they load): the roster becomes active, the
@@ -18,7 +18,10 @@ void RegisterRosterHandlers();
 void PrepareRoster(FrontEndManager& manager);
 // Entering screen 16 (loaded): the team's name lines.
 void EnterRoster(FrontEndManager& manager);
-// Leaving screen 16: the handlers answer no more.
+// Entering the player card (screen 17): the card of the roster's chosen row.
+void EnterCard(FrontEndManager& manager);
+inline constexpr std::uint16_t kCardScreen = 17;
+// Leaving screen 16 (other than for the card): the handlers answer no more.
 void LeaveRoster(FrontEndManager& manager);
 
 }  // namespace frontend

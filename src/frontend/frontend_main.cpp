@@ -5,6 +5,7 @@
 #include "core/format.h"
 #include "core/game_setup.h"
 #include "frontend/fe_after_match.h"
+#include "frontend/fe_credits.h"
 #include "frontend/fe_cell_text.h"
 #include "frontend/fe_items.h"
 #include "frontend/fe_jerseys.h"
@@ -13,6 +14,7 @@
 #include "frontend/fe_options.h"
 #include "frontend/fe_prepare.h"
 #include "frontend/fe_roster.h"
+#include "frontend/fe_saves.h"
 #include "frontend/fe_setup_items.h"
 #include "frontend/fe_shell.h"
 #include "frontend/fe_sides.h"
@@ -91,20 +93,23 @@ void KeyItem(gui::ScreenVariableTable* table, gui::ScreenVariable* row, std::uin
 }
 
 // 31181: the main menu's selected row (31180) carried out: an exhibition game goes to
-// the team selection, a quick match to its screen (1), the rosters to theirs (16), the
-// options to their hub (10), Quit asks the quit question.
+// the team selection, a quick match to its screen (1), the team menu to its screen (25),
+// the options to their hub (10), Load to the load screen (13), the credits to theirs
+// (8), Quit asks the quit question.
 void MainMenuGo(gui::ScreenVariableTable* table, gui::ScreenVariable*, std::uint32_t) {
   switch (const std::int32_t row = gui::ScreenEngine::GetInt(31180)) {
     case 0:
     case 1:
     case 2:
-    case 3: {
-      static constexpr std::uint16_t kScreens[4] = {4, 1, kRosterScreen, kOptionsScreen};
+    case 3:
+    case 4:
+    case 5: {
+      static constexpr std::uint16_t kScreens[6] = {4, 1, kTeamMenuScreen, kOptionsScreen, kLoadScreen, kCreditsScreen};
       gui::ScreenEngine::SetInt(kItemNextScreen, kScreens[row]);
       gui::ScreenEngine::SetInt(kItemForward, 1);
       break;
     }
-    case 4:
+    case 6:
       Main(table)->AskToQuit();
       break;
     default:
@@ -164,8 +169,13 @@ std::uint32_t BackLabelTextId(std::uint16_t back_screen) {
     case 2:
     case 4:
     case 7:
+    case 8:
     case 10:
     case 11:
+    case 13:
+    case 17:
+    case 21:
+    case 25:
     case 58:
     case 67:
     case 73:
@@ -238,6 +248,8 @@ FrontEndMain::FrontEndMain(FrontEndManager& manager)
   RegisterMenuHandlers();
   RegisterAfterMatchHandlers();
   RegisterRosterHandlers();
+  RegisterSaveHandlers();
+  RegisterCreditsHandlers();
   RegisterOptionHandlers();
   GetFeLeague().ShowSimulationProgress(true);
 }

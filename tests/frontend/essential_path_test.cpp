@@ -173,6 +173,33 @@ TEST_F(EssentialPath, Rosters) {
   EXPECT_GT(lit, 40) << "the third row is lit";
 }
 
+// The card of the highlighted player (from the roster script): his photo's silhouette on
+// the left, his lines and ratings on the right.
+TEST_F(EssentialPath, PlayerCard) {
+  Play("roster.txt");
+  const test_support::RgbImage shot = Check("card");
+  ASSERT_EQ(shot.width, 640);
+  EXPECT_GT(InkIn(shot, 70, 120, 130, 180, kBackdrop), 1000) << "the photo";
+  EXPECT_GT(InkIn(shot, 200, 85, 600, 250, kBackdrop), 1000) << "the player's lines";
+}
+
+// The rosters saved as TEST_1 from the team menu, deleted, saved again, then listed and
+// loaded from the main menu's Load (the script's expect-item lines check the names).
+TEST_F(EssentialPath, SaveAndLoad) {
+  Play("saves_keys.txt");
+  Check("save");
+  Check("load");
+  EXPECT_TRUE(std::filesystem::exists(scratch / "saves" / "TEST_1_GCH_Roster"));
+}
+
+// The credits from the main menu, a section scrolled to its end.
+TEST_F(EssentialPath, Credits) {
+  Play("credits.txt");
+  const test_support::RgbImage shot = Check("credits");
+  ASSERT_EQ(shot.width, 640);
+  EXPECT_GT(InkIn(shot, 210, 120, 620, 400, kBackdrop), 1000) << "the section's lines";
+}
+
 // The sound options from the main menu through the options hub, with the keys, a pad
 // and the mouse: levels stepped and switches turned, kept on leaving, and Cancel putting
 // a level back (the scripts' expect-item lines).

@@ -4,9 +4,16 @@
 // answered once the screen is left.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "frontend/fe_cell_text.h"
 #include "frontend/fe_roster.h"
+#include "frontend/fe_selection.h"
+#include "opal3d/names.h"
+#include "support/data_root.h"
+#include "support/scratch_dir.h"
 #include "frontend_fixture.h"
 #include "support/fe_fixture_league.h"
 
@@ -81,6 +88,87 @@ TEST_F(Roster, ListsSortsAndStepsTheTeams) {
   ASSERT_TRUE(RunUntilShown(2));
   EXPECT_EQ(Ask(kName, 0), "") << "the handlers answer only on the roster";
   EXPECT_EQ(GetInt(kStart), 0) << "the next visit starts at the team shown last";
+}
+
+// The player card of a chosen row: his photo when the game has one (registered under
+// its lower-cased name), the silhouette when not, his texts, the label tables by kind of
+// player, and the roster's order kept on the way back.
+class Card : public Roster {
+ protected:
+  // The built silhouette copied as the photo of the player of `row` (the first data
+  // folder the locator tries is the scratch folder).
+  int GivePhoto(int row) {
+    const int id = frontend::FeRosterCellText(frontend::kFeListRoster, 178, row, nullptr);
+    char name[32];
+    std::snprintf(name, sizeof name, "c_%04d.png", id);
+    std::filesystem::create_directories(scratch.path() / "art/Fe/photos");
+    std::filesystem::copy_file(std::filesystem::path(GLACIER_DATA_DIR) / "art/Fe/photos/c_9999.png",
+                               scratch.path() / "art/Fe/photos" / name);
+    return id;
+  }
+  void OpenCard(int row) {
+    SetInt(kRow, static_cast<std::uint32_t>(row));
+    Forward(frontend::kCardScreen);
+    ASSERT_TRUE(RunUntilShown(frontend::kCardScreen));
+  }
+  bool Loaded(const std::string& call) const {
+    for (const std::string& c : canvas.calls)
+      if (c.rfind(call, 0) == 0) return true;
+    return false;
+  }
+  static std::string Uid(int id) {
+    char name[16];
+    std::snprintf(name, sizeof name, "c_%04d", id);
+    return std::to_string(opal3d::NameToUid(name));
+  }
+
+  static constexpr std::uint16_t kRow = 27006, kPhoto = 27124, kLabel1 = 27125, kLabel2 = 27126, kRating1 = 27127,
+                                 kRating2 = 27128, kCardName = 27101, kCardTeam = 27130;
+  support::ScratchDir scratch;
+  support::ScopedDataRoot photos{scratch.path().string(), GLACIER_DATA_DIR};
+};
+
+TEST_F(Card, ShowsThePlayerWithHisPhotoOrTheSilhouette) {
+  ASSERT_TRUE(RunUntilShown(73));
+  Forward(2);
+  ASSERT_TRUE(RunUntilShown(2));
+  SetInt(kAwayTeam, 1);
+  Forward(frontend::kRosterScreen);
+  ASSERT_TRUE(RunUntilShown(frontend::kRosterScreen));
+  SetInt(kSort, 1);  // by number: the order must come back from the card
+  const int with_photo = GivePhoto(3);
+  OpenCard(3);
+  EXPECT_EQ(std::to_string(static_cast<std::uint32_t>(GetInt(kPhoto))), Uid(with_photo));
+  char file[64];
+  std::snprintf(file, sizeof file, "LoadImage art/Fe/photos/c_%04d.png", with_photo);
+  EXPECT_TRUE(Loaded(file)) << "the player's own photo is loaded";
+  EXPECT_NE(std::string(GetText(kCardName)).find(' '), std::string::npos);
+  EXPECT_STRNE(GetText(kCardTeam), "");
+
+  // A skater's scales: five labels and ratings, four labels and three ratings; the
+  // fourth rating leaves the cell alone.
+  EXPECT_EQ(Ask(kLabel1, 0), "Overall");
+  EXPECT_EQ(Ask(kLabel1, 4), "Puck handling");
+  EXPECT_EQ(Ask(kLabel1, 5), "");
+  EXPECT_EQ(Ask(kLabel2, 3), "Temper");
+  EXPECT_EQ(Ask(kRating1, 0), "40");
+  EXPECT_EQ(Ask(kRating1, 5), "");
+  gui::ScreenEngine::SetText(kCell, "kept");
+  EXPECT_EQ(Ask(kRating2, 3), "kept");
+  EXPECT_EQ(Ask(kRating2, 4), "");
+
+  Back();
+  ASSERT_TRUE(RunUntilShown(frontend::kRosterScreen));
+  EXPECT_EQ(Ask(kNumber, 0), "2") << "back from the card the roster keeps its order";
+
+  // The goalies (numbers 30 and 31, the last rows by number) have no photo: the silhouette.
+  OpenCard(9);
+  EXPECT_EQ(std::to_string(static_cast<std::uint32_t>(GetInt(kPhoto))), Uid(9999));
+  EXPECT_TRUE(Loaded("LoadImage art/Fe/photos/c_9999.png"));
+  EXPECT_EQ(Ask(kLabel1, 2), "Stick");
+  EXPECT_EQ(Ask(kLabel1, 3), "") << "a goalie's scales are three long";
+  EXPECT_EQ(Ask(kLabel2, 0), "Reflexes");
+  EXPECT_EQ(Ask(kRating2, 3), "");
 }
 
 }  // namespace

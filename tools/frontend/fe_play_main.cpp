@@ -67,7 +67,8 @@ const char kHelp[] =
     "  mouse X Y [click]    the pointer moves to X Y (640 x 480) for a tick; with click\n"
     "                       the left button is then pressed for a tick and released\n"
     "  type TEXT            each character of TEXT typed as its key (letters, digits,\n"
-    "                       space), pressed for a tick and released for a tick\n"
+    "                       space, _; capitals and _ with Shift held), pressed for a\n"
+    "                       tick and released for a tick\n"
     "  wait N               N ticks\n"
     "  wait-screen S        ticks until screen S runs (at most 100)\n"
     "  expect-screen S      the screen shown is S\n"
@@ -97,8 +98,12 @@ struct Command {
 std::uint32_t KeyOf(char ch) {
   if (ch >= 'a' && ch <= 'z') return static_cast<std::uint32_t>(ch - 'a' + 'A');
   if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == ' ') return static_cast<std::uint32_t>(ch);
+  if (ch == '_') return 189;  // with Shift
   return 0;
 }
+
+// Whether a character is typed with Shift held: capitals and "_".
+bool Shifted(char ch) { return (ch >= 'A' && ch <= 'Z') || ch == '_'; }
 
 bool ReadScript(const std::string& path, std::vector<Command>* out, std::string* error) {
   std::ifstream in(path);
@@ -290,9 +295,10 @@ class Player {
     return static_cast<std::uint16_t>(gui::ScreenEngine::GetInt(frontend::kItemScreen));
   }
 
-  void HandKeys(std::uint32_t vk, bool down) {
+  void HandKeys(std::uint32_t vk, bool down, bool shift = false) {
     std::array<std::uint8_t, 256> keys{};
     if (down) keys[vk & 0xFF] = 0x80;
+    if (shift) keys[16] = 0x80;
     if (frontend::g_FrontEndManager) frontend::g_FrontEndManager->HandOverKeys(keys.data());
     if (down)
       controllers_.Keyboard().OnKeyDown(vk, 0);
@@ -361,7 +367,7 @@ class Player {
       const char ch = text[static_cast<std::size_t>(part_ / 2)];
       const std::uint32_t vk = KeyOf(ch);
       if (vk == 0) return Fail(std::string("cannot type '") + ch + "'"), false;
-      HandKeys(vk, part_ % 2 == 0);
+      HandKeys(vk, part_ % 2 == 0, Shifted(ch));
       if (++part_ == static_cast<long>(2 * text.size())) Next();
       return true;
     }

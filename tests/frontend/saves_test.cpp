@@ -1,0 +1,361 @@
+// The save (21) and load (13) screens over a recording league whose save files are real
+// files in the test's scratch folder: listing by kind, the name check before anything
+// else, the overwrite question under the suffix the save is written under, the results'
+// messages, deletes, loads of every kind with their game-mode flags and hubs, and rows
+// outside the list.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/game_setup.h"
+#include "frontend/fe_saves.h"
+#include "frontend_fixture.h"
+#include "league/path_resolver.h"
+#include "support/fe_fixture_league.h"
+#include "support/scratch_dir.h"
+
+namespace frontend_test {
+namespace {
+
+using gui::ScreenEngine::GetInt;
+using gui::ScreenEngine::GetText;
+using gui::ScreenEngine::SetInt;
+using gui::ScreenEngine::SetText;
+
+constexpr std::uint16_t kSetup = 26400, kSaveTitle = 26401, kNameCell = 26403, kKindCell = 26404, kName = 26405,
+                        kSaveGo = 26406, kSaveDelete = 26407, kKind = 26408, kSaveRow = 26409, kEditing = 26410,
+                        kCaret = 26411, kShown = 26412, kLoadNameCell = 26500, kLoadChosen = 26502, kLoadGo = 26503,
+                        kLoadDelete = 26504, kLoadRow = 26505, kCell = 25516;
+
+// The league's save operations on files of a scratch folder, each call recorded; the
+// results a test wants instead are set beforehand.
+class SavingLeague : public FixtureLeague {
+ public:
+  explicit SavingLeague(std::filesystem::path root) : root_(std::move(root)), paths_(root_.string()) {
+    std::filesystem::create_directories(root_ / "saves");
+  }
+  void Put(const std::string& file) { std::ofstream(root_ / "saves" / file) << "x"; }
+  bool Has(const std::string& file) const { return std::filesystem::exists(root_ / "saves" / file); }
+
+  int ListSaves(std::span<league::SaveEntry> out, int listing_kind) override {
+    return league::ListSaves(paths_, out, listing_kind);
+  }
+  int Save(int kind, const std::string& name) override {
+    saves.emplace_back(kind, name);
+    if (save_status == league::kDbOk) Put(name + frontend::SaveSuffixOfKind(kind));
+    return save_status;
+  }
+  int LoadSave(int kind, const std::string& file) override {
+    loads.emplace_back(kind, file);
+    return load_status;
+  }
+  int DeleteSave(const std::string& file) override {
+    deletes.push_back(file);
+    if (delete_status == league::kDbOk) std::filesystem::remove(root_ / "saves" / file);
+    return delete_status;
+  }
+  frontend::FeCompetition Competition() override { return competition; }
+
+  std::vector<std::pair<int, std::string>> saves, loads;
+  std::vector<std::string> deletes;
+  int save_status = league::kDbOk, load_status = league::kDbOk, delete_status = league::kDbOk;
+  frontend::FeCompetition competition;
+
+ private:
+  std::filesystem::path root_;
+  league::RootPathResolver paths_;
+};
+
+class Saves : public FrontEndTest {
+ protected:
+  void SetUp() override {
+    FrontEndTest::SetUp();
+    previous_setup_ = core::g_GameSetup;
+    core::g_GameSetup = &setup_;
+    shell.on_pause = [this] {
+      // Each box (answered at its first pause): its title noted, then the answer of the
+      // test's queue (yes when empty).
+      boxes.push_back(manager->main->message_line1());
+      std::int32_t answer = frontend::kAnswerYes;
+      if (!answers.empty()) {
+        answer = answers.front();
+        answers.erase(answers.begin());
+      }
+      SetInt(frontend::kItemBoxResult, static_cast<std::uint32_t>(answer));
+      SetInt(frontend::kItemBoxClosed, 1);
+    };
+  }
+  void TearDown() override {
+    core::g_GameSetup = previous_setup_;
+    FrontEndTest::TearDown();
+  }
+
+  void Open(std::uint16_t screen) {
+    ASSERT_TRUE(RunUntilShown(73));
+    Forward(2);
+    ASSERT_TRUE(RunUntilShown(2));
+    Forward(screen);
+    ASSERT_TRUE(RunUntilShown(screen));
+  }
+  // Writes an action item, then lets the deferred action (and its boxes) run.
+  void Press(std::uint16_t item, std::uint32_t value = 1) {
+    boxes.clear();
+    SetInt(item, value);
+    manager->Tick();
+  }
+  static std::string Cell(std::uint16_t item, int row) {
+    SetInt(item, static_cast<std::uint32_t>(row));
+    return GetText(kCell);
+  }
+  // The title text of catalogue message `code`.
+  static std::string Message(std::uint32_t code) {
+    return gui::g_LanguageText->GetText(101000 + 2 * (code - 1000));
+  }
+  std::vector<std::string> Messages(std::initializer_list<std::uint32_t> codes) {
+    std::vector<std::string> out;
+    for (std::uint32_t c : codes) out.push_back(Message(c));
+    return out;
+  }
+
+  support::ScratchDir scratch;
+  SavingLeague league{scratch.path()};
+  std::vector<std::string> boxes;
+  std::vector<std::int32_t> answers;
+
+ private:
+  core::GameSetup setup_;
+  core::GameSetup* previous_setup_ = nullptr;
+};
+
+TEST_F(Saves, EachKindListsItsOwnFilesWithoutTheirSuffix) {
+  league.Put("b_GCH_Roster");
+  league.Put("a_GCH_Roster");
+  league.Put("opts_GCH_Settings");
+  league.Put("me_GCH_User");
+  league.Put("s1_GCH_Season");
+  Open(frontend::kSaveScreen);
+  EXPECT_EQ(GetInt(kKind), 4) << "the save screen starts at the rosters";
+  EXPECT_STREQ(GetText(kName), "GCHPRO");
+  EXPECT_STREQ(GetText(kSaveTitle), "Save");
+  EXPECT_EQ(Cell(kNameCell, 0), "a");
+  EXPECT_EQ(Cell(kNameCell, 1), "b");
+  EXPECT_EQ(Cell(kKindCell, 1), "Rosters");
+  EXPECT_EQ(Cell(kNameCell, 2), "") << "past the list";
+  EXPECT_EQ(Cell(kNameCell, 100000), "");
+
+  struct Case {
+    std::int32_t kind;
+    std::string first, kind_text;
+  };
+  for (const Case& c : {Case{5, "opts", "Settings"}, Case{6, "me", "Users' records"}, Case{0, "s1", "Season"}}) {
+    SetInt(kKind, static_cast<std::uint32_t>(c.kind));
+    EXPECT_EQ(Cell(kNameCell, 0), c.first) << "kind " << c.kind;
+    EXPECT_EQ(Cell(kKindCell, 0), c.kind_text);
+    EXPECT_EQ(Cell(kNameCell, 1), "");
+  }
+  // The competitions' saves go under the suffix of the game type in play.
+  struct Suffix {
+    std::int32_t kind, game_type;
+    std::string suffix;
+  };
+  for (const Suffix& s : {Suffix{0, -1, "_GCH_Season"}, Suffix{1, -1, "_GCH_Playoff"}, Suffix{0, 2, "_GCH_Tournament"},
+                          Suffix{3, 3, "_GCH_Head2Head"}, Suffix{4, 1, "_GCH_Roster"}, Suffix{5, 0, "_GCH_Settings"},
+                          Suffix{6, 0, "_GCH_User"}, Suffix{9, 0, "_GCH_User"}}) {
+    league.competition.game_type = s.game_type;
+    EXPECT_EQ(frontend::SaveSuffixOfKind(s.kind), s.suffix) << s.kind << " in game type " << s.game_type;
+  }
+  for (const auto& [file, kind] : std::vector<std::pair<std::string, int>>{{"x_GCH_Season", 0},
+                                                                          {"x_GCH_Playoff", 1},
+                                                                          {"x_gch_tournament", 2},
+                                                                          {"x_GCH_Head2Head", 3},
+                                                                          {"x_GCH_Roster", 4},
+                                                                          {"x", 0}})
+    EXPECT_EQ(frontend::LoadKindOfName(file), kind) << file;
+}
+
+TEST_F(Saves, TheNameIsCheckedBeforeAnythingElse) {
+  league.Put("a_b_GCH_Roster");
+  Open(frontend::kSaveScreen);
+  for (const std::string name : {"", "abcdefghijklmnopqrstu", "a/b", "../x", "a b"}) {
+    SetText(kName, name.c_str());
+    Press(kSaveGo);
+    EXPECT_EQ(boxes, Messages({1035})) << "\"" << name << "\"";
+  }
+  EXPECT_TRUE(league.saves.empty());
+  SetText(kName, "abcdefghijklmnopqrst");  // 20: the longest name
+  Press(kSaveGo);
+  EXPECT_EQ(boxes, Messages({1022}));
+  EXPECT_TRUE(league.Has("abcdefghijklmnopqrst_GCH_Roster"));
+}
+
+TEST_F(Saves, AnExistingSaveIsReplacedOnlyAfterAYes) {
+  league.Put("Mine_GCH_Roster");
+  league.Put("opts_GCH_Settings");
+  Open(frontend::kSaveScreen);
+  SetText(kName, "MINE");  // names compare without regard to case
+  answers = {frontend::kAnswerNo};
+  Press(kSaveGo);
+  EXPECT_EQ(boxes, Messages({1020}));
+  EXPECT_TRUE(league.saves.empty()) << "a no saves nothing";
+
+  Press(kSaveGo);  // yes
+  EXPECT_EQ(boxes, Messages({1020, 1022}));
+  ASSERT_EQ(league.saves.size(), 1u);
+  EXPECT_EQ(league.saves[0], (std::pair<int, std::string>{4, "MINE"}));
+
+  // A settings save over an existing one asks too: the check uses the suffix it is
+  // written under, not the rosters'.
+  SetInt(kKind, 5);
+  SetText(kName, "opts");
+  answers = {frontend::kAnswerNo};
+  Press(kSaveGo);
+  EXPECT_EQ(boxes, Messages({1020}));
+  EXPECT_EQ(league.saves.size(), 1u);
+
+  // A failed write after the yes, and a failed first write.
+  league.save_status = league::kDbCannotOpen;
+  Press(kSaveGo);
+  EXPECT_EQ(boxes, Messages({1020, 1021}));
+  SetText(kName, "fresh");
+  Press(kSaveGo);
+  EXPECT_EQ(boxes, Messages({1021}));
+  league.save_status = league::kDbCannotWrite;
+  Press(kSaveGo);
+  EXPECT_EQ(boxes, Messages({1023}));
+}
+
+TEST_F(Saves, DeletesAskThenSayHowItWent) {
+  Open(frontend::kSaveScreen);
+  Press(kSaveDelete);
+  EXPECT_EQ(boxes, Messages({1016})) << "nothing listed";
+  EXPECT_TRUE(league.deletes.empty());
+
+  league.Put("a_GCH_Roster");
+  league.Put("b_GCH_Roster");
+  struct Case {
+    int status;
+    std::vector<std::uint32_t> messages;
+  };
+  for (const Case& c : {Case{league::kDbOk, {1017, 1018}}, Case{league::kDbAbsent, {1017}},
+                        Case{league::kDbCannotWrite, {1017}}, Case{league::kDbBadArguments, {1017, 1019}}}) {
+    league.delete_status = c.status;
+    league.deletes.clear();
+    if (!league.Has("b_GCH_Roster")) league.Put("b_GCH_Roster");
+    SetInt(kSaveRow, 1);
+    Press(kSaveDelete);
+    std::vector<std::string> expected;
+    for (std::uint32_t m : c.messages) expected.push_back(Message(m));
+    EXPECT_EQ(boxes, expected) << "status " << c.status;
+    EXPECT_EQ(league.deletes, std::vector<std::string>{"b_GCH_Roster"}) << "status " << c.status;
+  }
+  // A no deletes nothing; a row past the list deletes nothing either.
+  league.deletes.clear();
+  answers = {frontend::kAnswerNo};
+  SetInt(kSaveRow, 0);
+  Press(kSaveDelete);
+  EXPECT_TRUE(league.deletes.empty());
+  gui::ScreenEngine::SetInt(kSaveRow, 7);
+  Press(kSaveDelete);
+  EXPECT_EQ(boxes, Messages({1016}));
+  EXPECT_TRUE(league.deletes.empty());
+}
+
+TEST_F(Saves, LoadsContinueAtTheirHub) {
+  Open(frontend::kLoadScreen);
+  Press(kLoadGo);
+  EXPECT_EQ(boxes, Messages({1026})) << "nothing listed";
+  EXPECT_EQ(GetInt(kLoadGo), 0);
+  EXPECT_TRUE(league.loads.empty());
+
+  // Kinds 0-3 are listed by kind 8 (every competition), which the screen asks for here.
+  league.Put("s_GCH_Season");
+  league.Put("p_GCH_Playoff");
+  league.Put("t_GCH_Tournament");
+  league.Put("h_GCH_Head2Head");
+  SetInt(kKind, 8);
+  struct Case {
+    std::string name;
+    int kind, length;
+    bool over;
+    std::uint16_t flags, screen;
+  };
+  for (const Case& c : {Case{"s", 0, 82, false, 0x408, 42}, Case{"s", 0, 14, true, 0x401, 46},
+                        Case{"p", 1, 5, false, 0x840, 48}, Case{"t", 2, 1, false, 0x1010, 53},
+                        Case{"h", 3, 7, false, 0x208, 56}}) {
+    league.loads.clear();
+    league.competition = {c.kind, c.length, c.over};
+    int row = -1;
+    for (int r = 0; r < 4; ++r)
+      if (Cell(kLoadNameCell, r) == c.name) row = r;
+    ASSERT_GE(row, 0) << c.name;
+    SetInt(kLoadRow, static_cast<std::uint32_t>(row));
+    EXPECT_EQ(GetText(kLoadChosen), c.name);
+    SetInt(frontend::kItemNextScreen, 0);
+    Press(kLoadGo);
+    EXPECT_EQ(boxes, Messages({1024})) << c.name;
+    ASSERT_EQ(league.loads.size(), 1u);
+    EXPECT_EQ(league.loads[0].first, c.kind);
+    EXPECT_EQ(core::g_GameSetup->game_kind, c.flags) << c.name << " " << c.length;
+    EXPECT_EQ(GetInt(frontend::kItemNextScreen), c.screen);
+    EXPECT_EQ(GetInt(kLoadGo), 1);
+  }
+
+  // A roster's load says so and goes nowhere; a refused load says that.
+  league.Put("r_GCH_Roster");
+  SetInt(kKind, 4);
+  SetInt(kLoadRow, 0);
+  core::g_GameSetup->game_kind = 0;
+  SetInt(frontend::kItemNextScreen, 0);
+  Press(kLoadGo);
+  EXPECT_EQ(boxes, Messages({1024}));
+  EXPECT_EQ(league.loads.back(), (std::pair<int, std::string>{4, "r_GCH_Roster"}));
+  EXPECT_EQ(core::g_GameSetup->game_kind, 0);
+  EXPECT_EQ(GetInt(frontend::kItemNextScreen), 0);
+  EXPECT_EQ(GetInt(kLoadGo), 0);
+  league.load_status = league::kDbTableFull;
+  Press(kLoadGo);
+  EXPECT_EQ(boxes, Messages({1025}));
+  EXPECT_EQ(GetInt(kLoadGo), 0);
+
+  // A row past the list loads nothing.
+  league.loads.clear();
+  gui::ScreenEngine::SetInt(kLoadRow, 5);
+  EXPECT_STREQ(GetText(kLoadChosen), "");
+  Press(kLoadGo);
+  EXPECT_EQ(boxes, Messages({1026}));
+  EXPECT_TRUE(league.loads.empty());
+
+  // Delete on the load screen.
+  league.delete_status = league::kDbOk;
+  SetInt(kLoadRow, 0);
+  Press(kLoadDelete);
+  EXPECT_EQ(boxes, Messages({1017, 1018}));
+  EXPECT_FALSE(league.Has("r_GCH_Roster"));
+}
+
+TEST_F(Saves, TheCaretBlinksWhileTheNameIsEdited) {
+  Open(frontend::kSaveScreen);
+  SetText(kName, "abc");
+  std::vector<std::string> shown;
+  for (int i = 0; i < 4; ++i) {
+    SetInt(kCaret, 0);
+    shown.push_back(GetText(kShown));
+  }
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "abc_"), shown.end());
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "abc"), shown.end());
+  SetInt(kEditing, 0);
+  SetInt(kCaret, 0);
+  SetInt(kCaret, 0);
+  EXPECT_STREQ(GetText(kShown), "abc");
+  SetInt(kCaret, 1);
+  EXPECT_STREQ(GetText(kShown), "");
+  (void)kSetup;
+}
+
+}  // namespace
+}  // namespace frontend_test
