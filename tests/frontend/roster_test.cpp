@@ -135,15 +135,16 @@ TEST_F(Card, ShowsThePlayerWithHisPhotoOrTheSilhouette) {
   SetInt(kAwayTeam, 1);
   Forward(frontend::kRosterScreen);
   ASSERT_TRUE(RunUntilShown(frontend::kRosterScreen));
-  SetInt(kSort, 1);  // by number: the order must come back from the card
-  const int with_photo = GivePhoto(3);
+  const int with_photo = GivePhoto(3);  // by name, not reversed: screen row 3 is list row 3
   OpenCard(3);
   EXPECT_EQ(std::to_string(static_cast<std::uint32_t>(GetInt(kPhoto))), Uid(with_photo));
   char file[64];
   std::snprintf(file, sizeof file, "LoadImage art/Fe/photos/c_%04d.png", with_photo);
   EXPECT_TRUE(Loaded(file)) << "the player's own photo is loaded";
   EXPECT_NE(std::string(GetText(kCardName)).find(' '), std::string::npos);
-  EXPECT_STRNE(GetText(kCardTeam), "");
+  std::string team;
+  frontend::FeCellText(frontend::kListTeam, 223, 1, &team);
+  EXPECT_EQ(GetText(kCardTeam), team);
 
   // A skater's scales: five labels and ratings, four labels and three ratings; the
   // fourth rating leaves the cell alone.
@@ -159,9 +160,10 @@ TEST_F(Card, ShowsThePlayerWithHisPhotoOrTheSilhouette) {
 
   Back();
   ASSERT_TRUE(RunUntilShown(frontend::kRosterScreen));
-  EXPECT_EQ(Ask(kNumber, 0), "2") << "back from the card the roster keeps its order";
+  SetInt(kSort, 2);  // the names the other way round: the goalies G01, G00 last
+  EXPECT_EQ(Ask(kName, 9), "G00");
 
-  // The goalies (numbers 30 and 31, the last rows by number) have no photo: the silhouette.
+  // A goalie has no photo: the silhouette. Back from his card the order is kept.
   OpenCard(9);
   EXPECT_EQ(std::to_string(static_cast<std::uint32_t>(GetInt(kPhoto))), Uid(9999));
   EXPECT_TRUE(Loaded("LoadImage art/Fe/photos/c_9999.png"));
@@ -169,6 +171,9 @@ TEST_F(Card, ShowsThePlayerWithHisPhotoOrTheSilhouette) {
   EXPECT_EQ(Ask(kLabel1, 3), "") << "a goalie's scales are three long";
   EXPECT_EQ(Ask(kLabel2, 0), "Reflexes");
   EXPECT_EQ(Ask(kRating2, 3), "");
+  Back();
+  ASSERT_TRUE(RunUntilShown(frontend::kRosterScreen));
+  EXPECT_EQ(Ask(kName, 0), "P07") << "back from the card the roster keeps its order";
 }
 
 }  // namespace

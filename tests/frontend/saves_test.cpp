@@ -141,7 +141,7 @@ TEST_F(Saves, EachKindListsItsOwnFilesWithoutTheirSuffix) {
   Open(frontend::kSaveScreen);
   EXPECT_EQ(GetInt(kKind), 4) << "the save screen starts at the rosters";
   EXPECT_STREQ(GetText(kName), "GCHPRO");
-  EXPECT_STREQ(GetText(kSaveTitle), "Save");
+  EXPECT_STREQ(GetText(kSaveTitle), "SAVE") << "upper case in the first language setting";
   EXPECT_EQ(Cell(kNameCell, 0), "a");
   EXPECT_EQ(Cell(kNameCell, 1), "b");
   EXPECT_EQ(Cell(kKindCell, 1), "Rosters");
