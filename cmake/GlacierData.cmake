@@ -97,21 +97,75 @@ function(glacier_add_screen name)
     DEPENDS ${depends})
 endfunction()
 
-# glacier_add_team_art(LAYOUT <layout.txt> TEXTS <team_texts.tsv>)
+# One club's overlay logo at one size: the recipe built with the club's abbreviation
+# (1 to 4 letters or digits, upper-cased and centred in four cells) on its home jersey
+# colour. DOTS is the size of a font dot in pixels; the picture is 36 x 11 dots.
+function(_glacier_team_logo logo_recipe abbreviation colour sprite file dots)
+  string(TOUPPER "${abbreviation}" letters)
+  string(LENGTH "${letters}" count)
+  math(EXPR cell "8 * ${dots}")
+  math(EXPR width "36 * ${dots}")
+  math(EXPR height "11 * ${dots}")
+  math(EXPR first "2 * ${dots} + (4 - ${count}) * 4 * ${dots}")
+  set(glyphs)
+  foreach(i RANGE 1 4)
+    math(EXPR at "${i} - 1")
+    if(at LESS count)
+      string(SUBSTRING "${letters}" ${at} 1 letter)
+      math(EXPR x "${first} + ${at} * ${cell}")
+    else()
+      set(letter space)
+      set(x 0)
+    endif()
+    list(APPEND glyphs -D c${i}=${letter} -D x${i}=${x})
+  endforeach()
+  get_filename_component(art_root ${logo_recipe} DIRECTORY)
+  get_filename_component(art_root ${art_root} DIRECTORY)
+  set(out ${GLACIER_DATA_DIR}/art/overlays/logos/${file}.o3d)
+  glacier_add_data(art_logo_${file}
+    OUTPUT ${out}
+    COMMAND $<TARGET_FILE:o3dtool> build ${logo_recipe} -o ${out} --root ${art_root} -D name=${sprite}
+            -D paper=0x${colour} -D width=${width} -D height=${height} -D scale=${dots} -D cell=${cell} ${glyphs}
+    DEPENDS o3dtool ${logo_recipe} ${art_root}/fonts/pixel7.txt)
+endfunction()
+
+# glacier_add_team_art(LAYOUT <layout.txt> TEXTS <team_texts.tsv> [LOGO <logo.recipe>])
 # One data step per team of the team texts (their ids read here, at configure time):
 # `o3dtool team-art` writes that team's jerseys, back numbers, logo and scoreboard movie
 # under the data root, and its depfile reruns the step when the layout, its region
 # files, its font or the team texts change. Every later per-team art reuses these steps.
+# With LOGO, each team also gets the broadcast overlay's two logos from that recipe:
+# art/overlays/logos/<abbr>_sml.o3d (sprite "<abbr>_sml", the abbreviation in lower case)
+# and <NN><ABBR>_med.o3d (sprite "<NN><ABBR>_MED.BMP", NN the team id in two digits), as
+# the game names them. An abbreviation that is not 1 to 4 letters or digits gets none:
+# the game shows its placeholder logo for it.
 function(glacier_add_team_art)
-  cmake_parse_arguments(ARG "" "LAYOUT;TEXTS" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "LAYOUT;TEXTS;LOGO" "" ${ARGN})
   get_filename_component(layout ${ARG_LAYOUT} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   get_filename_component(texts ${ARG_TEXTS} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  set(logo_recipe)
+  if(ARG_LOGO)
+    get_filename_component(logo_recipe ${ARG_LOGO} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(MAKE_DIRECTORY ${GLACIER_DATA_DIR}/art/overlays/logos)
+  endif()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${texts})
   file(STRINGS ${texts} rows)
   set(stamps)
   foreach(row IN LISTS rows)
     if(row MATCHES "^([0-9]+)\t")
       set(id ${CMAKE_MATCH_1})
+      if(logo_recipe AND row MATCHES "^[0-9]+\t([A-Za-z0-9][A-Za-z0-9]?[A-Za-z0-9]?[A-Za-z0-9]?)\t[^\t]*\t([0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f])(\t|$)")
+        set(abbreviation ${CMAKE_MATCH_1})
+        set(colour ${CMAKE_MATCH_2})
+        string(TOLOWER "${abbreviation}" lower)
+        string(TOUPPER "${abbreviation}" upper)
+        set(nn ${id})
+        if(id LESS 10)
+          set(nn 0${id})
+        endif()
+        _glacier_team_logo(${logo_recipe} ${abbreviation} ${colour} ${lower}_sml ${lower}_sml 1)
+        _glacier_team_logo(${logo_recipe} ${abbreviation} ${colour} ${nn}${upper}_MED.BMP ${nn}${abbreviation}_med 2)
+      endif()
       set(stamp ${CMAKE_CURRENT_BINARY_DIR}/team_art/${id}.stamp)
       glacier_add_data(art_team_${id}
         OUTPUT ${stamp}

@@ -23,8 +23,9 @@
 //     SOURCE: solid W H COLOUR | checker W H CELL COLOUR COLOUR
 //           | gradient W H BOTTOM TOP | png PATH | tga PATH (paths relative to the recipe)
 //           | pixels W H COLOUR...   (every pixel, the top row first, left to right)
-//           | glyphs FONT W H [scale SX SY [gap G]] [ink COLOUR] [paper COLOUR] { C X WIDTH ... }
-//             (a pixel font's glyphs centred in fixed cells; C a character, space or 0xNN)
+//           | glyphs FONT W H [scale SX SY [gap G]] [ink COLOUR|contrast] [paper COLOUR] { C X WIDTH ... }
+//             (a pixel font's glyphs centred in fixed cells; C a character, space or 0xNN;
+//             `ink contrast` is black or white, whichever stands out more from the paper)
 //   picture [bits 8|32] SOURCE                       # a loose .tga/.png output's pixels; such a
 //                                                    # recipe holds this statement only
 //   sprite NAME [design W H] [material NAME] SOURCE  # chunk 0x3041 (design 640 480)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +41,28 @@ bool ReadPixelScale(RecipeReader& r, PixelScale* scale) {
   return r.Ok();
 }
 
+namespace {
+
+// The relative luminance of an sRGB colour, 0 (black) to 1 (white).
+double Luminance(uint32_t rgb) {
+  double l = 0;
+  const double weights[3] = {0.0722, 0.7152, 0.2126};  // blue, green, red
+  for (int k = 0; k < 3; ++k) {
+    const double c = static_cast<double>((rgb >> (8 * k)) & 0xFF) / 255.0;
+    l += weights[k] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+  }
+  return l;
+}
+
+// Black or white, whichever stands out more from the paper.
+uint32_t ContrastingInk(uint32_t paper) {
+  const double l = Luminance(paper);
+  const double onBlack = (l + 0.05) / 0.05, onWhite = 1.05 / (l + 0.05);
+  return onBlack >= onWhite ? 0xFF000000u : 0xFFFFFFFFu;
+}
+
+}  // namespace
+
 bool ReadGlyphPicture(RecipeReader& r, int* width, int* height, std::vector<uint32_t>* argb) {
   PixelFont font;
   if (!ReadPixelFont(r, &font)) return false;
@@ -48,12 +71,16 @@ bool ReadGlyphPicture(RecipeReader& r, int* width, int* height, std::vector<uint
   if (r.Ok() && (w < 1 || h < 1)) return r.Fail("sides must be 1 to 8192"), false;
   PixelScale scale;
   uint32_t ink = 0xFFFFFFFF, paper = 0xFF000000;
+  bool contrasting = false;  // `ink contrast`: black or white by the paper
   for (bool more = true; r.Ok() && more;) {
     if (r.Accept("scale")) ReadPixelScale(r, &scale);
-    else if (r.Accept("ink")) ink = r.Colour();
-    else if (r.Accept("paper")) paper = r.Colour();
+    else if (r.Accept("ink")) {
+      contrasting = r.Accept("contrast");
+      if (!contrasting) ink = r.Colour();
+    } else if (r.Accept("paper")) paper = r.Colour();
     else more = false;
   }
+  if (contrasting) ink = ContrastingInk(paper);
   if (r.Ok() && r.Next().text != "{") r.Fail("expected '{'");
   if (!r.Ok()) return false;
   std::vector<uint32_t> top(static_cast<size_t>(w) * h, paper);

@@ -43,7 +43,8 @@ struct Tracker : opal3d::tInventoryLoader {
 };
 
 constexpr const char* kUsage =
-    "usage: o3dtool build <recipe> -o <file.o3d|file.tga|file.png> [-D name=value]...\n"
+    "usage: o3dtool build <recipe> -o <file.o3d|file.tga|file.png> [--root <folder>] [-D name=value]...\n"
+    "         (paths in the recipe may not leave the root, by default the recipe's folder)\n"
     "       o3dtool project <art.project> --out <folder> [--depfile <file>]\n"
     "       o3dtool dump [--recipe] <file.o3d>\n"
     "       o3dtool check <file.o3d>\n"
@@ -72,10 +73,12 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>* out) {
   return true;
 }
 
-int Build(const std::string& recipePath, const std::string& outPath, const std::map<std::string, std::string>& defines) {
+int Build(const std::string& recipePath, const std::string& outPath, const std::map<std::string, std::string>& defines,
+          const std::string& root) {
   o3d::RecipeOptions options;
   const std::string folder = std::filesystem::path(recipePath).parent_path().string();
-  options.root = folder.empty() ? "." : folder;
+  // Paths in the recipe stay inside its own folder, or inside the art folder it belongs to.
+  options.root = !root.empty() ? root : folder.empty() ? "." : folder;
   options.defines = defines;
   std::vector<std::string> warnings;
   options.warnings = &warnings;
@@ -229,12 +232,17 @@ int main(int argc, char** argv) {
   }
   if (args[0] == "build" && args.size() >= 4 && args[2] == "-o") {
     std::map<std::string, std::string> defines;
+    std::string root;
     for (size_t i = 4; i < args.size(); i += 2) {
+      if (args[i] == "--root" && i + 1 < args.size() && root.empty() && !args[i + 1].empty()) {
+        root = args[i + 1];
+        continue;
+      }
       const size_t eq = i + 1 < args.size() ? args[i + 1].find('=') : std::string::npos;
       if (args[i] != "-D" || eq == std::string::npos || eq == 0) return Usage();
       defines[args[i + 1].substr(0, eq)] = args[i + 1].substr(eq + 1);
     }
-    return Build(args[1], args[3], defines);
+    return Build(args[1], args[3], defines, root);
   }
   if (args[0] == "project" && (args.size() == 4 || args.size() == 6) && args[2] == "--out") {
     if (args.size() == 6 && args[4] != "--depfile") return Usage();
