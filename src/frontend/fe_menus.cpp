@@ -104,6 +104,10 @@ void RowGo(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
       if (row == kOptionsSoundRow) GoTo(kSoundScreen);
       if (row == kOptionsReloadRow) SetInt(kReloadRostersItem, 1);
       if (row == kOptionsDisplayRow) GoTo(kDisplayScreen);
+      if (row == kOptionsControlsRow) GoTo(kControlsScreen);
+      return;
+    case kControlsScreen:
+      ControlsRowGo(row);
       return;
     case kDisplayScreen:
       DisplayRowGo(row);
@@ -173,6 +177,10 @@ void RowStep(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t valu
   if (screen == kSaveScreen || screen == kLoadScreen) {
     if (row == 0) (screen == kSaveScreen ? StepSaveKind : StepLoadKind)(delta);
     if ((screen == kSaveScreen && row == 3) || (screen == kLoadScreen && row == 1)) StepChosenSave(delta);
+    return;
+  }
+  if (screen == kControlsScreen) {
+    ControlsRowStep(row, delta);
     return;
   }
   if (const std::uint16_t item = ChoiceItem(screen, row)) StepWrapped(item, ChoiceCount(screen, row), delta);

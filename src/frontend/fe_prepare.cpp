@@ -122,6 +122,11 @@ void LeaveTeams(FrontEndManager&) {
   SetInt(kHomeTeamItem, g_FrontEndMain->saved_home_team);
 }
 
+// 6, the button set-up: the working maps from the controllers.
+void PrepareControls(FrontEndManager&) { FeControllerConfigPrepare(); }
+void EnterControlsScreen(FrontEndManager&) { EnterControls(); }
+void LeaveControlsScreen(FrontEndManager&) { LeaveControls(); }
+
 // 7, the sides: both teams named, the controllers in their slots with the sides they
 // had.
 void EnterSides(FrontEndManager&) {
@@ -182,6 +187,7 @@ constexpr ScreenSteps kSteps[] = {
     {kLoadScreen, nullptr, EnterLoad, nullptr},
     {kCardScreen, nullptr, EnterCard, nullptr},
     {kSaveScreen, nullptr, EnterSave, nullptr},
+    {kControlsScreen, PrepareControls, EnterControlsScreen, LeaveControlsScreen},
     {7, nullptr, EnterSides, LeaveSides},
     {kRulesScreen, nullptr, EnterRules, nullptr},
     {kSoundScreen, nullptr, EnterSound, nullptr},

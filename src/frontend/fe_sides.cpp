@@ -1,5 +1,9 @@
 #include "frontend/fe_sides.h"
 
+#include <array>
+#include <cstring>
+#include <string>
+
 #include "core/format.h"
 #include "core/game_setup.h"
 #include "frontend/fe_items.h"
@@ -8,6 +12,9 @@
 #include "gui/language_text.h"
 #include "gui/screen_engine.h"
 #include "input/controller.h"
+#include "input/controller_manager.h"
+#include "input/joystick_controller.h"
+#include "input/keyboard_controller.h"
 
 namespace frontend {
 
@@ -68,6 +75,248 @@ void SidesReset(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) 
   for (int s = 0; s < kShownSlots; ++s) gui::ScreenEngine::SetInt(static_cast<std::uint16_t>(kSideItem + s), 1);
 }
 
+
+// The button set-up (screen 6): working copies of the keyboard players' key maps and
+// the joysticks' button maps, edited function by function and handed to the
+// controllers only by Accept.
+constexpr int kKeyboards = 2, kMaxPads = 6, kVisibleRows = 9;
+constexpr int kKeyFunctions = 16, kPadFunctions = 11;
+// Where each function of the list sits in a keyboard map: the four directions, the
+// diagonals, then the buttons (wrist shot, body check, pass, slap shot, flip, drop, line
+// change, coach).
+constexpr std::uint8_t kKeyOrder[kKeyFunctions] = {0, 4, 2, 6, 1, 7, 3, 5, 9, 11, 10, 8, 12, 13, 14, 15};
+// Where each function sits in a joystick map: wrist shot, body check, pass, slap shot,
+// flip, drop, line change, coach, pause, start and the spare button.
+constexpr std::uint8_t kPadOrder[kPadFunctions] = {7, 9, 8, 6, 10, 11, 12, 13, 5, 4, 16};
+constexpr std::uint16_t kControlsDeviceLine = 26220, kControlsPrompt = 26238;
+constexpr std::uint16_t kIsPadItem = 25501, kPadNumberItem = 25506, kListShownItem = 25503, kCursorRowItem = 25504,
+                        kSelectEntryItem = 25505, kDeviceRowsItem = 26012, kPadsChangedItem = 26019,
+                        kControlsTextItem = 26209;
+constexpr std::uint16_t kDeviceChoiceItem = 26200, kFunctionItem = 26201, kPadButtonItem = 26202, kKeyItem = 26203,
+                        kDefaultsItem = 26204, kAcceptItem = 26205, kRecountItem = 26210;
+constexpr std::uint32_t kSelectEntry = 0x81000000u;
+// Texts: the keys by internal code at 100800 + code (the keypad digits and F1-F12 share
+// one formatted text each), "---" for a button the joystick lacks, "Button %d".
+constexpr std::uint32_t kTextKeyBase = 100800, kTextKeypadDigit = 100896, kTextFunctionKey = 100912;
+constexpr std::uint32_t kTextNoButton = 100750, kTextButton = 100751;
+
+struct ControlsState {
+  std::array<std::array<std::uint8_t, input::kKeyMapSize>, kKeyboards> keys{};
+  std::array<std::array<std::uint8_t, input::kButtonCount>, kMaxPads> pads{};
+  // The joysticks shown, by index (controller number - 3), and how many.
+  std::array<int, kMaxPads> pad_index{};
+  int pad_count = 0;
+  int device_row = 0, first_row = 0, selected_row = 0;
+};
+ControlsState g_controls;
+
+input::JoystickController* PadAt(int index) {
+  return input::g_ControllerManager && index >= 0 ? input::g_ControllerManager->Joystick(static_cast<std::uint32_t>(index))
+                                                  : nullptr;
+}
+bool DeviceIsPad() { return g_controls.device_row < g_controls.pad_count; }
+int FunctionCount() { return DeviceIsPad() ? kPadFunctions : kKeyFunctions; }
+
+// The screen's function rows: one list for both kinds of controller. A keyboard player's
+// functions are its rows 0-15; a joystick's eight buttons start at row 8 (its directions
+// are the stick's; its pause and start keep their buttons).
+constexpr int kFunctionRows = 16, kPadFirstRow = 8;
+constexpr std::uint32_t kTextHelp = 100722, kTextPressKey = 100723, kTextPressButton = 100724, kTextStick = 100725,
+                        kTextFixed = 100726;
+
+// Waiting for the key or button of the function chosen; then until every key is up
+// again, so the key that was taken does nothing else.
+bool g_waiting = false, g_settling = false;
+std::uint8_t g_key_states[256] = {};
+
+int FunctionOfRow(int row) {
+  if (DeviceIsPad()) return row >= kPadFirstRow && row < kFunctionRows ? row - kPadFirstRow : -1;
+  return row >= 0 && row < kKeyFunctions ? row : -1;
+}
+
+std::string DeviceCaption(int row) {
+  char text[48] = "";
+  if (row >= 0 && row < g_controls.pad_count)
+    core::FormatString(text, "%s %d", Text(kTextGamepad), row + 1);
+  else if (row >= g_controls.pad_count && row < g_controls.pad_count + kKeyboards)
+    core::FormatString(text, "%s %d", Text(kTextKeyboard), row - g_controls.pad_count + 1);
+  return text;
+}
+
+// What the selected device has for function f: a key's name, or "Button n" ("---" for a
+// button the joystick does not have).
+std::string AssignedName(int f) {
+  if (f < 0 || f >= FunctionCount()) return "";
+  if (!DeviceIsPad()) {
+    const int player = g_controls.device_row - g_controls.pad_count;
+    return FeKeyName(g_controls.keys[static_cast<std::size_t>(player)][kKeyOrder[f]]);
+  }
+  const int button = g_controls.pads[static_cast<std::size_t>(g_controls.device_row)][kPadOrder[f]] -
+                     static_cast<int>(input::kFirstPhysicalButton);
+  const input::JoystickController* pad = PadAt(g_controls.pad_index[static_cast<std::size_t>(g_controls.device_row)]);
+  if (button < 0 || !pad || button >= static_cast<int>(pad->button_count)) return Text(kTextNoButton);
+  char text[32];
+  core::FormatString(text, core::RuntimeFormat{Text(kTextButton)}, button + 1);
+  return text;
+}
+
+// The screen's lines: the device, what each function row has, and the prompt.
+void ShowControls() {
+  gui::ScreenEngine::SetText(kControlsDeviceLine, DeviceCaption(g_controls.device_row).c_str());
+  for (int row = 0; row < kFunctionRows; ++row) {
+    const int f = FunctionOfRow(row);
+    const std::string text = f >= 0 ? AssignedName(f) : Text(DeviceIsPad() && row < kPadFirstRow ? kTextStick : kTextFixed);
+    gui::ScreenEngine::SetText(static_cast<std::uint16_t>(kControlsDeviceLine + 1 + row), text.c_str());
+  }
+  gui::ScreenEngine::SetText(kControlsPrompt,
+                             Text(!g_waiting ? kTextHelp : DeviceIsPad() ? kTextPressButton : kTextPressKey));
+}
+
+// The list as the screen engine shows it: its first row and the selected one.
+void PublishControls() {
+  using gui::ScreenEngine::SetInt;
+  SetInt(kListShownItem, 1);
+  SetInt(kCursorRowItem, static_cast<std::uint32_t>(g_controls.selected_row - g_controls.first_row));
+  SetInt(kSelectEntryItem, kSelectEntry + static_cast<std::uint32_t>(g_controls.first_row));
+  SetInt(kSelectEntryItem, static_cast<std::uint32_t>(g_controls.selected_row));
+  ShowControls();
+}
+
+// 26200: a device row: the connected joysticks, then the two keyboard players.
+void ControlsDevice(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  if (value >= static_cast<std::uint32_t>(g_controls.pad_count + kKeyboards)) return;
+  g_controls.device_row = static_cast<int>(value);
+  gui::ScreenEngine::SetInt(kIsPadItem, DeviceIsPad() ? 1 : 0);
+  if (DeviceIsPad())
+    gui::ScreenEngine::SetInt(kPadNumberItem, static_cast<std::uint32_t>(g_controls.pad_index[value]));
+  g_controls.first_row = 0;
+  if (g_controls.selected_row >= FunctionCount()) g_controls.selected_row = 0;
+  PublishControls();
+}
+
+// 26201: a function row selected; the nine rows shown follow it.
+void ControlsFunction(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  if (value >= static_cast<std::uint32_t>(FunctionCount())) return;
+  const int row = static_cast<int>(value);
+  g_controls.selected_row = row;
+  if (row < g_controls.first_row) {
+    g_controls.first_row = row;
+  } else if (row < g_controls.first_row + kVisibleRows) {
+    gui::ScreenEngine::SetInt(kCursorRowItem, static_cast<std::uint32_t>(row - g_controls.first_row));
+    gui::ScreenEngine::SetInt(kSelectEntryItem, static_cast<std::uint32_t>(row));
+    ShowControls();
+    return;
+  } else {
+    g_controls.first_row = row - (kVisibleRows - 1);
+  }
+  PublishControls();
+}
+
+// 26202: physical button b (0-25) for the selected function of the selected joystick;
+// a function that had it takes the selected one's old button.
+void ControlsPadButton(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  if (!DeviceIsPad() || value >= input::kMappedPhysicalButtons) return;
+  auto& map = g_controls.pads[static_cast<std::size_t>(g_controls.device_row)];
+  const std::uint8_t code = static_cast<std::uint8_t>(value + input::kFirstPhysicalButton);
+  const std::uint8_t at = kPadOrder[g_controls.selected_row];
+  const std::uint8_t old = map[at];
+  map[at] = code;
+  for (int f = 0; f < kPadFunctions; ++f)
+    if (f != g_controls.selected_row && map[kPadOrder[f]] == code) {
+      map[kPadOrder[f]] = old;
+      break;
+    }
+  PublishControls();
+}
+
+// Keyboard player p's function f := key k; unless k is "no key", the first other
+// function of either player (player 1 first) holding k takes f's old key.
+void AssignKey(int p, int f, std::uint8_t k) {
+  auto& map = g_controls.keys[static_cast<std::size_t>(p)];
+  const std::uint8_t old = map[kKeyOrder[f]];
+  map[kKeyOrder[f]] = k;
+  if (k == input::kNoKey) return;
+  for (int q = 0; q < kKeyboards; ++q)
+    for (int g = 0; g < kKeyFunctions; ++g) {
+      if (q == p && g == f) continue;
+      std::uint8_t& held = g_controls.keys[static_cast<std::size_t>(q)][kKeyOrder[g]];
+      if (held == k) {
+        held = old;
+        return;
+      }
+    }
+}
+
+// 26203: key code k for the selected function of the selected keyboard player; a key
+// without a name (Tab, Escape, the digits ...) is refused.
+void ControlsKey(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  if (DeviceIsPad() || value > 255 || !FeKeyHasName(static_cast<int>(value))) return;
+  const int player = g_controls.device_row - g_controls.pad_count;
+  if (player < 0 || player >= kKeyboards) return;
+  AssignKey(player, g_controls.selected_row, static_cast<std::uint8_t>(value));
+  PublishControls();
+}
+
+// 26204: the selected device's defaults: a joystick's map for its button count; a
+// keyboard player's default keys, function by function with the exchange rule.
+void ControlsDefaults(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
+  if (DeviceIsPad()) {
+    input::JoystickController* pad = PadAt(g_controls.pad_index[static_cast<std::size_t>(g_controls.device_row)]);
+    if (!pad) return;
+    input::JoystickController::BuildButtonMap(*pad, g_controls.pads[static_cast<std::size_t>(g_controls.device_row)].data());
+  } else {
+    const int player = g_controls.device_row - g_controls.pad_count;
+    if (player < 0 || player >= kKeyboards) return;
+    std::uint8_t defaults[input::kKeyMapSize];
+    input::KeyboardPlayer::SetDefaultKeyMap(defaults, player);
+    for (int f = 0; f < kKeyFunctions; ++f) AssignKey(player, f, defaults[kKeyOrder[f]]);
+  }
+  PublishControls();
+}
+
+// 26205: every working map into its controller.
+void ControlsAccept(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
+  input::ControllerManager* manager = input::g_ControllerManager;
+  if (!manager) return;
+  for (int p = 0; p < kKeyboards; ++p)
+    std::memcpy(manager->Keyboard().Player(p).KeyMap(), g_controls.keys[static_cast<std::size_t>(p)].data(),
+                input::kKeyMapSize);
+  for (int row = 0; row < g_controls.pad_count; ++row)
+    if (input::JoystickController* pad = PadAt(g_controls.pad_index[static_cast<std::size_t>(row)]))
+      for (std::uint32_t i = 0; i < input::kButtonCount; ++i)
+        pad->SetButtonMapEntry(i, g_controls.pads[static_cast<std::size_t>(row)][i]);
+}
+
+// 26206: a device row's caption ("Gamepad n", "Keyboard n"); empty past the rows.
+void ControlsCaption(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  gui::ScreenEngine::SetText(kControlsTextItem, DeviceCaption(static_cast<int>(value < 64 ? value : 64)).c_str());
+}
+
+// 26207 and 26208: what is assigned to the function on a visible row (0-8) of a keyboard
+// or a joystick device; empty for the other kind and past the rows.
+void ControlsKeyName(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  const bool shown = !DeviceIsPad() && value < kVisibleRows;
+  gui::ScreenEngine::SetText(kControlsTextItem,
+                             shown ? AssignedName(g_controls.first_row + static_cast<int>(value)).c_str() : "");
+}
+void ControlsButtonName(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  const bool shown = DeviceIsPad() && value < kVisibleRows;
+  gui::ScreenEngine::SetText(kControlsTextItem,
+                             shown ? AssignedName(g_controls.first_row + static_cast<int>(value)).c_str() : "");
+}
+
+// 26210: the joysticks counted again; a change shows the new device rows.
+void ControlsRecount(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
+  int count = 0;
+  for (int index = 0; index < kMaxPads; ++index)
+    if (JoystickPresent(input::kFirstJoystickNumber + static_cast<std::uint32_t>(index)))
+      g_controls.pad_index[static_cast<std::size_t>(count++)] = index;
+  if (count == g_controls.pad_count) return;
+  g_controls.pad_count = count;
+  gui::ScreenEngine::SetInt(kPadsChangedItem, 1);
+  gui::ScreenEngine::SetInt(kDeviceRowsItem, static_cast<std::uint32_t>(count + kKeyboards));
+  PublishControls();
+}
 }  // namespace
 
 void PublishSideTeamNames() {
@@ -130,7 +379,131 @@ void SetUpControllerSlots(std::uint16_t screen) {
   }
 }
 
+bool FeKeyHasName(int code) {
+  if (code >= 'A' && code <= 'Z') return true;
+  if ((code >= 96 && code <= 105) || (code >= 112 && code <= 123)) return true;
+  static constexpr int kNamed[] = {3,   8,   13,  19,  20,  32,  33,  34,  35,  36,  37,  38,  39,  40,  44,  45,  46,
+                                   144, 145, 160, 161, 162, 163, 164, 165, 176, 177, 178, 179, 180, 181, 182, 183, 185,
+                                   186, 190, 193};
+  for (const int named : kNamed)
+    if (named == code) return true;
+  return false;
+}
+
+std::string FeKeyName(int code) {
+  if (!FeKeyHasName(code)) return "";
+  char text[48];
+  if (code >= 'A' && code <= 'Z')
+    core::FormatString(text, "%c", static_cast<char>(code));
+  else if (code >= 96 && code <= 105)
+    core::FormatString(text, core::RuntimeFormat{Text(kTextKeypadDigit)}, code - 96);
+  else if (code >= 112 && code <= 123)
+    core::FormatString(text, core::RuntimeFormat{Text(kTextFunctionKey)}, code - 111);
+  else
+    core::FormatString(text, "%s", Text(kTextKeyBase + static_cast<std::uint32_t>(code)));
+  return text;
+}
+
+void FeControllerConfigPrepare() {
+  g_controls = {};
+  g_waiting = g_settling = false;
+  if (input::ControllerManager* manager = input::g_ControllerManager) {
+    for (int p = 0; p < kKeyboards; ++p)
+      std::memcpy(g_controls.keys[static_cast<std::size_t>(p)].data(), manager->Keyboard().Player(p).KeyMap(),
+                  input::kKeyMapSize);
+  }
+  gui::ScreenEngine::SetInt(kDeviceRowsItem, kKeyboards);
+}
+
+void EnterControls() {
+  // The joysticks shown and their maps as the controllers hold them.
+  gui::ScreenEngine::SetInt(kRecountItem, 1);
+  for (int row = 0; row < g_controls.pad_count; ++row)
+    if (const input::JoystickController* pad = PadAt(g_controls.pad_index[static_cast<std::size_t>(row)]))
+      std::memcpy(g_controls.pads[static_cast<std::size_t>(row)].data(), pad->GetButtonMap(), input::kButtonCount);
+  gui::ScreenEngine::SetInt(kDeviceChoiceItem, 0);
+  ShowControls();
+}
+
+void LeaveControls() { g_waiting = g_settling = false; }
+
+void ControlsRowGo(int row) {
+  if (row >= 0 && row < kFunctionRows) {
+    const int f = FunctionOfRow(row);
+    if (f < 0) return;
+    gui::ScreenEngine::SetInt(kFunctionItem, static_cast<std::uint32_t>(f));
+    if (input::g_ControllerManager) input::g_ControllerManager->Keyboard().GetKeyStates(g_key_states);
+    g_waiting = true;
+    ShowControls();
+  } else if (row == kControlsDefaultsRow) {
+    gui::ScreenEngine::SetInt(kDefaultsItem, 1);
+  } else if (row == kControlsAcceptRow) {
+    gui::ScreenEngine::SetInt(kAcceptItem, 1);
+    gui::ScreenEngine::SetInt(kItemBack, 1);
+  }
+}
+
+void ControlsRowStep(int, int delta) {
+  const int count = g_controls.pad_count + kKeyboards;
+  gui::ScreenEngine::SetInt(kDeviceChoiceItem,
+                            static_cast<std::uint32_t>(((g_controls.device_row + delta) % count + count) % count));
+}
+
+bool ControlsCaptureInput() {
+  if (!g_waiting && !g_settling) return false;
+  input::ControllerManager* manager = input::g_ControllerManager;
+  if (!manager) {
+    g_waiting = g_settling = false;
+    return false;
+  }
+  std::uint8_t now[256];
+  manager->Keyboard().GetKeyStates(now);
+  if (g_settling) {
+    bool any = false;
+    for (const std::uint8_t k : now) any = any || k != 0;
+    g_settling = any;
+    return true;
+  }
+  const auto finish = [] {
+    g_waiting = false;
+    g_settling = true;
+    ShowControls();
+  };
+  for (int code = 0; code < 256 && g_waiting; ++code) {
+    if (!now[code] || g_key_states[code]) continue;
+    if (code == input::kKeyEscape) {
+      finish();
+    } else if (!DeviceIsPad() && FeKeyHasName(code)) {
+      gui::ScreenEngine::SetInt(kKeyItem, static_cast<std::uint32_t>(code));
+      finish();
+    }
+  }
+  std::memcpy(g_key_states, now, sizeof now);
+  if (g_waiting && DeviceIsPad())
+    if (const input::JoystickController* pad =
+            PadAt(g_controls.pad_index[static_cast<std::size_t>(g_controls.device_row)]))
+      for (std::uint32_t b = 0; b < input::kMappedPhysicalButtons; ++b)
+        if (input::ButtonPressed(input::kFirstPhysicalButton + b, pad, 0)) {
+          gui::ScreenEngine::SetInt(kPadButtonItem, b);
+          finish();
+          break;
+        }
+  return true;
+}
+
 void RegisterSideHandlers() {
+  g_controls = {};
+  g_waiting = g_settling = false;
+  RegisterFeHandler(FeHandler::ControlsDevice, ControlsDevice);
+  RegisterFeHandler(FeHandler::ControlsFunction, ControlsFunction);
+  RegisterFeHandler(FeHandler::ControlsPadButton, ControlsPadButton);
+  RegisterFeHandler(FeHandler::ControlsKey, ControlsKey);
+  RegisterFeHandler(FeHandler::ControlsDefaults, ControlsDefaults);
+  RegisterFeHandler(FeHandler::ControlsAccept, ControlsAccept);
+  RegisterFeHandler(FeHandler::ControlsCaption, ControlsCaption);
+  RegisterFeHandler(FeHandler::ControlsKeyName, ControlsKeyName);
+  RegisterFeHandler(FeHandler::ControlsButtonName, ControlsButtonName);
+  RegisterFeHandler(FeHandler::ControlsRecount, ControlsRecount);
   RegisterFeHandler(FeHandler::SlotSide, SlotSide);
   RegisterFeHandler(FeHandler::SlotSetup, SlotSetup);
   RegisterFeHandler(FeHandler::SidesReset, SidesReset);

@@ -2,6 +2,7 @@
 // Controller sides: which controller plays in which of the game set-up's controller
 // slots, and on which side.
 #include <cstdint>
+#include <string>
 
 namespace frontend {
 
@@ -23,5 +24,29 @@ void StepSlotSide(int slot, int delta);
 
 // Slot s's side by name into its side text (31169 + s).
 void PublishSlotSide(int slot);
+
+// The button set-up (screen 6): sixteen function rows (a keyboard player's, or a
+// joystick's eight buttons from row 8 on), Defaults and Accept; Left and Right on any
+// row change the controller shown. Enter on a function row waits for the key or button
+// to give it.
+inline constexpr std::uint16_t kControlsScreen = 6;
+inline constexpr int kControlsDefaultsRow = 16, kControlsAcceptRow = 17;
+
+// Whether the button set-up names a key code (and so may assign it), and its name.
+bool FeKeyHasName(int code);
+std::string FeKeyName(int code);
+// Screen 6's preparation: the keyboard players' maps into the working copies, no
+// joysticks counted yet, the function list at its top.
+void FeControllerConfigPrepare();
+// Entering screen 6: the joysticks counted, their maps copied, the first device shown.
+void EnterControls();
+void LeaveControls();
+// A row of screen 6 carried out, and Left or Right on any row (the controller).
+void ControlsRowGo(int row);
+void ControlsRowStep(int row, int delta);
+// Each tick on screen 6: while a function waits for its key or button, the keyboard's
+// keys (Escape gives up) and the chosen joystick's buttons are read here and the
+// screen's own input is held back (also until the key taken is let go). True then.
+bool ControlsCaptureInput();
 
 }  // namespace frontend

@@ -8,6 +8,7 @@
 #include "core/format.h"
 #include "core/game_setup.h"
 #include "frontend/fe_items.h"
+#include "frontend/fe_sides.h"
 #include "frontend/fe_selection.h"
 #include "frontend/fe_shell.h"
 #include "frontend/frontend_main.h"
@@ -265,6 +266,11 @@ void FrontEndManager::RunInput() {
     keys_fresh_ = false;
   }
   const std::int32_t layer = busy ? 1 : 0;
+  // The button set-up waiting for a key or button reads them itself.
+  if (!busy && next_screen == kControlsScreen && ControlsCaptureInput()) {
+    AdvanceClock(false);
+    return;
+  }
   // Where the keyboard players are controllers, their keys act as their buttons alone.
   if (fresh && !busy && PerPlayerScreen(next_screen) && input::g_ControllerManager)
     for (int player = 0; player < 2; ++player) {

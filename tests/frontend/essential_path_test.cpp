@@ -240,6 +240,19 @@ TEST_F(EssentialPath, DisplayOptions) {
   Play("display_mouse.txt");
 }
 
+// The controls from the main menu through the options hub, with the keys, a pad and the
+// mouse: a key and a button taken while the screen waits for them, Escape keeping the
+// old key, the controller changed, Defaults and Accept.
+TEST_F(EssentialPath, ControlsOptions) {
+  Play("controls_keys.txt");
+  const test_support::RgbImage shot = Check("controls");
+  ASSERT_EQ(shot.width, 640);
+  EXPECT_GT(InkIn(shot, 365, 90, 560, 390, kBackdrop), 600) << "every function's key";
+  Play("controls_pad.txt");
+  Check("controls_pad");
+  Play("controls_mouse.txt");
+}
+
 // A script that fails says which line failed, and the run exits 1.
 TEST_F(EssentialPath, AFailedLineIsNamed) {
   struct Case {
