@@ -95,9 +95,9 @@ constexpr std::uint16_t kIsPadItem = 25501, kPadNumberItem = 25506, kListShownIt
 constexpr std::uint16_t kDeviceChoiceItem = 26200, kFunctionItem = 26201, kPadButtonItem = 26202, kKeyItem = 26203,
                         kDefaultsItem = 26204, kAcceptItem = 26205, kRecountItem = 26210;
 constexpr std::uint32_t kSelectEntry = 0x81000000u;
-// Texts: the keys by internal code at 100800 + code (the keypad digits and F1-F12 share
+// Texts: the keys by internal code at 102800 + code (the keypad digits and F1-F12 share
 // one formatted text each), "---" for a button the joystick lacks, "Button %d".
-constexpr std::uint32_t kTextKeyBase = 100800, kTextKeypadDigit = 100896, kTextFunctionKey = 100912;
+constexpr std::uint32_t kTextKeyBase = 102800, kTextKeypadDigit = 102896, kTextFunctionKey = 102912;
 constexpr std::uint32_t kTextNoButton = 100750, kTextButton = 100751;
 
 struct ControlsState {
