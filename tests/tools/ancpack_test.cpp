@@ -118,16 +118,21 @@ TEST(Ancpack, PlaceholderSyllablesSoundTheirLetters) {
 }
 
 TEST(Ancpack, BadLinesNameTheirPlaceAndWriteNothing) {
+  const char* kExpected =
+      "x.txt:1: expected ID GAP \"text\" [wav \"file\"] [style \"name\"], dense, sparse, share, @teams or @players";
+  const char* kAfterText = "x.txt:1: after the text only wav \"file\" and style \"name\" may follow, each once";
   struct Case {
     std::string text;
     const char* error;
   };
   const Case cases[] = {
       {"1 0 \"a\"\n1 0 \"b\"\n", "x.txt:2: phrase 1 is listed twice"},
-      {"65536 0 \"a\"\n", "x.txt:1: expected ID GAP \"text\" [wav \"file\"], dense, sparse, share, @teams or @players"},
-      {"1 40000 \"a\"\n", "x.txt:1: expected ID GAP \"text\" [wav \"file\"], dense, sparse, share, @teams or @players"},
-      {"1 0 a\n", "x.txt:1: expected ID GAP \"text\" [wav \"file\"], dense, sparse, share, @teams or @players"},
-      {"1 0 \"a\" mp3 \"b\"\n", "x.txt:1: after the text only wav \"file\" may follow"},
+      {"65536 0 \"a\"\n", kExpected},
+      {"1 40000 \"a\"\n", kExpected},
+      {"1 0 a\n", kExpected},
+      {"1 0 \"a\" mp3 \"b\"\n", kAfterText},
+      {"1 0 \"a\" style \"excited\" style \"neutral\"\n", kAfterText},
+      {"1 0 \"a\" wav\n", kAfterText},
       {"1 0 \"a\n", "x.txt:1: quoted text has no closing quote"},
       {"share 2 3\n", "x.txt:1: share: phrase 2 is not listed above"},
       {"share 2\n", "x.txt:1: share needs two phrase ids (0-65535) and an optional gap"},

@@ -59,6 +59,7 @@ TEST(SoundDataCheck, AMissingClipIsNamedAndAnotherCaseIsFound) {
   support::ScratchDir scratch;
   const fs::path data = scratch / "data";
   LinkTree(fs::path(GLACIER_DATA_DIR) / "sound", data / "sound");
+  LinkTree(fs::path(GLACIER_DATA_DIR) / "database", data / "database");
   fs::remove(data / "sound" / "crowd" / "fruclp07.wav");
   fs::rename(data / "sound" / "music" / "music47.wav", data / "sound" / "music" / "Music47.wav");
   const CheckRun run = Check(scratch, data);
@@ -66,6 +67,31 @@ TEST(SoundDataCheck, AMissingClipIsNamedAndAnotherCaseIsFound) {
   EXPECT_NE(run.out.find("missing: sound\\crowd\\fruclp07.wav"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("music47"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("\nmissing: 1\n"), std::string::npos) << run.out;
+}
+
+// The speech walk asks the announcer for every phrase it can say: with the names'
+// archive swapped for one that holds other phrases, each player's name is missed by id.
+TEST(SoundDataCheck, PhrasesTheAnnouncerCanAskForAreEachFound) {
+  support::ScratchDir scratch;
+  const fs::path data = scratch / "data";
+  LinkTree(fs::path(GLACIER_DATA_DIR) / "sound", data / "sound");
+  LinkTree(fs::path(GLACIER_DATA_DIR) / "database", data / "database");
+  fs::remove(data / "sound" / "qsann1.anc");
+  fs::create_symlink(fs::path(GLACIER_DATA_DIR) / "sound" / "qscom0.anc", data / "sound" / "qsann1.anc");
+  const CheckRun run = Check(scratch, data);
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(run.out.find("missing: announcer phrase 1\n"), std::string::npos) << run.out.substr(0, 2000);
+  EXPECT_NE(run.out.find("missing: announcer phrase 2436\n"), std::string::npos);
+  // The announcer's own lines are all there still.
+  for (const char* held : {"phrase 4871\n", "phrase 6001\n", "phrase 6099\n", "phrase 6299\n"})
+    EXPECT_EQ(run.out.find(held), std::string::npos) << held;
+  // Without the league the names cannot be walked: that is a miss, not a pass.
+  fs::remove_all(data / "database");
+  fs::remove(data / "sound" / "qsann1.anc");
+  fs::create_symlink(fs::path(GLACIER_DATA_DIR) / "sound" / "qsann1.anc", data / "sound" / "qsann1.anc");
+  const CheckRun bare = Check(scratch, data);
+  EXPECT_EQ(bare.status, 1);
+  EXPECT_NE(bare.out.find("missing: the league: "), std::string::npos) << bare.out;
 }
 
 }  // namespace

@@ -184,6 +184,28 @@ bool Tokenise(std::string_view line, Tokens* out, std::string* error) {
 
 bool Quoted(const std::string& word) { return !word.empty() && word[0] == '"'; }
 
+// What may follow a phrase's text: wav "file" (its recording, ID.wav by default) and
+// style "name" (the voice it is recorded in, "neutral" by default), each once.
+bool PhraseOptions(const std::vector<std::string>& w, std::uint32_t id, std::string* recording, std::string* style,
+                   std::string* why) {
+  *recording = std::to_string(id) + ".wav";
+  *style = "neutral";
+  bool wav = false, styled = false;
+  for (std::size_t i = 3; i < w.size(); i += 2) {
+    const bool pair = i + 1 < w.size() && Quoted(w[i + 1]) && w[i + 1].size() > 1;
+    if (pair && w[i] == "wav" && !wav) {
+      *recording = w[i + 1].substr(1);
+      wav = true;
+    } else if (pair && w[i] == "style" && !styled) {
+      *style = w[i + 1].substr(1);
+      styled = true;
+    } else {
+      return (*why = "after the text only wav \"file\" and style \"name\" may follow, each once", false);
+    }
+  }
+  return true;
+}
+
 struct Builder {
   explicit Builder(const BuildOptions& o) : options(o) {}
   const BuildOptions& options;
@@ -191,7 +213,7 @@ struct Builder {
   std::vector<std::vector<std::uint8_t>> blocks;
   std::map<std::uint32_t, std::size_t> by_id;  // id -> phrase index
   std::set<std::uint32_t> recorded;            // ids whose sound is a recording
-  // @players: speech id -> the phrase index of the first set, when it is a placeholder.
+  // @players: speech id -> the phrase index of the first set.
   std::map<std::uint32_t, std::size_t> first_player_set;
   bool players_seen = false;
 
@@ -441,20 +463,17 @@ bool BuildArchive(const std::string& text, const std::string& file_name, const B
           continue;
         }
         if (!builder.Add(phrase, 0, entry.text, recording, &why)) return (*error = where + why, false);
-        if (players && !builder.players_seen && !found) builder.first_player_set[entry.id] = builder.by_id[phrase];
+        if (players && !builder.players_seen) builder.first_player_set[entry.id] = builder.by_id[phrase];
       }
       if (players) builder.players_seen = true;
       continue;
     }
     if (w.size() < 3 || !ParseId(w[0], &id) || !ParseGap(w[1], &gap) || !Quoted(w[2]))
-      return (*error = where + "expected ID GAP \"text\" [wav \"file\"], dense, sparse, share, @teams or @players",
+      return (*error = where + "expected ID GAP \"text\" [wav \"file\"] [style \"name\"], dense, sparse, share, " +
+                       "@teams or @players",
               false);
-    std::string recording = std::to_string(id) + ".wav";
-    if (w.size() == 5 && w[3] == "wav" && Quoted(w[4])) {
-      recording = w[4].substr(1);
-    } else if (w.size() != 3) {
-      return (*error = where + "after the text only wav \"file\" may follow", false);
-    }
+    std::string recording, style;
+    if (!PhraseOptions(w, id, &recording, &style, &why)) return (*error = where + why, false);
     if (!builder.Add(id, gap, w[2].substr(1), recording, &why)) return (*error = where + why, false);
   }
   std::vector<tympan::AncPhrase> phrases = builder.phrases;
@@ -502,6 +521,51 @@ bool ListArchive(const std::vector<std::uint8_t>& bytes, std::string* out, std::
             textsrc::Quote(WaveText(bytes.data() + e.offset, e.size)) + "\n";
   }
   *out = std::move(text);
+  return true;
+}
+
+bool ListManifestPhrases(const std::string& text, const std::string& file_name, const std::optional<LeagueNames>& league,
+                         bool second_player_sets, std::vector<ManifestPhrase>* out, std::string* error) {
+  out->clear();
+  bool players_seen = false;
+  const std::vector<std::string_view> lines = textsrc::SplitLines(text);
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const std::string where = file_name + ":" + std::to_string(n + 1) + ": ";
+    const std::string_view line = textsrc::Trim(lines[n]);
+    if (line.empty() || line[0] == '#') continue;
+    Tokens t;
+    std::string why;
+    if (!Tokenise(line, &t, &why)) return (*error = where + why, false);
+    const std::vector<std::string>& w = t.words;
+    if (w[0] == "dense" || w[0] == "sparse" || w[0] == "share") continue;
+    if (w[0] == "@teams" || w[0] == "@players") {
+      const bool players = w[0] == "@players";
+      std::uint32_t base = 0;
+      if (w.size() != 3 || !ParseId(w[1], &base) || !Quoted(w[2]) || w[2].size() < 2)
+        return (*error = where + w[0] + " needs " + (players ? "OFFSET" : "BASE") + " and a quoted style", false);
+      if (!league) return (*error = where + w[0] + " needs --league DIR", false);
+      const std::string style = w[2].substr(1);
+      // A player's second set speaks the first one's recording.
+      if (players && players_seen && !second_player_sets) continue;
+      for (const LeagueText& entry : players ? league->players : league->teams) {
+        const std::uint32_t phrase = base + entry.id;
+        if (phrase > 0xFFFF) return (*error = where + "phrase id " + std::to_string(phrase) + " past 65535", false);
+        out->push_back({phrase, entry.text, style,
+                        (std::filesystem::path(style) / (std::to_string(phrase) + ".wav")).string()});
+      }
+      players_seen = players_seen || players;
+      continue;
+    }
+    std::uint32_t id = 0;
+    std::int32_t gap = 0;
+    if (w.size() < 3 || !ParseId(w[0], &id) || !ParseGap(w[1], &gap) || !Quoted(w[2]))
+      return (*error = where + "expected ID GAP \"text\" [wav \"file\"] [style \"name\"]", false);
+    ManifestPhrase phrase;
+    phrase.id = id;
+    phrase.text = w[2].substr(1);
+    if (!PhraseOptions(w, id, &phrase.recording, &phrase.style, &why)) return (*error = where + why, false);
+    out->push_back(std::move(phrase));
+  }
   return true;
 }
 

@@ -2,7 +2,9 @@
 // The speech archives' readable source. A manifest lists phrases, one a line
 // ('#' starts a comment):
 //   dense | sparse                  the table form (sparse by default)
-//   ID GAP "text" [wav "file"]      a phrase: its id, its gap in speech ticks, what it says
+//   ID GAP "text" [wav "file"] [style "name"]
+//                                   a phrase: its id, its gap in speech ticks, what it says,
+//                                   and the voice it is recorded in ("neutral" by default)
 //   share ID ID [GAP]               the second id speaks the first one's data
 //   @teams BASE "style"             with a league: one phrase per team, id BASE + team id
 //   @players OFFSET "style"         with a league: one phrase per player, id speech id + OFFSET
@@ -40,6 +42,20 @@ struct BuildOptions {
 // Builds the archive's bytes from the manifest text; errors name "file:line".
 bool BuildArchive(const std::string& text, const std::string& file_name, const BuildOptions& options,
                   std::vector<std::uint8_t>* out, std::string* error);
+
+// A phrase to record: what it says, in which style, and the recording's path below the
+// recordings folder (the wav file, ID.wav, or STYLE/ID.wav for the league lines).
+struct ManifestPhrase {
+  std::uint32_t id = 0;
+  std::string text;
+  std::string style;
+  std::string recording;
+};
+// Every phrase of a manifest that has a recording of its own, in the manifest's order:
+// shares are left out, and so is a player's second set (it speaks the first one's
+// recording) unless second_player_sets.
+bool ListManifestPhrases(const std::string& text, const std::string& file_name, const std::optional<LeagueNames>& league,
+                         bool second_player_sets, std::vector<ManifestPhrase>* out, std::string* error);
 
 // The placeholder WAVE of a text (22050 Hz, 8-bit mono).
 std::vector<std::uint8_t> PlaceholderWave(const std::string& text);

@@ -4,6 +4,7 @@
 // the crowd clips, the music tracks and their cue file, and the speech archives.
 // The lists come from the sound layer's own tables. It prints a line per category
 // and each miss, then "missing: N"; it exits 0 only when nothing is missing.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -20,6 +22,8 @@
 #include "core/data_files.h"
 #include "core/timer_wheel.h"
 #include "platform/sound/audio_sink.h"
+#include "ancpack/phrase_manifest.h"
+#include "sound/announcer.h"
 #include "sound/arena_effects.h"
 #include "sound/clip_groups.h"
 #include "sound/music_player.h"
@@ -48,7 +52,10 @@ const char kUsage[] =
     "  clips       the 65 crowd clips open as WAVE files\n"
     "  music       the 4 front-end and the arena tracks open as 22050 Hz stereo 16-bit WAVE\n"
     "              files; sound/DORCH02.cds is there\n"
-    "  speech      the announcer's and the commentator's archives load\n"
+    "  speech      the announcer's, the names' and the commentator's archives load, and for the\n"
+    "              league under DIR every phrase the announcer can ask for is in them: team\n"
+    "              names, both names of every player, numbers 0-99 of both sets, every time\n"
+    "              m:ss to 59:59, penalty names, game phases and lines\n"
     "  It prints a line per category, one per miss, and ends with \"missing: N\";\n"
     "  exit 0 when nothing is missing, 1 otherwise (2 for a bad command line).\n";
 
@@ -251,21 +258,77 @@ void CheckMusic(Report& r) {
   r.Check(!Resolve("sound\\DORCH02.cds").empty(), "sound/DORCH02.cds: not found");
 }
 
-void CheckSpeech(Report& r) {
-  for (const char* name : {"sound\\qsann0.anc", "sound\\qsann1.anc", "sound\\qscom0.anc"}) {
-    std::vector<std::uint8_t> bytes;
-    const std::string path = Resolve(name);
-    if (path.empty() || !ReadAll(path, bytes)) {
-      r.Check(false, std::string(name) + ": not found");
-      continue;
-    }
-    tympan::AncHeader header;
-    std::vector<tympan::AncEntry> table;
-    std::string error;
-    const bool ok = tympan::anc::ReadIndex(bytes, &header, &table, &error);
-    r.Check(ok, std::string(name) + ": refused: " + error);
-    if (ok) r.Check(!table.empty(), std::string(name) + ": holds no phrase");
+// The archive's phrase ids, or nothing when it does not load.
+bool LoadArchive(Report& r, const char* name, std::set<std::uint32_t>* ids) {
+  std::vector<std::uint8_t> bytes;
+  const std::string path = Resolve(name);
+  if (path.empty() || !ReadAll(path, bytes)) {
+    r.Check(false, std::string(name) + ": not found");
+    return false;
   }
+  tympan::AncHeader header;
+  std::vector<tympan::AncEntry> table;
+  std::string error;
+  const bool ok = tympan::anc::ReadIndex(bytes, &header, &table, &error);
+  r.Check(ok, std::string(name) + ": refused: " + error);
+  if (!ok) return false;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (header.dense() && table[i].id != header.first + i) continue;  // an id the archive skips
+    if (table[i].size != 0) ids->insert(table[i].id);
+  }
+  r.Check(!ids->empty(), std::string(name) + ": holds no phrase");
+  return true;
+}
+
+// Every phrase the announcer can ask for in a match of the default league: each team's
+// names in both sides' calls, both recordings of every player's name, jersey numbers
+// 0-99 in both sets, every time m:ss for m 0-59 after both openings, every penalty
+// name, every game phase and the fixed line. The ids come from the announcer's own
+// AnnouncerPhrases, asked every request those can make.
+void CheckSpeech(Report& r, const std::string& data_root) {
+  std::set<std::uint32_t> announcer, commentary;
+  const bool a0 = LoadArchive(r, "sound\\qsann0.anc", &announcer);
+  const bool a1 = LoadArchive(r, "sound\\qsann1.anc", &announcer);
+  LoadArchive(r, "sound\\qscom0.anc", &commentary);
+  if (!a0 || !a1) return;
+  ancpack::LeagueNames league;
+  std::string error;
+  if (!ancpack::ReadLeagueNames(data_root, &league, &error)) {
+    r.Check(false, "the league: " + error);
+    return;
+  }
+  std::set<std::uint32_t> asked;
+  const auto ask = [&](std::initializer_list<std::uint32_t> words, const sound::AnnouncerContext& context) {
+    sound::AnnouncerRequest request;
+    std::copy(words.begin(), words.end(), request.words.begin());
+    const std::optional<std::vector<std::uint16_t>> ids = sound::AnnouncerPhrases(request, context);
+    if (ids) asked.insert(ids->begin(), ids->end());
+  };
+  const sound::AnnouncerContext plain;
+  constexpr std::uint32_t kNoAssist = 255;
+  for (std::uint32_t side = 0; side < 2; ++side) {
+    for (const ancpack::LeagueText& team : league.teams) {
+      for (std::uint32_t type = 0; type < 3; ++type)
+        for (const std::uint32_t assist : {0u, kNoAssist}) ask({1, side, team.id, 0, 0, type, 0, assist}, plain);
+      ask({3, side, team.id, 0, 0, 0}, plain);
+    }
+    for (const ancpack::LeagueText& player : league.players) ask({2, side, 0, 0, player.id, 0, player.id}, plain);
+    for (std::uint32_t number = 0; number < 100; ++number) ask({2, side, 0, number, 0, number, 1}, plain);
+  }
+  for (const ancpack::LeagueText& team : league.teams) ask({6, team.id, 0, 0}, plain);
+  for (std::uint32_t kind = 0; kind < 16; ++kind) ask({3, 1, 0, 0, 0, kind}, plain);
+  for (std::uint32_t m = 0; m < 60; ++m) {
+    for (std::uint32_t x = 0; x < 60; ++x) {
+      for (std::uint32_t ticks = 0; ticks < 2; ++ticks) ask({4, m, x}, {.core_ticks = ticks});
+      for (std::uint32_t count = 1; count <= 2; ++count) ask({5, m, x, count}, plain);
+    }
+  }
+  for (std::int32_t period = 0; period <= 8; ++period) {
+    ask({11}, {.period = period});
+    ask({11}, {.period = period, .season = true});
+  }
+  ask({8}, plain);
+  for (const std::uint32_t id : asked) r.Check(announcer.count(id) != 0, "announcer phrase " + std::to_string(id));
 }
 
 }  // namespace
@@ -301,7 +364,7 @@ int main(int argc, char** argv) {
   reports.emplace_back("music");
   CheckMusic(reports.back());
   reports.emplace_back("speech");
-  CheckSpeech(reports.back());
+  CheckSpeech(reports.back(), argv[1]);
 
   std::size_t missing = 0;
   for (const Report& r : reports) {
