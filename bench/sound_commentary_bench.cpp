@@ -129,7 +129,10 @@ void BM_Section(benchmark::State& state) {
   if (!f.ok) return state.SkipWithError("the default league or color.gam did not load");
   const auto section = static_cast<std::int32_t>(state.range(0));
   f.context.type = section == 15 ? core::kEvtSave : core::kEvtColourTopic;
-  for (auto _ : state) qSP_call(f.script, section, 0);
+  for (auto _ : state) {
+    f.context.ForgetLookups();  // as the commentary does before every call
+    qSP_call(f.script, section, 0);
+  }
 }
 BENCHMARK(BM_Section)->Arg(20)->Arg(15)->Arg(52)->Arg(53);
 

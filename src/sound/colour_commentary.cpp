@@ -358,6 +358,7 @@ void ColourCommentary::HandleEvent(const core::GameEvent& event) {
   context_.game = CommentaryGame::Current();
   context_.setup = core::g_GameSetup;
   context_.league = league_;
+  context_.ForgetLookups();
   context_.SaveRosters();
   CommentaryContext now = context_;
   now.SavePayload(event);

@@ -26,7 +26,8 @@ struct TimerNode;
 }  // namespace core
 namespace league {
 class League;
-}
+struct TeamGameStats;
+}  // namespace league
 namespace sound {
 
 inline constexpr const char* kColourScript = "scripts/color.gam";
@@ -102,6 +103,12 @@ struct CommentaryContext {
   }();
   const core::GameSetup* setup = nullptr;
   const league::League* league = nullptr;
+  // The two match sides' team-statistics records, looked up at the first question of
+  // a call of the script and kept for its other questions (a goal's section asks
+  // dozens of them). ForgetLookups() before each call.
+  mutable std::array<const league::TeamGameStats*, 2> team_stats{};
+  mutable bool team_stats_known = false;
+  void ForgetLookups() const { team_stats_known = false; }
 
   std::uint32_t P(std::size_t k) const;
   std::int32_t Ps(std::size_t k) const { return static_cast<std::int32_t>(P(k)); }

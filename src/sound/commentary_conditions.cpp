@@ -25,11 +25,16 @@ constexpr std::uint32_t Bits(std::uint32_t word, int first, int count) {
 
 using C = CommentaryContext;
 
-// The league's tables of the match, each null when absent.
-league::TeamGameStats* TeamStats(const C& c, int side) {
+// The league's tables of the match, each null when absent. The two sides' team
+// statistics are looked up once per call of the script and kept in the context.
+const league::TeamGameStats* TeamStats(const C& c, int side) {
   if (!c.league || (side != 0 && side != 1)) return nullptr;
-  auto* t = c.league->Get<league::TeamGameStatsTable>(league::slot::kTeamGameStats);
-  return t ? t->GetSide(core::LeagueSide(side)) : nullptr;
+  if (!c.team_stats_known) {
+    auto* t = c.league->Get<league::TeamGameStatsTable>(league::slot::kTeamGameStats);
+    for (int s = 0; s < 2; ++s) c.team_stats[s] = t ? t->GetSide(core::LeagueSide(s)) : nullptr;
+    c.team_stats_known = true;
+  }
+  return c.team_stats[side];
 }
 int G(const C& c, int side) {
   const league::TeamGameStats* s = TeamStats(c, side);
