@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -57,8 +56,10 @@ void BM_ArenaSetBytes(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     for (const std::string& path : paths) {
-      std::ifstream in(path, std::ios::binary);
-      const std::vector<char> data{std::istreambuf_iterator<char>(in), {}};
+      std::ifstream in(path, std::ios::binary | std::ios::ate);
+      std::vector<char> data(static_cast<std::size_t>(in.tellg()));
+      in.seekg(0);
+      in.read(data.data(), static_cast<std::streamsize>(data.size()));
       benchmark::DoNotOptimize(data.data());
       bytes += data.size();
     }
