@@ -195,6 +195,28 @@ void ReloadRostersAsk(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint
   if (g_FrontEndMain) g_FrontEndMain->Defer(AskReloadRostersOrCancel);
 }
 
+
+// 26002: two users of a head-to-head series may not play the same team: the write is
+// cancelled and 1015 says why (at the next tick).
+void SameTeamRefused() {
+  if (g_FrontEndMain) g_FrontEndMain->ShowMessage(1015);
+}
+void SameTeamCheck(gui::ScreenVariableTable*, gui::ScreenVariable* row, std::uint32_t) {
+  const core::GameSetup* setup = core::g_GameSetup;
+  if (!setup || !(setup->game_kind & core::kGameKindHeadToHead) || setup->home_team != setup->away_team) return;
+  row->value = kNoValue;
+  if (g_FrontEndMain) g_FrontEndMain->Defer(SameTeamRefused);
+}
+
+// 31000: the quit question; a yes puts the first list value back to 0.
+constexpr std::uint16_t kListValueItem = 25500;
+void AskQuitList() {
+  if (g_FrontEndMain && g_FrontEndMain->ShowMessage(1030) == kAnswerYes) gui::ScreenEngine::SetInt(kListValueItem, 0);
+}
+void QuitListAsk(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
+  if (g_FrontEndMain) g_FrontEndMain->Defer(AskQuitList);
+}
+
 }  // namespace
 
 int ChooserTeam(std::uint32_t position) {
@@ -225,6 +247,8 @@ void RegisterSetupHandlers() {
   RegisterFeHandler(FeHandler::BracketView, BracketView);
   RegisterFeHandler(FeHandler::ReloadRosters, ReloadRosters);
   RegisterFeHandler(FeHandler::ReloadRostersAsk, ReloadRostersAsk);
+  RegisterFeHandler(FeHandler::SameTeamCheck, SameTeamCheck);
+  RegisterFeHandler(FeHandler::QuitListAsk, QuitListAsk);
 }
 
 }  // namespace frontend

@@ -206,5 +206,47 @@ TEST_F(GameSetUp, RosterReloadQuestions) {
   }
 }
 
+// 26002 refuses the same team for both sides of a head-to-head series only, with 1015
+// at the next tick; 31000's quit question resets the first list value on a yes only.
+TEST_F(GameSetUp, SameTeamAndQuitQuestions) {
+  ASSERT_TRUE(RunUntilShown(73));
+  struct Case {
+    std::uint16_t kind;
+    int home, away;
+    bool refused;
+  };
+  const Case cases[] = {{core::kGameKindHeadToHead, 7, 7, true},
+                        {core::kGameKindHeadToHead, 7, 5, false},
+                        {core::kGameKindExhibition, 7, 7, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.home) + "-" + std::to_string(c.away));
+    setup.game_kind = c.kind;
+    setup.home_team = static_cast<std::uint8_t>(c.home);
+    setup.away_team = static_cast<std::uint8_t>(c.away);
+    std::vector<std::string> asked;
+    shell.on_pause = [&] {
+      asked.emplace_back(manager->main->message_line1());
+      SetInt(frontend::kItemBoxClosed, 1);
+    };
+    SetInt(26002, 1);
+    EXPECT_EQ(static_cast<std::uint32_t>(GetInt(26002)), c.refused ? frontend::kNoValue : 1u);
+    manager->Tick();
+    shell.on_pause = nullptr;
+    EXPECT_EQ(asked, c.refused ? std::vector<std::string>{"Both players chose the same team."}
+                               : std::vector<std::string>{});
+  }
+  for (const std::int32_t answer : {frontend::kAnswerNo, frontend::kAnswerYes}) {
+    SetInt(25500, 2);
+    shell.on_pause = [&] {
+      SetInt(frontend::kItemBoxResult, static_cast<std::uint32_t>(answer));
+      SetInt(frontend::kItemBoxClosed, 1);
+    };
+    SetInt(31000, 1);
+    manager->Tick();
+    shell.on_pause = nullptr;
+    EXPECT_EQ(GetInt(25500), answer == frontend::kAnswerYes ? 0 : 2);
+  }
+}
+
 }  // namespace
 }  // namespace frontend_test

@@ -1,0 +1,146 @@
+// Screen preparation: every screen with steps of its own, entered and left through the
+// manager, with recording hooks. One table: what each screen's preparation and entry
+// show, and what leaving it (by back) puts back or passes on; the hooks run once each,
+// preparation before entry before leaving.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/game_setup.h"
+#include "frontend/fe_options.h"
+#include "frontend/fe_roster.h"
+#include "frontend/fe_sides.h"
+#include "frontend_fixture.h"
+#include "gui/screen_engine.h"
+#include "input/controller_manager.h"
+#include "support/fake_joystick_service.h"
+
+namespace frontend_test {
+namespace {
+
+using gui::ScreenEngine::GetInt;
+using gui::ScreenEngine::SetInt;
+
+class Prepare : public FrontEndTest {
+ protected:
+  void SetUp() override {
+    saved_setup_ = core::g_GameSetup;
+    core::g_GameSetup = &setup;
+    saved_controllers_ = input::g_ControllerManager;
+    input::g_ControllerManager = &controllers;
+    FrontEndTest::SetUp();
+    RecordHooks();
+  }
+  void TearDown() override {
+    FrontEndTest::TearDown();
+    input::g_ControllerManager = saved_controllers_;
+    core::g_GameSetup = saved_setup_;
+  }
+  void RecordHooks() {
+    frontend::FeScreenHooks& hooks = frontend::g_FrontEndMain->hooks;
+    hooks.prepare = [this](std::uint16_t s) { steps.push_back("prepare " + std::to_string(s)); };
+    hooks.entered = [this](std::uint16_t s) { steps.push_back("enter " + std::to_string(s)); };
+    hooks.left = [this](std::uint16_t s) { steps.push_back("leave " + std::to_string(s)); };
+  }
+
+  core::GameSetup setup;
+  input::testing::FakeJoystickService joysticks;
+  input::ControllerManager controllers{joysticks};
+  std::vector<std::string> steps;
+
+ private:
+  core::GameSetup* saved_setup_ = nullptr;
+  input::ControllerManager* saved_controllers_ = nullptr;
+};
+
+TEST_F(Prepare, EveryScreensStepsOnEnteringAndLeaving) {
+  struct Row {
+    std::uint16_t screen;
+    std::function<void(core::GameSetup&)> before;     // before the screen loads
+    std::function<void(core::GameSetup&)> entered;    // checks once it is shown
+    std::function<void(core::GameSetup&)> meddle;     // what the player changes there
+    std::function<void(core::GameSetup&)> left;       // checks after back
+  };
+  const auto none = [](core::GameSetup&) {};
+  const Row rows[] = {
+      {1, [](core::GameSetup&) { for (std::uint16_t i = 25014; i < 25020; ++i) SetInt(i, 0); },
+       [](core::GameSetup&) {
+         for (std::uint16_t i = 25014; i < 25020; ++i) EXPECT_EQ(GetInt(i), 1) << i;
+       },
+       none, none},
+      {2, [](core::GameSetup& s) { s.home_jersey = 2, s.away_jersey = 3, s.game_kind = 0x200; },
+       [](core::GameSetup& s) {
+         EXPECT_EQ(s.home_jersey, 0);
+         EXPECT_EQ(s.away_jersey, 1);
+         EXPECT_EQ(GetInt(25095), 0x4000);
+       },
+       [](core::GameSetup&) { SetInt(25047, 9); },
+       [](core::GameSetup&) { EXPECT_EQ(GetInt(27001), 9) << "the rosters start at the away team"; }},
+      {4, [](core::GameSetup& s) { s.away_team = 5, s.home_team = 7; },
+       [](core::GameSetup&) { EXPECT_GT(GetInt(26000), 0) << "the mode's number of teams"; },
+       [](core::GameSetup&) { SetInt(25047, 1), SetInt(25061, 2); },
+       [](core::GameSetup& s) {
+         EXPECT_EQ(s.away_team, 5) << "back puts the teams back";
+         EXPECT_EQ(s.home_team, 7);
+       }},
+      {frontend::kControlsScreen, none,
+       [](core::GameSetup&) {
+         EXPECT_EQ(GetInt(26012), 2) << "no joysticks: the two keyboards";
+         EXPECT_EQ(GetInt(25501), 0);
+       },
+       [](core::GameSetup&) { SetInt(26201, 0), SetInt(26203, 'K'); },
+       [this](core::GameSetup&) {
+         EXPECT_NE(controllers.Keyboard().Player(0).KeyMap()[0], 'K') << "back hands no key over";
+       }},
+      {7, [](core::GameSetup& s) { s.controller_slots[0].team_side = core::kSideHome; },
+       [](core::GameSetup&) {
+         EXPECT_EQ(GetInt(25023), 1) << "keyboard player 1 in slot 1";
+         EXPECT_EQ(GetInt(25014), 2) << "on the side it had";
+       },
+       none, none},
+      {frontend::kRulesScreen, [](core::GameSetup& s) { s.mode_of_play = 2, s.offsides = 0; },
+       [](core::GameSetup&) { EXPECT_EQ(GetInt(26604), 0); }, [](core::GameSetup&) { SetInt(26604, 1); },
+       [](core::GameSetup& s) { EXPECT_EQ(s.offsides, 0) << "back stores no rule"; }},
+      {frontend::kSoundScreen, [](core::GameSetup& s) { s.crowd_volume = 3 * 6553; },
+       [](core::GameSetup&) { EXPECT_EQ(GetInt(26705), 3); }, none, none},
+      {frontend::kDisplayScreen, [](core::GameSetup& s) { s.shadow_detail = 2; },
+       [](core::GameSetup&) { EXPECT_EQ(GetInt(26812), 2); }, [](core::GameSetup&) { SetInt(26812, 0); },
+       [](core::GameSetup& s) { EXPECT_EQ(s.shadow_detail, 2) << "back stores no setting"; }},
+      {67, [](core::GameSetup& s) { s.away_jersey = 1, s.home_jersey = 0; },
+       [](core::GameSetup&) {
+         EXPECT_EQ(GetInt(30703), 1);
+         EXPECT_EQ(GetInt(30702), 0);
+       },
+       [](core::GameSetup& s) { s.away_jersey = 2, s.home_jersey = 3; },
+       [](core::GameSetup& s) {
+         EXPECT_EQ(s.away_jersey, 1) << "back puts the jerseys back";
+         EXPECT_EQ(s.home_jersey, 0);
+       }},
+  };
+  ASSERT_TRUE(RunUntilShown(73));
+  std::uint16_t shown = 73;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.screen);
+    steps.clear();
+    r.before(setup);
+    Forward(r.screen);
+    ASSERT_TRUE(RunUntilShown(r.screen));
+    r.entered(setup);
+    r.meddle(setup);
+    // The quick match and the main menu empty the stack: back from them is the menu.
+    const std::uint16_t back = r.screen == 1 || r.screen == 2 ? 2 : shown;
+    Back();
+    ASSERT_TRUE(RunUntilShown(back));
+    r.left(setup);
+    const std::string s = std::to_string(r.screen), from = std::to_string(shown), to = std::to_string(back);
+    EXPECT_EQ(steps, (std::vector<std::string>{"leave " + from, "prepare " + s, "enter " + s, "leave " + s,
+                                               "prepare " + to, "enter " + to}));
+    shown = back;
+  }
+}
+
+}  // namespace
+}  // namespace frontend_test
