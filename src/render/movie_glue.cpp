@@ -178,6 +178,10 @@ void MovieGlue::RefillSound() {
 
 void MovieGlue::Update() {
   if (!playing_) return;
+  // The state is read before the picture: a movie whose last picture arrives and which
+  // stops between the two reads still shows that picture before it is closed.
+  uint32_t state = platform::kMovieStopped;
+  platform::MoviePlayer::GetState(slot_, &state);
   uint32_t fresh = 0;
   if (platform::MoviePlayer::HasNewFrame(slot_, &fresh) == 0 && fresh) {
     const void* pixels = nullptr;
@@ -200,8 +204,6 @@ void MovieGlue::Update() {
   }
   RefillSound();
   std::this_thread::yield();
-  uint32_t state = platform::kMovieStopped;
-  platform::MoviePlayer::GetState(slot_, &state);
   if (state == platform::kMovieStopped) Stop();
 }
 
