@@ -176,6 +176,7 @@ GameController::GameController(std::int32_t minutes)
 }
 
 GameController::~GameController() {
+  Presentation().ReplayShutdown();
   for (core::Task*& t : tasks_) {
     if (t != nullptr) core::TaskMan::DestroyTask(t);
     t = nullptr;

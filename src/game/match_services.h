@@ -41,6 +41,9 @@ class MatchPresentation {
   virtual ~MatchPresentation() = default;
   // Replay manager: frame ring, listeners and tasks; one frame record per live frame.
   virtual void ReplayInit() {}
+  // Its end with the match: the listeners and tasks go while the scheduler that runs them
+  // still exists.
+  virtual void ReplayShutdown() {}
   virtual void CaptureFrame() {}
   virtual core::ReplayState ReplayState() const { return core::ReplayState::kLive; }
   // Move the scene entities to the poses in the live snapshot.

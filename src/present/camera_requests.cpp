@@ -30,6 +30,7 @@ void RequestFightCamera(std::int32_t fighter_a, std::int32_t fighter_b) {
 std::uint32_t CameraNameHash(const char* name) { return opal3d::NameHash(name); }
 
 void CameraPresentation::ReplayInit() { GetReplayManager().Init(core::g_EvtMan); }
+void CameraPresentation::ReplayShutdown() { GetReplayManager().Shutdown(); }
 
 void CameraPresentation::CaptureFrame() {
   if (core::IsNetClient()) return;

@@ -26,6 +26,7 @@ class CameraPresentation : public render::ScenePresentation {
   void RequestFightCamera(std::int32_t a, std::int32_t b) override { present::RequestFightCamera(a, b); }
   std::uint32_t CameraNameHash(const char* name) override { return present::CameraNameHash(name); }
   void ReplayInit() override;
+  void ReplayShutdown() override;
   // Records the live frame (not on a network client: its frames are the server's).
   void CaptureFrame() override;
   core::ReplayState ReplayState() const override;
