@@ -32,6 +32,7 @@ void ReplayManager::Init(core::EvtMan* bus) {
     manual_tasks_ = {};
     if (clip_ != nullptr) clip_->task = nullptr;
     scene_.Abandon();
+    scene_.ForgetClips();
   }
   Shutdown();
   ring_ = std::make_unique<FrameRing>(kRingBytes);
@@ -62,6 +63,7 @@ void ReplayManager::Shutdown() {
   bus_ = nullptr;
   // The slot table may be gone by now: the live entries are not written back.
   scene_.Abandon();
+  scene_.ForgetClips();
   if (clip_ != nullptr && clip_->task != nullptr && core::TaskMan::initialised())
     core::TaskMan::DestroyTask(clip_->task);
   clip_.reset();

@@ -12,6 +12,13 @@ SlotReplayScene::SlotReplayScene() {
   for (auto& c : controllers_) c = std::make_unique<game::AnimController>();
 }
 
+void SlotReplayScene::ForgetClips() {
+  for (auto& c : controllers_) {
+    c->channel0.SetRecord(nullptr);
+    c->channel1.SetRecord(nullptr);
+  }
+}
+
 void SlotReplayScene::Begin(game::SnapshotSlots* table) {
   if (table_ != nullptr) End();
   table_ = table;

@@ -25,6 +25,9 @@ class SlotReplayScene final : public ReplayScene {
   void End();
   // Forgets the slot table without writing to it (it may be gone).
   void Abandon() { table_ = nullptr; }
+  // Forgets the replay controllers' clips: they point into the animation library of the
+  // match that recorded them, which goes with that match.
+  void ForgetClips();
   bool active() const { return table_ != nullptr; }
   // Hands the poses written since the last flush to the drawn scene.
   void Flush();
