@@ -282,6 +282,35 @@ std::uint32_t U32At(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] <
 
 }  // namespace
 
+std::vector<std::uint8_t> NamedWave(const std::vector<std::uint8_t>& pcm, std::uint32_t rate, std::uint32_t bits,
+                                    const std::string& text) {
+  const std::uint32_t block = bits / 8;
+  std::vector<std::uint8_t> wave;
+  wave.reserve(64 + pcm.size() + text.size());
+  PutTag(wave, "RIFF");
+  PutU32(wave, 0);
+  PutTag(wave, "WAVE");
+  PutTag(wave, "fmt ");
+  PutU32(wave, 16);
+  for (const std::uint32_t v : {1u | (1u << 16), rate, rate * block, block | (bits << 16)}) PutU32(wave, v);
+  PutTag(wave, "data");
+  PutU32(wave, static_cast<std::uint32_t>(pcm.size()));
+  wave.insert(wave.end(), pcm.begin(), pcm.end());
+  if (pcm.size() % 2) wave.push_back(0);
+  std::string name = text;
+  name.push_back('\0');
+  if (name.size() % 2) name.push_back('\0');
+  PutTag(wave, "LIST");
+  PutU32(wave, static_cast<std::uint32_t>(4 + 8 + name.size()));
+  PutTag(wave, "INFO");
+  PutTag(wave, "INAM");
+  PutU32(wave, static_cast<std::uint32_t>(name.size()));
+  wave.insert(wave.end(), name.begin(), name.end());
+  const auto riff = static_cast<std::uint32_t>(wave.size() - 8);
+  for (int i = 0; i < 4; ++i) wave[4 + i] = static_cast<std::uint8_t>(riff >> (8 * i));
+  return wave;
+}
+
 std::vector<std::uint8_t> PlaceholderWave(const std::string& text) {
   std::vector<std::uint8_t> pcm;
   const auto silence = [&pcm](std::uint32_t ms) { pcm.insert(pcm.end(), kRate * ms / 1000, 128); };
@@ -297,30 +326,7 @@ std::vector<std::uint8_t> PlaceholderWave(const std::string& text) {
     silence(30);
   }
   silence(20);
-  std::vector<std::uint8_t> wave;
-  PutTag(wave, "RIFF");
-  PutU32(wave, 0);
-  PutTag(wave, "WAVE");
-  PutTag(wave, "fmt ");
-  PutU32(wave, 16);
-  for (const std::uint32_t v : {1u | (1u << 16), kRate, kRate, 1u | (8u << 16)}) PutU32(wave, v);
-  PutTag(wave, "data");
-  PutU32(wave, static_cast<std::uint32_t>(pcm.size()));
-  wave.insert(wave.end(), pcm.begin(), pcm.end());
-  if (pcm.size() % 2) wave.push_back(0);
-  // The name tag: what the phrase says.
-  std::string name = text;
-  name.push_back('\0');
-  if (name.size() % 2) name.push_back('\0');
-  PutTag(wave, "LIST");
-  PutU32(wave, static_cast<std::uint32_t>(4 + 8 + name.size()));
-  PutTag(wave, "INFO");
-  PutTag(wave, "INAM");
-  PutU32(wave, static_cast<std::uint32_t>(name.size()));
-  wave.insert(wave.end(), name.begin(), name.end());
-  const auto riff = static_cast<std::uint32_t>(wave.size() - 8);
-  for (int i = 0; i < 4; ++i) wave[4 + i] = static_cast<std::uint8_t>(riff >> (8 * i));
-  return wave;
+  return NamedWave(pcm, kRate, 8, text);
 }
 
 std::string WaveText(const std::uint8_t* data, std::size_t size) {

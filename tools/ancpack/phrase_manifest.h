@@ -57,6 +57,10 @@ struct ManifestPhrase {
 bool ListManifestPhrases(const std::string& text, const std::string& file_name, const std::optional<LeagueNames>& league,
                          bool second_player_sets, std::vector<ManifestPhrase>* out, std::string* error);
 
+// A mono PCM WAVE of `pcm` (little-endian samples of `bits` 8 or 16) at `rate` Hz, with a
+// name tag (LIST/INFO/INAM) carrying `text`: what the phrase says, which WaveText reads back.
+std::vector<std::uint8_t> NamedWave(const std::vector<std::uint8_t>& pcm, std::uint32_t rate, std::uint32_t bits,
+                                    const std::string& text);
 // The placeholder WAVE of a text (22050 Hz, 8-bit mono).
 std::vector<std::uint8_t> PlaceholderWave(const std::string& text);
 // The text a WAVE's name tag carries ("" without one).

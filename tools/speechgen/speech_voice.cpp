@@ -1,5 +1,7 @@
 #include "speechgen/speech_voice.h"
 
+#include "ancpack/phrase_manifest.h"
+
 #include <espeak-ng/speak_lib.h>
 #include <samplerate.h>
 
@@ -30,13 +32,6 @@ std::vector<std::int16_t>* g_Collect = nullptr;
 int Collect(short* wav, int count, espeak_EVENT* /*events*/) {
   if (wav != nullptr && count > 0 && g_Collect != nullptr) g_Collect->insert(g_Collect->end(), wav, wav + count);
   return 0;
-}
-
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-void PutTag(std::vector<std::uint8_t>& out, const char* tag) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(tag[i]));
 }
 
 }  // namespace
@@ -115,36 +110,13 @@ bool Voice::Speak(const std::string& text, const Style& style, std::vector<std::
 }
 
 std::vector<std::uint8_t> SpeechWave(const std::vector<std::int16_t>& samples, const std::string& text) {
-  std::vector<std::uint8_t> wave;
-  wave.reserve(64 + samples.size() * 2 + text.size());
-  const auto data_bytes = static_cast<std::uint32_t>(samples.size() * 2);
-  PutTag(wave, "RIFF");
-  PutU32(wave, 0);
-  PutTag(wave, "WAVE");
-  PutTag(wave, "fmt ");
-  PutU32(wave, 16);
-  PutU32(wave, 1u | (1u << 16));  // PCM, one channel
-  PutU32(wave, kSpeechRate);
-  PutU32(wave, kSpeechRate * 2);
-  PutU32(wave, 2u | (16u << 16));  // block align 2, 16 bits
-  PutTag(wave, "data");
-  PutU32(wave, data_bytes);
+  std::vector<std::uint8_t> pcm;
+  pcm.reserve(samples.size() * 2);
   for (const std::int16_t s : samples) {
-    wave.push_back(static_cast<std::uint8_t>(s & 0xFF));
-    wave.push_back(static_cast<std::uint8_t>((static_cast<std::uint16_t>(s) >> 8) & 0xFF));
+    pcm.push_back(static_cast<std::uint8_t>(s & 0xFF));
+    pcm.push_back(static_cast<std::uint8_t>((static_cast<std::uint16_t>(s) >> 8) & 0xFF));
   }
-  std::string name = text;
-  name.push_back('\0');
-  if (name.size() % 2) name.push_back('\0');
-  PutTag(wave, "LIST");
-  PutU32(wave, static_cast<std::uint32_t>(4 + 8 + name.size()));
-  PutTag(wave, "INFO");
-  PutTag(wave, "INAM");
-  PutU32(wave, static_cast<std::uint32_t>(name.size()));
-  wave.insert(wave.end(), name.begin(), name.end());
-  const auto riff = static_cast<std::uint32_t>(wave.size() - 8);
-  for (int i = 0; i < 4; ++i) wave[4 + i] = static_cast<std::uint8_t>(riff >> (8 * i));
-  return wave;
+  return ancpack::NamedWave(pcm, kSpeechRate, 16, text);
 }
 
 std::string CacheKey(const std::string& text, const Style& style, const std::string& versions) {
