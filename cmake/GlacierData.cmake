@@ -71,7 +71,7 @@ endfunction()
 # data/screens/include on the include path,
 # e.g. glacier_add_screen(art/Fe/main.bin SOURCE fe/main.scr SYMBOLS fe/widgets.sym).
 function(glacier_add_screen name)
-  cmake_parse_arguments(ARG "" "SOURCE;OUTPUT_DIR" "SYMBOLS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SOURCE;OUTPUT_DIR;SYMBOLS_TARGET" "SYMBOLS" ${ARGN})
   if(NOT ARG_OUTPUT_DIR)
     set(ARG_OUTPUT_DIR ${GLACIER_DATA_DIR})
   endif()
@@ -95,6 +95,34 @@ function(glacier_add_screen name)
   glacier_add_data(${target} OUTPUT ${ARG_OUTPUT_DIR}/${name}
     COMMAND $<TARGET_FILE:scrc> ${options} -o ${ARG_OUTPUT_DIR}/${name} ${source}
     DEPENDS ${depends})
+  if(ARG_SYMBOLS_TARGET)
+    add_dependencies(data_${target} ${ARG_SYMBOLS_TARGET})
+  endif()
+endfunction()
+
+# The symbols a set of screens is compiled with: <prefix>_items.sym from an item table
+# (feitems, with FEITEMS_OPTIONS such as --pause) and <prefix>_texts.sym from a language
+# source (lanc --symbols), both in the current binary folder, built by the target
+# <prefix>_symbols. Sets <prefix>_items_sym and <prefix>_texts_sym in the caller.
+function(glacier_add_screen_symbols prefix)
+  cmake_parse_arguments(ARG "" "ITEMS;TEXTS;WHAT" "FEITEMS_OPTIONS" ${ARGN})
+  get_filename_component(items ${ARG_ITEMS} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  get_filename_component(texts ${ARG_TEXTS} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  set(items_sym ${CMAKE_CURRENT_BINARY_DIR}/${prefix}_items.sym)
+  set(texts_sym ${CMAKE_CURRENT_BINARY_DIR}/${prefix}_texts.sym)
+  add_custom_command(OUTPUT ${items_sym}
+    COMMAND $<TARGET_FILE:feitems> ${items} ${ARG_FEITEMS_OPTIONS} --sym ${items_sym}
+    DEPENDS feitems ${items}
+    COMMENT "Writing the ${ARG_WHAT}'s item symbols"
+    VERBATIM)
+  add_custom_command(OUTPUT ${texts_sym}
+    COMMAND $<TARGET_FILE:lanc> --symbols ${texts_sym} -o ${CMAKE_CURRENT_BINARY_DIR}/${prefix}_texts_check.lan ${texts}
+    DEPENDS lanc ${texts}
+    COMMENT "Writing the ${ARG_WHAT}'s text symbols"
+    VERBATIM)
+  add_custom_target(${prefix}_symbols DEPENDS ${items_sym} ${texts_sym})
+  set(${prefix}_items_sym ${items_sym} PARENT_SCOPE)
+  set(${prefix}_texts_sym ${texts_sym} PARENT_SCOPE)
 endfunction()
 
 # One club's overlay logo at one size: the recipe built with the club's abbreviation
