@@ -12,7 +12,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "support/frame_compare.h"
 #include "support/ppm.h"
@@ -151,14 +153,6 @@ TEST_F(EssentialPath, MouseAlone) {
   }
 }
 
-// The quick match: its menu, its game, its return, its game started by itself.
-TEST_F(EssentialPath, QuickMatch) {
-  Play("quick_match.txt");
-  const test_support::RgbImage shot = Check("quick_match");
-  ASSERT_EQ(shot.width, 640);
-  EXPECT_GT(InkIn(shot, 120, 20, 520, 80, kBand), 200) << "the title's text";
-}
-
 // The rosters from the main menu: the next team's players in their columns, the third
 // row lit after two steps down.
 TEST_F(EssentialPath, Rosters) {
@@ -173,16 +167,6 @@ TEST_F(EssentialPath, Rosters) {
   EXPECT_GT(lit, 40) << "the third row is lit";
 }
 
-// The card of the highlighted player (from the roster script): his photo's silhouette on
-// the left, his lines and ratings on the right.
-TEST_F(EssentialPath, PlayerCard) {
-  Play("roster.txt");
-  const test_support::RgbImage shot = Check("card");
-  ASSERT_EQ(shot.width, 640);
-  EXPECT_GT(InkIn(shot, 70, 120, 130, 180, kBackdrop), 1000) << "the photo";
-  EXPECT_GT(InkIn(shot, 200, 85, 600, 250, kBackdrop), 1000) << "the player's lines";
-}
-
 // The rosters saved as TEST_1 from the team menu, deleted, saved again, then listed and
 // loaded from the main menu's Load (the script's expect-item lines check the names).
 TEST_F(EssentialPath, SaveAndLoad) {
@@ -192,66 +176,78 @@ TEST_F(EssentialPath, SaveAndLoad) {
   EXPECT_TRUE(std::filesystem::exists(scratch / "saves" / "TEST_1_GCH_Roster"));
 }
 
-// The credits from the main menu, a section scrolled to its end.
-TEST_F(EssentialPath, Credits) {
-  Play("credits.txt");
-  const test_support::RgbImage shot = Check("credits");
-  ASSERT_EQ(shot.width, 640);
-  EXPECT_GT(InkIn(shot, 210, 120, 620, 400, kBackdrop), 1000) << "the section's lines";
+// The scripts of one screen or path with the keys (and where they exist a pad and the
+// mouse): every expect line of each script holds, each named shot matches its reference,
+// and the first shot shows ink where its texts are.
+struct InkBox {
+  int x0, y0, x1, y1, least;
+  const char* what;
+  std::uint32_t ground = kBackdrop;  // what is not ink
+};
+struct ScreenScripts {
+  const char* name;
+  std::vector<const char*> scripts;
+  std::vector<const char*> shots;  // taken by the scripts above, checked after all ran
+  std::vector<InkBox> ink;         // in the first shot
+};
+
+const ScreenScripts kScreenScripts[] = {
+    // The quick match: its menu, its game, its return, its game started by itself.
+    {"QuickMatch", {"quick_match.txt"}, {"quick_match"}, {{120, 20, 520, 80, 200, "the title's text", kBand}}},
+    // The card of the highlighted player (from the roster script): his photo's silhouette
+    // on the left, his lines and ratings on the right.
+    {"PlayerCard",
+     {"roster.txt"},
+     {"card"},
+     {{70, 120, 130, 180, 1000, "the photo"}, {200, 85, 600, 250, 1000, "the player's lines"}}},
+    // The credits from the main menu, a section scrolled to its end.
+    {"Credits", {"credits.txt"}, {"credits"}, {{210, 120, 620, 400, 1000, "the section's lines"}}},
+    // The sound options through the options hub: levels stepped and switches turned, kept
+    // on leaving, and Cancel putting a level back.
+    {"SoundOptions",
+     {"options_keys.txt", "options_pad.txt", "options_mouse.txt"},
+     {"sound", "options", "sound_pad"},
+     {{390, 115, 520, 320, 300, "every channel's level and switch"}}},
+    // The rules: stepped either way, the presets, nothing kept by Back or Cancel, OK
+    // keeping them for the next visit.
+    {"RulesOptions",
+     {"rules_keys.txt", "rules_pad.txt", "rules_mouse.txt"},
+     {"rules", "rules_pad"},
+     {{365, 92, 560, 375, 600, "every rule's value"}}},
+    // The display: a device, a resolution and a depth chosen, a graphics setting stepped,
+    // OK keeping them for the next visit, Cancel and Back keeping nothing.
+    {"DisplayOptions",
+     {"display_keys.txt", "display_pad.txt", "display_mouse.txt"},
+     {"display", "display_pad"},
+     {{365, 82, 560, 360, 600, "every setting's value"}}},
+    // The controls: a key and a button taken while the screen waits for them, Escape
+    // keeping the old key, the controller changed, Defaults and Accept.
+    {"ControlsOptions",
+     {"controls_keys.txt", "controls_pad.txt", "controls_mouse.txt"},
+     {"controls", "controls_pad"},
+     {{365, 90, 560, 390, 600, "every function's key"}}},
+};
+
+// Test names and failures show the row's name.
+void PrintTo(const ScreenScripts& c, std::ostream* os) { *os << c.name; }
+
+class ScreenScriptsTest : public EssentialPath, public ::testing::WithParamInterface<ScreenScripts> {};
+
+TEST_P(ScreenScriptsTest, Play) {
+  const ScreenScripts& c = GetParam();
+  for (const char* script : c.scripts) Play(script);
+  for (std::size_t i = 0; i < c.shots.size(); ++i) {
+    SCOPED_TRACE(c.shots[i]);
+    const test_support::RgbImage shot = Check(c.shots[i]);
+    if (i != 0) continue;
+    ASSERT_EQ(shot.width, 640);
+    for (const InkBox& box : c.ink)
+      EXPECT_GT(InkIn(shot, box.x0, box.y0, box.x1, box.y1, box.ground), box.least) << box.what;
+  }
 }
 
-// The sound options from the main menu through the options hub, with the keys, a pad
-// and the mouse: levels stepped and switches turned, kept on leaving, and Cancel putting
-// a level back (the scripts' expect-item lines).
-TEST_F(EssentialPath, SoundOptions) {
-  Play("options_keys.txt");
-  const test_support::RgbImage sound = Check("sound");
-  ASSERT_EQ(sound.width, 640);
-  EXPECT_GT(InkIn(sound, 390, 115, 520, 320, kBackdrop), 300) << "every channel's level and switch";
-  Check("options");
-  Play("options_pad.txt");
-  Check("sound_pad");
-  Play("options_mouse.txt");
-}
-
-// The rules from the main menu through the options hub, with the keys, a pad and the
-// mouse: rules stepped either way, the presets, nothing kept by Back or Cancel, OK
-// keeping them for the next visit (the scripts' expect-item lines).
-TEST_F(EssentialPath, RulesOptions) {
-  Play("rules_keys.txt");
-  const test_support::RgbImage rules = Check("rules");
-  ASSERT_EQ(rules.width, 640);
-  EXPECT_GT(InkIn(rules, 365, 92, 560, 375, kBackdrop), 600) << "every rule's value";
-  Play("rules_pad.txt");
-  Check("rules_pad");
-  Play("rules_mouse.txt");
-}
-
-// The display options from the main menu through the options hub, with the keys, a pad
-// and the mouse: a device, a resolution and a depth chosen, a graphics setting stepped,
-// OK keeping them for the next visit, Cancel and Back keeping nothing.
-TEST_F(EssentialPath, DisplayOptions) {
-  Play("display_keys.txt");
-  const test_support::RgbImage shot = Check("display");
-  ASSERT_EQ(shot.width, 640);
-  EXPECT_GT(InkIn(shot, 365, 82, 560, 360, kBackdrop), 600) << "every setting's value";
-  Play("display_pad.txt");
-  Check("display_pad");
-  Play("display_mouse.txt");
-}
-
-// The controls from the main menu through the options hub, with the keys, a pad and the
-// mouse: a key and a button taken while the screen waits for them, Escape keeping the
-// old key, the controller changed, Defaults and Accept.
-TEST_F(EssentialPath, ControlsOptions) {
-  Play("controls_keys.txt");
-  const test_support::RgbImage shot = Check("controls");
-  ASSERT_EQ(shot.width, 640);
-  EXPECT_GT(InkIn(shot, 365, 90, 560, 390, kBackdrop), 600) << "every function's key";
-  Play("controls_pad.txt");
-  Check("controls_pad");
-  Play("controls_mouse.txt");
-}
+INSTANTIATE_TEST_SUITE_P(EssentialPath, ScreenScriptsTest, ::testing::ValuesIn(kScreenScripts),
+                         [](const ::testing::TestParamInfo<ScreenScripts>& info) { return std::string(info.param.name); });
 
 // A script that fails says which line failed, and the run exits 1.
 TEST_F(EssentialPath, AFailedLineIsNamed) {
