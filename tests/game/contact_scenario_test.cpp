@@ -90,28 +90,8 @@ class ContactScenario : public simtest::SkaterScenario {
       }
     }
   }
-  // A whole frame in the match's own order, the rules and the clocks included: move,
-  // rules, think, clips, the carried puck, the clocks and the end of the frame.
-  void MatchFrame() {
-    ++match->frame_counter;
-    game::g_TimerStep = -68;
-    match->MovePass();
-    match->RulePass();
-    match->ThinkPass();
-    match->AnimPass();
-    game::Puck& p = puck();
-    if (p.carrier != nullptr) {
-      p.RunMotion();
-      p.UpdateEffects();
-      p.CheckBoards(80);
-      p.CheckNet();
-    }
-    match->UpdateClocks();
-    p.StorePrevious();
-    game::g_Teams[1]->EndFrame();
-    game::g_Teams[0]->EndFrame();
-    events->Deliver();
-  }
+  // A whole frame in the match's own order, the rules and the clocks included.
+  void MatchFrame() { SkaterScenario::MatchFrame(true); }
 
  private:
   std::int16_t saved_step_ = 0;

@@ -67,28 +67,11 @@ class PassShootScenario : public simtest::SkaterScenario {
     Refresh();
     return p;
   }
-  // One frame in the match's own order: the move pass, the think pass (the puck's
-  // think, then both teams' think and the actions), every clip a step on, the carried
-  // puck after its carrier, the end of the frame; the frame's events delivered. The
-  // buttons that went down count for this frame only.
+  // One frame in the match's own order without the rules and clocks; the buttons that
+  // went down count for this frame only.
   void PlayFrame() {
-    ++match->frame_counter;
-    game::g_TimerStep = -68;
-    match->MovePass();
-    match->ThinkPass();
-    match->AnimPass();
-    game::Puck& p = puck();
-    if (p.carrier != nullptr) {
-      p.RunMotion();
-      p.UpdateEffects();
-      p.CheckBoards(80);
-      p.CheckNet();
-    }
-    p.StorePrevious();
-    game::g_Teams[1]->EndFrame();
-    game::g_Teams[0]->EndFrame();
+    MatchFrame(false);
     for (std::uint8_t& down : pad->went_down) down = 0;
-    events->Deliver();
   }
   // The zone class of a pass from one point to another, as the pass event reports it.
   static std::uint32_t PassClass(std::int32_t from_x, std::int32_t from_y, std::int32_t to_x, std::int32_t to_y) {

@@ -103,6 +103,27 @@ void SkaterScenario::Think() {
   for (game::Team* t : game::g_Teams) t->ThinkRequests();
 }
 
+void SkaterScenario::MatchFrame(bool rules_and_clocks) {
+  ++match->frame_counter;
+  game::g_TimerStep = -68;
+  match->MovePass();
+  if (rules_and_clocks) match->RulePass();
+  match->ThinkPass();
+  match->AnimPass();
+  game::Puck& p = puck();
+  if (p.carrier != nullptr) {
+    p.RunMotion();
+    p.UpdateEffects();
+    p.CheckBoards(80);
+    p.CheckNet();
+  }
+  if (rules_and_clocks) match->UpdateClocks();
+  p.StorePrevious();
+  game::g_Teams[1]->EndFrame();
+  game::g_Teams[0]->EndFrame();
+  events->Deliver();
+}
+
 void SkaterScenario::SkaterFrame() {
   ++match->frame_counter;
   Think();

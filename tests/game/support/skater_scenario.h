@@ -43,6 +43,10 @@ class SkaterScenario : public PuckScenario {
   void Think();
   // A frame of the skaters: think, move, keep out of the nets.
   void SkaterFrame();
+  // A whole frame in the match's own order: the move pass, (the rule pass,) the think
+  // pass, every clip a step on, the carried puck after its carrier, (the clocks,) the end
+  // of the teams' frame; the frame's events delivered.
+  void MatchFrame(bool rules_and_clocks);
 
   // Recorded play-script runs (in order).
   std::vector<game::PlayScriptRunReport> runs;
