@@ -302,11 +302,22 @@ void App::FrontEndTick() {
     if (ports_.render_bridge->MovieSkipRequested()) movie_playing = 0;
     return;
   }
+  if (!queued_movie.empty()) {
+    const std::string next = std::move(queued_movie);
+    queued_movie.clear();
+    StartMovie(next.c_str());
+    if (movie_playing) return;
+  }
   if (ports_.front_end->FrontEndExists()) ports_.front_end->Tick();
 }
 
 void App::StartMovie(const char* name) {
   if (core::GetStartupOption(0, core::kOptIntroMovie) == 0) return;
+  if (movie_playing) {
+    // Its turn comes when the one playing ends (FrontEndTick); checked then.
+    queued_movie = name ? name : "";
+    return;
+  }
   // A plain file name: no folder, no way up out of art/movies/.
   if (!name || !*name || std::strchr(name, '/') || std::strchr(name, '\\') || std::strstr(name, "..")) {
     platform::LogF("Movie: refused the name %s", name ? name : "(none)");

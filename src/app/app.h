@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "app/ports.h"
 #include "app/safe_dat.h"
@@ -48,7 +49,8 @@ class App {
   // Plays a movie of art/movies/ (a plain file name) over the display while
   // movie_playing stays 1 (game thread). Nothing happens with the start-up option
   // INTROMOVIE at 0; a name that does not resolve, or the OpenGL device class, sets
-  // movie_playing to 0.
+  // movie_playing to 0. Asked while a movie plays, it waits for that one to end or be
+  // skipped and is checked then (one waits; a later request replaces it).
   void StartMovie(const char* name);
   static void RunEndScript();
 
@@ -92,6 +94,8 @@ class App {
   int32_t disp_fullscreen = 1;
   int32_t disp_vidmem = 1;
   std::atomic<uint8_t> movie_playing{0};
+  // The movie asked for while another played (game thread; empty for none).
+  std::string queued_movie;
   // The display-start guard, beside the settings file.
   SafeDatGuard safe_dat;
 

@@ -120,6 +120,8 @@ bool MovieGlue::Play(const char* file) {
         sound_output_->CreateSoundBuffer(desc, &sound_) == platform::kSoundOk) {
       sound_bytes_ = desc.buffer_bytes;
       sound_write_ = 0;
+      // A refill writes at most a quarter of the buffer.
+      sound_samples_.reserve(sound_bytes_ / 4 / 2 + sound_block_);
       sound_->Play(platform::kPlayLooping);
     } else {
       sound_ = nullptr;  // the movie plays silent
@@ -151,7 +153,8 @@ void MovieGlue::RefillSound() {
   }
   if (ahead < target) {
     const uint32_t frames = (target - ahead) / sound_block_;
-    std::vector<int16_t> samples(static_cast<size_t>(frames) * (sound_block_ / 2));
+    std::vector<int16_t>& samples = sound_samples_;
+    samples.resize(static_cast<size_t>(frames) * (sound_block_ / 2));
     const size_t got = platform::MoviePlayer::ReadSound(slot_, samples.data(), frames);
     const uint32_t bytes = static_cast<uint32_t>(got) * sound_block_;
     if (bytes > 0) {

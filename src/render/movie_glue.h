@@ -4,6 +4,7 @@
 // over the whole display; the movie's sound streams into one secondary buffer of the
 // sound output, refilled at each Update.
 #include <cstdint>
+#include <vector>
 
 #include "platform/movie/movie_player.h"
 
@@ -72,6 +73,8 @@ class MovieGlue {
   uint32_t sound_bytes_ = 0;
   uint32_t sound_block_ = 4;
   uint32_t sound_write_ = 0;
+  // The decoded samples of one refill; sized when the sound starts, so a frame allocates nothing.
+  std::vector<int16_t> sound_samples_;
 };
 
 }  // namespace render

@@ -1,5 +1,5 @@
 // App::StartMovie: which requests play a movie (the flag goes to 1), which end it at
-// once (0) and which change nothing.
+// once (0) and which change nothing; a request made while a movie plays waits for it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,6 +29,7 @@ class StartMovieTest : public ::testing::Test {
   }
   void TearDown() override {
     g_App.movie_playing = 0;
+    g_App.queued_movie.clear();
     g_App.SetPorts(AppPorts::DoNothing());
     g_DisplaySetup = saved_display_;
     core::SetStartupOption(0, core::kOptIntroMovie, saved_option_);
@@ -48,18 +49,16 @@ TEST_F(StartMovieTest, PlaysOnlyAResolvedPlainNameWithMoviesOnAndNotOnOpenGL) {
     int32_t intro_movie;
     const char* name;
     bool opengl;
-    uint8_t before;
     uint8_t after;
   } rows[] = {
-      {"a movie that resolves", 1, "intro.avi", false, 0, 1},
-      {"INTROMOVIE 0 leaves the flag as it was (0)", 0, "intro.avi", false, 0, 0},
-      {"INTROMOVIE 0 leaves the flag as it was (1)", 0, "intro.avi", false, 1, 1},
-      {"no such file", 1, "missing.avi", false, 1, 0},
-      {"a name with a folder", 1, "../movies/intro.avi", false, 1, 0},
-      {"a path", 1, "movies/intro.avi", false, 1, 0},
-      {"a backslash", 1, "movies\\intro.avi", false, 1, 0},
-      {"dots", 1, "..", false, 1, 0},
-      {"the OpenGL device class", 1, "intro.avi", true, 1, 0},
+      {"a movie that resolves", 1, "intro.avi", false, 1},
+      {"INTROMOVIE 0", 0, "intro.avi", false, 0},
+      {"no such file", 1, "missing.avi", false, 0},
+      {"a name with a folder", 1, "../movies/intro.avi", false, 0},
+      {"a path", 1, "movies/intro.avi", false, 0},
+      {"a backslash", 1, "movies\\intro.avi", false, 0},
+      {"dots", 1, "..", false, 0},
+      {"the OpenGL device class", 1, "intro.avi", true, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -73,9 +72,21 @@ TEST_F(StartMovieTest, PlaysOnlyAResolvedPlainNameWithMoviesOnAndNotOnOpenGL) {
       g_DisplaySetup.device_count = 1;
       g_DisplaySetup.SelectDevice(0);
     }
-    g_App.movie_playing = row.before;
+    // Asked with nothing playing: decided at once.
+    g_App.movie_playing = 0;
     g_App.StartMovie(row.name);
     EXPECT_EQ(g_App.movie_playing.load(), row.after);
+    // Asked while another movie plays (the start-up screen asks two at once): that one
+    // plays on, and the request is decided when it ends.
+    g_App.movie_playing = 1;
+    g_App.StartMovie(row.name);
+    EXPECT_EQ(g_App.movie_playing.load(), 1);
+    g_App.movie_playing = 0;
+    g_App.FrontEndTick();
+    EXPECT_EQ(g_App.movie_playing.load(), row.after);
+    EXPECT_TRUE(g_App.queued_movie.empty());
+    g_App.FrontEndTick();
+    EXPECT_EQ(g_App.movie_playing.load(), row.after) << "the request plays once";
   }
 }
 
