@@ -1,6 +1,8 @@
 // movie_probe: opens a movie through the game's movie player and prints what it holds
 // and what decodes: container, codecs, size, duration, frames and sound frames.
-// --frames DIR writes every decoded picture as a PNG, without a display.
+// --frames DIR writes every decoded picture as a PNG, without a display; --play shows the
+// movie in a window with its sound, as the game plays it (the movie glue on the software
+// renderer).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -12,17 +14,27 @@
 #include <vector>
 
 #include "o3d/png_writer.h"
+#include "opal3d/render_state.h"
+#include "platform/log.h"
 #include "platform/movie/movie_player.h"
+#include "platform/sound/audio_sink.h"
+#include "platform/sound/sound_output.h"
+#include "platform/window.h"
+#include "platform/window_message.h"
+#include "render/movie_glue.h"
 
 namespace {
 
 void Usage(FILE* out) {
   std::fprintf(out,
                "usage: movie_probe MOVIE [--frames FOLDER]\n"
+               "       movie_probe MOVIE --play\n"
                "Prints the movie's container, codecs, picture size, duration, and the number of\n"
                "pictures and sound frames the game's movie player decodes from it. --frames writes\n"
                "each picture as FOLDER/frame_NNNN.png. Exit status 1 when the movie does not open\n"
-               "(with the player's result code).\n");
+               "(with the player's result code).\n"
+               "--play shows the movie in a 640 x 480 window with its sound, through the game's own\n"
+               "movie path on the software renderer, until it ends or a key or click skips it.\n");
 }
 
 // The probe moves the clock one picture at a time, so every picture is shown once.
@@ -48,17 +60,73 @@ bool WaitForFrameOrStop(uint32_t slot, bool* stopped) {
   return false;
 }
 
+// The movie in a window with its sound, until it ends, a key or click skips it, or the
+// window closes.
+int Play(const std::string& path) {
+  if (!platform::StartVideo()) {
+    std::fprintf(stderr, "movie_probe: no display\n");
+    return 1;
+  }
+  std::string error;
+  std::unique_ptr<platform::Window> window = platform::Window::Create("movie_probe", 640, 480, &error);
+  if (!window) {
+    std::fprintf(stderr, "movie_probe: %s\n", error.c_str());
+    platform::StopVideo();
+    return 1;
+  }
+  window->Show();
+  opal3d::tDisplayParams params;
+  params.window = window->sdl_window();
+  params.driver = "oddisftr";
+  params.setup = OddiDisplaySetup{640, 480, 16, 1, 0, 0, 0, 0};
+  opal3d::InitRenderDriver(params);
+  int status = 0;
+  if (!opal3d::IsRenderDriverReady()) {
+    std::fprintf(stderr, "movie_probe: the software renderer does not start\n");
+    status = 1;
+  } else {
+    // No sound device: the movie plays silent.
+    std::unique_ptr<platform::SoundOutput> sound = platform::SoundOutput::Create(std::make_unique<platform::SdlAudioSink>());
+    if (sound) sound->SetActive(true);
+    render::MovieGlue glue;
+    glue.SetSoundOutput(sound.get());
+    if (!glue.Play(path.c_str())) {
+      std::fprintf(stderr, "movie_probe: %s does not play\n", path.c_str());
+      status = 1;
+    }
+    std::vector<platform::WindowMessage> messages;
+    while (glue.IsPlaying()) {
+      messages.clear();
+      window->Pump(messages);
+      for (const platform::WindowMessage& m : messages)
+        if (m.message == platform::msg::kQuit || m.message == platform::msg::kClose ||
+            m.message == platform::msg::kKeyDown || m.message == platform::msg::kLButtonDown)
+          glue.Stop();
+      glue.Update();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    glue.Stop();
+  }
+  opal3d::ShutdownRenderDriver();
+  window.reset();
+  platform::StopVideo();
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string path, frames_dir;
+  bool play = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       Usage(stdout);
       return 0;
     }
-    if (arg == "--frames" && i + 1 < argc) {
+    if (arg == "--play") {
+      play = true;
+    } else if (arg == "--frames" && i + 1 < argc) {
       frames_dir = argv[++i];
     } else if (!arg.empty() && arg[0] != '-' && path.empty()) {
       path = arg;
@@ -70,6 +138,16 @@ int main(int argc, char** argv) {
   if (path.empty()) {
     Usage(stderr);
     return 2;
+  }
+  if (play) {
+    if (!frames_dir.empty()) {
+      Usage(stderr);
+      return 2;
+    }
+    platform::MoviePlayer::Init();
+    const int status = Play(path);
+    platform::MoviePlayer::Shutdown();
+    return status;
   }
   if (!frames_dir.empty()) std::filesystem::create_directories(frames_dir);
 
