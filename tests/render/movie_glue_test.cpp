@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -17,6 +18,8 @@
 #include "opal3d/screenshot.h"
 #include "platform/driver_library.h"
 #include "platform/log.h"
+#include "support/frame_compare.h"
+#include "support/reference_frame.h"
 #include "support/wait_for.h"
 
 namespace {
@@ -117,6 +120,47 @@ TEST_F(MovieGlueTest, LosingActivationPausesOnceAndRegainingItResumes) {
   EXPECT_EQ(State(slot), platform::kMovieRunning);
   glue_.SetActive(true);
   EXPECT_EQ(State(slot), platform::kMovieRunning);
+}
+
+// The movie clock moved by the test, one picture at a time; the player's own clock again
+// when the test ends.
+class StepClock final : public platform::MovieClock {
+ public:
+  StepClock() { platform::MoviePlayer::SetClock(this); }
+  ~StepClock() override { platform::MoviePlayer::SetClock(nullptr); }
+  int64_t NowMicros() override { return now.load(); }
+  std::atomic<int64_t> now{0};
+};
+
+// The default opening movie's hundredth picture (four seconds in: the rink with the title
+// over it and the face-off caption below) as the display shows it, at a quarter of its
+// size, against its reference.
+TEST_F(MovieGlueTest, TheOpeningMoviesTitlePictureMatchesItsReference) {
+  StepClock clock;
+  ASSERT_TRUE(glue_.Play((std::string(GLACIER_DATA_DIR) + "/art/movies/hockeyopening.avi").c_str()));
+  constexpr int kPicture = 100;
+  constexpr int64_t kStep = 40000;  // 25 pictures a second
+  for (int shown = 0; shown < kPicture;) {
+    uint32_t fresh = 0;
+    ASSERT_TRUE(support::WaitFor([&] {
+      platform::MoviePlayer::HasNewFrame(glue_.slot(), &fresh);
+      return fresh != 0;
+    })) << "picture " << shown;
+    glue_.Update();
+    if (++shown < kPicture) clock.now += kStep;
+  }
+  test_support::RgbImage small(160, 120);
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 160; ++x) {
+      int sum[3] = {0, 0, 0};
+      for (int dy = 0; dy < 4; ++dy)
+        for (int dx = 0; dx < 4; ++dx) {
+          const uint32_t rgb = Shown(4 * x + dx, 4 * y + dy);
+          for (int k = 0; k < 3; ++k) sum[k] += (rgb >> (16 - 8 * k)) & 255;
+        }
+      for (int k = 0; k < 3; ++k) small.At(x, y)[k] = static_cast<uint8_t>(sum[k] / 16);
+    }
+  render_test::CheckReference("opening_movie_title", small, 16, 40);
 }
 
 // A picture of w x h 16-bit pixels, bottom row first, each pixel its (row from the top) * 16 + column.
