@@ -6,13 +6,12 @@
 #include "app/settings.h"
 #include "core/game_setup.h"
 #include "frontend/frontend_main.h"
-#include "core/event_catalogue.h"
-#include "core/evt_man.h"
 #include "core/play_state.h"
 #include "frontend/frontend_manager.h"
 #include "frontend/pause/pause_menu.h"
 #include "game/match_services.h"
 #include "net/net_game.h"
+#include "app/match_overlays.h"
 #include "present/replay_manager.h"
 #include "platform/log.h"
 #include "render/recording_renderer_2d.h"
@@ -41,19 +40,11 @@ void FrontEndShellPort::Tick() {
 
 namespace {
 
-// Opens the pause menu on the pause events (33, and 166 as an intermission starts). A
-// stand-in listener until the info boxes, whose listener opens the menu, are built.
-int OpenPauseMenuOnEvent(void*, core::GameEvent* event) {
-  if (event && (event->type == core::kEvtPause || event->type == core::kEvtIntermissionStarts))
-    frontend::PauseMenu::Open();
-  return 0;
-}
-
-constexpr std::uint8_t kPauseListenerPriority = 50;
-constexpr std::uint32_t kPauseListenerMask = 64;
-
+// The pause menu is opened by the info boxes' listener (events 33 and 166); its close
+// hands the covered box back to them.
 void BindPauseHooks() {
   frontend::PauseMenuHooks& hooks = frontend::PauseMenu::Hooks();
+  hooks.repost_saved = &RepostSavedInfoBox;
   hooks.net_command = [](std::int32_t code, std::int32_t argument) { game::NetCommand(code, argument); };
   hooks.net_role = [] {
     const core::NetRole role = core::CurrentNetRole();
@@ -73,7 +64,6 @@ void FrontEndShellPort::PauseMenuTick() { frontend::PauseMenu::Tick(); }
 
 void FrontEndShellPort::PauseMenuDestroy() {
   if (!frontend::PauseMenu::Exists()) return;
-  if (core::g_EvtMan) core::g_EvtMan->Unsubscribe(OpenPauseMenuOnEvent);
   frontend::PauseMenu::Destroy();
 }
 
@@ -81,8 +71,6 @@ void FrontEndShellPort::PauseMenuCreate() {
   if (frontend::PauseMenu::Exists()) return;
   BindPauseHooks();
   frontend::PauseMenu::Create(app_.canvas2d);
-  if (core::g_EvtMan)
-    core::g_EvtMan->Subscribe(OpenPauseMenuOnEvent, nullptr, kPauseListenerPriority, kPauseListenerMask);
 }
 
 void FrontEndShellPort::PauseMenuLoadArt() { frontend::PauseMenu::LoadArt(); }

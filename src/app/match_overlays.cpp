@@ -6,8 +6,10 @@
 #include "core/evt_man.h"
 #include "core/game_setup.h"
 #include "core/task_man.h"
+#include "frontend/pause/pause_menu.h"
 #include "present/overlay_layout.h"
 #include "render/recording_renderer_2d.h"
+#include "sound/colour_commentary.h"
 
 namespace app {
 
@@ -21,8 +23,22 @@ void ResetPanels(void*) {
   present::OverlayPanels::ResetQueue();
 }
 
+std::uint16_t CommentaryTopic() {
+  return sound::g_ColourCommentary ? sound::g_ColourCommentary->last_topic() : 0;
+}
 
 }  // namespace
+
+present::InfoBoxHooks ProgramInfoBoxHooks() {
+  present::InfoBoxHooks hooks;
+  hooks.open_pause_menu = &frontend::PauseMenu::Open;
+  hooks.commentary_box = &CommentaryTopic;
+  return hooks;
+}
+
+void RepostSavedInfoBox() {
+  if (present::g_InfoBoxes) present::g_InfoBoxes->RepostSaved();
+}
 
 MatchOverlays::~MatchOverlays() {
   info_boxes_.reset();
@@ -36,7 +52,7 @@ void MatchOverlays::CreateManager() {
   present::g_OverlayManager = manager_.get();
   present::OverlayManager::task_canvas = &AppCanvas;
   manager_->SetPanelQueueHook(&ResetPanels, nullptr);
-  if (!info_boxes_) info_boxes_ = std::make_unique<present::InfoBoxes>(manager_.get());
+  if (!info_boxes_) info_boxes_ = std::make_unique<present::InfoBoxes>(manager_.get(), ProgramInfoBoxHooks());
   present::g_InfoBoxes = info_boxes_.get();
 }
 

@@ -18,6 +18,12 @@ class Task;
 
 namespace app {
 
+// What the program's info boxes reach: the pause events open the pause menu, and event 196
+// shows the box the colour commentary's latest remark names.
+present::InfoBoxHooks ProgramInfoBoxHooks();
+// The pause menu's close: the box it covered comes back.
+void RepostSavedInfoBox();
+
 class MatchOverlays {
  public:
   ~MatchOverlays();

@@ -223,7 +223,13 @@ bool InfoBoxes::line_coach_view_shows() const {
 
 void InfoBoxes::OnEvent(core::GameEvent& event) {
   current_ = core::GameEventRecord::From(event);
-  if (core::GetStartupOption(0, core::kOptOverlays) == 0) return;
+  if (core::GetStartupOption(0, core::kOptOverlays) == 0) {
+    // Without captions the pause events still open the pause menu: the boxes are the
+    // menu's only opener, and a match with overlays off must stay pausable.
+    const bool pause = event.type == core::kEvtPause || event.type == core::kEvtIntermissionStarts;
+    if (pause && hooks_.open_pause_menu) hooks_.open_pause_menu();
+    return;
+  }
   live_ = &event;
   switch (event.type) {
     case core::kEvtSlapShot: {

@@ -76,7 +76,7 @@ struct InfoBoxHooks {
   // (CurrentLineFatigue when null).
   GameSituation (*situation)() = nullptr;
   void (*line_fatigue)(int side, std::array<std::uint16_t, 12>& out) = nullptr;
-  // Events 33 and 166 open the pause menu (nothing until the pause menu binds it).
+  // Events 33 and 166 open the pause menu (also with overlays off).
   void (*open_pause_menu)() = nullptr;
   // The box id the colour commentary keeps for its current remark (event 196).
   std::uint16_t (*commentary_box)() = nullptr;
@@ -111,7 +111,8 @@ class InfoBoxes {
   void Unsubscribe();
 
   // The listener's body: the event becomes the current event, then acts by its type
-  // (nothing while the start-up option "OVERLAYS" is 0).
+  // (while the start-up option "OVERLAYS" is 0 only the pause events act: they open the
+  // pause menu).
   void OnEvent(core::GameEvent& event);
   void ShowBox(int id);
   void HideBox(int id);

@@ -521,13 +521,13 @@ TEST_F(InfoBoxesTest, ThePauseMenuKeepsTheSavedBoxAndItComesBack) {
   bus_.Unsubscribe(&RecordPosted);
 }
 
-TEST_F(InfoBoxesTest, WithOverlaysOffEventsOnlyBecomeCurrent) {
+TEST_F(InfoBoxesTest, WithOverlaysOffEventsOnlyBecomeCurrentAndThePauseMenuStillOpens) {
   core::SetStartupOption(0, core::kOptOverlays, 0);
   ShowBox(101);
   ShowBox(801, 255, 255, 5);
   Send(core::kEvtPause);
   EXPECT_TRUE(Take().empty());
-  EXPECT_EQ(g_pause_opened, 0);
+  EXPECT_EQ(g_pause_opened, 1);
   EXPECT_EQ(boxes_->saved_id(), -1);
   EXPECT_EQ(boxes_->current_event().type, core::kEvtPause);
 }
