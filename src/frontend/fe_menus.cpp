@@ -9,6 +9,8 @@
 #include "frontend/fe_saves.h"
 #include "frontend/fe_selection.h"
 #include "frontend/fe_sides.h"
+#include "frontend/fe_rankings.h"
+#include "frontend/fe_stats.h"
 #include "frontend/frontend_manager.h"
 #include "gui/screen_engine.h"
 
@@ -120,9 +122,11 @@ void RowGo(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
       if (GetInt(kRosterCountItem) > 0) GoTo(kCardScreen);
       return;
     case kTeamMenuScreen:
-      // Rosters, Save.
+      // Rosters, Save, Team statistics, Team ranking.
       if (row == 0) GoTo(kRosterScreen);
       if (row == 1) GoTo(kSaveScreen);
+      if (row == 2) GoTo(kTeamStatsScreen);
+      if (row == 3) GoTo(kRankingScreen);
       return;
     case kSaveScreen:
       // Kind, Name, Save, Delete: Enter on the kind steps it, on the name or Save saves.
@@ -140,8 +144,11 @@ void RowGo(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
       SoundRowGo(row);
       return;
     case 58:
-      // The after-match menu's second row: play again (entry 0) or the main menu (2).
+      // The after-match menu's second row: play again (entry 0) or the main menu (2);
+      // then the match's statistics and the teams compared.
       if (row == 0 || row == 1) SetInt(kAfterMatchRowB, row == 0 ? 0 : 2);
+      if (row == 2) GoTo(kMatchStatsScreen);
+      if (row == 3) GoTo(kComparisonScreen);
       return;
     default:
       return;

@@ -12,6 +12,8 @@
 #include "frontend/fe_selection.h"
 #include "frontend/fe_setup_items.h"
 #include "frontend/fe_sides.h"
+#include "frontend/fe_rankings.h"
+#include "frontend/fe_stats.h"
 #include "frontend/frontend_main.h"
 #include "frontend/frontend_manager.h"
 #include "gui/screen_engine.h"
@@ -189,6 +191,10 @@ constexpr ScreenSteps kSteps[] = {
     {kSaveScreen, nullptr, EnterSave, nullptr},
     {kControlsScreen, PrepareControls, EnterControlsScreen, LeaveControlsScreen},
     {7, nullptr, EnterSides, LeaveSides},
+    {kTeamStatsScreen, PrepareTeamStats, EnterTeamStats, LeaveStatsTable},
+    {kMatchStatsScreen, PrepareMatchStats, EnterMatchStats, LeaveStatsTable},
+    {kComparisonScreen, MatchComparisonPrepare, EnterComparison, nullptr},
+    {kRankingScreen, PrepareRanking, EnterRanking, LeaveRanking},
     {kRulesScreen, nullptr, EnterRules, nullptr},
     {kSoundScreen, nullptr, EnterSound, nullptr},
     {kDisplayScreen, nullptr, EnterDisplay, nullptr},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <span>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "core/random.h"
 #include "frontend/fe_cell_text.h"
 #include "frontend/fe_league.h"
+#include "frontend/fe_line_text.h"
 #include "gui/language_text.h"
 #include "league/league.h"
 #include "league/record_table.h"
@@ -509,6 +511,45 @@ int FeSelection::SortTeamGoalieLines(int team, int field) {
   return season_goalie_count_;
 }
 
+namespace {
+
+// The season lines of a team's dressed players of one kind, in the order of a player key.
+template <class Line, std::size_t N, class Find>
+int LinesInPlayerOrder(std::array<Line*, N>& list, const league::League& l, int team, int key, bool goalies,
+                       Find find) {
+  list.fill(nullptr);
+  std::array<league::PlayerRef, kFeRosterCapacity> players{};
+  const int found = l.ListLineupPlayersSortedBy(players, team, key);
+  const int listed = std::clamp(found, 0, static_cast<int>(players.size()));
+  int count = 0;
+  for (int i = 0; i < listed && count < static_cast<int>(N); ++i) {
+    const league::PlayerRef& p = players[static_cast<std::size_t>(i)];
+    if (!p || p.IsGoalie() != goalies) continue;
+    if (Line* line = find(p.PlayerId())) list[static_cast<std::size_t>(count++)] = line;
+  }
+  return count;
+}
+
+}  // namespace
+
+int FeSelection::TeamSkaters(int team, int key) {
+  league::League* l = Records();
+  auto* lines = l ? l->Get<league::SkaterSeasonLineTable>(league::slot::kSkaterSeasonLines) : nullptr;
+  season_skater_count_ = lines ? LinesInPlayerOrder(season_skaters_, *l, team, key, false,
+                                                    [&](int id) { return lines->FindByPlayer(id); })
+                               : 0;
+  return season_skater_count_;
+}
+
+int FeSelection::TeamGoalies(int team, int key) {
+  league::League* l = Records();
+  auto* lines = l ? l->Get<league::GoalieSeasonLineTable>(league::slot::kGoalieSeasonLines) : nullptr;
+  season_goalie_count_ = lines ? LinesInPlayerOrder(season_goalies_, *l, team, key, true,
+                                                    [&](int id) { return lines->FindByGoalie(id); })
+                               : 0;
+  return season_goalie_count_;
+}
+
 int FeSelection::SortGameSkaterLines(int team, int field) {
   const league::League* l = Records();
   const int id = field == 20 ? league::kSkatersByPosition : field == 25 ? league::kSkatersByName : field;
@@ -638,6 +679,182 @@ bool FeSetCoachSetting(int setting, int value, int team) {
   if (!coach || value < 0 || value > kCoachSettingMax[setting]) return false;
   coach->Set(CoachField(g_selection->line_index(), setting), value);
   return true;
+}
+
+}  // namespace frontend
+
+namespace frontend {
+
+namespace {
+
+// The ranking's keys by column: three for a column of three values, the one key three
+// times otherwise.
+struct RankingKeys {
+  std::int16_t keys[3];
+};
+constexpr RankingKeys kRankingKeys[] = {
+    {{120, 120, 120}}, {{121, 122, 123}}, {{124, 124, 124}}, {{67, 67, 67}},    {{68, 68, 68}},
+    {{125, 125, 125}}, {{69, 70, 71}},    {{72, 73, 74}},    {{117, 118, 119}}, {{61, 61, 61}},
+    {{64, 64, 64}},    {{58, 58, 58}},    {{57, 57, 57}},    {{59, 59, 59}},    {{60, 60, 60}},
+    {{75, 76, 77}},    {{78, 78, 78}},    {{63, 63, 63}},    {{62, 62, 62}},    {{66, 66, 66}},
+    {{65, 65, 65}},    {{80, 81, 82}},    {{83, 84, 85}},    {{89, 90, 91}},    {{95, 96, 97}},
+    {{86, 87, 88}},    {{92, 93, 94}},    {{98, 99, 100}},   {{101, 102, 103}}, {{104, 105, 106}},
+    {{107, 108, 109}}, {{110, 111, 112}}, {{113, 113, 113}},
+};
+constexpr int kRankingSortColumns = static_cast<int>(std::size(kRankingKeys));
+
+bool Triple(const RankingKeys& k) { return k.keys[0] != k.keys[1]; }
+
+// The shown value(s) of each ranking column: one team field, or three as "%d-%d-%d".
+struct RankingCell {
+  std::int16_t a, b, c;
+};
+constexpr RankingCell kRankingCells[kFeRankingColumns] = {
+    {32, 0, 0},   {59, 60, 61},  {3, 0, 0},     {125, 0, 0},   {55, 0, 0},    {133, 0, 0},    {68, 69, 70},
+    {71, 72, 73}, {77, 78, 79},  {138, 0, 0},   {146, 0, 0},   {18, 0, 0},    {137, 0, 0},    {143, 0, 0},
+    {145, 0, 0},  {74, 75, 76},  {136, 0, 0},   {139, 0, 0},   {140, 0, 0},   {147, 0, 0},    {148, 0, 0},
+    {80, 81, 82}, {83, 84, 85},  {89, 90, 91},  {95, 96, 97},  {86, 87, 88},  {92, 93, 94},   {98, 99, 100},
+    {101, 102, 103}, {104, 105, 106}, {107, 108, 109}, {110, 111, 112}, {163, 0, 0}, {164, 0, 0},
+};
+// The two record columns against the league's parts, which a head-to-head series has not.
+constexpr int kSeriesFixedColumns[] = {8, 15};
+constexpr std::uint32_t kTextNotInSeries = 5057;
+
+FeViewFlags g_view_flags;
+
+// The league whose teams the ranking lists: the tournament's national league, else the
+// clubs' league 0.
+int RankingLeague(const league::League& l) {
+  const league::SeasonHeader* header = l.GetSeasonHeader();
+  return header && header->Get(league::SeasonHeader::gameType) == 2 ? 1 : 0;
+}
+
+// The id of the place-th conference (kind 1 or 3) or division (kind 2) of a league in
+// table order; -1 when it has none there.
+int StructureIdAt(const league::League& l, int league_id, int kind, int place) {
+  auto* conferences = l.Get<league::ConferenceTable>(league::slot::kConferences);
+  auto* divisions = l.Get<league::DivisionTable>(league::slot::kDivisions);
+  if (!conferences || place < 0) return -1;
+  int at = 0;
+  for (const league::ConferenceDef& c : *conferences) {
+    if (c.Get(league::ConferenceDef::parentId) != league_id) continue;
+    if (kind != 2) {
+      if (at++ == place) return c.Get(league::ConferenceDef::id);
+      continue;
+    }
+    if (!divisions) return -1;
+    for (const league::DivisionDef& d : *divisions)
+      if (d.Get(league::DivisionDef::parentId) == c.Get(league::ConferenceDef::id) && at++ == place)
+        return d.Get(league::DivisionDef::id);
+  }
+  return -1;
+}
+
+}  // namespace
+
+FeViewFlags& GetFeViewFlags() { return g_view_flags; }
+
+int FeSelection::RebuildRanking() {
+  ranking_teams_.fill(nullptr);
+  ranking_seasons_.fill(nullptr);
+  ranking_count_ = 0;
+  league::League* l = Records();
+  if (!l) return 0;
+  std::array<league::TeamSpecialTeams*, kFeTeamCount> all{};
+  std::array<league::TeamSeasonStats*, kFeTeamCount> seasons{};
+  const int found = std::clamp(l->SortSeasonTeams(all, seasons, ranking_key_), 0, kFeTeamCount);
+  const int league_id = RankingLeague(*l);
+  const int wanted = ranking_filter_ == 0 ? -1 : StructureIdAt(*l, league_id, ranking_filter_, ranking_place_);
+  for (int i = 0; i < found; ++i) {
+    const std::size_t at = static_cast<std::size_t>(i);
+    const int team = all[at] ? all[at]->Get(league::TeamSpecialTeams::teamId) : -1;
+    const league::LeagueDef* of = team >= 0 ? l->GetTeamLeague(team) : nullptr;
+    if (!of || of->Get(league::LeagueDef::id) != league_id) continue;
+    if (ranking_filter_ != 0) {
+      const league::ConferenceDef* conference = l->GetTeamConference(team);
+      const league::DivisionDef* division = l->GetTeamDivision(team);
+      const int id = ranking_filter_ == 2 ? (division ? division->Get(league::DivisionDef::id) : -1)
+                                          : (conference ? conference->Get(league::ConferenceDef::id) : -1);
+      if (wanted < 0 || id != wanted) continue;
+    }
+    ranking_teams_[static_cast<std::size_t>(ranking_count_)] = all[at];
+    ranking_seasons_[static_cast<std::size_t>(ranking_count_)] = seasons[at];
+    ++ranking_count_;
+  }
+  return ranking_count_;
+}
+
+int FeSelection::SetRankingFilter(int kind, int place) {
+  if (kind < 0 || kind > 3) return ranking_count_;
+  ranking_filter_ = kind;
+  ranking_place_ = place;
+  return RebuildRanking();
+}
+
+void FeSelection::ResetRanking() {
+  ranking_teams_.fill(nullptr);
+  ranking_seasons_.fill(nullptr);
+  ranking_count_ = ranking_column_ = ranking_key_ = ranking_cycle_ = ranking_filter_ = ranking_place_ = 0;
+  g_view_flags.ranking_reversed = false;
+}
+
+int FeSelection::RankBy(int column) {
+  if (column < 0 || column >= kRankingSortColumns) return ranking_count_;
+  const RankingKeys& keys = kRankingKeys[column];
+  if (column == ranking_column_ && ranking_key_ != 0) {
+    if (Triple(keys)) {
+      ranking_cycle_ = (ranking_cycle_ + 1) % 3;
+    } else {
+      g_view_flags.ranking_reversed = !g_view_flags.ranking_reversed;
+    }
+  } else {
+    ranking_column_ = column;
+    ranking_cycle_ = 0;
+    g_view_flags.ranking_reversed = false;
+  }
+  ranking_key_ = keys.keys[ranking_cycle_];
+  return RebuildRanking();
+}
+
+league::TeamSpecialTeams* FeSelection::RankingTeam(int row, league::TeamSeasonStats** season) const {
+  if (season) *season = nullptr;
+  if (row < 0 || row >= ranking_count_) return nullptr;
+  const int at = g_view_flags.ranking_reversed ? ranking_count_ - row - 1 : row;
+  if (season) *season = ranking_seasons_[static_cast<std::size_t>(at)];
+  return ranking_teams_[static_cast<std::size_t>(at)];
+}
+
+void FeRankingCellText(int row, int column, std::string* out) {
+  std::string text;
+  const FeSelection* selection = GetFeSelection();
+  league::TeamSeasonStats* season = nullptr;
+  const league::TeamSpecialTeams* special =
+      selection && column >= 0 && column < kFeRankingColumns ? selection->RankingTeam(row, &season) : nullptr;
+  if (special) {
+    const RankingCell& cell = kRankingCells[column];
+    const bool series = FeGameType() == 3;
+    if (series && std::find(std::begin(kSeriesFixedColumns), std::end(kSeriesFixedColumns), column) !=
+                      std::end(kSeriesFixedColumns)) {
+      text = Text(kTextNotInSeries);
+    } else {
+      auto value = [&](int field, char* buffer, std::size_t size) {
+        std::int32_t number = 0;
+        FeSeasonTeamLineCell(*special, season, Column(field), FeLineOut{&number, nullptr, std::span<char>(buffer, size)});
+        return number;
+      };
+      char buffer[40] = "";
+      if (cell.b == 0) {
+        value(cell.a, buffer, sizeof buffer);
+      } else {
+        char unused[16];
+        const int a = value(cell.a, unused, sizeof unused), b = value(cell.b, unused, sizeof unused),
+                  c = value(cell.c, unused, sizeof unused);
+        core::FormatString(buffer, "%d-%d-%d", a, b, c);
+      }
+      text = buffer;
+    }
+  }
+  if (out) *out = text;
 }
 
 }  // namespace frontend

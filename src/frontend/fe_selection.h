@@ -155,6 +155,11 @@ class FeSelection {
   int SortTeamGoalieLines(int team, int field);
   int SortGameSkaterLines(int team, int field);
   int SortGameGoalieLines(int team, int field);
+  // A team's dressed skaters (goalies) in the order of a player key (20 position, 25
+  // name), each by his season line, into the same lists; players without a season line
+  // are left out. The count kept.
+  int TeamSkaters(int team, int key);
+  int TeamGoalies(int team, int key);
   // The leader board of `kind` (0 the ten best skaters, 1 the ten best goalies, 2 every
   // team) by field index 0-17 (points, goals, assists ...); a kind or index outside
   // those changes nothing and gives 0. The count kept.
@@ -171,6 +176,24 @@ class FeSelection {
   // A team row of the leader board: its special-teams record (null outside the count)
   // and its season record (null when the league has none).
   league::TeamSpecialTeams* LeaderTeam(int row, league::TeamSeasonStats** season) const;
+  // The team ranking: every team of the competition's league with its season, in the
+  // order of a team field, kept when it passes the filter. Filter kinds: 0 every team, 1
+  // a conference, 2 a division, 3 a tournament group, each with its place (0-based) in
+  // the league's table order. Ranking by the column already ranked turns the order
+  // round, or, on a column of three values, ranks by its next value; another column
+  // starts the right way round with its first. Columns 0-32; others change nothing. The
+  // count kept.
+  int SetRankingFilter(int kind, int place);
+  int RankBy(int column);
+  // Back to no column ranked and every team (nothing listed until the next RankBy).
+  void ResetRanking();
+  int RankingCount() const { return ranking_count_; }
+  int ranking_column() const { return ranking_column_; }
+  int ranking_key() const { return ranking_key_; }
+  // The team shown at a ranking row (counted from the end when turned round); null
+  // outside the count.
+  league::TeamSpecialTeams* RankingTeam(int row, league::TeamSeasonStats** season) const;
+
   // Forgets every list (the league they point into may go).
   void Clear();
 
@@ -198,9 +221,32 @@ class FeSelection {
   std::array<league::GoalieSeasonLine*, 10> leader_goalies_{};
   std::array<league::TeamSpecialTeams*, 46> leader_teams_{};
   std::array<league::TeamSeasonStats*, 46> leader_seasons_{};
+  int RebuildRanking();
+
+  std::array<league::TeamSpecialTeams*, kFeTeamCount> ranking_teams_{};
+  std::array<league::TeamSeasonStats*, kFeTeamCount> ranking_seasons_{};
+  int ranking_count_ = 0, ranking_column_ = 0, ranking_key_ = 0, ranking_cycle_ = 0;
+  int ranking_filter_ = 0, ranking_place_ = 0;
+
   int leader_kind_ = 0, leader_field_ = 0;
   int leader_skater_count_ = 0, leader_goalie_count_ = 0, leader_team_count_ = 0;
 };
+
+// What the selection keeps for the whole program beside it: whether the ranking and
+// the user records are shown turned round, and which side's users a match's user lines
+// list (0 the away side, 1 the home side).
+struct FeViewFlags {
+  bool ranking_reversed = false, users_reversed = false;
+  int user_side = 0;
+};
+FeViewFlags& GetFeViewFlags();
+
+// The ranking screen's columns (0-33): a team field each, or three shown as "%d-%d-%d".
+inline constexpr int kFeRankingColumns = 34;
+// Column `column` of ranking row `row`: "" outside the columns or the rows; in a
+// head-to-head series the two columns of records against the league's parts show the
+// fixed text instead.
+void FeRankingCellText(int row, int column, std::string* out);
 
 // The front end's one selection: created with the front end and destroyed with it. Null
 // while no front end runs; the builders and cells then do nothing.

@@ -18,6 +18,8 @@
 #include "frontend/fe_setup_items.h"
 #include "frontend/fe_shell.h"
 #include "frontend/fe_sides.h"
+#include "frontend/fe_rankings.h"
+#include "frontend/fe_stats.h"
 #include "frontend/frontend_manager.h"
 #include "gui/language_text.h"
 #include "gui/screen_app.h"
@@ -251,6 +253,8 @@ FrontEndMain::FrontEndMain(FrontEndManager& manager)
   RegisterSaveHandlers();
   RegisterCreditsHandlers();
   RegisterOptionHandlers();
+  RegisterStatsHandlers();
+  RegisterRankingHandlers();
   GetFeLeague().ShowSimulationProgress(true);
 }
 

@@ -249,6 +249,34 @@ TEST_P(ScreenScriptsTest, Play) {
 INSTANTIATE_TEST_SUITE_P(EssentialPath, ScreenScriptsTest, ::testing::ValuesIn(kScreenScripts),
                          [](const ::testing::TestParamInfo<ScreenScripts>& info) { return std::string(info.param.name); });
 
+// The statistics tables with the keys: a team's season lines and the ranking of a
+// division (empty outside a season: the headings, the team line and the filter), the
+// match's lines with the first row lit and the teams compared after a game; then the
+// team statistics with the pad alone and with the mouse alone.
+TEST_F(EssentialPath, StatisticsTables) {
+  Play("stats_keys.txt");
+  Check("team_stats");
+  Check("rankings");
+  for (const char* name : {"match_stats", "comparison"}) {
+    SCOPED_TRACE(name);
+    const test_support::RgbImage shot = Check(name);
+    ASSERT_EQ(shot.width, 640);
+    EXPECT_GT(InkIn(shot, 16, 170, 600, 280, kBackdrop), 1500) << "the table's rows";
+  }
+  const test_support::RgbImage match = Check("match_stats");
+  if (match.width == 640) {
+    int lit = 0;
+    for (int y = 170; y < 186; ++y)
+      for (int x = 0; x < 640; ++x)
+        if (Close(match, x, y, kHighlight)) ++lit;
+    EXPECT_GT(lit, 40) << "the first row is lit";
+  }
+  Play("stats_pad.txt");
+  Check("team_stats_pad");
+  Play("stats_mouse.txt");
+  Check("team_stats_mouse");
+}
+
 // A script that fails says which line failed, and the run exits 1.
 TEST_F(EssentialPath, AFailedLineIsNamed) {
   struct Case {
