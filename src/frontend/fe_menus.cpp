@@ -11,6 +11,7 @@
 #include "frontend/fe_sides.h"
 #include "frontend/fe_rankings.h"
 #include "frontend/fe_stats.h"
+#include "frontend/fe_users.h"
 #include "frontend/frontend_manager.h"
 #include "gui/screen_engine.h"
 
@@ -122,11 +123,12 @@ void RowGo(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
       if (GetInt(kRosterCountItem) > 0) GoTo(kCardScreen);
       return;
     case kTeamMenuScreen:
-      // Rosters, Save, Team statistics, Team ranking.
+      // Rosters, Save, Team statistics, Team ranking, User records.
       if (row == 0) GoTo(kRosterScreen);
       if (row == 1) GoTo(kSaveScreen);
       if (row == 2) GoTo(kTeamStatsScreen);
       if (row == 3) GoTo(kRankingScreen);
+      if (row == 4) GoTo(kUserRecordsScreen);
       return;
     case kSaveScreen:
       // Kind, Name, Save, Delete: Enter on the kind steps it, on the name or Save saves.
@@ -145,10 +147,11 @@ void RowGo(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
       return;
     case 58:
       // The after-match menu's second row: play again (entry 0) or the main menu (2);
-      // then the match's statistics and the teams compared.
+      // then the match's statistics, the teams compared and the users' lines.
       if (row == 0 || row == 1) SetInt(kAfterMatchRowB, row == 0 ? 0 : 2);
       if (row == 2) GoTo(kMatchStatsScreen);
       if (row == 3) GoTo(kComparisonScreen);
+      if (row == 4) GoTo(kMatchUsersScreen);
       return;
     default:
       return;

@@ -14,6 +14,7 @@
 #include "frontend/fe_sides.h"
 #include "frontend/fe_rankings.h"
 #include "frontend/fe_stats.h"
+#include "frontend/fe_users.h"
 #include "frontend/frontend_main.h"
 #include "frontend/frontend_manager.h"
 #include "gui/screen_engine.h"
@@ -195,6 +196,8 @@ constexpr ScreenSteps kSteps[] = {
     {kMatchStatsScreen, PrepareMatchStats, EnterMatchStats, LeaveStatsTable},
     {kComparisonScreen, MatchComparisonPrepare, EnterComparison, nullptr},
     {kRankingScreen, PrepareRanking, EnterRanking, LeaveRanking},
+    {kUserRecordsScreen, PrepareUserRecords, EnterUserRecords, LeaveUserTable},
+    {kMatchUsersScreen, PrepareMatchUsers, EnterMatchUsers, LeaveUserTable},
     {kRulesScreen, nullptr, EnterRules, nullptr},
     {kSoundScreen, nullptr, EnterSound, nullptr},
     {kDisplayScreen, nullptr, EnterDisplay, nullptr},

@@ -858,3 +858,188 @@ void FeRankingCellText(int row, int column, std::string* out) {
 }
 
 }  // namespace frontend
+
+namespace frontend {
+
+namespace {
+
+// The users' records' sort keys by column (the profile fields of the league's order;
+// a column of three values has three keys).
+struct UserKeys {
+  std::int16_t keys[3];
+};
+constexpr UserKeys kUserKeys[kFeUserColumns] = {
+    {{78, 78, 78}}, {{0, 0, 0}},    {{1, 1, 1}},    {{2, 2, 2}},    {{4, 4, 4}},    {{9, 9, 9}},
+    {{11, 11, 11}}, {{12, 12, 12}}, {{13, 13, 13}}, {{10, 10, 10}}, {{3, 3, 3}},    {{68, 68, 68}},
+    {{5, 5, 5}},    {{6, 6, 6}},    {{69, 69, 69}}, {{7, 7, 7}},    {{8, 8, 8}},    {{70, 70, 70}},
+    {{78, 78, 78}}, {{75, 76, 77}}, {{71, 71, 71}}, {{79, 80, 81}}, {{78, 78, 78}}, {{27, 28, 29}},
+    {{21, 22, 23}}, {{24, 25, 26}}, {{59, 59, 59}}, {{60, 60, 60}}, {{56, 56, 56}}, {{55, 55, 55}},
+    {{72, 72, 72}}, {{57, 57, 57}}, {{58, 58, 58}}, {{73, 73, 73}}, {{15, 15, 15}}, {{16, 16, 16}},
+    {{17, 17, 17}}, {{18, 18, 18}}, {{19, 19, 19}}, {{20, 20, 20}},
+};
+// The cells: one profile field, or three as "%d-%d-%d".
+constexpr std::int16_t kUserCells[kFeUserColumns][3] = {
+    {32, 0, 0},  {1, 0, 0},   {2, 0, 0},   {3, 0, 0},   {7, 0, 0},   {17, 0, 0},  {18, 0, 0},  {22, 0, 0},
+    {42, 0, 0},  {38, 0, 0},  {4, 0, 0},   {5, 0, 0},   {120, 0, 0}, {119, 0, 0}, {121, 0, 0}, {11, 0, 0},
+    {12, 0, 0},  {13, 0, 0},  {32, 0, 0},  {59, 60, 61}, {133, 0, 0}, {74, 75, 76}, {136, 0, 0}, {80, 81, 82},
+    {68, 69, 70}, {71, 72, 73}, {141, 0, 0}, {142, 0, 0}, {144, 0, 0}, {137, 0, 0}, {138, 0, 0}, {145, 0, 0},
+    {143, 0, 0}, {146, 0, 0}, {170, 0, 0}, {171, 0, 0}, {172, 0, 0}, {173, 0, 0}, {176, 0, 0}, {177, 0, 0},
+};
+// The match users' columns: the shown field and the user field it ranks by.
+constexpr std::int16_t kUserLineCells[kFeUserLineColumns] = {1,  2,   3,   7,   17,  4,  5,  18, 22, 31, 30, 29,
+                                                            120, 119, 121, 11, 12, 13, 14, 15, 24, 25, 26, 27};
+constexpr std::int16_t kUserLineKeys[kFeUserLineColumns] = {242, 243, 244, 221, 249, 223, 251, 224,
+                                                           226, 239, 240, 241, 245, 230, 252, 246,
+                                                           232, 253, 228, 229, 247, 235, 248, 238};
+
+}  // namespace
+
+int FeSelection::SortUsers(int column) {
+  if (column == -1) user_sorted_ = false;
+  if (column < 0 || column >= kFeUserColumns) return user_count_;
+  const UserKeys& keys = kUserKeys[column];
+  if (column == user_column_ && user_sorted_) {
+    if (keys.keys[0] != keys.keys[1])
+      user_cycle_ = (user_cycle_ + 1) % 3;
+    else
+      g_view_flags.users_reversed = !g_view_flags.users_reversed;
+  } else {
+    user_column_ = column;
+    user_cycle_ = 0;
+    g_view_flags.users_reversed = false;
+  }
+  user_sorted_ = true;
+  league::League* l = Records();
+  users_.fill(nullptr);
+  user_count_ = l ? Sorted(users_, [&](auto out) { return l->SortUserProfiles(out, keys.keys[user_cycle_]); }) : 0;
+  return user_count_;
+}
+
+league::UserProfile* FeSelection::UserAt(int row) const {
+  if (row < 0 || row >= user_count_) return nullptr;
+  return users_[static_cast<std::size_t>(g_view_flags.users_reversed ? user_count_ - row - 1 : row)];
+}
+
+bool FeSelection::DeleteUserRow(int row) {
+  league::League* l = Records();
+  auto* profiles = l ? l->Get<league::UserProfileTable>(league::slot::kUserProfiles) : nullptr;
+  league::UserProfile* user = UserAt(row);
+  // By the record itself: two profiles may share a name (empty initials), and the name
+  // would find the first of them.
+  if (!profiles || !user || !profiles->Remove(user)) return false;
+  // The same order again: the sort is stable, so the others keep their places.
+  users_.fill(nullptr);
+  const int key = kUserKeys[user_column_].keys[user_cycle_];
+  user_count_ = Sorted(users_, [&](auto out) { return l->SortUserProfiles(out, key); });
+  return true;
+}
+
+int FeSelection::SortUserLines(int column) {
+  if (column == -1) user_line_column_ = -1;
+  if (column < 0 || column >= kFeUserLineColumns) return user_line_count_;
+  g_view_flags.user_lines_reversed = column == user_line_column_ && !g_view_flags.user_lines_reversed;
+  user_line_column_ = column;
+  user_lines_.fill(nullptr);
+  user_line_slots_.fill(0);
+  user_line_count_ = 0;
+  league::League* l = Records();
+  auto* table = l ? l->Get<league::UserGameLineTable>(league::slot::kUserGameLines) : nullptr;
+  const core::GameSetup* setup = core::g_GameSetup;
+  if (!table || !setup) return 0;
+  std::array<league::UserGameLine*, 12> sorted{};
+  const int found = std::clamp(l->SortUserGameLines(sorted, kUserLineKeys[column]), 0, 12);
+  // Side 0 lists the lines of the controllers that played away (slot side 1), side 1
+  // those that played at home (slot side 0); lines past the ten slots have no side.
+  const std::uint8_t wanted = g_view_flags.user_side != 0 ? 0 : 1;
+  for (int i = 0; i < found; ++i) {
+    league::UserGameLine* line = sorted[static_cast<std::size_t>(i)];
+    const int index = line ? table->IndexOf(line) : -1;
+    if (index < 0 || index >= static_cast<int>(core::kControllerSlotCount)) continue;
+    if (setup->controller_slots[static_cast<std::size_t>(index)].team_side != wanted) continue;
+    user_lines_[static_cast<std::size_t>(user_line_count_)] = line;
+    user_line_slots_[static_cast<std::size_t>(user_line_count_)] = index + 1;
+    ++user_line_count_;
+  }
+  return user_line_count_;
+}
+
+league::UserGameLine* FeSelection::UserLineAt(int row) const {
+  if (row < 0 || row >= user_line_count_) return nullptr;
+  return user_lines_[static_cast<std::size_t>(g_view_flags.user_lines_reversed ? user_line_count_ - row - 1 : row)];
+}
+
+int FeSelection::UserLineSlot(int row) const {
+  if (row < 0 || row >= user_line_count_) return 0;
+  return user_line_slots_[static_cast<std::size_t>(g_view_flags.user_lines_reversed ? user_line_count_ - row - 1
+                                                                                     : row)];
+}
+
+namespace {
+
+template <class Line, class Cell>
+std::string LineCells(const Line& line, const std::int16_t (&fields)[3], Cell cell) {
+  char buffer[40] = "";
+  if (fields[1] == 0) {
+    cell(line, Column(fields[0]), FeLineOut{nullptr, nullptr, std::span<char>(buffer)});
+    return buffer;
+  }
+  std::int32_t v[3] = {};
+  for (int k = 0; k < 3; ++k) cell(line, Column(fields[k]), FeLineOut{&v[k], nullptr, {}});
+  core::FormatString(buffer, "%d-%d-%d", v[0], v[1], v[2]);
+  return buffer;
+}
+
+std::string UrName(int slot) {
+  char name[16];
+  core::FormatString(name, "UR%d", slot);
+  return name;
+}
+
+}  // namespace
+
+void FeUserCellText(int row, int column, std::string* out) {
+  std::string text;
+  const FeSelection* selection = GetFeSelection();
+  const league::UserProfile* user =
+      selection && column >= 0 && column < kFeUserColumns ? selection->UserAt(row) : nullptr;
+  if (user) text = LineCells(*user, kUserCells[column], FeUserProfileLineCell);
+  if (out) *out = text;
+}
+
+void FeUserLineCellText(int row, int column, std::string* out) {
+  std::string text;
+  const FeSelection* selection = GetFeSelection();
+  const league::UserGameLine* line =
+      selection && column >= 0 && column < kFeUserLineColumns ? selection->UserLineAt(row) : nullptr;
+  if (line) {
+    const std::int16_t fields[3] = {kUserLineCells[column], 0, 0};
+    text = LineCells(*line, fields, FeUserMatchLineCell);
+  }
+  if (out) *out = text;
+}
+
+std::string FeUserName(int row) {
+  const FeSelection* selection = GetFeSelection();
+  const league::UserProfile* user = selection ? selection->UserAt(row) : nullptr;
+  if (!user) return {};
+  const std::string_view name = user->Text(league::UserProfile::userName);
+  if (!name.empty()) return std::string(name);
+  league::League* l = Records();
+  auto* profiles = l ? l->Get<league::UserProfileTable>(league::slot::kUserProfiles) : nullptr;
+  return UrName(profiles ? profiles->IndexOf(user) + 1 : 0);
+}
+
+std::string FeUserLineName(int row) {
+  const FeSelection* selection = GetFeSelection();
+  const league::UserGameLine* line = selection ? selection->UserLineAt(row) : nullptr;
+  if (!line) return {};
+  const std::string_view name = line->Text(league::UserGameLine::userName);
+  return name.empty() ? UrName(selection->UserLineSlot(row)) : std::string(name);
+}
+
+bool FeDeleteUserRow(int row) {
+  FeSelection* selection = GetFeSelection();
+  return selection && selection->DeleteUserRow(row);
+}
+
+}  // namespace frontend

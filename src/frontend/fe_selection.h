@@ -194,6 +194,26 @@ class FeSelection {
   // outside the count.
   league::TeamSpecialTeams* RankingTeam(int row, league::TeamSeasonStats** season) const;
 
+  // The users' records: the stored profiles in the order of one of the records' 40
+  // columns (columns 19, 21, 23, 24 and 25 hold three values each and rank by the next of
+  // them when chosen again; the others turn the order round); at most 32 kept. Column
+  // -1 forgets the column sorted by, so the next sort starts the right way round.
+  int SortUsers(int column);
+  int UserCount() const { return user_count_; }
+  // The profile shown at a row (counted from the end when turned round); null outside.
+  league::UserProfile* UserAt(int row) const;
+  // Deletes the profile shown at a row; the others keep their order. False outside.
+  bool DeleteUserRow(int row);
+  // The match's user lines of the side the view flags choose (0 the away side, 1 the
+  // home side: the lines whose controller slot played for it) in the order of one of the
+  // 24 user fields by column (0-23; the same column again turns the order round, -1
+  // forgets it); the count kept.
+  int SortUserLines(int column);
+  int UserLineCount() const { return user_line_count_; }
+  league::UserGameLine* UserLineAt(int row) const;
+  // The controller slot (1-10) a row's line belongs to; 0 outside.
+  int UserLineSlot(int row) const;
+
   // Forgets every list (the league they point into may go).
   void Clear();
 
@@ -228,6 +248,13 @@ class FeSelection {
   int ranking_count_ = 0, ranking_column_ = 0, ranking_key_ = 0, ranking_cycle_ = 0;
   int ranking_filter_ = 0, ranking_place_ = 0;
 
+  std::array<league::UserProfile*, 32> users_{};
+  int user_count_ = 0, user_column_ = 0, user_cycle_ = 0;
+  bool user_sorted_ = false;
+  std::array<league::UserGameLine*, 12> user_lines_{};
+  std::array<int, 12> user_line_slots_{};
+  int user_line_count_ = 0, user_line_column_ = -1;
+
   int leader_kind_ = 0, leader_field_ = 0;
   int leader_skater_count_ = 0, leader_goalie_count_ = 0, leader_team_count_ = 0;
 };
@@ -236,7 +263,7 @@ class FeSelection {
 // the user records are shown turned round, and which side's users a match's user lines
 // list (0 the away side, 1 the home side).
 struct FeViewFlags {
-  bool ranking_reversed = false, users_reversed = false;
+  bool ranking_reversed = false, users_reversed = false, user_lines_reversed = false;
   int user_side = 0;
 };
 FeViewFlags& GetFeViewFlags();
@@ -247,6 +274,21 @@ inline constexpr int kFeRankingColumns = 34;
 // head-to-head series the two columns of records against the league's parts show the
 // fixed text instead.
 void FeRankingCellText(int row, int column, std::string* out);
+
+// The users' records' columns (three pages: 0-17 the scoring, 18-33 the team's games,
+// 34-39 the titles) and the match users' (0-23).
+inline constexpr int kFeUserColumns = 40, kFeUserLineColumns = 24;
+// Column `column` of the users' records at `row`, or of the match users' lines; "" outside
+// the columns or the rows.
+void FeUserCellText(int row, int column, std::string* out);
+void FeUserLineCellText(int row, int column, std::string* out);
+// The name a row shows: the user's initials, or "UR" and the controller slot (counted
+// from 1) when they are empty. FeUserName for the records (whose slot is the row's place
+// in the profile table), FeUserLineName for the match users' lines.
+std::string FeUserName(int row);
+std::string FeUserLineName(int row);
+// Deletes the user profile of a records row, keeping the others' order.
+bool FeDeleteUserRow(int row);
 
 // The front end's one selection: created with the front end and destroyed with it. Null
 // while no front end runs; the builders and cells then do nothing.

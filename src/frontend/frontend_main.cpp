@@ -20,6 +20,7 @@
 #include "frontend/fe_sides.h"
 #include "frontend/fe_rankings.h"
 #include "frontend/fe_stats.h"
+#include "frontend/fe_users.h"
 #include "frontend/frontend_manager.h"
 #include "gui/language_text.h"
 #include "gui/screen_app.h"
@@ -255,6 +256,7 @@ FrontEndMain::FrontEndMain(FrontEndManager& manager)
   RegisterOptionHandlers();
   RegisterStatsHandlers();
   RegisterRankingHandlers();
+  RegisterUserHandlers();
   GetFeLeague().ShowSimulationProgress(true);
 }
 

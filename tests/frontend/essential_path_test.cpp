@@ -249,14 +249,17 @@ TEST_P(ScreenScriptsTest, Play) {
 INSTANTIATE_TEST_SUITE_P(EssentialPath, ScreenScriptsTest, ::testing::ValuesIn(kScreenScripts),
                          [](const ::testing::TestParamInfo<ScreenScripts>& info) { return std::string(info.param.name); });
 
-// The statistics tables with the keys: a team's season lines and the ranking of a
-// division (empty outside a season: the headings, the team line and the filter), the
-// match's lines with the first row lit and the teams compared after a game; then the
+// The statistics tables with the keys: a team's season lines, the ranking of a division
+// and the users' records (empty outside a season and without stored users: the
+// headings and the lines above the tables), the match's lines with the first row lit,
+// the teams compared and the users' lines after a game; then the
 // team statistics with the pad alone and with the mouse alone.
 TEST_F(EssentialPath, StatisticsTables) {
   Play("stats_keys.txt");
   Check("team_stats");
   Check("rankings");
+  Check("user_records");
+  Check("match_users");
   for (const char* name : {"match_stats", "comparison"}) {
     SCOPED_TRACE(name);
     const test_support::RgbImage shot = Check(name);

@@ -109,8 +109,10 @@ TEST_F(Rankings, FiltersByConferenceAndDivision) {
     EXPECT_EQ(GetInt(kRowCount), static_cast<std::int32_t>(c.teams.size()));
     EXPECT_EQ(GetInt(kShownFilter), static_cast<std::int32_t>(c.choice));
   }
-  SetInt(kFilter, 3);
-  EXPECT_STREQ(GetText(kFilterName), "Division 0");
+  league.synthetic().league().Get<league::DivisionTable>(league::slot::kDivisions)->FindById(1)->SetText(
+      league::DivisionDef::name, "Floe");
+  SetInt(kFilter, 4);
+  EXPECT_STREQ(GetText(kFilterName), "Floe");
   SetInt(kFilter, 9);
   EXPECT_EQ(GetInt(kRowCount), 2) << "no tenth choice";
 }
