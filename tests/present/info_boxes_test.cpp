@@ -19,6 +19,7 @@
 #include "core/language_tables.h"
 #include "core/startup_options.h"
 #include "gui/support/recording_canvas.h"
+#include "overlay_english.h"
 #include "present/overlay_language.h"
 #include "present/overlay_text_sources.h"
 #include "render/draw_list.h"
@@ -75,18 +76,10 @@ int RecordPosted(void* out, core::GameEvent* e) {
   return 0;
 }
 
-std::vector<std::uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 class InfoBoxesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    english_ = ReadBytes(std::string(GLACIER_DATA_DIR) + "/langh/RudivozE.lan");
-    ASSERT_FALSE(english_.empty());
-    core::LanguageTables::Create(1);
-    ASSERT_TRUE(core::LanguageTables::Get()->AddTable(english_.data(), english_.size()));
+    ASSERT_TRUE(english_.Load());
     saved_setup_ = core::g_GameSetup;
     core::g_GameSetup = &setup_;
     saved_overlays_ = core::GetStartupOption(0, core::kOptOverlays);
@@ -120,10 +113,6 @@ class InfoBoxesTest : public ::testing::Test {
     InfoBoxes::first_period_pick_done = saved_pick_;
     core::SetStartupOption(0, core::kOptOverlays, saved_overlays_);
     core::g_GameSetup = saved_setup_;
-    if (core::LanguageTables* t = core::LanguageTables::Get()) {
-      t->RemoveTable(english_.data());
-      core::LanguageTables::Destroy();
-    }
   }
 
   static void Observe(void* self, const present::OverlayRequest& r, const present::OverlayData& d) {
@@ -173,7 +162,7 @@ class InfoBoxesTest : public ::testing::Test {
   core::GameSetup setup_;
 
  private:
-  std::vector<std::uint8_t> english_;
+  present_test::ScopedOverlayEnglish english_;
   core::GameSetup* saved_setup_ = nullptr;
   std::int32_t saved_overlays_ = 1;
   bool saved_pick_ = false;

@@ -18,15 +18,11 @@
 #include "game/game_controller.h"
 #include "present/overlay_text_sources.h"
 #include "present/overlay_text_subjects.h"
+#include "overlay_english.h"
 
 namespace {
 
 using present::OverlayData;
-
-std::vector<std::uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A language table of the given texts, in the compiled layout.
 std::vector<std::uint8_t> TableOf(const std::vector<std::pair<std::uint32_t, std::string>>& texts) {
@@ -49,10 +45,7 @@ std::vector<std::uint8_t> TableOf(const std::vector<std::pair<std::uint32_t, std
 class TextSources : public ::testing::Test {
  protected:
   void SetUp() override {
-    english_ = ReadBytes(std::string(GLACIER_DATA_DIR) + "/langh/RudivozE.lan");
-    ASSERT_FALSE(english_.empty());
-    core::LanguageTables::Create(1);
-    ASSERT_TRUE(core::LanguageTables::Get()->AddTable(english_.data(), english_.size()));
+    ASSERT_TRUE(english_.Load());
     saved_setup_ = core::g_GameSetup;
     setup_.game_kind = 0x400;
     core::g_GameSetup = &setup_;
@@ -64,11 +57,7 @@ class TextSources : public ::testing::Test {
     saved_tenths_ = game::g_ClockTenths;
   }
   void TearDown() override {
-    if (core::LanguageTables* t = core::LanguageTables::Get()) {
-      t->RemoveTable(english_.data());
-      if (!extra_.empty()) t->RemoveTable(extra_.data());
-      core::LanguageTables::Destroy();
-    }
+    if (core::LanguageTables* t = core::LanguageTables::Get(); t && !extra_.empty()) t->RemoveTable(extra_.data());
     core::g_GameSetup = saved_setup_;
     game::g_PeriodClock = saved_clock_;
     game::g_PeriodNumber = saved_period_;
@@ -81,7 +70,8 @@ class TextSources : public ::testing::Test {
   }
   static std::string Text(std::uint32_t id) { return present::LookupOverlayString(id); }
 
-  std::vector<std::uint8_t> english_, extra_;
+  present_test::ScopedOverlayEnglish english_;
+  std::vector<std::uint8_t> extra_;
   core::GameSetup setup_;
   core::GameSetup* saved_setup_ = nullptr;
   game::GameClock clock_{0, 0, game::kGameTimeRate};
