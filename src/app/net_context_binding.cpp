@@ -35,16 +35,6 @@ game::Team* TeamOf(int side) { return side == 0 || side == 1 ? game::g_Teams[sid
 
 bool ProgramNetContext::ClosePauseMenuNow() { return frontend::PauseMenu::CloseNow() != 0; }
 
-std::int32_t ProgramNetContext::IntVariable(std::uint32_t id) {
-  auto found = ints_.find(id);
-  return found == ints_.end() ? 0 : found->second;
-}
-
-std::string ProgramNetContext::TextVariable(std::uint32_t id) {
-  auto found = texts_.find(id);
-  return found == texts_.end() ? std::string() : found->second;
-}
-
 input::ControllerManager* ProgramNetContext::Controllers() { return input::g_ControllerManager; }
 core::GameSetup* ProgramNetContext::Setup() { return core::g_GameSetup; }
 

@@ -2,13 +2,10 @@
 // ProgramNetContext: the network game's view of this program, bound over the
 // program's own objects (controller manager, options record, scheduler, event bus,
 // league game tables, game controller, teams). Its replay port is the game's replay
-// manager, which records the frames the network carries. It also keeps a table of the
-// lobby's screen variables that the front end's network screens (or simrun, playing
-// their part) read and write.
+// manager, which records the frames the network carries. The lobby's screen variables
+// are the front end's, handed over with NetGame::SetFrontEnd while it runs (simrun,
+// playing the lobby's part, hands over a table of its own).
 #include <cstdint>
-#include <functional>
-#include <map>
-#include <string>
 
 #include "net/net_context.h"
 
@@ -16,12 +13,6 @@ namespace app {
 
 class ProgramNetContext : public net::NetContext {
  public:
-  // The lobby's screen variables.
-  void SetVariable(std::uint32_t id, std::int32_t value) override { ints_[id] = value; }
-  std::int32_t IntVariable(std::uint32_t id) override;
-  std::string TextVariable(std::uint32_t id) override;
-  void SetText(std::uint32_t id, std::string text) { texts_[id] = std::move(text); }
-
   input::ControllerManager* Controllers() override;
   core::GameSetup* Setup() override;
 
@@ -62,10 +53,6 @@ class ProgramNetContext : public net::NetContext {
   bool ClosePauseMenuNow() override;
   // The server's presentation events clear the captions (and the saved box) first.
   void ClearOverlays() override;
-
- private:
-  std::map<std::uint32_t, std::int32_t> ints_;
-  std::map<std::uint32_t, std::string> texts_;
 };
 
 }  // namespace app

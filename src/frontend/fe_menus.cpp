@@ -4,6 +4,7 @@
 
 #include "frontend/fe_items.h"
 #include "frontend/fe_credits.h"
+#include "frontend/fe_network.h"
 #include "frontend/fe_options.h"
 #include "frontend/fe_roster.h"
 #include "frontend/fe_saves.h"
@@ -145,6 +146,13 @@ void RowGo(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
     case kSoundScreen:
       SoundRowGo(row);
       return;
+    case kNetConnectScreen:
+    case kNetJoinScreen:
+    case kNetHostScreen:
+    case kNetLobbyScreen:
+    case kNetSidesScreen:
+      NetRowGo(screen, row);
+      return;
     case 58:
       // The after-match menu's second row: play again (entry 0) or the main menu (2);
       // then the match's statistics, the teams compared and the users' lines.
@@ -191,6 +199,10 @@ void RowStep(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t valu
   }
   if (screen == kControlsScreen) {
     ControlsRowStep(row, delta);
+    return;
+  }
+  if (screen >= kNetConnectScreen && screen <= kNetSidesScreen) {
+    NetRowStep(screen, row, delta);
     return;
   }
   if (const std::uint16_t item = ChoiceItem(screen, row)) StepWrapped(item, ChoiceCount(screen, row), delta);

@@ -6,6 +6,7 @@
 #include "frontend/fe_credits.h"
 #include "frontend/fe_items.h"
 #include "frontend/fe_league.h"
+#include "frontend/fe_network.h"
 #include "frontend/fe_options.h"
 #include "frontend/fe_roster.h"
 #include "frontend/fe_saves.h"
@@ -202,6 +203,11 @@ constexpr ScreenSteps kSteps[] = {
     {kSoundScreen, nullptr, EnterSound, nullptr},
     {kDisplayScreen, nullptr, EnterDisplay, nullptr},
     {58, nullptr, EnterAfterMatch, nullptr},
+    {kNetConnectScreen, nullptr, EnterNetConnect, nullptr},
+    {kNetJoinScreen, nullptr, EnterNetJoin, nullptr},
+    {kNetHostScreen, nullptr, EnterNetHost, nullptr},
+    {kNetLobbyScreen, nullptr, EnterNetLobby, nullptr},
+    {kNetSidesScreen, nullptr, EnterNetSides, nullptr},
     {67, nullptr, EnterJerseys, LeaveJerseys},
     {FrontEndManager::kStartUp, nullptr, EnterStartUp, LeaveStartUp},
 };

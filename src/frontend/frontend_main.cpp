@@ -11,6 +11,7 @@
 #include "frontend/fe_jerseys.h"
 #include "frontend/fe_league.h"
 #include "frontend/fe_menus.h"
+#include "frontend/fe_network.h"
 #include "frontend/fe_options.h"
 #include "frontend/fe_prepare.h"
 #include "frontend/fe_roster.h"
@@ -113,6 +114,10 @@ void MainMenuGo(gui::ScreenVariableTable* table, gui::ScreenVariable*, std::uint
       break;
     }
     case 6:
+      gui::ScreenEngine::SetInt(kItemNextScreen, 61);  // network play
+      gui::ScreenEngine::SetInt(kItemForward, 1);
+      break;
+    case 7:
       Main(table)->AskToQuit();
       break;
     default:
@@ -257,6 +262,7 @@ FrontEndMain::FrontEndMain(FrontEndManager& manager)
   RegisterStatsHandlers();
   RegisterRankingHandlers();
   RegisterUserHandlers();
+  RegisterNetworkHandlers();
   GetFeLeague().ShowSimulationProgress(true);
 }
 

@@ -8,6 +8,7 @@
 #include "core/format.h"
 #include "core/game_setup.h"
 #include "frontend/fe_items.h"
+#include "frontend/fe_network.h"
 #include "frontend/fe_sides.h"
 #include "frontend/fe_selection.h"
 #include "frontend/fe_shell.h"
@@ -361,11 +362,14 @@ void FrontEndManager::PollKeyboard() {
 bool StartFrontEnd(FeShell& shell, render::Canvas2D* canvas) {
   if (!g_FrontEndManager) g_FrontEndManager = new FrontEndManager(shell, canvas);
   CreateFeSelection();
+  // The network game reads and writes the lobby's screen variables while we run.
+  ConnectNetFrontEnd(true);
   return g_FrontEndManager->ChooseEntryScreen() > 0;
 }
 
 bool StopFrontEnd() {
   if (!g_FrontEndManager) return false;
+  ConnectNetFrontEnd(false);
   // The shell stops the front end after the game thread that ran it has ended, so the
   // screen context passes to the thread that tears it down.
   if (gui::g_ScreenContext) gui::g_ScreenContext->owner = std::this_thread::get_id();

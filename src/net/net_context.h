@@ -31,6 +31,7 @@ class NetFrontEnd {
   virtual ~NetFrontEnd() = default;
   virtual void SetVariable(std::uint32_t id, std::int32_t value) = 0;
   virtual std::string TextVariable(std::uint32_t id) = 0;
+  virtual std::int32_t IntVariable(std::uint32_t) { return 0; }
 };
 
 // A game event the roles post: the type (its mask and priority come from the type),
@@ -87,10 +88,15 @@ class NetContext : public NetFrontEnd {
   static constexpr std::uint32_t kLocalSlotName = 30341;     // to 30345
   static constexpr std::uint32_t kLocalSlots = 5;
 
-  // Screen variables (the front end's).
-  void SetVariable(std::uint32_t, std::int32_t) override {}
-  std::string TextVariable(std::uint32_t) override { return {}; }
-  virtual std::int32_t IntVariable(std::uint32_t) { return 0; }
+  // Screen variables: the front end's while one is handed over (NetGame::SetFrontEnd),
+  // else none (writes vanish, reads give 0 and the empty text).
+  void SetFrontEnd(NetFrontEnd* front_end) { front_end_ = front_end; }
+  NetFrontEnd* front_end() const { return front_end_; }
+  void SetVariable(std::uint32_t id, std::int32_t value) override {
+    if (front_end_) front_end_->SetVariable(id, value);
+  }
+  std::string TextVariable(std::uint32_t id) override { return front_end_ ? front_end_->TextVariable(id) : std::string(); }
+  std::int32_t IntVariable(std::uint32_t id) override { return front_end_ ? front_end_->IntVariable(id) : 0; }
 
   // Startup options (the program's own by default).
   virtual std::int32_t StartupOption(std::uint16_t row) { return core::GetStartupOption(0, row); }
@@ -141,6 +147,9 @@ class NetContext : public NetFrontEnd {
   // The presentation.
   virtual bool ClosePauseMenuNow() { return false; }
   virtual void ClearOverlays() {}
+
+ private:
+  NetFrontEnd* front_end_ = nullptr;
 };
 
 }  // namespace net

@@ -56,6 +56,10 @@ class NetGame {
   void NetworkTask();
   std::int32_t Command(std::int32_t code, const NetCommandArg& argument);
   void AddChatLine(std::string_view text, std::int32_t sender);
+  // Empties the three chat lines (a lobby entered starts with none).
+  void ClearChat() {
+    for (ChatLine& line : chat_) line = ChatLine{};
+  }
   std::uint32_t SessionCount(const SessionEntry* entry) { return net::SessionCount(sessions_, entry); }
 
   std::uint8_t role() const { return role_.load(); }
@@ -70,6 +74,9 @@ class NetGame {
   std::uint8_t commentary[12] = {};
 
   NetContext& context() { return *context_; }
+  // The front end whose screen variables the lobby reads and writes (null: none, while
+  // no front end runs).
+  void SetFrontEnd(NetFrontEnd* front_end) { context_->SetFrontEnd(front_end); }
 
  private:
   static void TaskCallback(void* context, std::uint32_t argument, std::uint32_t frame);

@@ -16,6 +16,8 @@ HostNameSource g_host_name = &PlatformHostName;
 
 }  // namespace
 
+std::string LocalHostName() { return g_host_name(); }
+
 HostNameSource SetHostNameSource(HostNameSource source) {
   HostNameSource previous = g_host_name;
   g_host_name = source ? source : &PlatformHostName;

@@ -183,5 +183,7 @@ std::string PlayerNameFromHost(std::string_view host_name);
 // Where NetRole takes the host name (platform::HostName unless a test sets another).
 using HostNameSource = std::string (*)();
 HostNameSource SetHostNameSource(HostNameSource source);
+// This machine's name, from that source.
+std::string LocalHostName();
 
 }  // namespace net

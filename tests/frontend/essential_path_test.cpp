@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/frame_compare.h"
+#include "support/golden_shots.h"
 #include "support/ppm.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
@@ -24,7 +25,7 @@
 namespace frontend_test {
 namespace {
 
-constexpr int kTolerance = 12;
+constexpr int kTolerance = kShotTolerance;
 
 // A pixel within the tolerance of an RGB colour.
 bool Close(const test_support::RgbImage& image, int x, int y, std::uint32_t rgb) {
@@ -49,20 +50,6 @@ int InkIn(const test_support::RgbImage& image, int x0, int y0, int x1, int y1, s
   return ink;
 }
 
-// The picture at a quarter of its width and height, each pixel a 4 x 4 block's mean.
-test_support::RgbImage Shrunk(const test_support::RgbImage& image) {
-  test_support::RgbImage small(image.width / 4, image.height / 4);
-  for (int y = 0; y < small.height; ++y)
-    for (int x = 0; x < small.width; ++x)
-      for (int k = 0; k < 3; ++k) {
-        int sum = 0;
-        for (int dy = 0; dy < 4; ++dy)
-          for (int dx = 0; dx < 4; ++dx) sum += image.At(4 * x + dx, 4 * y + dy)[k];
-        small.At(x, y)[k] = static_cast<std::uint8_t>(sum / 16);
-      }
-  return small;
-}
-
 class EssentialPath : public ::testing::Test {
  protected:
   // Runs a script; its shots go to the scratch folder as PPM.
@@ -74,38 +61,7 @@ class EssentialPath : public ::testing::Test {
   }
 
   // The shot `name` (returned whole) against its reference (or the reference rewritten).
-  test_support::RgbImage Check(const std::string& name) {
-    test_support::RgbImage shot;
-    std::string error;
-    EXPECT_TRUE(test_support::ReadPpm((scratch / (name + ".ppm")).string(), &shot, &error)) << error;
-    if (shot.width != 640 || shot.height != 480) {
-      ADD_FAILURE() << name << ": " << shot.width << " x " << shot.height << ", not 640 x 480";
-      return shot;
-    }
-    const test_support::RgbImage actual = Shrunk(shot);
-    const std::string reference = std::string(GLACIER_TEST_SOURCE_DIR) + "/reference/" + name + ".ppm";
-    if (const char* update = std::getenv("GUI_UPDATE_REFERENCES"); update && std::strcmp(update, "1") == 0) {
-      EXPECT_TRUE(test_support::WritePpm(reference, actual)) << "cannot write " << reference;
-      return shot;
-    }
-    test_support::RgbImage expected;
-    if (!test_support::ReadPpm(reference, &expected, &error)) {
-      ADD_FAILURE() << error << " (GUI_UPDATE_REFERENCES=1 writes the references)";
-      return shot;
-    }
-    if (expected.width != actual.width || expected.height != actual.height) {
-      ADD_FAILURE() << name << ": the reference is " << expected.width << " x " << expected.height;
-      return shot;
-    }
-    const test_support::FrameComparison c = test_support::CompareFrames(actual, expected, kTolerance);
-    if (c.differing != 0) {
-      test_support::WritePpm((scratch / (name + ".actual.ppm")).string(), actual);
-      test_support::WritePpm((scratch / (name + ".diff.ppm")).string(), c.diff);
-      ADD_FAILURE() << name << ": " << c.differing << " pixels differ (worst " << c.worst << "), first at (" << c.firstX
-                    << ", " << c.firstY << ") of the shrunk shot";
-    }
-    return shot;
-  }
+  test_support::RgbImage Check(const std::string& name) { return CheckShot(scratch.path(), name); }
 
   support::ScratchDir scratch;
 };

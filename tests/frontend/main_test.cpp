@@ -79,7 +79,7 @@ TEST_F(Main, QuitAnsweredYesEndsTheProgram) {
     gui::ScreenEngine::SetInt(frontend::kItemBoxResult, frontend::kAnswerYes);
     gui::ScreenEngine::SetInt(frontend::kItemBoxClosed, 1);
   };
-  gui::ScreenEngine::SetInt(31180, 6);  // the menu's Quit row
+  gui::ScreenEngine::SetInt(31180, 7);  // the menu's Quit row
   gui::ScreenEngine::SetInt(31181, 1);  // carried out
   for (int i = 0; i < 4 && shell.modes.empty(); ++i) manager->Tick();
   EXPECT_EQ(shell.modes, std::vector<std::int32_t>{0});

@@ -35,11 +35,16 @@
 #include "league/path_resolver.h"
 #include "league/record_table.h"
 #include "league/stats_recorder.h"
+#include "net/direct_play_link.h"
+#include "net/net_context.h"
+#include "net/net_game.h"
+#include "net/net_server.h"
 #include "o3d/png_writer.h"
 #include "opal3d/inventory.h"
 #include "opal3d/render_state.h"
 #include "opal3d/screenshot.h"
 #include "platform/log.h"
+#include "platform/net_link.h"
 #include "support/fake_joystick_service.h"
 
 namespace {
@@ -50,12 +55,16 @@ std::uint64_t g_now = 0;
 std::uint64_t PlayClock() { return g_now; }
 
 const char kHelp[] =
-    "usage: fe_play --script FILE [--shots DIR] [--ppm] [--league DIR]\n"
+    "usage: fe_play --script FILE [--shots DIR] [--ppm] [--league DIR] [--net-bind ADDR]\n"
+    "               [--host-name NAME]\n"
     "       fe_play --help\n"
     "\n"
     "Runs the front end headless: the software render driver draws off-screen, the\n"
     "front end ticks on one thread, 33 ms a tick, from the start-up screen, over the\n"
-    "data root's league (or the league of --league DIR). The script, one command a line\n"
+    "data root's league (or the league of --league DIR). The network screens play over\n"
+    "the real network; --net-bind ADDR (tests: 127.0.0.1) keeps every port on that\n"
+    "address and lets the system choose them; --host-name NAME is this machine's name\n"
+    "as the network screens show it (the session's first name). The script, one command a line\n"
     "(# starts a comment), drives it:\n"
     "  key VK [VK...]       each virtual key pressed for a tick and released for a tick\n"
     "                       (13 Enter, 27 Escape, 37-40 Left Up Right Down, 100 and 102\n"
@@ -189,6 +198,16 @@ class Frames {
 
 class Player;
 
+std::string g_host_name;
+std::string PlayHostName() { return g_host_name; }
+
+// This machine as the network game sees it: the controllers and the options record.
+class PlayNetContext final : public net::NetContext {
+ public:
+  input::ControllerManager* Controllers() override { return input::g_ControllerManager; }
+  core::GameSetup* Setup() override { return core::g_GameSetup; }
+};
+
 // The shell: mode requests are kept; a message box's pause ends the frame the box drew
 // and lets the script go on (a key may answer the box).
 class PlayShell : public frontend::FeShell {
@@ -287,6 +306,8 @@ class Player {
     frames.Begin();
     m->Tick();
     frames.End();
+    // The network task runs after the front end, as the scheduler runs it in the game.
+    if (net::NetGame* game = net::GetNetGame()) game->NetworkTask();
   }
 
   std::uint16_t ShownScreen() const {
@@ -509,7 +530,7 @@ void PlayShell::PauseFiveMs() { player_.OnPause(); }
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string script_path, shots, league_dir;
+  std::string script_path, shots, league_dir, net_bind, host_name;
   bool ppm = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -523,6 +544,10 @@ int main(int argc, char** argv) {
       shots = argv[++i];
     } else if (a == "--league" && has_value) {
       league_dir = argv[++i];
+    } else if (a == "--host-name" && has_value) {
+      host_name = argv[++i];
+    } else if (a == "--net-bind" && has_value) {
+      net_bind = argv[++i];
     } else if (a == "--ppm") {
       ppm = true;
     } else {
@@ -594,11 +619,33 @@ int main(int argc, char** argv) {
   league::g_LeagueDatabase->Create(setup, nullptr);
   if (league::LeagueManager* manager = league::g_LeagueDatabase->GetManager()) manager->Step(0);
 
+  // The network game, with the roles the game plays.
+  if (!net_bind.empty()) {
+    platform::NetAddress bind;
+    if (!platform::ResolveNetAddress(net_bind, 0, &bind)) return Usage("bad --net-bind address: " + net_bind);
+    net::LinkOptions link;
+    link.bind_host = bind.host;
+    link.game_port = 0;
+    link.finder_port = 0;
+    net::SetDefaultLinkOptions(link);
+  }
+  if (!host_name.empty()) {
+    g_host_name = host_name;
+    net::SetHostNameSource(PlayHostName);
+  }
+  net::SetRoleFactory(&net::MakeNetRole);
+  PlayNetContext net_context;
+  auto net_game = std::make_unique<net::NetGame>(&net_context);
+  net::SetNetGame(net_game.get());
+
   int status = 0;
   {
     Player player(std::move(script), shots, ppm, pads, *controllers);
     status = player.Run();
   }
+  net_game->Stop();
+  net::SetNetGame(nullptr);
+  net_game.reset();
   league::g_LeagueDatabase->Destroy();
   delete league::g_LeagueDatabase;
   league::g_LeagueDatabase = nullptr;

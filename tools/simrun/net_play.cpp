@@ -79,12 +79,12 @@ net::LinkOptions LinkOptionsFor(const NetPlayOptions& options) {
   return link;
 }
 
-void SeatLocalPlayers(const NetPlayOptions& options, app::ProgramNetContext& context) {
+void SeatLocalPlayers(const NetPlayOptions& options, LobbyTable& lobby) {
   for (std::size_t i = 0; i < options.locals.size(); ++i) {
     const auto slot = static_cast<std::uint32_t>(i);
-    context.SetVariable(net::NetContext::kLocalSlotEnabled + slot, 1);
-    context.SetVariable(net::NetContext::kLocalSlotDevice + slot, options.locals[i].first);
-    context.SetText(net::NetContext::kLocalSlotName + slot, options.locals[i].second);
+    lobby.SetVariable(net::NetContext::kLocalSlotEnabled + slot, 1);
+    lobby.SetVariable(net::NetContext::kLocalSlotDevice + slot, options.locals[i].first);
+    lobby.SetText(net::NetContext::kLocalSlotName + slot, options.locals[i].second);
   }
 }
 
@@ -187,8 +187,9 @@ NetHost::NetHost(const NetPlayOptions& options, league::LeagueDatabase& root)
   saved_link_ = net::SetDefaultLinkOptions(LinkOptionsFor(options));
   saved_options_ =
       SetOptions({{core::kOptNetType, 1}, {core::kOptProtocol, 1}, {core::kOptRemotePlayers, options.rplayers}});
-  SeatLocalPlayers(options, context_);
+  SeatLocalPlayers(options, lobby_);
   game_ = std::make_unique<net::NetGame>(&context_);
+  game_->SetFrontEnd(&lobby_);
   net::SetNetGame(game_.get());
   adapter_ = std::make_unique<app::MatchNetworkAdapter>();
 }
@@ -306,9 +307,10 @@ NetClientRunner::NetClientRunner(const NetPlayOptions& options, int frames, cons
   core::TaskMan::SetMode(0x80);
   core::TaskMan::Tick();
   context_ = std::make_unique<Scoreboard>();
-  SeatLocalPlayers(options, *context_);
-  context_->SetText(net::NetFrontEnd::kAddress, options.address);
+  SeatLocalPlayers(options, lobby_);
+  lobby_.SetText(net::NetFrontEnd::kAddress, options.address);
   game_ = std::make_unique<net::NetGame>(context_.get());
+  game_->SetFrontEnd(&lobby_);
   net::SetNetGame(game_.get());
   game_->Start();
 }
@@ -400,7 +402,7 @@ bool NetClientRunner::Step(std::ostream* out) {
       asked_join_ = true;
       game_->Command(0, net::NetCommandArg::Session(static_cast<net::SessionEntry*>(game_->sessions().First())));
     }
-  } else if (!chose_side_ && context_->IntVariable(net::NetContext::kJoinAccepted) == 1) {
+  } else if (!chose_side_ && lobby_.IntVariable(net::NetContext::kJoinAccepted) == 1) {
     chose_side_ = true;
     ChooseSides(*game_, manager_, *setup_, options_.side_code);
   } else if (!started_ && client->state_letter == 'J') {

@@ -6,6 +6,7 @@
 // starts; the host starts once every player has joined and chosen a side.
 #include <cstdint>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,27 @@ struct NetPlayOptions {
 // -1: malformed (error says why).
 int ParseNetOption(const std::string& arg, const char* value, NetPlayOptions& options, std::string& error);
 
+// The lobby's screen variables as the runner keeps them: it plays the front end's part,
+// so the network game reads the local players and the address here and writes the
+// join's answer and the screen requests here.
+class LobbyTable final : public net::NetFrontEnd {
+ public:
+  void SetVariable(std::uint32_t id, std::int32_t value) override { ints_[id] = value; }
+  std::int32_t IntVariable(std::uint32_t id) override {
+    auto found = ints_.find(id);
+    return found == ints_.end() ? 0 : found->second;
+  }
+  std::string TextVariable(std::uint32_t id) override {
+    auto found = texts_.find(id);
+    return found == texts_.end() ? std::string() : found->second;
+  }
+  void SetText(std::uint32_t id, std::string text) { texts_[id] = std::move(text); }
+
+ private:
+  std::map<std::uint32_t, std::int32_t> ints_;
+  std::map<std::uint32_t, std::string> texts_;
+};
+
 // A machine without joysticks (the runner's players are on the keyboard).
 class NoJoysticks final : public input::JoystickService {
  public:
@@ -81,6 +103,7 @@ class NetHost {
   NoJoysticks joysticks_;
   input::ControllerManager manager_;
   app::ProgramNetContext context_;
+  LobbyTable lobby_;
   std::unique_ptr<net::NetGame> game_;
   std::unique_ptr<game::MatchNetwork> adapter_;
   bool started_ = false;
@@ -139,6 +162,7 @@ class NetClientRunner {
   NoJoysticks joysticks_;
   input::ControllerManager manager_;
   std::unique_ptr<Scoreboard> context_;
+  LobbyTable lobby_;
   std::unique_ptr<net::NetGame> game_;
   bool asked_join_ = false;
   bool chose_side_ = false;
