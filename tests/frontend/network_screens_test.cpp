@@ -1,10 +1,12 @@
-// The network screens as a player plays them, run by fe_play over the built data, this
-// machine hosting on the loopback (every port on 127.0.0.1, chosen by the system): with
-// the keyboard alone, a gamepad alone and the mouse alone every expectation of the
-// scripts holds, and each shot matches its reference picture.
+// The network screens as a player plays them, run by fe_play over the built data, every
+// port on 127.0.0.1 and chosen by the system: with the keyboard alone, a gamepad alone
+// and the mouse alone (this machine hosting) every expectation of the scripts holds and
+// each shot matches its reference picture; two runs play one session.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "support/golden_shots.h"
 #include "support/run_program.h"
@@ -15,12 +17,15 @@ namespace {
 
 class Screens : public ::testing::Test {
  protected:
+  // fe_play on a script, every port on 127.0.0.1; bounded in time whatever happens.
+  static std::string Command(const std::string& script, const std::filesystem::path& shots,
+                             const std::string& more = "") {
+    return "timeout 120 " + std::string(FE_PLAY_EXECUTABLE) + " --script " + GLACIER_TEST_SOURCE_DIR + "/scripts/" +
+           script + " --shots " + shots.string() + " --ppm --net-bind 127.0.0.1 --host-name TESTHOST" + more;
+  }
   void Play(const std::string& script) {
     std::string out;
-    const std::string command = std::string(FE_PLAY_EXECUTABLE) + " --script " + GLACIER_TEST_SOURCE_DIR +
-                                "/scripts/" + script + " --shots " + scratch.str() +
-                                " --ppm --net-bind 127.0.0.1 --host-name TESTHOST";
-    ASSERT_EQ(support::RunProgram(command, &out), 0) << out;
+    ASSERT_EQ(support::RunProgram(Command(script, scratch.path()), &out), 0) << out;
   }
 
   support::ScratchDir scratch;
@@ -37,6 +42,29 @@ TEST_F(Screens, NetworkGamepadAlone) {
 }
 
 TEST_F(Screens, NetworkMouseAlone) { Play("network_mouse.txt"); }
+
+// Two runs play one session on the loopback: the host opens "TESTHOST" with one player;
+// the other, by direct address, sees it with one of ten players and joins; both reach
+// the lobby, the joiner's chat line shows on both, its side reaches the host's roster,
+// and the host's start asks both for the match. Each run ends by itself: every wait of
+// the scripts is bounded.
+TEST_F(Screens, NetworkTwoMachinesPlayOneSession) {
+  const std::filesystem::path sync = scratch / "sync";
+  std::filesystem::create_directories(sync);
+  std::filesystem::create_directories(scratch / "host");
+  std::filesystem::create_directories(scratch / "join");
+  std::string host_out, join_out;
+  int host_status = -1;
+  std::thread host([&] {
+    host_status = support::RunProgram(
+        Command("network_two_host.txt", scratch / "host", " --sync-dir " + sync.string()), &host_out);
+  });
+  const int join_status = support::RunProgram(
+      Command("network_two_join.txt", scratch / "join", " --sync-dir " + sync.string()), &join_out);
+  host.join();
+  EXPECT_EQ(host_status, 0) << host_out;
+  EXPECT_EQ(join_status, 0) << join_out;
+}
 
 }  // namespace
 }  // namespace frontend_test

@@ -4,6 +4,8 @@
 // The script presses keys, moves pads, waits for screens, checks items and takes shots;
 // a match request is answered by a stand-in match with the goals the script names.
 #include <array>
+#include <chrono>
+#include <random>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/block_heap.h"
@@ -56,7 +59,7 @@ std::uint64_t PlayClock() { return g_now; }
 
 const char kHelp[] =
     "usage: fe_play --script FILE [--shots DIR] [--ppm] [--league DIR] [--net-bind ADDR]\n"
-    "               [--host-name NAME]\n"
+    "               [--host-name NAME] [--sync-dir DIR]\n"
     "       fe_play --help\n"
     "\n"
     "Runs the front end headless: the software render driver draws off-screen, the\n"
@@ -64,7 +67,11 @@ const char kHelp[] =
     "data root's league (or the league of --league DIR). The network screens play over\n"
     "the real network; --net-bind ADDR (tests: 127.0.0.1) keeps every port on that\n"
     "address and lets the system choose them; --host-name NAME is this machine's name\n"
-    "as the network screens show it (the session's first name). The script, one command a line\n"
+    "as the network screens show it (the session's first name). Two runs that share\n"
+    "--sync-dir DIR (a temporary folder) play one session: a run that hosts writes its\n"
+    "session finder's address there as the file \"finder\", and the scripts meet at\n"
+    "their sync lines. With --net-bind each tick also lets 2 ms pass, for the network.\n"
+    "The script, one command a line\n"
     "(# starts a comment), drives it:\n"
     "  key VK [VK...]       each virtual key pressed for a tick and released for a tick\n"
     "                       (13 Enter, 27 Escape, 37-40 Left Up Right Down, 100 and 102\n"
@@ -82,6 +89,11 @@ const char kHelp[] =
     "  wait-screen S        ticks until screen S runs (at most 100)\n"
     "  expect-screen S      the screen shown is S\n"
     "  expect-item ID VALUE item ID holds VALUE (a number, or the text after the id)\n"
+    "  expect-text ID TEXT  item ID (a text item) holds TEXT\n"
+    "  sync NAME            waits until the other run (same --sync-dir) reaches its\n"
+    "                       sync NAME too (at most 20 seconds)\n"
+    "  type-sync NAME       types the text of the file NAME of the sync folder, once it\n"
+    "                       is there (at most 20 seconds)\n"
     "  expect-mode M        the last mode the front end asked for is M (0 quit, 1 match)\n"
     "  shot NAME            the screen as NAME.png in the shots folder (NAME.ppm with --ppm)\n"
     "  match AWAY HOME      waits for the match request and plays a stand-in match: the\n"
@@ -103,16 +115,26 @@ struct Command {
   std::string line_text;  // the text after the first word, for typing
 };
 
-// The virtual key that types a character: letters (either case), digits and space.
+// The virtual key that types a character: letters (either case), digits, space, and
+// the address characters . and :.
 std::uint32_t KeyOf(char ch) {
   if (ch >= 'a' && ch <= 'z') return static_cast<std::uint32_t>(ch - 'a' + 'A');
   if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == ' ') return static_cast<std::uint32_t>(ch);
   if (ch == '_') return 189;  // with Shift
+  if (ch == '.') return 190;
+  if (ch == ':') return 186;  // with Shift
   return 0;
 }
 
-// Whether a character is typed with Shift held: capitals and "_".
-bool Shifted(char ch) { return (ch >= 'A' && ch <= 'Z') || ch == '_'; }
+// Whether a character is typed with Shift held: capitals, "_" and ":".
+bool Shifted(char ch) { return (ch >= 'A' && ch <= 'Z') || ch == '_' || ch == ':'; }
+
+// The meeting place of two runs: a folder both name.
+std::string g_sync_dir;
+bool g_net_ticks = false;
+// This run among the runs of one sync folder.
+const unsigned g_run_id = std::random_device{}();
+constexpr auto kSyncLimit = std::chrono::seconds(20);
 
 bool ReadScript(const std::string& path, std::vector<Command>* out, std::string* error) {
   std::ifstream in(path);
@@ -307,7 +329,33 @@ class Player {
     m->Tick();
     frames.End();
     // The network task runs after the front end, as the scheduler runs it in the game.
-    if (net::NetGame* game = net::GetNetGame()) game->NetworkTask();
+    if (net::NetGame* game = net::GetNetGame()) {
+      game->NetworkTask();
+      WriteFinderAddress(*game);
+    }
+    if (g_net_ticks) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+
+  // A run that hosts tells the other where its session finder listens.
+  void WriteFinderAddress(net::NetGame& game) {
+    if (finder_written_ || g_sync_dir.empty() || game.role() != 1 || !game.role_object()) return;
+    const platform::NetAddress finder = game.role_object()->link().FinderAddress();
+    if (finder.port == 0) return;
+    const std::string path = g_sync_dir + "/finder";
+    {
+      std::ofstream out(path + ".part");
+      out << (finder.host >> 24) << '.' << (finder.host >> 16 & 0xFF) << '.' << (finder.host >> 8 & 0xFF) << '.'
+          << (finder.host & 0xFF) << ':' << finder.port;
+    }
+    std::error_code ec;
+    std::filesystem::rename(path + ".part", path, ec);
+    finder_written_ = !ec;
+  }
+
+  // Waits (a tick at a time) for a condition, at most kSyncLimit from the command's start.
+  bool SyncTimedOut() {
+    if (part_ == 0) sync_start_ = std::chrono::steady_clock::now();
+    return std::chrono::steady_clock::now() - sync_start_ > kSyncLimit;
   }
 
   std::uint16_t ShownScreen() const {
@@ -437,6 +485,49 @@ class Player {
       Next();
       return false;
     }
+    if (op == "expect-text") {
+      if (n < 3 || !ToInt(c.words[1], &a) || a < 0 || a > 65535) return Fail("expect-text ID TEXT"), false;
+      const std::string text = gui::ScreenEngine::GetText(static_cast<std::uint16_t>(a));
+      if (text != c.rest) return Fail("item " + c.words[1] + " is \"" + text + "\""), false;
+      Next();
+      return false;
+    }
+    if (op == "sync") {
+      if (n != 2 || g_sync_dir.empty()) return Fail("sync NAME (with --sync-dir)"), false;
+      const std::string mine = g_sync_dir + "/" + c.words[1] + "." + std::to_string(g_run_id);
+      if (part_ == 0) std::ofstream(mine) << "here\n";
+      if (SyncTimedOut()) return Fail("the other run did not reach sync " + c.words[1]), false;
+      int here = 0;
+      std::error_code ec;
+      for (const auto& entry : std::filesystem::directory_iterator(g_sync_dir, ec))
+        if (entry.path().filename().string().rfind(c.words[1] + ".", 0) == 0) ++here;
+      ++part_;
+      if (here >= 2) {
+        Next();
+        return false;
+      }
+      return true;
+    }
+    if (op == "type-sync") {
+      if (n != 2 || g_sync_dir.empty()) return Fail("type-sync NAME (with --sync-dir)"), false;
+      if (sync_text_.empty()) {
+        if (SyncTimedOut()) return Fail("no file " + c.words[1] + " in the sync folder"), false;
+        std::ifstream in(g_sync_dir + "/" + c.words[1]);
+        std::getline(in, sync_text_);
+        ++part_;
+        if (sync_text_.empty()) return true;
+        part_ = 0;
+      }
+      const char ch = sync_text_[static_cast<std::size_t>(part_ / 2)];
+      const std::uint32_t vk = KeyOf(ch);
+      if (vk == 0) return Fail(std::string("cannot type '") + ch + "'"), false;
+      HandKeys(vk, part_ % 2 == 0, Shifted(ch));
+      if (++part_ == static_cast<long>(2 * sync_text_.size())) {
+        sync_text_.clear();
+        Next();
+      }
+      return true;
+    }
     if (op == "expect-mode") {
       if (n != 2 || !ToInt(c.words[1], &a)) return Fail("expect-mode M"), false;
       if (shell.last_mode != a) return Fail("the last mode asked for is " + std::to_string(shell.last_mode)), false;
@@ -523,6 +614,9 @@ class Player {
   std::size_t at_ = 0;
   long part_ = 0;
   bool failed_ = false;
+  bool finder_written_ = false;
+  std::chrono::steady_clock::time_point sync_start_;
+  std::string sync_text_;
 };
 
 void PlayShell::PauseFiveMs() { player_.OnPause(); }
@@ -530,7 +624,7 @@ void PlayShell::PauseFiveMs() { player_.OnPause(); }
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string script_path, shots, league_dir, net_bind, host_name;
+  std::string script_path, shots, league_dir, net_bind, host_name, sync_dir;
   bool ppm = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -544,6 +638,8 @@ int main(int argc, char** argv) {
       shots = argv[++i];
     } else if (a == "--league" && has_value) {
       league_dir = argv[++i];
+    } else if (a == "--sync-dir" && has_value) {
+      sync_dir = argv[++i];
     } else if (a == "--host-name" && has_value) {
       host_name = argv[++i];
     } else if (a == "--net-bind" && has_value) {
@@ -628,7 +724,9 @@ int main(int argc, char** argv) {
     link.game_port = 0;
     link.finder_port = 0;
     net::SetDefaultLinkOptions(link);
+    g_net_ticks = true;
   }
+  g_sync_dir = sync_dir;
   if (!host_name.empty()) {
     g_host_name = host_name;
     net::SetHostNameSource(PlayHostName);
