@@ -484,5 +484,30 @@ TEST_F(LinkOnMemory, ACutClientIsTimedOutAndAHeldOneCatchesUp) {
   EXPECT_FALSE(host->HasSystem(kSystemPlayerDestroyed, 3));
 }
 
+// The local network (protocol 0, or an empty address): the search goes out by
+// broadcast and the host answers with its session. On the memory network the finder may
+// listen on the game's fixed port, as a real game's does, so the broadcast reaches it.
+TEST(LinkLocalNetwork, AnEmptyAddressFindsTheHostByBroadcast) {
+  MemoryTransport transport;
+  LinkOptions options = TestOptions();
+  options.finder_port = kDefaultFinderPort;
+  Node host(transport.Factory(), options);
+  ASSERT_EQ(host.link.Connect(0, nullptr, nullptr), kDpOk);
+  ASSERT_EQ(host.link.Host("Rink", nullptr, 4, kSessionClientServer), kDpOk);
+  Node client(transport.Factory(), options);
+  ASSERT_EQ(client.link.Connect(0, "", nullptr), kDpOk);
+  core::ListHeader sessions;
+  const bool found = support::WaitFor([&] {
+    host.Frame();
+    client.Frame();
+    client.link.EnumSessions(&sessions, 0x91);
+    return !sessions.Empty();
+  });
+  client.link.EnumSessions(nullptr, kEnumStop);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(static_cast<SessionEntry*>(sessions.First())->name, "Rink");
+  sessions.DeleteAll();
+}
+
 }  // namespace
 }  // namespace net
