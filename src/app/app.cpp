@@ -289,6 +289,9 @@ void App::Tick() {
   // Every float-to-integer conversion of the game thread truncates.
   std::fesetround(FE_TOWARDZERO);
   if (tick_enabled == 0) return;
+  // What the tick draws reaches the window thread at once: a frame drawn mid-tick showed
+  // the overlay's panels after the tick took their texts off and before it drew them again.
+  render::SceneCommandBatch batch;
   const AppPorts& p = ports_;
   p.render_bridge->PostPendingEvents();
   p.modes->SwitchMode();

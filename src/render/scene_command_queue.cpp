@@ -1,6 +1,7 @@
 #include "render/scene_command_queue.h"
 
 #include <cfenv>
+#include <chrono>
 
 namespace render {
 
@@ -38,10 +39,60 @@ SceneCommandQueue::~SceneCommandQueue() {
 
 void SceneCommandQueue::ExecuteQueued() {
   if (pre_execute_) pre_execute_(this);
-  platform::CriticalSectionGuard queue_guard(*lock_);
-  commands_->ExecuteAll();
-  platform::CriticalSectionGuard arena_guard(SceneCommandArenaLock());
-  arena_->Rewind();
+  // A batch ends within a game tick; 200 waits of a millisecond are more than any tick.
+  constexpr int kMaxHeldWaits = 200;
+  for (int waits = 0;; ++waits) {
+    {
+      platform::CriticalSectionGuard queue_guard(*lock_);
+      commands_->ExecuteAll();
+      if (held_.empty()) {
+        platform::CriticalSectionGuard arena_guard(SceneCommandArenaLock());
+        arena_->Rewind();
+        return;
+      }
+      // Held commands sit in the arena: no rewind this pass, unless it has grown too far.
+      if (waits == kMaxHeldWaits) return;
+      platform::CriticalSectionGuard arena_guard(SceneCommandArenaLock());
+      if (arena_->reserved() < kHeldArenaLimit) return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+bool SceneCommandQueue::BeginBatch() {
+  platform::CriticalSectionGuard guard(*lock_);
+  const std::thread::id self = std::this_thread::get_id();
+  if (batch_depth_ > 0 && batch_thread_ != self) return false;
+  batch_thread_ = self;
+  ++batch_depth_;
+  return true;
+}
+
+void SceneCommandQueue::EndBatch() {
+  platform::CriticalSectionGuard guard(*lock_);
+  if (!HoldingFor(std::this_thread::get_id())) return;
+  if (--batch_depth_ > 0) return;
+  QueueHeld();
+  batch_thread_ = std::thread::id();
+}
+
+std::size_t SceneCommandQueue::held_count() {
+  platform::CriticalSectionGuard guard(*lock_);
+  return held_.size();
+}
+
+void SceneCommandQueue::QueueHeld() {
+  for (SceneCommand* command : held_) commands_->Append(command);
+  held_.clear();
+}
+
+SceneCommandBatch::SceneCommandBatch() {
+  SceneCommandQueue* queue = g_SceneCommandQueue;
+  if (queue && queue->BeginBatch()) queue_ = queue;
+}
+
+SceneCommandBatch::~SceneCommandBatch() {
+  if (queue_ && g_SceneCommandQueue == queue_) queue_->EndBatch();
 }
 
 void SceneCommandQueue::DrawFrame() {
@@ -114,7 +165,10 @@ void QueueSceneCommand(SceneCommand* command) {
   SceneCommandQueue* queue = g_SceneCommandQueue;
   if (!queue) return;
   platform::CriticalSectionGuard guard(queue->lock());
-  queue->commands().Append(command);
+  if (queue->HoldingFor(std::this_thread::get_id()))
+    queue->held_.push_back(command);
+  else
+    queue->commands().Append(command);
 }
 
 bool SyncScene() {
@@ -123,13 +177,17 @@ bool SyncScene() {
   uint64_t sequence = 0;
   {
     platform::CriticalSectionGuard guard(queue->lock());
+    // What this thread's batch holds was posted before the sync: it runs before the marker.
+    if (queue->HoldingFor(std::this_thread::get_id())) queue->QueueHeld();
     {
       std::lock_guard<std::mutex> lock(queue->sync_mutex_);
       if (queue->syncs_ended_) return false;
       sequence = ++queue->markers_queued_;
     }
     void* memory = AllocSceneCommand(sizeof(SyncMarkerCommand), alignof(SyncMarkerCommand));
-    QueueSceneCommand(new (memory) SyncMarkerCommand(sequence));
+    // Straight onto the queue, past a batch: the window thread must reach it.
+    if (!memory) return false;
+    queue->commands().Append(new (memory) SyncMarkerCommand(sequence));
   }
   std::unique_lock<std::mutex> lock(queue->sync_mutex_);
   queue->sync_done_.wait(lock, [&] { return queue->markers_applied_ >= sequence || queue->syncs_ended_; });

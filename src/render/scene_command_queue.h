@@ -3,6 +3,9 @@
 // take the queue lock, allocate a command from the command arena (under the arena lock),
 // construct it and append it; once per pass of its loop the window thread draws a frame,
 // runs the pre-execute hook, executes every queued command in order and rewinds the arena.
+// A thread may hold its commands back in a batch (BeginBatch .. EndBatch) so that they
+// reach the window thread together: the game thread batches each tick, so no frame shows
+// a panel taken off the canvas without the texts the same tick draws on it again.
 // Lock order: queue lock, then arena lock.
 #include <atomic>
 #include <condition_variable>
@@ -10,7 +13,9 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "core/block_arena.h"
 #include "platform/critical_section.h"
@@ -38,8 +43,22 @@ class SceneCommandQueue {
   void SetPreExecuteHook(PreExecuteHook hook) { pre_execute_ = hook; }
   PreExecuteHook pre_execute_hook() const { return pre_execute_; }
 
-  // Window thread: the pre-execute hook, then every queued command, then the arena rewind.
+  // Window thread: the pre-execute hook, then every queued command, then the arena rewind
+  // (left for a later pass while a batch holds commands, which live in the arena; should
+  // held commands keep the arena from being rewound past kHeldArenaLimit bytes, the pass
+  // waits a little for the batch to end).
   void ExecuteQueued();
+  static constexpr uint32_t kHeldArenaLimit = 8u << 20;
+
+  // From BeginBatch to the matching EndBatch the calling thread's commands are held and
+  // then queued at once, in their order; batches nest, and the outermost EndBatch queues.
+  // One thread batches at a time: BeginBatch on another thread returns false and that
+  // thread's commands go straight to the queue. SyncScene queues the held commands before
+  // its marker. EndBatch on a thread without a batch does nothing.
+  bool BeginBatch();
+  void EndBatch();
+  // Commands the batch holds now (tests).
+  std::size_t held_count();
   // Window thread, once per loop pass: the renderer's frame (rounding toward zero), then
   // ExecuteQueued.
   void DrawFrame();
@@ -60,7 +79,12 @@ class SceneCommandQueue {
  private:
   friend class SyncMarkerCommand;
   friend bool SyncScene();
+  friend void QueueSceneCommand(SceneCommand* command);
   void MarkerApplied(uint64_t sequence);
+  // Under the queue lock: whether the calling thread's commands are held, and moving the
+  // held commands onto the queue.
+  bool HoldingFor(std::thread::id thread) const { return batch_depth_ > 0 && batch_thread_ == thread; }
+  void QueueHeld();
 
   std::unique_ptr<platform::CriticalSection> lock_;
   std::unique_ptr<tBlockArena> arena_;
@@ -69,6 +93,10 @@ class SceneCommandQueue {
   PreExecuteHook pre_execute_ = nullptr;
   int32_t released_ = 0;
   std::atomic<bool> renderer_ready_{false};
+
+  std::thread::id batch_thread_;
+  int batch_depth_ = 0;
+  std::vector<SceneCommand*> held_;
 
   std::mutex sync_mutex_;
   std::condition_variable sync_done_;
@@ -100,6 +128,19 @@ Command* PostSceneCommand(Args&&... args) {
   QueueSceneCommand(command);
   return command;
 }
+
+// Holds the calling thread's commands on the current queue for its lifetime (nothing
+// without a queue; ends on the queue it began on, if that queue still exists).
+class SceneCommandBatch {
+ public:
+  SceneCommandBatch();
+  ~SceneCommandBatch();
+  SceneCommandBatch(const SceneCommandBatch&) = delete;
+  SceneCommandBatch& operator=(const SceneCommandBatch&) = delete;
+
+ private:
+  SceneCommandQueue* queue_ = nullptr;
+};
 
 // Game thread only: queues a marker and waits until the window thread has executed every
 // command queued before it. False when the wait was given up (stop requested, loop ended

@@ -173,6 +173,67 @@ TEST_F(Queue, RendererIsReleasedOnceAndThenHearsNoMessages) {
   EXPECT_FALSE(queue.released());
 }
 
+// A batch: what the batching thread posts waits until the batch ends and then runs in
+// its order; another thread's commands run meanwhile; the arena holding the batch is not
+// handed out again until the batch has run.
+TEST_F(Queue, ABatchRunsWholeAfterItEndsAndKeepsItsArena) {
+  std::string outer = "outer", inner = "inner", other = "other";
+  {
+    SceneCommandBatch batch;
+    PostSceneCommand<LabelCommand>(&outer, false);
+    ASSERT_TRUE(queue.BeginBatch());  // nested: its end queues nothing yet
+    PostSceneCommand<LabelCommand>(&inner, false);
+    queue.EndBatch();
+    std::thread([&] {
+      EXPECT_FALSE(queue.BeginBatch()) << "one thread batches at a time";
+      PostSceneCommand<LabelCommand>(&other, false);
+      queue.EndBatch();  // without a batch of its own: nothing
+    }).join();
+    queue.ExecuteQueued();
+    EXPECT_EQ(journal, (std::vector<std::string>{"other"}));
+    EXPECT_EQ(queue.held_count(), 2u);
+    platform::CriticalSectionGuard guard(queue.lock());
+    EXPECT_NE(AllocSceneCommand(16), g_SceneCommandArena->first_block_data())
+        << "the arena was rewound under the held commands";
+  }
+  EXPECT_EQ(queue.held_count(), 0u);
+  queue.ExecuteQueued();
+  EXPECT_EQ(journal, (std::vector<std::string>{"other", "outer", "inner"}));
+  platform::CriticalSectionGuard guard(queue.lock());
+  EXPECT_EQ(AllocSceneCommand(16), g_SceneCommandArena->first_block_data());
+}
+
+// A sync inside a batch runs what the batch held before it (and does not wait for ever);
+// what comes after the sync is held again until the batch ends.
+TEST_F(Queue, SyncSceneInsideABatchRunsWhatTheBatchHeld) {
+  std::atomic<bool> synced{false}, done{false};
+  std::vector<std::string> seen_at_sync;
+  std::thread game([&] {
+    SceneCommandBatch batch;
+    PostSceneCommand<LabelCommand>(&kA, false);
+    synced = SyncScene();
+    seen_at_sync = journal;
+    PostSceneCommand<LabelCommand>(&kB, false);
+    EXPECT_EQ(queue.held_count(), 1u);
+    done = true;
+  });
+  while (!done) {
+    queue.ExecuteQueued();
+    std::this_thread::yield();
+  }
+  game.join();
+  queue.ExecuteQueued();
+  EXPECT_TRUE(synced.load());
+  EXPECT_EQ(seen_at_sync, (std::vector<std::string>{"A"}));
+  EXPECT_EQ(journal, (std::vector<std::string>{"A", "B"}));
+}
+
+TEST(QueueBatch, WithoutAQueueABatchDoesNothing) {
+  ASSERT_EQ(g_SceneCommandQueue, nullptr);
+  SceneCommandBatch batch;
+  EXPECT_FALSE(SyncScene());
+}
+
 TEST(PointerArray, KeepsOneSpareSlotAndDoublesAt1023) {
   PointerArray list;
   struct Nothing : SceneCommand {

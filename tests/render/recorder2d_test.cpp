@@ -113,6 +113,39 @@ TEST(Recorder2D, EveryOperationReachesTheStoreAsCalled) {
       << "a text is copied up to 1023 bytes";
 }
 
+// A tick that takes the score panel off and draws it again with its text, batched as the
+// game thread batches its ticks: every pass of the window thread ends after a whole tick,
+// never between the removal and the text (the panel flickered without its text).
+TEST(Recorder2D, ABatchedTickNeverReachesAFrameHalfDrawn) {
+  gui_test::RecordingCanvas canvas;
+  render::SceneCommandQueue queue(std::make_unique<CanvasRenderer>(&canvas));
+  RecordingRenderer2D recorder(&queue);
+  constexpr int kTicks = 3000;
+  std::atomic<bool> done{false};
+  std::thread game([&] {
+    const std::uint32_t panel[4] = {0xC0102030, 0xC0102030, 0xC0102030, 0xC0102030};
+    for (int tick = 0; tick < kTicks; ++tick) {
+      render::SceneCommandBatch batch;
+      recorder.Remove(57972721);
+      recorder.DrawQuad(0.05f, 0.05f, 0.3f, 0.08f, panel, 57972721);
+      recorder.DrawText(0.06f, 0.06f, "FEN 1", 2, 0xFFFFFFFF, 57972721);
+    }
+    done = true;
+  });
+  int passes_ending_mid_tick = 0;
+  std::size_t calls_seen = 0;
+  auto pass = [&] {
+    queue.ExecuteQueued();
+    if (canvas.calls.size() > calls_seen && canvas.calls.back().rfind("DrawText", 0) != 0) ++passes_ending_mid_tick;
+    calls_seen = canvas.calls.size();
+  };
+  while (!done) pass();
+  game.join();
+  pass();
+  EXPECT_EQ(passes_ending_mid_tick, 0);
+  EXPECT_EQ(canvas.calls.size(), 3u * kTicks);
+}
+
 class Recorder2DArt : public RecorderEngineTest {};
 
 TEST_F(Recorder2DArt, LoadWaitsChangesAreCopiedAndSizesAnswerAtOnce) {
