@@ -23,9 +23,11 @@ struct SnapshotEntry {
   std::uint32_t figure = 0;
 };
 
-// Snapshot slot numbers: players 0-11, the official 12, the puck 13, the nets 15 and 16.
+// Snapshot slot numbers: players 0-11, the official 12, the puck 13, the nets 15 and 16;
+// 14 is the manual replay's subject marker, which only a replay claims.
 constexpr int kOfficialSnapshotSlot = 12;
 constexpr int kPuckSnapshotSlot = 13;
+constexpr int kReplayMarkerSlot = 14;
 constexpr int kNetSnapshotSlotA = 15;  // entity types with bit 64 set
 constexpr int kNetSnapshotSlotB = 16;
 constexpr int kSnapshotSlotCount = 17;
@@ -46,6 +48,10 @@ class SnapshotSlots {
   // Whether a slot is claimed, and the kind word it was claimed with (bit 15 the side).
   virtual bool IsPresent(int slot) const = 0;
   virtual std::uint32_t type_code(int slot) const = 0;
+  // A replay's own claim of a given free slot: a recorded player who is not on the ice
+  // live (slots 0-11, his kind word) or the subject marker (slot 14, kind 9). The replay
+  // releases it with ReleaseSlot. False when the slot is taken or the table has none.
+  virtual bool ClaimReplaySlot(int /*slot*/, std::uint32_t /*kind_word*/) { return false; }
 };
 
 // The installed slot table, or null (then actors have no snapshot entry).

@@ -40,8 +40,17 @@ int SnapshotTable::ClaimNetSlot(std::int32_t entity_type) {
                static_cast<std::uint32_t>(entity_type));
 }
 
+bool SnapshotTable::ClaimReplaySlot(int slot, std::uint32_t kind_word) {
+  const bool player = slot >= 0 && slot < kOfficialSnapshotSlot && (kind_word & 31u) <= 1;
+  const bool marker = slot == kReplayMarkerSlot && (kind_word & 31u) == 9;
+  if ((!player && !marker) || present_[slot]) return false;
+  if (log != nullptr) log->push_back("claim replay " + std::to_string(slot) + " " + std::to_string(kind_word));
+  Claim(slot, kind_word);
+  return true;
+}
+
 SnapshotEntry* SnapshotTable::GetSlot(int slot) {
-  if (slot < 0 || slot >= kSnapshotSlotCount || slot == 14) return nullptr;
+  if (slot < 0 || slot >= kSnapshotSlotCount || (slot == kReplayMarkerSlot && !present_[slot])) return nullptr;
   return &entries_[slot];
 }
 

@@ -26,6 +26,7 @@ class SnapshotTable final : public SnapshotSlots {
   SnapshotEntry* GetSlot(int slot) override;
   void ReleaseSlot(int slot) override;
   void SetFigureAnimation(std::uint32_t figure, AnimController* controller) override;
+  bool ClaimReplaySlot(int slot, std::uint32_t kind_word) override;
 
   bool IsPresent(int slot) const override { return slot >= 0 && slot < kSnapshotSlotCount && present_[slot]; }
   std::uint32_t type_code(int slot) const override { return type_codes_[slot]; }

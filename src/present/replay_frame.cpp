@@ -225,6 +225,8 @@ void ReplayFrame::AddEvent(const ReplayEvent& event) {
 void ReplayFrame::CopySlots(game::SnapshotSlots& slots, std::span<const std::uint32_t> blend_weights) {
   mask_ = 0;
   for (int slot = 0; slot < game::kSnapshotSlotCount; ++slot) {
+    // The subject marker is the replay's own: never recorded.
+    if (slot == game::kReplayMarkerSlot) continue;
     game::SnapshotEntry* entry = slots.IsPresent(slot) ? slots.GetSlot(slot) : nullptr;
     if (entry == nullptr) continue;
     mask_ |= 1u << slot;

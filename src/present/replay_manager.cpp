@@ -272,7 +272,7 @@ void ReplayManager::PlayClip(std::uint32_t now) {
     c.frame.Read(c.ring.At(*at));
     ++c.frame_index;
   }
-  scene_.Begin(game::GetSnapshotSlots());
+  scene_.Begin(game::GetSnapshotSlots(), true);
   live_mask_ = live_.mask();
   c.frame.TakeEntities(live_);
   if (const auto newer = c.ring.Newer(*at)) {
@@ -479,8 +479,10 @@ bool ReplayManager::StartManualReplay(std::int32_t controller) {
   control_flags_ = 0;
   record_count_ = static_cast<std::uint32_t>(ring_->count());
   frame_index_ = 1;
-  scene_.Begin(game::GetSnapshotSlots());
+  scene_.Begin(game::GetSnapshotSlots(), true);
   live_mask_ = live_.mask();
+  // The subject marker, at the rink's centre until a subject is found.
+  scene_.ShowMarker();
   const std::size_t newest = *ring_->Newest();
   live_.Read(ring_->At(newest), &scene_);
   next_.Read(ring_->At(newest));
@@ -511,6 +513,7 @@ bool ReplayManager::StartManualReplay(std::int32_t controller) {
 
 void ReplayManager::StopManualReplay() {
   if (subject_index_ == 15 && g_CameraManager != nullptr) g_CameraManager->PopSet();
+  scene_.HideMarker();
   subject_index_ = 0;
   subject_figure_ = 0;
   if (state_ == core::ReplayState::kManualReplay) {
@@ -611,6 +614,16 @@ void ReplayManager::ManualSticker() {
     }
     if (subject_figure_ != 0) break;
     SetSubjectIndex(subject_index_ + direction);
+  }
+  // The marker lies under the subject as the scene shows him, or at the centre when no
+  // subject is on the ice.
+  if (subject_figure_ != 0) {
+    const int slot = static_cast<int>(subject_figure_) - 1;
+    const game::SnapshotEntry* shown = scene_.Shown(slot);
+    const game::SnapshotEntry& at = shown != nullptr ? *shown : *live_.GetSlot(slot);
+    scene_.PlaceMarker(at.x, at.y, 0);
+  } else if (subject_index_ != 15) {
+    scene_.PlaceMarker(0, 0, 0);
   }
   // The big screen's view has a camera set of its own.
   if (subject_index_ != previous_subject_index_ && g_CameraManager != nullptr) {

@@ -6,6 +6,8 @@ namespace present {
 
 namespace {
 constexpr std::uint32_t kPuckHidden = 64;
+// The subject marker's entity kind.
+constexpr std::uint32_t kReplayMarkerKind = 9;
 }
 
 SlotReplayScene::SlotReplayScene() {
@@ -19,9 +21,10 @@ void SlotReplayScene::ForgetClips() {
   }
 }
 
-void SlotReplayScene::Begin(game::SnapshotSlots* table) {
+void SlotReplayScene::Begin(game::SnapshotSlots* table, bool claim_absent) {
   if (table_ != nullptr) End();
   table_ = table;
+  claim_absent_ = claim_absent;
   if (table_ == nullptr) return;
   for (int slot = 0; slot < game::kSnapshotSlotCount; ++slot) {
     if (const game::SnapshotEntry* e = table_->GetSlot(slot)) {
@@ -31,8 +34,25 @@ void SlotReplayScene::Begin(game::SnapshotSlots* table) {
   }
 }
 
+void SlotReplayScene::Abandon() {
+  table_ = nullptr;
+  marker_ = false;
+  borrowed_.fill(false);
+}
+
+void SlotReplayScene::ReleaseClaims() {
+  if (table_ == nullptr) return;
+  for (int slot = 0; slot < game::kOfficialSnapshotSlot; ++slot) {
+    if (!borrowed_[static_cast<std::size_t>(slot)]) continue;
+    table_->ReleaseSlot(slot);
+    borrowed_[static_cast<std::size_t>(slot)] = false;
+  }
+  HideMarker();
+}
+
 void SlotReplayScene::End() {
   if (table_ == nullptr) return;
+  ReleaseClaims();
   for (int slot = 0; slot < game::kSnapshotSlotCount; ++slot) {
     if (game::SnapshotEntry* e = table_->GetSlot(slot)) *e = saved_[static_cast<std::size_t>(slot)];
   }
@@ -53,10 +73,48 @@ void SlotReplayScene::Flush() {
 std::uint32_t SlotReplayScene::CreateEntity(int slot, std::uint32_t kind_word) {
   if (slot < 0 || slot >= game::kSnapshotSlotCount) return 0;
   state_[static_cast<std::size_t>(slot)] = kind_word;
+  // A recorded player the live table does not show: a claim of the replay's own.
+  if (claim_absent_ && table_ != nullptr && slot < game::kOfficialSnapshotSlot && !table_->IsPresent(slot) &&
+      table_->ClaimReplaySlot(slot, kind_word))
+    borrowed_[static_cast<std::size_t>(slot)] = true;
   return static_cast<std::uint32_t>(slot + 1);
 }
 
-void SlotReplayScene::ReleaseEntity(int, std::uint32_t) {}
+void SlotReplayScene::ReleaseEntity(int slot, std::uint32_t) {
+  if (!claimed_for_replay(slot)) return;
+  borrowed_[static_cast<std::size_t>(slot)] = false;
+  if (table_ != nullptr) table_->ReleaseSlot(slot);
+}
+
+bool SlotReplayScene::ShowMarker() {
+  if (marker_) return true;
+  if (table_ == nullptr || !table_->ClaimReplaySlot(game::kReplayMarkerSlot, kReplayMarkerKind)) return false;
+  marker_ = true;
+  PlaceMarker(0, 0, 0);
+  return true;
+}
+
+void SlotReplayScene::PlaceMarker(std::int32_t x, std::int32_t y, std::int32_t z) {
+  if (!marker_ || table_ == nullptr) return;
+  game::SnapshotEntry* e = table_->GetSlot(game::kReplayMarkerSlot);
+  if (e == nullptr) return;
+  e->x = x;
+  e->y = y;
+  e->z = z;
+  e->heading = 0;
+  e->flags = kReplayMarkerKind;
+}
+
+void SlotReplayScene::HideMarker() {
+  if (!marker_) return;
+  marker_ = false;
+  if (table_ != nullptr) table_->ReleaseSlot(game::kReplayMarkerSlot);
+}
+
+const game::SnapshotEntry* SlotReplayScene::Shown(int slot) const {
+  if (table_ == nullptr || !table_->IsPresent(slot)) return nullptr;
+  return table_->GetSlot(slot);
+}
 
 std::uint32_t SlotReplayScene::EntityState(std::uint32_t entity) const {
   if (entity == 0 || entity > static_cast<std::uint32_t>(game::kSnapshotSlotCount)) return 0;

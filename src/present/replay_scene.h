@@ -2,7 +2,10 @@
 // SlotReplayScene: shows recorded frames on the match's own slot table. While a replay
 // plays, the match stands still; the scene writes each replayed pose into the slot's
 // entry (which the cameras and the drawn figures read) and hands the figures fifteen
-// animation controllers of its own that follow the recorded clips. End puts the live
+// animation controllers of its own that follow the recorded clips. A player in the
+// recording whom the live table has not claimed (he left the ice since) gets a claim of
+// the replay's own for as long as the replay shows him, so he is drawn too; the manual
+// replay's subject marker is such a claim as well. End releases them and puts the live
 // entries back as they were when the replay began.
 #include <array>
 #include <cstdint>
@@ -19,18 +22,32 @@ class SlotReplayScene final : public ReplayScene {
   SlotReplayScene();
 
   // Starts showing replayed frames on a slot table (null: nothing is shown), keeping
-  // its live entries.
-  void Begin(game::SnapshotSlots* table);
+  // its live entries. With claim_absent, recorded players the table has not claimed are
+  // claimed for the replay.
+  void Begin(game::SnapshotSlots* table, bool claim_absent = false);
   // Puts the live entries back and shows them.
   void End();
-  // Forgets the slot table without writing to it (it may be gone).
-  void Abandon() { table_ = nullptr; }
+  // Forgets the slot table without writing to it (it may be gone), and the replay's own
+  // claims with it.
+  void Abandon();
   // Forgets the replay controllers' clips: they point into the animation library of the
   // match that recorded them, which goes with that match.
   void ForgetClips();
   bool active() const { return table_ != nullptr; }
   // Hands the poses written since the last flush to the drawn scene.
   void Flush();
+  // The subject marker: claimed at (0, 0, 0), moved (drawn at the next Flush), released.
+  // False when the table has no marker.
+  bool ShowMarker();
+  void PlaceMarker(std::int32_t x, std::int32_t y, std::int32_t z);
+  void HideMarker();
+  bool marker_shown() const { return marker_; }
+  // Whether a slot is one of the replay's own claims.
+  bool claimed_for_replay(int slot) const {
+    return slot >= 0 && slot < game::kOfficialSnapshotSlot && borrowed_[static_cast<std::size_t>(slot)];
+  }
+  // The pose the table shows for a slot (the live table's entry), or null.
+  const game::SnapshotEntry* Shown(int slot) const;
 
   std::uint32_t CreateEntity(int slot, std::uint32_t kind_word) override;
   void ReleaseEntity(int slot, std::uint32_t entity) override;
@@ -43,7 +60,12 @@ class SlotReplayScene final : public ReplayScene {
   const game::AnimController& controller(int slot) const { return *controllers_[static_cast<std::size_t>(slot)]; }
 
  private:
+  void ReleaseClaims();
+
   game::SnapshotSlots* table_ = nullptr;
+  bool claim_absent_ = false;
+  bool marker_ = false;
+  std::array<bool, game::kOfficialSnapshotSlot> borrowed_{};
   std::array<game::SnapshotEntry, game::kSnapshotSlotCount> saved_{};
   std::array<std::uint32_t, game::kSnapshotSlotCount> state_{};
   std::array<std::unique_ptr<game::AnimController>, game::kOfficialSnapshotSlot + 1> controllers_;

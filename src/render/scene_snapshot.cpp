@@ -59,8 +59,17 @@ int SceneSnapshot::ClaimNetSlot(std::int32_t entity_type) {
   return Claim(first ? game::kNetSnapshotSlotA : game::kNetSnapshotSlotB, kEntityNet | (first ? 64u : 0u));
 }
 
+bool SceneSnapshot::ClaimReplaySlot(int slot, std::uint32_t kind_word) {
+  const bool player = slot >= 0 && slot < game::kOfficialSnapshotSlot && (kind_word & 31u) <= 1;
+  const bool marker = slot == game::kReplayMarkerSlot && (kind_word & 31u) == kEntityPointer;
+  if ((!player && !marker) || present_[slot]) return false;
+  Claim(slot, player ? kind_word & kPlayerClaimBits & ~0x1Eu : kEntityPointer);
+  return true;
+}
+
 game::SnapshotEntry* SceneSnapshot::GetSlot(int slot) {
-  if (slot < 0 || slot >= game::kSnapshotSlotCount || slot == 14) return nullptr;
+  if (slot < 0 || slot >= game::kSnapshotSlotCount || (slot == game::kReplayMarkerSlot && !present_[slot]))
+    return nullptr;
   return &entries_[slot];
 }
 
@@ -114,7 +123,7 @@ void SceneSnapshot::ApplyPuck() {
 }
 
 void SceneSnapshot::ApplyNets() {
-  for (int slot : {game::kNetSnapshotSlotA, game::kNetSnapshotSlotB}) {
+  for (int slot : {game::kNetSnapshotSlotA, game::kNetSnapshotSlotB, game::kReplayMarkerSlot}) {
     if (SceneEntity* e = entity(slot)) e->state = claimed_[slot];
     Apply(slot);
   }

@@ -30,11 +30,13 @@ class SceneSnapshot final : public game::SnapshotSlots {
   game::SnapshotEntry* GetSlot(int slot) override;
   void ReleaseSlot(int slot) override;
   void SetFigureAnimation(std::uint32_t figure, game::AnimController* controller) override;
+  bool ClaimReplaySlot(int slot, std::uint32_t kind_word) override;
 
   // The match's scene calls, on the game thread.
   void ApplyPlayers();
   void ApplyOfficial();
   void ApplyPuck();
+  // The nets, and the replay's subject marker while a replay has claimed it.
   void ApplyNets();
   void SetPuckHighlight(std::uint32_t colour);
   void ClearPuckHighlight();

@@ -189,5 +189,56 @@ TEST_F(ManualReplayTest, SubjectsCycleOverTheFiguresOnTheIce) {
   EXPECT_EQ(manager_.subject_index(), 0);
 }
 
+// A skater recorded early in the ring left the ice before the replay began: the replay
+// claims his slot while it shows him and gives it back; the subject marker (slot 14,
+// kind 9) lies under the followed figure and goes with the replay.
+TEST_F(ManualReplayTest, RecordedPlayersOffTheIceAreDrawnAndTheMarkerFollowsTheSubject) {
+  const int left = table_.ClaimPlayerSlot(0x80);  // a home skater, subject code 128
+  ASSERT_EQ(left, 2);
+  for (int i = 0; i < 20; ++i) {
+    table_.GetSlot(left)->flags = 0x80;
+    table_.GetSlot(left)->x = 512 + 16 * i;  // whole steps of the record's precision
+    table_.GetSlot(left)->y = -320;
+    Capture(1);
+  }
+  table_.ReleaseSlot(left);
+  Capture(20);
+  ASSERT_TRUE(manager_.StartManualReplay(ReplayManager::kNoController));
+  EXPECT_TRUE(table_.IsPresent(game::kReplayMarkerSlot));
+  EXPECT_EQ(table_.type_code(game::kReplayMarkerSlot), 9u);
+  EXPECT_FALSE(table_.IsPresent(left)) << "not in the newest records";
+
+  manager_.SetSpeedState(ReplayManager::kScrubState);
+  manager_.SetSlider(0);
+  Step();
+  ASSERT_EQ(manager_.live().frame_number(), 1u);
+  ASSERT_TRUE(table_.IsPresent(left));
+  EXPECT_EQ(table_.GetSlot(left)->x, 512);
+  EXPECT_EQ(table_.GetSlot(left)->y, -320);
+
+  manager_.SetSubjectIndex(3);
+  manager_.ManualSticker();
+  EXPECT_EQ(manager_.subject_figure(), static_cast<std::uint32_t>(left + 1));
+  EXPECT_EQ(table_.GetSlot(game::kReplayMarkerSlot)->x, 512);
+  EXPECT_EQ(table_.GetSlot(game::kReplayMarkerSlot)->y, -320);
+
+  manager_.SetSlider(255);  // back to the newest records: he is gone again
+  Step();
+  EXPECT_FALSE(table_.IsPresent(left));
+  manager_.ManualSticker();  // nobody at index 3 now: the next subject, the away skater
+  EXPECT_EQ(manager_.subject_figure(), 2u);
+  EXPECT_EQ(table_.GetSlot(game::kReplayMarkerSlot)->x, table_.GetSlot(1)->x);
+
+  manager_.SetSlider(0);
+  Step();
+  ASSERT_TRUE(table_.IsPresent(left));
+  manager_.StopManualReplay();
+  EXPECT_FALSE(table_.IsPresent(left)) << "the replay's claim ends with it";
+  EXPECT_FALSE(table_.IsPresent(game::kReplayMarkerSlot));
+  EXPECT_TRUE(table_.IsPresent(0));
+  EXPECT_TRUE(table_.IsPresent(1));
+  EXPECT_EQ(PuckX(), 40 * 8);
+}
+
 }  // namespace
 }  // namespace present

@@ -632,5 +632,53 @@ TEST_F(SceneSnapshot, AMatchDrivesTheFiguresAndAHumanCarriersArrowsArrive) {
   EXPECT_EQ(renderer_->placed(0), nullptr);
 }
 
+// A replay's own claims: a recorded player in a slot the match left free, dressed as his
+// kind word says, and the subject marker in slot 14, which the match never claims; both
+// drawn while claimed and gone once released.
+TEST_F(SceneSnapshot, AReplaysOwnClaimsDrawTheMarkerAndAPlayerOffTheIce) {
+  match_.captions[{1, 4}] = Caption(77, "Orrin", 12, 6, 0);
+  {
+    render::SceneSnapshot scene(&match_);
+    ASSERT_EQ(scene.ClaimPlayerSlot(0x0000), 0);
+    const uint32_t away_slot4 = 0x8000u | (4u << 9);
+    EXPECT_FALSE(scene.ClaimReplaySlot(0, away_slot4)) << "a slot the match holds";
+    EXPECT_FALSE(scene.ClaimReplaySlot(game::kPuckSnapshotSlot, 3)) << "only players and the marker";
+    EXPECT_FALSE(scene.ClaimReplaySlot(game::kReplayMarkerSlot, 3)) << "the marker slot takes the marker's kind";
+    EXPECT_EQ(scene.GetSlot(game::kReplayMarkerSlot), nullptr);
+
+    ASSERT_TRUE(scene.ClaimReplaySlot(5, away_slot4));
+    ASSERT_TRUE(scene.ClaimReplaySlot(game::kReplayMarkerSlot, 9));
+    game::SnapshotEntry* marker = scene.GetSlot(game::kReplayMarkerSlot);
+    ASSERT_NE(marker, nullptr);
+    marker->x = 100;
+    marker->y = -2000;
+    scene.GetSlot(5)->x = 100;
+    scene.GetSlot(5)->y = -2000;
+    scene.ApplyPlayers();
+    scene.ApplyNets();
+    Run();
+    const render::SceneEntity* player = scene.entity(5);
+    ASSERT_NE(player, nullptr);
+    const auto* figure = static_cast<const render::PlayerFigure*>(player);
+    ASSERT_NE(model(figure->index), nullptr);
+    EXPECT_TRUE(model(figure->index)->visible);
+    EXPECT_EQ(model(figure->index)->playerId, 77u);
+    ASSERT_EQ(renderer_->pointer()->shown, 1);
+    float at[3];
+    uint16_t angle = 0;
+    render::PackedPoseToRender(render::PackedPose{100, -2000, 0, 0}, at, angle);
+    EXPECT_FLOAT_EQ(renderer_->pointer()->matrix.m[9], at[0]);
+    EXPECT_FLOAT_EQ(renderer_->pointer()->matrix.m[11], at[2]);
+
+    scene.ReleaseSlot(game::kReplayMarkerSlot);
+    scene.ReleaseSlot(5);
+    Run();
+    EXPECT_EQ(renderer_->pointer()->shown, 0);
+    EXPECT_EQ(scene.GetSlot(game::kReplayMarkerSlot), nullptr);
+    EXPECT_FALSE(model(figure->index) != nullptr && model(figure->index)->visible);
+  }
+  Run();
+}
+
 }  // namespace
 }  // namespace render_test
