@@ -1,0 +1,131 @@
+// Replays repeat: two runs of the same presented match with the same goal capture the
+// same records and show the same poses while the goal's clip plays; and a network client
+// fed those records shows each one as the replay shows it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/data_files.h"
+#include "core/play_state.h"
+#include "game/snapshot.h"
+#include "game/snapshot_table.h"
+#include "present/replay_frame.h"
+#include "present/replay_manager.h"
+#include "present/replay_scene.h"
+#include "simrun/match_runner.h"
+
+namespace present {
+namespace {
+
+std::uint64_t Fnv(std::uint64_t h, const void* data, std::size_t n) {
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+
+struct GoalRun {
+  std::vector<std::vector<std::uint8_t>> records;  // every record captured, in order
+  std::uint64_t records_hash = 14695981039346656037ull;
+  std::uint64_t clip_poses_hash = 14695981039346656037ull;
+  int clip_frames = 0;
+};
+
+GoalRun PlayGoal() {
+  simrun::RunnerOptions options;
+  std::string error;
+  const char* args[] = {"simrun", "--present", "--goal", "300:0", "--frames", "1500"};
+  EXPECT_TRUE(simrun::ParseRunnerOptions(6, args, options, error)) << error;
+  options.data_root = GLACIER_DATA_DIR;
+  GoalRun run;
+  simrun::MatchRunner runner(options);
+  EXPECT_TRUE(runner.error().empty()) << runner.error();
+  const ReplayManager& replay = GetReplayManager();
+  std::uint32_t captured = 0;
+  for (int frame = 0; frame < options.frames && !runner.Over(); ++frame) {
+    runner.Advance();
+    if (replay.captured() != captured && replay.ring() != nullptr) {
+      captured = replay.captured();
+      const std::span<const std::uint8_t> newest = replay.ring()->At(*replay.ring()->Newest());
+      run.records.emplace_back(newest.begin(), newest.end());
+      run.records_hash = Fnv(run.records_hash, newest.data(), newest.size());
+    }
+    if (replay.state() != core::ReplayState::kReplayClip) continue;
+    ++run.clip_frames;
+    game::SnapshotSlots* slots = game::GetSnapshotSlots();
+    for (int slot = 0; slot < game::kSnapshotSlotCount; ++slot) {
+      if (!slots->IsPresent(slot)) continue;
+      const game::SnapshotEntry& e = *slots->GetSlot(slot);
+      const std::int32_t pose[5] = {slot, e.x, e.y, e.z, static_cast<std::int32_t>(e.heading)};
+      run.clip_poses_hash = Fnv(run.clip_poses_hash, pose, sizeof pose);
+    }
+  }
+  return run;
+}
+
+TEST(ReplayDeterminism, TwoRunsOfAGoalCaptureAndReplayTheSameFrames) {
+  const std::string saved_startup = core::DataFileLocator::StartupDir();
+  const std::string saved_root = core::DataFileLocator::DataRoot();
+  core::DataFileLocator::RecordStartup("", GLACIER_DATA_DIR);
+  const GoalRun a = PlayGoal();
+  const GoalRun b = PlayGoal();
+  core::DataFileLocator::RecordStartup(saved_startup, saved_root);
+
+  ASSERT_GT(a.records.size(), 300u);
+  ASSERT_GT(a.clip_frames, 0) << "the goal's clip did not play";
+  EXPECT_EQ(a.records.size(), b.records.size());
+  EXPECT_EQ(a.records_hash, b.records_hash);
+  EXPECT_EQ(a.clip_frames, b.clip_frames);
+  EXPECT_EQ(a.clip_poses_hash, b.clip_poses_hash);
+
+  // A client stores the server's records as they arrive; each shows the poses the
+  // server's replay shows for that record (at its own frame, not between two).
+  // The client's table is made last: it is the installed one, which Store shows on.
+  game::SnapshotTable server_table;
+  game::SnapshotTable client_table;
+  ASSERT_EQ(game::GetSnapshotSlots(), &client_table);
+  ReplayManager client;
+  client.Init(nullptr);
+  ReplayFrame server;
+  SlotReplayScene server_scene;
+  std::size_t compared = 0;
+  for (std::size_t i = 0; i < a.records.size(); i += 7) {
+    const std::vector<std::uint8_t>& record = a.records[i];
+    // The client's match claims what the record holds, as its actors would.
+    ReplayFrame probe;
+    probe.Read(record);
+    for (int slot = 0; slot < game::kSnapshotSlotCount; ++slot) {
+      const bool in = (probe.mask() >> slot & 1u) != 0;
+      for (game::SnapshotTable* t : {&client_table, &server_table}) {
+        if (in && !t->IsPresent(slot) && probe.GetSlot(slot) != nullptr) {
+          if (slot < game::kOfficialSnapshotSlot) t->ClaimReplaySlot(slot, probe.GetSlot(slot)->flags);
+          else if (slot == game::kOfficialSnapshotSlot) t->ClaimOfficialSlot(2);
+          else if (slot == game::kPuckSnapshotSlot) t->ClaimPuckSlot(3);
+        }
+      }
+    }
+    ASSERT_TRUE(client.Store(record)) << "record " << i;
+    server_scene.Begin(&server_table);
+    server.Read(record, &server_scene);
+    server.ApplyPlayers(nullptr, 0, server_scene);
+    server.ApplyPuck(nullptr, 0, server_scene);
+    server.ApplyOfficial(nullptr, 0, server_scene);
+    server_scene.Abandon();
+    for (int slot = 0; slot <= game::kPuckSnapshotSlot; ++slot) {
+      if (!client_table.IsPresent(slot) || (probe.mask() >> slot & 1u) == 0) continue;
+      const game::SnapshotEntry& c = *client_table.GetSlot(slot);
+      const game::SnapshotEntry& s = *server_table.GetSlot(slot);
+      EXPECT_EQ(std::vector<std::int64_t>({c.x, c.y, c.z, c.heading, c.flags, c.animation}),
+                std::vector<std::int64_t>({s.x, s.y, s.z, s.heading, s.flags, s.animation}))
+          << "record " << i << " slot " << slot;
+      ++compared;
+    }
+  }
+  client.Shutdown();
+  EXPECT_GT(compared, 100u);
+}
+
+}  // namespace
+}  // namespace present
