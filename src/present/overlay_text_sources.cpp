@@ -853,6 +853,202 @@ OverlaySourceValue TeamRankName(const OverlayData&) {
   return Text(Result());
 }
 
+// Rows 27, 31, 33, 37, 40 and 46: a count of the subject skater's game line in its phrase.
+template <int kWhat, std::uint32_t kOne, std::uint32_t kMany>
+OverlaySourceValue SkaterGamePhrase(const OverlayData& d) {
+  using L = league::SkaterGameLine;
+  const L* g = SkaterLine(SubjectPlayerId(d));
+  int n = 0;
+  if (g != nullptr) {
+    if (kWhat == 0) n = g->PenaltyMinutes();
+    if (kWhat == 1) n = g->Goals();
+    if (kWhat == 2) n = g->Assists();
+    if (kWhat == 3) n = g->Get(L::shortHandedGoals);
+    if (kWhat == 4) n = g->Fights();
+  }
+  return Text(CountPhrase(n, kOne, kMany));
+}
+
+// Row 29: the subject skater's faceoffs, won of taken, with the share won (no share in the
+// fourth language).
+OverlaySourceValue SkaterFaceoffs(const OverlayData& d) {
+  using L = league::SkaterGameLine;
+  const L* g = SkaterLine(SubjectPlayerId(d));
+  const int won = g ? g->Get(L::faceoffsWon) : 0;
+  const int taken = won + (g ? g->Get(L::faceoffsLost) : 0);
+  const char* won_phrase = LookupOverlayString(won == 1 ? 17192691 : 10027347);
+  const char* taken_phrase = LookupOverlayString(taken == 1 ? 2721203 : 2962179);
+  if (core::g_GameSetup != nullptr && core::g_GameSetup->language == 3) {
+    core::FormatString(Result(), kResult, "%d %s - %d %s", won, won_phrase, taken, taken_phrase);
+  } else {
+    const double share = taken > 0 ? won * 100.0 / taken : 0.0;
+    core::FormatString(Result(), kResult, "%d %s - %d %s (%4.1f%%)", won, won_phrase, taken, taken_phrase, share);
+  }
+  return Text(Result());
+}
+
+// Row 35: the subject skater's power-play goals of this game in their caption.
+OverlaySourceValue SkaterPowerPlayGoals(const OverlayData& d) {
+  const league::SkaterGameLine* g = SkaterLine(SubjectPlayerId(d));
+  core::FormatString(Result(), kResult, core::RuntimeFormat{LookupOverlayString(8440804)},
+                     g ? g->Get(league::SkaterGameLine::powerPlayGoals) : 0);
+  return Text(Result());
+}
+
+// Row 42: the subject skater's plus-minus of this game, "+" shown above 0.
+OverlaySourceValue SkaterGamePlusMinus(const OverlayData& d) {
+  const league::SkaterGameLine* g = SkaterLine(SubjectPlayerId(d));
+  const int n = g ? g->Get(league::SkaterGameLine::plusMinus) : 0;
+  if (n > 0)
+    core::FormatString(Result(), kResult, "(+%d %s)", n, LookupOverlayString(6915923));
+  else
+    core::FormatString(Result(), kResult, "(%d %s)", n, LookupOverlayString(6915923));
+  return Text(Result());
+}
+
+// Rows 5 and 62: where the game is played, "%s - %s, %s" of arena, city and region.
+template <bool kUpper>
+OverlaySourceValue ArenaLocation(const OverlayData&) {
+  league::League* l = OverlayLeague();
+  const league::LocationRecord* r = l ? l->GetTeamLocation(HeaderTeamId(0)) : nullptr;
+  if (r == nullptr) return {};
+  using R = league::LocationRecord;
+  const std::string arena(r->Text(R::arenaName)), city(r->Text(R::arenaCity)), region(r->Text(R::regionCode));
+  char text[OverlayBuffers::kStaging];
+  core::FormatString(text, "%s - %s, %s", arena.c_str(), city.c_str(), region.c_str());
+  core::FormatString(Result(), kResult, "%s", kUpper ? UpperCopy(text) : text);
+  return Text(Result());
+}
+
+// Row 61: the subject skater's injury of this game: a short one (kind 0 and a length that
+// leaves him out for less than the game's rest) or out for the game.
+OverlaySourceValue SkaterInjury(const OverlayData& d) {
+  league::League* l = OverlayLeague();
+  const int player = SubjectPlayerId(d);
+  const league::GameInjury* injury = l && player >= 0 ? l->FindGameInjury(player) : nullptr;
+  if (injury == nullptr) return {};
+  using I = league::GameInjury;
+  if (injury->Get(I::kind) == 0 && injury->Get(I::length) + game::g_PeriodNumber < 4)
+    return Text(LookupOverlayString(9773470));
+  core::FormatString(Result(), kResult, "%s", LookupOverlayString(15045166));
+  return Text(Result());
+}
+
+// Rows 98 and 99: the series record from the game header, each side's wins first.
+template <bool kAwayFirst>
+OverlaySourceValue SeriesRecord(const OverlayData&) {
+  league::League* l = OverlayLeague();
+  auto* headers = l ? l->Get<league::GameHeaderTable>(league::slot::kGameHeader) : nullptr;
+  const league::GameHeader* h = headers && headers->GetCount() > 0 ? headers->GetRecord(0) : nullptr;
+  using H = league::GameHeader;
+  const int first = h ? h->GetRaw(H::awayWins) : 0, second = h ? h->GetRaw(H::homeWins) : 0;
+  const int ties = h ? h->GetRaw(H::ties) : 0;
+  core::FormatString(Result(), kResult, "%d-%d-%d", kAwayFirst ? first : second, kAwayFirst ? second : first, ties);
+  return Text(Result());
+}
+
+// Rows 139-156: the upper-cased last name at a line-up place of the subject's team
+// (defence pairs from place 36, forward lines from place 24).
+template <int kPlace>
+OverlaySourceValue LineupName(const OverlayData& d) {
+  const game::Team* team = game::g_Teams[SubjectIsHome(d) ? 1 : 0];
+  if (team == nullptr) return {};
+  const int index = team->lineup[kPlace];
+  Who who;
+  if (index >= team->roster_count || !Identify(RosterPlayer(SubjectIsHome(d) ? 1 : 0, index), &who)) return {};
+  core::FormatString(Result(), kResult, "%s", UpperCopy(who.names.last));
+  return Text(Result());
+}
+
+// A club's season line of the standings, and its history line of this game's tables.
+const league::TeamSeasonStats* TeamSeason(int team) {
+  league::League* l = OverlayLeague();
+  auto* t = l ? l->Get<league::TeamSeasonStatsTable>(league::slot::kStandings) : nullptr;
+  return t ? t->FindByTeam(team) : nullptr;
+}
+const league::TeamHistoryLine* TeamHistory(int team) {
+  league::League* l = OverlayLeague();
+  auto* t = l ? l->Get<league::TeamHistoryTable>(league::slot::kGameTeamHistory) : nullptr;
+  return t ? t->FindByTeam(team) : nullptr;
+}
+bool SeasonStatsShown() {
+  league::League* l = OverlayLeague();
+  return l != nullptr && !l->NoSeasonStatsForGame();
+}
+
+// Row 25: the subject club's record when leading after two periods.
+OverlaySourceValue LeadAfterTwoRecord(const OverlayData& d) {
+  using T = league::TeamSeasonStats;
+  const T* s = TeamSeason(SubjectTeamId(d));
+  core::FormatString(Result(), kResult, "%d-%d-%d %s", s ? s->Get(T::leadAfter2Wins) : 0,
+                     s ? s->Get(T::leadAfter2Losses) : 0, s ? s->Get(T::leadAfter2Ties) : 0,
+                     LookupOverlayString(21215411));
+  return Text(Result());
+}
+
+// Rows 94 and 95: a club's overtime record of the season (three zeros without season
+// statistics).
+template <int kSide>
+OverlaySourceValue OvertimeRecord(const OverlayData&) {
+  using T = league::TeamSeasonStats;
+  const T* s = SeasonStatsShown() ? TeamSeason(HeaderTeamId(kSide)) : nullptr;
+  core::FormatString(Result(), kResult, "%d-%d-%d", s ? s->Get(T::overtimeWins) : 0, s ? s->Get(T::overtimeLosses) : 0,
+                     s ? s->Get(T::overtimeTies) : 0);
+  return Text(Result());
+}
+
+// Rows 96 and 97: a club's wins, losses and ties, from the season or its history line.
+template <int kSide>
+OverlaySourceValue WinsLossesTies(const OverlayData&) {
+  const int team = HeaderTeamId(kSide);
+  if (SeasonStatsShown()) {
+    const league::TeamSeasonStats* s = TeamSeason(team);
+    core::FormatString(Result(), kResult, "%d-%d-%d", s ? s->Wins() : 0, s ? s->Losses() : 0, s ? s->Ties() : 0);
+    return Text(Result());
+  }
+  const league::TeamHistoryLine* h = TeamHistory(team);
+  if (h == nullptr) return Text("--");
+  core::FormatString(Result(), kResult, "%d-%d-%d", h->Wins(), h->Losses(), h->Ties());
+  return Text(Result());
+}
+
+// Rows 112 and 113: the subject club's goals for or against per game.
+template <bool kFor>
+OverlaySourceValue GoalsPerGame(const OverlayData& d) {
+  const int team = SubjectTeamId(d);
+  float rate = 0.0f;
+  if (SeasonStatsShown()) {
+    if (const league::TeamSeasonStats* s = TeamSeason(team)) rate = kFor ? s->GoalsForPerGame() : s->GoalsAgainstPerGame();
+  } else if (const league::TeamHistoryLine* h = TeamHistory(team)) {
+    rate = kFor ? h->GoalsForPerGame() : h->GoalsAgainstPerGame();
+  }
+  core::FormatString(Result(), kResult, "%4.2r", static_cast<double>(rate));
+  return Text(Result());
+}
+
+// Rows 114 and 115: the power-play share of the club with the extra skaters (the upper
+// row's when the special-teams byte is 0 or below) and the penalty-kill share of the other.
+template <bool kPowerPlay>
+OverlaySourceValue SpecialTeamsShare(const OverlayData&) {
+  const int manpower = game::g_GameController ? game::g_GameController->manpower : 0;
+  const int advantage_side = manpower <= 0 ? 1 : 0;
+  const int team = HeaderTeamId(kPowerPlay ? advantage_side : 1 - advantage_side);
+  float share = 0.0f;
+  if (SeasonStatsShown()) {
+    league::League* l = OverlayLeague();
+    auto* t = l->Get<league::TeamSpecialTeamsTable>(league::slot::kSpecialTeams);
+    const league::TeamSpecialTeams* s = t ? t->FindByTeam(team) : nullptr;
+    if (s == nullptr) return Text("--");
+    share = kPowerPlay ? s->PowerPlayPercent() : s->PenaltyKillPercent();
+  } else {
+    const league::TeamHistoryLine* h = TeamHistory(team);
+    if (h == nullptr) return Text("--");
+    share = kPowerPlay ? h->PowerPlayPercent() : h->PenaltyKillPercent();
+  }
+  core::FormatString(Result(), kResult, "%2.1r%%", static_cast<double>(share));
+  return Text(Result());
+}
+
 template <typename TextAdder, typename ImageAdder>
 void AddMatchSources(TextAdder text, ImageAdder image) {
   using F = league::TeamGameStats;
@@ -872,8 +1068,31 @@ void AddMatchSources(TextAdder text, ImageAdder image) {
   text(17, &ShotsLine);
   text(21, &TeamRankName<1>);
   text(22, &TeamRankName<0>);
+  text(5, &ArenaLocation<true>);
   text(26, &SkaterGameLineText);
+  text(27, &SkaterGamePhrase<0, 12362195, 18253507>);
   text(28, &SkaterGameShots);
+  text(29, &SkaterFaceoffs);
+  text(31, &SkaterGamePhrase<1, 14352388, 5032068>);
+  text(33, &SkaterGamePhrase<2, 2919188, 3287268>);
+  text(35, &SkaterPowerPlayGoals);
+  text(37, &SkaterGamePhrase<3, 2401252, 13079364>);
+  text(40, &SkaterGamePhrase<0, 3013812, 9343204>);
+  text(42, &SkaterGamePlusMinus);
+  text(46, &SkaterGamePhrase<4, 3820724, 18045572>);
+  text(61, &SkaterInjury);
+  text(62, &ArenaLocation<false>);
+  text(25, &LeadAfterTwoRecord);
+  text(94, &OvertimeRecord<1>);
+  text(95, &OvertimeRecord<0>);
+  text(96, &WinsLossesTies<1>);
+  text(97, &WinsLossesTies<0>);
+  text(112, &GoalsPerGame<true>);
+  text(113, &GoalsPerGame<false>);
+  text(114, &SpecialTeamsShare<true>);
+  text(115, &SpecialTeamsShare<false>);
+  text(98, &SeriesRecord<true>);
+  text(99, &SeriesRecord<false>);
   text(49, &GoalieGameLineText);
   text(50, &RegulationLeft);
   text(57, &GoalCaption);
@@ -932,6 +1151,24 @@ void AddMatchSources(TextAdder text, ImageAdder image) {
   text(136, &PeriodShots<1, 2>);
   text(137, &PeriodShots<1, 3>);
   text(138, &PeriodShots<1, 4>);
+  text(139, &LineupName<36>);
+  text(140, &LineupName<37>);
+  text(141, &LineupName<38>);
+  text(142, &LineupName<39>);
+  text(143, &LineupName<40>);
+  text(144, &LineupName<41>);
+  text(145, &LineupName<24>);
+  text(146, &LineupName<25>);
+  text(147, &LineupName<26>);
+  text(148, &LineupName<27>);
+  text(149, &LineupName<28>);
+  text(150, &LineupName<29>);
+  text(151, &LineupName<30>);
+  text(152, &LineupName<31>);
+  text(153, &LineupName<32>);
+  text(154, &LineupName<33>);
+  text(155, &LineupName<34>);
+  text(156, &LineupName<35>);
   text(160, &FaceoffPlayer<0, 0>);
   text(161, &FaceoffPlayer<1, 1>);
   text(162, &CurrentPeriodShots<0>);

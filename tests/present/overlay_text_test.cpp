@@ -16,9 +16,12 @@
 #include "core/language_tables.h"
 #include "game/game_clock.h"
 #include "game/game_controller.h"
+#include "league/record_table.h"
+#include "league/synthetic_league.h"
 #include "present/overlay_text_sources.h"
 #include "present/overlay_text_subjects.h"
 #include "overlay_english.h"
+#include "teams_fixture.h"
 
 namespace {
 
@@ -210,6 +213,85 @@ TEST_F(TextSources, EverySourceFitsItsBufferAndImagesStayInTheTable) {
       }
     }
   }
+}
+
+// The subject skater's game line and his team's line-up: home skater 11 (roster index
+// 0) with a game line of the test's, skater 12 (index 2) named in the line-up, and the
+// series record of the game header.
+class TextSourcesGameLines : public TextSources {
+ protected:
+  void SetUp() override {
+    TextSources::SetUp();
+    using namespace league;
+    League& l = league_.league();
+    auto* lines = static_cast<SkaterGameLineTable*>(l.CreateSlot(slot::kSkaterGameLines, SkaterGameLine::kTableId, 2));
+    SkaterGameLine* line = lines->AppendZeroed();
+    line->Set(SkaterGameLine::playerId, 11);
+    line->Set(SkaterGameLine::minorPenalties, 2);
+    line->Set(SkaterGameLine::fightsWon, 1);
+    line->Set(SkaterGameLine::faceoffsWon, 3);
+    line->Set(SkaterGameLine::faceoffsLost, 1);
+    line->Set(SkaterGameLine::plusMinus, -2);
+    line->Set(SkaterGameLine::powerPlayGoals, 1);
+    line->Set(SkaterGameLine::evenGoals, 1);
+    line->Set(SkaterGameLine::evenAssists, 1);
+    auto* skaters = static_cast<GameSkaterTable*>(l.CreateSlot(slot::kGameSkaters, GameSkater::kTableId, 2));
+    for (const auto& [id, name] : {std::pair{11, "Orrin"}, std::pair{12, "Vale"}}) {
+      GameSkater* p = skaters->AppendZeroed();
+      p->Set(GameSkater::playerId, id);
+      p->SetText(GameSkater::lastName, name);
+    }
+    auto* headers = static_cast<GameHeaderTable*>(l.CreateSlot(slot::kGameHeader, GameHeader::kTableId, 1));
+    GameHeader* header = headers->AppendZeroed();
+    header->Set(GameHeader::awayWins, 3);
+    header->Set(GameHeader::homeWins, 1);
+    header->Set(GameHeader::ties, 2);
+    present::SetOverlayLeague(&l);
+    game::Team& home = *game::g_Teams[0];
+    home.lineup.fill(255);
+    home.lineup[24] = 0;  // first forward line, left wing
+    home.lineup[36] = 2;  // first defence pair, left
+    event_.flags = 0;     // subject kind 0, side bit 0: the home team
+    event_.slots[0] = 0;
+  }
+  void TearDown() override {
+    present::SetOverlayLeague(nullptr);
+    TextSources::TearDown();
+  }
+  std::string Of(std::uint32_t id) { return Source(id, OverlayData{&event_, 0}); }
+
+  present::testing::FixtureTeams teams_;
+  league_test::SyntheticLeague league_;
+  core::GameEventRecord event_;
+};
+
+TEST_F(TextSourcesGameLines, SkaterGameRowsLineUpNamesAndTheSeriesRecord) {
+  const struct {
+    std::uint32_t id;
+    std::string text;
+  } rows[] = {
+      {27, "9 penalty minutes"},  // two minors and a fight: 2 x 2 + 5
+      {29, "3 faceoffs won - 4 taken (75.0%)"},
+      {31, "2 goals tonight"},
+      {33, "1 assist tonight"},
+      {35, "1 power-play goals tonight"},
+      {37, "0 short-handed goals"},
+      {40, "9 PIM"},
+      {42, "(-2 " + Text(6915923) + ")"},
+      {46, "1 fight"},
+      {139, "VALE"},
+      {140, ""},  // an empty place
+      {145, "ORRIN"},
+      {98, "3-1-2"},
+      {99, "1-3-2"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(Of(r.id), r.text) << "row " << r.id;
+
+  setup_.language = 3;  // the fourth language leaves the share out
+  EXPECT_EQ(Of(29), "3 faceoffs won - 4 taken");
+  event_.slots[0] = 1;  // the goalie: no skater line, nothing taken
+  setup_.language = 0;
+  EXPECT_EQ(Of(29), "0 faceoffs won - 0 taken (0.0%)");
 }
 
 // A replaced language file whose count phrase holds stray conversions formats without
