@@ -5,6 +5,7 @@
 #include "core/evt_man.h"
 #include "present/director.h"
 #include "present/overlay_layout.h"
+#include "present/panels_draw.h"
 #include "present/overlay_text_subjects.h"
 
 namespace simrun {
@@ -17,8 +18,9 @@ constexpr float kPageTime = 10.0f / 30.0f * present::OverlayManager::kOneSecond;
 
 }  // namespace
 
-MatchCaptions::MatchCaptions(bool trace, bool all_pages, int language, league::League* league)
-    : trace_(trace), all_pages_(all_pages) {
+MatchCaptions::MatchCaptions(bool trace, bool all_pages, int language, league::League* league, bool canvas_trace,
+                             int score_box_kind)
+    : trace_(trace), all_pages_(all_pages), score_box_kind_(score_box_kind) {
   present::SetOverlayLeague(league);
   // As game start runs them: the overlay texts, the info boxes, then their listener.
   language_.Load(language);
@@ -32,9 +34,22 @@ MatchCaptions::MatchCaptions(bool trace, bool all_pages, int language, league::L
   // The trace hears of each ended page before the info boxes do.
   manager_.SetEndListener(&MatchCaptions::OnEnd, this);
   if (all_pages_) pages_ = present::RequestedOverlayPages();
+  if (canvas_trace) {
+    // As game start does: the art loaded, the loading screen drawn at once.
+    canvas_ = std::make_unique<CanvasTrace>(&lines_);
+    saved_canvas_ = present::OverlayPanels::canvas();
+    present::OverlayPanels::SetCanvas(canvas_.get());
+    art_.Load();
+    art_.DrawLoadingScreen();
+    present::OverlayPanels::FlushQueue();
+  }
 }
 
 MatchCaptions::~MatchCaptions() {
+  if (canvas_) {
+    art_.Free();
+    present::OverlayPanels::SetCanvas(saved_canvas_);
+  }
   boxes_.Unsubscribe();
   boxes_.Shutdown();
   manager_.ClearAll(false);
@@ -76,6 +91,10 @@ std::vector<std::string> MatchCaptions::Frame(int frame) {
       data.event = &event_;
     }
     manager_.Request(static_cast<std::uint16_t>(page), kPageTime, data);
+  }
+  if (score_box_kind_ != 0 && frame >= 1) {
+    boxes_.ShowScoreBoxMessage(score_box_kind_, 0);
+    score_box_kind_ = 0;
   }
   manager_.Run(nullptr);
   if (const present::ScoreBox* box = boxes_.score_box(); box != nullptr && trace_) {

@@ -5,15 +5,21 @@
 // bars, drawn nowhere). With trace on (--captions) each request prints one line (page,
 // delay, time, data kind) and a line per item it draws, with its texts resolved, and the
 // score box a line when it shows a new message or goes. With --all-pages every page the
-// game requests is asked for in turn with the director's current event as data.
+// game requests is asked for in turn with the director's current event as data. With a
+// canvas trace (--canvas-trace) the overlay's panels draw on a canvas that writes each call
+// as a line: the loading screen at the start, then the score box and the line-coach views
+// frame by frame; a score-box kind (--score-box KIND) shows the box with that message from
+// the first frame, as the info boxes show it.
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "canvas_trace.h"
 #include "core/event_record.h"
 #include "present/info_boxes.h"
 #include "present/overlay_language.h"
+#include "present/overlay_art.h"
 #include "present/overlay_manager.h"
 
 namespace league {
@@ -24,7 +30,8 @@ namespace simrun {
 
 class MatchCaptions {
  public:
-  MatchCaptions(bool trace, bool all_pages, int language, league::League* league);
+  MatchCaptions(bool trace, bool all_pages, int language, league::League* league, bool canvas_trace = false,
+                int score_box_kind = 0);
   ~MatchCaptions();
   // One frame of the overlay task; returns the trace lines of the frame.
   std::vector<std::string> Frame(int frame);
@@ -47,6 +54,11 @@ class MatchCaptions {
   std::vector<std::string> lines_;
   // The score box as last traced: its kind, or 0 while hidden.
   int box_kind_ = 0;
+  // --canvas-trace: the canvas, the one the panels had before, and the match's overlay art.
+  std::unique_ptr<CanvasTrace> canvas_;
+  render::Canvas2D* saved_canvas_ = nullptr;
+  present::OverlayArt art_;
+  int score_box_kind_ = 0;
 };
 
 }  // namespace simrun

@@ -480,6 +480,12 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
       options.captions = true;
     } else if (arg == "--all-pages") {
       options.all_pages = true;
+    } else if (arg == "--canvas-trace") {
+      options.canvas_trace = true;
+    } else if (arg == "--score-box") {
+      if (i + 1 >= argc || !ParseInt(argv[++i], options.score_box_kind) || options.score_box_kind < 101 ||
+          options.score_box_kind > 114)
+        return error = "bad --score-box (a message kind 101-114)", false;
     } else if (arg == "--ai-trace") {
       options.ai_trace = true;
     } else {
@@ -493,6 +499,8 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
     return error = "--stems needs --audio capture:FILE", false;
   if (options.captions && !options.present) return error = "--captions needs --present", false;
   if (options.all_pages && !options.captions) return error = "--all-pages needs --captions", false;
+  if (options.canvas_trace && !options.present) return error = "--canvas-trace needs --present", false;
+  if (options.score_box_kind != 0 && !options.present) return error = "--score-box needs --present", false;
   if (!options.merge_stats.empty() && options.stats_file.empty()) return error = "--merge-stats needs --stats FILE", false;
   if (options.stats_lines_only && options.stats_file.empty()) return error = "--stats-lines-only needs --stats FILE", false;
   return true;
@@ -864,7 +872,8 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
     s.scoreboard = std::make_unique<present::Scoreboard>(render::GetScoreboardSnapshot());
     s.scoreboard->Init(core::g_EvtMan);
     s.captions = std::make_unique<simrun::MatchCaptions>(options_.captions, options_.all_pages, s.setup->language,
-                                                         s.root.GetLeague());
+                                                         s.root.GetLeague(), options_.canvas_trace,
+                                                         options_.score_box_kind);
     if (options_.director_trace) s.director->SetTrace([&s](const char* line) { s.director_lines.emplace_back(line); });
     s.saved_replay_option = core::GetStartupOption(0, core::kOptReplayClip);
     s.saved_overlays_option = core::GetStartupOption(0, core::kOptOverlays);

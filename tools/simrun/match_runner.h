@@ -136,6 +136,11 @@ struct RunnerOptions {
   // every page the game requests in turn (--all-pages, with --captions).
   bool captions = false;
   bool all_pages = false;
+  // The overlay panels' canvas calls, a line each, after each frame: the loading screen
+  // first (--canvas-trace, with --present); and the score box shown from the first frame
+  // with a message kind 101-114 (--score-box KIND).
+  bool canvas_trace = false;
+  int score_box_kind = 0;
   // A drawn match's slot table (made once the game options exist; it installs itself)
   // and presentation, the caller's; unset, the match runs on a headless slot table and
   // presentation of the runner's own.
