@@ -269,8 +269,12 @@ void PlayerModel::DrawMarker() {
       opal3d::tMatrixStack* screen = opal3d::GetScreenMatrixStack();
       screen->Push();
       screen->Translate(std::floor(projected.x), std::floor(projected.y + 25.0f), 0.0f);
+      // The label stands at its player's depth; the 2D layers drawn after the scene keep
+      // theirs (left here, it hid the score box's texts behind the crowd in some frames).
+      const float saved_depth = opal3d::GetScreenDepth();
       opal3d::SetScreenDepth(projected.z);
       owner->labelFont->DrawStringAligned(text, 3);
+      opal3d::SetScreenDepth(saved_depth);
       screen->Pop();
     }
   }

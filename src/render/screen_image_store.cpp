@@ -345,6 +345,9 @@ void ScreenImageStore::Present() {
   for (std::uint32_t i = 0; i < used_; ++i) slots_[i] = std::move(sorted[i]);
 
   rc->EnableState(kOddiState2DClip, 1);
+  // The 2D layer lies in front of the scene, whatever depth a scene's screen text left.
+  const float saved_depth = opal3d::GetScreenDepth();
+  opal3d::SetScreenDepth(rc->GetNearPlane());
   opal3d::tMatrixStack* stack = opal3d::GetScreenMatrixStack();
   DirtyRect r;
   while (dirty_.Next(width, height, &r)) {
@@ -370,6 +373,7 @@ void ScreenImageStore::Present() {
     }
   }
   opal3d::DisableClipRect2D();
+  opal3d::SetScreenDepth(saved_depth);
   rc->EnableState(kOddiState2DClip, saved_clip);
   rc->SetFilter(saved_filter);
   rc->SetAlphaRef(saved_alpha_ref);

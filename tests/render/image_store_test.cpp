@@ -15,6 +15,7 @@
 #include "opal3d/texture.h"
 #include "render/screen_quad.h"
 #include "store_fixture.h"
+#include "support/screen_corners.h"
 
 namespace render_test {
 namespace {
@@ -185,6 +186,27 @@ TEST_F(ImageStoreTest, PresentDrawsByDepthLargestFirstKeepingSlotOrderOfEquals) 
   std::vector<std::uint32_t> keys;
   for (std::uint32_t i = 0; i < store.used(); ++i) keys.push_back(store.slot(i)->key);
   EXPECT_EQ(keys, (std::vector<std::uint32_t>{3, 4, 2}));
+}
+
+// Whatever 2D depth the scene left (a player's name label sets its own), the layer draws
+// its texts and sprites at the near plane, in front of the scene, and gives the depth back.
+TEST_F(ImageStoreTest, TheLayerDrawsInFrontOfTheSceneWhateverDepthItLeft) {
+  ScreenImageStore store(8);
+  LoadArt(store);
+  Settle(store);
+  store.DrawText(0.1f, 0.1f, "A A", Uid("tiny"), 0xFFFFFFFF, 1);
+  store.DrawImage(0.5f, 0.5f, 0.0f, 0.0f, Uid("blob"), kWhite, 2);
+  OddiRenderContext* rc = opal3d::GetRenderContext();
+  ASSERT_NE(rc, nullptr);
+  const float scene_depth = rc->GetFarPlane() * 0.5f;
+  opal3d::SetScreenDepth(scene_depth);
+  oddirec::Instance().ClearLog();
+  store.Present();
+  const std::vector<support::ScreenCorner> corners = support::RecordedScreenCorners();
+  ASSERT_GE(corners.size(), 8u);
+  for (const auto& c : corners) EXPECT_FLOAT_EQ(c.z, rc->GetNearPlane());
+  EXPECT_EQ(opal3d::GetScreenDepth(), scene_depth);
+  opal3d::ResetScreenState2D();
 }
 
 TEST_F(ImageStoreTest, ChangesMarkWhatTheyCover) {

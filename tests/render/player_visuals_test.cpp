@@ -592,6 +592,13 @@ TEST_F(PlayerDraw, MarkersDrawPassArrowsAndLabelsByMode) {
   EXPECT_GT(number, 0u);
   EXPECT_GT(both, number);  // "7 ABC" has more glyphs than "7"
   EXPECT_EQ(rec().Count("Context.DrawStrip "), 2);
+  // A label stands at its player's depth and leaves the 2D depth as it found it: the
+  // layers drawn after the scene (the score box's texts) were hidden behind the crowd.
+  const auto label = Corners();
+  ASSERT_FALSE(label.empty());
+  EXPECT_NE(label.front().z, 1.0f);
+  EXPECT_EQ(opal3d::GetScreenDepth(), 1.0f);
+  opal3d::ResetScreenState2D();
 }
 
 TEST_F(PlayerDraw, TheOffScreenArrowOnlyForHumanMarkersOutOfView) {
