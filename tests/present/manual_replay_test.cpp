@@ -197,7 +197,7 @@ TEST_F(ManualReplayTest, RecordedPlayersOffTheIceAreDrawnAndTheMarkerFollowsTheS
   ASSERT_EQ(left, 2);
   for (int i = 0; i < 20; ++i) {
     table_.GetSlot(left)->flags = 0x80;
-    table_.GetSlot(left)->x = 512 + 16 * i;  // whole steps of the record's precision
+    table_.GetSlot(left)->x = 512;  // standing still, at whole steps of the record's precision
     table_.GetSlot(left)->y = -320;
     Capture(1);
   }

@@ -50,7 +50,18 @@ GoalRun PlayGoal() {
       captured = replay.captured();
       const std::span<const std::uint8_t> newest = replay.ring()->At(*replay.ring()->Newest());
       run.records.emplace_back(newest.begin(), newest.end());
-      run.records_hash = Fnv(run.records_hash, newest.data(), newest.size());
+      // Everything the record holds but the scheduler's frame number, which runs on from
+      // one match to the next in one process.
+      ReplayFrame frame;
+      frame.Read(newest);
+      const std::uint32_t head[3] = {frame.mask(), frame.game_time(), frame.event_count()};
+      run.records_hash = Fnv(run.records_hash, head, sizeof head);
+      for (int slot = 0; slot < game::kSnapshotSlotCount; ++slot) {
+        if ((frame.mask() >> slot & 1u) == 0 || frame.GetSlot(slot) == nullptr) continue;
+        run.records_hash = Fnv(run.records_hash, frame.GetSlot(slot), sizeof(game::SnapshotEntry));
+      }
+      for (std::uint32_t i = 0; i < frame.event_count(); ++i)
+        run.records_hash = Fnv(run.records_hash, &frame.event(i), sizeof(ReplayEvent));
     }
     if (replay.state() != core::ReplayState::kReplayClip) continue;
     ++run.clip_frames;
