@@ -1,6 +1,8 @@
 #pragma once
 // What the renderer draws over the arena besides the 2D layer: the screen wipes (TV-style
-// fades between scenes, which tell the game through a flag once the screen is covered),
+// fades between scenes, which tell the game through a flag once the screen is covered, and
+// the box wipe, a snapshot of the last picture on the face of a box that tips over and
+// slides away),
 // the pointer marker lying on the ice, and the named models it places with their own
 // matrices (the goal nets among them). Window thread only.
 #include <atomic>
@@ -27,6 +29,11 @@ class ScreenWipes {
   static constexpr float kFadeSeconds = 1.4f;
   static constexpr float kBoxSeconds = 1.1f;
   static constexpr uint32_t kSnapshotSide = 256;
+  // The box wipe's art in the manifest's props.
+  static constexpr const char* kBoxModel = "WipeBox";
+  static constexpr const char* kBoxScreenMaterial = "WipeBoxScreen";
+  static constexpr const char* kBoxLogoMaterial = "WipeBoxLogo";
+  static constexpr const char* kBoxLogoTexture = "kivwipe";
 
   struct Vertex {
     float x, y, z, rhw;
@@ -40,13 +47,24 @@ class ScreenWipes {
   ScreenWipes& operator=(const ScreenWipes&) = delete;
 
   // At scene load: the full-screen quad, the wipe material, the 256 x 256 16-bit snapshot
-  // texture and the capture surface. False when the snapshot texture cannot be made.
+  // texture and the capture surface, then the box. False when the snapshot texture cannot
+  // be made.
   bool Load(Manifest* manifest);
+  // Finds the box wipe's model, materials and logo among the loaded art; the screen face
+  // shows the snapshot. The model's vertices are rewritten once into the box's own frame:
+  // (x, y, z) becomes (-0.05 x, 0.05 (z - 16), -0.05 y).
+  void SetUpBox();
+  // Copies the last presented picture, scaled, into the snapshot texture (upright: the
+  // texture's row 0 is the picture's bottom row).
+  void CaptureScreen();
+  // The box's world matrix at a progress (0 to 1) for a camera's near plane and projection
+  // factors: it tips over a quarter turn while bobbing, then slides sideways off screen.
+  static opal3d::Matrix BoxMatrix(float progress, float near_plane, float kx, float ky);
   // Forgets the wipe objects; state idle, no start. Harmless twice.
   void Unload();
   // Once per frame, before the scene: starts a requested wipe and runs the current one.
   void Update();
-  // After the scene: the fade's quad over the whole screen.
+  // After the scene: the fade's quad over the whole screen, or the box.
   void Draw();
   // Follows the pointer in states 0 and 1, which no request starts: nothing to do.
   void TrackPointer() {}
@@ -61,16 +79,25 @@ class ScreenWipes {
 
   bool loaded() const { return material_ != nullptr; }
   const Vertex* quad() const { return quad_.get(); }
+  opal3d::tTexture* snapshot() const { return texture_; }
+  OddiSurface* capture_surface() const { return surface_; }
+  opal3d::tGeometry* box() const { return box_; }
 
  private:
   void BuildQuad();
   void Cover();
+  void DrawBox();
 
   Manifest* manifest_ = nullptr;
   opal3d::tTexture* texture_ = nullptr;
   OddiSurface* surface_ = nullptr;
   opal3d::tMaterial* material_ = nullptr;
   std::unique_ptr<Vertex[]> quad_;
+  opal3d::tGeometry* box_ = nullptr;  // the inventory's
+  opal3d::tGeometry* box_rewritten_ = nullptr;  // the model whose vertices were rewritten
+  opal3d::tTexture* box_logo_ = nullptr;
+  opal3d::tMaterial* box_screen_ = nullptr;
+  opal3d::tMaterial* box_logo_material_ = nullptr;
 };
 
 // A flat marker square lying on the ice at the game's position, half see-through.

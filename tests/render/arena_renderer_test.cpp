@@ -427,7 +427,8 @@ TEST_F(ArenaRendererTest, ScreenWipesFadeAndReportTheScreenCovered) {
   } cases[] = {
       {"white, still rising", 1, 0.1f, 0.4f, render::ScreenWipes::kWhiteFade, false},
       {"black, in the covered band", 2, 0.1f, 0.6f, render::ScreenWipes::kBlackFade, true},
-      {"box wipe plays the white fade", 3, 0.1f, 0.6f, render::ScreenWipes::kWhiteFade, true},
+      {"kind 3 is the box wipe, which never sets the flag", 3, 0.1f, 0.6f, render::ScreenWipes::kBox, false},
+      {"kind 4 or more plays the white fade", 4, 0.1f, 0.6f, render::ScreenWipes::kWhiteFade, true},
       {"a frame over 1.4 s ends it", 1, 0.15f, 1.4f, render::ScreenWipes::kIdle, false},
   };
   for (const Case& c : cases) {
