@@ -521,4 +521,6 @@ std::string FeStartTimeText(int hhmm) {
   return text;
 }
 
+std::string FePositionShortText(int code) { return code >= 1 && code <= 6 ? Text(kPositionShort[code]) : ""; }
+
 }  // namespace frontend

@@ -53,6 +53,10 @@ int FeLeaderCellText(int column, int row, std::string* out);
 // abbreviation) of a player dressed for the match (list type 3 skaters, 4 goalies).
 int FeMatchRosterCellText(int list_type, int column, int player, std::string* out);
 
+// A position code's abbreviation (1-5 the skaters' positions, 6 the goalie), as column
+// 184 shows it; "" for any other code.
+std::string FePositionShortText(int code);
+
 // The league's game type (0 without a season header).
 int FeGameType();
 

@@ -1,10 +1,13 @@
 #include "frontend/fe_menus.h"
 
 #include <cstdint>
+#include <iterator>
 
 #include "frontend/fe_items.h"
 #include "frontend/fe_credits.h"
 #include "frontend/fe_network.h"
+#include "frontend/fe_editors.h"
+#include "frontend/fe_trades.h"
 #include "frontend/fe_options.h"
 #include "frontend/fe_roster.h"
 #include "frontend/fe_saves.h"
@@ -123,13 +126,34 @@ void RowGo(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
       // Enter on a player: his card.
       if (GetInt(kRosterCountItem) > 0) GoTo(kCardScreen);
       return;
-    case kTeamMenuScreen:
-      // Rosters, Save, Team statistics, Team ranking, User records.
-      if (row == 0) GoTo(kRosterScreen);
-      if (row == 1) GoTo(kSaveScreen);
-      if (row == 2) GoTo(kTeamStatsScreen);
-      if (row == 3) GoTo(kRankingScreen);
-      if (row == 4) GoTo(kUserRecordsScreen);
+    case kTeamMenuScreen: {
+      // Rosters, Save, Team statistics, Team ranking, User records, Line-ups, Edit players,
+      // Create player, Coaching, Trades, Free agents.
+      static constexpr std::uint16_t kTeamMenuRows[] = {
+          kRosterScreen, kSaveScreen,    kTeamStatsScreen, kRankingScreen,  kUserRecordsScreen, kLineupScreen,
+          kChooserScreen, kEditorScreen, kCoachingScreen,  kTradeScreen,    kFreeAgentScreen};
+      if (row < 0 || row >= static_cast<std::int32_t>(std::size(kTeamMenuRows))) return;
+      if (kTeamMenuRows[row] == kEditorScreen) StartNewPlayer();
+      GoTo(kTeamMenuRows[row]);
+      return;
+    }
+    case kLineupScreen:
+      LineupRowGo(row);
+      return;
+    case kChooserScreen:
+      ChooserRowGo(row);
+      return;
+    case kEditorScreen:
+      EditorRowGo(row);
+      return;
+    case kCoachingScreen:
+      CoachingRowGo(row);
+      return;
+    case kTradeScreen:
+      TradeRowGo(row);
+      return;
+    case kFreeAgentScreen:
+      FreeAgentRowGo(row);
       return;
     case kSaveScreen:
       // Kind, Name, Save, Delete: Enter on the kind steps it, on the name or Save saves.
@@ -205,6 +229,12 @@ void RowStep(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t valu
     NetRowStep(screen, row, delta);
     return;
   }
+  if (screen == kLineupScreen) LineupRowStep(row, delta);
+  if (screen == kChooserScreen) ChooserRowStep(row, delta);
+  if (screen == kEditorScreen) EditorRowStep(row, delta);
+  if (screen == kCoachingScreen) CoachingRowStep(row, delta);
+  if (screen == kTradeScreen) TradeRowStep(row, delta);
+  if (screen == kFreeAgentScreen) FreeAgentRowStep(row, delta);
   if (const std::uint16_t item = ChoiceItem(screen, row)) StepWrapped(item, ChoiceCount(screen, row), delta);
 }
 

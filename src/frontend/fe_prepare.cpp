@@ -4,6 +4,8 @@
 #include "frontend/fe_after_match.h"
 #include "frontend/fe_cell_text.h"
 #include "frontend/fe_credits.h"
+#include "frontend/fe_editors.h"
+#include "frontend/fe_trades.h"
 #include "frontend/fe_items.h"
 #include "frontend/fe_league.h"
 #include "frontend/fe_network.h"
@@ -191,6 +193,12 @@ constexpr ScreenSteps kSteps[] = {
     {kLoadScreen, nullptr, EnterLoad, nullptr},
     {kCardScreen, nullptr, EnterCard, nullptr},
     {kSaveScreen, nullptr, EnterSave, nullptr},
+    {kLineupScreen, nullptr, EnterLineup, nullptr},
+    {kEditorScreen, nullptr, EnterEditor, LeaveEditor},
+    {kChooserScreen, nullptr, EnterChooser, LeaveChooser},
+    {kCoachingScreen, nullptr, EnterCoaching, nullptr},
+    {kTradeScreen, nullptr, EnterTrades, nullptr},
+    {kFreeAgentScreen, nullptr, EnterFreeAgents, nullptr},
     {kControlsScreen, PrepareControls, EnterControlsScreen, LeaveControlsScreen},
     {7, nullptr, EnterSides, LeaveSides},
     {kTeamStatsScreen, PrepareTeamStats, EnterTeamStats, LeaveStatsTable},

@@ -6,6 +6,8 @@
 #include "core/game_setup.h"
 #include "frontend/fe_after_match.h"
 #include "frontend/fe_credits.h"
+#include "frontend/fe_editors.h"
+#include "frontend/fe_trades.h"
 #include "frontend/fe_cell_text.h"
 #include "frontend/fe_items.h"
 #include "frontend/fe_jerseys.h"
@@ -256,6 +258,8 @@ FrontEndMain::FrontEndMain(FrontEndManager& manager)
   RegisterMenuHandlers();
   RegisterAfterMatchHandlers();
   RegisterRosterHandlers();
+  RegisterEditorHandlers();
+  RegisterTradeHandlers();
   RegisterSaveHandlers();
   RegisterCreditsHandlers();
   RegisterOptionHandlers();

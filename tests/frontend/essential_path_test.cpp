@@ -158,6 +158,13 @@ const ScreenScripts kScreenScripts[] = {
      {{70, 120, 130, 180, 1000, "the photo"}, {200, 85, 600, 250, 1000, "the player's lines"}}},
     // The credits from the main menu, a section scrolled to its end.
     {"Credits", {"credits.txt"}, {"credits"}, {{210, 120, 620, 400, 1000, "the section's lines"}}},
+    // The team editors from the team menu: a player put on a line, a player created, a
+    // trade of one player each way (the script's expect lines), the free agents, the
+    // player chooser and coaching, each screen shot.
+    {"TeamEditors",
+     {"team_editors_keys.txt"},
+     {"lineup", "editor", "chooser", "coaching", "trade", "free_agents"},
+     {{30, 270, 300, 400, 500, "the available players"}, {375, 145, 630, 200, 200, "the line's slots"}}},
     // The sound options through the options hub: levels stepped and switches turned, kept
     // on leaving, and Cancel putting a level back.
     {"SoundOptions",
