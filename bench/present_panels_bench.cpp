@@ -16,6 +16,7 @@
 #include "present/panels_draw.h"
 #include "present/score_box.h"
 #include "present/tv_panels.h"
+#include "render/canvas2d.h"
 #include "render/draw_list.h"
 
 namespace {

@@ -60,7 +60,8 @@ void BM_CaptureFrame(benchmark::State& state) {
   const Clock::time_point start = Clock::now();
   for (auto _ : state) {
     for (const core::GameEvent& e : events) replay.OnGameEvent(e);
-    replay.CaptureFrame(slots, ++frame, static_cast<std::int32_t>(frame) * 2184);
+    ++frame;
+    replay.CaptureFrame(slots, frame, static_cast<std::int32_t>(frame) * 2184);
   }
   Report(state, start, simulation);
   state.counters["allocs/frame"] =
