@@ -117,7 +117,7 @@ void Puck::SetCarrier(Player* player, Team* team) {
     blue_line_code = 0;
     shot_countdown = 0;
     if (g_GameController != nullptr) g_GameController->OnPuckTouched(player);
-    pass_target = nullptr;
+    SetPassTarget(nullptr);
     motion = &Puck::CarriedMotion;
     return;
   }
@@ -218,7 +218,7 @@ void Puck::Think() {
       break;
     case kHeld:
       motion = &Puck::HeldMotion;
-      pass_target = nullptr;
+      SetPassTarget(nullptr);
       shot_countdown = 0;
       SetState(kHeld);
       break;

@@ -532,6 +532,30 @@ TEST_F(PlayerPuck, PassInFlightNeedsDistanceFromItsReleaseAndAGentleSpeed) {
   }
 }
 
+// A pass ends on the stick that takes it. Were it still counted in flight, the puck the
+// receiver then loses near where the pass left could not be taken by anyone (a loose
+// puck lay behind a net for minutes with ten skaters round it).
+TEST_F(PlayerPuck, ATakenPassIsNoLongerInFlightWhenThePuckComesLoose) {
+  Player* passer = At(RatedSkater().PlayerId(400), 0, 2, 1000, 0, 256, 11);
+  Player* me = At(RatedSkater(), 0, 1, 0, 0, 256, 10);
+  Player* rival = At(RatedSkater().PlayerId(500), 1, 3, 600, 300, 768, 13);
+  PlacePuck(0, 300, 0, ToFixed(10), 768);
+  puck().shot_origin_x = passer->x;
+  puck().shot_origin_y = passer->y;
+  puck().SetPassTarget(me);
+  puck().pass_countdown = 4096;
+  puck().last_carrier_slot = passer->roster_index;
+  puck().last_carrier_side = passer->side;
+  me->TakePuck();
+  ASSERT_EQ(puck().carrier, me);
+  EXPECT_EQ(puck().pass_countdown, 0);
+  // Knocked off his stick 600 from where the pass left: the rival may take it.
+  puck().SetCarrier(nullptr, nullptr);
+  PlacePuck(300, 300, 0, 0, 768);
+  ScriptedRandom words{0};
+  EXPECT_EQ(rival->TryReceivePuck(), 1);
+}
+
 TEST_F(PlayerPuck, TakingAPassPostsItsEventsInOrder) {
   game::Team& home = *game::g_Teams[0];
   game::Team& away = *game::g_Teams[1];

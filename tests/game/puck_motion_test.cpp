@@ -207,7 +207,8 @@ TEST_F(PuckMotion, TakingClearsTheShotAndIsIgnoredWhileThePuckIsDead) {
   EXPECT_EQ(puck().carrier, p);
   EXPECT_EQ(puck().shot_countdown, 0);
   EXPECT_EQ(puck().pass_target, nullptr);
-  EXPECT_EQ(puck().pass_countdown, 1000);  // the two-line pass test still sees it
+  // The pass is over once taken (the two-line pass test of the take has seen it running).
+  EXPECT_EQ(puck().pass_countdown, 0);
   EXPECT_EQ(puck().parity, 0);
   EXPECT_EQ(puck().blue_line_code, 0);
   EXPECT_EQ(puck().motion, &Puck::CarriedMotion);
@@ -357,11 +358,13 @@ TEST_F(PuckMotion, ThinkRunsTheCountdownsAndDropsAnExpiredPassTarget) {
   // Held: the holder's motion, no pass or shot; carried: no shot.
   puck().carrier = target;
   puck().pass_target = target;
+  puck().pass_countdown = 900;
   puck().shot_countdown = 500;
   puck().state = Puck::kHeld | Puck::kHidden;
   puck().Think();
   EXPECT_EQ(puck().motion, &Puck::HeldMotion);
   EXPECT_EQ(puck().pass_target, nullptr);
+  EXPECT_EQ(puck().pass_countdown, 0);
   EXPECT_EQ(puck().shot_countdown, 0);
   EXPECT_EQ(puck().state, Puck::kHeld);
   // A dead puck beyond 8640.0 loses an eighth of its speed a frame.
