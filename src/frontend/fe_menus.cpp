@@ -35,6 +35,10 @@ constexpr std::uint16_t kHomeJerseySets = 30704, kAwayJerseySets = 30705, kReloa
 constexpr std::int32_t kJerseysRulesRow = 2, kJerseysPlayRow = 3;
 constexpr std::uint16_t kRosterTeamItem = 27020, kRosterTeamsItem = 27019, kRosterCountItem = 27023;
 constexpr std::int32_t kSlotRows = 6;
+// The sides' row after Continue: the initials of the slot whose row was chosen last.
+constexpr std::int32_t kSidesInitialsRow = kSlotRows + 1;
+constexpr std::uint16_t kInitialsSlotItem = 26107, kRosterOpenItem = 25009;
+std::int32_t g_last_slot_row = 0;
 constexpr std::uint16_t kSaveGoItem = 26406, kSaveDeleteItem = 26407, kLoadGoItem = 26503, kLoadDeleteItem = 26504;
 
 void GoTo(std::uint16_t screen) {
@@ -75,13 +79,23 @@ std::int32_t ChoiceCount(std::int32_t screen, std::int32_t row) {
   return kFeTeamCount;
 }
 
+// Enter on a controller slot's row (sides, quick match): no side, home, away, and round
+// again. A row without a controller has no side.
+void CycleSlotSide(std::int32_t row) {
+  if (row < 0 || row >= kSlotRows || !GetInt(static_cast<std::uint16_t>(kUsedItem + row))) return;
+  static constexpr std::uint32_t kNext[3] = {1, 2, 0};
+  const std::int32_t value = GetInt(static_cast<std::uint16_t>(kSideItem + row));
+  SetInt(static_cast<std::uint16_t>(kSideItem + row), kNext[value >= 0 && value <= 2 ? value : 1]);
+}
+
 void RowGo(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
   const std::int32_t screen = GetInt(kItemScreen);
   const std::int32_t row = GetInt(kRowItem);
   switch (screen) {
     case 1:
-      // The quick match: watch the game now, or the main menu.
-      if (row == 0 || row == 1) GoTo(row == 0 ? FrontEndManager::kMatch : 2);
+      // The quick match: the six slots, then start the game now, or the main menu.
+      if (row == kSlotRows || row == kSlotRows + 1) GoTo(row == kSlotRows ? FrontEndManager::kMatch : 2);
+      CycleSlotSide(row);
       return;
     case 4:
       if (row == 2) {
@@ -93,14 +107,15 @@ void RowGo(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
       if (row == 3) GoTo(7);
       break;
     case 7:
-      if (row == kSlotRows) {
-        GoTo(67);
-      } else if (row >= 0 && row < kSlotRows && GetInt(static_cast<std::uint16_t>(kUsedItem + row))) {
-        // No side, home, away, and round again.
-        static constexpr std::uint32_t kNext[3] = {1, 2, 0};
-        const std::int32_t value = GetInt(static_cast<std::uint16_t>(kSideItem + row));
-        SetInt(static_cast<std::uint16_t>(kSideItem + row), kNext[value >= 0 && value <= 2 ? value : 1]);
+      if (row == kSlotRows) GoTo(67);
+      if (row == kSidesInitialsRow) {
+        SetInt(kInitialsSlotItem, static_cast<std::uint32_t>(g_last_slot_row + 1));
+        GoTo(kInitialsScreen);
       }
+      CycleSlotSide(row);
+      return;
+    case kInitialsScreen:
+      InitialsRowGo(row);
       return;
     case 67:
       if (row == kJerseysRulesRow) GoTo(kRulesScreen);
@@ -112,6 +127,10 @@ void RowGo(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
       if (row == kOptionsReloadRow) SetInt(kReloadRostersItem, 1);
       if (row == kOptionsDisplayRow) GoTo(kDisplayScreen);
       if (row == kOptionsControlsRow) GoTo(kControlsScreen);
+      if (row == kOptionsInitialsRow) {
+        SetInt(kInitialsSlotItem, 1);
+        GoTo(kInitialsScreen);
+      }
       return;
     case kControlsScreen:
       ControlsRowGo(row);
@@ -135,6 +154,7 @@ void RowGo(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
       if (row < 0 || row >= static_cast<std::int32_t>(std::size(kTeamMenuRows))) return;
       if (kTeamMenuRows[row] == kEditorScreen) StartNewPlayer();
       GoTo(kTeamMenuRows[row]);
+      if (kTeamMenuRows[row] == kRosterScreen) SetInt(kRosterOpenItem, 1);
       return;
     }
     case kLineupScreen:
@@ -196,7 +216,7 @@ void RowStep(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t valu
   const std::int32_t delta = value == 1 ? 1 : -1;
   const std::int32_t screen = GetInt(kItemScreen);
   const std::int32_t row = GetInt(kRowItem);
-  if (screen == 7) {
+  if (screen == 7 || screen == 1) {
     StepSlotSide(row, delta);
     return;
   }
@@ -229,6 +249,10 @@ void RowStep(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t valu
     NetRowStep(screen, row, delta);
     return;
   }
+  if (screen == kInitialsScreen) {
+    InitialsRowStep(row, delta);
+    return;
+  }
   if (screen == kLineupScreen) LineupRowStep(row, delta);
   if (screen == kChooserScreen) ChooserRowStep(row, delta);
   if (screen == kEditorScreen) EditorRowStep(row, delta);
@@ -236,6 +260,13 @@ void RowStep(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t valu
   if (screen == kTradeScreen) TradeRowStep(row, delta);
   if (screen == kFreeAgentScreen) FreeAgentRowStep(row, delta);
   if (const std::uint16_t item = ChoiceItem(screen, row)) StepWrapped(item, ChoiceCount(screen, row), delta);
+}
+
+// 31160: a menu's row chosen; on the sides a slot's row is remembered, whose initials
+// the Initials row then opens.
+void RowChosen(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  if (GetInt(kItemScreen) == 7 && value < static_cast<std::uint32_t>(kSlotRows))
+    g_last_slot_row = static_cast<std::int32_t>(value);
 }
 
 // 31188: the quick match's wait is over; its game starts.
@@ -249,6 +280,8 @@ void RegisterMenuHandlers() {
   RegisterFeHandler(FeHandler::RowGo, RowGo);
   RegisterFeHandler(FeHandler::QuickMatchStart, QuickMatchStart);
   RegisterFeHandler(FeHandler::RowStep, RowStep);
+  g_last_slot_row = 0;
+  RegisterFeHandler(FeHandler::RowChosen, RowChosen);
 }
 
 }  // namespace frontend

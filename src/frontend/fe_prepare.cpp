@@ -32,7 +32,7 @@ using gui::ScreenEngine::SetInt;
 
 constexpr std::uint16_t kAwayTeamItem = 25047, kHomeTeamItem = 25061, kFlagsItem = 25095;
 constexpr std::uint16_t kTeamsModeItem = 25099, kTeamsCountItem = 26000, kRowItem = 31160, kMainChoiceItem = 31180;
-constexpr std::uint16_t kHomeJerseyItem = 30702, kAwayJerseyItem = 30703, kInitialsDoneItem = 26108;
+constexpr std::uint16_t kHomeJerseyItem = 30702, kAwayJerseyItem = 30703;
 constexpr std::uint16_t kHomeJerseySets = 30704, kAwayJerseySets = 30705, kFirstSideItem = 25014;
 constexpr std::uint16_t kRosterStartItem = 27001;
 // The all-star teams' ids.
@@ -140,7 +140,13 @@ void EnterSides(FrontEndManager&) {
   SetUpControllerSlots(7);
 }
 
-void LeaveSides(FrontEndManager&) { SetInt(kInitialsDoneItem, 0); }
+// Leaving the sides ends the initials' set-up; each slot's initials go to its user line.
+void LeaveSides(FrontEndManager&) { CopyInitialsToUsers(); }
+
+// 5, the initials: the known players listed before the screen loads; entering shows the
+// chosen slot's initials.
+void PrepareInitialsScreen(FrontEndManager&) { PrepareInitials(); }
+void EnterInitialsScreen(FrontEndManager&) { EnterInitials(); }
 
 // 67, the jerseys: both teams named, both choices shown; back restores them.
 void EnterJerseys(FrontEndManager&) {
@@ -199,6 +205,7 @@ constexpr ScreenSteps kSteps[] = {
     {kCoachingScreen, nullptr, EnterCoaching, nullptr},
     {kTradeScreen, nullptr, EnterTrades, nullptr},
     {kFreeAgentScreen, nullptr, EnterFreeAgents, nullptr},
+    {kInitialsScreen, PrepareInitialsScreen, EnterInitialsScreen, nullptr},
     {kControlsScreen, PrepareControls, EnterControlsScreen, LeaveControlsScreen},
     {7, nullptr, EnterSides, LeaveSides},
     {kTeamStatsScreen, PrepareTeamStats, EnterTeamStats, LeaveStatsTable},

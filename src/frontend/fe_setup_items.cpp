@@ -6,6 +6,7 @@
 #include "frontend/fe_cell_text.h"
 #include "frontend/fe_items.h"
 #include "frontend/fe_league.h"
+#include "frontend/fe_roster.h"
 #include "frontend/fe_selection.h"
 #include "frontend/frontend_main.h"
 #include "gui/screen_engine.h"
@@ -217,6 +218,13 @@ void QuitListAsk(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t)
   if (g_FrontEndMain) g_FrontEndMain->Defer(AskQuitList);
 }
 
+// 25009: a menu opening the rosters notes the team position they open at.
+void RosterOpen(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
+  constexpr std::uint16_t kRosterStart = 27001, kRosterOpenedAt = 27100;
+  if (gui::ScreenEngine::GetInt(kItemNextScreen) == kRosterScreen)
+    gui::ScreenEngine::SetInt(kRosterOpenedAt, static_cast<std::uint32_t>(gui::ScreenEngine::GetInt(kRosterStart)));
+}
+
 }  // namespace
 
 int ChooserTeam(std::uint32_t position) {
@@ -249,6 +257,7 @@ void RegisterSetupHandlers() {
   RegisterFeHandler(FeHandler::ReloadRostersAsk, ReloadRostersAsk);
   RegisterFeHandler(FeHandler::SameTeamCheck, SameTeamCheck);
   RegisterFeHandler(FeHandler::QuitListAsk, QuitListAsk);
+  RegisterFeHandler(FeHandler::RosterOpen, RosterOpen);
 }
 
 }  // namespace frontend

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/format.h"
 #include "core/game_setup.h"
@@ -15,6 +16,8 @@
 #include "input/controller_manager.h"
 #include "input/joystick_controller.h"
 #include "input/keyboard_controller.h"
+#include "league/league.h"
+#include "league/record_table.h"
 
 namespace frontend {
 
@@ -75,6 +78,96 @@ void SidesReset(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) 
   for (int s = 0; s < kShownSlots; ++s) gui::ScreenEngine::SetInt(static_cast<std::uint16_t>(kSideItem + s), 1);
 }
 
+
+// The initials (screen 5). The edit buffer holds up to three letters A-Z; the known
+// players are the league's user profiles, listed when the screen is prepared.
+constexpr std::size_t kInitialsLength = 3;
+constexpr int kLetters = 26;
+constexpr std::uint16_t kUserRowItem = 26100, kUserInitialsItem = 26101, kInitialsSlotItem = 26107,
+                        kInitialsOpenItem = 26108, kKnownUserItem = 26110, kInitialsDeviceItem = 26111,
+                        kLetterItem = 26112, kLetterNameItem = 26113, kUserCountItem = 26114,
+                        kKnownUserNameItem = 26115, kInitialsCharItem = 26104, kUserPickItem = 26103,
+                        kInitialsStoreItem = 26106;
+constexpr std::uint16_t kInitialsLengthItem = 25501, kInitialsCaptionItem = 25518;
+// The three letters' items, as the screen shows them.
+constexpr std::uint16_t kLetterItems[] = {25519, 25520, 26116};
+// Texts: the caption ("Player %d's initials") and the known-player row without any.
+constexpr std::uint32_t kTextInitialsCaption = 100601, kTextNoKnownUser = 100609;
+constexpr char kBackspace = 8;
+
+std::string g_initials;
+std::vector<std::string> g_users;
+
+// The slot the screen edits (INITIALS_SLOT - 1), or -1 when that names no slot.
+int InitialsSlot() {
+  const std::int32_t s = gui::ScreenEngine::GetInt(kInitialsSlotItem) - 1;
+  return s >= 0 && s < static_cast<std::int32_t>(core::kControllerSlotCount) ? s : -1;
+}
+
+void PublishInitials() {
+  for (std::size_t i = 0; i < kInitialsLength; ++i) {
+    const char letter[2] = {i < g_initials.size() ? g_initials[i] : ' ', '\0'};
+    gui::ScreenEngine::SetText(kLetterItems[i], letter);
+  }
+  gui::ScreenEngine::SetInt(kInitialsLengthItem, static_cast<std::uint32_t>(g_initials.size()));
+}
+
+// Initials as the buffer takes them: the letters A-Z of `text`, at most three.
+std::string LettersOf(std::string_view text) {
+  std::string letters;
+  for (const char c : text)
+    if (c >= 'A' && c <= 'Z' && letters.size() < kInitialsLength) letters += c;
+  return letters;
+}
+
+void ShowLetter() {
+  std::int32_t letter = gui::ScreenEngine::GetInt(kLetterItem);
+  if (letter < 0 || letter >= kLetters) letter = 0;
+  const char name[6] = {'<', ' ', static_cast<char>('A' + letter), ' ', '>', '\0'};
+  gui::ScreenEngine::SetText(kLetterNameItem, name);
+}
+
+void ShowKnownUser() {
+  const std::int32_t row = gui::ScreenEngine::GetInt(kKnownUserItem);
+  const bool known = row >= 0 && static_cast<std::size_t>(row) < g_users.size();
+  gui::ScreenEngine::SetText(kKnownUserNameItem, known ? g_users[static_cast<std::size_t>(row)].c_str()
+                                                       : Text(kTextNoKnownUser));
+}
+
+// 26100: a known player's row asked; his initials, or "" past the list.
+void UserInitials(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  gui::ScreenEngine::SetText(kUserInitialsItem, value < g_users.size() ? g_users[value].c_str() : "");
+}
+
+// 26103: a known player picked; his initials into the buffer.
+void UserPick(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  if (value >= g_users.size()) return;
+  g_initials = LettersOf(g_users[value]);
+  PublishInitials();
+}
+
+// 26104: a typed character; a letter is added while there is room, Backspace takes the
+// last one back, anything else does nothing.
+void InitialsChar(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  if (value >= 'A' && value <= 'Z') {
+    if (g_initials.size() >= kInitialsLength) return;
+    g_initials += static_cast<char>(value);
+  } else if (value == static_cast<std::uint32_t>(kBackspace)) {
+    if (g_initials.empty()) return;
+    g_initials.pop_back();
+  } else {
+    return;
+  }
+  PublishInitials();
+}
+
+// 26106: the buffer becomes the initials of the slot the screen edits.
+void InitialsStore(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
+  core::GameSetup* setup = core::g_GameSetup;
+  const int slot = InitialsSlot();
+  if (!setup || slot < 0) return;
+  core::FormatString(setup->controller_slots[static_cast<std::size_t>(slot)].name, "%s", g_initials.c_str());
+}
 
 // The button set-up (screen 6): working copies of the keyboard players' key maps and
 // the joysticks' button maps, edited function by function and handed to the
@@ -348,6 +441,107 @@ void PublishSlotSide(int slot) {
   gui::ScreenEngine::SetText(static_cast<std::uint16_t>(kSlotSide + slot), text);
 }
 
+void PrepareInitials() {
+  g_users.clear();
+  league::League* records = GetFeLeague().Records();
+  if (const auto* profiles = records ? records->Get<league::UserProfileTable>(league::slot::kUserProfiles) : nullptr)
+    for (const league::UserProfile& p : *profiles)
+      if (std::string letters = LettersOf(p.Text(league::UserProfile::userName)); !letters.empty())
+        g_users.push_back(std::move(letters));
+  gui::ScreenEngine::SetInt(kInitialsOpenItem, 1);
+  gui::ScreenEngine::SetInt(kKnownUserItem, 0);
+  gui::ScreenEngine::SetInt(kUserCountItem, static_cast<std::uint32_t>(g_users.size()));
+}
+
+void EnterInitials() {
+  // The controllers in their slots, as the sides show them, to name the slot's.
+  SetUpControllerSlots(kInitialsScreen);
+  const core::GameSetup* setup = core::g_GameSetup;
+  const int slot = InitialsSlot();
+  g_initials.clear();
+  char caption[64] = "";
+  char device[32] = "";
+  if (setup && slot >= 0) {
+    const core::ControllerSlot& s = setup->controller_slots[static_cast<std::size_t>(slot)];
+    g_initials = LettersOf(std::string_view(s.name, strnlen(s.name, sizeof s.name)));
+    core::FormatString(caption, core::RuntimeFormat{Text(kTextInitialsCaption)}, slot + 1);
+    if (s.device < input::kFirstJoystickNumber)
+      core::FormatString(device, "%s %d", Text(kTextKeyboard), static_cast<int>(s.device) + 1);
+    else if (s.device < input::kFirstRemoteNumber)
+      core::FormatString(device, "%s %d", Text(kTextGamepad), static_cast<int>(s.device - input::kFirstJoystickNumber) + 1);
+  }
+  gui::ScreenEngine::SetText(kInitialsCaptionItem, caption);
+  gui::ScreenEngine::SetText(kInitialsDeviceItem, device);
+  PublishInitials();
+  ShowLetter();
+  ShowKnownUser();
+  gui::ScreenEngine::SetInt(kUserCountItem, static_cast<std::uint32_t>(g_users.size()));
+}
+
+void InitialsRowGo(int row) {
+  switch (row) {
+    case kInitialsPlayerRow:
+      InitialsRowStep(row, 1);
+      return;
+    case kInitialsLetterRow: {
+      const std::int32_t letter = gui::ScreenEngine::GetInt(kLetterItem);
+      if (letter >= 0 && letter < kLetters) gui::ScreenEngine::SetInt(kInitialsCharItem, static_cast<std::uint32_t>('A' + letter));
+      return;
+    }
+    case kInitialsDeleteRow:
+      gui::ScreenEngine::SetInt(kInitialsCharItem, static_cast<std::uint32_t>(kBackspace));
+      return;
+    case kInitialsKnownRow:
+      gui::ScreenEngine::SetInt(kUserPickItem, static_cast<std::uint32_t>(gui::ScreenEngine::GetInt(kKnownUserItem)));
+      return;
+    case kInitialsStoreRow:
+      gui::ScreenEngine::SetInt(kInitialsStoreItem, 1);
+      gui::ScreenEngine::SetInt(kItemBack, 1);
+      return;
+    default:
+      return;
+  }
+}
+
+void InitialsRowStep(int row, int delta) {
+  const auto wrap = [delta](std::int32_t value, std::int32_t count) {
+    return count > 0 ? static_cast<std::uint32_t>(((value + delta) % count + count) % count) : 0u;
+  };
+  if (row == kInitialsPlayerRow) {
+    // The next slot with a controller (of the six the sides show); the edits of the
+    // one left are not kept.
+    const core::GameSetup* setup = core::g_GameSetup;
+    if (!setup) return;
+    std::int32_t slot = InitialsSlot() < 0 ? 0 : InitialsSlot();
+    for (int tries = 0; tries < kShownSlots; ++tries) {
+      slot = static_cast<std::int32_t>(wrap(slot, kShownSlots));
+      if (setup->controller_slots[static_cast<std::size_t>(slot)].device != core::kNoController) break;
+    }
+    gui::ScreenEngine::SetInt(kInitialsSlotItem, static_cast<std::uint32_t>(slot + 1));
+    EnterInitials();
+  } else if (row == kInitialsLetterRow) {
+    gui::ScreenEngine::SetInt(kLetterItem, wrap(gui::ScreenEngine::GetInt(kLetterItem), kLetters));
+    ShowLetter();
+  } else if (row == kInitialsKnownRow) {
+    gui::ScreenEngine::SetInt(kKnownUserItem,
+                              wrap(gui::ScreenEngine::GetInt(kKnownUserItem), static_cast<std::int32_t>(g_users.size())));
+    ShowKnownUser();
+  }
+}
+
+void CopyInitialsToUsers() {
+  gui::ScreenEngine::SetInt(kInitialsOpenItem, 0);
+  const core::GameSetup* setup = core::g_GameSetup;
+  league::League* records = GetFeLeague().Records();
+  auto* lines = records ? records->Get<league::UserGameLineTable>(league::slot::kUserGameLines) : nullptr;
+  if (!setup || !lines) return;
+  for (std::size_t s = 0; s < core::kControllerSlotCount && static_cast<int>(s) < lines->GetCount(); ++s) {
+    const core::ControllerSlot& slot = setup->controller_slots[s];
+    lines->GetRecord(static_cast<int>(s))
+        ->SetText(league::UserGameLine::userName, LettersOf(std::string_view(slot.name, strnlen(slot.name, sizeof slot.name))));
+  }
+}
+
 void SetUpControllerSlots(std::uint16_t screen) {
   core::GameSetup* setup = core::g_GameSetup;
   if (!setup) return;
@@ -508,6 +702,12 @@ void RegisterSideHandlers() {
   RegisterFeHandler(FeHandler::SlotSetup, SlotSetup);
   RegisterFeHandler(FeHandler::SidesReset, SidesReset);
   RegisterFeHandler(FeHandler::SlotStep, SlotStep);
+  g_initials.clear();
+  g_users.clear();
+  RegisterFeHandler(FeHandler::UserInitials, UserInitials);
+  RegisterFeHandler(FeHandler::UserPick, UserPick);
+  RegisterFeHandler(FeHandler::InitialsChar, InitialsChar);
+  RegisterFeHandler(FeHandler::InitialsStore, InitialsStore);
 }
 
 }  // namespace frontend

@@ -25,6 +25,23 @@ void StepSlotSide(int slot, int delta);
 // Slot s's side by name into its side text (31169 + s).
 void PublishSlotSide(int slot);
 
+// The initials (screen 5): the initials of controller slot INITIALS_SLOT - 1, edited
+// in a buffer of up to three letters (typed, picked from the letter row or copied from
+// a known player) and given to the slot by Store. Rows: the player (slot), the letter
+// row's letter, take a letter back, a known player, Store.
+inline constexpr std::uint16_t kInitialsScreen = 5;
+inline constexpr int kInitialsPlayerRow = 0, kInitialsLetterRow = 1, kInitialsDeleteRow = 2, kInitialsKnownRow = 3,
+                     kInitialsStoreRow = 4;
+// Preparing screen 5: the known players (the league's user profiles) listed afresh.
+void PrepareInitials();
+// Entering screen 5: the slot's initials into the buffer, its caption and controller.
+void EnterInitials();
+void InitialsRowGo(int row);
+void InitialsRowStep(int row, int delta);
+// Leaving the sides: every slot's initials into its user line of the match, under
+// which the league keeps the user's statistics.
+void CopyInitialsToUsers();
+
 // The button set-up (screen 6): sixteen function rows (a keyboard player's, or a
 // joystick's eight buttons from row 8 on), Defaults and Accept; Left and Right on any
 // row change the controller shown. Enter on a function row waits for the key or button

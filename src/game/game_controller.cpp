@@ -410,7 +410,12 @@ std::int32_t GameController::PollPauseInput() {
     return 0;
   }
   core::GameSetup* setup = core::g_GameSetup;
-  const bool attract = setup != nullptr && (setup->game_kind & kAttractMode) != 0;
+  // A demonstration game is watched: any key ends it. A quick match in which players
+  // took a side is played, so their keys steer and the pause works as in any game.
+  bool attract = setup != nullptr && (setup->game_kind & kAttractMode) != 0;
+  if (attract)
+    for (const core::ControllerSlot& slot : setup->controller_slots)
+      if (slot.team_side != core::kSideNone) attract = false;
   if (!attract) {
     const bool escape = manager != nullptr && manager->Keyboard().TakeEscapePress() != 0;
     const std::uint32_t asking = escape ? core::kNoController : FindStartButtonController(1);

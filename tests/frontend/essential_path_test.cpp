@@ -148,8 +148,19 @@ struct ScreenScripts {
 };
 
 const ScreenScripts kScreenScripts[] = {
-    // The quick match: its menu, its game, its return, its game started by itself.
-    {"QuickMatch", {"quick_match.txt"}, {"quick_match"}, {{120, 20, 520, 80, 200, "the title's text", kBand}}},
+    // The quick match: sides taken, its game, its return with nobody on a side, its game
+    // started by itself, back to the main menu.
+    {"QuickMatch",
+     {"quick_match.txt", "quick_match_pad.txt", "quick_match_mouse.txt"},
+     {"quick_match", "quick_match_pad"},
+     {{120, 20, 520, 80, 200, "the title's text", kBand}, {400, 150, 480, 170, 30, "keyboard 1's side"}}},
+    // The initials from the options hub: typed, taken back, added from the Letter row or
+    // clicked on the letter row, stored in the first player's slot and shown again on the
+    // next visit.
+    {"Initials",
+     {"initials_keys.txt", "initials_pad.txt", "initials_mouse.txt"},
+     {"initials", "initials_pad"},
+     {{250, 130, 390, 172, 300, "the three letters in their boxes"}, {50, 370, 590, 396, 300, "the letter row"}}},
     // The card of the highlighted player (from the roster script): his photo's silhouette
     // on the left, his lines and ratings on the right.
     {"PlayerCard",

@@ -5,15 +5,19 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "core/game_setup.h"
 #include "core/startup_options.h"
 #include "frontend/fe_cell_text.h"
 #include "frontend/fe_league.h"
+#include "frontend/fe_options.h"
 #include "frontend/fe_selection.h"
 #include "frontend_fixture.h"
 #include "input/controller_manager.h"
+#include "league/league.h"
+#include "league/record_table.h"
 #include "net/net_game.h"
 #include "support/fake_joystick_service.h"
 
@@ -640,6 +644,138 @@ TEST_F(Exhibition, EachControllerMovesItsOwnSlot) {
   input::g_ControllerManager = saved;
 }
 
+namespace initials {
+
+using Initials = Exhibition;
+
+constexpr std::uint16_t kSlot = 26107, kChar = 26104, kStore = 26106, kUserRow = 26100, kUserText = 26101,
+                        kUserPick = 26103, kLength = 25501;
+
+// A league whose user profiles are "ABC", "z9" (no letters but one: "Z") and "" (no
+// initials: not listed), with its twelve user lines of the match.
+struct UserLeague {
+  UserLeague() {
+    auto profiles = league::NewTableForId(league::UserProfile::kTableId, 8);
+    auto* table = dynamic_cast<league::UserProfileTable*>(profiles.get());
+    for (const char* name : {"ABC", "z9Z", ""}) table->AppendZeroed()->SetText(league::UserProfile::userName, name);
+    records.SetSlot(league::slot::kUserProfiles, std::move(profiles));
+    auto lines = league::NewTableForId(league::UserGameLine::kTableId, league::capacity::kUserGameLines);
+    lines->SetCount(league::capacity::kUserGameLines);
+    records.SetSlot(league::slot::kUserGameLines, std::move(lines));
+  }
+  std::string LineName(int i) {
+    return std::string(records.Get<league::UserGameLineTable>(league::slot::kUserGameLines)
+                           ->GetRecord(i)
+                           ->Text(league::UserGameLine::userName));
+  }
+  league::League records;
+};
+
+std::string Letters() { return std::string(GetText(25519)) + GetText(25520) + GetText(26116); }
+
+// Typing: letters up to three, Backspace, nothing else; the known players' rows and a
+// pick; Store into the slot the screen edits, which then reaches its user line when the
+// sides are left. Slot numbers that name no slot change nothing.
+TEST_F(Initials, TypedPickedAndStoredForTheChosenSlot) {
+  UserLeague users;
+  league.records = &users.records;
+  std::strcpy(setup.controller_slots[1].name, "QR");
+  ASSERT_TRUE(Reach(FrontEndManager::kStartUp));
+  SetInt(kSlot, 2);
+  GoToScreen(5);
+  EXPECT_EQ(Letters(), "QR ");
+  EXPECT_EQ(GetInt(kLength), 2);
+  EXPECT_STREQ(GetText(25518), "Player 2's initials");
+  EXPECT_EQ(GetInt(26108), 1);
+
+  struct Typed {
+    std::uint32_t code;
+    const char* letters;
+  };
+  // Backspace twice more than there are letters; a fourth letter; lower case and other
+  // codes (the keypad's and Enter) ignored.
+  for (const Typed& t : {Typed{8, "Q  "}, Typed{8, "   "}, Typed{8, "   "}, Typed{'X', "X  "}, Typed{'a', "X  "},
+                         Typed{97, "X  "}, Typed{13, "X  "}, Typed{'Y', "XY "}, Typed{'Z', "XYZ"}, Typed{'W', "XYZ"}}) {
+    SetInt(kChar, t.code);
+    EXPECT_EQ(Letters(), t.letters) << t.code;
+  }
+  SetInt(kUserRow, 0);
+  EXPECT_STREQ(GetText(kUserText), "ABC");
+  SetInt(kUserRow, 1);
+  EXPECT_STREQ(GetText(kUserText), "Z");
+  SetInt(kUserRow, 2);
+  EXPECT_STREQ(GetText(kUserText), "");
+  SetInt(kUserPick, 7);  // past the list
+  EXPECT_EQ(Letters(), "XYZ");
+  SetInt(kUserPick, 1);
+  EXPECT_EQ(Letters(), "Z  ");
+
+  SetInt(kStore, 1);
+  EXPECT_STREQ(setup.controller_slots[1].name, "Z");
+  EXPECT_STREQ(setup.controller_slots[0].name, "");
+  for (std::uint32_t bad : {0u, 11u, 0xFFFFFFFFu}) {
+    SetInt(kSlot, bad);
+    SetInt(kStore, 1);
+  }
+  for (const core::ControllerSlot& slot : setup.controller_slots)
+    EXPECT_TRUE(slot.name[0] == '\0' || std::string(slot.name) == "Z") << slot.name;
+
+  // Leaving the sides puts every slot's initials on its user line.
+  GoToScreen(7);
+  EXPECT_EQ(users.LineName(1), "");
+  GoToScreen(67);
+  EXPECT_EQ(users.LineName(1), "Z");
+  EXPECT_EQ(users.LineName(0), "");
+  EXPECT_EQ(GetInt(26108), 0);
+}
+
+// From the sides, the Initials row opens the slot whose row was chosen last; Store
+// gives the slot its letters and goes back to the sides, Back keeps nothing. From the
+// options hub the first slot's.
+TEST_F(Initials, ReachedFromTheSidesAndTheOptions) {
+  ASSERT_TRUE(Reach(FrontEndManager::kStartUp));
+  GoToScreen(7);
+  SetInt(kRow, 1);
+  SetInt(kRow, 7);  // Initials
+  SetInt(kRowGo, 1);
+  ASSERT_TRUE(Reach(5));
+  EXPECT_EQ(GetInt(kSlot), 2);
+  EXPECT_STREQ(GetText(26111), "Keyboard 2");
+  SetInt(kRow, 1);  // the letter row: B, then Enter adds it
+  SetInt(kRowStep, 1);
+  EXPECT_STREQ(GetText(26113), "< B >");
+  SetInt(kRowGo, 1);
+  SetInt(kRowGo, 1);
+  SetInt(kRow, 2);  // take one back
+  SetInt(kRowGo, 1);
+  SetInt(kRow, 4);  // Store
+  SetInt(kRowGo, 1);
+  ASSERT_TRUE(Reach(7));
+  EXPECT_STREQ(setup.controller_slots[1].name, "B");
+
+  SetInt(kRow, 7);  // the slot chosen last is the first again on a new visit
+  SetInt(kRowGo, 1);
+  ASSERT_TRUE(Reach(5));
+  EXPECT_EQ(GetInt(kSlot), 1);
+  SetInt(kRow, 0);  // the player row: the next slot with a controller
+  SetInt(kRowStep, 1);
+  EXPECT_EQ(GetInt(kSlot), 2);
+  EXPECT_EQ(Letters(), "B  ");
+  SetInt(kChar, 'C');
+  Back();
+  ASSERT_TRUE(Reach(7));
+  EXPECT_STREQ(setup.controller_slots[1].name, "B");
+
+  GoToScreen(2);
+  GoToScreen(frontend::kOptionsScreen);
+  SetInt(kRow, frontend::kOptionsInitialsRow);
+  SetInt(kRowGo, 1);
+  ASSERT_TRUE(Reach(5));
+  EXPECT_EQ(GetInt(kSlot), 1);
+}
+
+}  // namespace initials
+
 namespace quick_match {
 
 using QuickMatch = Exhibition;
@@ -661,9 +797,22 @@ TEST_F(QuickMatch, ItsGameIsAShortOneBetweenRivals) {
   EXPECT_EQ(GetInt(25014), 1);
   EXPECT_EQ(setup.period_length, 5);
 
-  SetInt(kRow, 0);  // Watch now
+  // Keyboard 1 (the first slot without joysticks) takes the home side with Right on its
+  // row, keyboard 2 the away side with Enter twice; a slot without a controller has none.
+  SetInt(kRow, 0);
+  SetInt(kRowStep, 1);
+  SetInt(kRow, 1);
+  SetInt(kRowGo, 1);
+  SetInt(kRowGo, 1);
+  SetInt(kRow, 4);
+  SetInt(kRowGo, 1);
+  EXPECT_EQ(GetInt(25018), 1);
+
+  SetInt(kRow, 6);  // Start now
   SetInt(kRowGo, 1);
   for (int i = 0; i < 3; ++i) manager->Tick();
+  EXPECT_EQ(setup.controller_slots[0].team_side, core::kSideHome);
+  EXPECT_EQ(setup.controller_slots[1].team_side, core::kSideAway);
   EXPECT_EQ(shell.modes, std::vector<std::int32_t>{1});
   EXPECT_EQ(league.rivalry_picks, 1);
   EXPECT_EQ(setup.home_team, 5);
@@ -684,7 +833,7 @@ TEST_F(QuickMatch, LeavingForTheMainMenuDrawsRivalsOnly) {
   setup.home_team = 4;
   ASSERT_TRUE(Reach(FrontEndManager::kStartUp));
   GoToScreen(1);
-  SetInt(kRow, 1);  // Main menu
+  SetInt(kRow, 7);  // Main menu
   SetInt(kRowGo, 1);
   ASSERT_TRUE(Reach(2));
   EXPECT_EQ(league.rivalry_picks, 1);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ namespace frontend_test {
 namespace {
 
 using gui::ScreenEngine::GetInt;
+using gui::ScreenEngine::GetText;
 using gui::ScreenEngine::SetInt;
 
 class Prepare : public FrontEndTest {
@@ -86,6 +88,25 @@ TEST_F(Prepare, EveryScreensStepsOnEnteringAndLeaving) {
          EXPECT_EQ(s.away_team, 5) << "back puts the teams back";
          EXPECT_EQ(s.home_team, 7);
        }},
+      {frontend::kInitialsScreen,
+       [](core::GameSetup& s) {
+         std::strcpy(s.controller_slots[0].name, "AB");
+         SetInt(26107, 1);
+         SetInt(26108, 0);
+       },
+       [](core::GameSetup&) {
+         EXPECT_EQ(GetInt(26108), 1) << "the initials are being set up";
+         EXPECT_STREQ(GetText(25519), "A") << "the slot's initials in the boxes";
+         EXPECT_STREQ(GetText(26116), " ");
+         EXPECT_EQ(GetInt(25501), 2);
+       },
+       [](core::GameSetup&) { SetInt(26104, 'C'); },
+       [](core::GameSetup& s) { EXPECT_STREQ(s.controller_slots[0].name, "AB") << "back stores nothing"; }},
+      // Entered from the main menu, whose leaving gives the rosters the away team to start at.
+      {frontend::kRosterScreen, none,
+       [](core::GameSetup&) { EXPECT_EQ(GetInt(27020), GetInt(25047)) << "the rosters open at their start team"; },
+       [](core::GameSetup&) { SetInt(27020, 8); },
+       [](core::GameSetup&) { EXPECT_EQ(GetInt(27001), 8) << "the next visit starts at the team shown last"; }},
       {frontend::kControlsScreen, none,
        [](core::GameSetup&) {
          EXPECT_EQ(GetInt(26012), 2) << "no joysticks: the two keyboards";
@@ -109,6 +130,12 @@ TEST_F(Prepare, EveryScreensStepsOnEnteringAndLeaving) {
       {frontend::kDisplayScreen, [](core::GameSetup& s) { s.shadow_detail = 2; },
        [](core::GameSetup&) { EXPECT_EQ(GetInt(26812), 2); }, [](core::GameSetup&) { SetInt(26812, 0); },
        [](core::GameSetup& s) { EXPECT_EQ(s.shadow_detail, 2) << "back stores no setting"; }},
+      {58, [](core::GameSetup&) { SetInt(25503, 0); },
+       [](core::GameSetup&) {
+         EXPECT_STRNE(GetText(25516), "") << "the result line";
+         EXPECT_GT(GetInt(25503), 0) << "the menu of the kind of game";
+       },
+       none, none},
       {67, [](core::GameSetup& s) { s.away_jersey = 1, s.home_jersey = 0; },
        [](core::GameSetup&) {
          EXPECT_EQ(GetInt(30703), 1);

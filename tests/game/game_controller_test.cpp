@@ -246,6 +246,18 @@ TEST_F(GameControllerTest, AttractModeEndsOnAnyKeyButNotFunctionKeys) {
   EXPECT_EQ(log.back(), "RequestFrontEnd");
 }
 
+TEST_F(GameControllerTest, AQuickMatchWithAPlayerOnASideIsPlayedNotWatched) {
+  GameController& gc = Build();
+  setup->game_kind = core::kGameKindExhibition | core::kGameKindDemo;
+  setup->controller_slots[1].team_side = core::kSideAway;
+  gc.pause_grace = 0;
+  controllers->Keyboard().OnKeyDown('A', 30u << 16);
+  controllers->Keyboard().Update();
+  EXPECT_EQ(gc.PollPauseInput(), 0);
+  EXPECT_EQ(setup->game_kind & core::kGameKindDemoBrokenOff, core::kGameKindDemo);
+  EXPECT_NE(log.back(), "RequestFrontEnd");
+}
+
 TEST_F(GameControllerTest, FindStartButtonController) {
   GameController& gc = Build();
   // Mode 1: the pause button; outside live play the shot buttons post 88 and 89.
