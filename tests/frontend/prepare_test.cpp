@@ -107,6 +107,19 @@ TEST_F(Prepare, EveryScreensStepsOnEnteringAndLeaving) {
        [](core::GameSetup&) { EXPECT_EQ(GetInt(27020), GetInt(25047)) << "the rosters open at their start team"; },
        [](core::GameSetup&) { SetInt(27020, 8); },
        [](core::GameSetup&) { EXPECT_EQ(GetInt(27001), 8) << "the next visit starts at the team shown last"; }},
+      // The statistics tables of the team menu: the team statistics know how many teams
+      // they step through, the ranking starts unfiltered, the user records on their first
+      // page.
+      {29, [](core::GameSetup&) { SetInt(25505, 0); },
+       [](core::GameSetup&) { EXPECT_GT(GetInt(25505), 0) << "the teams the table steps through"; }, none, none},
+      {30, [](core::GameSetup&) { SetInt(28010, 2), SetInt(25502, 0); },
+       [](core::GameSetup&) {
+         EXPECT_EQ(GetInt(28010), 0) << "no filter";
+         EXPECT_GT(GetInt(25502), 0) << "the filters offered";
+       },
+       none, none},
+      {33, [](core::GameSetup&) { SetInt(28110, 2); },
+       [](core::GameSetup&) { EXPECT_EQ(GetInt(28110), 0) << "the first page"; }, none, none},
       {frontend::kControlsScreen, none,
        [](core::GameSetup&) {
          EXPECT_EQ(GetInt(26012), 2) << "no joysticks: the two keyboards";
