@@ -42,9 +42,10 @@ namespace {
 
 // The pause menu is opened by the info boxes' listener (events 33 and 166); its close
 // hands the covered box back to them.
-void BindPauseHooks() {
+void BindPauseHooks(frontend::FeShell* shell) {
   frontend::PauseMenuHooks& hooks = frontend::PauseMenu::Hooks();
   hooks.repost_saved = &RepostSavedInfoBox;
+  hooks.shell = shell;
   hooks.net_command = [](std::int32_t code, std::int32_t argument) { game::NetCommand(code, argument); };
   hooks.net_role = [] {
     const core::NetRole role = core::CurrentNetRole();
@@ -69,7 +70,7 @@ void FrontEndShellPort::PauseMenuDestroy() {
 
 void FrontEndShellPort::PauseMenuCreate() {
   if (frontend::PauseMenu::Exists()) return;
-  BindPauseHooks();
+  BindPauseHooks(this);
   frontend::PauseMenu::Create(app_.canvas2d);
 }
 
@@ -156,6 +157,9 @@ void FrontEndShellPort::ApplyGraphic(frontend::FeGraphic which, int value) {
     case G::kPuckTrail:
       setup->puck_lumitrail = byte;
       queue(DetailCommand::kPuckTrail);
+      break;
+    case G::kGamma:
+      SetGammaLevel(value, *setup);
       break;
   }
 }

@@ -29,7 +29,8 @@ struct FeDetailChoice {
   int stadium = 0, texture = 0, shadow = 0, player = 0, ice = 0;
 };
 // Graphics settings that reach the renderer when they are applied.
-enum class FeGraphic { kStadium, kPlayerLabels, kTexture, kShadow, kPlayer, kIce, kPuckGlow, kPuckTrail };
+// kGamma is the pause menu's: the display's gamma level, taken at once.
+enum class FeGraphic { kStadium, kPlayerLabels, kTexture, kShadow, kPlayer, kIce, kPuckGlow, kPuckTrail, kGamma };
 
 class FeShell {
  public:

@@ -542,13 +542,18 @@ void CopyInitialsToUsers() {
   }
 }
 
+std::size_t AssignControllerSlots(core::GameSetup& setup) {
+  std::size_t n = 0;
+  for (std::uint32_t number = input::kFirstJoystickNumber; number < input::kFirstRemoteNumber; ++number)
+    if (JoystickPresent(number)) setup.controller_slots[n++].device = number;
+  for (std::uint32_t player = 0; player < 2 && n < kShownSlots; ++player) setup.controller_slots[n++].device = player;
+  return n;
+}
+
 void SetUpControllerSlots(std::uint16_t screen) {
   core::GameSetup* setup = core::g_GameSetup;
   if (!setup) return;
-  std::size_t n = 0;
-  for (std::uint32_t number = input::kFirstJoystickNumber; number < input::kFirstRemoteNumber; ++number)
-    if (JoystickPresent(number)) setup->controller_slots[n++].device = number;
-  for (std::uint32_t player = 0; player < 2 && n < kShownSlots; ++player) setup->controller_slots[n++].device = player;
+  const std::size_t n = AssignControllerSlots(*setup);
   if (screen == 7 || screen == 15) {
     for (std::size_t s = n; s < core::kControllerSlotCount; ++s) {
       setup->controller_slots[s].device = core::kNoController;

@@ -1,14 +1,24 @@
 #pragma once
 // Controller sides: which controller plays in which of the game set-up's controller
 // slots, and on which side.
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+namespace core {
+class GameSetup;
+}
 
 namespace frontend {
 
 // Registers the handlers of 25014-25019, 25022, 26315 and the slots' own steps
 // (31182-31187).
 void RegisterSideHandlers();
+
+// The present joysticks (controllers 3-8), then keyboard players 1 and 2 while fewer
+// than six slots are used, take the set-up's controller slots from the first: how many
+// slots they took. Sides and the slots past them are left as they are.
+std::size_t AssignControllerSlots(core::GameSetup& setup);
 
 // 25022 for the screen shown: the present joysticks (controllers 3-8), then keyboard
 // players 1 and 2, take slots 0 upward; on screens 7 and 15 the slots left over play

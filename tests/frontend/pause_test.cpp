@@ -12,20 +12,38 @@
 #include "core/event_catalogue.h"
 #include "core/evt_man.h"
 #include "core/game_setup.h"
+#include "frontend/fe_shell.h"
 #include "frontend/pause/pause_items.h"
 #include "frontend/pause/pause_main.h"
 #include "frontend/pause/pause_menu.h"
 #include "game/game_controller.h"
 #include "gui/screen_engine.h"
 #include "gui/support/recording_canvas.h"
+#include "input/controller_manager.h"
 #include "platform/log.h"
 #include "present/overlay_language.h"
 #include "support/data_root.h"
+#include "support/fake_joystick_service.h"
 #include "support/fe_fixture_league.h"
 
 namespace {
 
 using frontend::PauseMenu;
+
+// The shell's settings side as the option pages use it: every graphics command and sound
+// event, in order.
+class RecordingShell : public frontend::FeShell {
+ public:
+  void RequestMode(std::int32_t) override {}
+  void PauseFiveMs() override {}
+  void StartMovie(const char*) override {}
+  void ResetDisplay() override {}
+  bool Running() override { return true; }
+  void SoundEvent(int event, std::uint32_t p1) override { sounds.emplace_back(event, p1); }
+  void ApplyGraphic(frontend::FeGraphic which, int value) override { graphics.emplace_back(which, value); }
+  std::vector<std::pair<int, std::uint32_t>> sounds;
+  std::vector<std::pair<frontend::FeGraphic, int>> graphics;
+};
 
 class PauseTest : public ::testing::Test {
  protected:
@@ -48,6 +66,7 @@ class PauseTest : public ::testing::Test {
     PauseMenu::Hooks().net_command = [this](std::int32_t code, std::int32_t) { commands_.push_back(code); };
     PauseMenu::Hooks().clock = [this] { return clock_; };
     PauseMenu::Hooks().repost_saved = [this] { ++reposts_; };
+    PauseMenu::Hooks().shell = &shell_;
     // The pause texts live in the overlay table a match registers.
     ASSERT_TRUE(language_.Load(0));
     PauseMenu::Create(&canvas_);
@@ -109,6 +128,7 @@ class PauseTest : public ::testing::Test {
   std::uint8_t role_ = 0;
   std::uint32_t clock_ = 1000;
   int reposts_ = 0;
+  RecordingShell shell_;
   std::vector<std::int32_t> commands_;
   std::vector<std::uint32_t> events_;
 };
@@ -458,6 +478,221 @@ TEST_F(PauseTest, PauseMainReplayPageStartsAndReturnsOnce) {
   PauseMenu::Step();
   EXPECT_EQ(m->page[1], 2);
   EXPECT_TRUE(PauseMenu::IsOpen());
+}
+
+// The camera page: the zoom slider's conversion both ways, the preview events (129 on
+// every change, 130 once on leaving after one) and the values that change nothing.
+TEST_F(PauseTest, PauseOptionsCameraZoomAndPreview) {
+  const struct {
+    std::uint8_t zoom;
+    std::uint32_t slider;
+  } shown[] = {{0, 0}, {12, 0}, {13, 1}, {127, 5}, {128, 5}, {242, 9}, {255, 10}};
+  for (const auto& r : shown) EXPECT_EQ(frontend::ZoomSlider(r.zoom), r.slider) << int{r.zoom};
+
+  OpenMenu();
+  setup_.camera = 2;
+  ShowPage(5);
+  setup_.overhead_zoom = 127;
+  PauseMenu::SetInt(frontend::kCameraEnter, 1);
+  EXPECT_EQ(PauseMenu::GetInt(frontend::kCameraZoom), 5);
+  PauseMenu::SetInt(frontend::kCameraCell, 0);
+  EXPECT_STREQ(gui::ScreenEngine::GetText(frontend::kCameraText), frontend::PauseItemText(11));
+  PauseMenu::SetInt(frontend::kCameraCell, 6);
+  EXPECT_STREQ(gui::ScreenEngine::GetText(frontend::kCameraText), "") << "row 6 ends the list";
+  // Leaving without a change posts nothing.
+  events_.clear();
+  PauseMenu::SetInt(frontend::kCameraDone, 1);
+  EXPECT_TRUE(Delivered().empty());
+  EXPECT_EQ(PauseMenu::GetInt(frontend::kPauseLayer1), 2);
+
+  PauseMenu::SetInt(frontend::kCameraEnter, 1);
+  PauseMenu::SetInt(frontend::kCameraZoom, 10);
+  EXPECT_EQ(setup_.overhead_zoom, 255);
+  PauseMenu::SetInt(frontend::kCameraZoom, 5);
+  EXPECT_EQ(setup_.overhead_zoom, 127);
+  // A slider past 10 and a camera past 5 change nothing (the byte would overflow, the
+  // zoom table has six cameras).
+  PauseMenu::SetInt(frontend::kCameraZoom, 26);
+  EXPECT_EQ(setup_.overhead_zoom, 127);
+  EXPECT_EQ(PauseMenu::GetInt(frontend::kCameraZoom), 5) << "the slider shows the zoom as it is";
+  PauseMenu::SetInt(frontend::kCameraChoice, 6);
+  EXPECT_EQ(setup_.camera, 2u);
+  PauseMenu::SetInt(frontend::kCameraChoice, 0);
+  EXPECT_EQ(setup_.camera, 0u);
+  EXPECT_EQ(PauseMenu::GetInt(frontend::kCameraZoom), 5) << "the chase camera's zoom 128";
+  EXPECT_EQ(setup_.chase_zoom, 128) << "showing a camera's zoom does not store it";
+  PauseMenu::SetInt(frontend::kCameraDone, 1);
+  PauseMenu::SetInt(frontend::kCameraDone, 1);
+  std::vector<std::uint32_t> delivered = Delivered();
+  std::sort(delivered.begin(), delivered.end());
+  EXPECT_EQ(delivered, std::vector<std::uint32_t>({core::kEvtCameraSettings, core::kEvtCameraSettings,
+                                                   core::kEvtCameraSettings, core::kEvtCameraPreviewEnds}))
+      << "done without an enter before it does nothing";
+}
+
+// The rules page: enter shows the set-up and whether this machine serves; each rule's
+// write rule; back goes to the options list.
+TEST_F(PauseTest, PauseOptionsRulesWriteRules) {
+  role_ = 1;
+  setup_.penalties = 4;
+  setup_.icing = 1;
+  OpenMenu();
+  PauseMenu::SetInt(frontend::kRulesEnter, 1);
+  EXPECT_EQ(PauseMenu::GetInt(4402), 4);
+  EXPECT_EQ(PauseMenu::GetInt(4406), 1);
+  EXPECT_EQ(PauseMenu::GetInt(frontend::kRulesServer), 1);
+  const struct {
+    std::uint16_t widget;
+    std::uint32_t value;
+    std::uint8_t core::GameSetup::*setting;
+    std::uint8_t stored;
+  } rows[] = {
+      {4402, 6, &core::GameSetup::penalties, 6},       {4403, 1, &core::GameSetup::injuries, 1},
+      {4404, 5, &core::GameSetup::offsides, 1},        {4405, 2, &core::GameSetup::two_line_pass, 1},
+      {4406, 0, &core::GameSetup::icing, 0},           {4407, 9, &core::GameSetup::fighting, 1},
+      {4408, 0, &core::GameSetup::penalty_shots, 0},   {4409, 2, &core::GameSetup::line_change, 2},
+  };
+  for (const auto& r : rows) {
+    PauseMenu::SetInt(r.widget, r.value);
+    EXPECT_EQ(setup_.*r.setting, r.stored) << r.widget;
+  }
+  PauseMenu::SetInt(4402, 7);
+  EXPECT_EQ(setup_.penalties, 6) << "a value past the rule's range is refused";
+  EXPECT_EQ(PauseMenu::GetInt(4402), 6);
+  PauseMenu::SetInt(frontend::kRulesBack, 1);
+  EXPECT_EQ(PauseMenu::GetInt(frontend::kPauseLayer1), 15);
+}
+
+// The graphics pages: plain stores, the shell's commands (gamma among them) and the
+// switch between the two halves, which only they make.
+TEST_F(PauseTest, PauseOptionsGraphicsCommandsAndHalves) {
+  role_ = 2;
+  setup_.air = 1;
+  setup_.gamma_level = 6;
+  OpenMenu();
+  PauseMenu::SetInt(frontend::kGraphicsEnterFirst, 1);
+  EXPECT_EQ(PauseMenu::GetInt(4510), 6);
+  EXPECT_EQ(PauseMenu::GetInt(frontend::kGraphicsNetworked), 1);
+  EXPECT_TRUE(shell_.graphics.empty()) << "filling the page applies nothing";
+  PauseMenu::SetInt(4504, 0);
+  EXPECT_EQ(setup_.air, 0);
+  PauseMenu::SetInt(4508, 0);
+  PauseMenu::SetInt(4510, 8);
+  PauseMenu::SetInt(4513, 1);
+  PauseMenu::SetInt(4515, 3);
+  PauseMenu::SetInt(4515, 4);
+  EXPECT_EQ(PauseMenu::GetInt(4515), setup_.shadow_detail) << "shadows have four levels: the stored one shows";
+  using G = frontend::FeGraphic;
+  EXPECT_EQ(shell_.graphics, (std::vector<std::pair<G, int>>{{G::kPuckTrail, 0}, {G::kGamma, 8}, {G::kPlayer, 1},
+                                                              {G::kShadow, 3}}));
+  PauseMenu::SetInt(frontend::kGraphicsHalf, 1);
+  EXPECT_EQ(PauseMenu::GetInt(frontend::kPauseLayer1), 2) << "not from another page";
+  ShowPage(18);
+  PauseMenu::SetInt(frontend::kGraphicsHalf, 1);
+  EXPECT_EQ(PauseMenu::GetInt(frontend::kPauseLayer1), 19);
+  PauseMenu::Step();
+  PauseMenu::SetInt(frontend::kGraphicsHalf, 1);
+  EXPECT_EQ(PauseMenu::GetInt(frontend::kPauseLayer1), 18);
+}
+
+// The sound page: a slider is its level times the channel's step, its switch follows,
+// and the sound event carries the new volume; sliders past 10 change nothing.
+TEST_F(PauseTest, PauseOptionsSoundEvents) {
+  setup_.crowd_volume = 4 * core::kCrowdFactor;
+  OpenMenu();
+  PauseMenu::SetInt(frontend::kSoundEnter, 1);
+  EXPECT_EQ(PauseMenu::GetInt(4604), 4);
+  EXPECT_TRUE(shell_.sounds.empty());
+  PauseMenu::SetInt(4603, 0);
+  EXPECT_EQ(setup_.arena_music_volume, 0);
+  EXPECT_EQ(setup_.arena_music_on, 0);
+  PauseMenu::SetInt(4606, 10);
+  EXPECT_EQ(setup_.color_com_volume, 65530);
+  EXPECT_EQ(setup_.color_com_on, 1);
+  setup_.announcer_on = 1;
+  PauseMenu::SetInt(4605, 0);
+  EXPECT_EQ(setup_.announcer_on, 1) << "the announcer has no switch";
+  PauseMenu::SetInt(4602, 11);
+  EXPECT_EQ(setup_.arena_fx_volume, 10 * core::kArenaFxFactor);
+  EXPECT_EQ(PauseMenu::GetInt(4602), 10);
+  EXPECT_EQ(shell_.sounds, (std::vector<std::pair<int, std::uint32_t>>{{58, 0}, {61, 65530}, {60, 0}}));
+}
+
+// The controller page with three pads and the two keyboard players: five slots in use,
+// the pads first; positions set the slots' teams (1 takes a slot off both), and the
+// human count follows; done brings the main list back.
+TEST_F(PauseTest, PauseOptionsControllerSlotsAndHumanCount) {
+  input::testing::FakeJoystickService joysticks;
+  for (int pad = 0; pad < 3; ++pad) joysticks.Plug(pad, 4);
+  input::ControllerManager controllers(joysticks);
+  input::ControllerManager* const saved = input::g_ControllerManager;
+  input::g_ControllerManager = &controllers;
+  input::ControllerManager::PollTask(&controllers);
+  setup_.controller_slots[0].team_side = core::kSideHome;
+  setup_.controller_slots[7].team_side = core::kSideAway;
+  OpenMenu();
+  PauseMenu::SetInt(frontend::kControllersEnter, 1);
+  const std::uint32_t devices[] = {3, 4, 5, 0, 1};
+  for (int i = 0; i < 6; ++i) {
+    const auto n = static_cast<std::uint16_t>(i);
+    EXPECT_EQ(PauseMenu::GetInt(frontend::kSlotUsed + n), i < 5 ? 1 : 0) << i;
+    if (i < 5) {
+      EXPECT_EQ(PauseMenu::GetInt(frontend::kSlotDevice + n), static_cast<std::int32_t>(devices[i])) << i;
+    }
+  }
+  EXPECT_EQ(PauseMenu::GetInt(frontend::kSlotPosition), 2) << "slot 1 kept team A";
+  EXPECT_EQ(setup_.controller_slots[7].team_side, core::kSideNone) << "slots past the used ones play for no team";
+  EXPECT_EQ(frontend::PauseHumanControllers(0), 1);
+  PauseMenu::SetInt(frontend::kSlotPositionFirst + 1, 0);
+  PauseMenu::SetInt(frontend::kSlotPositionFirst + 2, 0);
+  EXPECT_EQ(frontend::PauseHumanControllers(1), 2);
+  PauseMenu::SetInt(frontend::kSlotPositionFirst, 1);
+  PauseMenu::SetInt(frontend::kSlotPositionFirst + 3, 7);
+  EXPECT_EQ(frontend::PauseHumanControllers(0), 0);
+  EXPECT_EQ(setup_.controller_slots[3].team_side, core::kSideNone);
+  PauseMenu::SetInt(frontend::kHeaderFlag, 0);
+  PauseMenu::SetInt(frontend::kControllersDone, 1);
+  EXPECT_EQ(PauseMenu::GetInt(frontend::kHeaderFlag), 1);
+  EXPECT_EQ(PauseMenu::GetInt(frontend::kPauseLayer1), 2);
+  input::g_ControllerManager = saved;
+}
+
+// The compiled settings pages answer the pad: up and down pick a row, left and right
+// change only that row's setting; a value the setting refuses leaves it as it is.
+TEST_F(PauseTest, PauseOptionsTheSettingsPagesAnswerThePad) {
+  setup_.penalties = 2;
+  setup_.injuries = 0;
+  setup_.offsides = 0;
+  OpenMenu();
+  ShowPage(16);
+  ASSERT_EQ(PauseMenu::Get()->loaded[1], 1);
+  EXPECT_EQ(PauseMenu::GetInt(4402), 2) << "the page filled itself as it opened";
+  Press(4);
+  EXPECT_EQ(setup_.penalties, 3);
+  Press(2);
+  Press(4);
+  Press(4);
+  EXPECT_EQ(setup_.injuries, 1) << "past the last value nothing changes";
+  EXPECT_EQ(setup_.penalties, 3);
+  Press(2);
+  Press(4);
+  EXPECT_EQ(setup_.offsides, 1);
+  Press(3);
+  EXPECT_EQ(setup_.offsides, 0);
+  Press(1);
+  Press(3);
+  EXPECT_EQ(setup_.injuries, 0);
+  Press(6);
+  PauseMenu::Step();
+  EXPECT_EQ(PauseMenu::Get()->page[1], 15) << "back to the options list";
+
+  setup_.crowd_volume = 0;
+  ShowPage(17);
+  Press(2);
+  Press(2);
+  Press(4);
+  EXPECT_EQ(setup_.crowd_volume, core::kCrowdFactor);
+  EXPECT_EQ(shell_.sounds, (std::vector<std::pair<int, std::uint32_t>>{{59, core::kCrowdFactor}}));
 }
 
 }  // namespace

@@ -50,7 +50,6 @@ ItemList g_list;
 
 const char* Text(std::uint32_t id) { return gui::g_LanguageText ? gui::g_LanguageText->GetText(id) : ""; }
 
-const char* ItemText(std::uint32_t item) { return item < kItemTexts.size() && kItemTexts[item] ? Text(kItemTexts[item]) : ""; }
 
 void ShowPage(std::uint32_t layer1, bool load) {
   PauseMenu::SetInt(kPauseLayer0, 1);
@@ -86,20 +85,23 @@ void MainBuild(ScreenVariableTable*, ScreenVariable*, std::uint32_t) {
 void ListCell(std::uint32_t row, std::uint32_t last_row, std::uint16_t text_widget) {
   const std::uint32_t item = row <= last_row && row < g_list.items.size() ? g_list.items[row] : 0;
   // A row past the list answers "", which ends the page's list.
-  PauseMenu::SetText(text_widget, ItemText(item));
+  PauseMenu::SetText(text_widget, PauseItemText(item));
 }
 
 void MainCell(ScreenVariableTable*, ScreenVariable*, std::uint32_t row) { ListCell(row, 9, kMainCellText); }
 
-// A team for the line and strategy pages: the human side when only one has humans.
+// A team for the line and strategy pages: the human side when only one has humans (by
+// the controller slots' teams).
 void TeamPage(std::uint16_t team_widget, std::uint32_t choose_page, std::uint32_t team_page) {
-  const bool a = game::g_Teams[0] && game::g_Teams[0]->HasHumanController();
-  const bool b = game::g_Teams[1] && game::g_Teams[1]->HasHumanController();
+  const bool a = PauseHumanControllers(0) > 0;
+  const bool b = PauseHumanControllers(1) > 0;
   if (a == b) {
     ShowPage(choose_page, false);
     return;
   }
-  PauseMenu::SetInt(team_widget, a ? 0 : 1);
+  const PauseMatchState state = ReadPauseMatchState();
+  const int team = a ? state.team_a : state.team_b;
+  PauseMenu::SetInt(team_widget, static_cast<std::uint32_t>(team < 0 ? 0 : team));
   PauseMenu::SetInt(kHeaderFlag, 0);
   ShowPage(team_page, false);
 }
@@ -245,6 +247,10 @@ std::string PeriodClockText(int minutes, int seconds, int tenths) {
   return text;
 }
 
+const char* PauseItemText(std::uint32_t item) {
+  return item < kItemTexts.size() && kItemTexts[item] ? Text(kItemTexts[item]) : "";
+}
+
 std::uint32_t PauseListItem(std::uint32_t row) { return row < g_list.count ? g_list.items[row] : 0; }
 std::uint32_t PauseListCount() { return g_list.count; }
 
@@ -261,6 +267,7 @@ void RegisterPauseMainHandlers() {
   RegisterPauseHandler(PauseHandler::Quit, Quit);
   RegisterPauseSummaryHandlers();
   RegisterPauseReplayHandlers();
+  RegisterPauseOptionHandlers();
 }
 
 }  // namespace frontend

@@ -36,6 +36,15 @@ std::string PeriodClockText(int minutes, int seconds, int tenths);
 std::uint32_t PauseListItem(std::uint32_t row);
 std::uint32_t PauseListCount();
 
+// The text of a list item (1 to 19), "" for any other.
+const char* PauseItemText(std::uint32_t item);
+
+// The option pages. The zoom slider (0 to 10) of a zoom byte, rounded to the nearest.
+std::uint32_t ZoomSlider(std::uint8_t zoom);
+// The camera page's entered and changed flags back to 0 (a new menu).
+void ResetPauseOptionPages();
+void RegisterPauseOptionHandlers();
+
 // Row n (0 to 17) of a club's statistics on the club statistics page; "" past them.
 std::string ClubStatText(int team, std::uint32_t row);
 

@@ -104,6 +104,7 @@ void PauseMenu::Create(render::Canvas2D* canvas) {
   menu->app = gui::ScreenEngine::CreateApp(0, 0, 640, 480, menu->variables.get(), canvas);
   if (menu->app) menu->app->SetDisplaySize(640, 480);
   menu->team_data = std::make_unique<PauseTeamData>();
+  ResetPauseOptionPages();
   // Controller slots 1 to 10 belong to the user game lines 0 to 9.
   for (std::size_t slot = 0; slot < menu->team_data->slot_game_lines.size(); ++slot)
     menu->team_data->slot_game_lines[slot] = static_cast<std::uint8_t>(slot);

@@ -25,6 +25,8 @@ class ScreenApp;
 
 namespace frontend {
 
+class FeShell;
+
 inline constexpr int kPausePages = 23;
 
 // The file base name of page n, "" outside 1 to 23.
@@ -69,6 +71,9 @@ struct PauseMenuHooks {
   std::function<std::int32_t()> replay_state;
   // The page clock's millisecond counter.
   std::function<std::uint32_t()> clock;
+  // The shell's settings side (graphics commands, gamma, sound events), as the front end
+  // uses it.
+  FeShell* shell = nullptr;
 };
 
 class PauseMenu {
@@ -136,6 +141,11 @@ class PauseMenu {
  private:
   std::uint32_t Now() const;
 };
+
+// A club's logo number: its place in the front end's 46-entry team table, 0 when absent.
+std::uint32_t PauseLogoNumber(int team);
+// The controller slots with a human on team A (team 0) or team B (team 1).
+int PauseHumanControllers(int team);
 
 // Registers the callbacks of the main list, the options list, the summaries, the
 // replay page and the quit page.

@@ -45,12 +45,8 @@ std::string PlaceName(int team) {
 
 void ScoreSummary(ScreenVariableTable*, ScreenVariable*, std::uint32_t) {
   const PauseMatchState s = ReadPauseMatchState();
-  const auto logo = [](int team) {
-    const int position = team >= 0 ? FeIndexOfTeam(team) : kFeTeamCount;
-    return static_cast<std::uint32_t>(position < kFeTeamCount ? position : 0);
-  };
-  PauseMenu::SetInt(kLogoA, logo(s.team_a));
-  PauseMenu::SetInt(kLogoB, logo(s.team_b));
+  PauseMenu::SetInt(kLogoA, PauseLogoNumber(s.team_a));
+  PauseMenu::SetInt(kLogoB, PauseLogoNumber(s.team_b));
   SetNumber(kGoalsA, s.goals[0]);
   SetNumber(kGoalsB, s.goals[1]);
   // A period's shots show once the match has reached it.
@@ -82,6 +78,11 @@ void ScoreSummary(ScreenVariableTable*, ScreenVariable*, std::uint32_t) {
 }
 
 }  // namespace
+
+std::uint32_t PauseLogoNumber(int team) {
+  const int position = team >= 0 ? FeIndexOfTeam(team) : kFeTeamCount;
+  return static_cast<std::uint32_t>(position < kFeTeamCount ? position : 0);
+}
 
 std::string ClubStatText(int team, std::uint32_t row) {
   const auto value = [team](int column) {
