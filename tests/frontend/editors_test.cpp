@@ -159,6 +159,9 @@ class Editors : public FrontEndTest {
     ASSERT_TRUE(RunUntilShown(2));
     Forward(frontend::kTeamMenuScreen);
     ASSERT_TRUE(RunUntilShown(frontend::kTeamMenuScreen));
+    // The items outlive a front end: the editor opens on a new player, as the team menu's
+    // row opens it, whatever an earlier test left it editing.
+    if (screen == frontend::kEditorScreen) frontend::StartNewPlayer();
     Forward(screen);
     ASSERT_TRUE(RunUntilShown(screen));
   }
