@@ -28,7 +28,6 @@ using gui::ScreenEngine::GetText;
 using gui::ScreenEngine::SetInt;
 using gui::ScreenEngine::SetText;
 
-constexpr std::uint32_t kRefused = 0x80000006;
 // Players from this id on were made by the editor; ids below come with the league.
 constexpr int kFirstCreatedId = 3650;
 // The chooser's last row (and the editor's team) for the free agents.
@@ -490,7 +489,7 @@ void EditorItem(gui::ScreenVariableTable*, gui::ScreenVariable* item, std::uint3
       std::uint32_t row = value;
       if (value == 0) row = GetInt(kPosition) == kGoaliePositionItem ? 2 : 0;
       const int mode = GetInt(kEditorMode);
-      if ((id == 27303 && mode == 2) || (id == 27304 && (mode == 0 || mode == 1))) row = kRefused;
+      if ((id == 27303 && mode == 2) || (id == 27304 && (mode == 0 || mode == 1))) row = kNoValue;
       if (row != value) SetQuiet(id, row);
       return;
     }

@@ -24,7 +24,6 @@ using gui::ScreenEngine::GetInt;
 using gui::ScreenEngine::SetInt;
 using gui::ScreenEngine::SetText;
 
-constexpr std::uint32_t kRefused = 0x80000006;
 constexpr int kFirstCreatedId = 3650;
 constexpr std::uint16_t kTeamRow = 25101, kConfirmA = 25510, kConfirmB = 25511;
 
@@ -340,7 +339,7 @@ void DeleteAgent() {
     const int code = id < kFirstCreatedId ? 13 : static_cast<int>(l->DeletePlayer(id, IsGoalie(*l, id)));
     if (code != 0) {
       g_current_team = 0;
-      SetQuiet(kAgentDelete, kRefused);
+      SetQuiet(kAgentDelete, kNoValue);
       if (g_FrontEndMain) g_FrontEndMain->ShowMessage(1014);
     } else {
       BuildAgentList();
@@ -366,7 +365,7 @@ void MovePicks(bool sign) {
     BuildTeamList();
     BuildAgentList();
   } else {
-    SetQuiet(sign ? kAgentSign : kAgentRelease, kRefused);
+    SetQuiet(sign ? kAgentSign : kAgentRelease, kNoValue);
     ShowResult(code, g_agent_team);
   }
   ClearPicks(0);
