@@ -449,6 +449,9 @@ void PrepareInitials() {
       if (std::string letters = LettersOf(p.Text(league::UserProfile::userName)); !letters.empty())
         g_users.push_back(std::move(letters));
   gui::ScreenEngine::SetInt(kInitialsOpenItem, 1);
+  // A new visit starts both picking rows at their first entry (the items outlive the
+  // front end, which starts again after every match).
+  gui::ScreenEngine::SetInt(kLetterItem, 0);
   gui::ScreenEngine::SetInt(kKnownUserItem, 0);
   gui::ScreenEngine::SetInt(kUserCountItem, static_cast<std::uint32_t>(g_users.size()));
 }

@@ -18,6 +18,7 @@
 #include "league/record_table.h"
 #include "frontend_fixture.h"
 #include "support/fe_fixture_league.h"
+#include "support/scoped_game_setup.h"
 
 namespace frontend_test {
 namespace {
@@ -126,57 +127,20 @@ TEST(EditorsForm, BirthDateSteppers) {
 class Editors : public FrontEndTest {
  protected:
   void SetUp() override {
+    setup_->away_team = 1;
+    setup_->home_team = 0;
+    setup_->line_change = 1;
     FrontEndTest::SetUp();
-    previous_setup_ = core::g_GameSetup;
-    setup_.away_team = 1;
-    setup_.home_team = 0;
-    setup_.line_change = 1;
-    core::g_GameSetup = &setup_;
-    shell.on_pause = [this] {
-      boxes.push_back(manager->main->message_line1());
-      std::int32_t answer = frontend::kAnswerYes;
-      if (!answers.empty()) {
-        answer = answers.front();
-        answers.erase(answers.begin());
-      }
-      if (answer == 0) {
-        // The program stops while the box shows.
-        shell.running = false;
-        return;
-      }
-      SetInt(frontend::kItemBoxResult, static_cast<std::uint32_t>(answer));
-      SetInt(frontend::kItemBoxClosed, 1);
-    };
-  }
-  void TearDown() override {
-    core::g_GameSetup = previous_setup_;
-    FrontEndTest::TearDown();
+    AnswerBoxesFromQueue();
   }
 
   void Open(std::uint16_t screen) {
     ASSERT_TRUE(RunUntilShown(73));
-    Forward(2);
-    ASSERT_TRUE(RunUntilShown(2));
-    Forward(frontend::kTeamMenuScreen);
-    ASSERT_TRUE(RunUntilShown(frontend::kTeamMenuScreen));
+    ASSERT_TRUE(ShowScreens({2, frontend::kTeamMenuScreen}));
     // The items outlive a front end: the editor opens on a new player, as the team menu's
     // row opens it, whatever an earlier test left it editing.
     if (screen == frontend::kEditorScreen) frontend::StartNewPlayer();
-    Forward(screen);
-    ASSERT_TRUE(RunUntilShown(screen));
-  }
-  // Writes an action item, then lets the deferred action (and its boxes) run.
-  void Press(std::uint16_t item, std::uint32_t value = 1) {
-    boxes.clear();
-    SetInt(item, value);
-    manager->Tick();
-  }
-  static std::string Message(std::uint32_t code) {
-    return gui::g_LanguageText->GetText(101000 + 2 * (code - 1000));
-  }
-  static std::string Cell(std::uint16_t item, int row, std::uint16_t cell = 25516) {
-    SetInt(item, static_cast<std::uint32_t>(row));
-    return GetText(cell);
+    ASSERT_TRUE(ShowScreens({screen}));
   }
   league::League& League() { return *league.Records(); }
   league::SkaterRecord* Skater(int id) {
@@ -199,13 +163,8 @@ class Editors : public FrontEndTest {
     ASSERT_TRUE(RunUntilShown(frontend::kEditorScreen));
   }
 
+  support::ScopedGameSetup setup_;
   FixtureLeague league;
-  core::GameSetup setup_;
-  std::vector<std::string> boxes;
-  std::vector<std::int32_t> answers;
-
- private:
-  core::GameSetup* previous_setup_ = nullptr;
 };
 
 TEST_F(Editors, LineupPutsAPlayerIntoASlot) {
@@ -248,7 +207,7 @@ TEST_F(Editors, LineupPutsAPlayerIntoASlot) {
 }
 
 TEST_F(Editors, WithoutLineChangesOnlyTheLastThreeGroups) {
-  setup_.line_change = 0;
+  setup_->line_change = 0;
   Open(frontend::kLineupScreen);
   EXPECT_EQ(GetInt(27211), 3);
   SetInt(27210, 1);

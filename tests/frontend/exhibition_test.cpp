@@ -523,8 +523,7 @@ TEST_F(Exhibition, PlayAgainOffersTheSwapThenTheSides) {
     manager = frontend::g_FrontEndManager;
     ASSERT_TRUE(Reach(58)) << "a match's end opens on the after-match screen";
     shell.on_pause = [answer] {
-      gui::ScreenEngine::SetInt(frontend::kItemBoxResult, static_cast<std::uint32_t>(answer));
-      gui::ScreenEngine::SetInt(frontend::kItemBoxClosed, 1);
+      CloseBox(answer);
     };
     SetInt(kRow, 0);
     SetInt(kRowGo, 1);  // the question comes at the next tick

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "frontend/fe_shell.h"
 #include "frontend/frontend_main.h"
 #include "frontend/frontend_manager.h"
+#include "gui/language_text.h"
 #include "gui/screen_app.h"
 #include "gui/screen_engine.h"
 #include "gui/support/recording_canvas.h"
@@ -101,11 +103,61 @@ class FrontEndTest : public ::testing::Test {
     gui::ScreenEngine::SetInt(frontend::kItemForward, 1);
   }
   static void Back() { gui::ScreenEngine::SetInt(frontend::kItemBack, 1); }
+  // Opens each screen of `path` in turn by its forward button, from the screen shown.
+  ::testing::AssertionResult ShowScreens(std::initializer_list<std::uint16_t> path) {
+    for (std::uint16_t screen : path) {
+      Forward(screen);
+      if (!RunUntilShown(screen)) return ::testing::AssertionFailure() << "screen " << screen << " did not show";
+    }
+    return ::testing::AssertionSuccess();
+  }
+  // Writes an action item, then lets the deferred action (and its boxes) run.
+  void Press(std::uint16_t item, std::uint32_t value = 1) {
+    boxes.clear();
+    gui::ScreenEngine::SetInt(item, value);
+    manager->Tick();
+  }
+
+  // The text cell `cell` shows for row `row` of the list whose row item is `row_item`.
+  static std::string Cell(std::uint16_t row_item, int row, std::uint16_t cell = 25516) {
+    gui::ScreenEngine::SetInt(row_item, static_cast<std::uint32_t>(row));
+    return gui::ScreenEngine::GetText(cell);
+  }
+  // What a button of the shown message box does: its answer, then the box closes.
+  static void CloseBox(std::int32_t answer) {
+    gui::ScreenEngine::SetInt(frontend::kItemBoxResult, static_cast<std::uint32_t>(answer));
+    gui::ScreenEngine::SetInt(frontend::kItemBoxClosed, 1);
+  }
+  // Each message box is answered at its first pause: its title is noted in `boxes`, then
+  // it takes the next answer of `answers` (yes when none is left); an answer of 0 is the
+  // program stopping while the box shows.
+  void AnswerBoxesFromQueue() {
+    shell.on_pause = [this] {
+      boxes.push_back(manager->main->message_line1());
+      std::int32_t answer = frontend::kAnswerYes;
+      if (!answers.empty()) {
+        answer = answers.front();
+        answers.erase(answers.begin());
+      }
+      if (answer == 0) {
+        shell.running = false;
+        return;
+      }
+      CloseBox(answer);
+    };
+  }
+  // The title text of catalogue message `code`.
+  static std::string Message(std::uint32_t code) {
+    const frontend::FeMessageRow* row = frontend::FindFeMessage(code);
+    return row && gui::g_LanguageText ? gui::g_LanguageText->GetText(row->title) : "";
+  }
 
   support::ScopedDataRoot root{"", GLACIER_DATA_DIR};
   RecordingShell shell;
   gui_test::RecordingCanvas canvas;
   frontend::FrontEndManager* manager = nullptr;
+  std::vector<std::string> boxes;
+  std::vector<std::int32_t> answers;
 };
 
 }  // namespace frontend_test

@@ -48,8 +48,7 @@ TEST_F(Main, TheBoxCutsItsTextsAndGivesTheAnswer) {
   shell.on_pause = [&] {
     EXPECT_TRUE(manager->root_app->IsLoaded(1)) << "the box is on layer 1";
     if (++passes == 3) {
-      gui::ScreenEngine::SetInt(frontend::kItemBoxResult, frontend::kAnswerYes);
-      gui::ScreenEngine::SetInt(frontend::kItemBoxClosed, 1);
+      CloseBox(frontend::kAnswerYes);
     }
   };
   const std::int32_t answer =
@@ -76,8 +75,7 @@ TEST_F(Main, QuitAnsweredYesEndsTheProgram) {
   Forward(2);
   ASSERT_TRUE(RunUntilShown(2));
   shell.on_pause = [] {
-    gui::ScreenEngine::SetInt(frontend::kItemBoxResult, frontend::kAnswerYes);
-    gui::ScreenEngine::SetInt(frontend::kItemBoxClosed, 1);
+    CloseBox(frontend::kAnswerYes);
   };
   gui::ScreenEngine::SetInt(31180, 7);  // the menu's Quit row
   gui::ScreenEngine::SetInt(31181, 1);  // carried out

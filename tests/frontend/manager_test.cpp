@@ -127,8 +127,7 @@ TEST_F(Manager, KeysHandedOverFromTheWindowThreadReachTheScreen) {
   bool asked = false;
   shell.on_pause = [&] {
     asked = true;
-    gui::ScreenEngine::SetInt(frontend::kItemBoxResult, frontend::kAnswerNo);
-    gui::ScreenEngine::SetInt(frontend::kItemBoxClosed, 1);
+    CloseBox(frontend::kAnswerNo);
   };
   manager->Tick();
   EXPECT_TRUE(asked);

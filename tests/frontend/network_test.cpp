@@ -19,6 +19,7 @@
 #include "net/net_lists.h"
 #include "net/net_role.h"
 #include "support/fake_joystick_service.h"
+#include "support/scoped_game_setup.h"
 
 namespace frontend_test {
 namespace {
@@ -81,23 +82,17 @@ class Network : public FrontEndTest {
     previous_manager_ = input::g_ControllerManager;
     manager_ = std::make_unique<input::ControllerManager>(joysticks_);
     input::g_ControllerManager = manager_.get();
-    previous_setup_ = core::g_GameSetup;
-    core::g_GameSetup = &setup_;
     for (std::uint16_t row : {core::kOptNetType, core::kOptProtocol, core::kOptRemotePlayers, core::kOptLocalPlayers})
       saved_options_.push_back({row, core::GetStartupOption(0, row)});
     previous_factory_ = net::SetRoleFactory(
         [this](core::NetRole) { return std::make_unique<RecordingRole>(&calls, host_result); });
     previous_host_ = net::SetHostNameSource(TestHostName);
     context_.manager = manager_.get();
-    context_.setup = &setup_;
+    context_.setup = &*setup_;
     game_ = std::make_unique<net::NetGame>(&context_);
     net::SetNetGame(game_.get());
     FrontEndTest::SetUp();
-    shell.on_pause = [this] {
-      boxes.push_back(manager->main->message_line1());
-      SetInt(frontend::kItemBoxResult, frontend::kAnswerYes);
-      SetInt(frontend::kItemBoxClosed, 1);
-    };
+    AnswerBoxesFromQueue();
     ASSERT_TRUE(RunUntilShown(73));
     Forward(2);
     ASSERT_TRUE(RunUntilShown(2));
@@ -109,7 +104,6 @@ class Network : public FrontEndTest {
     net::SetHostNameSource(previous_host_);
     net::SetRoleFactory(std::move(previous_factory_));
     for (auto [row, value] : saved_options_) core::SetStartupOption(0, row, value);
-    core::g_GameSetup = previous_setup_;
     input::g_ControllerManager = previous_manager_;
     manager_.reset();
   }
@@ -123,12 +117,6 @@ class Network : public FrontEndTest {
     core::SetStartupOption(0, core::kOptNetType, nettype);
     game_->Start();
     calls.clear();
-  }
-  // Writes an item, then lets a deferred action (and its boxes) run.
-  void Press(std::uint16_t item, std::uint32_t value = 1) {
-    boxes.clear();
-    SetInt(item, value);
-    manager->Tick();
   }
   // A session found: its name, bound remotes and capacity.
   net::SessionEntry* AddSession(const std::string& name, std::uint32_t players, std::uint32_t capacity) {
@@ -149,9 +137,9 @@ class Network : public FrontEndTest {
     for (int k = 0; k < 5; ++k) SetInt(static_cast<std::uint16_t>(30310 + k), 0);
   }
 
-  std::vector<std::string> calls, boxes;
+  std::vector<std::string> calls;
   std::int32_t host_result = 0;
-  core::GameSetup setup_;
+  support::ScopedGameSetup setup_;
   input::testing::FakeJoystickService joysticks_;
   std::unique_ptr<input::ControllerManager> manager_;
   TestContext context_;
@@ -159,16 +147,10 @@ class Network : public FrontEndTest {
 
  private:
   input::ControllerManager* previous_manager_ = nullptr;
-  core::GameSetup* previous_setup_ = nullptr;
   std::vector<std::pair<std::uint16_t, std::int32_t>> saved_options_;
   net::RoleFactory previous_factory_;
   net::HostNameSource previous_host_ = nullptr;
 };
-
-const char* Title(std::uint32_t code) {
-  const frontend::FeMessageRow* row = frontend::FindFeMessage(code);
-  return row && gui::g_LanguageText ? gui::g_LanguageText->GetText(row->title) : "";
-}
 
 // The network game reaches the screens through the front end: its return to the main
 // menu (role 4) and the address and session name it reads are the item table's.
@@ -324,7 +306,7 @@ TEST_F(Network, JoinChecksPlayersSessionAndRoomBeforeJoining) {
     for (int k = 0; k < c.seats; ++k) Seat(k, static_cast<std::uint32_t>(c.device + k), "ABC");
     SetInt(30309, c.chosen);
     Press(30306);
-    EXPECT_EQ(boxes, (std::vector<std::string>{Title(c.message)}));
+    EXPECT_EQ(boxes, (std::vector<std::string>{Message(c.message)}));
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(GetInt(30306), 0);
   }
@@ -349,11 +331,11 @@ TEST_F(Network, HostOpensTheSessionOnlyWithANameAndPlayers) {
   SetText(30401, "");
   Seat(0, 0, "ABC");
   Press(30405);
-  EXPECT_EQ(boxes, (std::vector<std::string>{Title(1034)}));
+  EXPECT_EQ(boxes, (std::vector<std::string>{Message(1034)}));
   SetText(30401, "Friday Rink");
   Unseat();
   Press(30405);
-  EXPECT_EQ(boxes, (std::vector<std::string>{Title(1032)}));
+  EXPECT_EQ(boxes, (std::vector<std::string>{Message(1032)}));
   EXPECT_TRUE(calls.empty());
 
   Seat(0, 0, "ABC");
@@ -422,7 +404,7 @@ TEST_F(Network, TheRosterListsEveryNetworkPlayerBySide) {
     input::RemoteController* remote = manager_->Remote(b.number - 9);
     remote->active = b.active;
     std::memcpy(remote->name, b.name, 3);
-    setup_.controller_slots[b.number - 9].team_side = b.side;
+    setup_->controller_slots[b.number - 9].team_side = b.side;
   }
   manager_->Remote(5)->active = true;  // unbound, present
   SetInt(30613, 1);
@@ -473,7 +455,7 @@ TEST_F(Network, SideChoicesSendTheirWordOnce) {
     SCOPED_TRACE(c.item * 10 + c.value);
     calls.clear();
     SetInt(c.item, c.value);
-    EXPECT_EQ(setup_.controller_slots[c.slot].team_side, c.side);
+    EXPECT_EQ(setup_->controller_slots[c.slot].team_side, c.side);
     if (c.sent) {
       EXPECT_EQ(calls, (std::vector<std::string>{c.sent}));
       EXPECT_EQ(GetInt(static_cast<std::uint16_t>(31128 + c.slot)), c.position);
@@ -481,7 +463,7 @@ TEST_F(Network, SideChoicesSendTheirWordOnce) {
       EXPECT_TRUE(calls.empty());
     }
   }
-  EXPECT_EQ(setup_.controller_slots[0].team_side, core::kSideNone);
+  EXPECT_EQ(setup_->controller_slots[0].team_side, core::kSideNone);
 }
 
 // What other machines send is shown cut to its item and clean: a long session name
@@ -509,7 +491,7 @@ TEST_F(Network, TextFromTheNetworkIsShownCutAndClean) {
   SetInt(30309, 1);
   calls.clear();
   Press(30306);
-  EXPECT_EQ(boxes, (std::vector<std::string>{Title(1036)}));
+  EXPECT_EQ(boxes, (std::vector<std::string>{Message(1036)}));
   EXPECT_TRUE(calls.empty());
 
   std::string chat(80, 'z');
@@ -527,20 +509,20 @@ TEST_F(Network, TextFromTheNetworkIsShownCutAndClean) {
 // Entering the lobby sets the network match's rules (put back when the game stops),
 // the teams, and empties the chat.
 TEST_F(Network, EnteringTheLobbySetsTheMatchRulesThatStopPutsBack) {
-  setup_.injuries = 1;
-  setup_.air = 1;
-  setup_.line_change = 2;
-  setup_.fighting = 1;
-  setup_.home_coaching = 0;
-  setup_.period_length = 10;
+  setup_->injuries = 1;
+  setup_->air = 1;
+  setup_->line_change = 2;
+  setup_->fighting = 1;
+  setup_->home_coaching = 0;
+  setup_->period_length = 10;
   StartAs(1);
   game_->AddChatLine("hello", 3);
   Open(frontend::kNetLobbyScreen);
-  EXPECT_EQ(setup_.injuries, 0);
-  EXPECT_EQ(setup_.air, 0);
-  EXPECT_EQ(setup_.line_change, 0);
-  EXPECT_EQ(setup_.fighting, 0);
-  EXPECT_EQ(setup_.home_coaching, 1);
+  EXPECT_EQ(setup_->injuries, 0);
+  EXPECT_EQ(setup_->air, 0);
+  EXPECT_EQ(setup_->line_change, 0);
+  EXPECT_EQ(setup_->fighting, 0);
+  EXPECT_EQ(setup_->home_coaching, 1);
   EXPECT_EQ(GetInt(30610), 10);
   EXPECT_EQ(GetInt(30606), 1);
   EXPECT_STREQ(GetText(30617), "");
@@ -552,9 +534,9 @@ TEST_F(Network, EnteringTheLobbySetsTheMatchRulesThatStopPutsBack) {
   calls.clear();
   SetInt(30605, 1);
   EXPECT_EQ(calls, (std::vector<std::string>{"message 34"}));
-  EXPECT_EQ(setup_.injuries, 1);
-  EXPECT_EQ(setup_.line_change, 2);
-  EXPECT_EQ(setup_.home_coaching, 0);
+  EXPECT_EQ(setup_->injuries, 1);
+  EXPECT_EQ(setup_->line_change, 2);
+  EXPECT_EQ(setup_->home_coaching, 0);
   EXPECT_EQ(GetInt(frontend::kItemNextScreen), frontend::kNetConnectScreen);
 }
 

@@ -17,6 +17,7 @@
 #include "frontend_fixture.h"
 #include "league/path_resolver.h"
 #include "support/fe_fixture_league.h"
+#include "support/scoped_game_setup.h"
 #include "support/scratch_dir.h"
 
 namespace frontend_test {
@@ -30,7 +31,7 @@ using gui::ScreenEngine::SetText;
 constexpr std::uint16_t kSetup = 26400, kSaveTitle = 26401, kNameCell = 26403, kKindCell = 26404, kName = 26405,
                         kSaveGo = 26406, kSaveDelete = 26407, kKind = 26408, kSaveRow = 26409, kEditing = 26410,
                         kCaret = 26411, kShown = 26412, kLoadNameCell = 26500, kLoadChosen = 26502, kLoadGo = 26503,
-                        kLoadDelete = 26504, kLoadRow = 26505, kCell = 25516;
+                        kLoadDelete = 26504, kLoadRow = 26505;
 
 // The league's save operations on files of a scratch folder, each call recorded; the
 // results a test wants instead are set beforehand.
@@ -75,46 +76,11 @@ class Saves : public FrontEndTest {
  protected:
   void SetUp() override {
     FrontEndTest::SetUp();
-    previous_setup_ = core::g_GameSetup;
-    core::g_GameSetup = &setup_;
-    shell.on_pause = [this] {
-      // Each box (answered at its first pause): its title noted, then the answer of the
-      // test's queue (yes when empty).
-      boxes.push_back(manager->main->message_line1());
-      std::int32_t answer = frontend::kAnswerYes;
-      if (!answers.empty()) {
-        answer = answers.front();
-        answers.erase(answers.begin());
-      }
-      SetInt(frontend::kItemBoxResult, static_cast<std::uint32_t>(answer));
-      SetInt(frontend::kItemBoxClosed, 1);
-    };
+    AnswerBoxesFromQueue();
   }
-  void TearDown() override {
-    core::g_GameSetup = previous_setup_;
-    FrontEndTest::TearDown();
-  }
-
   void Open(std::uint16_t screen) {
     ASSERT_TRUE(RunUntilShown(73));
-    Forward(2);
-    ASSERT_TRUE(RunUntilShown(2));
-    Forward(screen);
-    ASSERT_TRUE(RunUntilShown(screen));
-  }
-  // Writes an action item, then lets the deferred action (and its boxes) run.
-  void Press(std::uint16_t item, std::uint32_t value = 1) {
-    boxes.clear();
-    SetInt(item, value);
-    manager->Tick();
-  }
-  static std::string Cell(std::uint16_t item, int row) {
-    SetInt(item, static_cast<std::uint32_t>(row));
-    return GetText(kCell);
-  }
-  // The title text of catalogue message `code`.
-  static std::string Message(std::uint32_t code) {
-    return gui::g_LanguageText->GetText(101000 + 2 * (code - 1000));
+    ASSERT_TRUE(ShowScreens({2, screen}));
   }
   std::vector<std::string> Messages(std::initializer_list<std::uint32_t> codes) {
     std::vector<std::string> out;
@@ -122,14 +88,9 @@ class Saves : public FrontEndTest {
     return out;
   }
 
+  support::ScopedGameSetup setup_;
   support::ScratchDir scratch;
   SavingLeague league{scratch.path()};
-  std::vector<std::string> boxes;
-  std::vector<std::int32_t> answers;
-
- private:
-  core::GameSetup setup_;
-  core::GameSetup* previous_setup_ = nullptr;
 };
 
 TEST_F(Saves, EachKindListsItsOwnFilesWithoutTheirSuffix) {

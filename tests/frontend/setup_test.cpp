@@ -186,8 +186,7 @@ TEST_F(GameSetUp, RosterReloadQuestions) {
     std::vector<std::string> asked;
     shell.on_pause = [&] {
       asked.emplace_back(manager->main->message_line1());
-      SetInt(frontend::kItemBoxResult, static_cast<std::uint32_t>(c.answer));
-      SetInt(frontend::kItemBoxClosed, 1);
+      CloseBox(c.answer);
     };
     if (c.item == 25008) {
       SetInt(31160, 2);  // the hub's third row
@@ -238,8 +237,7 @@ TEST_F(GameSetUp, SameTeamAndQuitQuestions) {
   for (const std::int32_t answer : {frontend::kAnswerNo, frontend::kAnswerYes}) {
     SetInt(25500, 2);
     shell.on_pause = [&] {
-      SetInt(frontend::kItemBoxResult, static_cast<std::uint32_t>(answer));
-      SetInt(frontend::kItemBoxClosed, 1);
+      CloseBox(answer);
     };
     SetInt(31000, 1);
     manager->Tick();

@@ -16,6 +16,7 @@
 #include "league/record_table.h"
 #include "league/synthetic_league.h"
 #include "frontend_fixture.h"
+#include "support/scoped_game_setup.h"
 
 namespace frontend_test {
 namespace {
@@ -68,41 +69,14 @@ class TradeLeague : public frontend::FeLeague {
 class Trades : public FrontEndTest {
  protected:
   void SetUp() override {
+    setup_->away_team = 1;
+    setup_->home_team = 0;
     FrontEndTest::SetUp();
-    previous_setup_ = core::g_GameSetup;
-    setup_.away_team = 1;
-    setup_.home_team = 0;
-    core::g_GameSetup = &setup_;
-    shell.on_pause = [this] {
-      boxes.push_back(manager->main->message_line1());
-      SetInt(frontend::kItemBoxResult, static_cast<std::uint32_t>(frontend::kAnswerYes));
-      SetInt(frontend::kItemBoxClosed, 1);
-    };
-  }
-  void TearDown() override {
-    core::g_GameSetup = previous_setup_;
-    FrontEndTest::TearDown();
+    AnswerBoxesFromQueue();
   }
   void Open(std::uint16_t screen) {
     ASSERT_TRUE(RunUntilShown(73));
-    Forward(2);
-    ASSERT_TRUE(RunUntilShown(2));
-    Forward(frontend::kTeamMenuScreen);
-    ASSERT_TRUE(RunUntilShown(frontend::kTeamMenuScreen));
-    Forward(screen);
-    ASSERT_TRUE(RunUntilShown(screen));
-  }
-  void Press(std::uint16_t item, std::uint32_t value = 1) {
-    boxes.clear();
-    SetInt(item, value);
-    manager->Tick();
-  }
-  static std::string Message(std::uint32_t code) {
-    return gui::g_LanguageText->GetText(101000 + 2 * (code - 1000));
-  }
-  static std::string Cell(std::uint16_t item, int row, std::uint16_t cell) {
-    SetInt(item, static_cast<std::uint32_t>(row));
-    return GetText(cell);
+    ASSERT_TRUE(ShowScreens({2, frontend::kTeamMenuScreen, screen}));
   }
   // Picks row `row` of team A (side 1) or team B (side 0).
   static void Pick(bool team_a, int row) {
@@ -113,12 +87,8 @@ class Trades : public FrontEndTest {
   league::League& League() { return *league.Records(); }
   bool OnTeam(int team, int player) { return League().FindSkaterRosterSlot(team, player) != nullptr; }
 
+  support::ScopedGameSetup setup_;
   TradeLeague league;
-  core::GameSetup setup_;
-  std::vector<std::string> boxes;
-
- private:
-  core::GameSetup* previous_setup_ = nullptr;
 };
 
 TEST_F(Trades, OnePlayerEachWay) {

@@ -115,8 +115,7 @@ TEST_F(Users, RecordsSortPageAndDelete) {
   // Deleting the middle row after a yes keeps the others' order (the unnamed record is
   // now the first in the table).
   shell.on_pause = [] {
-    gui::ScreenEngine::SetInt(frontend::kItemBoxResult, frontend::kAnswerYes);
-    gui::ScreenEngine::SetInt(frontend::kItemBoxClosed, 1);
+    CloseBox(frontend::kAnswerYes);
   };
   SetInt(kRecordsRow, 1);
   SetInt(kDelete, 1);
@@ -134,8 +133,7 @@ TEST_F(Users, RecordsSortPageAndDelete) {
   EXPECT_EQ(GetInt(kRowCount), 1) << "an empty list still has its one row";
   EXPECT_EQ(GetInt(kRecordsRow), 0);
   shell.on_pause = [] {
-    gui::ScreenEngine::SetInt(frontend::kItemBoxResult, frontend::kAnswerNo);
-    gui::ScreenEngine::SetInt(frontend::kItemBoxClosed, 1);
+    CloseBox(frontend::kAnswerNo);
   };
   SetInt(kDelete, 1);
   manager->Tick();
