@@ -9,30 +9,14 @@
 
 #include <cstdint>
 
-#include "core/block_heap.h"
-#include "core/core_file.h"
-#include "core/data_files.h"
+#include "frontend_driver.h"
 #include "core/game_setup.h"
 #include "frontend/fe_items.h"
-#include "frontend/fe_shell.h"
 #include "frontend/frontend_manager.h"
 #include "gui/screen_app.h"
 #include "gui/screen_engine.h"
-#include "opal3d/inventory.h"
-#include "opal3d/render_state.h"
-#include "platform/log.h"
 
 namespace {
-
-class QuietShell : public frontend::FeShell {
- public:
-  void RequestMode(std::int32_t) override {}
-  void PauseFiveMs() override {}
-  void StartMovie(const char*) override {}
-  void ResetDisplay() override {}
-  bool Running() override { return true; }
-  void SoundEvent(int, std::uint32_t) override {}
-};
 
 // The driver, the data root and the front end on screen 4, once for every benchmark.
 class FrontEnd {
@@ -44,41 +28,17 @@ class FrontEnd {
   bool ready() const { return ready_; }
   frontend::FrontEndManager& manager() { return *frontend::g_FrontEndManager; }
 
-  // Everything the front end presents lies inside a frame.
-  template <class Work>
-  static void InFrame(Work work) {
-    opal3d::BeginFrame();
-    OddiRenderContext* rc = opal3d::GetRenderContext();
-    rc->BeginScene();
-    work();
-    rc->EndScene();
-    opal3d::EndFrame(1);
-  }
-
  private:
   FrontEnd() {
-    platform::SetLogQuiet(true);
-    core::DataFileLocator::RecordStartup(GLACIER_DATA_DIR, GLACIER_DATA_DIR);
-    core::CreateCoreHeap();
-    core::InitFileSystem();
-    opal3d::tDisplayParams params;
-    params.driver = "oddisftr";
-    params.setup = OddiDisplaySetup{640, 480, 16, 1, 0, 0, 0, 0};
-    opal3d::InitRenderDriver(params);
-    if (!opal3d::IsRenderDriverReady()) return;
-    opal3d::InitInventory();
+    if (!bench::StartFrontEndDriver()) return;
     core::g_GameSetup = &setup_;
     setup_.away_team = 5;
     setup_.home_team = 7;
     if (!frontend::StartFrontEnd(shell_, nullptr)) return;
-    for (int i = 0; i < 10; ++i) InFrame([] { frontend::g_FrontEndManager->Tick(); });
-    gui::ScreenEngine::SetInt(frontend::kItemNextScreen, 4);
-    gui::ScreenEngine::SetInt(frontend::kItemForward, 1);
-    for (int i = 0; i < 10; ++i) InFrame([] { frontend::g_FrontEndManager->Tick(); });
-    ready_ = gui::ScreenEngine::GetInt(frontend::kItemScreen) == 4;
+    ready_ = bench::ShowFrontEndScreen(4);
   }
 
-  QuietShell shell_;
+  bench::QuietShell shell_;
   core::GameSetup setup_;
   bool ready_ = false;
 };
@@ -86,7 +46,7 @@ class FrontEnd {
 void BM_IdleTickOnTeams(benchmark::State& state) {
   FrontEnd& fe = FrontEnd::Get();
   if (!fe.ready()) return state.SkipWithError("the front end did not reach screen 4");
-  for (auto _ : state) FrontEnd::InFrame([&] { fe.manager().Tick(); });
+  for (auto _ : state) bench::InFrame([&] { fe.manager().Tick(); });
 }
 BENCHMARK(BM_IdleTickOnTeams)->Unit(benchmark::kMicrosecond);
 
@@ -94,7 +54,7 @@ void BM_BareDrawOfTeams(benchmark::State& state) {
   FrontEnd& fe = FrontEnd::Get();
   if (!fe.ready()) return state.SkipWithError("the front end did not reach screen 4");
   for (auto _ : state)
-    FrontEnd::InFrame([] {
+    bench::InFrame([] {
       gui::ScreenEngine::DrawScreen(0);
       gui::ScreenEngine::Present();
     });

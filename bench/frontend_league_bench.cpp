@@ -12,12 +12,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/block_heap.h"
-#include "core/core_file.h"
-#include "core/data_files.h"
+#include "frontend_driver.h"
 #include "core/game_setup.h"
 #include "frontend/fe_items.h"
-#include "frontend/fe_shell.h"
 #include "frontend/fe_stats.h"
 #include "frontend/frontend_manager.h"
 #include "gui/screen_app.h"
@@ -25,21 +22,8 @@
 #include "league/league_database.h"
 #include "league/league_manager.h"
 #include "league/path_resolver.h"
-#include "opal3d/inventory.h"
-#include "opal3d/render_state.h"
-#include "platform/log.h"
 
 namespace {
-
-class QuietShell : public frontend::FeShell {
- public:
-  void RequestMode(std::int32_t) override {}
-  void PauseFiveMs() override {}
-  void StartMovie(const char*) override {}
-  void ResetDisplay() override {}
-  bool Running() override { return true; }
-  void SoundEvent(int, std::uint32_t) override {}
-};
 
 // The driver, the default league with a match set up (team 5 away at team 3), and the
 // front end on screen 36, once for every benchmark.
@@ -51,28 +35,9 @@ class MatchTable {
   }
   bool ready() const { return ready_; }
 
-  template <class Work>
-  static void InFrame(Work work) {
-    opal3d::BeginFrame();
-    OddiRenderContext* rc = opal3d::GetRenderContext();
-    rc->BeginScene();
-    work();
-    rc->EndScene();
-    opal3d::EndFrame(1);
-  }
-
  private:
   MatchTable() {
-    platform::SetLogQuiet(true);
-    core::DataFileLocator::RecordStartup(GLACIER_DATA_DIR, GLACIER_DATA_DIR);
-    core::CreateCoreHeap();
-    core::InitFileSystem();
-    opal3d::tDisplayParams params;
-    params.driver = "oddisftr";
-    params.setup = OddiDisplaySetup{640, 480, 16, 1, 0, 0, 0, 0};
-    opal3d::InitRenderDriver(params);
-    if (!opal3d::IsRenderDriverReady()) return;
-    opal3d::InitInventory();
+    if (!bench::StartFrontEndDriver()) return;
     core::g_GameSetup = &setup_;
     setup_.away_team = 5;
     setup_.home_team = 3;
@@ -87,15 +52,10 @@ class MatchTable {
     manager->Step(0);
     manager->SetupGame(5, 3, 20, true);
     if (!frontend::StartFrontEnd(shell_, nullptr)) return;
-    for (int i = 0; i < 10; ++i) InFrame([] { frontend::g_FrontEndManager->Tick(); });
-    gui::ScreenEngine::SetInt(frontend::kItemNextScreen, frontend::kMatchStatsScreen);
-    gui::ScreenEngine::SetInt(frontend::kItemForward, 1);
-    for (int i = 0; i < 10; ++i) InFrame([] { frontend::g_FrontEndManager->Tick(); });
-    ready_ = gui::ScreenEngine::GetInt(frontend::kItemScreen) == frontend::kMatchStatsScreen &&
-             frontend::MatchStatsView().row_count > 0;
+    ready_ = bench::ShowFrontEndScreen(frontend::kMatchStatsScreen) && frontend::MatchStatsView().row_count > 0;
   }
 
-  QuietShell shell_;
+  bench::QuietShell shell_;
   core::GameSetup setup_;
   std::filesystem::path saves_;
   std::unique_ptr<league::RootPathResolver> paths_;
@@ -110,7 +70,7 @@ void BM_MatchTableRedraw(benchmark::State& state) {
   MatchTable& table = MatchTable::Get();
   if (!table.ready()) return state.SkipWithError("screen 36 did not show the match's lines");
   for (auto _ : state)
-    MatchTable::InFrame([] {
+    bench::InFrame([] {
       // The window published again: every column asks its visible rows' cells.
       gui::ScreenEngine::SetInt(kFirstColumnItem, frontend::MatchStatsView().first_column);
       gui::ScreenEngine::DrawScreen(0);
@@ -124,7 +84,7 @@ void BM_MatchTableDrawBaseline(benchmark::State& state) {
   MatchTable& table = MatchTable::Get();
   if (!table.ready()) return state.SkipWithError("screen 36 did not show the match's lines");
   for (auto _ : state)
-    MatchTable::InFrame([] {
+    bench::InFrame([] {
       gui::ScreenEngine::DrawScreen(0);
       gui::ScreenEngine::Present();
     });

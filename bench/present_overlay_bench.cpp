@@ -12,6 +12,7 @@
 
 #include <chrono>
 
+#include "counting_canvas.h"
 #include "default_match.h"
 #include "heap_count.h"
 #include "present/director.h"
@@ -23,27 +24,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class CountingCanvas final : public render::Canvas2D {
- public:
-  std::uint64_t calls = 0;
-  void LoadImage(const char*, std::uint32_t) override { ++calls; }
-  void ReleaseImages(std::uint32_t) override { ++calls; }
-  void DrawText(float, float, const char*, std::uint32_t, std::uint32_t, std::uint32_t) override { ++calls; }
-  void DrawQuad(float, float, float, float, const std::uint32_t*, std::uint32_t) override { ++calls; }
-  void DrawImage(float, float, float, float, std::uint32_t, const std::uint32_t*, std::uint32_t) override { ++calls; }
-  void DrawTriangle(const float*, const std::uint32_t*, std::uint32_t) override { ++calls; }
-  void Clear() override { ++calls; }
-  void Remove(std::uint32_t) override { ++calls; }
-  void Move(std::uint32_t, float, float) override { ++calls; }
-  void SetDepth(std::uint32_t, float) override { ++calls; }
-  void SetClip(std::uint32_t, float, float, float, float) override { ++calls; }
-  void GetTextSize(const char*, std::uint32_t, float* w, float* h) override { *w = *h = 0.0f; }
-  void GetImageSize(std::uint32_t, float* w, float* h) override { *w = *h = 0.0f; }
-  void SetUseDirtyRects(std::uint8_t) override { ++calls; }
-  void MarkDirty(float, float, float, float) override { ++calls; }
-  void SetLoadOption(std::uint8_t) override { ++calls; }
-};
 
 core::GameEventRecord CurrentEvent() {
   return present::g_Director != nullptr ? present::g_Director->CurrentEvent() : core::GameEventRecord{};
@@ -76,7 +56,7 @@ void BM_OverlayManagerRun(benchmark::State& state) {
   for (std::uint16_t page : {57, 14, 64, 30, 106}) {
     manager.Request(page, present::OverlayManager::kUntilRemoved, present::OverlayData{&event, 0});
   }
-  CountingCanvas canvas;
+  bench::CountingCanvas canvas;
   manager.Run(&canvas);
   const std::uint64_t calls_before = canvas.calls;
   const std::uint64_t before = bench::HeapAllocations();

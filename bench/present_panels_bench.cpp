@@ -10,40 +10,18 @@
 #include <cstring>
 #include <memory>
 
+#include "counting_canvas.h"
 #include "default_match.h"
 #include "heap_count.h"
 #include "present/overlay_manager.h"
 #include "present/panels_draw.h"
 #include "present/score_box.h"
 #include "present/tv_panels.h"
-#include "render/canvas2d.h"
 #include "render/draw_list.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Counts every call; answers the size queries with nothing.
-class CountingCanvas final : public render::Canvas2D {
- public:
-  std::uint64_t calls = 0;
-  void LoadImage(const char*, std::uint32_t) override { ++calls; }
-  void ReleaseImages(std::uint32_t) override { ++calls; }
-  void DrawText(float, float, const char*, std::uint32_t, std::uint32_t, std::uint32_t) override { ++calls; }
-  void DrawQuad(float, float, float, float, const std::uint32_t*, std::uint32_t) override { ++calls; }
-  void DrawImage(float, float, float, float, std::uint32_t, const std::uint32_t*, std::uint32_t) override { ++calls; }
-  void DrawTriangle(const float*, const std::uint32_t*, std::uint32_t) override { ++calls; }
-  void Clear() override { ++calls; }
-  void Remove(std::uint32_t) override { ++calls; }
-  void Move(std::uint32_t, float, float) override { ++calls; }
-  void SetDepth(std::uint32_t, float) override { ++calls; }
-  void SetClip(std::uint32_t, float, float, float, float) override { ++calls; }
-  void GetTextSize(const char*, std::uint32_t, float* w, float* h) override { *w = *h = 0.0f; }
-  void GetImageSize(std::uint32_t, float* w, float* h) override { *w = *h = 0.0f; }
-  void SetUseDirtyRects(std::uint8_t) override { ++calls; }
-  void MarkDirty(float, float, float, float) override { ++calls; }
-  void SetLoadOption(std::uint8_t) override { ++calls; }
-};
 
 std::int32_t g_clock = 1200 << 16;
 std::int32_t MatchClock() { return g_clock; }
@@ -58,7 +36,7 @@ void BM_PanelsFrame(benchmark::State& state) {
   double simulation = 0.0;
   auto runner = bench::DefaultMatch(state, true, &simulation);
   if (runner == nullptr) return;
-  CountingCanvas canvas;
+  bench::CountingCanvas canvas;
   render::Canvas2D* saved = present::OverlayPanels::canvas();
   present::OverlayPanels::SetCanvas(&canvas);
 
