@@ -63,13 +63,6 @@ ScriptHostCallbacks::ScriptHostCallbacks() : table_(core::CoreQspHost()) {
 // ---------------------------------------------------------------------------
 // The saved context.
 
-std::uint32_t CommentaryContext::P(std::size_t k) const {
-  if (k >= kPayloadBytes / 4) return 0;
-  std::uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= std::uint32_t{payload[k * 4 + i]} << (8 * i);
-  return v;
-}
-
 std::uint16_t CommentaryContext::P16(std::size_t byte) const {
   if (byte + 1 >= kPayloadBytes) return 0;
   return static_cast<std::uint16_t>(payload[byte] | (payload[byte + 1] << 8));

@@ -110,7 +110,13 @@ struct CommentaryContext {
   mutable bool team_stats_known = false;
   void ForgetLookups() const { team_stats_known = false; }
 
-  std::uint32_t P(std::size_t k) const;
+  // Payload word k (little-endian), 0 past the payload. Inline: a goal's section reads
+  // the words again for each of its thirty-odd questions.
+  std::uint32_t P(std::size_t k) const {
+    if (k >= kPayloadBytes / 4) return 0;
+    const std::uint8_t* b = payload.data() + k * 4;
+    return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
+  }
   std::int32_t Ps(std::size_t k) const { return static_cast<std::int32_t>(P(k)); }
   std::uint16_t P16(std::size_t byte) const;
   int side() const { return flags & 1; }
