@@ -168,4 +168,18 @@ bool MakePrivateFolder(const std::string& path, std::string* error) {
   return true;
 }
 
+std::size_t ReadFileAt(std::FILE* stream, std::uint64_t offset, void* buffer, std::size_t bytes) {
+  const int fd = stream ? fileno(stream) : -1;
+  if (fd < 0 || !buffer) return 0;
+  auto* out = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < bytes) {
+    const ssize_t got = pread(fd, out + done, bytes - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
 }  // namespace platform

@@ -4,6 +4,8 @@
 // something else. Also the whole-file read of data files, which refuses anything but a
 // regular file before reading a byte.
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,10 @@ bool ReadSmallFile(const std::string& path, std::size_t max_bytes, std::string* 
 // or folder is refused without waiting on it, and a link too when `follow_link` is
 // false. False, with the reason in `error`, when the file is refused or unreadable.
 bool ReadRegularFile(const std::string& path, bool follow_link, std::vector<char>* out, std::string* error);
+// Reads up to `bytes` at `offset` of an open stream's file by positioned reads: the
+// stream's own position and buffer are left alone, and readers on other threads never
+// move each other's place. The count read: short at the end of the file or on an error.
+std::size_t ReadFileAt(std::FILE* stream, std::uint64_t offset, void* buffer, std::size_t bytes);
 
 }  // namespace platform
 

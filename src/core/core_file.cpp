@@ -14,6 +14,7 @@
 #include "core/data_path.h"
 #include "core/timer_wheel.h"
 #include "platform/log.h"
+#include "platform/small_file.h"
 
 namespace core {
 
@@ -50,16 +51,12 @@ class Stdio final : public FileBackend {
     return FileRead(buffer, 1, bytes, static_cast<std::FILE*>(handle));
   }
   void Close(void* handle) override { FileClose(static_cast<std::FILE*>(handle)); }
-  // Seek and read as one step, so two readers of one stream never interleave.
+  // A positioned read: the stream's place is not moved (as the memory backend's is not),
+  // and readers on other threads never interleave. One system call for a streamed
+  // sound's refill, where a seek and a buffered read took three.
   std::size_t ReadAt(void* handle, std::uint64_t offset, void* buffer, std::size_t bytes) override {
-    std::lock_guard lock(read_at_lock_);
-    auto* f = static_cast<std::FILE*>(handle);
-    if (FileSeek(f, static_cast<std::int64_t>(offset), 0) != 0) return 0;
-    return FileRead(buffer, 1, bytes, f);
+    return platform::ReadFileAt(static_cast<std::FILE*>(handle), offset, buffer, bytes);
   }
-
- private:
-  std::mutex read_at_lock_;
 };
 
 }  // namespace

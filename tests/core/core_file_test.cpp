@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/block_heap.h"
 #include "core/core_file.h"
+#include "core/data_files.h"
 #include "core/timer_wheel.h"
 #include "support/recording_backend.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -174,6 +179,51 @@ TEST_F(Files, NothingOpensBeforeTheFileSystemIsSelected) {
   core::CoreFile* f = core::CoreFile::Open("a.bin");
   ASSERT_NE(f, nullptr);
   f->QueueClose();
+}
+
+}  // namespace
+
+namespace {
+
+// The disk backend's positioned read: the bytes at the offset, short at the end, the
+// stream's own place untouched, and two threads reading one handle each get their own
+// bytes.
+TEST(StdioFiles, ReadAtLeavesTheStreamWhereItWasAndNeverMixesReaders) {
+  support::ScratchDir scratch;
+  const std::string bytes = Pattern(70000);
+  const std::string path = (scratch.path() / "pattern.bin").string();
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), out);
+  std::fclose(out);
+
+  core::FileBackend& disk = core::StdioFileBackend();
+  std::FILE* f = core::FileOpen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  char head[10], at[16], next[5];
+  ASSERT_EQ(disk.Read(f, head, sizeof head), sizeof head);
+  ASSERT_EQ(disk.ReadAt(f, 40000, at, sizeof at), sizeof at);
+  EXPECT_EQ(std::string(at, sizeof at), bytes.substr(40000, sizeof at));
+  ASSERT_EQ(disk.Read(f, next, sizeof next), sizeof next);
+  EXPECT_EQ(std::string(next, sizeof next), bytes.substr(10, sizeof next)) << "the stream read on from its own place";
+  EXPECT_EQ(disk.ReadAt(f, bytes.size() - 6, at, sizeof at), 6u);
+  EXPECT_EQ(disk.ReadAt(f, bytes.size() + 100, at, sizeof at), 0u);
+
+  std::atomic<int> wrong{0};
+  const auto reader = [&](std::size_t first) {
+    std::vector<char> chunk(4096);
+    for (int round = 0; round < 200; ++round) {
+      const std::size_t offset = (first + static_cast<std::size_t>(round) * 4096) % (bytes.size() - chunk.size());
+      if (disk.ReadAt(f, offset, chunk.data(), chunk.size()) != chunk.size() ||
+          std::memcmp(chunk.data(), bytes.data() + offset, chunk.size()) != 0)
+        ++wrong;
+    }
+  };
+  std::thread a(reader, 0), b(reader, 1234);
+  a.join();
+  b.join();
+  EXPECT_EQ(wrong.load(), 0);
+  core::FileClose(f);
 }
 
 }  // namespace
