@@ -10,6 +10,7 @@
 #include "frontend/fe_items.h"
 #include "frontend/fe_league.h"
 #include "frontend/fe_lines.h"
+#include "frontend/fe_list_window.h"
 #include "frontend/fe_selection.h"
 #include "frontend/frontend_main.h"
 #include "frontend/frontend_manager.h"
@@ -83,7 +84,8 @@ void ShowTeamName(int team, std::uint16_t upper_item, std::uint16_t lower_item) 
 
 constexpr std::uint16_t kLineupSetup = 27200, kLineupCount = 27201, kLineupTeam = 27208, kLineupTeams = 27209;
 constexpr std::uint16_t kLineupGroup = 27210, kLineupGroups = 27211, kLineupSlot = 27212, kLineupAssign = 27213;
-constexpr std::uint16_t kLineupChosenName = 27214, kLineupGroupName = 27215, kLineupChosen = 27216;
+constexpr std::uint16_t kLineupChosenName = 27214, kLineupGroupName = 27215, kLineupChosen = 27216,
+                        kLineupShown = 27217;
 constexpr std::uint16_t kTeamRow = 25101, kCellText = 25516, kUpperName = 25517, kLowerName = 25518;
 constexpr std::uint16_t kConfirm = 25510, kSlotText = 25519;
 // The groups' names (0-14).
@@ -95,6 +97,7 @@ struct Lineup {
   int team = -1, group = 0;
   std::array<int, kLineupCapacity> skaters{}, goalies{};
   int skater_count = 0, goalie_count = 0;
+  FeListWindow window{10};  // the available players' rows on screen
 } g_lineup;
 
 bool LinesWithoutChanges() { return core::g_GameSetup && core::g_GameSetup->line_change == 0; }
@@ -125,6 +128,10 @@ int AvailablePlayer(std::int32_t row) {
   const int count = goalies ? g_lineup.goalie_count : g_lineup.skater_count;
   if (row < 0 || row >= count) return -1;
   return (goalies ? g_lineup.goalies : g_lineup.skaters)[static_cast<std::size_t>(row)];
+}
+
+std::int32_t AvailableCount() {
+  return GoalieGroup(g_lineup.group) ? g_lineup.goalie_count : g_lineup.skater_count;
 }
 
 // The player in the slot at `index` of the group: -1 outside the group, 0 for an empty slot.
@@ -160,6 +167,7 @@ void LineupSetup() {
   SetQuiet(kLineupGroup, static_cast<std::uint32_t>(group));
   SetQuiet(kLineupSlot, 0);
   SetQuiet(kLineupChosen, 0);
+  g_lineup.window.top = 0;
 }
 
 void LineupItem(gui::ScreenVariableTable*, gui::ScreenVariable* item, std::uint32_t value) {
@@ -208,14 +216,23 @@ void LineupItem(gui::ScreenVariableTable*, gui::ScreenVariable* item, std::uint3
     case 27203:
     case 27204: {
       static constexpr int kColumns[3] = {184, 181, 195};
-      const int player = AvailablePlayer(v);
+      const int player = AvailablePlayer(g_lineup.window.RowAt(v, AvailableCount()));
       const std::string text = player < 0 ? std::string() : PlayerText(player, kColumns[item->id - 27202]);
       SetText(kCellText, player >= 0 && text.empty() ? " " : text.c_str());
       return;
     }
     case kLineupChosen:
       SetText(kLineupChosenName, PlayerText(AvailablePlayer(v), 181).c_str());
-      return;
+      break;
+    case kLineupShown: {
+      // A click on a screen row (or a step past the window's end) chooses its player.
+      const std::int32_t row = g_lineup.window.Chosen(v, AvailableCount());
+      if (row >= 0) {
+        SetQuiet(kLineupChosen, static_cast<std::uint32_t>(row));
+        SetText(kLineupChosenName, PlayerText(AvailablePlayer(row), 181).c_str());
+      }
+      break;
+    }
     case kLineupAssign: {
       const int slot = FeLineSlot(g_lineup.group, GetInt(kLineupSlot));
       const int player = AvailablePlayer(GetInt(kLineupChosen));
@@ -229,9 +246,12 @@ void LineupItem(gui::ScreenVariableTable*, gui::ScreenVariable* item, std::uint3
       break;
   }
   // After every step: how many players the group's kind offers, and the group's name.
-  // (A new count makes the lists ask their rows again, through this handler.)
-  SetInt(kLineupCount,
-         static_cast<std::uint32_t>(GoalieGroup(g_lineup.group) ? g_lineup.goalie_count : g_lineup.skater_count));
+  // (A new count makes the lists ask their rows again, through this handler, over the
+  // window that shows the chosen player; the chosen row is lit.)
+  const std::int32_t count = AvailableCount(), chosen = GetInt(kLineupChosen);
+  g_lineup.window.Follow(chosen, count);
+  SetInt(kLineupCount, static_cast<std::uint32_t>(count));
+  SetQuiet(kLineupShown, g_lineup.window.LitValue(chosen, count));
   SetText(kLineupGroupName, Text(kGroupNameText + static_cast<std::uint32_t>(g_lineup.group)));
   const std::int32_t index = GetInt(kLineupSlot);
   const std::string label = FeLineSlotLabel(g_lineup.group, index);
@@ -247,12 +267,24 @@ void LineupItem(gui::ScreenVariableTable*, gui::ScreenVariable* item, std::uint3
 constexpr std::uint16_t kChooserStart = 27400, kChooserTeam = 27401, kChooserTeams = 27402;
 constexpr std::uint16_t kChooserName1 = 27403, kChooserName2 = 27404, kChooserIndex = 27405, kChooserCell = 27406;
 constexpr std::uint16_t kChooserPlayer = 27411, kChooserPlayerId = 27412, kChooserTeamId = 27413,
-                        kChooserCount = 27414;
+                        kChooserCount = 27414, kChooserShown = 27415;
 constexpr std::uint32_t kFreeAgentsText = 101220;
 constexpr std::uint32_t kFreeAgentIndex = 46;
 
 bool g_in_chooser = false, g_in_editor = false;
 int g_chooser_kind = kFeListRoster;
+FeListWindow g_chooser_window{12};
+
+// The chosen row (and his id), kept in the window, which the columns show lit.
+void ChooserChoose(std::int32_t row) {
+  const std::int32_t count = GetInt(kChooserCount);
+  if (row < 0 || row >= count) return;
+  SetQuiet(kChooserPlayer, static_cast<std::uint32_t>(row));
+  SetInt(kChooserPlayerId, static_cast<std::uint32_t>(FeRosterCellText(g_chooser_kind, 178, row, nullptr)));
+  // A moved window makes the columns ask their rows again.
+  if (g_chooser_window.Follow(row, count)) SetInt(kChooserCount, static_cast<std::uint32_t>(count));
+  SetQuiet(kChooserShown, g_chooser_window.LitValue(row, count));
+}
 
 void ChooserTeam(std::int32_t row) {
   FeSelection* selection = GetFeSelection();
@@ -276,21 +308,27 @@ void ChooserTeam(std::int32_t row) {
     SetText(kChooserName1, name.second.c_str());
     SetInt(kChooserTeamId, static_cast<std::uint32_t>(team));
   }
+  // A new team starts at its first player.
+  g_chooser_window.top = 0;
+  SetQuiet(kChooserPlayer, 0);
   SetInt(kChooserCount, static_cast<std::uint32_t>(selection->ListCount(g_chooser_kind)));
+  ChooserChoose(0);
 }
 
 void ChooserItem(gui::ScreenVariableTable*, gui::ScreenVariable* item, std::uint32_t value) {
   if (g_quiet || !item || !g_in_chooser) return;
-  const auto row = static_cast<std::int32_t>(value);
-  const bool listed = row >= 0 && row < GetInt(kChooserCount);
+  const auto v = static_cast<std::int32_t>(value);
   switch (item->id) {
     case kChooserTeam:
-      ChooserTeam(row);
+      ChooserTeam(v);
       return;
     case 27407:
     case 27408:
     case 27409:
     case 27410: {
+      // Screen row v of the window.
+      const std::int32_t row = g_chooser_window.RowAt(v, GetInt(kChooserCount));
+      const bool listed = row >= 0;
       static constexpr int kColumns[4] = {181, 182, 184, 195};
       std::string text;
       const int number = listed ? FeRosterCellText(g_chooser_kind, kColumns[item->id - 27407], row, &text) : 0;
@@ -299,8 +337,17 @@ void ChooserItem(gui::ScreenVariableTable*, gui::ScreenVariable* item, std::uint
       return;
     }
     case kChooserPlayer:
-      if (listed) SetInt(kChooserPlayerId, static_cast<std::uint32_t>(FeRosterCellText(g_chooser_kind, 178, row, nullptr)));
+      ChooserChoose(v);
       return;
+    case kChooserShown: {
+      // A row under the pointer, or Up and Down one row past either end of the window.
+      const std::int32_t row = g_chooser_window.Chosen(v, GetInt(kChooserCount));
+      if (row >= 0)
+        ChooserChoose(row);
+      else
+        SetQuiet(kChooserShown, g_chooser_window.LitValue(GetInt(kChooserPlayer), GetInt(kChooserCount)));
+      return;
+    }
     default:
       return;
   }

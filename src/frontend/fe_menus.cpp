@@ -131,6 +131,7 @@ void RowGo(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
         SetInt(kInitialsSlotItem, 1);
         GoTo(kInitialsScreen);
       }
+      if (row == kOptionsSaveRow) GoTo(kSaveScreen);
       return;
     case kControlsScreen:
       ControlsRowGo(row);

@@ -14,7 +14,7 @@ class FrontEndManager;
 inline constexpr std::uint16_t kOptionsScreen = 10, kRulesScreen = 11, kSoundScreen = 12, kDisplayScreen = 14;
 // The options hub's rows.
 inline constexpr int kOptionsRulesRow = 0, kOptionsSoundRow = 1, kOptionsReloadRow = 2, kOptionsDisplayRow = 3,
-                     kOptionsControlsRow = 4, kOptionsInitialsRow = 5;
+                     kOptionsControlsRow = 4, kOptionsInitialsRow = 5, kOptionsSaveRow = 6;
 // The rules screen's rows: fifteen rules, then OK and Cancel.
 inline constexpr int kRuleRows = 15, kRulesOkRow = 15, kRulesCancelRow = 16;
 // The sound screen's rows: the seven channels, then Cancel.

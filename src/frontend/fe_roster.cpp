@@ -1,12 +1,15 @@
 #include "frontend/fe_roster.h"
 
 #include <string>
+#include <utility>
 
 #include "core/data_files.h"
 #include "core/format.h"
+#include "core/game_setup.h"
 #include "frontend/fe_cell_text.h"
 #include "frontend/fe_league.h"
 #include "frontend/fe_items.h"
+#include "frontend/fe_list_window.h"
 #include "frontend/fe_selection.h"
 #include "frontend/frontend_main.h"
 #include "frontend/frontend_manager.h"
@@ -29,6 +32,7 @@ using gui::ScreenEngine::SetText;
 constexpr std::uint16_t kStartItem = 27001, kPlaceItem = 27002, kNickItem = 27003, kCellItem = 27018;
 constexpr std::uint16_t kTeamsItem = 27019, kTeamItem = 27020, kIndexItem = 27022, kCountItem = 27023;
 constexpr std::uint16_t kTeamIdItem = 27024, kFirstCellItem = 27009, kLastCellItem = 27017;
+constexpr std::uint16_t kSetupItem = 27000, kLeftItem = 27027, kRowItem = 27006, kShownItem = 27028;
 
 // The sort columns 0-7: position, number, name, height, weight, birth year, status,
 // rating, by the league's player keys; the first two start highest first.
@@ -41,6 +45,10 @@ constexpr int kCellColumns[9] = {181, 182, 184, 185, 188, 191, 0, 195, 194};
 bool g_active = false, g_reversed = false;
 int g_sort_column = kNameColumn;
 
+constexpr std::uint16_t kAwayChooserItem = 25047;
+// The national teams' chooser positions follow the 30 clubs and all-star teams.
+constexpr int kFirstNationalPosition = 30;
+
 // The roster list's row shown at screen row `row` (counted from the end when reversed);
 // -1 past the list.
 int ListRow(int row) {
@@ -49,8 +57,53 @@ int ListRow(int row) {
   return g_reversed ? count - 1 - row : row;
 }
 
-// Every column asks its rows again.
-void RefreshColumns() { SetInt(kCountItem, static_cast<std::uint32_t>(GetInt(kCountItem))); }
+// The twelve rows on screen: a window the program keeps over the chosen row, which is
+// lit; coming back from the card keeps both.
+FeListWindow g_window{12};
+bool g_keep_row = false;
+bool g_quiet = false;
+
+void Light() {
+  g_quiet = true;
+  SetInt(kShownItem, g_window.LitValue(GetInt(kRowItem), GetInt(kCountItem)));
+  g_quiet = false;
+}
+
+// Every column asks its rows again (over the window), from the first row unless the
+// chosen one is kept.
+void RefreshColumns(std::int32_t count) {
+  if (!g_keep_row) {
+    g_quiet = true;
+    SetInt(kRowItem, 0);
+    g_quiet = false;
+    g_window.top = 0;
+  }
+  g_keep_row = false;
+  g_window.Follow(GetInt(kRowItem), count);
+  SetInt(kCountItem, static_cast<std::uint32_t>(count));
+  Light();
+}
+
+// 27006 (the chosen row) and 27028 (a row on screen chosen, or Up and Down one past the
+// window's ends): the chosen row kept in the window and lit.
+void RosterRow(gui::ScreenVariableTable*, gui::ScreenVariable* item, std::uint32_t value) {
+  if (g_quiet || !item) return;
+  const std::int32_t count = GetInt(kCountItem);
+  std::int32_t row = static_cast<std::int32_t>(value);
+  if (item->id == kShownItem) {
+    row = g_window.Chosen(row, count);
+    if (row < 0) {
+      Light();
+      return;
+    }
+    g_quiet = true;
+    SetInt(kRowItem, static_cast<std::uint32_t>(row));
+    g_quiet = false;
+  }
+  if (row < 0 || row >= count) return;
+  if (g_window.Follow(row, count)) SetInt(kCountItem, static_cast<std::uint32_t>(count));
+  Light();
+}
 
 // 27020: a chooser position picked: the team named and its line-up listed by the sort
 // column's key.
@@ -68,7 +121,7 @@ void RosterTeam(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t v
   SetText(kNickItem, nick.c_str());
   selection->BuildRosterList(team, kFeListRosterSorted, kSortKeys[g_sort_column]);
   SetInt(kTeamIdItem, static_cast<std::uint32_t>(team));
-  SetInt(kCountItem, static_cast<std::uint32_t>(selection->ListCount(kFeListRoster)));
+  RefreshColumns(selection->ListCount(kFeListRoster));
 }
 
 // 27008: a sort column chosen: a new one sorts the list anew, the current one again
@@ -78,7 +131,7 @@ void RosterSort(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t v
   const int column = static_cast<int>(value);
   if (column == g_sort_column) {
     g_reversed = !g_reversed;
-    RefreshColumns();
+    RefreshColumns(GetInt(kCountItem));
     return;
   }
   g_sort_column = column;
@@ -86,10 +139,12 @@ void RosterSort(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t v
   SetInt(kTeamItem, static_cast<std::uint32_t>(GetInt(kTeamItem)));
 }
 
-// 27009-27017: a column asks for row `value`; its text goes to 27018, "" past the last
-// row (which ends the column). A row's empty field shows as a blank so the column goes on.
+// 27009-27017: a column asks for screen row `value`; its text goes to 27018, "" past the
+// last row (which ends the column). A row's empty field shows as a blank so the column
+// goes on.
 void RosterCell(gui::ScreenVariableTable*, gui::ScreenVariable* item, std::uint32_t value) {
-  const int row = g_active && item ? ListRow(static_cast<int>(value)) : -1;
+  const int row =
+      g_active && item ? ListRow(g_window.RowAt(static_cast<std::int32_t>(value), GetInt(kCountItem))) : -1;
   const int column =
       item && item->id >= kFirstCellItem && item->id <= kLastCellItem ? kCellColumns[item->id - kFirstCellItem] : 0;
   if (row < 0 || column == 0) {
@@ -102,7 +157,7 @@ void RosterCell(gui::ScreenVariableTable*, gui::ScreenVariable* item, std::uint3
 }
 
 // The player card (screen 17) of the roster's chosen row.
-constexpr std::uint16_t kRowItem = 27006, kPhotoItem = 27124, kCardTeam = 27130, kCardItem = 27129;
+constexpr std::uint16_t kPhotoItem = 27124, kCardTeam = 27130, kCardItem = 27129;
 // The card's label tables: two for skaters (five and four labels), two for goalies
 // (three each), from the language file once; "A" until then.
 constexpr std::uint32_t kSkaterLabels1 = 100960, kSkaterLabels2 = 100965, kGoalieLabels1 = 100970,
@@ -178,6 +233,63 @@ void CardLabel(gui::ScreenVariableTable*, gui::ScreenVariable* item, std::uint32
   }
 }
 
+std::uint16_t GameKind() { return core::g_GameSetup ? core::g_GameSetup->game_kind : core::kGameKindExhibition; }
+
+// 27000: the rosters set up as the screen opens: active, the sort column the name's
+// (kept when coming back from the card), and the team to show (chosen afresh on the
+// first visit in the game mode, else the one shown last).
+void RosterSetup(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
+  g_active = true;
+  g_keep_row = g_FrontEndManager && g_FrontEndManager->last_unloaded_screen == kCardScreen;
+  if (!g_keep_row) {
+    g_sort_column = kNameColumn;
+    g_reversed = kStartsReversed[kNameColumn];
+  }
+  FrontEndMain* main = g_FrontEndMain;
+  if (!main) return;
+  // The team is chosen afresh on the first visit in the game mode (the modes tested in
+  // this order) and kept from then on.
+  const std::uint16_t kind = GameKind();
+  const std::pair<std::uint16_t, bool*> modes[] = {{core::kGameKindExhibition, &main->visited_exhibition},
+                                                   {core::kGameKindSeason, &main->visited_season},
+                                                   {core::kGameKindHeadToHead, &main->visited_head_to_head},
+                                                   {core::kGameKindPlayoffs, &main->visited_playoffs},
+                                                   {core::kGameKindTournament, &main->visited_tournament}};
+  for (const auto& [flag, visited] : modes)
+    if (kind & flag) {
+      if (!*visited) {
+        *visited = true;
+        main->roster_team_ready = false;
+      }
+      break;
+    }
+  const int teams = FeModeTeamCount(false);
+  SetInt(kTeamsItem, static_cast<std::uint32_t>(teams));
+  int position = GetInt(kTeamItem);
+  if (!main->roster_team_ready) {
+    const int away = FeUserTeamOfSide(1);
+    if (kind & core::kGameKindExhibition) {
+      position = GetInt(kAwayChooserItem);
+    } else if (kind & (core::kGameKindPlayoffs | core::kGameKindHeadToHead)) {
+      position = 0;
+      for (int p = 0; p < teams; ++p)
+        if (FeModeTeam(p) == away) position = p;
+    } else if (kind & core::kGameKindTournament) {
+      position = GetInt(kAwayChooserItem) - kFirstNationalPosition;
+    } else {
+      // The season's chosen team: the away team of the set-up.
+      position = FeModePosition(FeIndexOfTeam(away));
+    }
+  }
+  if (position < 0 || position >= teams) position = 0;
+  main->roster_team_ready = true;
+  SetInt(kStartItem, static_cast<std::uint32_t>(position));
+  SetInt(kTeamItem, static_cast<std::uint32_t>(position));
+}
+
+// 27027: the rosters left; their handlers answer no more.
+void RosterLeft(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) { g_active = false; }
+
 // 27129: the card of the chosen row: the photo, then the texts.
 void PlayerCard(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
   FillLabels();
@@ -229,19 +341,12 @@ void RegisterRosterHandlers() {
   RegisterFeHandler(FeHandler::RosterCell, RosterCell);
   RegisterFeHandler(FeHandler::PlayerCard, PlayerCard);
   RegisterFeHandler(FeHandler::CardLabel, CardLabel);
+  RegisterFeHandler(FeHandler::RosterSetup, RosterSetup);
+  RegisterFeHandler(FeHandler::RosterLeft, RosterLeft);
+  RegisterFeHandler(FeHandler::RosterRow, RosterRow);
 }
 
-void PrepareRoster(FrontEndManager& manager) {
-  g_active = true;
-  if (manager.last_unloaded_screen != kCardScreen) {
-    g_sort_column = kNameColumn;
-    g_reversed = kStartsReversed[kNameColumn];
-  }
-  const int teams = FeModeTeamCount(false);
-  SetInt(kTeamsItem, static_cast<std::uint32_t>(teams));
-  const int start = GetInt(kStartItem);
-  SetInt(kTeamItem, static_cast<std::uint32_t>(start >= 0 && start < teams ? start : 0));
-}
+void PrepareRoster(FrontEndManager&) { SetInt(kSetupItem, 1); }
 
 void EnterRoster(FrontEndManager&) {
   // The name lines' texts have their storage once the screen is loaded.
@@ -251,7 +356,7 @@ void EnterRoster(FrontEndManager&) {
 void EnterCard(FrontEndManager&) { SetInt(kCardItem, 1); }
 
 void LeaveRoster(FrontEndManager&) {
-  g_active = false;
+  SetInt(kLeftItem, 1);
   // The next visit starts at the team shown last.
   SetInt(kStartItem, static_cast<std::uint32_t>(GetInt(kTeamItem)));
 }

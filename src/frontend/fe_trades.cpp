@@ -8,6 +8,7 @@
 #include "frontend/fe_cell_text.h"
 #include "frontend/fe_items.h"
 #include "frontend/fe_league.h"
+#include "frontend/fe_list_window.h"
 #include "frontend/fe_selection.h"
 #include "frontend/frontend_main.h"
 #include "gui/screen_engine.h"
@@ -126,12 +127,23 @@ std::string PickCell(int side, int column, std::int32_t index) {
 constexpr std::uint16_t kTradeSetup = 27600, kTradeTeamA = 27601, kTradeTeamB = 27602, kTradeGo = 27617;
 constexpr std::uint16_t kTradeRowA = 27619, kTradeRowB = 27620, kTradeClear = 27623;
 constexpr std::uint16_t kTradeCell = 25521, kTradeNameA = 25522, kTradeNameB = 25523;
-constexpr std::uint16_t kCountA = 25501, kCountB = 25505;
+constexpr std::uint16_t kCountA = 25501, kCountB = 25505, kTradeShownA = 27621, kTradeShownB = 27622;
 // Team A's players are the selection's roster list, team B's its second roster list.
 constexpr int kListA = kFeListRoster, kListB = kFeListSecondRoster;
 
 int g_team_a = -1, g_team_b = -1;
 bool g_trades_ready = false;
+// Each team's players on screen, nine at a time.
+std::array<FeListWindow, 2> g_trade_windows{FeListWindow{9}, FeListWindow{9}};
+
+// Keeps side a's window over its chosen row and lights the row; `refresh` (or a moved
+// window) makes the side's columns ask their rows again.
+void ShowTradeChosen(bool a, bool refresh, std::int32_t count) {
+  FeListWindow& window = g_trade_windows[a ? 0 : 1];
+  const std::int32_t row = GetInt(a ? kTradeRowA : kTradeRowB);
+  if (window.Follow(row, count) || refresh) SetInt(a ? kCountA : kCountB, static_cast<std::uint32_t>(count));
+  SetQuiet(a ? kTradeShownA : kTradeShownB, window.LitValue(row, count));
+}
 
 void ClearPicks(int side) {
   g_picks[static_cast<std::size_t>(side)] = Picks{};
@@ -149,7 +161,7 @@ void BuildTradeList(bool a) {
   FeSelection* selection = GetFeSelection();
   if (!selection) return;
   selection->BuildRosterList(a ? g_team_a : g_team_b, a ? kListA : kListB, 0);
-  SetInt(a ? kCountA : kCountB, static_cast<std::uint32_t>(selection->ListCount(a ? kListA : kListB)));
+  ShowTradeChosen(a, true, selection->ListCount(a ? kListA : kListB));
 }
 
 void TradeSetup() {
@@ -171,6 +183,7 @@ void TradeSetup() {
   BuildTradeList(false);
   ClearPicks(0);
   ClearPicks(1);
+  g_trade_windows = {FeListWindow{9}, FeListWindow{9}};
   SetInt(kTradeRowA, 0);
   SetInt(kTradeRowB, 0);
 }
@@ -218,6 +231,10 @@ void TradeItem(gui::ScreenVariableTable*, gui::ScreenVariable* item, std::uint32
     const std::string text = Cell(a ? kListA : kListB, column, row);
     return text.empty() ? std::string(" ") : text;
   };
+  // Screen row n of a side's window.
+  auto window_cell = [&list_cell](bool a, int column, std::int32_t n) {
+    return list_cell(a, column, g_trade_windows[a ? 0 : 1].RowAt(n, GetInt(a ? kCountA : kCountB)));
+  };
   switch (id) {
     case kTradeTeamA:
     case kTradeTeamB: {
@@ -227,19 +244,22 @@ void TradeItem(gui::ScreenVariableTable*, gui::ScreenVariable* item, std::uint32
       (a ? g_team_a : g_team_b) = team;
       SetQuiet(kTeamRow, static_cast<std::uint32_t>(FeIndexOfTeam(team)));
       ShowTradeTeam(a);
+      // A new team starts at its first player.
+      SetQuiet(a ? kTradeRowA : kTradeRowB, 0);
       BuildTradeList(a);
+      SetText(a ? kTradeNameA : kTradeNameB, list_cell(a, 181, 0).c_str());
       ClearPicks(a ? 1 : 0);
       return;
     }
     case 27603:
     case 27605:
     case 27604:
-      SetText(kTradeCell, list_cell(true, id == 27603 ? 184 : id == 27605 ? 181 : 195, v).c_str());
+      SetText(kTradeCell, window_cell(true, id == 27603 ? 184 : id == 27605 ? 181 : 195, v).c_str());
       return;
     case 27609:
     case 27611:
     case 27610:
-      SetText(kTradeCell, list_cell(false, id == 27609 ? 184 : id == 27611 ? 181 : 195, v).c_str());
+      SetText(kTradeCell, window_cell(false, id == 27609 ? 184 : id == 27611 ? 181 : 195, v).c_str());
       return;
     case 27608:
     case 27607:
@@ -252,11 +272,23 @@ void TradeItem(gui::ScreenVariableTable*, gui::ScreenVariable* item, std::uint32
       SetText(kTradeCell, PickCell(0, id == 27614 ? 184 : id == 27613 ? 181 : 195, v).c_str());
       return;
     case kTradeRowA:
-      SetText(kTradeNameA, list_cell(true, 181, v).c_str());
+    case kTradeRowB: {
+      const bool a = id == kTradeRowA;
+      SetText(a ? kTradeNameA : kTradeNameB, list_cell(a, 181, v).c_str());
+      ShowTradeChosen(a, false, GetInt(a ? kCountA : kCountB));
       return;
-    case kTradeRowB:
-      SetText(kTradeNameB, list_cell(false, 181, v).c_str());
+    }
+    case kTradeShownA:
+    case kTradeShownB: {
+      // A click on a screen row chooses the player shown there.
+      const bool a = id == kTradeShownA;
+      const std::int32_t row = g_trade_windows[a ? 0 : 1].Chosen(v, GetInt(a ? kCountA : kCountB));
+      if (row >= 0)
+        SetInt(a ? kTradeRowA : kTradeRowB, static_cast<std::uint32_t>(row));
+      else
+        ShowTradeChosen(a, false, GetInt(a ? kCountA : kCountB));
       return;
+    }
     case 27615:
     case 27616: {
       const bool a = id == 27615;
@@ -282,11 +314,23 @@ void TradeItem(gui::ScreenVariableTable*, gui::ScreenVariable* item, std::uint32
 
 constexpr std::uint16_t kAgentSetup = 27700, kAgentDelete = 27701, kAgentRow = 27708, kAgentRelease = 27709,
                         kReleaseConfirm = 27710, kSignConfirm = 27711, kAgentSign = 27713, kAgentTeam = 27714;
-constexpr std::uint16_t kAgentCount = 27707, kTeamCount = 27718, kTeamListRow = 27719;
+constexpr std::uint16_t kAgentCount = 27707, kTeamCount = 27718, kTeamListRow = 27719, kTeamShown = 27720,
+                        kAgentShown = 27723;
 constexpr std::uint16_t kAgentCell = 25517, kPlace = 25516, kTeamName = 27702, kAgentName = 27703;
 
 int g_agent_team = -1;
 bool g_agents_ready = false;
+// The team's players and the free agents on screen, eleven at a time.
+FeListWindow g_team_window{11}, g_agent_window{11};
+
+// Keeps a list's window over its chosen row and lights the row; `refresh` (or a moved
+// window) makes its columns ask their rows again.
+void ShowAgentChosen(bool agents, bool refresh, std::int32_t count) {
+  FeListWindow& window = agents ? g_agent_window : g_team_window;
+  const std::int32_t row = GetInt(agents ? kAgentRow : kTeamListRow);
+  if (window.Follow(row, count) || refresh) SetInt(agents ? kAgentCount : kTeamCount, static_cast<std::uint32_t>(count));
+  SetQuiet(agents ? kAgentShown : kTeamShown, window.LitValue(row, count));
+}
 
 void ShowAgentTeam() {
   std::string place;
@@ -298,14 +342,14 @@ void BuildTeamList() {
   FeSelection* selection = GetFeSelection();
   if (!selection) return;
   selection->BuildRosterList(g_agent_team, kFeListRoster, 0);
-  SetInt(kTeamCount, static_cast<std::uint32_t>(selection->ListCount(kFeListRoster)));
+  ShowAgentChosen(false, true, selection->ListCount(kFeListRoster));
 }
 
 void BuildAgentList() {
   FeSelection* selection = GetFeSelection();
   if (!selection) return;
   selection->BuildRosterList(-1, kFeListFreeAgents, 0);
-  SetInt(kAgentCount, static_cast<std::uint32_t>(selection->ListCount(kFeListFreeAgents)));
+  ShowAgentChosen(true, true, selection->ListCount(kFeListFreeAgents));
 }
 
 void AgentSetup() {
@@ -317,6 +361,9 @@ void AgentSetup() {
   SetQuiet(kAgentTeam, start.position);
   ShowAgentTeam();
   ClearPicks(0);
+  g_team_window.top = g_agent_window.top = 0;
+  SetQuiet(kTeamListRow, 0);
+  SetQuiet(kAgentRow, 0);
   BuildTeamList();
   BuildAgentList();
   SetInt(kTeamListRow, 0);
@@ -402,6 +449,11 @@ void AgentItem(gui::ScreenVariableTable*, gui::ScreenVariable* item, std::uint32
     const std::string text = Cell(agents ? kFeListFreeAgents : kFeListRoster, column, row);
     return text.empty() ? std::string(" ") : text;
   };
+  // Screen row n of a list's window.
+  auto window_cell = [&cell](bool agents, int column, std::int32_t n) {
+    const FeListWindow& window = agents ? g_agent_window : g_team_window;
+    return cell(agents, column, window.RowAt(n, GetInt(agents ? kAgentCount : kTeamCount)));
+  };
   switch (id) {
     case kAgentTeam: {
       const int team = FeModeTeam(v);
@@ -409,26 +461,42 @@ void AgentItem(gui::ScreenVariableTable*, gui::ScreenVariable* item, std::uint32
       g_agent_team = team;
       SetQuiet(kTeamRow, static_cast<std::uint32_t>(FeIndexOfTeam(team)));
       ShowAgentTeam();
+      // A new team starts at its first player.
+      SetQuiet(kTeamListRow, 0);
       BuildTeamList();
+      SetText(kTeamName, cell(false, 181, 0).c_str());
       ClearPicks(0);
       return;
     }
     case 27716:
     case 27715:
     case 27717:
-      SetText(kAgentCell, cell(false, id == 27716 ? 184 : id == 27715 ? 181 : 195, v).c_str());
+      SetText(kAgentCell, window_cell(false, id == 27716 ? 184 : id == 27715 ? 181 : 195, v).c_str());
       return;
     case 27705:
     case 27704:
     case 27706:
-      SetText(kAgentCell, cell(true, id == 27705 ? 184 : id == 27704 ? 181 : 195, v).c_str());
+      SetText(kAgentCell, window_cell(true, id == 27705 ? 184 : id == 27704 ? 181 : 195, v).c_str());
       return;
     case kTeamListRow:
-      SetText(kTeamName, cell(false, 181, v).c_str());
+    case kAgentRow: {
+      const bool agents = id == kAgentRow;
+      SetText(agents ? kAgentName : kTeamName, cell(agents, 181, v).c_str());
+      ShowAgentChosen(agents, false, GetInt(agents ? kAgentCount : kTeamCount));
       return;
-    case kAgentRow:
-      SetText(kAgentName, cell(true, 181, v).c_str());
+    }
+    case kTeamShown:
+    case kAgentShown: {
+      // A click on a screen row chooses the player shown there.
+      const bool agents = id == kAgentShown;
+      const FeListWindow& window = agents ? g_agent_window : g_team_window;
+      const std::int32_t row = window.Chosen(v, GetInt(agents ? kAgentCount : kTeamCount));
+      if (row >= 0)
+        SetInt(agents ? kAgentRow : kTeamListRow, static_cast<std::uint32_t>(row));
+      else
+        ShowAgentChosen(agents, false, GetInt(agents ? kAgentCount : kTeamCount));
       return;
+    }
     case kAgentDelete:
       if (g_FrontEndMain) g_FrontEndMain->Defer(DeleteAgent);
       return;

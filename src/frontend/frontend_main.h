@@ -62,6 +62,12 @@ class FrontEndMain : public gui::ScreenVariableTable {
   std::uint32_t saved_away_team = 0, saved_home_team = 0;
   std::uint8_t saved_away_jersey = 1, saved_home_jersey = 0;
 
+  // The rosters choose their team on the first visit in each game mode (exhibition,
+  // season, head-to-head, playoffs, tournament) and keep it while it is ready.
+  bool roster_team_ready = false;
+  bool visited_exhibition = false, visited_season = false, visited_head_to_head = false, visited_playoffs = false,
+       visited_tournament = false;
+
  private:
   FrontEndManager& manager_;
   char line1_[81] = {}, line2_[81] = {}, button1_[11] = {}, button2_[19] = {};

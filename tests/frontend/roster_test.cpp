@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/game_setup.h"
 #include "frontend/fe_cell_text.h"
 #include "frontend/fe_roster.h"
 #include "frontend/fe_selection.h"
@@ -88,6 +89,57 @@ TEST_F(Roster, ListsSortsAndStepsTheTeams) {
   ASSERT_TRUE(RunUntilShown(2));
   EXPECT_EQ(Ask(kName, 0), "") << "the handlers answer only on the roster";
   EXPECT_EQ(GetInt(kStart), 0) << "the next visit starts at the team shown last";
+}
+
+// The team shown is chosen on the first visit in a game mode (exhibition: the away
+// team's chooser position; a season: the set-up's away team) and kept from then on,
+// across visits and modes; a row on screen pointed at is the chosen row.
+TEST_F(Roster, ChoosesItsTeamOnTheFirstVisitInEachMode) {
+  core::GameSetup setup;
+  struct Restore {
+    core::GameSetup* previous;
+    ~Restore() { core::g_GameSetup = previous; }
+  } restore{core::g_GameSetup};
+  core::g_GameSetup = &setup;
+  auto open = [this] {
+    Forward(frontend::kRosterScreen);
+    ASSERT_TRUE(RunUntilShown(frontend::kRosterScreen));
+  };
+  auto back = [this] {
+    Back();
+    ASSERT_TRUE(RunUntilShown(2));
+  };
+  ASSERT_TRUE(RunUntilShown(73));
+  Forward(2);
+  ASSERT_TRUE(RunUntilShown(2));
+  SetInt(kAwayTeam, 1);
+  open();
+  EXPECT_EQ(GetInt(kTeamId), 1);
+  SetInt(27028, 4);  // the pointer over the fifth row
+  EXPECT_EQ(GetInt(27006), 4);
+  EXPECT_EQ(GetInt(27028), 4);
+  SetInt(27028, 11);  // an empty row chooses nothing
+  EXPECT_EQ(GetInt(27006), 4);
+  SetInt(kStep, 1);
+  EXPECT_EQ(GetInt(kTeamId), 2);
+  EXPECT_EQ(GetInt(27006), 0) << "a new team starts at its first row";
+  back();
+  SetInt(kAwayTeam, 3);
+  open();
+  EXPECT_EQ(GetInt(kTeamId), 2) << "the team shown last, not the away team again";
+  back();
+
+  setup.game_kind = core::kGameKindSeason;
+  setup.away_team = 5;
+  open();
+  EXPECT_EQ(GetInt(kTeamId), 5) << "the first visit in a season: its team";
+  SetInt(kStep, 1);
+  const int season_team = GetInt(kTeamId);
+  back();
+  setup.game_kind = core::kGameKindExhibition;
+  open();
+  EXPECT_EQ(GetInt(kTeamId), season_team) << "exhibition was visited: the team is kept";
+  back();
 }
 
 // The player card of a chosen row: his photo when the game has one (registered under

@@ -99,8 +99,7 @@ TEST_F(Trades, OnePlayerEachWay) {
 
   // By name, the skaters before the goalies: team 1's P00 is skater 41, team 0's 1.
   EXPECT_EQ(Cell(27605, 0, 25521), "P00");
-  EXPECT_EQ(Cell(27605, 21, 25521), "G01");
-  EXPECT_EQ(Cell(27605, 22, 25521), "") << "past the list";
+  EXPECT_EQ(Cell(27605, 9, 25521), "") << "past the nine rows on screen";
   Pick(true, 0);
   Pick(true, 0);  // the same player again: once
   Pick(false, 0);
@@ -144,6 +143,50 @@ TEST_F(Trades, RefusalsAndLimits) {
   EXPECT_EQ(frontend::FeCurrentTeam(), 2);
   EXPECT_TRUE(OnTeam(2, 81)) << "nothing moved";
   EXPECT_EQ(Cell(27613, 0, 25521), " ") << "the picks are cleared all the same";
+}
+
+// A team's 22 players show nine at a time: choosing a player past the rows on screen
+// (Left and Right on the player row) moves the window over him and lights his row; a
+// click on a shown row chooses the player there; a new team starts at its first player.
+TEST_F(Trades, ListsKeepTheChosenPlayerInView) {
+  Open(frontend::kTradeScreen);
+  SetInt(27619, 21);
+  EXPECT_STREQ(GetText(25522), "G01");
+  EXPECT_EQ(GetInt(27621), 8) << "the last row on screen";
+  EXPECT_EQ(Cell(27605, 8, 25521), "G01");
+  EXPECT_EQ(Cell(27605, 0, 25521), "P13");
+  frontend::TradeRowStep(1, 1);  // Right on the player row wraps to the first
+  EXPECT_EQ(GetInt(27621), 0);
+  EXPECT_EQ(Cell(27605, 0, 25521), "P00");
+  frontend::TradeRowStep(1, -1);
+  EXPECT_EQ(GetInt(27619), 21);
+  EXPECT_EQ(Cell(27605, 0, 25521), "P13");
+
+  SetInt(27621, 2);  // a click on the third row shown
+  EXPECT_EQ(GetInt(27619), 15);
+  EXPECT_STREQ(GetText(25522), "P15");
+  EXPECT_EQ(GetInt(27621), 2);
+  Pick(true, GetInt(27619));
+  EXPECT_EQ(Cell(27607, 0, 25521), "P15") << "the pick is the player shown";
+
+  SetInt(27622, 5);
+  EXPECT_EQ(GetInt(27620), 5) << "team B's window is its own";
+  SetInt(27601, 2);
+  EXPECT_EQ(GetInt(27619), 0) << "a new team starts at its first player";
+  EXPECT_EQ(GetInt(27621), 0);
+  EXPECT_EQ(Cell(27605, 0, 25521), "P00");
+}
+
+TEST_F(Trades, FreeAgentListsKeepTheChosenPlayerInView) {
+  Open(frontend::kFreeAgentScreen);
+  SetInt(27719, 20);
+  EXPECT_STREQ(GetText(27702), "G00");
+  EXPECT_EQ(GetInt(27720), 10);
+  EXPECT_EQ(Cell(27715, 10, 25517), "G00");
+  EXPECT_EQ(Cell(27715, 11, 25517), "") << "eleven rows on screen";
+  SetInt(27720, 0);
+  EXPECT_EQ(GetInt(27719), 10);
+  EXPECT_STREQ(GetText(27702), "P10");
 }
 
 TEST_F(Trades, SignReleaseAndDelete) {
