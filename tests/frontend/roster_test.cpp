@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/game_setup.h"
+#include "support/scoped_game_setup.h"
 #include "frontend/fe_cell_text.h"
 #include "frontend/fe_roster.h"
 #include "frontend/fe_selection.h"
@@ -95,12 +96,7 @@ TEST_F(Roster, ListsSortsAndStepsTheTeams) {
 // team's chooser position; a season: the set-up's away team) and kept from then on,
 // across visits and modes; a row on screen pointed at is the chosen row.
 TEST_F(Roster, ChoosesItsTeamOnTheFirstVisitInEachMode) {
-  core::GameSetup setup;
-  struct Restore {
-    core::GameSetup* previous;
-    ~Restore() { core::g_GameSetup = previous; }
-  } restore{core::g_GameSetup};
-  core::g_GameSetup = &setup;
+  support::ScopedGameSetup setup;
   auto open = [this] {
     Forward(frontend::kRosterScreen);
     ASSERT_TRUE(RunUntilShown(frontend::kRosterScreen));
@@ -129,14 +125,14 @@ TEST_F(Roster, ChoosesItsTeamOnTheFirstVisitInEachMode) {
   EXPECT_EQ(GetInt(kTeamId), 2) << "the team shown last, not the away team again";
   back();
 
-  setup.game_kind = core::kGameKindSeason;
-  setup.away_team = 5;
+  setup->game_kind = core::kGameKindSeason;
+  setup->away_team = 5;
   open();
   EXPECT_EQ(GetInt(kTeamId), 5) << "the first visit in a season: its team";
   SetInt(kStep, 1);
   const int season_team = GetInt(kTeamId);
   back();
-  setup.game_kind = core::kGameKindExhibition;
+  setup->game_kind = core::kGameKindExhibition;
   open();
   EXPECT_EQ(GetInt(kTeamId), season_team) << "exhibition was visited: the team is kept";
   back();
