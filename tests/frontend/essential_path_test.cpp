@@ -171,10 +171,12 @@ const ScreenScripts kScreenScripts[] = {
     {"Credits", {"credits.txt"}, {"credits"}, {{210, 120, 620, 400, 1000, "the section's lines"}}},
     // The team editors from the team menu: a player put on a line, a player created, a
     // trade of one player each way (the script's expect lines), the free agents, the
-    // player chooser and coaching, each screen shot.
+    // player chooser and coaching, each screen shot; with the pad the lists scrolled to
+    // their chosen players, with the mouse players chosen and opened by clicks.
     {"TeamEditors",
-     {"team_editors_keys.txt"},
-     {"lineup", "editor", "chooser", "coaching", "trade", "free_agents"},
+     {"team_editors_keys.txt", "team_editors_pad.txt", "team_editors_mouse.txt"},
+     {"lineup", "editor", "chooser", "coaching", "trade", "free_agents", "free_agents_pad", "chooser_pad",
+      "free_agents_mouse"},
      {{30, 270, 300, 400, 500, "the available players"}, {375, 145, 630, 200, 200, "the line's slots"}}},
     // The sound options through the options hub: levels stepped and switches turned, kept
     // on leaving, and Cancel putting a level back.
