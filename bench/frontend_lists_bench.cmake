@@ -1,0 +1,4 @@
+glacier_add_benchmark(bench_frontend_lists_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/frontend_lists_bench.cpp
+  DEPS glacier_frontend glacier_league glacier_opal3d glacier_gui glacier_core)
+target_compile_definitions(bench_frontend_lists_bench PRIVATE GLACIER_DATA_DIR="${GLACIER_DATA_DIR}")
+add_dependencies(bench_frontend_lists_bench glacier_data oddisftr)
