@@ -61,6 +61,9 @@ int ListRow(int row) {
 // lit; coming back from the card keeps both.
 FeListWindow g_window{12};
 bool g_keep_row = false;
+// The team and sort column the list was last built for: coming back from the card the
+// same list keeps its chosen row (the screen's set-up and its entry both build it).
+int g_built_team = -1, g_built_sort = -1;
 bool g_quiet = false;
 
 void Light() {
@@ -71,14 +74,13 @@ void Light() {
 
 // Every column asks its rows again (over the window), from the first row unless the
 // chosen one is kept.
-void RefreshColumns(std::int32_t count) {
-  if (!g_keep_row) {
+void RefreshColumns(std::int32_t count, bool keep) {
+  if (!keep) {
     g_quiet = true;
     SetInt(kRowItem, 0);
     g_quiet = false;
     g_window.top = 0;
   }
-  g_keep_row = false;
   g_window.Follow(GetInt(kRowItem), count);
   SetInt(kCountItem, static_cast<std::uint32_t>(count));
   Light();
@@ -121,7 +123,10 @@ void RosterTeam(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t v
   SetText(kNickItem, nick.c_str());
   selection->BuildRosterList(team, kFeListRosterSorted, kSortKeys[g_sort_column]);
   SetInt(kTeamIdItem, static_cast<std::uint32_t>(team));
-  RefreshColumns(selection->ListCount(kFeListRoster));
+  const bool same = team == g_built_team && g_sort_column == g_built_sort;
+  g_built_team = team;
+  g_built_sort = g_sort_column;
+  RefreshColumns(selection->ListCount(kFeListRoster), same && g_keep_row);
 }
 
 // 27008: a sort column chosen: a new one sorts the list anew, the current one again
@@ -131,7 +136,7 @@ void RosterSort(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t v
   const int column = static_cast<int>(value);
   if (column == g_sort_column) {
     g_reversed = !g_reversed;
-    RefreshColumns(GetInt(kCountItem));
+    RefreshColumns(GetInt(kCountItem), false);
     return;
   }
   g_sort_column = column;

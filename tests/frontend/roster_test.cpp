@@ -222,6 +222,7 @@ TEST_F(Card, ShowsThePlayerWithHisPhotoOrTheSilhouette) {
   Back();
   ASSERT_TRUE(RunUntilShown(frontend::kRosterScreen));
   EXPECT_EQ(Ask(kName, 0), "P07") << "back from the card the roster keeps its order";
+  EXPECT_EQ(GetInt(kRow), 9) << "and its chosen row";
 }
 
 }  // namespace
