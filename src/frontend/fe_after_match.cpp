@@ -5,6 +5,7 @@
 
 #include "core/format.h"
 #include "core/game_setup.h"
+#include "frontend/fe_competition.h"
 #include "frontend/fe_items.h"
 #include "frontend/fe_league.h"
 #include "frontend/fe_selection.h"
@@ -87,12 +88,34 @@ struct AfterMatchMenu {
   std::uint32_t captions[3];
 };
 
-// The exhibition's menu; the other kinds of game come with their screens.
+// The exhibition's menu.
 constexpr AfterMatchMenu kExhibitionMenu = {{SelectRowB, SelectRowA, SelectRowB},
                                             {Rematch, SelectRowA, BackToMainMenu},
                                             {18611624, 6542915, 20421637},
                                             1,
                                             {4500995, 0, 20244229}};
+
+// A competition's game goes on to the competition; the main menu leaves it.
+void LeaveCompetition() {
+  FinishLeagueStep();
+  GetFeLeague().EndCompetition();
+  if (core::g_GameSetup) core::g_GameSetup->game_kind = core::kGameKindExhibition;
+  GoTo(FrontEndManager::kMainMenu);
+}
+
+// The menus of a season, a playoff, a tournament and a head-to-head series: Continue
+// (back to the competition's hub), then the main menu; the caption names the kind.
+constexpr std::uint32_t kTextContinue = 104504;
+constexpr AfterMatchMenu kCompetitionMenus[4] = {
+    {{SelectRowB, SelectRowA, SelectRowB}, {ContinueCompetition, SelectRowA, LeaveCompetition}, {kTextContinue, 6542915, 20421637}, 1, {104510, 0, 20244229}},
+    {{SelectRowB, SelectRowA, SelectRowB}, {ContinueCompetition, SelectRowA, LeaveCompetition}, {kTextContinue, 6542915, 20421637}, 1, {104511, 0, 20244229}},
+    {{SelectRowB, SelectRowA, SelectRowB}, {ContinueCompetition, SelectRowA, LeaveCompetition}, {kTextContinue, 6542915, 20421637}, 1, {104512, 0, 20244229}},
+    {{SelectRowB, SelectRowA, SelectRowB}, {ContinueCompetition, SelectRowA, LeaveCompetition}, {kTextContinue, 6542915, 20421637}, 1, {104513, 0, 20244229}},
+};
+
+// The menu rows' labels after the first two: the match's statistics, the teams
+// compared, the users' lines.
+constexpr std::uint32_t kStatsRowLabels[3] = {103130, 103131, 103324};
 
 const AfterMatchMenu* g_menu = nullptr;
 
@@ -102,8 +125,14 @@ void RunAction(const Action (&row)[3], std::uint32_t value) {
   if (row[value]) row[value]();
 }
 
+// 30100: the label of menu row n (the list asks each row until an empty text): the
+// first entry of the kind's menu, its main menu, then the statistics rows.
 void Label(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
-  SetText(kLabel, g_menu && value <= 2 ? Text(g_menu->labels[value]) : "");
+  if (!g_menu || value > 4) {
+    SetText(kLabel, "");
+    return;
+  }
+  SetText(kLabel, Text(value == 0 ? g_menu->labels[0] : value == 1 ? g_menu->labels[2] : kStatsRowLabels[value - 2]));
 }
 void RowA(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
   if (g_menu) RunAction(g_menu->row_a, value);
@@ -147,7 +176,8 @@ void PrepareAfterMatch() {
   else
     core::FormatString(line, "%s %d", Text(kTextFinalOvertimes), periods - 3);
   SetText(kResultLine, line);
-  g_menu = &kExhibitionMenu;
+  const int kind = FeCompetitionKind(setup->game_kind);
+  g_menu = kind >= 0 && kind <= 3 ? &kCompetitionMenus[kind] : &kExhibitionMenu;
   SetInt(kColumns, g_menu->columns);
   SetText(kCaption1, Text(g_menu->captions[0]));
   SetText(kCaption2, Text(g_menu->captions[1]));

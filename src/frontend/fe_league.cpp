@@ -88,7 +88,12 @@ class DatabaseLeague : public FeLeague {
     return star;
   }
   void FinishAfterGame() override {
-    if (league::LeagueManager* manager = league::g_LeagueDatabase ? league::g_LeagueDatabase->GetManager() : nullptr)
+    league::LeagueManager* manager = Manager();
+    if (!manager) return;
+    // A competition's game goes back to its competition; an exhibition's to the database.
+    if (manager->league().mode == league::LeagueMode::kAfterSeasonMatch)
+      manager->FinishAfterGame();
+    else
       manager->Step(0);
   }
   bool RandomRivalry(int* team_a, int* team_b) override {
@@ -143,6 +148,31 @@ class DatabaseLeague : public FeLeague {
     c.length = static_cast<int>(header->Get(league::SeasonHeader::seriesLength));
     c.over = FeSeasonOver();
     return c;
+  }
+  int StartCompetition(int game_type, int length, std::span<const std::int32_t, 33> list) override {
+    league::LeagueManager* manager = Manager();
+    if (!manager) return league::kDbNotOpen;
+    EndCompetition();
+    return manager->Step(1, game_type, length, list);
+  }
+  bool PickSeeds(bool clubs, std::span<std::int32_t, 32> out) override {
+    league::LeagueDatabase* root = league::g_LeagueDatabase;
+    league::League* l = root ? root->GetLeague() : nullptr;
+    return l && l->PickRandomTeams(clubs, out, root->seeds()) >= 0;
+  }
+  int SimulateCompetition(int last_day) override {
+    league::LeagueManager* manager = Manager();
+    const core::GameSetup* setup = core::g_GameSetup;
+    if (!manager || !setup) return 0;
+    return manager->SimulateToDay(last_day, setup->period_length, setup->line_change != 0);
+  }
+  int NextRound() override {
+    league::LeagueManager* manager = Manager();
+    return manager ? manager->RegenerateSchedule() : 0;
+  }
+  void EndCompetition() override {
+    league::LeagueManager* manager = Manager();
+    if (manager && manager->league().mode == league::LeagueMode::kSeason) manager->Step(0);
   }
   void ShowSimulationProgress(bool on) override {
     if (league::LeagueDatabase* root = league::g_LeagueDatabase)

@@ -2,6 +2,7 @@
 // FeLeague: what the front end reads of the league database, behind one seam so the
 // screens' handlers can be tried on a small fake. The game's is over
 // league::g_LeagueDatabase; a test installs its own for the time it runs.
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -81,6 +82,24 @@ class FeLeague {
   virtual int DeleteSave(const std::string& /*file_name*/) { return league::kDbNotOpen; }
   // The competition loaded or in play.
   virtual FeCompetition Competition() { return {}; }
+
+  // Playoffs, tournaments and head-to-head series. StartCompetition ends a competition
+  // in play, then starts one of game type 1 (playoffs), 2 (tournament) or 3 (head-to-head)
+  // with `length` games a series among the list's 32 team ids (entry 32 the user-team
+  // mask); the league's status (1 started). PickSeeds draws a playoff's (clubs) or a
+  // tournament's (national teams) 32-entry team list; false when the league cannot.
+  virtual int StartCompetition(int /*game_type*/, int /*length*/, std::span<const std::int32_t, 33> /*list*/) {
+    return league::kDbNotOpen;
+  }
+  virtual bool PickSeeds(bool /*clubs*/, std::span<std::int32_t, 32> /*out*/) { return false; }
+  // Plays out every open game of the competition's days 0 to `last_day` (user games too)
+  // on the quick simulator; the games played.
+  virtual int SimulateCompetition(int /*last_day*/) { return 0; }
+  // The next round of a playoff or tournament once every series of the round in progress
+  // is decided; the games added (0: none yet, or the final was the last round).
+  virtual int NextRound() { return 0; }
+  // Ends the competition in play (the league goes back to its database teams).
+  virtual void EndCompetition() {}
 };
 
 // The installed league: a test's, else the game's database.

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "frontend/fe_items.h"
+#include "frontend/fe_competition.h"
 #include "frontend/fe_credits.h"
 #include "frontend/fe_network.h"
 #include "frontend/fe_editors.h"
@@ -91,6 +92,7 @@ void CycleSlotSide(std::int32_t row) {
 void RowGo(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
   const std::int32_t screen = GetInt(kItemScreen);
   const std::int32_t row = GetInt(kRowItem);
+  if (CompetitionRowGo(screen, row)) return;
   switch (screen) {
     case 1:
       // The quick match: the six slots, then start the game now, or the main menu.
@@ -217,6 +219,7 @@ void RowStep(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t valu
   const std::int32_t delta = value == 1 ? 1 : -1;
   const std::int32_t screen = GetInt(kItemScreen);
   const std::int32_t row = GetInt(kRowItem);
+  if (CompetitionRowStep(screen, row, delta)) return;
   if (screen == 7 || screen == 1) {
     StepSlotSide(row, delta);
     return;

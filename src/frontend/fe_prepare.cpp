@@ -2,6 +2,7 @@
 
 #include "core/game_setup.h"
 #include "frontend/fe_after_match.h"
+#include "frontend/fe_competition.h"
 #include "frontend/fe_cell_text.h"
 #include "frontend/fe_credits.h"
 #include "frontend/fe_editors.h"
@@ -183,6 +184,14 @@ void LeaveJerseys(FrontEndManager&) {
 // 58, after a match: the result and the menu of the kind of game.
 void EnterAfterMatch(FrontEndManager&) { PrepareAfterMatch(); }
 
+// The competitions: the new-competition rows, the slots of a playoff or a tournament,
+// the series hubs and the bracket.
+void EnterNewCompetitionScreen(FrontEndManager&) { EnterNewCompetition(); }
+void EnterPlayoffSlots(FrontEndManager&) { EnterSlotEditor(false); }
+void EnterTournamentSlots(FrontEndManager&) { EnterSlotEditor(true); }
+void EnterHub(FrontEndManager&) { EnterCompetitionHub(); }
+void EnterBracketScreen(FrontEndManager&) { EnterBracket(); }
+
 struct ScreenSteps {
   std::uint16_t screen;
   void (*prepare)(FrontEndManager&);
@@ -225,6 +234,13 @@ constexpr ScreenSteps kSteps[] = {
     {kNetSidesScreen, nullptr, EnterNetSides, nullptr},
     {67, nullptr, EnterJerseys, LeaveJerseys},
     {FrontEndManager::kStartUp, nullptr, EnterStartUp, LeaveStartUp},
+    {kNewCompetitionScreen, nullptr, EnterNewCompetitionScreen, nullptr},
+    {kPlayoffSetupScreen, nullptr, EnterPlayoffSlots, nullptr},
+    {kTournamentSetupScreen, nullptr, EnterTournamentSlots, nullptr},
+    {kPlayoffHubScreen, nullptr, EnterHub, nullptr},
+    {kTournamentHubScreen, nullptr, EnterHub, nullptr},
+    {kHeadToHeadHubScreen, nullptr, EnterHub, nullptr},
+    {kBracketScreen, nullptr, EnterBracketScreen, nullptr},
 };
 
 const ScreenSteps* Find(std::uint16_t screen) {

@@ -5,6 +5,7 @@
 #include "core/format.h"
 #include "core/game_setup.h"
 #include "frontend/fe_after_match.h"
+#include "frontend/fe_competition.h"
 #include "frontend/fe_credits.h"
 #include "frontend/fe_editors.h"
 #include "frontend/fe_trades.h"
@@ -101,7 +102,8 @@ void KeyItem(gui::ScreenVariableTable* table, gui::ScreenVariable* row, std::uin
 // 31181: the main menu's selected row (31180) carried out: an exhibition game goes to
 // the team selection, a quick match to its screen (1), the team menu to its screen (25),
 // the options to their hub (10), Load to the load screen (13), the credits to theirs
-// (8), Quit asks the quit question.
+// (8), network play its screen (61), a new competition its screen (3), Quit asks the
+// quit question.
 void MainMenuGo(gui::ScreenVariableTable* table, gui::ScreenVariable*, std::uint32_t) {
   switch (const std::int32_t row = gui::ScreenEngine::GetInt(31180)) {
     case 0:
@@ -120,6 +122,10 @@ void MainMenuGo(gui::ScreenVariableTable* table, gui::ScreenVariable*, std::uint
       gui::ScreenEngine::SetInt(kItemForward, 1);
       break;
     case 7:
+      gui::ScreenEngine::SetInt(kItemNextScreen, kNewCompetitionScreen);
+      gui::ScreenEngine::SetInt(kItemForward, 1);
+      break;
+    case 8:
       Main(table)->AskToQuit();
       break;
     default:
@@ -267,6 +273,7 @@ FrontEndMain::FrontEndMain(FrontEndManager& manager)
   RegisterRankingHandlers();
   RegisterUserHandlers();
   RegisterNetworkHandlers();
+  RegisterCompetitionHandlers();
   GetFeLeague().ShowSimulationProgress(true);
 }
 

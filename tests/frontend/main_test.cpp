@@ -77,7 +77,7 @@ TEST_F(Main, QuitAnsweredYesEndsTheProgram) {
   shell.on_pause = [] {
     CloseBox(frontend::kAnswerYes);
   };
-  gui::ScreenEngine::SetInt(31180, 7);  // the menu's Quit row
+  gui::ScreenEngine::SetInt(31180, 8);  // the menu's Quit row
   gui::ScreenEngine::SetInt(31181, 1);  // carried out
   for (int i = 0; i < 4 && shell.modes.empty(); ++i) manager->Tick();
   EXPECT_EQ(shell.modes, std::vector<std::int32_t>{0});

@@ -1,0 +1,660 @@
+#include "frontend/fe_competition.h"
+
+#include <algorithm>
+
+#include "core/format.h"
+#include "core/game_setup.h"
+#include "frontend/fe_cell_text.h"
+#include "frontend/fe_items.h"
+#include "frontend/fe_league.h"
+#include "frontend/fe_saves.h"
+#include "frontend/fe_selection.h"
+#include "frontend/frontend_main.h"
+#include "frontend/frontend_manager.h"
+#include "gui/language_text.h"
+#include "gui/screen_engine.h"
+#include "league/league.h"
+#include "league/record_table.h"
+
+namespace frontend {
+
+namespace {
+
+using gui::ScreenEngine::GetInt;
+using gui::ScreenEngine::SetInt;
+using gui::ScreenEngine::SetText;
+
+// New competition (3): the competition, its games per team or series length, as chosen.
+constexpr std::uint16_t kGamesItem = 25096, kSeriesItem = 25097, kModeItem = 29290, kModeText = 29291,
+                        kLengthText = 29292;
+// The slot editor (49, 52): a row's text on request, a change count the list refreshes
+// by, the title.
+constexpr std::uint16_t kSlotCell = 29300, kSlotRefresh = 29302, kSlotTitle = 29303, kSlotSelect = 29304;
+// The hubs (48, 53, 56).
+constexpr std::uint16_t kSeriesTeamA = 29200, kSeriesTeamB = 29201, kSeriesStatus = 29202, kSeriesNext = 29203,
+                        kSeriesHeadline = 29204, kSeriesGame = 29210, kSeriesRound = 29218, kHubTitle = 29219;
+constexpr std::uint16_t kBracketItem = 29400, kRowItem = 31160;
+
+constexpr std::uint32_t kTextModes = 104510, kTextGames = 104514, kTextBestOf = 104515;
+constexpr std::uint32_t kTextPlayoffSetup = 104520, kTextTournamentSetup = 104521, kTextFillRow = 104523,
+                        kTextStartRow = 104524, kTextEmptySlot = 104525, kTextSlotLine = 104526,
+                        kTextYours = 104527;
+constexpr std::uint32_t kTextPlayoffRounds = 104530, kTextTournamentRounds = 104534;
+constexpr std::uint32_t kTextGameLine = 104545, kTextOvertime = 104546, kTextNextGame = 104547,
+                        kTextChampions = 104548, kTextNoGameDue = 104549, kTextTeamsOut = 104550;
+constexpr std::uint32_t kTextHubTitles = 104552;  // playoffs, tournament, head-to-head
+constexpr std::uint32_t kTextLeads = 104558, kTextWins = 104559, kTextTied = 104560, kTextNotBegun = 104561;
+
+constexpr int kSeasonGames[4] = {14, 26, 52, 82};
+constexpr std::uint16_t kSeasonGameBits[4] = {core::kSeasonGames14, core::kSeasonGames26, core::kSeasonGames52,
+                                              core::kSeasonGames82};
+constexpr int kSeriesLengths[4] = {1, 3, 5, 7};
+constexpr std::uint16_t kSeriesBits[4] = {core::kSeriesBestOf1, core::kSeriesBestOf3, core::kSeriesBestOf5,
+                                          core::kSeriesBestOf7};
+// A head-to-head series keeps its length in the low bits: best of 3, 5 or 7.
+constexpr std::uint16_t kHeadToHeadBits[4] = {0, 0x02, 0x04, 0x08};
+constexpr int kLastDay = 255;
+constexpr int kFirstNational = 30, kNationalCount = 16;
+
+const char* Text(std::uint32_t id) { return id && gui::g_LanguageText ? gui::g_LanguageText->GetText(id) : ""; }
+
+void GoTo(std::uint16_t screen) {
+  SetInt(kItemNextScreen, screen);
+  SetInt(kItemForward, 1);
+}
+
+std::uint16_t Flags() { return core::g_GameSetup ? core::g_GameSetup->game_kind : 0; }
+
+void SetFlags(std::uint16_t flags) {
+  if (core::g_GameSetup) core::g_GameSetup->game_kind = flags;
+}
+
+std::string TeamName(int team, int column) {
+  std::string name;
+  if (team >= 0) FeCellText(kListTeam, column, team, &name);
+  return name;
+}
+
+// ---- The slots -------------------------------------------------------------------
+
+struct Slot {
+  int team = -1;
+  bool user = false;
+};
+std::array<Slot, kFeSlotColumns * kFeSlotRows> g_slots;
+bool g_tournament_slots = false;
+
+Slot* At(int column, int row) {
+  if (column < 0 || column >= kFeSlotColumns || row < 0 || row >= kFeSlotRows) return nullptr;
+  return &g_slots[static_cast<std::size_t>(column * kFeSlotRows + row)];
+}
+
+// The teams a slot may hold, in the choosers' order.
+int Candidates(std::array<int, kFeTeamCount>& out) {
+  int n = 0;
+  const int first = g_tournament_slots ? kFirstNational : 0;
+  const int count = g_tournament_slots ? kNationalCount : kFeClubCount;
+  for (int i = 0; i < count; ++i)
+    if (const int team = FeTeamAt(first + i); team >= 0) out[static_cast<std::size_t>(n++)] = team;
+  return n;
+}
+
+bool Held(int team, const Slot* except) {
+  for (const Slot& s : g_slots)
+    if (&s != except && s.team == team) return true;
+  return false;
+}
+
+// The list asks its rows again (which puts its selection on the first row), then selects
+// the row it had.
+void RefreshSlots() {
+  const std::int32_t row = GetInt(kRowItem);
+  SetInt(kSlotRefresh, static_cast<std::uint32_t>(GetInt(kSlotRefresh) + 1));
+  SetInt(kSlotSelect, static_cast<std::uint32_t>(row >= 0 ? row : 0));
+}
+
+// ---- The bracket ------------------------------------------------------------------
+
+league::League* Records() { return GetFeLeague().Records(); }
+
+int BracketOf(std::array<league::SeriesEntry, league::kMaxSeries>& series) {
+  const league::League* l = Records();
+  return l ? l->BuildPlayoffSeries(series) : 0;
+}
+
+int LeagueSeriesLength() {
+  const league::League* l = Records();
+  const league::SeasonHeader* header = l ? l->GetSeasonHeader() : nullptr;
+  return header ? header->Get(league::SeasonHeader::seriesLength) : 0;
+}
+
+// The round in progress: its first and last series (a head-to-head series is one).
+bool RoundOf(int built, int* first, int* last) {
+  switch (built) {
+    case 1: *first = 0, *last = 0; return true;
+    case 8: *first = 0, *last = 7; return true;
+    case 12: *first = 8, *last = 11; return true;
+    case 14: *first = 12, *last = 13; return true;
+    case 15: *first = 14, *last = 14; return true;
+    default: return false;
+  }
+}
+
+bool RoundDecided() {
+  std::array<league::SeriesEntry, league::kMaxSeries> bracket{};
+  int first = 0, last = 0;
+  // A bracket of no known round (none, or a save's broken schedule) is never decided.
+  if (!RoundOf(BracketOf(bracket), &first, &last)) return false;
+  for (int s = first; s <= last; ++s)
+    if (FeSeriesState(s).state != 2) return false;
+  return true;
+}
+
+int g_hub_series = 0;
+
+// The first open game of the schedule (of a user team when `user`): its record.
+const league::ScheduleRecord* FirstOpenGame(bool user) {
+  league::League* l = Records();
+  auto* schedule = l ? l->Get<league::ScheduleTable>(league::slot::kSchedule) : nullptr;
+  const league::SeasonHeader* header = l ? l->GetSeasonHeader() : nullptr;
+  if (!schedule || !header) return nullptr;
+  using S = league::ScheduleRecord;
+  const S* best = nullptr;
+  for (const S& game : *schedule) {
+    if (game.Get(S::played) || game.Get(S::notNeeded)) continue;
+    if (user && !header->IsUserTeam(game.Get(S::awayTeam)) && !header->IsUserTeam(game.Get(S::homeTeam))) continue;
+    if (!best || game.Get(S::day) < best->Get(S::day)) best = &game;
+  }
+  return best;
+}
+
+// ---- The hub's texts ----------------------------------------------------------------
+
+void PublishHub() {
+  const int kind = FeCompetitionKind(Flags());
+  SetText(kHubTitle, kind >= 1 && kind <= 3 ? Text(kTextHubTitles + static_cast<std::uint32_t>(kind - 1)) : "");
+  const int series = FeHubSeries();
+  const FeSeries s = FeSeriesTeams(series);
+  // The round's title: the head-to-head series says its length.
+  char line[96] = "";
+  if (kind == 3) {
+    core::FormatString(line, core::RuntimeFormat{Text(kTextBestOf)}, LeagueSeriesLength());
+  } else {
+    const int round = series < 8 ? 0 : series < 12 ? 1 : series < 14 ? 2 : 3;
+    core::FormatString(line, "%s", Text((kind == 2 ? kTextTournamentRounds : kTextPlayoffRounds) +
+                                        static_cast<std::uint32_t>(round)));
+  }
+  SetText(kSeriesRound, line);
+  const std::string a = TeamName(s.team_a, 222), b = TeamName(s.team_b, 222);
+  SetText(kSeriesTeamA, a.c_str());
+  SetText(kSeriesTeamB, b.c_str());
+  const FeSeriesStatus state = FeSeriesStateOf(LeagueSeriesLength(), s.wins_a, s.wins_b);
+  const bool a_ahead = s.wins_a >= s.wins_b;
+  const std::string leader = a_ahead ? a : b;
+  const int most = std::max(s.wins_a, s.wins_b), least = std::min(s.wins_a, s.wins_b);
+  if (s.team_a < 0)
+    line[0] = '\0';
+  else if (state.state == 0)
+    core::FormatString(line, "%s", Text(kTextNotBegun));
+  else if (state.state == 2)
+    core::FormatString(line, core::RuntimeFormat{Text(kTextWins)}, leader.c_str(), most, least);
+  else if (most == least)
+    core::FormatString(line, core::RuntimeFormat{Text(kTextTied)}, most, least);
+  else
+    core::FormatString(line, core::RuntimeFormat{Text(kTextLeads)}, leader.c_str(), most, least);
+  SetText(kSeriesStatus, line);
+  for (int g = 0; g < 7; ++g)
+    SetText(static_cast<std::uint16_t>(kSeriesGame + g), FeSeriesGameLine(series, g).c_str());
+  // The next game of a user team, the champions, or why there is none.
+  line[0] = '\0';
+  if (FeSeasonOver() || (kind == 3 && state.state == 2)) {
+    const std::string winner = TeamName(kind == 3 ? (s.wins_a > s.wins_b ? s.team_a : s.team_b) : -1, 222);
+    std::string champion = winner;
+    if (kind != 3) {
+      const FeSeries final_series = FeSeriesTeams(14);
+      champion = TeamName(final_series.wins_a > final_series.wins_b ? final_series.team_a : final_series.team_b, 222);
+    }
+    core::FormatString(line, core::RuntimeFormat{Text(kTextChampions)}, champion.c_str());
+  } else if (const league::ScheduleRecord* game = FirstOpenGame(true)) {
+    using S = league::ScheduleRecord;
+    core::FormatString(line, core::RuntimeFormat{Text(kTextNextGame)}, TeamName(game->Get(S::awayTeam), 222).c_str(),
+                       TeamName(game->Get(S::homeTeam), 222).c_str());
+  } else {
+    core::FormatString(line, "%s", Text(kind != 3 && FeUserTeamsAlive() == 0 ? kTextTeamsOut : kTextNoGameDue));
+  }
+  SetText(kSeriesNext, line);
+  SetText(kSeriesHeadline, "");
+}
+
+// ---- New competition ----------------------------------------------------------------
+
+// The choice of a length item, 0-3 (a head-to-head series starts at best of 3).
+int Choice(std::uint16_t item, int low) {
+  const std::int32_t v = GetInt(item);
+  return v >= low && v <= 3 ? v : std::max(low, 2);
+}
+
+void PublishNewCompetition() {
+  const std::int32_t mode = std::clamp<std::int32_t>(GetInt(kModeItem), 0, 3);
+  SetText(kModeText, Text(kTextModes + static_cast<std::uint32_t>(mode)));
+  char line[64];
+  if (mode == 0)
+    core::FormatString(line, core::RuntimeFormat{Text(kTextGames)}, kSeasonGames[Choice(kGamesItem, 0)]);
+  else
+    core::FormatString(line, core::RuntimeFormat{Text(kTextBestOf)},
+                       kSeriesLengths[Choice(kSeriesItem, mode == 3 ? 1 : 0)]);
+  SetText(kLengthText, line);
+}
+
+void StepNewCompetition(std::int32_t row, std::int32_t delta) {
+  const std::int32_t mode = std::clamp<std::int32_t>(GetInt(kModeItem), 0, 3);
+  if (row == 0) SetInt(kModeItem, static_cast<std::uint32_t>((mode + delta + 4) % 4));
+  if (row == 1) {
+    const std::uint16_t item = mode == 0 ? kGamesItem : kSeriesItem;
+    const int low = mode == 3 ? 1 : 0, count = 4 - low;
+    SetInt(item, static_cast<std::uint32_t>(low + (Choice(item, low) - low + delta + count) % count));
+  }
+  PublishNewCompetition();
+}
+
+// Continue: the flags of the competition chosen, then its set-up.
+void ContinueNewCompetition() {
+  const std::int32_t mode = std::clamp<std::int32_t>(GetInt(kModeItem), 0, 3);
+  switch (mode) {
+    case 0:
+      SetFlags(core::kGameKindSeason | kSeasonGameBits[Choice(kGamesItem, 0)]);
+      GoTo(kSeasonSetupScreen);
+      break;
+    case 1:
+    case 2:
+      SetFlags((mode == 1 ? core::kGameKindPlayoffs : core::kGameKindTournament) | kSeriesBits[Choice(kSeriesItem, 0)]);
+      GoTo(mode == 1 ? kPlayoffSetupScreen : kTournamentSetupScreen);
+      break;
+    default:
+      SetFlags(core::kGameKindHeadToHead | kHeadToHeadBits[Choice(kSeriesItem, 1)]);
+      GoTo(4);
+      break;
+  }
+}
+
+// ---- Slot rows ----------------------------------------------------------------------
+
+constexpr std::int32_t kSlotCount = kFeSlotColumns * kFeSlotRows, kFillRow = kSlotCount, kStartRow = kSlotCount + 1;
+
+// 29301: the text of slot editor row n: a seed with its team (and the user's mark), then
+// the fill and start rows; "" past them, which ends the list.
+void SlotCell(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  const auto row = static_cast<std::int32_t>(value);
+  if (row == kFillRow || row == kStartRow) {
+    SetText(kSlotCell, Text(row == kFillRow ? kTextFillRow : kTextStartRow));
+    return;
+  }
+  const Slot* slot = row >= 0 && row < kSlotCount ? &g_slots[static_cast<std::size_t>(row)] : nullptr;
+  if (!slot) {
+    SetText(kSlotCell, "");
+    return;
+  }
+  const std::string name = slot->team >= 0 ? TeamName(slot->team, 222) : Text(kTextEmptySlot);
+  char line[96];
+  core::FormatString(line, core::RuntimeFormat{Text(kTextSlotLine)}, row % kFeSlotRows + 1, name.c_str(),
+                     slot->user ? Text(kTextYours) : "");
+  SetText(kSlotCell, line);
+}
+
+void StartFromSlots() {
+  const std::uint16_t flags = Flags();
+  if (FeStartSlots(g_tournament_slots, FeCompetitionLength(flags)) != league::kDbOk) {
+    if (g_FrontEndMain) g_FrontEndMain->ShowMessage(1025);
+    return;
+  }
+  g_hub_series = -1;
+  GoTo(FeCompetitionHub(flags));
+}
+
+// ---- Hub rows -----------------------------------------------------------------------
+
+// Play next game, Simulate next game, Simulate round, Bracket, Team menu, Save, Main menu.
+void HubRow(std::int32_t row) {
+  switch (row) {
+    case 0:
+      // The sides next: who plays which team of the game.
+      if (FeSetUpNextUserGame()) GoTo(7);
+      break;
+    case 1:
+      FeSimulateNextGame();
+      PublishHub();
+      break;
+    case 2:
+      FeSimulateRound();
+      PublishHub();
+      break;
+    case 3:
+      if (FeCompetitionKind(Flags()) != 3) GoTo(kBracketScreen);
+      break;
+    case 4:
+      GoTo(kTeamMenuScreen);
+      break;
+    case 5:
+      GoTo(kSaveScreen);
+      break;
+    case 6:
+      GetFeLeague().EndCompetition();
+      SetFlags(core::kGameKindExhibition);
+      GoTo(FrontEndManager::kMainMenu);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+int FeCompetitionKind(std::uint16_t flags) {
+  if (flags & core::kGameKindSeason) return 0;
+  if (flags & core::kGameKindPlayoffs) return 1;
+  if (flags & core::kGameKindTournament) return 2;
+  if (flags & core::kGameKindHeadToHead) return 3;
+  return -1;
+}
+
+int FeCompetitionLength(std::uint16_t flags) {
+  const int kind = FeCompetitionKind(flags);
+  if (kind == 1 || kind == 2)
+    for (int i = 3; i >= 0; --i)
+      if (flags & kSeriesBits[i]) return kSeriesLengths[i];
+  if (kind == 3) return (flags & 0x08) ? 7 : (flags & 0x04) ? 5 : (flags & 0x02) ? 3 : 0;
+  return 0;
+}
+
+std::uint16_t FeCompetitionHub(std::uint16_t flags) {
+  switch (FeCompetitionKind(flags)) {
+    case 0: return 42;
+    case 1: return kPlayoffHubScreen;
+    case 2: return kTournamentHubScreen;
+    case 3: return kHeadToHeadHubScreen;
+    default: return 0;
+  }
+}
+
+int FeSlot(int column, int row) {
+  const Slot* s = At(column, row);
+  return s ? s->team : -1;
+}
+
+bool FeSlotIsUser(int column, int row) {
+  const Slot* s = At(column, row);
+  return s && s->user;
+}
+
+bool FeSetSlot(int column, int row, int team, bool user) {
+  Slot* s = At(column, row);
+  if (!s) return false;
+  s->team = team;
+  s->user = team >= 0 && user;
+  return true;
+}
+
+void FeCycleSlotTeam(int column, int row, int delta) {
+  Slot* s = At(column, row);
+  if (!s || (delta != 1 && delta != -1)) return;
+  std::array<int, kFeTeamCount> teams{};
+  const int n = Candidates(teams);
+  // Positions 0 to n-1 the teams, n the empty slot; from the slot's own, one way round
+  // to the first free.
+  int at = n;
+  for (int i = 0; i < n; ++i)
+    if (teams[static_cast<std::size_t>(i)] == s->team) at = i;
+  for (int k = 0; k <= n; ++k) {
+    at = (at + delta + n + 1) % (n + 1);
+    if (at == n) {
+      s->team = -1;
+      s->user = false;
+      return;
+    }
+    if (!Held(teams[static_cast<std::size_t>(at)], s)) {
+      s->team = teams[static_cast<std::size_t>(at)];
+      return;
+    }
+  }
+}
+
+void FeToggleSlotUser(int column, int row) {
+  if (Slot* s = At(column, row); s && s->team >= 0) s->user = !s->user;
+}
+
+int FeFillEmptySlots() {
+  std::array<int, kFeTeamCount> teams{};
+  const int n = Candidates(teams);
+  int filled = 0;
+  for (Slot& s : g_slots) {
+    if (s.team >= 0) continue;
+    for (int i = 0; i < n; ++i)
+      if (!Held(teams[static_cast<std::size_t>(i)], nullptr)) {
+        s.team = teams[static_cast<std::size_t>(i)];
+        s.user = false;
+        ++filled;
+        break;
+      }
+  }
+  return filled;
+}
+
+void FeSeedSlots(bool tournament) {
+  g_tournament_slots = tournament;
+  std::array<std::int32_t, 32> list{};
+  const bool drawn = GetFeLeague().PickSeeds(!tournament, list);
+  for (int i = 0; i < kSlotCount; ++i)
+    g_slots[static_cast<std::size_t>(i)] = Slot{drawn ? static_cast<int>(list[static_cast<std::size_t>(i)]) : -1, false};
+}
+
+std::array<std::int32_t, 33> FeSlotTeamList() {
+  std::array<std::int32_t, 33> list{};
+  std::uint32_t mask = 0;
+  for (int i = 0; i < kSlotCount; ++i) {
+    const Slot& s = g_slots[static_cast<std::size_t>(i)];
+    list[static_cast<std::size_t>(i)] = s.team;
+    if (s.user) mask |= 1u << i;
+  }
+  // The overall order: the first seeds of both columns, then the second seeds ...
+  for (int seed = 0; seed < kFeSlotRows; ++seed)
+    for (int column = 0; column < kFeSlotColumns; ++column) {
+      const auto at = static_cast<std::size_t>(16 + 2 * seed + column);
+      list[at] = g_slots[static_cast<std::size_t>(column * kFeSlotRows + seed)].team;
+      if (g_slots[static_cast<std::size_t>(column * kFeSlotRows + seed)].user) mask |= 1u << at;
+    }
+  list[32] = static_cast<std::int32_t>(mask);
+  return list;
+}
+
+int FeStartSlots(bool tournament, int length) {
+  g_tournament_slots = tournament;
+  FeFillEmptySlots();
+  const std::array<std::int32_t, 33> list = FeSlotTeamList();
+  return GetFeLeague().StartCompetition(tournament ? 2 : 1, length, list);
+}
+
+int FeHubSeries() {
+  std::array<league::SeriesEntry, league::kMaxSeries> bracket{};
+  int first = 0, last = 0;
+  if (!RoundOf(BracketOf(bracket), &first, &last)) return 0;
+  if (g_hub_series >= first && g_hub_series <= last) return g_hub_series;
+  g_hub_series = first;
+  for (int s = first; s <= last; ++s) {
+    const FeSeries series = FeSeriesTeams(s);
+    if (series.user_a || series.user_b) {
+      g_hub_series = s;
+      break;
+    }
+  }
+  return g_hub_series;
+}
+
+void FeHubStepSeries(int delta) {
+  std::array<league::SeriesEntry, league::kMaxSeries> bracket{};
+  int first = 0, last = 0;
+  if (!RoundOf(BracketOf(bracket), &first, &last) || (delta != 1 && delta != -1)) return;
+  const int count = last - first + 1;
+  g_hub_series = first + (FeHubSeries() - first + delta + count) % count;
+}
+
+int FeNextUserGameDay() {
+  const league::ScheduleRecord* game = FirstOpenGame(true);
+  return game ? game->Get(league::ScheduleRecord::day) : -1;
+}
+
+bool FeSetUpNextUserGame() {
+  const league::ScheduleRecord* game = FirstOpenGame(true);
+  core::GameSetup* setup = core::g_GameSetup;
+  if (!game || !setup) return false;
+  setup->away_team = static_cast<std::uint8_t>(game->Get(league::ScheduleRecord::awayTeam));
+  setup->home_team = static_cast<std::uint8_t>(game->Get(league::ScheduleRecord::homeTeam));
+  SetInt(25047, static_cast<std::uint32_t>(FeIndexOfTeam(setup->away_team)));
+  SetInt(25061, static_cast<std::uint32_t>(FeIndexOfTeam(setup->home_team)));
+  return true;
+}
+
+int FeAdvanceRound() {
+  const int kind = FeCompetitionKind(Flags());
+  if (kind != 1 && kind != 2) return 0;
+  std::array<league::SeriesEntry, league::kMaxSeries> bracket{};
+  const int built = BracketOf(bracket);
+  if (built == 0 || built >= kFeSeriesCount || !RoundDecided()) return 0;
+  return GetFeLeague().NextRound();
+}
+
+int FeSimulateNextGame() {
+  const int user_day = FeNextUserGameDay();
+  const int played = GetFeLeague().SimulateCompetition(user_day >= 0 ? user_day : kLastDay);
+  FeAdvanceRound();
+  return played;
+}
+
+int FeSimulateRound() {
+  int played = 0;
+  // A round of seven-game series takes at most 14 days; each pass plays at least one
+  // game or stops.
+  for (int pass = 0; pass < 64 && !RoundDecided(); ++pass) {
+    const league::ScheduleRecord* game = FirstOpenGame(false);
+    if (!game) break;
+    const int n = GetFeLeague().SimulateCompetition(game->Get(league::ScheduleRecord::day));
+    if (n <= 0) break;
+    played += n;
+  }
+  FeAdvanceRound();
+  return played;
+}
+
+std::string FeSeriesGameLine(int series, int game) {
+  std::array<league::SeriesEntry, league::kMaxSeries> bracket{};
+  const int built = BracketOf(bracket);
+  if (series < 0 || series >= built || game < 0) return "";
+  const league::SeriesEntry& e = bracket[static_cast<std::size_t>(series)];
+  // Only the games the series can have, at most the seven lines the hub shows.
+  const int length = std::min(LeagueSeriesLength(), 7);
+  const int played = std::min({e[3] + e[7], length, 7});
+  if (game >= played) return "";
+  const auto k = static_cast<std::size_t>(game);
+  const std::string a = TeamName(e[2], 223), b = TeamName(e[6], 223);
+  char line[96];
+  core::FormatString(line, core::RuntimeFormat{Text(kTextGameLine)}, game + 1, a.c_str(), e[11 + 3 * k], b.c_str(),
+                     e[12 + 3 * k], e[13 + 3 * k] ? Text(kTextOvertime) : "");
+  return line;
+}
+
+void ContinueCompetition() {
+  GetFeLeague().FinishAfterGame();
+  if (core::g_GameSetup) core::g_GameSetup->fe_entry_state = 3;
+  FeAdvanceRound();
+  const std::uint16_t flags = Flags();
+  std::uint16_t hub = FeCompetitionHub(flags);
+  if (FeCompetitionKind(flags) == 0 && FeSeasonOver()) hub = 46;
+  g_hub_series = -1;
+  if (hub) GoTo(hub);
+}
+
+bool CompetitionRowGo(std::int32_t screen, std::int32_t row) {
+  switch (screen) {
+    case kNewCompetitionScreen:
+      if (row == 2) ContinueNewCompetition();
+      else StepNewCompetition(row, 1);
+      return true;
+    case kPlayoffSetupScreen:
+    case kTournamentSetupScreen:
+      if (row >= 0 && row < kSlotCount) FeToggleSlotUser(row / kFeSlotRows, row % kFeSlotRows);
+      if (row == kFillRow) FeFillEmptySlots();
+      RefreshSlots();
+      if (row == kStartRow) StartFromSlots();
+      return true;
+    case kPlayoffHubScreen:
+    case kTournamentHubScreen:
+    case kHeadToHeadHubScreen:
+      HubRow(row);
+      return true;
+    case 4:
+      // Play from the team selection of a head-to-head series starts the series of the
+      // two teams chosen (the away team first: it has home ice in the schedule's sense of
+      // the league's list), then goes on to the sides as any game does.
+      if (row == 3 && FeCompetitionKind(Flags()) == 3 && core::g_GameSetup) {
+        std::array<std::int32_t, 33> list{};
+        list[0] = core::g_GameSetup->away_team;
+        list[1] = core::g_GameSetup->home_team;
+        list[32] = 3;
+        GetFeLeague().StartCompetition(3, FeCompetitionLength(Flags()), list);
+        g_hub_series = -1;
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+bool CompetitionRowStep(std::int32_t screen, std::int32_t row, std::int32_t delta) {
+  switch (screen) {
+    case kNewCompetitionScreen:
+      StepNewCompetition(row, delta);
+      return true;
+    case kPlayoffSetupScreen:
+    case kTournamentSetupScreen:
+      if (row >= 0 && row < kSlotCount) FeCycleSlotTeam(row / kFeSlotRows, row % kFeSlotRows, delta);
+      RefreshSlots();
+      return true;
+    case kPlayoffHubScreen:
+    case kTournamentHubScreen:
+    case kHeadToHeadHubScreen:
+      FeHubStepSeries(delta);
+      PublishHub();
+      return true;
+    case kBracketScreen: {
+      // The three views round: the first half, the final, the second half.
+      const std::int32_t view = GetInt(25500);
+      SetInt(kBracketItem, static_cast<std::uint32_t>(((view >= 0 && view <= 2 ? view : 2) + delta + 3) % 3));
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void EnterNewCompetition() {
+  if (GetInt(kModeItem) < 0 || GetInt(kModeItem) > 3) SetInt(kModeItem, 1);
+  PublishNewCompetition();
+}
+
+void EnterSlotEditor(bool tournament) {
+  // Coming back from a screen after this one keeps the slots as they were edited.
+  if (g_tournament_slots != tournament || FeSlot(0, 0) < 0) FeSeedSlots(tournament);
+  g_tournament_slots = tournament;
+  SetText(kSlotTitle, Text(tournament ? kTextTournamentSetup : kTextPlayoffSetup));
+  RefreshSlots();
+}
+
+void EnterCompetitionHub() {
+  FeAdvanceRound();
+  PublishHub();
+}
+
+void EnterBracket() { SetInt(kBracketItem, 2); }
+
+void RegisterCompetitionHandlers() { RegisterFeHandler(FeHandler::SlotCell, SlotCell); }
+
+}  // namespace frontend

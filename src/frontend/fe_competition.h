@@ -1,0 +1,89 @@
+#pragma once
+// Playoffs, tournaments and head-to-head series in the front end: the new-competition
+// screen, the slot editor that seeds a playoff or tournament, the series hubs (play the
+// next game of a user team, simulate, the bracket) and the way back to a competition
+// after one of its games.
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace frontend {
+
+inline constexpr std::uint16_t kNewCompetitionScreen = 3, kBracketScreen = 34, kPlayoffHubScreen = 48,
+                               kPlayoffSetupScreen = 49, kTournamentSetupScreen = 52, kTournamentHubScreen = 53,
+                               kHeadToHeadHubScreen = 56, kSeasonSetupScreen = 47;
+
+// The competition a game-mode flag word plays: 0 a season, 1 playoffs, 2 a tournament, 3
+// a head-to-head series; -1 for an exhibition. Its series length (best of 1-7, 0 for a
+// season or an exhibition) and the hub its games come back to (0 without one).
+int FeCompetitionKind(std::uint16_t flags);
+int FeCompetitionLength(std::uint16_t flags);
+std::uint16_t FeCompetitionHub(std::uint16_t flags);
+
+// The slot editor of a playoff or tournament: two columns (the two conferences, or the
+// tournament's two groups) of eight seeds. A slot holds a team id or -1 when empty, and
+// a mark when a user plays that team. Out of range positions give -1 / false and change
+// nothing.
+inline constexpr int kFeSlotColumns = 2, kFeSlotRows = 8;
+int FeSlot(int column, int row);
+bool FeSlotIsUser(int column, int row);
+// Puts a team (or -1) into a slot and marks it; false outside the slots.
+bool FeSetSlot(int column, int row, int team, bool user);
+// The next (delta 1) or previous (-1) team of the competition's teams (clubs for
+// playoffs, national teams for a tournament) for a slot, skipping every team another
+// slot holds (a team seeded twice would meet itself), and "empty" once round.
+void FeCycleSlotTeam(int column, int row, int delta);
+// Marks or unmarks a filled slot as a user's team.
+void FeToggleSlotUser(int column, int row);
+// Fills each empty slot with the first team of the competition's teams no slot holds;
+// the number filled.
+int FeFillEmptySlots();
+// Seeds every slot from the league's draw (unmarked); the slots are emptied when the
+// league cannot draw.
+void FeSeedSlots(bool tournament);
+// The league's team list of the slots: entries 0-7 the first column's seeds, 8-15 the
+// second's, 16-31 both columns seed by seed, entry 32 the user mask (bit i for entry i).
+std::array<std::int32_t, 33> FeSlotTeamList();
+// Starts the competition of the slots (empty slots filled first) with `length` games a
+// series; the league's status.
+int FeStartSlots(bool tournament, int length);
+
+// The series hub. The series shown: the user's first series of the round in progress
+// (the round's first series without one); Left and Right step through the round.
+int FeHubSeries();
+void FeHubStepSeries(int delta);
+// The day of the first open game of a user team (-1 without one).
+int FeNextUserGameDay();
+// Puts the first open game of a user team into the set-up (away and home team); false
+// without one.
+bool FeSetUpNextUserGame();
+// Starts the next round when the round in progress is decided; the games added.
+int FeAdvanceRound();
+// Simulates up to and with the next user game's day (every game left when no user team
+// plays on); the games played.
+int FeSimulateNextGame();
+// Simulates until the round in progress (a head-to-head series: the series) is decided.
+int FeSimulateRound();
+// A played game's line of a series: "Game g: AAA 3, BBB 2" with " OT" after an
+// overtime; games are listed only up to the series length and at most seven (a save
+// may hold more wins than its series can have). "" for a game not played or outside.
+std::string FeSeriesGameLine(int series, int game);
+
+// The way back after a competition's game: the league takes the game, the next round
+// starts when its round is decided, and the hub of the mode shows (a season over: its
+// team card).
+void ContinueCompetition();
+
+// Row actions of the competition screens (RowGo and RowStep); true when handled.
+bool CompetitionRowGo(std::int32_t screen, std::int32_t row);
+bool CompetitionRowStep(std::int32_t screen, std::int32_t row, std::int32_t delta);
+
+// Entering the screens: the new-competition rows, the slots, a hub, the bracket.
+void EnterNewCompetition();
+void EnterSlotEditor(bool tournament);
+void EnterCompetitionHub();
+void EnterBracket();
+
+void RegisterCompetitionHandlers();
+
+}  // namespace frontend

@@ -1,0 +1,324 @@
+// Playoffs, tournaments and head-to-head series in the front end, over the fixture
+// league with a recording league beside it: the slot editor (seeds drawn, teams
+// stepped past the ones already seeded, empty seeds filled, the team list and user mask
+// the league is started with), the new-competition screen to the playoff hub, the hub's
+// series lines on a bracket in the records, and the after-match menu of each kind of game
+// with the way back to the competition.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/game_setup.h"
+#include "frontend/fe_competition.h"
+#include "frontend/fe_selection.h"
+#include "frontend/frontend_main.h"
+#include "frontend_fixture.h"
+#include "support/fe_fixture_league.h"
+
+namespace frontend_test {
+namespace {
+
+using gui::ScreenEngine::GetInt;
+using gui::ScreenEngine::GetText;
+using gui::ScreenEngine::SetInt;
+
+// The fixture league, recording what the competition screens ask of the league.
+class CompetitionLeague : public FixtureLeague {
+ public:
+  struct Start {
+    int game_type = -1, length = 0;
+    std::array<std::int32_t, 33> list{};
+  };
+  std::vector<Start> starts;
+  std::vector<int> simulated_to;
+  int next_rounds = 0, ends = 0;
+  bool can_draw = true;
+
+  int StartCompetition(int game_type, int length, std::span<const std::int32_t, 33> list) override {
+    Start s{game_type, length, {}};
+    std::copy(list.begin(), list.end(), s.list.begin());
+    starts.push_back(s);
+    return league::kDbOk;
+  }
+  // The draw: the first sixteen clubs in the choosers' order, or the national teams.
+  bool PickSeeds(bool clubs, std::span<std::int32_t, 32> out) override {
+    if (!can_draw) return false;
+    for (int i = 0; i < 32; ++i) out[static_cast<std::size_t>(i)] = frontend::FeTeamAt((clubs ? 0 : 30) + i % 16);
+    return true;
+  }
+  int SimulateCompetition(int last_day) override {
+    simulated_to.push_back(last_day);
+    return 1;
+  }
+  int NextRound() override { return ++next_rounds; }
+  void EndCompetition() override { ++ends; }
+};
+
+class GameSetupScope {
+ public:
+  explicit GameSetupScope(std::uint16_t flags) : saved_(core::g_GameSetup) {
+    setup.game_kind = flags;
+    core::g_GameSetup = &setup;
+  }
+  ~GameSetupScope() { core::g_GameSetup = saved_; }
+  core::GameSetup setup;
+
+ private:
+  core::GameSetup* saved_;
+};
+
+TEST(Series, FlagsOfEachCompetition) {
+  struct Row {
+    std::uint16_t flags;
+    int kind, length;
+    std::uint16_t hub;
+  };
+  for (const Row& r : {Row{core::kGameKindExhibition, -1, 0, 0}, Row{core::kGameKindSeason | 0x04, 0, 0, 42},
+                       Row{core::kGameKindPlayoffs | core::kSeriesBestOf7, 1, 7, 48},
+                       Row{core::kGameKindPlayoffs | core::kSeriesBestOf1, 1, 1, 48},
+                       Row{core::kGameKindTournament | core::kSeriesBestOf3, 2, 3, 53},
+                       Row{core::kGameKindHeadToHead | 0x04, 3, 5, 56}, Row{core::kGameKindHeadToHead | 0x08, 3, 7, 56}}) {
+    SCOPED_TRACE(r.flags);
+    EXPECT_EQ(frontend::FeCompetitionKind(r.flags), r.kind);
+    EXPECT_EQ(frontend::FeCompetitionLength(r.flags), r.length);
+    EXPECT_EQ(frontend::FeCompetitionHub(r.flags), r.hub);
+  }
+}
+
+// Seeds drawn into both columns; a seed's team stepped on skips every team another seed
+// holds and reaches "empty" once round; filling takes the first teams nobody holds; the
+// list the league starts with has both columns, then the seeds interleaved, and the mask
+// of the marked seeds at both of a team's entries.
+TEST(Series, SlotEditing) {
+  CompetitionLeague league;
+  GameSetupScope scope(core::kGameKindPlayoffs | core::kSeriesBestOf5);
+  frontend::FeSeedSlots(false);
+  EXPECT_EQ(frontend::FeSlot(0, 0), 0);
+  EXPECT_EQ(frontend::FeSlot(1, 7), frontend::FeTeamAt(15));
+  EXPECT_EQ(frontend::FeSlot(2, 0), -1) << "no third column";
+  EXPECT_EQ(frontend::FeSlot(0, 8), -1) << "no ninth seed";
+
+  // Seed 1 of the first column holds team 0: the next team nobody holds is the first
+  // club past the sixteen seeded (front-end position 16 onwards).
+  frontend::FeCycleSlotTeam(0, 0, 1);
+  const int first_free = frontend::FeSlot(0, 0);
+  EXPECT_EQ(first_free, frontend::FeTeamAt(16));
+  frontend::FeCycleSlotTeam(0, 0, -1);
+  EXPECT_EQ(frontend::FeSlot(0, 0), 0) << "back: team 0 is free again";
+  // Backwards from team 0 comes the empty seed, then the last free club.
+  frontend::FeCycleSlotTeam(0, 0, -1);
+  EXPECT_EQ(frontend::FeSlot(0, 0), -1);
+  frontend::FeCycleSlotTeam(0, 0, -1);
+  EXPECT_EQ(frontend::FeSlot(0, 0), frontend::FeTeamAt(frontend::kFeClubCount - 1));
+  frontend::FeCycleSlotTeam(0, 0, 5);  // not a step: nothing changes
+  EXPECT_EQ(frontend::FeSlot(0, 0), frontend::FeTeamAt(frontend::kFeClubCount - 1));
+
+  // Marks: only a filled seed; two empties filled with the first free teams.
+  frontend::FeToggleSlotUser(1, 2);
+  EXPECT_TRUE(frontend::FeSlotIsUser(1, 2));
+  ASSERT_TRUE(frontend::FeSetSlot(0, 3, -1, true));
+  EXPECT_FALSE(frontend::FeSlotIsUser(0, 3)) << "an empty seed is nobody's";
+  frontend::FeToggleSlotUser(0, 3);
+  EXPECT_FALSE(frontend::FeSlotIsUser(0, 3));
+  ASSERT_TRUE(frontend::FeSetSlot(1, 5, -1, false));
+  EXPECT_FALSE(frontend::FeSetSlot(0, -1, 4, false));
+  EXPECT_EQ(frontend::FeFillEmptySlots(), 2);
+  EXPECT_EQ(frontend::FeSlot(0, 3), 0) << "team 0 went when seed 1 changed";
+  EXPECT_EQ(frontend::FeSlot(1, 5), 3) << "then team 3, whose seed went to empty";
+
+  // Started with an empty seed: it is filled first; every team once.
+  ASSERT_TRUE(frontend::FeSetSlot(1, 0, -1, false));
+  ASSERT_EQ(frontend::FeStartSlots(false, 5), league::kDbOk);
+  ASSERT_EQ(league.starts.size(), 1u);
+  const CompetitionLeague::Start& s = league.starts[0];
+  EXPECT_EQ(s.game_type, 1);
+  EXPECT_EQ(s.length, 5);
+  EXPECT_EQ(s.list[0], frontend::FeTeamAt(frontend::kFeClubCount - 1));
+  EXPECT_EQ(s.list[8], frontend::FeTeamAt(8)) << "the empty seed got the first team nobody held";
+  std::vector<int> seeded(s.list.begin(), s.list.begin() + 16);
+  std::sort(seeded.begin(), seeded.end());
+  EXPECT_EQ(std::adjacent_find(seeded.begin(), seeded.end()), seeded.end()) << "a team seeded twice";
+  for (int seed = 0; seed < 8; ++seed) {
+    EXPECT_EQ(s.list[static_cast<std::size_t>(16 + 2 * seed)], s.list[static_cast<std::size_t>(seed)]);
+    EXPECT_EQ(s.list[static_cast<std::size_t>(17 + 2 * seed)], s.list[static_cast<std::size_t>(8 + seed)]);
+  }
+  // Seed 3 of the second column: entry 10, and entry 16 + 2 x 2 + 1 of the overall order.
+  EXPECT_EQ(static_cast<std::uint32_t>(s.list[32]), (1u << 10) | (1u << 21));
+}
+
+// A tournament draws national teams and steps through them alone; a league that cannot
+// draw leaves the seeds empty for the player (or the fill row) to choose.
+TEST(Series, TournamentSlots) {
+  CompetitionLeague league;
+  GameSetupScope scope(core::kGameKindTournament | core::kSeriesBestOf3);
+  frontend::FeSeedSlots(true);
+  EXPECT_EQ(frontend::FeSlot(0, 0), 32);
+  ASSERT_TRUE(frontend::FeSetSlot(0, 0, -1, false));
+  frontend::FeCycleSlotTeam(0, 0, 1);
+  EXPECT_EQ(frontend::FeSlot(0, 0), 32) << "the one national team nobody holds";
+  frontend::FeCycleSlotTeam(0, 0, 1);
+  EXPECT_EQ(frontend::FeSlot(0, 0), -1) << "the others are all seeded";
+
+  league.can_draw = false;
+  frontend::FeSeedSlots(true);
+  EXPECT_EQ(frontend::FeSlot(1, 3), -1);
+  EXPECT_EQ(frontend::FeFillEmptySlots(), 16);
+  EXPECT_EQ(frontend::FeSlot(0, 0), frontend::FeTeamAt(30));
+  ASSERT_EQ(frontend::FeStartSlots(true, 3), league::kDbOk);
+  EXPECT_EQ(league.starts.back().game_type, 2);
+}
+
+class SeriesScreens : public FrontEndTest {
+ protected:
+  void SetUp() override {
+    saved_setup_ = core::g_GameSetup;
+    core::g_GameSetup = &setup;
+    FrontEndTest::SetUp();
+  }
+  void TearDown() override {
+    FrontEndTest::TearDown();
+    core::g_GameSetup = saved_setup_;
+  }
+  void Row(std::int32_t row) {
+    SetInt(31160, static_cast<std::uint32_t>(row));
+    SetInt(31161, 1);
+  }
+  void Step(std::int32_t row, std::uint32_t direction) {
+    SetInt(31160, static_cast<std::uint32_t>(row));
+    SetInt(31162, direction);
+  }
+  // A best-of-3 playoff of the fixture's four clubs in the records: team 0 (a user's)
+  // beat team 1 in game 1 and lost game 2 in overtime; game 3 is open on day 4; teams 2
+  // and 3 have played nothing yet (day 1).
+  void Bracket() {
+    const int teams[] = {0, 2, 1, 3, 0, 0, 0, 0, 3, 1, 2, 0, 0, 0, 0, 0,
+                         0, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    league.synthetic().SetHeader(1, 3, teams, 1u);
+    league_test::ScriptedGame open;
+    open.day = 4, open.away = 0, open.home = 1, open.played = false;
+    league_test::ScriptedGame open_other;
+    open_other.day = 1, open_other.away = 2, open_other.home = 3, open_other.played = false;
+    league.synthetic().SetSchedule({league_test::ScriptedGame{0, 1, 0, 2, 3},
+                                    league_test::ScriptedGame{2, 0, 1, 2, 3, true}, open, open_other});
+  }
+
+  CompetitionLeague league;
+  core::GameSetup setup;
+  core::GameSetup* saved_setup_ = nullptr;
+};
+
+// The main menu's New competition row, the playoffs chosen at best of 7, the slots
+// seeded from the draw, a seed marked, Start: the league starts with those seeds and the
+// hub shows.
+TEST_F(SeriesScreens, NewCompetitionStartsPlayoffs) {
+  ASSERT_TRUE(RunUntilShown(73));
+  Forward(2);
+  ASSERT_TRUE(RunUntilShown(2));
+  SetInt(31180, 7);
+  SetInt(31181, 1);
+  ASSERT_TRUE(RunUntilShown(frontend::kNewCompetitionScreen));
+  SetInt(29290, 0);
+  SetInt(25097, 2);
+  Step(0, 1);  // the season -> playoffs
+  EXPECT_STREQ(GetText(29291), "Playoffs");
+  EXPECT_STREQ(GetText(29292), "Best of 5");
+  Step(1, 1);  // best of 5 -> best of 7
+  EXPECT_STREQ(GetText(29292), "Best of 7");
+  Row(2);
+  ASSERT_TRUE(RunUntilShown(frontend::kPlayoffSetupScreen));
+  EXPECT_EQ(setup.game_kind, core::kGameKindPlayoffs | core::kSeriesBestOf7);
+  SetInt(29301, 0);
+  EXPECT_STREQ(GetText(29300), "1. Team 0 ");
+  Row(1);  // the first column's seed 2 is the player's team
+  SetInt(29301, 1);
+  EXPECT_STREQ(GetText(29300), "2. Team 1 (yours)");
+  SetInt(29301, 18);
+  EXPECT_STREQ(GetText(29300), "") << "past the start row the list ends";
+  Row(17);
+  ASSERT_TRUE(RunUntilShown(frontend::kPlayoffHubScreen));
+  ASSERT_EQ(league.starts.size(), 1u);
+  EXPECT_EQ(league.starts[0].game_type, 1);
+  EXPECT_EQ(league.starts[0].length, 7);
+  EXPECT_EQ(league.starts[0].list[1], 1);
+  EXPECT_EQ(static_cast<std::uint32_t>(league.starts[0].list[32]), (1u << 1) | (1u << 18));
+}
+
+// The hub over a running best of 3: the user's series with its two games (the second in
+// overtime) and no third line; the next game of the user's team, put into the set-up by
+// Play; simulating to it names its day; the round is not decided, so no next round.
+TEST_F(SeriesScreens, HubShowsTheUsersSeries) {
+  Bracket();
+  setup.game_kind = core::kGameKindPlayoffs | core::kSeriesBestOf3;
+  ASSERT_TRUE(RunUntilShown(73));
+  Forward(frontend::kPlayoffHubScreen);
+  ASSERT_TRUE(RunUntilShown(frontend::kPlayoffHubScreen));
+  EXPECT_STREQ(GetText(29200), "Team 1");
+  EXPECT_STREQ(GetText(29201), "Team 0");
+  EXPECT_STREQ(GetText(29202), "Tied 1-1");
+  const std::string game1 = frontend::FeSeriesGameLine(0, 0), game2 = frontend::FeSeriesGameLine(0, 1);
+  EXPECT_EQ(game1.substr(0, 7), "Game 1:");
+  EXPECT_NE(game2.find("OT"), std::string::npos);
+  EXPECT_EQ(game1.find("OT"), std::string::npos);
+  EXPECT_STREQ(GetText(29210), game1.c_str());
+  EXPECT_STREQ(GetText(29212), "") << "the third game is not played";
+  EXPECT_EQ(frontend::FeSeriesGameLine(0, 7), "");
+  EXPECT_EQ(frontend::FeSeriesGameLine(15, 0), "");
+  EXPECT_STREQ(GetText(29203), "Next game: Team 0 at Team 1");
+
+  Row(1);  // simulate to the user's next game
+  ASSERT_EQ(league.simulated_to, std::vector<int>{4});
+  EXPECT_EQ(league.next_rounds, 0) << "the round is not decided";
+  Row(0);
+  ASSERT_TRUE(RunUntilShown(7));
+  EXPECT_EQ(setup.away_team, 0);
+  EXPECT_EQ(setup.home_team, 1);
+}
+
+// After a match: the exhibition's menu, then each competition's (Continue first, the
+// kind named); Continue takes the league's after-game step and goes to the hub; the main
+// menu of a competition ends it.
+TEST_F(SeriesScreens, AfterMatchMenuOfEveryKind) {
+  struct Kind {
+    std::uint16_t flags;
+    const char* first;
+    const char* caption;
+    std::uint16_t hub;
+  };
+  const Kind kinds[] = {{core::kGameKindExhibition, "Play again", "Exhibition game", 0},
+                        {core::kGameKindPlayoffs | core::kSeriesBestOf3, "Continue", "Playoffs", 48},
+                        {core::kGameKindTournament | core::kSeriesBestOf3, "Continue", "Tournament", 53},
+                        {core::kGameKindHeadToHead | 0x02, "Continue", "Head-to-head series", 56}};
+  ASSERT_TRUE(RunUntilShown(73));
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.caption);
+    setup.game_kind = k.flags;
+    Forward(58);
+    ASSERT_TRUE(RunUntilShown(58));
+    std::vector<std::string> rows;
+    for (std::uint32_t r = 0;; ++r) {
+      SetInt(30100, r);
+      if (!*GetText(25517)) break;
+      rows.emplace_back(GetText(25517));
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{k.first, "Main menu", "Match statistics", "Team comparison",
+                                              "Users' lines"}));
+    EXPECT_STREQ(GetText(25518), k.caption);
+    if (!k.hub) continue;
+    const int steps = league.after_game_steps;
+    Row(0);
+    ASSERT_TRUE(RunUntilShown(k.hub));
+    EXPECT_EQ(league.after_game_steps, steps + 1);
+  }
+  Forward(58);
+  ASSERT_TRUE(RunUntilShown(58));
+  Row(1);
+  ASSERT_TRUE(RunUntilShown(2));
+  EXPECT_EQ(league.ends, 1);
+  EXPECT_EQ(setup.game_kind, core::kGameKindExhibition);
+}
+
+}  // namespace
+}  // namespace frontend_test
