@@ -641,9 +641,8 @@ void EnterNewCompetition() {
 }
 
 void EnterSlotEditor(bool tournament) {
-  // Coming back from a screen after this one keeps the slots as they were edited.
-  if (g_tournament_slots != tournament || FeSlot(0, 0) < 0) FeSeedSlots(tournament);
-  g_tournament_slots = tournament;
+  // Each set-up starts from a new draw.
+  FeSeedSlots(tournament);
   SetText(kSlotTitle, Text(tournament ? kTextTournamentSetup : kTextPlayoffSetup));
   RefreshSlots();
 }
@@ -655,6 +654,12 @@ void EnterCompetitionHub() {
 
 void EnterBracket() { SetInt(kBracketItem, 2); }
 
-void RegisterCompetitionHandlers() { RegisterFeHandler(FeHandler::SlotCell, SlotCell); }
+void RegisterCompetitionHandlers() {
+  RegisterFeHandler(FeHandler::SlotCell, SlotCell);
+  // A new front end starts without seeds or a series shown.
+  g_slots.fill(Slot{});
+  g_tournament_slots = false;
+  g_hub_series = -1;
+}
 
 }  // namespace frontend
