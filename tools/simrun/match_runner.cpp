@@ -676,6 +676,17 @@ struct MatchRunner::Services {
   int regulation_goals[2] = {0, 0};
   int goals_in_period = 0;
   int fights = 0;
+  // Line changes made (201) by period (overtimes share the last row) and side.
+  int line_changes[5][2] = {};
+  // Lines change, and periods last 5 minutes or more: long enough for a line to tire
+  // past the fatigue limit (a skater gains about 1,200 a minute of live play; the limit
+  // is 2,730 in periods of 5 minutes or less, 4,095 in longer ones). The line-change
+  // and ice-time checks hold only then.
+  bool long_periods = false;
+  // Frames in a row a faceoff set-up has been held.
+  int held_frames = 0;
+  // Whole match-clock time played, 16.16 seconds, for the ice-time check.
+  std::int64_t played_time = 0;
   // Frames since play stopped in this period (0 while live, or before the period's
   // first live frame), for the checks.
   int stopped_frames = 0;
@@ -740,6 +751,7 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
   if (options_.short_overtime) s.setup->game_kind |= core::kGameKindSeason;
   s.setup->line_change = static_cast<std::uint8_t>(options_.line_change);
   ApplyRules(options_, *s.setup);
+  s.long_periods = s.setup->line_change != 0 && options_.period_minutes >= 5;
   if (!league::SetupPlayedMatch(s.root, options_.away, options_.home, options_.period_minutes,
                                 s.setup->line_change != 0, error_)) {
     s.league_finished = true;
@@ -819,8 +831,20 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
         NoteContactFaults(*event, services->goalie_faults);
         if (event->type == core::kEvtPenaltyShotAwarded) ++services->penalty_shots_due;
         if (event->type == core::kEvtGameOver) ++services->game_over_events;
+        if (event->type == core::kEvtLineChangeMade) {
+          ++services->line_changes[std::clamp<std::int32_t>(game::g_PeriodNumber, 0, 4)][event->team & 1];
+        }
         if (event->type == core::kEvtPeriodEnd) {
           ++services->period_end_events[game::g_PeriodNumber];
+          // With line changes on, both teams change lines in every regulation period.
+          if (game::g_PeriodNumber >= 1 && game::g_PeriodNumber <= 3 && services->long_periods) {
+            for (int side = 0; side < 2; ++side) {
+              if (services->line_changes[game::g_PeriodNumber][side] == 0) {
+                services->goal_faults.push_back("side " + std::to_string(side) + " made no line change in period " +
+                                                std::to_string(game::g_PeriodNumber));
+              }
+            }
+          }
           // A period ends with its clock at 0:00, or at a goal in overtime.
           const bool overtime_goal = game::g_PeriodNumber > 3 && services->goals_in_period > 0;
           if (game::g_PeriodClock != nullptr && game::g_PeriodClock->GetValue() >= game::kFixedOne && !overtime_goal) {
@@ -1366,6 +1390,16 @@ constexpr int kMostFramesDown = 1800;
 constexpr int kMostFightFrames = 3000;
 // A stoppage: the whistle, the players to their faceoff spots and the drop.
 constexpr int kMostStoppedFrames = 3000;
+constexpr int kMostHeldFrames = 1800;
+// The line-up places of the first two forward lines (24-29) and of the three defence
+// pairs (36-41). The third and fourth lines (30-35) are left out: the coach sends the
+// first or the second line back on whenever it has rested below a quarter of the
+// fatigue limit, so the others go on only while both are tired, which a match may
+// never see.
+constexpr int kFirstLinePlace = 24;
+constexpr int kLastSecondLinePlace = 29;
+constexpr int kFirstPairPlace = 36;
+constexpr int kLastPairPlace = 41;
 
 void MatchRunner::CheckKnockDowns(const game::Team& team) {
   int* frames = services_->down_frames[team.side & 1];
@@ -1397,6 +1431,7 @@ void MatchRunner::CheckFrame(int phase_before, std::int32_t period_before, std::
   }
   const std::int32_t match = game::g_MatchClock->GetValue();
   if (match != match_before && (!played || match > match_before)) Fail("the match clock moved outside play or upward");
+  if (match < match_before) s.played_time += match_before - match;
   for (int slot = 0; slot < game::kRegistrySlots; ++slot) {
     const game::Actor* a = game::g_ObjectRegistry->GetActor(slot);
     // A puck lifted over the glass flies on out of play until it lands.
@@ -1486,7 +1521,29 @@ void MatchRunner::CheckProgress() {
   } else if (s.live_in_period && gc.situation != game::kSituationPeriodEnd && ++s.stopped_frames == kMostStoppedFrames + 1) {
     Fail("play has not restarted " + std::to_string(kMostStoppedFrames) + " frames after the whistle");
   }
+  // A faceoff set-up is released once both lines stand still: a computer line that
+  // never settles while the other stands ready holds the match. A person may keep his
+  // line moving as long as he likes.
+  bool one_line_holds = false;
+  if (gc.phase == game::GameController::kPlaying && (gc.situation & game::kSituationFaceoffHeld) != 0 &&
+      game::g_Teams[0]->AllStopped() != game::g_Teams[1]->AllStopped()) {
+    const game::Team& moving = game::g_Teams[0]->AllStopped() ? *game::g_Teams[1] : *game::g_Teams[0];
+    one_line_holds = std::none_of(std::begin(moving.on_ice), std::end(moving.on_ice), [](const game::Player* p) {
+      return p != nullptr && (p->requests & game::kRequestHumanControl) != 0;
+    });
+  }
+  s.held_frames = one_line_holds ? s.held_frames + 1 : 0;
+  if (s.held_frames == kMostHeldFrames + 1) {
+    Fail("a faceoff set-up has been held " + std::to_string(kMostHeldFrames) + " frames");
+  }
   if (!live) return;
+  // The strength on the ice follows the penalties being served: two men short at most.
+  const auto men_short = [](const game::Team& team) { return std::min(team.PenaltyCount(), 2); };
+  const int strength = men_short(*game::g_Teams[1]) - men_short(*game::g_Teams[0]);
+  if (gc.manpower != strength) {
+    Fail("the manpower is " + std::to_string(gc.manpower) + " while the penalties served make it " +
+         std::to_string(strength));
+  }
   for (const game::Team* team : game::g_Teams) {
     for (const game::PenaltyNode* lists : {team->penalties.minors(), team->penalties.majors()}) {
       for (const game::PenaltyNode* n = lists; n != nullptr; n = n->next) {
@@ -1518,6 +1575,33 @@ void MatchRunner::CheckFights() {
   }
   if (s.fight_started_at >= 0 && frame_ - s.fight_started_at == kMostFightFrames + 1) {
     Fail("a fight has not ended " + std::to_string(kMostFightFrames) + " frames after it started");
+  }
+}
+
+// At the end of a whole match with line changes on: every player the line-up names for
+// the first three forward lines and the defence pairs has played, and no skater played
+// more than half of the game.
+void MatchRunner::CheckIceTime() {
+  if (!services_->long_periods) return;
+  const std::int64_t half = (services_->played_time >> 16) / 2;
+  for (const game::Team* team : game::g_Teams) {
+    if (team == nullptr) continue;
+    for (int place = kFirstLinePlace; place <= kLastPairPlace; ++place) {
+      if (place > kLastSecondLinePlace && place < kFirstPairPlace) continue;
+      const std::uint8_t n = team->lineup[static_cast<std::size_t>(place)];
+      const game::TeamRosterEntry* e = n < team->roster_count ? team->RosterEntry(n) : nullptr;
+      if (e != nullptr && e->ice_time == 0) {
+        Fail("side " + std::to_string(team->side) + " roster " + std::to_string(n) + " (line-up place " +
+             std::to_string(place) + ") never played");
+      }
+    }
+    for (int n = 0; n < team->roster_count; ++n) {
+      const game::TeamRosterEntry* e = team->RosterEntry(n);
+      if (e != nullptr && !e->IsGoalie() && e->ice_time > half) {
+        Fail("side " + std::to_string(team->side) + " roster " + std::to_string(n) + " played " +
+             std::to_string(e->ice_time) + " s of " + std::to_string(half * 2) + " s");
+      }
+    }
   }
 }
 
@@ -1579,6 +1663,7 @@ int MatchRunner::Run(std::ostream* out) {
   }
   FinishLeague();
   if (options_.check && services_->penalty_shots_due > 0) Fail("a penalty shot was awarded and never taken");
+  if (options_.check && to_the_end && Over()) CheckIceTime();
   if (options_.hash && out != nullptr) {
     char text[64];
     std::snprintf(text, sizeof text, "hash %016llx\nscore %d-%d\n", static_cast<unsigned long long>(EventHash()),
