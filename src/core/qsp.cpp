@@ -604,6 +604,31 @@ void qSP_call(int handle, std::int32_t section_id, std::int32_t data) {
 
 const qSP_Script* qSP_findscript(int handle) { return Find(handle); }
 
+namespace {
+
+// Depth is bounded by the load check.
+void VisitNode(const std::uint8_t* node, std::int32_t section_id,
+               const std::function<void(std::int32_t, std::span<const std::uint8_t>)>& visit) {
+  for (int i = 0; i < node[0]; ++i) visit(section_id, Payload(OptionAt(node, i)));
+  const std::uint8_t* record = node + Read16(node + 2);
+  for (int i = 0; i < node[1]; ++i, record += Read16(record))
+    for (const std::size_t branch : {4, 6})
+      if (const std::uint16_t child = Read16(record + branch); child != 0) VisitNode(record + child, section_id, visit);
+}
+
+}  // namespace
+
+bool qSP_eachoption(int handle, const std::function<void(std::int32_t, std::span<const std::uint8_t>)>& visit) {
+  const qSP_Script* script = Find(handle);
+  if (!script || Lib().in_call || !visit) return false;
+  const std::int32_t section_count = std::int32_t(Read32(script->image + 8));
+  const std::uint8_t* section = script->image + kFileHeaderSize;
+  for (int index = 0; index < section_count; ++index, section += Read32(section))
+    if (Read32(section) >= kSectionHeaderSize + kNodeHeaderSize)
+      VisitNode(section + kSectionHeaderSize, std::int32_t(Read32(section + 4)), visit);
+  return true;
+}
+
 void qSP_shutdown() {
   Library& lib = Lib();
   if (lib.host.MemFree) {

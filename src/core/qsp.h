@@ -75,5 +75,9 @@ void qSP_delscript(int handle);
 void qSP_sethandler(int handler_id, qSP_HandlerFn function);
 void qSP_call(int handle, std::int32_t section_id, std::int32_t data);
 const qSP_Script* qSP_findscript(int handle);
+// Hands every option of every section of a loaded script to `visit`, along both
+// branches of every decision (what any call could collect), with its section's id and
+// payload. False for a bad handle or during a call.
+bool qSP_eachoption(int handle, const std::function<void(std::int32_t section_id, std::span<const std::uint8_t> payload)>& visit);
 // Unloads every script, gives back the handler blocks and forgets the host.
 void qSP_shutdown();

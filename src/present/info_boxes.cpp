@@ -295,6 +295,23 @@ void InfoBoxes::OnEvent(core::GameEvent& event) {
   live_ = nullptr;
 }
 
+bool InfoBoxes::IsBox(int id) {
+  switch (id) {
+    case 101:
+    case 201:
+    case 301:
+    case 501:
+    case 502:
+    case 503:
+    case 504:
+    case 505:
+    case 801:
+    case 1401:
+    case 1501: return true;
+    default: return PlainBoxPage(id) >= 0;
+  }
+}
+
 void InfoBoxes::ShowBox(int id) {
   // 1. The display time is the event's, in whole seconds (3 s without one); the box id
   // goes into the event, so that the saved copy names its box.

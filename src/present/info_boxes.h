@@ -115,6 +115,8 @@ class InfoBoxes {
   // pause menu).
   void OnEvent(core::GameEvent& event);
   void ShowBox(int id);
+  // True for the ids ShowBox shows a box for.
+  static bool IsBox(int id);
   void HideBox(int id);
   void OnPageEnded(std::uint16_t page);
   void ShowSituation(int flag);

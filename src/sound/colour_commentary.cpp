@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
+#include <string>
 #include <mutex>
 
 #include "core/byte_io.h"
@@ -289,6 +291,48 @@ std::optional<SectionChoice> MapEventToSection(const CommentaryContext& c) {
   if (c.type == core::kEvtPause) choice = SectionChoice{83, 0};
   if (c.type == core::kEvtResume && !c.game.intermission) choice = SectionChoice{84, 0};
   return choice;
+}
+
+std::span<const std::int32_t> CommentarySectionsRun() {
+  static constexpr std::int32_t kSections[] = {
+      1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
+      28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54,
+      55, 56, 57, 58, 59, 66, 69, 70, 71, 72, 73, 78, 79, 81, 83, 84, 85, 86, 87, 88,
+  };
+  return kSections;
+}
+
+std::vector<std::string> CheckCommentaryScript(int script, const std::function<bool(std::uint32_t)>& has_phrase,
+                                               const std::function<bool(int)>& is_box) {
+  std::vector<std::string> faults;
+  std::set<std::int32_t> with_remark;
+  const auto visit = [&](std::int32_t section, std::span<const std::uint8_t> payload) {
+    // A remark: the speech handler's option with a data word (not a text), then the
+    // request's priority and topic as the handler reads them.
+    if (payload.size() < 8 || payload[6] != kSpeechHandler || payload[7] != 0) return;
+    with_remark.insert(section);
+    const std::string where = "section " + std::to_string(section) + ": ";
+    if (payload.size() < 8 + CommentaryRequest::kSize) {
+      faults.push_back(where + "a remark of " + std::to_string(payload.size()) + " bytes");
+      return;
+    }
+    core::ByteReader in(payload.subspan(8, CommentaryRequest::kSize));
+    const std::uint32_t phrase = in.U32();
+    const std::uint16_t priority = in.U16();
+    in.U16();
+    const std::uint16_t topic = in.U16();
+    if (phrase < 7000 || phrase > 7999 || !has_phrase(phrase))
+      faults.push_back(where + "phrase " + std::to_string(phrase) + " is not in the commentary's archive");
+    if (priority > CommentaryRequest::kMaxPriority)
+      faults.push_back(where + "phrase " + std::to_string(phrase) + " has priority " + std::to_string(priority));
+    if (topic != 0 && !is_box(topic))
+      faults.push_back(where + "phrase " + std::to_string(phrase) + " introduces box " + std::to_string(topic) +
+                       ", which is no info box");
+  };
+  if (!qSP_eachoption(script, visit)) return {"the commentary script is not loaded"};
+  for (const std::int32_t section : CommentarySectionsRun())
+    if (!with_remark.count(section)) faults.push_back("section " + std::to_string(section) + " says nothing");
+  return faults;
 }
 
 // ---------------------------------------------------------------------------

@@ -14,6 +14,8 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "core/evt_man.h"
 #include "core/qsp.h"
@@ -138,6 +140,16 @@ struct SectionChoice {
 };
 // `payload` is the event's own bounded copy (CommentaryContext::payload layout).
 std::optional<SectionChoice> MapEventToSection(const CommentaryContext& event);
+
+// The sections a game event or a colour topic can run (those MapEventToSection gives
+// and topics 20-59): a script must hold a remark in each.
+std::span<const std::int32_t> CommentarySectionsRun();
+// Checks a loaded commentary script: each section of CommentarySectionsRun() holds a
+// remark, and every remark names a phrase of 7000-7999 that `has_phrase` knows, a
+// priority of 0-4 and a topic that is 0 or an info box `is_box` knows. One line per
+// fault; a bad handle is one.
+std::vector<std::string> CheckCommentaryScript(int script, const std::function<bool(std::uint32_t phrase)>& has_phrase,
+                                               const std::function<bool(int box)>& is_box);
 
 // What a script writer sees: every section run, question asked and remark chosen.
 struct CommentaryTrace {

@@ -4,6 +4,7 @@
 // asked for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -21,12 +22,10 @@
 #include "core/play_state.h"
 #include "core/qsp.h"
 #include "net/net_game.h"
-#include "qspc/qsp_source.h"
 #include "sound/colour_commentary.h"
 #include "sound/sound_components.h"
 #include "sound/sound_dispatcher.h"
 #include "sound/sound_manager.h"
-#include "tympan/anc_file.h"
 
 namespace sound {
 namespace {
@@ -399,56 +398,27 @@ TEST(CommentaryRequest, ReadsAndWritesTwelveBytes) {
 }
 
 // ---------------------------------------------------------------------------
-// The default script.
+// The script check (sound_data_check's commentary category runs it on the built data).
 
-// Every section an event or a topic can run holds a remark; every remark names a
-// phrase of the commentary's archive and a topic tag that is 0 or an info box.
-TEST(CommentaryScript, CoversEverySectionWithKnownPhrasesAndBoxes) {
-  std::ifstream in(std::string(GLACIER_TEST_SOURCE_DIR) + "/../../data/scripts/color.qsp");
-  const std::string source{std::istreambuf_iterator<char>(in), {}};
-  qspc::QspScript script;
-  std::string error;
-  ASSERT_TRUE(qspc::ParseQspSource(source, "color.qsp", std::set<int>{0}, &script, &error)) << error;
-
-  std::ifstream anc(std::string(GLACIER_BINARY_DIR) + "/data/sound/qscom0.anc", std::ios::binary);
-  const std::vector<std::uint8_t> archive{std::istreambuf_iterator<char>(anc), {}};
-  tympan::AncHeader header;
-  std::vector<tympan::AncEntry> table;
-  ASSERT_TRUE(tympan::anc::ReadIndex(archive, &header, &table, &error)) << error;
-
-  static const std::set<int> kBoxes = {0,   101, 201, 301, 501,  502,  503,  504,  505,  506,  507,  508,  509, 513,
-                                       514, 519, 520, 527, 534,  601,  604,  605,  606,  607,  608,  611,  612, 613,
-                                       614, 615, 616, 617, 619,  620,  622,  623,  701,  704,  705,  707,  708, 709,
-                                       710, 801, 901, 902, 1001, 1301, 1305, 1401, 1501, 1701, 1702, 1703, 1704};
-  std::set<int> reachable = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 25, 26, 28, 33,
-                             36, 37, 38, 39, 40, 41, 42, 66, 69, 70, 71, 72, 73, 78, 79, 81, 83, 84, 85, 86, 87, 88};
-  for (int topic = 20; topic <= 59; ++topic) reachable.insert(topic);
-
-  std::set<int> with_remark;
-  std::function<void(const qspc::QspNode&, int)> walk = [&](const qspc::QspNode& node, int section) {
-    for (const qspc::QspOption& o : node.options) {
-      if (o.payload.handler != 0) continue;
-      with_remark.insert(section);
-      EXPECT_GE(o.payload.data, 7000u);
-      EXPECT_LE(o.payload.data, 7999u);
-      EXPECT_NE(tympan::anc::Find(header, table, o.payload.data), nullptr) << "phrase " << o.payload.data;
-      ASSERT_GE(o.payload.extra.size(), 8u) << "section " << section;
-      // The request: the data word, then the handler's own bytes.
-      std::vector<std::uint8_t> bytes(4);
-      for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(o.payload.data >> (8 * i));
-      bytes.insert(bytes.end(), o.payload.extra.begin(), o.payload.extra.end());
-      const auto request = CommentaryRequest::Read(bytes);
-      ASSERT_TRUE(request);
-      EXPECT_LE(request->priority, 4);
-      EXPECT_EQ(kBoxes.count(request->topic), 1u) << "section " << section << " topic " << request->topic;
-    }
-    for (const qspc::QspDecision& d : node.decisions) {
-      if (d.yes) walk(*d.yes, section);
-      if (d.no) walk(*d.no, section);
-    }
-  };
-  for (const qspc::QspSection& s : script.sections) walk(s.root, static_cast<int>(s.id));
-  for (int section : reachable) EXPECT_EQ(with_remark.count(section), 1u) << "section " << section << " says nothing";
+// Every option is seen along both branches of a decision (section 38's remark lies on a
+// yes branch no call takes); each fault is named once with its section; a section that
+// holds no remark is named.
+TEST_F(Commentary, TheScriptCheckNamesEachFault) {
+  LoadFixture();
+  const std::vector<std::string> faults = CheckCommentaryScript(
+      commentary_->script(), [](std::uint32_t phrase) { return phrase != 7102; }, [](int box) { return box != 501; });
+  std::vector<std::string> named, silent;
+  for (const std::string& f : faults) (f.ends_with("says nothing") ? silent : named).push_back(f);
+  EXPECT_EQ(named, (std::vector<std::string>{
+                       "section 20: phrase 7100 introduces box 501, which is no info box",
+                       "section 83: phrase 7102 is not in the commentary's archive",
+                       "section 84: a remark of 16 bytes",
+                   }));
+  EXPECT_EQ(silent.size(), CommentarySectionsRun().size() - 4) << "20, 38, 83 and 84 hold remarks";
+  EXPECT_EQ(std::count(silent.begin(), silent.end(), "section 38 says nothing"), 0);
+  EXPECT_EQ(CheckCommentaryScript(
+                0, [](std::uint32_t) { return true; }, [](int) { return true; }),
+            std::vector<std::string>{"the commentary script is not loaded"});
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST(SoundDataCheck, TheBuiltSetMissesNothing) {
   support::ScratchDir scratch;
   const CheckRun run = Check(scratch, GLACIER_DATA_DIR);
   EXPECT_EQ(run.status, 0) << run.out;
-  for (const char* category : {"sets: ", "crowd: ", "clips: 65 checked", "music: ", "speech: "})
+  for (const char* category : {"sets: ", "crowd: ", "clips: 65 checked", "music: ", "speech: ", "commentary: "})
     EXPECT_NE(run.out.find(category), std::string::npos) << category << "\n" << run.out;
   EXPECT_NE(run.out.find("\nmissing: 0\n"), std::string::npos) << run.out;
 }
@@ -60,6 +60,7 @@ TEST(SoundDataCheck, AMissingClipIsNamedAndAnotherCaseIsFound) {
   const fs::path data = scratch / "data";
   LinkTree(fs::path(GLACIER_DATA_DIR) / "sound", data / "sound");
   LinkTree(fs::path(GLACIER_DATA_DIR) / "database", data / "database");
+  LinkTree(fs::path(GLACIER_DATA_DIR) / "scripts", data / "scripts");
   fs::remove(data / "sound" / "crowd" / "fruclp07.wav");
   fs::rename(data / "sound" / "music" / "music47.wav", data / "sound" / "music" / "Music47.wav");
   const CheckRun run = Check(scratch, data);
@@ -76,6 +77,7 @@ TEST(SoundDataCheck, PhrasesTheAnnouncerCanAskForAreEachFound) {
   const fs::path data = scratch / "data";
   LinkTree(fs::path(GLACIER_DATA_DIR) / "sound", data / "sound");
   LinkTree(fs::path(GLACIER_DATA_DIR) / "database", data / "database");
+  LinkTree(fs::path(GLACIER_DATA_DIR) / "scripts", data / "scripts");
   fs::remove(data / "sound" / "qsann1.anc");
   fs::create_symlink(fs::path(GLACIER_DATA_DIR) / "sound" / "qscom0.anc", data / "sound" / "qsann1.anc");
   const CheckRun run = Check(scratch, data);
@@ -92,6 +94,25 @@ TEST(SoundDataCheck, PhrasesTheAnnouncerCanAskForAreEachFound) {
   const CheckRun bare = Check(scratch, data);
   EXPECT_EQ(bare.status, 1);
   EXPECT_NE(bare.out.find("missing: the league: "), std::string::npos) << bare.out;
+}
+
+// The commentary's script is checked against the commentator's archive: with it swapped
+// for the announcer's, every remark's phrase is named; without the script, that is named.
+TEST(SoundDataCheck, TheCommentaryScriptsRemarksAreEachFound) {
+  support::ScratchDir scratch;
+  const fs::path data = scratch / "data";
+  LinkTree(fs::path(GLACIER_DATA_DIR) / "sound", data / "sound");
+  LinkTree(fs::path(GLACIER_DATA_DIR) / "database", data / "database");
+  LinkTree(fs::path(GLACIER_DATA_DIR) / "scripts", data / "scripts");
+  fs::remove(data / "sound" / "qscom0.anc");
+  fs::create_symlink(fs::path(GLACIER_DATA_DIR) / "sound" / "qsann0.anc", data / "sound" / "qscom0.anc");
+  const CheckRun run = Check(scratch, data);
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(run.out.find("is not in the commentary's archive\n"), std::string::npos) << run.out.substr(0, 2000);
+  EXPECT_EQ(run.out.find("says nothing"), std::string::npos) << "the script's sections are all there";
+  fs::remove_all(data / "scripts");
+  const CheckRun bare = Check(scratch, data);
+  EXPECT_NE(bare.out.find("color.gam: does not load"), std::string::npos) << bare.out;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // sound_data_check DIR: loads the sound data under the data root DIR through the
 // game's own readers on a silent output and checks that everything the sound
 // layer asks for is there: the two sound sets' samples, the crowd's cue file,
-// the crowd clips, the music tracks and their cue file, and the speech archives.
+// the crowd clips, the music tracks and their cue file, the speech archives and
+// the colour commentary's script.
 // The lists come from the sound layer's own tables. It prints a line per category
 // and each miss, then "missing: N"; it exits 0 only when nothing is missing.
 #include <algorithm>
@@ -19,12 +20,17 @@
 #include <vector>
 
 #include "core/core_file.h"
+#include "core/block_heap.h"
 #include "core/data_files.h"
+#include "core/qsp.h"
+#include "core/qsp_host.h"
 #include "core/timer_wheel.h"
 #include "platform/sound/audio_sink.h"
 #include "ancpack/phrase_manifest.h"
+#include "present/info_boxes.h"
 #include "sound/announcer.h"
 #include "sound/arena_effects.h"
+#include "sound/colour_commentary.h"
 #include "sound/clip_groups.h"
 #include "sound/music_player.h"
 #include "sound/sound_dispatcher.h"
@@ -52,7 +58,7 @@ const char kUsage[] =
     "  clips       the 65 crowd clips open as WAVE files\n"
     "  music       the 4 front-end and the arena tracks open as 22050 Hz stereo 16-bit WAVE\n"
     "              files; sound/DORCH02.cds is there\n"
-    "  speech      the announcer's, the names' and the commentator's archives load, and for the\n"
+    "  speech      the announcer's and the names' archives load, and for the\n"
     "              league under DIR every phrase the announcer can ask for is in them: team\n"
     "              names, both names of every player, numbers 0-99 of both sets, every time\n"
     "              m:ss to 59:59, penalty names, game phases and lines\n"
@@ -286,10 +292,9 @@ bool LoadArchive(Report& r, const char* name, std::set<std::uint32_t>* ids) {
 // name, every game phase and the fixed line. The ids come from the announcer's own
 // AnnouncerPhrases, asked every request those can make.
 void CheckSpeech(Report& r, const std::string& data_root) {
-  std::set<std::uint32_t> announcer, commentary;
+  std::set<std::uint32_t> announcer;
   const bool a0 = LoadArchive(r, "sound\\qsann0.anc", &announcer);
   const bool a1 = LoadArchive(r, "sound\\qsann1.anc", &announcer);
-  LoadArchive(r, "sound\\qscom0.anc", &commentary);
   if (!a0 || !a1) return;
   ancpack::LeagueNames league;
   std::string error;
@@ -331,6 +336,25 @@ void CheckSpeech(Report& r, const std::string& data_root) {
   for (const std::uint32_t id : asked) r.Check(announcer.count(id) != 0, "announcer phrase " + std::to_string(id));
 }
 
+// The colour commentary's script loads through the game's own script host, and the
+// script check of the sound layer passes it: every section an event or a topic runs
+// holds a remark, and every remark's phrase is in qscom0 and its topic an info box.
+void CheckCommentary(Report& r) {
+  std::set<std::uint32_t> phrases;
+  if (!LoadArchive(r, "sound\\qscom0.anc", &phrases)) return;
+  if (!core::g_CoreHeap) core::CreateCoreHeap();
+  qSP_setup(core::CoreQspHost());
+  const int script = qSP_addscript(sound::kColourScript, [](int, std::int32_t, int, std::int32_t) { return 0; });
+  r.Check(script != 0, std::string(sound::kColourScript) + ": does not load");
+  if (script != 0) {
+    const std::vector<std::string> faults = sound::CheckCommentaryScript(
+        script, [&](std::uint32_t phrase) { return phrases.count(phrase) != 0; }, &present::InfoBoxes::IsBox);
+    r.checked += static_cast<unsigned>(sound::CommentarySectionsRun().size());
+    r.misses.insert(r.misses.end(), faults.begin(), faults.end());
+  }
+  qSP_shutdown();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -365,6 +389,8 @@ int main(int argc, char** argv) {
   CheckMusic(reports.back());
   reports.emplace_back("speech");
   CheckSpeech(reports.back(), argv[1]);
+  reports.emplace_back("commentary");
+  CheckCommentary(reports.back());
 
   std::size_t missing = 0;
   for (const Report& r : reports) {
