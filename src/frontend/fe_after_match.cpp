@@ -27,7 +27,7 @@ using Action = void (*)();
 
 constexpr std::uint16_t kAwayIndex = 25501, kHomeIndex = 25500, kAwayGoals = 25093, kHomeGoals = 25092;
 constexpr std::uint16_t kAwayStar = 25056, kHomeStar = 25067;
-constexpr std::uint16_t kSelectRow = 25502, kColumns = 25503;
+constexpr std::uint16_t kSelectRow = 25502, kColumns = 25503, kMenuRefresh = 28932;
 constexpr std::uint16_t kResultLine = 25516, kLabel = 25517, kCaption1 = 25518, kCaption2 = 25519, kCaption3 = 25520;
 // Result lines: up to three periods, one overtime, more (their count follows).
 constexpr std::uint32_t kTextFinal = 5903987, kTextFinalOvertime = 20200835, kTextFinalOvertimes = 17962579;
@@ -182,6 +182,8 @@ void PrepareAfterMatch() {
   SetText(kCaption1, Text(g_menu->captions[0]));
   SetText(kCaption2, Text(g_menu->captions[1]));
   SetText(kCaption3, Text(g_menu->captions[2]));
+  // The menu's rows are the kind of game's: asked again now that the screen is entered.
+  SetInt(kMenuRefresh, static_cast<std::uint32_t>(GetInt(kMenuRefresh) + 1));
 }
 
 void RegisterAfterMatchHandlers() {

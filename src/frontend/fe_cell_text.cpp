@@ -369,12 +369,13 @@ int MatchRosterCell(const Dressed& player, int column, std::string* text) {
   return 0;
 }
 
-// Columns 181 and 184 by the line's player, the others by its statistics.
+// The card columns (178-239: the name, the position, the club's abbreviation ...) by the
+// line's player, the others by its statistics.
 template <class Line>
 int SeasonCell(int list_type, int column, const Line* line, void (*cell)(const Line&, CellColumnId, const FeLineOut&),
                std::string* text) {
   if (!line) return 0;
-  if (column == 181 || column == 184) return FeCellText(list_type, column, line->Get(Line::playerId), text);
+  if (column >= 178 && column <= 239) return FeCellText(list_type, column, line->Get(Line::playerId), text);
   return LineText(cell, *line, column, text);
 }
 

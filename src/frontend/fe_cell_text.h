@@ -40,9 +40,9 @@ int FeRosterCellText(int list_kind, int column, int row, std::string* out);
 int FeJerseyNumber(int player, int team);
 inline constexpr int kFeOwnJersey = 999;
 
-// The statistic tables' rows of the selection (list type 3 skaters, 4 goalies): column
-// 181 (name) and 184 (position) of the row's player, any other column the line text of
-// its statistics; the integer of the cell is returned. A row outside the list writes "".
+// The statistic tables' rows of the selection (list type 3 skaters, 4 goalies): the card
+// columns 178-239 of the row's player (181 the name, 184 the position, 223 his club's
+// abbreviation ...), any other column the line text of its statistics; the integer of the cell is returned. A row outside the list writes "".
 // FeSeasonLineCell reads the team's season lines, FeMatchLineCell the match's lines (the
 // names and positions of the players dressed for it), FeLeaderCellText the leader board
 // (its teams: the team columns 178-235 and the team season line's).

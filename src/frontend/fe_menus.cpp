@@ -12,6 +12,7 @@
 #include "frontend/fe_options.h"
 #include "frontend/fe_roster.h"
 #include "frontend/fe_saves.h"
+#include "frontend/fe_season_screens.h"
 #include "frontend/fe_selection.h"
 #include "frontend/fe_sides.h"
 #include "frontend/fe_rankings.h"
@@ -200,6 +201,12 @@ void RowGo(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
     case kNetSidesScreen:
       NetRowGo(screen, row);
       return;
+    case kSeasonSetupScreen:
+      SeasonSetupRowGo(row);
+      return;
+    case kSeasonHubScreen:
+      SeasonHubRowGo(row);
+      return;
     case 58:
       // The after-match menu's second row: play again (entry 0) or the main menu (2);
       // then the match's statistics, the teams compared and the users' lines.
@@ -251,6 +258,10 @@ void RowStep(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t valu
   }
   if (screen >= kNetConnectScreen && screen <= kNetSidesScreen) {
     NetRowStep(screen, row, delta);
+    return;
+  }
+  if (screen == kSeasonSetupScreen) {
+    SeasonSetupRowStep(row, delta);
     return;
   }
   if (screen == kInitialsScreen) {

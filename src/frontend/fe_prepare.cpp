@@ -13,6 +13,7 @@
 #include "frontend/fe_options.h"
 #include "frontend/fe_roster.h"
 #include "frontend/fe_saves.h"
+#include "frontend/fe_season_screens.h"
 #include "frontend/fe_selection.h"
 #include "frontend/fe_setup_items.h"
 #include "frontend/fe_sides.h"
@@ -227,6 +228,10 @@ constexpr ScreenSteps kSteps[] = {
     {kSoundScreen, nullptr, EnterSound, nullptr},
     {kDisplayScreen, nullptr, EnterDisplay, nullptr},
     {58, nullptr, EnterAfterMatch, nullptr},
+    {kSeasonSetupScreen, nullptr, EnterSeasonSetup, nullptr},
+    {kSeasonHubScreen, nullptr, EnterSeasonHub, nullptr},
+    {kStandingsScreen, PrepareStandings, EnterStandings, LeaveSeasonTable},
+    {kLeadersScreen, PrepareLeaders, EnterLeaders, LeaveSeasonTable},
     {kNetConnectScreen, nullptr, EnterNetConnect, nullptr},
     {kNetJoinScreen, nullptr, EnterNetJoin, nullptr},
     {kNetHostScreen, nullptr, EnterNetHost, nullptr},

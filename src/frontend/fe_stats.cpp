@@ -10,6 +10,7 @@
 #include "frontend/fe_cell_text.h"
 #include "frontend/fe_items.h"
 #include "frontend/fe_league.h"
+#include "frontend/fe_season.h"
 #include "frontend/fe_selection.h"
 #include "frontend/fe_stat_values.h"
 #include "frontend/frontend_manager.h"
@@ -442,12 +443,15 @@ void ScrollPair(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t v
   if (rest != static_cast<std::uint32_t>(GetInt(kScrollRest))) SetInt(kScrollRest, rest);
 }
 
-// The chooser position a statistics table opens on: the set-up's away team, among the
-// mode's teams in a series, playoff or tournament.
+// The chooser position a statistics table opens on: the season's selected team, else the
+// set-up's away team, among the mode's teams in a series, playoff or tournament.
 std::uint32_t StartPosition() {
   const core::GameSetup* setup = core::g_GameSetup;
   if (!setup) return 0;
   const std::uint16_t flags = setup->game_kind;
+  // In a season, the team its screens show.
+  if ((flags & core::kGameKindSeason) && FeSelectedTeam() >= 0)
+    return static_cast<std::uint32_t>(FeIndexOfTeam(FeSelectedTeam()));
   if (flags & (0x200 | 0x800 | 0x1000)) {
     const int count = FeModeTeamCount(false);
     for (int p = 0; p < count; ++p)

@@ -19,6 +19,7 @@
 #include "frontend/fe_prepare.h"
 #include "frontend/fe_roster.h"
 #include "frontend/fe_saves.h"
+#include "frontend/fe_season_screens.h"
 #include "frontend/fe_setup_items.h"
 #include "frontend/fe_shell.h"
 #include "frontend/fe_sides.h"
@@ -262,6 +263,7 @@ FrontEndMain::FrontEndMain(FrontEndManager& manager)
   RegisterSideHandlers();
   RegisterJerseyHandlers();
   RegisterMenuHandlers();
+  RegisterSeasonHandlers();
   RegisterAfterMatchHandlers();
   RegisterRosterHandlers();
   RegisterEditorHandlers();

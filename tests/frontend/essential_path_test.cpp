@@ -202,6 +202,13 @@ const ScreenScripts kScreenScripts[] = {
      {"controls_keys.txt", "controls_pad.txt", "controls_mouse.txt"},
      {"controls", "controls_pad"},
      {{365, 90, 560, 390, 600, "every function's key"}}},
+    // A season on the real league: its set-up with two teams marked, the hub, the
+    // standings, the leaders, a game day simulated and a game played, continued on the
+    // hub (the scripts' expect lines count the games).
+    {"Season",
+     {"season_keys.txt", "season_pad.txt", "season_mouse.txt"},
+     {"season_setup", "season_hub", "standings", "leaders", "season_after_match", "leaders_pad", "standings_mouse"},
+     {{90, 110, 550, 290, 1500, "the games, the division and its teams"}}},
 };
 
 // Test names and failures show the row's name.

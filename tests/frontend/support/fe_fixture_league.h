@@ -4,7 +4,10 @@
 // skaters and two goalies; the match just played, team 1 away at team 0, with its team
 // statistics filled in by hand; and every club's season record. FixtureLeague is the
 // front end's league over it; installing it puts the previous one back when it goes.
+#include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "frontend/fe_league.h"
 #include "league/record_table.h"
@@ -58,8 +61,26 @@ class FixtureLeague : public frontend::FeLeague {
   bool RandomRivalry(int*, int*) override { return false; }
   void ShowSimulationProgress(bool) override {}
   league::League* Records() override { return &synthetic_.league(); }
+  // The season's control, recorded: each call's arguments; a start answers
+  // `start_status`.
+  int StartCompetition(int game_type, int length, std::span<const std::int32_t, 33> list) override {
+    starts.push_back({game_type, length, std::vector<std::int32_t>(list.begin(), list.end())});
+    return start_status;
+  }
+  void EndCompetition() override { ++competition_ends; }
+  int SimulateCompetition(int last_day) override {
+    simulations.push_back(last_day);
+    return 0;
+  }
 
   int after_game_steps = 0;
+  struct Start {
+    int game_type, length;
+    std::vector<std::int32_t> list;
+  };
+  std::vector<Start> starts;
+  int start_status = 1, competition_ends = 0;
+  std::vector<int> simulations;  // each simulation's last day
 
  private:
   std::string Text(int team, league::TeamRecord::Field field) {
