@@ -8,6 +8,7 @@
 #include "core/game_setup.h"
 #include "core/startup_options.h"
 #include "frontend/fe_items.h"
+#include "frontend/fe_keyboard.h"
 #include "frontend/fe_league.h"
 #include "frontend/fe_selection.h"
 #include "frontend/frontend_main.h"
@@ -63,7 +64,13 @@ constexpr std::uint32_t kTextProtocol[2] = {9871864, 9916080};
 // "<< Away", "-", "Home >>" (the sides screen's), "%d-minute periods", "playing", and
 // the sides in the roster.
 constexpr std::uint32_t kTextSideAway = 100042, kTextSideNone = 100043, kTextSideHome = 100044;
-constexpr std::uint32_t kTextPeriods = 103426, kTextPlaying = 103427, kTextAway = 100031, kTextHome = 100032,
+// What the on-screen keyboard types: the session name, the host's address, a player's
+// name ("Player %d's name"), the chat line.
+constexpr std::uint32_t kTextTypeSession = 106040, kTextTypeAddress = 106041, kTextTypePlayer = 106042,
+                        kTextTypeChat = 106043;
+// The lobby's rules line, and the modes of play (Simulation, Arcade, Custom).
+constexpr std::uint32_t kTextModeAndPeriods = 103426, kTextModes = 100520;
+constexpr std::uint32_t kTextPlaying = 103427, kTextAway = 100031, kTextHome = 100032,
                         kTextNoSide = 103431;
 // Field lengths: a player name is a controller's (3), a session name what the finder
 // carries (31), an address 63, a chat input what a chat line stores (59).
@@ -546,8 +553,11 @@ void LobbyEnter(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) 
     SetInt(kHomeIndex, static_cast<std::uint32_t>(FeIndexOfTeam(setup->home_team)));
     SetText(kAwayCity, FeUpper(league.TeamPlaceName(setup->away_team)).c_str());
     SetInt(kAwayIndex, static_cast<std::uint32_t>(FeIndexOfTeam(setup->away_team)));
+    // The mode of play and the periods' length: "Simulation, 5-minute periods".
+    const std::uint8_t mode = setup->mode_of_play;
     char rules[kShownSize];
-    core::FormatString(rules, core::RuntimeFormat{Text(kTextPeriods)}, static_cast<int>(setup->period_length));
+    core::FormatString(rules, core::RuntimeFormat{Text(kTextModeAndPeriods)}, mode <= 2 ? Text(kTextModes + mode) : "",
+                       static_cast<int>(setup->period_length));
     SetText(kRulesText, rules);
   }
   RefreshRoster();
@@ -591,6 +601,13 @@ void Side(gui::ScreenVariableTable*, gui::ScreenVariable* row, std::uint32_t val
 }
 
 // 30652 + p: player p's own left (2) or right (1) on the network sides screen.
+void RenamePlayer(int k);
+
+// A click on a local player's name: the keyboard on it.
+void RenamePlayerItem(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  if (value < static_cast<std::uint32_t>(kLocalSlots)) RenamePlayer(static_cast<int>(value));
+}
+
 void SideStep(gui::ScreenVariableTable*, gui::ScreenVariable* row, std::uint32_t value) {
   if (value == 1 || value == 2) StepNetSide(row->id - kSideStep, value == 1 ? 1 : -1);
 }
@@ -638,6 +655,14 @@ std::uint32_t ChosenProtocol() {
   return choice == 1 ? 1 : 0;
 }
 
+// The on-screen keyboard on local player k's name (a listed player only).
+void RenamePlayer(int k) {
+  if (k < 0 || k >= kLocalSlots || GetText(static_cast<std::uint16_t>(kSlotName + k))[0] == 0) return;
+  char caption[64];
+  core::FormatString(caption, core::RuntimeFormat{Text(kTextTypePlayer)}, k + 1);
+  OpenKeyboard(static_cast<std::uint16_t>(kSlotName + k), kNameLength, caption);
+}
+
 }  // namespace
 
 void FeNetFrontEnd::SetVariable(std::uint32_t id, std::int32_t value) {
@@ -682,6 +707,7 @@ void RegisterNetworkHandlers() {
   RegisterFeHandler(FeHandler::NetSide, Side);
   RegisterFeHandler(FeHandler::NetSideStep, SideStep);
   RegisterFeHandler(FeHandler::NetSessionPick, SessionPick);
+  RegisterFeHandler(FeHandler::NetRenamePlayer, RenamePlayerItem);
 }
 
 void ConnectNetFrontEnd(bool connect) {
@@ -702,7 +728,13 @@ void EnterNetConnect(FrontEndManager& manager) {
 
 // 62: the local players listed, this machine a client looking for sessions the way
 // chosen on the connection screen.
-void EnterNetJoin(FrontEndManager&) {
+void EnterNetJoin(FrontEndManager& manager) {
+  // Back from the keyboard: the players as named, and a typed address looked at.
+  if (ReturningFromKeyboard(manager) && g_entered_join) {
+    ShowSlots();
+    if (KeyboardItem() == kAddress) SetInt(kAddressDone, 1);
+    return;
+  }
   g_entered_join = true;
   g_in_lobby = false;
   ListLocalPlayers();
@@ -718,7 +750,12 @@ void EnterNetJoin(FrontEndManager&) {
 
 // 63: the local players listed, this machine to serve (the role starts with Host), ten
 // players from other machines, the session named after this machine.
-void EnterNetHost(FrontEndManager&) {
+void EnterNetHost(FrontEndManager& manager) {
+  // Back from the keyboard: the set-up as it was, the players as named.
+  if (ReturningFromKeyboard(manager)) {
+    ShowSlots();
+    return;
+  }
   g_in_lobby = false;
   ListLocalPlayers();
   ShowSlots();
@@ -769,7 +806,7 @@ void NetRowGo(std::int32_t screen, std::int32_t row) {
     case kNetJoinScreen:
       // The way, the address, Look again, the session, the five players, Join.
       if (row == 0) SetInt(kJoinProtocol, GetInt(kJoinProtocol) == 1 ? 0 : 1);
-      if (row == 1) SetInt(kAddressDone, 1);
+      if (row == 1 && GetInt(kJoinProtocol) == 1) OpenKeyboard(kAddress, kAddressLength, Text(kTextTypeAddress));
       if (row == 2) SetInt(kJoinRefresh, 1);
       if (row == 3) NetRowStep(screen, row, 1);
       if (row >= 4 && row < 4 + kLocalSlots) ToggleSlot(row - 4);
@@ -778,12 +815,14 @@ void NetRowGo(std::int32_t screen, std::int32_t row) {
     case kNetHostScreen:
       // The way, the name, the players from other machines, the five players, Host.
       if (row == 0 || row == 2) NetRowStep(screen, row, 1);
+      if (row == 1) OpenKeyboard(kSessionName, kSessionNameLength, Text(kTextTypeSession));
       if (row >= 3 && row < 3 + kLocalSlots) ToggleSlot(row - 3);
       if (row == 3 + kLocalSlots) SetInt(kHostGo, 1);
       return;
     case kNetLobbyScreen:
-      // Send, Sides, Start, Leave.
-      if (row == 0) SetInt(kChatSend, 1);
+      // Send (the keyboard first while there is nothing to send), Sides, Start, Leave.
+      if (row == 0 && GetText(kChatInput)[0] == 0) OpenKeyboard(kChatInput, kChatLength, Text(kTextTypeChat));
+      else if (row == 0) SetInt(kChatSend, 1);
       if (row == 1) Navigate(kNetSidesScreen);
       if (row == 2) SetInt(kStartItem, 1);
       if (row == 3) SetInt(kLeaveItem, 1);
@@ -815,9 +854,11 @@ void NetRowStep(std::int32_t screen, std::int32_t row, std::int32_t delta) {
         SetInt(kSessionChosen, static_cast<std::uint32_t>(std::clamp(GetInt(kSessionChosen) + delta, 0, count - 1)));
         ShowChosenSession();
       }
+      if (row >= 4 && row < 4 + kLocalSlots) RenamePlayer(row - 4);
       return;
     case kNetHostScreen:
       if (row == 0) SetInt(kHostProtocol, GetInt(kHostProtocol) == 1 ? 0 : 1);
+      if (row >= 3 && row < 3 + kLocalSlots) RenamePlayer(row - 3);
       if (row == 2) SetInt(kHostPlayers, static_cast<std::uint32_t>(std::clamp(GetInt(kHostPlayers) + delta, 0, 9)));
       return;
     case kNetSidesScreen:

@@ -8,6 +8,7 @@
 #include "frontend/fe_editors.h"
 #include "frontend/fe_trades.h"
 #include "frontend/fe_items.h"
+#include "frontend/fe_keyboard.h"
 #include "frontend/fe_league.h"
 #include "frontend/fe_network.h"
 #include "frontend/fe_options.h"
@@ -238,6 +239,7 @@ constexpr ScreenSteps kSteps[] = {
     {kNetLobbyScreen, nullptr, EnterNetLobby, nullptr},
     {kNetSidesScreen, nullptr, EnterNetSides, nullptr},
     {67, nullptr, EnterJerseys, LeaveJerseys},
+    {kKeyboardScreen, nullptr, EnterKeyboard, LeaveKeyboard},
     {FrontEndManager::kStartUp, nullptr, EnterStartUp, LeaveStartUp},
     {kNewCompetitionScreen, nullptr, EnterNewCompetitionScreen, nullptr},
     {kPlayoffSetupScreen, nullptr, EnterPlayoffSlots, nullptr},
@@ -265,6 +267,7 @@ void EnterScreenSteps(FrontEndManager& manager, std::uint16_t screen) {
   // so Enter would carry out a row that is not highlighted.
   SetInt(kRowItem, 0);
   SetInt(kMainChoiceItem, 0);
+  ReturnKeyboardText(manager);
   if (const ScreenSteps* s = Find(screen); s && s->enter) s->enter(manager);
 }
 

@@ -12,6 +12,7 @@
 #include "frontend/fe_cell_text.h"
 #include "frontend/fe_items.h"
 #include "frontend/fe_jerseys.h"
+#include "frontend/fe_keyboard.h"
 #include "frontend/fe_league.h"
 #include "frontend/fe_menus.h"
 #include "frontend/fe_network.h"
@@ -275,6 +276,7 @@ FrontEndMain::FrontEndMain(FrontEndManager& manager)
   RegisterRankingHandlers();
   RegisterUserHandlers();
   RegisterNetworkHandlers();
+  RegisterKeyboardHandlers();
   RegisterCompetitionHandlers();
   GetFeLeague().ShowSimulationProgress(true);
 }
