@@ -152,6 +152,45 @@ Dress DressOf(const league::TeamText& team, int jersey, float pants) {
   return d;
 }
 
+// The front end's picture of jersey j: a shirt seen from the front on a clear ground,
+// its body in the jersey's colour with sleeves, cuffs, hem stripe and collar in the trim,
+// outlined in the darker shade. `side` pixels square.
+Canvas JerseyPreview(const Dress& d, int side) {
+  Canvas c(side, side, 0x00000000);
+  const float s = static_cast<float>(side) / 96.0f;
+  // Whether (x, y) lies left of the edge a -> b (a convex outline runs clockwise).
+  const auto left_of = [](float ax, float ay, float bx, float by, float x, float y) {
+    return (bx - ax) * (y - ay) - (by - ay) * (x - ax) >= 0;
+  };
+  // A sleeve: the shoulder (28, 18) to the cuff, in design units of a 96-unit square.
+  const auto in_sleeve = [&](float x, float y) {
+    const float px[4] = {28, 28, 18, 6}, py[4] = {18, 38, 54, 42};
+    for (int i = 0; i < 4; ++i)
+      if (!left_of(px[i], py[i], px[(i + 1) % 4], py[(i + 1) % 4], x, y)) return false;
+    return true;
+  };
+  const auto shape = [&](float x, float y) -> int {  // 0 outside, 1 body, 2 trim
+    const float m = x < 48 ? x : 96 - x;              // mirrored: the left half answers
+    const bool neck = y < 24 && std::fabs(x - 48) < (24 - y) * 0.9f + 4;
+    if (neck) return 0;
+    const bool collar = y < 28 && std::fabs(x - 48) < (28 - y) * 0.9f + 7;
+    if (m >= 28 && y >= 16 && y < 90) return collar || (y >= 76 && y < 82) ? 2 : 1;
+    if (in_sleeve(m, y)) return m < 15 ? 2 : 1;
+    return 0;
+  };
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const float ux = (static_cast<float>(x) + 0.5f) / s, uy = (static_cast<float>(y) + 0.5f) / s;
+      const int k = shape(ux, uy);
+      if (k == 0) continue;
+      const float e = 1.5f;
+      const bool edge = shape(ux - e, uy) == 0 || shape(ux + e, uy) == 0 || shape(ux, uy - e) == 0 ||
+                        shape(ux, uy + e) == 0;
+      c.Set(x, y, edge ? d.dark : k == 2 ? d.trim : d.body);
+    }
+  return c;
+}
+
 // Paints one region of a template by what the name dresses.
 void PaintRegion(Canvas& c, const TemplateRegion& r, const Dress& d) {
   const int x = r.x, y = r.y, w = r.width, h = r.height;
@@ -318,6 +357,16 @@ int WriteTeamArt(const std::string& layoutPath, const std::string& textsPath, in
       Glyph(num, font, static_cast<uint8_t>('0' + digit), cx, cy, sx, sy, dress.trim);
     }
     if (!num.Write(base + "num.png", error)) return 2;
+  }
+
+  // The front end's jersey pictures: art/Fe/jersey/<NN><kind>.png, NN the team id in two
+  // digits and the kinds home, away, 3rd and 4th, named as the jersey screen asks for them.
+  constexpr const char* kPreviewKinds[4] = {"home", "away", "3rd", "4th"};
+  for (int j = 0; j < 4; ++j) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%02d%s.png", teamId, kPreviewKinds[j]);
+    if (!JerseyPreview(DressOf(*team, j, layout.pants), 96).Write((art / "Fe/jersey" / name).string(), error))
+      return 2;
   }
 
   // The logo: a disc of the home body ringed in its trim, the team's letters on it,
