@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/game_setup.h"
+#include "frontend/fe_competition.h"
+#include "frontend/fe_network.h"
 #include "frontend/fe_options.h"
 #include "frontend/fe_roster.h"
 #include "frontend/fe_sides.h"
@@ -25,6 +27,7 @@ namespace {
 using gui::ScreenEngine::GetInt;
 using gui::ScreenEngine::GetText;
 using gui::ScreenEngine::SetInt;
+using gui::ScreenEngine::SetText;
 
 class Prepare : public FrontEndTest {
  protected:
@@ -65,6 +68,7 @@ TEST_F(Prepare, EveryScreensStepsOnEnteringAndLeaving) {
     std::function<void(core::GameSetup&)> entered;    // checks once it is shown
     std::function<void(core::GameSetup&)> meddle;     // what the player changes there
     std::function<void(core::GameSetup&)> left;       // checks after back
+    std::uint16_t back = 0;                           // where back goes when not the screen before
   };
   const auto none = [](core::GameSetup&) {};
   const Row rows[] = {
@@ -159,6 +163,56 @@ TEST_F(Prepare, EveryScreensStepsOnEnteringAndLeaving) {
          EXPECT_EQ(s.away_jersey, 1) << "back puts the jerseys back";
          EXPECT_EQ(s.home_jersey, 0);
        }},
+      // After a match: its statistics start at the first team, the comparison names both
+      // teams, the users' lines start at the first side.
+      {36, [](core::GameSetup&) { SetInt(28310, 1); },
+       [](core::GameSetup&) { EXPECT_EQ(GetInt(28310), 0) << "the first team"; }, none, none},
+      {37, [](core::GameSetup&) { SetText(28406, "x"), SetText(28407, "x"); },
+       [](core::GameSetup&) {
+         EXPECT_STRNE(GetText(28406), "x") << "the away team named";
+         EXPECT_STRNE(GetText(28407), "x") << "the home team named";
+       },
+       none, none},
+      {38, [](core::GameSetup&) { SetInt(28510, 1); },
+       [](core::GameSetup&) { EXPECT_EQ(GetInt(28510), 0) << "the first side's lines"; }, none, none},
+      // The competitions' set-ups: a season's flags, a new draw named after its kind.
+      {frontend::kSeasonSetupScreen, [](core::GameSetup& s) { s.game_kind = core::kGameKindExhibition; },
+       [](core::GameSetup& s) { EXPECT_NE(s.game_kind & core::kGameKindSeason, 0) << "a season's game kind"; }, none,
+       none},
+      {frontend::kPlayoffSetupScreen, [](core::GameSetup&) { SetText(29303, ""); },
+       [](core::GameSetup&) { EXPECT_STREQ(GetText(29303), "Playoff set-up"); }, none, none},
+      {frontend::kTournamentSetupScreen, [](core::GameSetup&) { SetText(29303, ""); },
+       [](core::GameSetup&) { EXPECT_STREQ(GetText(29303), "Tournament set-up"); }, none, none},
+      {frontend::kHeadToHeadHubScreen, none, none, none, none},
+      // The network screens: the connection screen chooses the local network and goes back
+      // to the main menu; join and host list this machine's players (the first one in);
+      // host names the session after this machine; the lobby sets the match's rules and
+      // names them; the sides screen shows this machine's players' sides.
+      {frontend::kNetConnectScreen, [](core::GameSetup&) { SetInt(30202, 1); },
+       [](core::GameSetup&) { EXPECT_EQ(GetInt(30202), 0) << "the local network"; }, none, none, 2},
+      {frontend::kNetJoinScreen, [](core::GameSetup&) { SetInt(30310, 0); },
+       [](core::GameSetup&) {
+         EXPECT_STREQ(GetText(30341), "KP1") << "keyboard player 1 listed";
+         EXPECT_EQ(GetInt(30310), 1) << "and in";
+         EXPECT_EQ(GetInt(30303), 0) << "looking on the local network";
+       },
+       none, none},
+      {frontend::kNetHostScreen, [](core::GameSetup&) { SetText(30401, ""), SetInt(30400, 0); },
+       [](core::GameSetup&) {
+         EXPECT_STRNE(GetText(30401), "") << "the session named after this machine";
+         EXPECT_EQ(GetInt(30400), 9) << "ten players from other machines";
+         EXPECT_EQ(GetInt(30406), 0) << "not hosting yet";
+       },
+       none, none},
+      {frontend::kNetLobbyScreen,
+       [](core::GameSetup& s) { s.injuries = 1, s.fighting = 1, s.mode_of_play = 0, s.period_length = 5; },
+       [](core::GameSetup& s) {
+         EXPECT_EQ(s.injuries, 0) << "a network match plays without injuries";
+         EXPECT_EQ(s.fighting, 0);
+         EXPECT_STREQ(GetText(31103), "Simulation, 5-minute periods");
+       },
+       none, none},
+      {frontend::kNetSidesScreen, [](core::GameSetup&) { SetInt(31154, 7); }, none, none, none},
   };
   ASSERT_TRUE(RunUntilShown(73));
   std::uint16_t shown = 73;
@@ -171,7 +225,7 @@ TEST_F(Prepare, EveryScreensStepsOnEnteringAndLeaving) {
     r.entered(setup);
     r.meddle(setup);
     // The quick match and the main menu empty the stack: back from them is the menu.
-    const std::uint16_t back = r.screen == 1 || r.screen == 2 ? 2 : shown;
+    const std::uint16_t back = r.back ? r.back : r.screen == 1 || r.screen == 2 ? 2 : shown;
     Back();
     ASSERT_TRUE(RunUntilShown(back));
     r.left(setup);
