@@ -211,9 +211,14 @@ bool DeviceIsPad() { return g_controls.device_row < g_controls.pad_count; }
 int FunctionCount() { return DeviceIsPad() ? kPadFunctions : kKeyFunctions; }
 
 // The screen's function rows: one list for both kinds of controller. A keyboard player's
-// functions are its rows 0-15; a joystick's eight buttons start at row 8 (its directions
-// are the stick's; its pause and start keep their buttons).
-constexpr int kFunctionRows = 16, kPadFirstRow = 8;
+// functions are its rows 0-15 (its pause and start keys are fixed); a joystick's eleven
+// start at row 8 (its directions are the stick's): the eight buttons of play, then pause,
+// start and the extra button.
+constexpr int kFunctionRows = 19, kPadFirstRow = 8;
+// The item showing what row r has (the prompt's id sits between rows 16 and 17).
+std::uint16_t LineItem(int row) {
+  return static_cast<std::uint16_t>(row < 17 ? kControlsDeviceLine + 1 + row : 26239 + (row - 17));
+}
 constexpr std::uint32_t kTextHelp = 100722, kTextPressKey = 100723, kTextPressButton = 100724, kTextStick = 100725,
                         kTextFixed = 100726;
 
@@ -259,7 +264,7 @@ void ShowControls() {
   for (int row = 0; row < kFunctionRows; ++row) {
     const int f = FunctionOfRow(row);
     const std::string text = f >= 0 ? AssignedName(f) : Text(DeviceIsPad() && row < kPadFirstRow ? kTextStick : kTextFixed);
-    gui::ScreenEngine::SetText(static_cast<std::uint16_t>(kControlsDeviceLine + 1 + row), text.c_str());
+    gui::ScreenEngine::SetText(LineItem(row), text.c_str());
   }
   gui::ScreenEngine::SetText(kControlsPrompt,
                              Text(!g_waiting ? kTextHelp : DeviceIsPad() ? kTextPressButton : kTextPressKey));

@@ -57,7 +57,7 @@ void CopyInitialsToUsers();
 // row change the controller shown. Enter on a function row waits for the key or button
 // to give it.
 inline constexpr std::uint16_t kControlsScreen = 6;
-inline constexpr int kControlsDefaultsRow = 16, kControlsAcceptRow = 17;
+inline constexpr int kControlsDefaultsRow = 19, kControlsAcceptRow = 20;
 
 // Whether the button set-up names a key code (and so may assign it), and its name.
 bool FeKeyHasName(int code);

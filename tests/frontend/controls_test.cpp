@@ -173,6 +173,33 @@ TEST_F(ControlsWithPad, JoystickButtonsAreExchanged) {
   EXPECT_EQ(std::memcmp(pad->GetButtonMap(), defaults, input::kButtonCount), 0);
 }
 
+// A gamepad's pause, start and extra button have rows of their own (16-18) below its
+// eight buttons of play; a keyboard player's are fixed there.
+TEST_F(ControlsWithPad, ThePadsPauseStartAndExtraButtonHaveRows) {
+  Open();
+  input::JoystickController* pad = cm().Joystick(1);
+  ASSERT_NE(pad, nullptr);
+  SetInt(kDevice, 1);  // keyboard player 1
+  for (std::uint16_t line : {26237, 26239, 26240}) EXPECT_STREQ(GetText(line), "-") << line;
+  frontend::ControlsRowGo(16);
+  EXPECT_NE(GetInt(kFunction), 8) << "a keyboard player's pause takes no key";
+  SetInt(kDevice, 0);
+  for (std::uint16_t line : {26237, 26239, 26240}) EXPECT_STRNE(GetText(line), "-") << line;
+  struct Row {
+    int row;
+    std::size_t entry;  // where the function sits in the pad's map
+  };
+  for (const Row r : {Row{16, 5}, Row{17, 4}, Row{18, 16}}) {
+    SCOPED_TRACE(r.row);
+    frontend::ControlsRowGo(r.row);
+    EXPECT_EQ(GetInt(kFunction), r.row - 8);
+    SetInt(kPadButton, 7);
+    SetInt(kAccept, 1);
+    EXPECT_EQ(pad->GetButtonMap()[r.entry], 7 + 6);
+  }
+  EXPECT_STREQ(GetText(26240), "Button 8");
+}
+
 // Nine function rows show at a time: a row above them becomes the first, one below
 // them the last; a row within moves the cursor only. A keyboard has 16 functions.
 TEST_F(Controls, TheFunctionListScrolls) {
