@@ -38,10 +38,14 @@ TEST_F(Screens, NetworkKeysAlone) {
 
 TEST_F(Screens, NetworkGamepadAlone) {
   Play("network_pad.txt");
-  for (const char* name : {"network_pad", "net_sides_pad"}) CheckShot(scratch.path(), name);
+  for (const char* name : {"network_pad", "net_join_pad", "net_host_pad", "net_lobby_pad", "net_sides_pad"})
+    CheckShot(scratch.path(), name);
 }
 
-TEST_F(Screens, NetworkMouseAlone) { Play("network_mouse.txt"); }
+TEST_F(Screens, NetworkMouseAlone) {
+  Play("network_mouse.txt");
+  for (const char* name : {"net_join_mouse", "net_host_mouse", "net_lobby_mouse"}) CheckShot(scratch.path(), name);
+}
 
 // Two runs play one session on the loopback: the host opens "TESTHOST" with one player;
 // the other, by direct address, sees it with one of ten players and joins; both reach
