@@ -129,6 +129,11 @@ endfunction()
 # (1 to 4 letters or digits, upper-cased and centred in four cells) on its home jersey
 # colour. DOTS is the size of a font dot in pixels; the picture is 36 x 11 dots.
 function(_glacier_team_logo logo_recipe abbreviation colour sprite file dots)
+  # ARGV6: the folder under art/ (overlays/logos unless given).
+  set(folder overlays/logos)
+  if(ARGC GREATER 6)
+    set(folder ${ARGV6})
+  endif()
   string(TOUPPER "${abbreviation}" letters)
   string(LENGTH "${letters}" count)
   math(EXPR cell "8 * ${dots}")
@@ -149,7 +154,7 @@ function(_glacier_team_logo logo_recipe abbreviation colour sprite file dots)
   endforeach()
   get_filename_component(art_root ${logo_recipe} DIRECTORY)
   get_filename_component(art_root ${art_root} DIRECTORY)
-  set(out ${GLACIER_DATA_DIR}/art/overlays/logos/${file}.o3d)
+  set(out ${GLACIER_DATA_DIR}/art/${folder}/${file}.o3d)
   glacier_add_data(art_logo_${file}
     OUTPUT ${out}
     COMMAND $<TARGET_FILE:o3dtool> build ${logo_recipe} -o ${out} --root ${art_root} -D name=${sprite}
@@ -165,8 +170,10 @@ endfunction()
 # With LOGO, each team also gets the broadcast overlay's two logos from that recipe:
 # art/overlays/logos/<abbr>_sml.o3d (sprite "<abbr>_sml", the abbreviation in lower case)
 # and <NN><ABBR>_med.o3d (sprite "<NN><ABBR>_MED.BMP", NN the team id in two digits), as
-# the game names them. An abbreviation that is not 1 to 4 letters or digits gets none:
-# the game shows its placeholder logo for it.
+# the game names them, and the pause menu's art/pause/logos/<NN><abbr>_lrg.o3d (sprite of
+# the same name; art/pause/logos/placeholder_lrg.o3d stands in for any other club). An
+# abbreviation that is not 1 to 4 letters or digits gets none: the game shows its
+# placeholder logo for it.
 function(glacier_add_team_art)
   cmake_parse_arguments(ARG "" "LAYOUT;TEXTS;LOGO" "" ${ARGN})
   get_filename_component(layout ${ARG_LAYOUT} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
@@ -174,7 +181,9 @@ function(glacier_add_team_art)
   set(logo_recipe)
   if(ARG_LOGO)
     get_filename_component(logo_recipe ${ARG_LOGO} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-    file(MAKE_DIRECTORY ${GLACIER_DATA_DIR}/art/overlays/logos)
+    file(MAKE_DIRECTORY ${GLACIER_DATA_DIR}/art/overlays/logos ${GLACIER_DATA_DIR}/art/pause/logos)
+    # The pause menu's logo of a club whose abbreviation it does not take.
+    _glacier_team_logo(${logo_recipe} GC 808080 placeholder_lrg placeholder_lrg 4 pause/logos)
   endif()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${texts})
   file(STRINGS ${texts} rows)
@@ -193,6 +202,9 @@ function(glacier_add_team_art)
         endif()
         _glacier_team_logo(${logo_recipe} ${abbreviation} ${colour} ${lower}_sml ${lower}_sml 1)
         _glacier_team_logo(${logo_recipe} ${abbreviation} ${colour} ${nn}${upper}_MED.BMP ${nn}${abbreviation}_med 2)
+        # The pause menu's large logo, named as the menu forms it.
+        _glacier_team_logo(${logo_recipe} ${abbreviation} ${colour} ${nn}${abbreviation}_lrg ${nn}${abbreviation}_lrg 4
+                           pause/logos)
       endif()
       set(stamp ${CMAKE_CURRENT_BINARY_DIR}/team_art/${id}.stamp)
       glacier_add_data(art_team_${id}

@@ -664,8 +664,22 @@ league::CoachRecord::Field CoachField(int line, int setting) {
 int FeCoachSetting(int setting, int team) {
   if (!g_selection || setting < 0 || setting > kCoachSettings) return -1;
   if (setting == kCoachSettings) return g_selection->line_index();
+  return FeCoachLineSetting(g_selection->line_index(), setting, team);
+}
+
+int FeCoachLineSetting(int line, int setting, int team) {
+  if (line < 0 || line > 2 || setting < 0 || setting >= kCoachSettings) return -1;
   const league::CoachRecord* coach = CoachOf(team);
-  return coach ? static_cast<int>(coach->Get(CoachField(g_selection->line_index(), setting))) : -1;
+  return coach ? static_cast<int>(coach->Get(CoachField(line, setting))) : -1;
+}
+
+bool FeSetCoachLineSetting(int line, int setting, int value, int team, std::uint32_t* word) {
+  if (line < 0 || line > 2 || setting < 0 || setting >= kCoachSettings) return false;
+  league::CoachRecord* coach = CoachOf(team);
+  if (!coach || value < 0 || value > kCoachSettingMax[setting]) return false;
+  coach->Set(CoachField(line, setting), value);
+  if (word) *word = league::LoadWord(coach->bytes + 4 * (1 + line));
+  return true;
 }
 
 bool FeSetCoachSetting(int setting, int value, int team) {
@@ -675,10 +689,7 @@ bool FeSetCoachSetting(int setting, int value, int team) {
     g_selection->line_index_ = value;
     return true;
   }
-  league::CoachRecord* coach = CoachOf(team);
-  if (!coach || value < 0 || value > kCoachSettingMax[setting]) return false;
-  coach->Set(CoachField(g_selection->line_index(), setting), value);
-  return true;
+  return FeSetCoachLineSetting(g_selection->line_index(), setting, value, team);
 }
 
 }  // namespace frontend

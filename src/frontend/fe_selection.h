@@ -304,5 +304,10 @@ int FeCoachSetting(int setting, int team);
 // Writes a setting; false, with nothing changed, for a setting or value out of range, a
 // team without a record or no selection.
 bool FeSetCoachSetting(int setting, int value, int team);
+// The same for a line given by its index (0-2), with or without a selection (the pause
+// menu edits a match's coach records): -1 or false for a line, setting or value out of
+// range or a team without a record. The line's word of the record comes back in *word.
+int FeCoachLineSetting(int line, int setting, int team);
+bool FeSetCoachLineSetting(int line, int setting, int value, int team, std::uint32_t* word = nullptr);
 
 }  // namespace frontend

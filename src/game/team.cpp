@@ -20,65 +20,6 @@ Team* g_Teams[2] = {nullptr, nullptr};
 
 namespace {
 
-// Map places and the league line slots that fill them, row for row.
-struct PlaceSlot {
-  std::uint8_t place;
-  std::uint8_t line_slot;
-};
-constexpr PlaceSlot kLineupSlots[kLineupPlaces] = {
-    // The one-line unit used when line changes are off.
-    {0, 2},
-    {1, 1},
-    {2, 3},
-    {3, 4},
-    {4, 5},
-    {5, 6},
-    // Power-play units 1 and 2.
-    {6, 26},
-    {7, 25},
-    {8, 27},
-    {9, 28},
-    {10, 29},
-    {11, 31},
-    {12, 30},
-    {13, 32},
-    {14, 33},
-    {15, 34},
-    // Penalty-kill units 1 and 2.
-    {16, 36},
-    {17, 35},
-    {18, 37},
-    {19, 38},
-    {20, 40},
-    {21, 39},
-    {22, 41},
-    {23, 42},
-    // Forward lines 1 to 4: centre, left wing, right wing.
-    {24, 8},
-    {25, 7},
-    {26, 9},
-    {27, 11},
-    {28, 10},
-    {29, 12},
-    {30, 14},
-    {31, 13},
-    {32, 15},
-    {33, 17},
-    {34, 16},
-    {35, 18},
-    // Defence pairs 1 to 3.
-    {36, 19},
-    {37, 20},
-    {38, 21},
-    {39, 22},
-    {40, 23},
-    {41, 24},
-    // Starting, backup and third goalie.
-    {42, 43},
-    {43, 44},
-    {44, 45},
-};
-
 bool IsGoalieLineSlot(std::int32_t line_slot) {
   return line_slot == 6 || line_slot == 43 || line_slot == 44 || line_slot == 45;
 }

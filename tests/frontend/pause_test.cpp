@@ -4,22 +4,32 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/block_heap.h"
 #include "core/event_catalogue.h"
 #include "core/evt_man.h"
 #include "core/game_setup.h"
+#include "frontend/fe_selection.h"
 #include "frontend/fe_shell.h"
+#include "frontend/pause/pause_cells.h"
 #include "frontend/pause/pause_items.h"
 #include "frontend/pause/pause_main.h"
 #include "frontend/pause/pause_menu.h"
 #include "game/game_controller.h"
+#include "game/team.h"
+#include "game/team_roster.h"
 #include "gui/screen_engine.h"
 #include "gui/support/recording_canvas.h"
 #include "input/controller_manager.h"
+#include "league/league.h"
+#include "league/record_table.h"
 #include "platform/log.h"
 #include "present/overlay_language.h"
 #include "support/data_root.h"
@@ -225,6 +235,32 @@ TEST_F(PauseTest, PauseControllerResumeOnEachNetworkRole) {
   }
 }
 
+// Escape goes back a page, as a controller's second button does there: from a help
+// page to the options list, from the options list to the main list, and only from the
+// main list does it resume.
+TEST_F(PauseTest, PauseControllerEscapeGoesBackAPage) {
+  input::testing::FakeJoystickService joysticks;
+  input::ControllerManager controllers(joysticks);
+  input::ControllerManager* const saved = input::g_ControllerManager;
+  input::g_ControllerManager = &controllers;
+  OpenMenu();
+  ShowPage(6);
+  ASSERT_EQ(PauseMenu::Get()->loaded[1], 1);
+  const std::uint32_t pages[] = {15, 2};
+  for (std::uint32_t page : pages) {
+    controllers.Keyboard().OnKeyDown(27, 0);
+    controllers.Keyboard().OnKeyUp(27, 0);
+    PauseMenu::Tick();
+    PauseMenu::Step();
+    EXPECT_EQ(PauseMenu::Get()->page[1], page);
+    EXPECT_TRUE(PauseMenu::IsOpen());
+  }
+  controllers.Keyboard().OnKeyDown(27, 0);
+  PauseMenu::Tick();
+  EXPECT_FALSE(PauseMenu::IsOpen());
+  input::g_ControllerManager = saved;
+}
+
 TEST_F(PauseTest, PauseControllerCloseNowUnloadsAndRepostsOnce) {
   PauseMenu* m = PauseMenu::Get();
   EXPECT_EQ(PauseMenu::CloseNow(), 0u) << "nothing to close";
@@ -316,8 +352,8 @@ TEST_F(PauseTest, PauseMainTheMainListPageAnswersThePad) {
   PauseMenu* m = PauseMenu::Get();
   OpenMenu();
   // Down twice, then accept: row 2 (the line page's team choice, both teams without
-  // humans here) is asked for and loaded on the next step; without its page file the
-  // main list comes back on the step after.
+  // humans here) is asked for and loaded on the next step; its back (the pad's second
+  // button) brings the main list again.
   Press(2);
   Press(2);
   Press(5);
@@ -325,15 +361,17 @@ TEST_F(PauseTest, PauseMainTheMainListPageAnswersThePad) {
   EXPECT_EQ(PauseMenu::GetInt(frontend::kPauseCommand), static_cast<std::int32_t>(frontend::kPauseLoadPages));
   PauseMenu::Step();
   EXPECT_EQ(m->page[1], 9);
-  EXPECT_EQ(m->loaded[1], 0);
+  EXPECT_EQ(m->loaded[1], 1);
+  Press(6);
   PauseMenu::Step();
   EXPECT_EQ(m->page[1], 2);
   EXPECT_EQ(m->loaded[1], 1);
-  // The options list's back (the pad's second button) returns to the main list; resume
-  // from its row: the page's load request does not keep the menu open.
+  // The options list: rules, sound, graphics, the camera and the four help pages; its
+  // back (the pad's second button) returns to the main list; resume from its row: the
+  // page's load request does not keep the menu open.
   ShowPage(15);
   ASSERT_EQ(m->page[1], 15);
-  EXPECT_EQ(frontend::PauseListCount(), 3u);
+  EXPECT_EQ(frontend::PauseListCount(), 8u);
   Press(6);
   PauseMenu::Step();
   ASSERT_EQ(m->page[1], 2);
@@ -693,6 +731,324 @@ TEST_F(PauseTest, PauseOptionsTheSettingsPagesAnswerThePad) {
   Press(4);
   EXPECT_EQ(setup_.crowd_volume, core::kCrowdFactor);
   EXPECT_EQ(shell_.sounds, (std::vector<std::pair<int, std::uint32_t>>{{59, core::kCrowdFactor}}));
+}
+
+// The fixture match dressed for the team pages: its two clubs' game entries named
+// ("F<id>", "L<id>", "S<id>" the short first name; goalies with their position code),
+// the clubs' match records and coach records, and the match's two teams: each Team's
+// roster holds its club's dressed skaters then its goalies, its goalie order the two
+// goalies. The teams before are put back when it goes.
+class MatchClubs {
+ public:
+  explicit MatchClubs(frontend_test::FixtureLeague& fixture) {
+    league::League& l = fixture.synthetic().league();
+    l.mode = league::LeagueMode::kExhibitionSetUp;
+    fixture.synthetic().AddGameRosters(frontend_test::FixtureLeague::kAway, frontend_test::FixtureLeague::kHome);
+    const auto name = [](auto& entry, int id) {
+      using S = league::GameSkater;
+      entry.SetText(static_cast<typename std::remove_reference_t<decltype(entry)>::Field>(S::firstName),
+                    "F" + std::to_string(id));
+      entry.SetText(static_cast<typename std::remove_reference_t<decltype(entry)>::Field>(S::lastName),
+                    "L" + std::to_string(id));
+      entry.SetText(static_cast<typename std::remove_reference_t<decltype(entry)>::Field>(S::shortFirstName),
+                    "S" + std::to_string(id));
+    };
+    for (league::GameSkater& e : *l.Get<league::GameSkaterTable>(league::slot::kGameSkaters)) {
+      name(e, e.Get(league::GameSkater::playerId));
+      e.Set(league::GameSkater::R1, 70);
+    }
+    for (league::GameGoalie& e : *l.Get<league::GameGoalieTable>(league::slot::kGameGoalies)) {
+      name(e, e.Get(league::GameGoalie::playerId));
+      e.Set(league::GameGoalie::position, 6);
+    }
+    auto* clubs =
+        static_cast<league::GameTeamTable*>(l.CreateSlot(league::slot::kGameTeams, league::GameTeam::kTableId, 2));
+    auto* coaches =
+        static_cast<league::CoachTable*>(l.CreateSlot(league::slot::kSeasonCoaches, league::CoachRecord::kTableId, 2));
+    for (int club : {frontend_test::FixtureLeague::kHome, frontend_test::FixtureLeague::kAway}) {
+      league::GameTeam* t = clubs->AppendZeroed();
+      t->Set(league::GameTeam::teamId, club);
+      t->SetText(league::GameTeam::cityName, club == 0 ? "Home City" : "Away Town");
+      t->SetText(league::GameTeam::nickname, club == 0 ? "Hawks" : "Owls");
+      coaches->AppendZeroed()->Set(league::CoachRecord::teamId, club);
+    }
+    for (int side = 0; side < 2; ++side) {
+      const int club = side == 0 ? frontend_test::FixtureLeague::kHome : frontend_test::FixtureLeague::kAway;
+      saved_[side] = game::g_Teams[side];
+      teams_[side] = std::make_unique<game::Team>(static_cast<std::uint8_t>(side));
+      game::Team& team = *teams_[side];
+      for (auto*& entry : team.roster) {
+        delete entry;
+        entry = nullptr;
+      }
+      team.roster_count = 0;
+      team.team_id = club;
+      team.lineup.fill(game::kEmptyPlace);
+      const auto add = [&team](const std::uint8_t* bytes) {
+        const int n = team.roster_count++;
+        team.roster[n] = new game::TeamRosterEntry(static_cast<std::uint8_t>(n), &team, game::GamePlayerRecord(bytes));
+        return static_cast<std::uint8_t>(n);
+      };
+      std::array<league::GameSkater*, 40> skaters{};
+      const int count = l.ListGameLineupSkaters(skaters, club);
+      for (int i = 0; i < count; ++i) add(skaters[static_cast<std::size_t>(i)]->bytes);
+      std::array<league::GameGoalie*, 8> goalies{};
+      const int goalie_count = l.ListGameLineupGoalies(goalies, club);
+      for (int i = 0; i < goalie_count && i < 3; ++i)
+        team.lineup[42 + static_cast<std::size_t>(i)] = add(goalies[static_cast<std::size_t>(i)]->bytes);
+      game::g_Teams[side] = &team;
+    }
+  }
+  ~MatchClubs() {
+    for (int side = 0; side < 2; ++side) game::g_Teams[side] = saved_[side];
+  }
+  game::Team& team(int side) { return *teams_[side]; }
+
+ private:
+  std::unique_ptr<game::Team> teams_[2];
+  game::Team* saved_[2] = {};
+};
+
+std::string Text(std::uint16_t widget) { return gui::ScreenEngine::GetText(widget); }
+
+// The line page: the groups offered, a player put into a line reaching the league's line
+// slot and the match club's line-up, and the values that name nothing changing nothing.
+TEST_F(PauseTest, PauseTeamsLineChangeReachesTheLineSlotAndTheLineup) {
+  frontend_test::FixtureLeague fixture;
+  MatchClubs clubs(fixture);
+  league::League& l = fixture.synthetic().league();
+  setup_.line_change = 1;
+  OpenMenu();
+  PauseMenu::SetInt(frontend::kLineTeam, 0);
+  ShowPage(10);
+  ASSERT_EQ(PauseMenu::Get()->loaded[1], 1);
+  EXPECT_EQ(Text(3011), "Hawks") << "club 0 shows its nickname first";
+  EXPECT_EQ(Text(3012), "HOME CITY");
+  EXPECT_EQ(PauseMenu::GetInt(4816), 12) << "the match has started: every group, the goalies included";
+  EXPECT_EQ(frontend::PauseLineGroup(), 0);
+  const frontend::PauseTeamData& data = *PauseMenu::TeamData();
+  ASSERT_EQ(data.skater_count, 8);
+  EXPECT_EQ(PauseMenu::GetInt(4805), 8);
+
+  // Line 1's left wing (slot 7) gets the last dressed skater.
+  const int player = data.skaters[7];
+  const game::Team& team = clubs.team(0);
+  const std::int32_t index = team.FindRosterIndex(player, false);
+  ASSERT_GE(index, 0);
+  PauseMenu::SetInt(4821, 7);
+  EXPECT_EQ(Text(4819), "S" + std::to_string(player) + " L" + std::to_string(player));
+  const struct {
+    std::uint32_t confirm, candidate, slot;
+    bool applied;
+  } tries[] = {{0, 7, 1, false}, {1, 8, 1, false}, {1, 7, 3, false}, {1, 7, 1, true}};
+  for (const auto& t : tries) {
+    PauseMenu::SetInt(3013, t.confirm);
+    PauseMenu::SetInt(4821, t.candidate);
+    PauseMenu::SetInt(4818, t.slot);
+    const league::LineSlot* slot = l.FindLineSlot(0, 7);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->Get(league::LineSlot::playerId) == player, t.applied) << t.confirm << t.candidate << t.slot;
+    EXPECT_EQ(team.lineup[25] == index, t.applied) << "place 25 is line 1's left wing";
+  }
+  PauseMenu::SetInt(4810, 1);
+  EXPECT_EQ(Text(3010), "S" + std::to_string(player) + " L" + std::to_string(player));
+  PauseMenu::SetInt(4811, 1);
+  EXPECT_EQ(Text(3010), "70");
+  PauseMenu::SetInt(4809, 1);
+  EXPECT_EQ(Text(3010), "LW");
+  PauseMenu::SetInt(4809, 3);
+  EXPECT_EQ(Text(3010), "") << "line 1 has three places";
+
+  // Groups past those offered are ignored; without line changes rows 0-2 are groups 12-14,
+  // and before the first face-off the goalie group is not offered.
+  const struct {
+    std::uint8_t line_change;
+    int period, minutes;
+    std::uint32_t value;
+    int group;
+  } groups[] = {{1, 2, 3, 11, 11}, {1, 2, 3, 12, 0},  {1, 2, 3, 99, 0}, {1, 1, 5, 11, 0},
+                {0, 2, 3, 2, 14},  {0, 2, 3, 13, 13}, {0, 2, 3, 3, 12}, {0, 1, 5, 2, 12}};
+  for (const auto& g : groups) {
+    setup_.line_change = g.line_change;
+    game::g_PeriodNumber = static_cast<std::int16_t>(g.period);
+    game::g_ClockMinutes = g.minutes;
+    PauseMenu::SetInt(4804, 1);
+    PauseMenu::SetInt(4815, g.value);
+    EXPECT_EQ(frontend::PauseLineGroup(), g.group) << int{g.line_change} << " " << g.value;
+    EXPECT_EQ(PauseMenu::GetInt(4815), g.group);
+  }
+}
+
+// The goalie page: the rows of each club (its goalies, then the empty net), a row past
+// them refused, and done putting the chosen goalie in net for a club with a player;
+// the line page's goalie group puts a pulled goalie back.
+TEST_F(PauseTest, PauseTeamsGoalieSwapAndPull) {
+  frontend_test::FixtureLeague fixture;
+  MatchClubs clubs(fixture);
+  game::Team& home = clubs.team(0);
+  const std::uint8_t first = home.lineup[42], second = home.lineup[43];
+  const std::uint8_t away_first = clubs.team(1).lineup[42];
+  setup_.controller_slots[0].team_side = core::kSideHome;
+  setup_.home_goalie_pulled = game::kGoaliePulled;
+  OpenMenu();
+  ShowPage(11);
+  ASSERT_EQ(PauseMenu::Get()->loaded[1], 1);
+  EXPECT_EQ(PauseMenu::GetInt(5312), 3) << "two goalies and the empty net";
+  EXPECT_EQ(PauseMenu::GetInt(5310), 2) << "the pulled goalie shows as the empty net";
+  EXPECT_EQ(Text(5308), "Empty net");
+  EXPECT_EQ(Text(5304), "Home City  (home)");
+  EXPECT_EQ(Text(5305), "Owls  (away)");
+  PauseMenu::SetInt(5310, 1);
+  const int second_id = home.roster[second]->PlayerId();
+  EXPECT_EQ(Text(5308), "F" + std::to_string(second_id) + " L" + std::to_string(second_id));
+  PauseMenu::SetInt(5310, 3);
+  EXPECT_EQ(PauseMenu::GetInt(5310), 1) << "a row past the empty net is refused";
+  PauseMenu::SetInt(5311, 2);
+  PauseMenu::SetInt(5314, 1);
+  EXPECT_EQ(game::GoalieState(0), game::kGoalieInNet);
+  EXPECT_EQ(home.lineup[42], second);
+  EXPECT_EQ(home.lineup[43], first);
+  EXPECT_EQ(game::GoalieState(1), game::kGoalieInNet) << "the away club has no player: its choice is not taken";
+  EXPECT_EQ(clubs.team(1).lineup[42], away_first);
+  EXPECT_EQ(PauseMenu::GetInt(frontend::kPauseLayer1), 2);
+
+  // The line page's goalie group: the goalie already first stays, the pulled net is filled.
+  setup_.home_goalie_pulled = game::kGoaliePulled;
+  setup_.line_change = 1;
+  PauseMenu::SetInt(frontend::kLineTeam, 0);
+  PauseMenu::SetInt(4804, 1);
+  PauseMenu::SetInt(4815, 11);
+  ASSERT_EQ(PauseMenu::GetInt(4805), 2);
+  const frontend::PauseTeamData& data = *PauseMenu::TeamData();
+  const int c = data.goalies[0] == second_id ? 0 : 1;
+  PauseMenu::SetInt(3013, 1);
+  PauseMenu::SetInt(4821, static_cast<std::uint32_t>(c));
+  PauseMenu::SetInt(4818, 0);
+  EXPECT_EQ(home.lineup[42], second);
+  EXPECT_EQ(home.lineup[43], first);
+  EXPECT_EQ(game::GoalieState(0), game::kGoalieInNet);
+  PauseMenu::SetInt(4821, static_cast<std::uint32_t>(1 - c));
+  PauseMenu::SetInt(4818, 0);
+  EXPECT_EQ(home.lineup[42], first) << "the chosen goalie goes in net";
+  EXPECT_EQ(home.lineup[43], second) << "and the one there takes his place";
+}
+
+// The strategy page: each setting stored in its width, the set edited kept to the three
+// sets of the coach record, and the match's club playing the new values.
+TEST_F(PauseTest, PauseTeamsStrategySettingWidthsAndSets) {
+  frontend_test::FixtureLeague fixture;
+  MatchClubs clubs(fixture);
+  OpenMenu();
+  PauseMenu::SetInt(frontend::kStrategyTeam, 1);
+  ShowPage(13);
+  ASSERT_EQ(PauseMenu::Get()->loaded[1], 1);
+  EXPECT_EQ(Text(5408), "Away Town Owls");
+  EXPECT_EQ(PauseMenu::GetInt(5418), 1) << "the away club is team B";
+  const std::uint32_t widths[] = {3, 1, 1, 3, 3, 3, 3};
+  PauseMenu::SetInt(5409, 2);
+  for (int s = 0; s < 7; ++s) {
+    PauseMenu::SetInt(static_cast<std::uint16_t>(5410 + s), 7);
+    EXPECT_EQ(frontend::FeCoachLineSetting(2, s, 1), static_cast<int>(widths[s])) << s;
+    EXPECT_EQ(PauseMenu::GetInt(static_cast<std::uint16_t>(5410 + s)), static_cast<std::int32_t>(widths[s])) << s;
+  }
+  EXPECT_EQ(frontend::FeCoachLineSetting(0, 0, 1), 0) << "only the set edited changes";
+  EXPECT_EQ(clubs.team(1).strategy_rows[2].values[0], 3) << "the match's club plays it";
+  for (std::uint32_t set : {3u, 0xFFFFFFFFu}) {
+    PauseMenu::SetInt(5409, set);
+    EXPECT_EQ(PauseMenu::TeamData()->strategy_set, 2) << set;
+    EXPECT_EQ(PauseMenu::GetInt(5409), 2) << set;
+  }
+  PauseMenu::SetInt(5417, 0);
+  EXPECT_EQ(setup_.away_coaching, 0);
+  PauseMenu::SetInt(5417, 5);
+  EXPECT_EQ(setup_.away_coaching, 0);
+}
+
+// The values of the running match by column: the route table with its refusals, and the
+// card texts of a dressed player and a club.
+TEST_F(PauseTest, PauseProvidersRoutesAndCardTexts) {
+  frontend_test::FixtureLeague fixture;
+  MatchClubs clubs(fixture);
+  const struct {
+    int period, subject, column;
+    bool served;
+    std::uint32_t value;
+  } routes[] = {{0, 2, 1, true, 4},     {0, 2, 21, true, 21}, {0, 2, 143, true, 143},    {0, 3, 2, true, 2},
+                {0, 3, 99, true, 0},    {1, 3, 8, true, 8},   {1, 2, 129, true, 129},    {1, 2, 170, true, 0},
+                {2, 0, 33, true, 33},   {2, 2, 59, true, 59}, {2, 2, 60 + 80, false, 0}, {2, 16, 171, true, 171},
+                {2, 16, 169, false, 0}, {3, 2, 1, false, 0},  {0, 5, 1, false, 0}};
+  for (const auto& r : routes) {
+    std::uint32_t value = 12345;
+    char text[16] = "x";
+    const bool served = frontend::StatValueInt(r.period, r.subject, frontend::Column(r.column), 0, &value, text);
+    EXPECT_EQ(served, r.served) << r.period << " " << r.subject << " " << r.column;
+    EXPECT_EQ(value, r.served ? r.value : 12345u) << r.column;
+    EXPECT_EQ(std::string(text), r.served ? std::to_string(r.value) : "x") << r.column;
+  }
+  float share = 0.0f;
+  frontend::StatValueReal(0, 2, frontend::Column(13), 0, &share, {});
+  EXPECT_FLOAT_EQ(share, 200.0f / 3.0f) << "the club's own share, without the complement";
+
+  const frontend::PauseTeamData& data = *PauseMenu::TeamData();
+  const int player = fixture.synthetic().SkaterId(0, 0);
+  const struct {
+    std::uint32_t kind;
+    int column;
+    std::uint32_t key;
+    const char* text;
+    std::uint16_t value;
+  } cells[] = {{3, 179, static_cast<std::uint32_t>(player), "F1", 0},
+               {3, 181, static_cast<std::uint32_t>(player), "S1 L1", 0},
+               {0, 195, static_cast<std::uint32_t>(player), "70", 70},
+               {3, 185, static_cast<std::uint32_t>(player), "5'11\"", 0},
+               {3, 218, static_cast<std::uint32_t>(player), "0", 0},
+               {3, 219, static_cast<std::uint32_t>(player), "No", 0},
+               {3, 220, static_cast<std::uint32_t>(player), "C", 0},
+               {3, 236, static_cast<std::uint32_t>(player), "", 18},
+               {3, 177, static_cast<std::uint32_t>(player), "", 0},
+               {4, 179, static_cast<std::uint32_t>(player), "", 0},
+               {2, 222, 0, "Home City", 0},
+               {2, 226, 1, "Owls", 0},
+               {2, 227, 0, "Hawks Home City", 0},
+               {2, 227, 1, "Away Town Owls", 0},
+               {1, 222, 0, "", 0}};
+  for (const auto& c : cells) {
+    std::string text = "x";
+    EXPECT_EQ(data.CellText(c.kind, c.column, c.key, &text), c.value) << c.kind << " " << c.column;
+    EXPECT_EQ(text, c.text) << c.kind << " " << c.column;
+  }
+  // The line page's lists: a row past them answers nothing.
+  PauseMenu::SetInt(frontend::kLineTeam, 0);
+  PauseMenu::SetInt(4804, 1);
+  std::string text;
+  data.ListCellText(frontend::kPauseSkaterList, 185, 0, &text);
+  EXPECT_EQ(text, "5'0\"");
+  EXPECT_EQ(data.ListCellText(frontend::kPauseSkaterList, 178, 0, &text), static_cast<std::uint16_t>(data.skaters[0]));
+  data.ListCellText(frontend::kPauseGoalieList, 184, 0, &text);
+  EXPECT_EQ(text, "G");
+  data.ListCellText(frontend::kPauseSkaterList, 181, data.skater_count, &text);
+  EXPECT_EQ(text, "");
+}
+
+// Every club with an overlay logo in the shipped data has the pause menu's large logo
+// under the name LoadArt forms from its number and abbreviation, and the placeholder
+// stands in for the others.
+TEST(PauseLogos, PauseControllerEveryClubHasItsLargeLogo) {
+  const std::filesystem::path data(GLACIER_DATA_DIR);
+  int clubs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(data / "art/overlays/logos")) {
+    const std::string name = entry.path().filename().string();
+    const std::string suffix = "_med.o3d";
+    if (name.size() < 2 + suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    const int number = std::stoi(name.substr(0, 2));
+    const std::string abbreviation = name.substr(2, name.size() - 2 - suffix.size());
+    const std::string path = frontend::PauseLogoPath(static_cast<std::uint32_t>(number), abbreviation.c_str());
+    EXPECT_TRUE(std::filesystem::exists(data / path)) << path;
+    ++clubs;
+  }
+  EXPECT_GT(clubs, 40) << "the default league's clubs";
+  EXPECT_TRUE(std::filesystem::exists(data / frontend::PauseLogoPath(7, "bad/")));
 }
 
 }  // namespace

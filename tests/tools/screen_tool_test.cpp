@@ -356,4 +356,23 @@ TEST(ScreenCheck, Frontend) {
   EXPECT_EQ(out, "screencheck: " + std::to_string(screens) + " screens clean\n");
 }
 
+// The pause menu's 23 compiled pages against its widget table, its texts and its art:
+// nothing to report.
+TEST(ScreenCheck, Pause) {
+  const std::filesystem::path data(GLACIER_DATA_DIR);
+  std::string command = std::string(GLACIER_SCREENCHECK) + " --items " + (data / "pause/pause_items.sym").string() +
+                        " --lang " + (data / "langh/RudivozE.lan").string() + " --art " +
+                        (data / "art/pause/PauseArt.o3d").string();
+  int screens = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(data / "art/pause"))
+    if (entry.path().extension() == ".bin") {
+      command += " " + entry.path().string();
+      ++screens;
+    }
+  EXPECT_EQ(screens, 23) << "MenuBack and Menu01 to Menu22 in " << data;
+  std::string out;
+  EXPECT_EQ(RunTool(command, &out), 0) << out;
+  EXPECT_EQ(out, "screencheck: " + std::to_string(screens) + " screens clean\n");
+}
+
 }  // namespace

@@ -34,6 +34,9 @@ constexpr std::array<std::uint32_t, 20> kItemTexts = {0,        12113957, 442877
                                                       1461701,  17004109, 8115300,  5309461,  12607250,
                                                       10390500, 11688888, 2779747,  18021524, 14817193};
 
+// The options list's own rows past the twenty items: the camera and the help pages.
+constexpr std::array<std::uint32_t, 5> kExtraItemTexts = {200099, 200142, 200143, 200144, 200145};
+
 // The item list of the list page shown (only one list shows at a time).
 struct ItemList {
   std::array<std::uint32_t, 10> items{};
@@ -161,24 +164,36 @@ void Leave(ScreenVariableTable*, ScreenVariable*, std::uint32_t) {
   PauseMenu::SetInt(kPauseCommand, kPauseClose);
 }
 
+// The options list: the rules (not on a client, which must not change them), the sound,
+// the graphics, the camera and the help pages, each with the page it opens.
+struct OptionRow {
+  std::uint32_t item;
+  std::uint32_t page;
+};
+constexpr std::array<OptionRow, 8> kOptionRows = {{{17, 16},
+                                                   {18, 17},
+                                                   {19, 18},
+                                                   {kItemCamera, 5},
+                                                   {kItemKeys, 6},
+                                                   {kItemPad, 7},
+                                                   {kItemReplayHelp, 21},
+                                                   {kItemLineHelp, 22}}};
+
 void OptionsBuild(ScreenVariableTable*, ScreenVariable*, std::uint32_t) {
   g_list.Clear();
-  if (!IsClient()) g_list.Add(17);
-  g_list.Add(18);
-  g_list.Add(19);
+  for (const OptionRow& r : kOptionRows)
+    if (r.item != 17 || !IsClient()) g_list.Add(r.item);
   PauseMenu::SetInt(kOptionsCount, g_list.count);
 }
 
-void OptionsCell(ScreenVariableTable*, ScreenVariable*, std::uint32_t row) { ListCell(row, 3, kOptionsCellText); }
+void OptionsCell(ScreenVariableTable*, ScreenVariable*, std::uint32_t row) {
+  ListCell(row, static_cast<std::uint32_t>(kOptionRows.size()) - 1, kOptionsCellText);
+}
 
 void OptionsChoice(ScreenVariableTable*, ScreenVariable*, std::uint32_t row) {
   if (row >= g_list.count) return;
-  switch (g_list.items[row]) {
-    case 17: ShowPage(16, true); break;
-    case 18: ShowPage(17, true); break;
-    case 19: ShowPage(18, true); break;
-    default: break;
-  }
+  for (const OptionRow& r : kOptionRows)
+    if (r.item == g_list.items[row]) ShowPage(r.page, true);
 }
 
 void QuitEnter(ScreenVariableTable*, ScreenVariable*, std::uint32_t) { PauseMenu::SetText(kQuitQuestion, Text(12436862)); }
@@ -248,6 +263,8 @@ std::string PeriodClockText(int minutes, int seconds, int tenths) {
 }
 
 const char* PauseItemText(std::uint32_t item) {
+  if (item >= kItemCamera && item < kItemCamera + kExtraItemTexts.size())
+    return Text(kExtraItemTexts[item - kItemCamera]);
   return item < kItemTexts.size() && kItemTexts[item] ? Text(kItemTexts[item]) : "";
 }
 
@@ -268,6 +285,7 @@ void RegisterPauseMainHandlers() {
   RegisterPauseSummaryHandlers();
   RegisterPauseReplayHandlers();
   RegisterPauseOptionHandlers();
+  RegisterPauseTeamHandlers();
 }
 
 }  // namespace frontend

@@ -36,7 +36,12 @@ std::string PeriodClockText(int minutes, int seconds, int tenths);
 std::uint32_t PauseListItem(std::uint32_t row);
 std::uint32_t PauseListCount();
 
-// The text of a list item (1 to 19), "" for any other.
+// The options list's rows past the twenty items (20 to 23 are the club choice rows): the
+// camera and the four help pages.
+inline constexpr std::uint32_t kItemCamera = 24, kItemKeys = 25, kItemPad = 26, kItemReplayHelp = 27,
+                               kItemLineHelp = 28;
+
+// The text of a list item (1 to 19, 24 to 28), "" for any other.
 const char* PauseItemText(std::uint32_t item);
 
 // The option pages. The zoom slider (0 to 10) of a zoom byte, rounded to the nearest.
@@ -49,6 +54,11 @@ void RegisterPauseOptionHandlers();
 std::string ClubStatText(int team, std::uint32_t row);
 
 void RegisterPauseSummaryHandlers();
+
+// The team pages: the club choice, the goalies, the strategy and the lines. The line
+// page's group shown (0-14).
+void RegisterPauseTeamHandlers();
+int PauseLineGroup();
 
 // The replay page: the manual replay's control word after transport mode `mode` (0 to 3
 // start or keep one running state; any other value ends the running one), and the replay

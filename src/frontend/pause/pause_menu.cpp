@@ -33,6 +33,8 @@ constexpr const char* kPageNames[kPausePages + 1] = {
 
 constexpr std::uint32_t kAnySource = 8;
 constexpr std::uint32_t kPress = 2, kRelease = 3;
+// The pages' back: a controller's second action button.
+constexpr std::uint32_t kBackButton = 6;
 
 }  // namespace
 
@@ -155,6 +157,14 @@ void PauseMenu::Tick() {
     if (asked) {
       m->SetInt(kPauseCommand, kPauseClose);
       if (NetRole() != 2) PostEvent(core::kEvtResume);
+    }
+  } else if (m->open && m->loaded[1]) {
+    // On any other page Escape goes back a page, as a controller's second button does
+    // there (every page has its back on it): the menu closes only from the main list.
+    input::ControllerManager* manager = input::g_ControllerManager;
+    if (manager != nullptr && manager->Keyboard().TakeEscapePress() != 0) {
+      gui::ScreenEngine::ButtonEvent(kAnySource, kPress, kBackButton, 0);
+      gui::ScreenEngine::ButtonEvent(kAnySource, kRelease, kBackButton, 0);
     }
   }
   Step();

@@ -33,8 +33,9 @@ inline constexpr int kPausePages = 23;
 const char* PausePageName(std::uint32_t page);
 
 // What the pause pages keep about the teams (the line, goalie and strategy pages): the
-// strategy set being edited, the game line-up lists of the team shown, and the links of
-// controller slots 1 to 10 to the league's user game lines 0 to 9.
+// strategy set being edited, the dressed players of the club on the line page (player
+// ids, skaters without the injured, then goalies), and the links of controller slots 1
+// to 10 to the league's user game lines 0 to 9.
 struct PauseTeamData {
   std::uint16_t strategy_set = 0;
   std::uint16_t skater_count = 0;
@@ -42,6 +43,17 @@ struct PauseTeamData {
   std::array<std::uint16_t, 40> skaters{};
   std::array<std::uint16_t, 8> goalies{};
   std::array<std::uint8_t, 10> slot_game_lines{};
+  // The club whose roster slots give the jersey numbers (column 182); none at first.
+  std::int32_t team_id = -1;
+
+  // Card text of the match's records by column (178 to 238): kind 0 a dressed player by
+  // id (his skater entry, else his goalie entry), 3 a skater, 4 a goalie, 2 a club by
+  // team id. Text columns write *out and give 0; value columns give the value (and its
+  // text when out is given). Anything else writes "" and gives 0.
+  std::uint16_t CellText(std::uint32_t kind, std::int32_t column, std::uint32_t key, std::string* out) const;
+  // The same for row `row` of list 7 (the dressed skaters) or 8 (the goalies), with the
+  // list's own forms (178 the id, 185 the height, 194 the status ...).
+  std::uint16_t ListCellText(std::uint32_t list, std::int32_t column, std::uint32_t row, std::string* out) const;
 };
 
 // The table of the pause pages: the 204 rows of pause_items.tsv and the first-entry flag.

@@ -8,6 +8,7 @@
 #include "frontend/fe_league.h"
 #include "frontend/fe_selection.h"
 #include "frontend/fe_stat_values.h"
+#include "frontend/pause/pause_cells.h"
 #include "frontend/pause/pause_items.h"
 #include "frontend/pause/pause_main.h"
 #include "frontend/pause/pause_menu.h"
@@ -87,12 +88,12 @@ std::uint32_t PauseLogoNumber(int team) {
 std::string ClubStatText(int team, std::uint32_t row) {
   const auto value = [team](int column) {
     std::uint32_t v = 0;
-    FeStatInt(kStatMatch, kStatTeam, Column(column), static_cast<std::uint32_t>(team), &v, {});
+    StatValueInt(kStatMatch, kStatTeam, Column(column), static_cast<std::uint32_t>(team), &v, {});
     return static_cast<int>(v);
   };
   const auto real = [team](int column) {
     float v = 0.0f;
-    FeStatReal(kStatMatch, kStatTeam, Column(column), static_cast<std::uint32_t>(team), &v, {});
+    StatValueReal(kStatMatch, kStatTeam, Column(column), static_cast<std::uint32_t>(team), &v, {});
     return v;
   };
   const auto pair = [&value](int a, int b) {
