@@ -74,7 +74,9 @@ TextEntryNode::TextEntryNode(std::uint16_t id, std::uint16_t screen, std::uint16
 std::uint32_t TextEntryNode::KeyState(KeySnapshot keys) {
   if (!active_ || !variable_) return 256;
   KeyboardNode::KeyState(keys);
-  const bool shift = Down(kShift);
+  // Shift counts while down when the key goes up, or just before: a quick typist lets go
+  // of both between two snapshots.
+  const bool shift = Down(kShift) || WasDown(kShift);
   for (int k = 0; k < 256; ++k)
     if (Released(k)) Character(KeyCharacter(k, shift));
   return 256;

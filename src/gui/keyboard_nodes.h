@@ -31,6 +31,7 @@ class KeyboardNode : public ScreenNode {
   // Whether key k went up between the previous snapshot and the current one.
   bool Released(int k) const { return !(current_[k] & 0x80) && (previous_[k] & 0x80); }
   bool Down(int k) const { return (current_[k] & 0x80) != 0; }
+  bool WasDown(int k) const { return (previous_[k] & 0x80) != 0; }
 
  private:
   std::array<std::uint8_t, 256> current_{};

@@ -101,6 +101,15 @@ TEST_F(KeyboardNodes, TextEntryEdgeCases) {
          for (int i = 0; i < 25; ++i) Type({'X'});
          EXPECT_EQ(Text(), std::string(20, 'x'));
        }},
+      {"Shift let go in the same snapshot as the key still types the capital; after it, not",
+       [this] {
+         Entry(20, 20);
+         Feed(Down({kShift, 'R'}));
+         Feed(Down({}));
+         Feed(Down({'R'}));
+         Feed(Down({}));
+         EXPECT_EQ(Text(), "Rr");
+       }},
       {"Enter ends the editing once and keeps the text",
        [this] {
          auto* entry = Entry(20, 20);
