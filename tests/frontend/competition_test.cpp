@@ -25,38 +25,6 @@ using gui::ScreenEngine::GetInt;
 using gui::ScreenEngine::GetText;
 using gui::ScreenEngine::SetInt;
 
-// The fixture league, recording what the competition screens ask of the league.
-class CompetitionLeague : public FixtureLeague {
- public:
-  struct Start {
-    int game_type = -1, length = 0;
-    std::array<std::int32_t, 33> list{};
-  };
-  std::vector<Start> starts;
-  std::vector<int> simulated_to;
-  int next_rounds = 0, ends = 0;
-  bool can_draw = true;
-
-  int StartCompetition(int game_type, int length, std::span<const std::int32_t, 33> list) override {
-    Start s{game_type, length, {}};
-    std::copy(list.begin(), list.end(), s.list.begin());
-    starts.push_back(s);
-    return league::kDbOk;
-  }
-  // The draw: the first sixteen clubs in the choosers' order, or the national teams.
-  bool PickSeeds(bool clubs, std::span<std::int32_t, 32> out) override {
-    if (!can_draw) return false;
-    for (int i = 0; i < 32; ++i) out[static_cast<std::size_t>(i)] = frontend::FeTeamAt((clubs ? 0 : 30) + i % 16);
-    return true;
-  }
-  int SimulateCompetition(int last_day) override {
-    simulated_to.push_back(last_day);
-    return 1;
-  }
-  int NextRound() override { return ++next_rounds; }
-  void EndCompetition() override { ++ends; }
-};
-
 class GameSetupScope {
  public:
   explicit GameSetupScope(std::uint16_t flags) : saved_(core::g_GameSetup) {
@@ -93,7 +61,7 @@ TEST(Series, FlagsOfEachCompetition) {
 // list the league starts with has both columns, then the seeds interleaved, and the mask
 // of the marked seeds at both of a team's entries.
 TEST(Series, SlotEditing) {
-  CompetitionLeague league;
+  FixtureLeague league;
   GameSetupScope scope(core::kGameKindPlayoffs | core::kSeriesBestOf5);
   frontend::FeSeedSlots(false);
   EXPECT_EQ(frontend::FeSlot(0, 0), 0);
@@ -133,7 +101,7 @@ TEST(Series, SlotEditing) {
   ASSERT_TRUE(frontend::FeSetSlot(1, 0, -1, false));
   ASSERT_EQ(frontend::FeStartSlots(false, 5), league::kDbOk);
   ASSERT_EQ(league.starts.size(), 1u);
-  const CompetitionLeague::Start& s = league.starts[0];
+  const FixtureLeague::Start& s = league.starts[0];
   EXPECT_EQ(s.game_type, 1);
   EXPECT_EQ(s.length, 5);
   EXPECT_EQ(s.list[0], frontend::FeTeamAt(frontend::kFeClubCount - 1));
@@ -152,7 +120,7 @@ TEST(Series, SlotEditing) {
 // A tournament draws national teams and steps through them alone; a league that cannot
 // draw leaves the seeds empty for the player (or the fill row) to choose.
 TEST(Series, TournamentSlots) {
-  CompetitionLeague league;
+  FixtureLeague league;
   GameSetupScope scope(core::kGameKindTournament | core::kSeriesBestOf3);
   frontend::FeSeedSlots(true);
   EXPECT_EQ(frontend::FeSlot(0, 0), 32);
@@ -205,7 +173,7 @@ class SeriesScreens : public FrontEndTest {
                                     league_test::ScriptedGame{2, 0, 1, 2, 3, true}, open, open_other});
   }
 
-  CompetitionLeague league;
+  FixtureLeague league;
   core::GameSetup setup;
   core::GameSetup* saved_setup_ = nullptr;
 };
@@ -269,7 +237,7 @@ TEST_F(SeriesScreens, HubShowsTheUsersSeries) {
   EXPECT_STREQ(GetText(29203), "Next game: Team 0 at Team 1");
 
   Row(1);  // simulate to the user's next game
-  ASSERT_EQ(league.simulated_to, std::vector<int>{4});
+  ASSERT_EQ(league.simulations, std::vector<int>{4});
   EXPECT_EQ(league.next_rounds, 0) << "the round is not decided";
   Row(0);
   ASSERT_TRUE(RunUntilShown(7));
@@ -316,7 +284,7 @@ TEST_F(SeriesScreens, AfterMatchMenuOfEveryKind) {
   ASSERT_TRUE(RunUntilShown(58));
   Row(1);
   ASSERT_TRUE(RunUntilShown(2));
-  EXPECT_EQ(league.ends, 1);
+  EXPECT_EQ(league.competition_ends, 1);
   EXPECT_EQ(setup.game_kind, core::kGameKindExhibition);
 }
 

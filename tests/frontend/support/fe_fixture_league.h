@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frontend/fe_league.h"
+#include "frontend/fe_selection.h"
 #include "league/record_table.h"
 #include "league/synthetic_league.h"
 
@@ -61,8 +62,9 @@ class FixtureLeague : public frontend::FeLeague {
   bool RandomRivalry(int*, int*) override { return false; }
   void ShowSimulationProgress(bool) override {}
   league::League* Records() override { return &synthetic_.league(); }
-  // The season's control, recorded: each call's arguments; a start answers
-  // `start_status`.
+  // The competitions' control, recorded: each call's arguments; a start answers
+  // `start_status`, a simulation `simulated_games`; the draw is the first sixteen clubs
+  // in the choosers' order, or the national teams (none while `can_draw` is false).
   int StartCompetition(int game_type, int length, std::span<const std::int32_t, 33> list) override {
     starts.push_back({game_type, length, std::vector<std::int32_t>(list.begin(), list.end())});
     return start_status;
@@ -70,8 +72,14 @@ class FixtureLeague : public frontend::FeLeague {
   void EndCompetition() override { ++competition_ends; }
   int SimulateCompetition(int last_day) override {
     simulations.push_back(last_day);
-    return 0;
+    return simulated_games;
   }
+  bool PickSeeds(bool clubs, std::span<std::int32_t, 32> out) override {
+    if (!can_draw) return false;
+    for (int i = 0; i < 32; ++i) out[static_cast<std::size_t>(i)] = frontend::FeTeamAt((clubs ? 0 : 30) + i % 16);
+    return true;
+  }
+  int NextRound() override { return ++next_rounds; }
 
   int after_game_steps = 0;
   struct Start {
@@ -79,7 +87,8 @@ class FixtureLeague : public frontend::FeLeague {
     std::vector<std::int32_t> list;
   };
   std::vector<Start> starts;
-  int start_status = 1, competition_ends = 0;
+  int start_status = 1, competition_ends = 0, simulated_games = 0, next_rounds = 0;
+  bool can_draw = true;
   std::vector<int> simulations;  // each simulation's last day
 
  private:
