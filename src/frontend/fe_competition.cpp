@@ -561,6 +561,8 @@ std::string FeSeriesGameLine(int series, int game) {
   return line;
 }
 
+void FeForgetHubSeries() { g_hub_series = -1; }
+
 void ContinueCompetition() {
   GetFeLeague().FinishAfterGame();
   if (core::g_GameSetup) core::g_GameSetup->fe_entry_state = 3;

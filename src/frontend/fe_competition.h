@@ -52,6 +52,8 @@ int FeStartSlots(bool tournament, int length);
 // (the round's first series without one); Left and Right step through the round.
 int FeHubSeries();
 void FeHubStepSeries(int delta);
+// The hub shows the user's first series again (a competition was loaded).
+void FeForgetHubSeries();
 // The day of the first open game of a user team (-1 without one).
 int FeNextUserGameDay();
 // Puts the first open game of a user team into the set-up (away and home team); false

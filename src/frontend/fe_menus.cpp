@@ -12,6 +12,7 @@
 #include "frontend/fe_options.h"
 #include "frontend/fe_roster.h"
 #include "frontend/fe_saves.h"
+#include "frontend/fe_calendar.h"
 #include "frontend/fe_season_screens.h"
 #include "frontend/fe_selection.h"
 #include "frontend/fe_sides.h"
@@ -207,6 +208,12 @@ void RowGo(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
     case kSeasonHubScreen:
       SeasonHubRowGo(row);
       return;
+    case kCalendarScreen:
+      CalendarRowGo(row);
+      return;
+    case kTeamCardScreen:
+      TeamCardRowGo(row);
+      return;
     case 58:
       // The after-match menu's second row: play again (entry 0) or the main menu (2);
       // then the match's statistics, the teams compared and the users' lines.
@@ -262,6 +269,14 @@ void RowStep(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t valu
   }
   if (screen == kSeasonSetupScreen) {
     SeasonSetupRowStep(row, delta);
+    return;
+  }
+  if (screen == kCalendarScreen) {
+    CalendarRowStep(row, delta);
+    return;
+  }
+  if (screen == kTeamCardScreen) {
+    TeamCardRowStep(row, delta);
     return;
   }
   if (screen == kInitialsScreen) {

@@ -14,6 +14,7 @@
 #include "frontend/fe_options.h"
 #include "frontend/fe_roster.h"
 #include "frontend/fe_saves.h"
+#include "frontend/fe_calendar.h"
 #include "frontend/fe_season_screens.h"
 #include "frontend/fe_selection.h"
 #include "frontend/fe_setup_items.h"
@@ -233,6 +234,10 @@ constexpr ScreenSteps kSteps[] = {
     {kSeasonHubScreen, nullptr, EnterSeasonHub, nullptr},
     {kStandingsScreen, PrepareStandings, EnterStandings, LeaveSeasonTable},
     {kLeadersScreen, PrepareLeaders, EnterLeaders, LeaveSeasonTable},
+    {kCalendarScreen, nullptr, EnterCalendar, LeaveCalendar},
+    {kPickedDayScreen, PreparePickedDay, EnterDaySchedule, nullptr},
+    {kTodayScreen, PrepareToday, EnterDaySchedule, nullptr},
+    {kTeamCardScreen, nullptr, EnterTeamCard, nullptr},
     {kNetConnectScreen, nullptr, EnterNetConnect, nullptr},
     {kNetJoinScreen, nullptr, EnterNetJoin, nullptr},
     {kNetHostScreen, nullptr, EnterNetHost, nullptr},

@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/format.h"
 #include "core/game_setup.h"
+#include "frontend/fe_competition.h"
 #include "frontend/fe_items.h"
 #include "frontend/fe_league.h"
+#include "frontend/fe_season.h"
 #include "frontend/frontend_main.h"
 #include "frontend/frontend_manager.h"
 #include "gui/language_text.h"
@@ -36,9 +40,20 @@ constexpr std::uint16_t kCellItem = 25516;
 // Screen kinds: 0 season, 1 playoffs, 2 tournament, 3 head-to-head, 4 rosters, 5
 // settings, 6 the users' records.
 constexpr std::int32_t kRosterKind = 4, kSettingsKind = 5, kUsersKind = 6;
-// What each screen offers for now, in the order Left and Right step through.
-constexpr std::array<std::int32_t, 3> kSaveKinds = {kRosterKind, kSettingsKind, kUsersKind};
-constexpr std::array<std::int32_t, 1> kLoadKinds = {kRosterKind};
+// What the load screen offers, in the order Left and Right step through: the four
+// competitions, then the rosters.
+constexpr std::array<std::int32_t, 5> kLoadKinds = {0, 1, 2, 3, kRosterKind};
+
+// What the save screen offers: the competition in play first (a season, playoffs, a
+// tournament or a head-to-head series, by the game-mode flags), then the rosters, the
+// settings and the users' records.
+std::vector<std::int32_t> SaveKinds() {
+  std::vector<std::int32_t> kinds;
+  const int competition = core::g_GameSetup ? FeCompetitionKind(core::g_GameSetup->game_kind) : -1;
+  if (competition >= 0) kinds.push_back(competition);
+  for (const std::int32_t kind : {kRosterKind, kSettingsKind, kUsersKind}) kinds.push_back(kind);
+  return kinds;
+}
 
 // The league's listing kind of a screen kind.
 int ListingKind(std::int32_t kind) {
@@ -234,6 +249,9 @@ void DoLoad() {
   const std::string file(entry->name.data());
   const std::int32_t kind = LoadKindOfName(file);
   const int status = GetFeLeague().LoadSave(kind, file);
+  // The loaded competition's team and series are chosen again on its hub.
+  if (kind == 0) FeSetSelectedTeam(-1);
+  if (kind == 1 || kind == 2) FeForgetHubSeries();
   SetLoadRowValue(0);
   if (status != league::kDbOk) {
     Ask(1025);
@@ -245,6 +263,7 @@ void DoLoad() {
   if (core::g_GameSetup) core::g_GameSetup->game_kind = next.flags;
   SetInt(kItemNextScreen, next.screen);
   SetLoadRowValue(1);
+  SetInt(kItemForward, 1);
 }
 
 void Defer(void (*action)()) {
@@ -305,12 +324,11 @@ void EnterList(std::int32_t kind, std::uint16_t kind_name) {
   Relist();
 }
 
-template <std::size_t N>
-void StepKind(const std::array<std::int32_t, N>& kinds, std::int32_t delta, std::uint16_t kind_name) {
+void StepKind(std::span<const std::int32_t> kinds, std::int32_t delta, std::uint16_t kind_name) {
   const std::int32_t kind = GetInt(kKindItem);
   const auto at = std::find(kinds.begin(), kinds.end(), kind);
   const std::int32_t from = at == kinds.end() ? 0 : static_cast<std::int32_t>(at - kinds.begin());
-  const std::int32_t n = static_cast<std::int32_t>(N);
+  const std::int32_t n = static_cast<std::int32_t>(kinds.size());
   const std::int32_t next = kinds[static_cast<std::size_t>(((from + delta) % n + n) % n)];
   SetInt(kSaveRow, 0);
   SetInt(kLoadRow, 0);
@@ -354,7 +372,7 @@ void EnterSave(FrontEndManager&) {
   g_caret_ticks = 0;
   SetInt(kEditing, 1);
   SetInt(kSaveRow, 0);
-  EnterList(kSaveKinds[0], kSaveKindName);
+  EnterList(SaveKinds().front(), kSaveKindName);
   SetInt(26400, 1);
 }
 
@@ -365,7 +383,8 @@ void EnterLoad(FrontEndManager&) {
 }
 
 void StepSaveKind(std::int32_t delta) {
-  StepKind(kSaveKinds, delta, kSaveKindName);
+  const std::vector<std::int32_t> kinds = SaveKinds();
+  StepKind(kinds, delta, kSaveKindName);
   SetInt(26400, 1);
 }
 

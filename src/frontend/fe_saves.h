@@ -21,8 +21,9 @@ void EnterSave(FrontEndManager& manager);
 void EnterLoad(FrontEndManager& manager);
 
 // The kinds each screen offers, stepped by Left and Right on its kind row: the save
-// screen the rosters, the settings and the users' records, the load screen the rosters
-// (the competitions join them with their hubs).
+// screen the competition in play (first, as it opens) and the rosters, the settings and
+// the users' records; the load screen the season, playoffs, tournament and head-to-head
+// saves, which go on to their hubs, and the rosters.
 void StepSaveKind(std::int32_t delta);
 void StepLoadKind(std::int32_t delta);
 // Left and Right on the row of the chosen save (either screen): the next or previous

@@ -1,11 +1,13 @@
 #include "frontend/fe_season_screens.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
 
 #include "core/format.h"
 #include "core/game_setup.h"
+#include "frontend/fe_calendar.h"
 #include "frontend/fe_cell_text.h"
 #include "frontend/fe_items.h"
 #include "frontend/fe_league.h"
@@ -48,6 +50,20 @@ constexpr std::uint16_t kHubConfPlace = 28700, kHubConfName = 28701, kHubDivPlac
                         kHubClub = 28704, kHubTeamName = 28705, kHubFirstValue = 28706, kHubNextGame = 28713,
                         kHubNextDate = 28714, kHubNextTime = 28715, kHubNextArena = 28716, kHubUserTeams = 28718,
                         kHubPlaysNext = 28719, kHubLeave = 28720, kHubUserTeam = 28721;
+
+// The team card (46).
+constexpr std::uint16_t kCardConfPlace = 29050, kCardClub = 29054, kCardTeamName = 29055, kCardFirstValue = 29056,
+                        kCardLeader = 29063, kCardTeam = 29067;
+constexpr std::uint32_t kTextFinished = 21435396;
+// The three leader lines: the sort key, the line's heading, the value's field and word.
+struct LeaderLine {
+  int key;
+  std::uint32_t heading;
+  int field;
+  std::uint32_t word;
+};
+constexpr LeaderLine kLeaderLines[3] = {
+    {24, 14170862, 3, 333139}, {22, 14815422, 1, 11334358}, {23, 1715182, 2, 12823558}};
 
 // Standings (44).
 constexpr std::uint16_t kStandingsFirstColumn = 28950, kStandingsCell = 28960, kStandingsScope = 28961,
@@ -188,26 +204,41 @@ void Value(std::uint16_t item, int column, int team) {
   SetText(item, text);
 }
 
+// The items of a team's card: the hub's (42) and the team card's (46).
+struct CardItems {
+  std::uint16_t conf_place, conf_name, div_place, div_name, club, name, first_value;
+  std::uint32_t placed;  // "Placed" on the hub, "Finished" on the team card
+};
+constexpr CardItems kHubCard = {kHubConfPlace, kHubConfName, kHubDivPlace,   kHubDivName,
+                                kHubClub,      kHubTeamName, kHubFirstValue, kTextPlaced};
+constexpr CardItems kTeamCardItems = {kCardConfPlace, kCardConfPlace + 1, kCardConfPlace + 2, kCardConfPlace + 3,
+                                      kCardClub,      kCardTeamName,      kCardFirstValue,    kTextFinished};
+
 // "Placed 3rd in" of a place (field 167 or 168) and the conference's or division's name.
-void PlaceLines(int team, int field, int name_column, std::uint32_t word, std::uint16_t place_item,
-                std::uint16_t name_item) {
+void PlaceLines(int team, int field, int name_column, std::uint32_t placed, std::uint32_t word,
+                std::uint16_t place_item, std::uint16_t name_item) {
   std::uint32_t place = 0;
   char text[80] = "";
   if (FeSeasonTeamValue(Column(field), static_cast<std::uint32_t>(team), {&place, nullptr, {}}) && place > 0)
-    core::FormatString(text, "%s %d%s %s", Text(kTextPlaced), static_cast<int>(place),
+    core::FormatString(text, "%s %d%s %s", Text(placed), static_cast<int>(place),
                        FeOrdinalSuffix(static_cast<int>(place)).c_str(), Text(kTextIn));
   SetText(place_item, text);
   core::FormatString(text, "%s %s", TeamText(name_column, team).c_str(), Text(word));
   SetText(name_item, text);
 }
 
-void FillCard(int team) {
-  SetInt(kHubClub, static_cast<std::uint32_t>(FeIndexOfTeam(team)));
-  SetText(kHubTeamName, FeTeamFullName(team).c_str());
-  PlaceLines(team, 167, 233, kTextConference, kHubConfPlace, kHubConfName);
-  PlaceLines(team, 168, 232, kTextDivisionWord, kHubDivPlace, kHubDivName);
+// The team's name, places and record.
+void FillRecord(int team, const CardItems& items) {
+  SetInt(items.club, static_cast<std::uint32_t>(FeIndexOfTeam(team)));
+  SetText(items.name, FeTeamFullName(team).c_str());
+  PlaceLines(team, 167, 233, items.placed, kTextConference, items.conf_place, items.conf_name);
+  PlaceLines(team, 168, 232, items.placed, kTextDivisionWord, items.div_place, items.div_name);
   static constexpr int kColumns[7] = {32, 59, 60, 61, 125, 55, 3};
-  for (int i = 0; i < 7; ++i) Value(static_cast<std::uint16_t>(kHubFirstValue + i), kColumns[i], team);
+  for (int i = 0; i < 7; ++i) Value(static_cast<std::uint16_t>(items.first_value + i), kColumns[i], team);
+}
+
+void FillCard(int team) {
+  FillRecord(team, kHubCard);
   int opponent = -1;
   bool away = false;
   std::string date;
@@ -285,6 +316,37 @@ int UserTeamPosition(int team) {
     if (FeNextUserTeam(t) == first) break;
   }
   return 0;
+}
+
+// ---- The team card (46) ----
+
+// The team's leaders in points, goals and assists from its skaters' season lines; a team
+// without lines gets empty lines.
+void FillLeaders(int team) {
+  league::League* l = GetFeLeague().Records();
+  std::array<league::SkaterSeasonLine*, 64> lines{};
+  for (int i = 0; i < 3; ++i) {
+    const LeaderLine& leader = kLeaderLines[i];
+    const int n = l ? l->SortTeamSkaterLines(lines, team, leader.key) : 0;
+    std::string text;
+    if (n > 0 && lines[0]) {
+      std::string name;
+      FeCellText(kListPlayer, 181, static_cast<int>(lines[0]->Get(league::SkaterSeasonLine::playerId)), &name);
+      char value[16] = "";
+      FeSeasonSkaterLineCell(*lines[0], Column(leader.field), {nullptr, nullptr, value});
+      text = std::string(Text(leader.heading)) + "  " + name + "  " + value + " " + Text(leader.word);
+    }
+    SetText(static_cast<std::uint16_t>(kCardLeader + i), text.c_str());
+  }
+}
+
+// 29067: the team shown, by chooser position.
+void CardTeam(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  if (value >= static_cast<std::uint32_t>(kFeTeamCount)) return;
+  const int team = FeTeamAt(static_cast<int>(value));
+  FeSetSelectedTeam(team);
+  FillRecord(team, kTeamCardItems);
+  FillLeaders(team);
 }
 
 // ---- Standings (44) ----
@@ -575,18 +637,65 @@ void SeasonHubRowGo(std::int32_t row) {
     case 6:
       GoTo(kTeamMenuScreen);
       return;
-    case 7:  // the next user team
+    case 7:
+      GoTo(kCalendarScreen);
+      return;
+    case 8:  // the games of the league's day
+      GoTo(kTodayScreen);
+      return;
+    case 9:  // the season saved under a name of the player's
+      GoTo(kSaveScreen);
+      return;
+    case 10:  // the next user team
       if (const int next = FeNextUserTeam(team); next >= 0) {
         ShowHubTeam(next);
         SetInt(kListValue2, static_cast<std::uint32_t>(UserTeamPosition(next)));
       }
       return;
-    case 8:
+    case 11:
       SetInt(kHubLeave, 1);
       return;
     default:
       return;
   }
+}
+
+void EnterTeamCard(FrontEndManager&) {
+  // The selected team, else the first user team.
+  int team = FeSelectedTeam();
+  if (team < 0) team = FeFirstUserTeam();
+  if (team < 0) team = FeTeamAt(0);
+  SetInt(kListValue2, static_cast<std::uint32_t>(FeIndexOfTeam(FeFirstUserTeam())));
+  SetInt(kCardTeam, static_cast<std::uint32_t>(FeIndexOfTeam(team)));
+}
+
+void TeamCardRowGo(std::int32_t row) {
+  switch (row) {
+    case 0:
+      TeamCardRowStep(row, 1);
+      return;
+    case 1:
+      GoTo(kStandingsScreen);
+      return;
+    case 2:
+      GoTo(kLeadersScreen);
+      return;
+    case 3:
+      GoTo(kTeamStatsScreen);
+      return;
+    case 4:
+      SetInt(kHubLeave, 1);
+      return;
+    default:
+      return;
+  }
+}
+
+void TeamCardRowStep(std::int32_t row, std::int32_t delta) {
+  if (row != 0 || (delta != 1 && delta != -1)) return;
+  // The clubs round.
+  const int at = std::min(FeIndexOfTeam(FeSelectedTeam()), kFeClubCount - 1);
+  SetInt(kCardTeam, static_cast<std::uint32_t>((at + delta + kFeClubCount) % kFeClubCount));
 }
 
 void PrepareStandings(FrontEndManager&) {
@@ -635,6 +744,7 @@ void RegisterSeasonHandlers() {
   RegisterFeHandler(FeHandler::SeasonMenuCell, MenuCell);
   RegisterFeHandler(FeHandler::SeasonLeave, HubLeave);
   RegisterFeHandler(FeHandler::SeasonUserTeam, HubUserTeam);
+  RegisterFeHandler(FeHandler::TeamCardTeam, CardTeam);
   RegisterFeHandler(FeHandler::StandingsScope, StandingsScope);
   RegisterFeHandler(FeHandler::StandingsRow, StandingsRow);
   RegisterFeHandler(FeHandler::StandingsCell, StandingsCell);

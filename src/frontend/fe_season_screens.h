@@ -25,6 +25,13 @@ void SeasonSetupRowStep(std::int32_t row, std::int32_t delta);
 void EnterSeasonHub(FrontEndManager& manager);
 void SeasonHubRowGo(std::int32_t row);
 
+// 46: the card of any team (the selected one, else the first user team) with its
+// leaders; its rows: Team (Left and Right step through the clubs), the standings, the
+// league leaders, the team's statistics and leaving the season.
+void EnterTeamCard(FrontEndManager& manager);
+void TeamCardRowGo(std::int32_t row);
+void TeamCardRowStep(std::int32_t row, std::int32_t delta);
+
 // 44 and 45: their views reset on preparation, filled on entering.
 void PrepareStandings(FrontEndManager& manager);
 void EnterStandings(FrontEndManager& manager);

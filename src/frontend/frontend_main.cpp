@@ -9,6 +9,7 @@
 #include "frontend/fe_credits.h"
 #include "frontend/fe_editors.h"
 #include "frontend/fe_trades.h"
+#include "frontend/fe_calendar.h"
 #include "frontend/fe_cell_text.h"
 #include "frontend/fe_items.h"
 #include "frontend/fe_jerseys.h"
@@ -265,6 +266,7 @@ FrontEndMain::FrontEndMain(FrontEndManager& manager)
   RegisterJerseyHandlers();
   RegisterMenuHandlers();
   RegisterSeasonHandlers();
+  RegisterCalendarHandlers();
   RegisterAfterMatchHandlers();
   RegisterRosterHandlers();
   RegisterEditorHandlers();

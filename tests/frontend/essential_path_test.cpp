@@ -204,11 +204,20 @@ const ScreenScripts kScreenScripts[] = {
      {{365, 90, 560, 390, 600, "every function's key"}}},
     // A season on the real league: its set-up with two teams marked, the hub, the
     // standings, the leaders, a game day simulated and a game played, continued on the
-    // hub (the scripts' expect lines count the games).
+    // hub, saved, left and loaded back onto the hub (the scripts' expect lines count the
+    // games).
     {"Season",
      {"season_keys.txt", "season_pad.txt", "season_mouse.txt"},
-     {"season_setup", "season_hub", "standings", "leaders", "season_after_match", "leaders_pad", "standings_mouse"},
+     {"season_setup", "season_hub", "standings", "leaders", "season_after_match", "season_save", "leaders_pad",
+      "standings_mouse"},
      {{90, 110, 550, 290, 1500, "the games, the division and its teams"}}},
+    // The calendar of a user team: a day chosen by a click, a key and the pad, that
+    // day's games, the league's day with a row clicked, the season played out from April
+    // and the team card it ends on.
+    {"Calendar",
+     {"calendar_keys.txt"},
+     {"calendar", "day_schedule", "today", "team_card"},
+     {{190, 146, 624, 392, 1500, "the days, the opponents and the grid"}}},
 };
 
 // Test names and failures show the row's name.

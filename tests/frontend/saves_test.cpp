@@ -139,6 +139,44 @@ TEST_F(Saves, EachKindListsItsOwnFilesWithoutTheirSuffix) {
     EXPECT_EQ(frontend::LoadKindOfName(file), kind) << file;
 }
 
+// The kinds Left and Right step through: on the save screen the competition in play
+// (first, as the screen opens from its hub) before the rosters, the settings and the
+// users' records; on the load screen the four competitions, then the rosters.
+TEST_F(Saves, EachScreenOffersItsKinds) {
+  Open(frontend::kSaveScreen);
+  struct Case {
+    std::uint16_t screen, game_kind;
+    std::vector<std::int32_t> kinds;
+  };
+  for (const Case& c : {Case{frontend::kSaveScreen, core::kGameKindExhibition, {4, 5, 6}},
+                        Case{frontend::kSaveScreen, core::kGameKindSeason | 0x01, {0, 4, 5, 6}},
+                        Case{frontend::kSaveScreen, core::kGameKindHeadToHead | 0x02, {3, 4, 5, 6}},
+                        Case{frontend::kLoadScreen, core::kGameKindSeason | 0x01, {0, 1, 2, 3, 4}}}) {
+    core::g_GameSetup->game_kind = c.game_kind;
+    if (c.screen == frontend::kSaveScreen) {
+      frontend::EnterSave(*manager);
+    } else {
+      frontend::EnterLoad(*manager);
+    }
+    std::vector<std::int32_t> seen = {GetInt(kKind)};
+    for (std::size_t i = 1; i <= c.kinds.size(); ++i) {
+      (c.screen == frontend::kSaveScreen ? frontend::StepSaveKind : frontend::StepLoadKind)(1);
+      seen.push_back(GetInt(kKind));
+    }
+    std::vector<std::int32_t> expected = c.kinds;
+    expected.push_back(c.kinds.front());  // round again
+    EXPECT_EQ(seen, expected) << "screen " << c.screen << ", game kind " << c.game_kind;
+  }
+  // The season's save goes under its own suffix.
+  core::g_GameSetup->game_kind = core::kGameKindSeason | 0x01;
+  frontend::EnterSave(*manager);
+  SetText(kName, "autumn");
+  Press(kSaveGo);
+  ASSERT_EQ(league.saves.size(), 1u);
+  EXPECT_EQ(league.saves[0], (std::pair<int, std::string>{0, "autumn"}));
+  EXPECT_TRUE(league.Has("autumn_GCH_Season"));
+}
+
 TEST_F(Saves, TheNameIsCheckedBeforeAnythingElse) {
   league.Put("a_b_GCH_Roster");
   Open(frontend::kSaveScreen);
@@ -264,6 +302,8 @@ TEST_F(Saves, LoadsContinueAtTheirHub) {
     EXPECT_EQ(core::g_GameSetup->game_kind, c.flags) << c.name << " " << c.length;
     EXPECT_EQ(GetInt(frontend::kItemNextScreen), c.screen);
     EXPECT_EQ(GetInt(kLoadGo), 1);
+    EXPECT_EQ(GetInt(frontend::kItemForward), 1) << "on to the hub";
+    SetInt(frontend::kItemForward, 0);  // the test stays on the load screen
   }
 
   // A roster's load says so and goes nowhere; a refused load says that.
@@ -278,6 +318,7 @@ TEST_F(Saves, LoadsContinueAtTheirHub) {
   EXPECT_EQ(core::g_GameSetup->game_kind, 0);
   EXPECT_EQ(GetInt(frontend::kItemNextScreen), 0);
   EXPECT_EQ(GetInt(kLoadGo), 0);
+  EXPECT_EQ(GetInt(frontend::kItemForward), 0);
   league.load_status = league::kDbTableFull;
   Press(kLoadGo);
   EXPECT_EQ(boxes, Messages({1025}));

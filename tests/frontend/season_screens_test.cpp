@@ -4,10 +4,13 @@
 // window, the leaders' lists and headings, and the after-match menu of a season game.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "core/game_setup.h"
+#include "frontend/fe_calendar.h"
+#include "frontend/fe_cell_text.h"
 #include "frontend/fe_season.h"
 #include "frontend/fe_season_screens.h"
 #include "frontend/fe_selection.h"
@@ -133,6 +136,34 @@ TEST_F(SeasonScreens, HubCardAndRows) {
   EXPECT_EQ(league.competition_ends, 1);
   EXPECT_EQ(setup_->game_kind, core::kGameKindExhibition);
   EXPECT_TRUE(RunUntilShown(2));
+}
+
+// The team card of the selected team: its record and its leaders in points, goals and
+// assists; Left and Right show the next club, whose lines are all zero.
+TEST_F(SeasonScreens, TeamCardWithItsLeaders) {
+  UserSeason();
+  league::League& l = league.synthetic().league();
+  std::array<league::SkaterSeasonLine*, 16> lines{};
+  ASSERT_GT(l.SortTeamSkaterLines(lines, 3, 24), 1);
+  lines[1]->Set(league::SkaterSeasonLine::evenGoals, 5);
+  lines[1]->Set(league::SkaterSeasonLine::evenAssists, 2);
+  std::string name;
+  frontend::FeCellText(frontend::kListPlayer, 181, lines[1]->Get(league::SkaterSeasonLine::playerId), &name);
+  frontend::FeSetSelectedTeam(3);
+  Open(frontend::kTeamCardScreen);
+  EXPECT_EQ(GetText(29055), frontend::FeTeamFullName(3));
+  EXPECT_STREQ(GetText(29056), "4");
+  EXPECT_STREQ(GetText(29062), "2") << "points";
+  EXPECT_EQ(GetText(29063), "Points:  " + name + "  7 points");
+  EXPECT_EQ(GetText(29064), "Goals:  " + name + "  5 goals");
+  EXPECT_EQ(GetText(29065), "Assists:  " + name + "  2 assists");
+
+  frontend::TeamCardRowStep(0, 1);
+  const int next = frontend::FeTeamAt((frontend::FeIndexOfTeam(3) + 1) % frontend::kFeClubCount);
+  EXPECT_EQ(frontend::FeSelectedTeam(), next);
+  EXPECT_EQ(GetText(29055), frontend::FeTeamFullName(next));
+  SetInt(29067, frontend::kFeTeamCount);  // no such position: unchanged
+  EXPECT_EQ(frontend::FeSelectedTeam(), next);
 }
 
 // The standings open on the selected team's conference, its seeds with their records;
