@@ -39,7 +39,6 @@ constexpr std::uint32_t kTextModes = 104510, kTextGames = 104514, kTextBestOf = 
 constexpr std::uint32_t kTextPlayoffSetup = 104520, kTextTournamentSetup = 104521, kTextFillRow = 104523,
                         kTextStartRow = 104524, kTextEmptySlot = 104525, kTextSlotLine = 104526,
                         kTextYours = 104527;
-constexpr std::uint32_t kTextPlayoffRounds = 104530, kTextTournamentRounds = 104534;
 constexpr std::uint32_t kTextGameLine = 104545, kTextOvertime = 104546, kTextNextGame = 104547,
                         kTextChampions = 104548, kTextNoGameDue = 104549, kTextTeamsOut = 104550;
 constexpr std::uint32_t kTextHubTitles = 104552;  // playoffs, tournament, head-to-head
@@ -180,9 +179,7 @@ void PublishHub() {
   if (kind == 3) {
     core::FormatString(line, core::RuntimeFormat{Text(kTextBestOf)}, LeagueSeriesLength());
   } else {
-    const int round = series < 8 ? 0 : series < 12 ? 1 : series < 14 ? 2 : 3;
-    core::FormatString(line, "%s", Text((kind == 2 ? kTextTournamentRounds : kTextPlayoffRounds) +
-                                        static_cast<std::uint32_t>(round)));
+    core::FormatString(line, "%s", Text(FeRoundTitleText(series, Flags())));
   }
   SetText(kSeriesRound, line);
   const std::string a = TeamName(s.team_a, 222), b = TeamName(s.team_b, 222);
@@ -562,6 +559,22 @@ std::string FeSeriesGameLine(int series, int game) {
 }
 
 void FeForgetHubSeries() { g_hub_series = -1; }
+
+std::uint32_t FeRoundTitleText(int series, std::uint16_t flags) {
+  // Each round's title for each half of the bracket: a tournament's (flag 0x800 clear),
+  // then a playoff's.
+  struct Titles {
+    int last_series;
+    std::uint32_t tournament, playoffs;
+  };
+  static constexpr Titles kTitles[] = {{3, 7620396, 9497708},     {7, 16581420, 14935372}, {9, 1661932, 8489580},
+                                       {11, 2222828, 11525036},  {12, 10346732, 11139580}, {13, 10888028, 19779436},
+                                       {14, 4263916, 11319116}};
+  if (series < 0) return 0;
+  for (const Titles& t : kTitles)
+    if (series <= t.last_series) return (flags & core::kGameKindPlayoffs) ? t.playoffs : t.tournament;
+  return 0;
+}
 
 void ContinueCompetition() {
   GetFeLeague().FinishAfterGame();

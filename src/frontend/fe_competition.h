@@ -54,6 +54,9 @@ int FeHubSeries();
 void FeHubStepSeries(int delta);
 // The hub shows the user's first series again (a competition was loaded).
 void FeForgetHubSeries();
+// The text id of the title of series 0-14's round, by its half of the bracket: a
+// playoff's (game-mode flag 0x800) or a tournament's; 0 outside 0-14.
+std::uint32_t FeRoundTitleText(int series, std::uint16_t flags);
 // The day of the first open game of a user team (-1 without one).
 int FeNextUserGameDay();
 // Puts the first open game of a user team into the set-up (away and home team); false

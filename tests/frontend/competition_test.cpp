@@ -290,3 +290,25 @@ TEST_F(SeriesScreens, AfterMatchMenuOfEveryKind) {
 
 }  // namespace
 }  // namespace frontend_test
+
+namespace frontend_test {
+namespace {
+
+// Each round's title by its half of the bracket, a playoff's (flag 0x800) and a
+// tournament's; nothing outside the fifteen series.
+TEST(RoundTitles, ByHalfOfTheBracketAndCompetition) {
+  struct Case {
+    int series;
+    std::uint32_t tournament, playoffs;
+  };
+  for (const Case& c : {Case{0, 7620396, 9497708}, Case{3, 7620396, 9497708}, Case{4, 16581420, 14935372},
+                        Case{7, 16581420, 14935372}, Case{8, 1661932, 8489580}, Case{9, 1661932, 8489580},
+                        Case{10, 2222828, 11525036}, Case{11, 2222828, 11525036}, Case{12, 10346732, 11139580},
+                        Case{13, 10888028, 19779436}, Case{14, 4263916, 11319116}, Case{-1, 0, 0}, Case{15, 0, 0}}) {
+    EXPECT_EQ(frontend::FeRoundTitleText(c.series, core::kGameKindTournament | 0x10), c.tournament) << c.series;
+    EXPECT_EQ(frontend::FeRoundTitleText(c.series, core::kGameKindPlayoffs | 0x10), c.playoffs) << c.series;
+  }
+}
+
+}  // namespace
+}  // namespace frontend_test
