@@ -266,6 +266,8 @@ class GameController {
   void FaceoffPreparation();
   void SkipButton();
   void RunJob(std::uint16_t job);
+  // Step 0 tires the skaters on the ice, 1 averages the units, 2 rests the bench.
+  void FatigueStep(std::uint16_t step);
 
   core::Task* tasks_[kTaskCount] = {};
 };

@@ -665,15 +665,15 @@ std::int32_t Player::OneTimerAction() {
 std::int32_t Player::CarrierShootDecision() {
   const std::int16_t end = EndOf(*this);
   const core::GameSetup* setup = core::g_GameSetup;
-  // 1. A tired line dumps the puck in to change.
+  // 1. A tired line dumps the puck in to change: tired as its coach and its goalie
+  // judge it, the mean of the five skaters above the limit. (Twice the limit over the
+  // six slots, the goalie's untiring zero among them, called a line tired at two
+  // fifths of the limit: it iced the puck again and again, and the coach, who
+  // changes only above the limit, sent the same line back out after each icing.)
   if (setup != nullptr && setup->icing != 0 && !BeyondLine(y, 0, end) && (requests & kRequestCarryUpIce) == 0 &&
       setup->line_change != 0 && g_GameController != nullptr && g_GameController->situation == kSituationLivePlay &&
       team != nullptr) {
-    std::int32_t sum = 0;
-    for (const Player* p : team->on_ice) {
-      if (p != nullptr && p->entry != nullptr) sum += p->entry->fatigue;
-    }
-    if (sum > 2 * g_LineFatigueLimit) {
+    if (team->AverageSlotFatigue(0, 5) > g_LineFatigueLimit) {
       StartWindup();
       return 1;
     }

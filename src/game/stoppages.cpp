@@ -1,6 +1,6 @@
 // "RulePass" and the stoppages it drives: the whistle and its wait, the faceoff spot
 // a stoppage chooses, the faceoff preparation and the draw that resumes play, the
-// four-frame job slots, the stop at an injured player, the puck leaving the rink,
+// four-frame job slots and the fatigue steps, the stop at an injured player, the puck leaving the rink,
 // the penalty shot, and the controller's side of fights.
 #include "core/event_catalogue.h"
 #include "core/game_setup.h"
@@ -91,7 +91,10 @@ void GameController::RulePass() {
   PuckZoneRules();
   if (situation == kSituationLivePlay) CheckBlueLineCrossings();
   if (g_Puck != nullptr) g_Puck->RuleStep();
-  // 4.
+  // 4. The fatigue steps run in a rotation of their own, one team step a frame, so
+  // each applies its rate every eighth frame (the rates of the line changes are set
+  // for that); the other jobs keep their four-frame slots.
+  FatigueStep(frame_counter & 7);
   if (frame_counter % 4 == 0) {
     job_counter = static_cast<std::uint16_t>((job_counter + 1) & 7);
     RunJob(job_counter);
@@ -113,27 +116,20 @@ void GameController::RulePass() {
   else WhistleSequence();
 }
 
+void GameController::FatigueStep(std::uint16_t step) {
+  if (core::g_GameSetup == nullptr || core::g_GameSetup->line_change == 0) return;
+  for (Team* team : g_Teams) {
+    switch (step) {
+      case 0: team->AccumulateFatigue(); break;
+      case 1: team->ComputeUnitFatigue(); break;
+      case 2: team->RecoverFatigue(); break;
+      default: break;
+    }
+  }
+}
+
 void GameController::RunJob(std::uint16_t job) {
-  const bool line_change = core::g_GameSetup != nullptr && core::g_GameSetup->line_change != 0;
   switch (job) {
-    case 0:
-      if (line_change) {
-        g_Teams[0]->AccumulateFatigue();
-        g_Teams[1]->AccumulateFatigue();
-      }
-      break;
-    case 1:
-      if (line_change) {
-        g_Teams[0]->ComputeUnitFatigue();
-        g_Teams[1]->ComputeUnitFatigue();
-      }
-      break;
-    case 2:
-      if (line_change) {
-        g_Teams[0]->RecoverFatigue();
-        g_Teams[1]->RecoverFatigue();
-      }
-      break;
     case 3:
       g_Teams[0]->AgeTouches();
       g_Teams[1]->AgeTouches();

@@ -507,6 +507,37 @@ TEST_F(Shooting, CarrierShootDecisionSteps) {
   }
 }
 
+// A tired line dumps the puck from its own half once the mean of its five skaters is
+// above the limit, the same mean at which its coach changes it; a line whose sum over
+// the six slots is above twice the limit but whose mean is not plays on.
+TEST_F(Shooting, ATiredLineDumpsInOnceItsMeanIsOverTheLimit) {
+  const std::int32_t saved_limit = game::g_LineFatigueLimit;
+  game::g_LineFatigueLimit = 4095;
+  setup->icing = 1;
+  setup->line_change = 1;
+  struct Row {
+    const char* what;
+    std::uint16_t others, carrier;
+    bool dumps;
+  };
+  const Row rows[] = {
+      {"sum 10000 over the six slots, mean 2000", 2000, 2000, false},
+      {"mean exactly the limit", 4095, 4095, false},
+      {"mean one above the limit", 4095, 4100, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Player* p = Carrier(0, -2000);
+    for (int slot : {0, 2, 3, 4}) Skater(0, slot, 1000 * slot - 2000, -3000)->entry->fatigue = r.others;
+    p->entry->fatigue = r.carrier;
+    Refresh();
+    EXPECT_EQ(p->CarrierShootDecision(), r.dumps ? 1 : 0);
+    EXPECT_EQ((p->requests & game::kRequestShotWindup) != 0, r.dumps);
+    Rebuild();
+  }
+  game::g_LineFatigueLimit = saved_limit;
+}
+
 // The release by kind: a wind-up of 1150 adds 50 units to a 100-unit shot. The slap
 // shot keeps it all, and a heavy shooter (F1) who is nearly stopped (below 26) between
 // the blue line and 4300 quadruples it; the one-timer snap, the quick wrist and the

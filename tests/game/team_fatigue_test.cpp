@@ -115,7 +115,9 @@ TEST_F(Fatigue, SkatersTireOnTheIceAndRecoverOnTheBench) {
   EXPECT_EQ(t.roster[19]->fatigue, 1000) << "goalies keep theirs";
 }
 
-TEST_F(Fatigue, TheRulePassRunsEachStepOnceInThirtyTwoFramesWithLineChangesOn) {
+// The rule pass runs the three fatigue steps in a rotation of their own, one a frame,
+// so each applies its rate on every eighth frame: four times in 32 frames.
+TEST_F(Fatigue, TheRulePassRunsEachStepOnceInEightFramesWithLineChangesOn) {
   BuildWithEndurance();
   gc().phase = game::GameController::kPlaying;
   for (std::uint8_t option : {1, 0}) {
@@ -130,8 +132,8 @@ TEST_F(Fatigue, TheRulePassRunsEachStepOnceInThirtyTwoFramesWithLineChangesOn) {
       ++gc().frame_counter;
       gc().RulePass();
     }
-    EXPECT_EQ(skating->fatigue, option != 0 ? 1000 + 80 - 14 : 1000);
-    EXPECT_EQ(resting->fatigue, option != 0 ? 1000 - 40 - 6 : 1000);
+    EXPECT_EQ(skating->fatigue, option != 0 ? 1000 + 4 * (80 - 14) : 1000);
+    EXPECT_EQ(resting->fatigue, option != 0 ? 1000 - 4 * (40 + 6) : 1000);
   }
 }
 

@@ -1505,7 +1505,7 @@ void MatchRunner::CheckFrame(int phase_before, std::int32_t period_before, std::
 }
 
 // Play is live again within 3,000 frames of every whistle (a period's or the game's end
-// aside), and a player serving a penalty is never on the ice in live play.
+// aside, and the frames a person spends in a line or strategy menu), and a player serving a penalty is never on the ice in live play.
 void MatchRunner::CheckProgress() {
   Services& s = *services_;
   const game::GameController& gc = *s.controller;
@@ -1515,10 +1515,16 @@ void MatchRunner::CheckProgress() {
     s.stopped_frames = 0;
   }
   const bool live = gc.phase == game::GameController::kPlaying && gc.situation == game::kSituationLivePlay;
+  // A person choosing his lines or strategy holds the faceoff for as long as he likes.
+  const bool person_in_menu = std::any_of(std::begin(game::g_Teams), std::end(game::g_Teams), [](const game::Team* t) {
+    return t->HasHumanController() && (t->line_menu_owner != nullptr || t->strategy_menu_owner != nullptr ||
+                                       t->line_menu_state != 0 || t->change_pending != 0);
+  });
   if (live) {
     s.live_in_period = true;
     s.stopped_frames = 0;
-  } else if (s.live_in_period && gc.situation != game::kSituationPeriodEnd && ++s.stopped_frames == kMostStoppedFrames + 1) {
+  } else if (s.live_in_period && gc.situation != game::kSituationPeriodEnd && !person_in_menu &&
+             ++s.stopped_frames == kMostStoppedFrames + 1) {
     Fail("play has not restarted " + std::to_string(kMostStoppedFrames) + " frames after the whistle");
   }
   // A faceoff set-up is released once both lines stand still: a computer line that
