@@ -5,11 +5,14 @@
 // somebody scores, which a computer match of 5-minute periods may not do for hours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "game/game_controller.h"
+#include "game/team.h"
 #include "simrun/match_runner.h"
 #include "support/data_root.h"
 
@@ -82,6 +85,38 @@ TEST(FullMatch, ARotationPairAndAPersonKeepEveryInvariant) {
   EXPECT_NE(pair.tail.find("score "), std::string::npos);
   const Played person = Play({"--monkey", "7"});
   EXPECT_EQ(person.code, 0) << Joined(person.failures);
+}
+
+// The check holds every penalty to its full time: the reference match is played until
+// a minor has been served for a while, and that minor is then let go with no goal,
+// as a faulty clock or box would; the check names it within a few frames.
+TEST(FullMatch, AMinorEndedEarlyWithoutAGoalFailsTheCheck) {
+  std::vector<const char*> args = {"simrun", "--data",  GLACIER_DATA_DIR, "--rules",        "full",
+                                   "--period-minutes", "5", "--check", "--ties-allowed", "--seed", "55902"};
+  const support::ScopedDataRoot root(GLACIER_DATA_DIR);
+  simrun::RunnerOptions options;
+  std::string error;
+  ASSERT_TRUE(simrun::ParseRunnerOptions(static_cast<int>(args.size()), args.data(), options, error)) << error;
+  simrun::MatchRunner runner(options);
+  game::Team* boxed = nullptr;
+  int served_frames = 0;
+  while (!runner.Over() && served_frames < 300) {
+    runner.Advance();
+    boxed = nullptr;
+    for (game::Team* team : game::g_Teams) {
+      if (team->penalties.minors() != nullptr) boxed = team;
+    }
+    const bool live = game::g_GameController->situation == 1;
+    served_frames = boxed != nullptr ? served_frames + (live ? 1 : 0) : 0;
+  }
+  ASSERT_NE(boxed, nullptr) << "the reference match calls no minor";
+  ASSERT_TRUE(runner.failures().empty()) << runner.failures().front();
+  ASSERT_NE(boxed->penalties.EndFirstMinor(), nullptr);
+  for (int frame = 0; frame < 10; ++frame) runner.Advance();
+  const auto& failures = runner.failures();
+  EXPECT_TRUE(std::any_of(failures.begin(), failures.end(), [](const std::string& f) {
+    return f.find("minor ended after") != std::string::npos;
+  })) << Joined(failures);
 }
 
 }  // namespace

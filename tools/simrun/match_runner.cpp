@@ -679,12 +679,31 @@ struct MatchRunner::Services {
   // Line changes made (201) by period (overtimes share the last row) and side.
   int line_changes[5][2] = {};
   // Lines change, and periods last 5 minutes or more: long enough for a line to tire
-  // past the fatigue limit (a skater gains about 1,200 a minute of live play; the limit
+  // past the fatigue limit (a skater gains about 7,000 a minute of live play; the limit
   // is 2,730 in periods of 5 minutes or less, 4,095 in longer ones). The line-change
   // and ice-time checks hold only then.
   bool long_periods = false;
   // Frames in a row a faceoff set-up has been held.
   int held_frames = 0;
+  // The penalties being served, each with the running game time it has been served
+  // (16.16 seconds), and the pending ones, by roster entry (a player holds one penalty
+  // at a time); penalties that ended short of their time or were dropped while
+  // pending, which only a goal of the other side explains; each side's last goal frame.
+  struct TrackedPenalty {
+    const game::TeamRosterEntry* entry = nullptr;
+    int side = 0;
+    bool major = false;
+    std::int64_t served = 0;
+    bool seen = false;
+  };
+  struct UnexplainedEnd {
+    int scorer = 0;  // the side whose goal would explain it
+    int frame = 0;
+    std::string what;
+  };
+  std::vector<TrackedPenalty> serving, pending;
+  std::vector<UnexplainedEnd> ends_to_explain;
+  int last_goal_frame[2] = {-1, -1};
   // Whole match-clock time played, 16.16 seconds, for the ice-time check.
   std::int64_t played_time = 0;
   // Frames since play stopped in this period (0 while live, or before the period's
@@ -823,6 +842,7 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
         if (event->type == core::kEvtFightersMeet) ++services->fights;
         if (event->type == core::kEvtGoal) {
           ++services->goal_events[event->flags & 1];
+          services->last_goal_frame[event->flags & 1] = *services->frame;
           if (game::g_PeriodNumber <= 3) ++services->regulation_goals[event->flags & 1];
           ++services->goals_in_period;
           CheckGoalCredit(*event, services->goal_faults);
@@ -1502,6 +1522,72 @@ void MatchRunner::CheckFrame(int phase_before, std::int32_t period_before, std::
   CheckRules();
   CheckFights();
   CheckProgress();
+  CheckPenalties(match_before);
+}
+
+// Every penalty is served in full (2:00 or 5:00 of running game clock) unless a goal of
+// the other side ends a minor early or drops a penalty still pending; one running when
+// the game ends is left. A goal's event may be delivered a few frames from the end it
+// explains, either way.
+void MatchRunner::CheckPenalties(std::int32_t match_before) {
+  constexpr int kGoalFrames = 4;
+  constexpr std::int64_t kShortBy = game::ToFixed(1) / 4;  // a few frames of the clock
+  Services& s = *services_;
+  const std::int32_t match = game::g_MatchClock->GetValue();
+  const std::int64_t ran = match < match_before ? std::int64_t{match_before} - match : 0;
+  const auto find = [](std::vector<Services::TrackedPenalty>& list, const game::TeamRosterEntry* entry) {
+    return std::find_if(list.begin(), list.end(), [entry](const auto& t) { return t.entry == entry; });
+  };
+  for (auto* list : {&s.serving, &s.pending}) {
+    for (auto& t : *list) t.seen = false;
+  }
+  for (const game::Team* team : game::g_Teams) {
+    for (const game::PenaltyNode* lists : {team->penalties.minors(), team->penalties.majors()}) {
+      for (const game::PenaltyNode* n = lists; n != nullptr; n = n->next) {
+        auto t = find(s.serving, n->entry);
+        if (t == s.serving.end()) {
+          s.serving.push_back({n->entry, team->side, n->code >= game::PenaltyQueue::kFirstMajorCode, 0, true});
+        } else {
+          t->served += ran;
+          t->seen = true;
+        }
+      }
+    }
+    for (const game::PenaltyNode* n = team->penalties.pending(); n != nullptr; n = n->next) {
+      auto t = find(s.pending, n->entry);
+      if (t == s.pending.end()) s.pending.push_back({n->entry, team->side, false, 0, true});
+      else t->seen = true;
+    }
+  }
+  const auto who = [](const Services::TrackedPenalty& t) {
+    return "side " + std::to_string(t.side) + " roster " +
+           std::to_string(t.entry != nullptr ? int{t.entry->roster_index} : -1);
+  };
+  for (const auto& t : s.serving) {
+    if (t.seen) continue;
+    const std::int64_t length = game::ToFixed(t.major ? game::PenaltyQueue::kMajorLength : game::PenaltyQueue::kMinorLength);
+    if (t.served + kShortBy >= length) continue;
+    const std::string what = who(t) + "'s " + (t.major ? "major" : "minor") + " ended after " +
+                             std::to_string(t.served >> 16) + " s";
+    if (t.major) Fail(what);
+    else s.ends_to_explain.push_back({1 - t.side, frame_, what + " without a power-play goal"});
+  }
+  for (const auto& t : s.pending) {
+    if (t.seen || find(s.serving, t.entry) != s.serving.end()) continue;
+    s.ends_to_explain.push_back({1 - t.side, frame_, who(t) + "'s pending penalty was dropped without a goal"});
+  }
+  for (auto* list : {&s.serving, &s.pending}) {
+    list->erase(std::remove_if(list->begin(), list->end(), [](const auto& t) { return !t.seen; }), list->end());
+  }
+  auto& ends = s.ends_to_explain;
+  ends.erase(std::remove_if(ends.begin(), ends.end(),
+                            [&](const Services::UnexplainedEnd& e) {
+                              if (s.last_goal_frame[e.scorer] >= e.frame - kGoalFrames) return true;
+                              if (frame_ <= e.frame + kGoalFrames) return false;
+                              Fail(e.what);
+                              return true;
+                            }),
+             ends.end());
 }
 
 // Play is live again within 3,000 frames of every whistle (a period's or the game's end
@@ -1689,7 +1775,7 @@ int MatchRunner::Run(std::ostream* out) {
 }
 
 // The match is over for the league: the recorder stops, and under --check the goals
-// it logged by side must equal the score. Then the database is read back and the
+// it counted by side and the entries of its goal log must equal the score. Then the database is read back and the
 // exhibition's copies dropped.
 void MatchRunner::FinishLeague() {
   Services& s = *services_;
@@ -1711,6 +1797,12 @@ void MatchRunner::FinishLeague() {
       if (logged != game::g_Teams[side]->goals) {
         Fail("side " + std::to_string(side) + " scored " + std::to_string(game::g_Teams[side]->goals) +
              " goals and the league logged " + std::to_string(logged));
+      }
+      const auto* log = l.Get<league::GoalLogTable>(league::slot::kGoalLog);
+      const int entries = log != nullptr ? log->CountGoals(core::LeagueSide(side), 0) : -1;
+      if (entries != game::g_Teams[side]->goals) {
+        Fail("side " + std::to_string(side) + " scored " + std::to_string(game::g_Teams[side]->goals) +
+             " goals and the goal log holds " + std::to_string(entries));
       }
     }
   }

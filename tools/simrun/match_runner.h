@@ -230,6 +230,7 @@ class MatchRunner {
   void CheckFrame(int phase_before, std::int32_t period_before, std::int32_t clock_before, std::int32_t match_before);
   void CheckRules();
   void CheckProgress();
+  void CheckPenalties(std::int32_t match_before);
   void CheckIceTime();
   void Fail(const std::string& what);
   void PressAtRandom();
