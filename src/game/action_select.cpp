@@ -107,6 +107,11 @@ std::int32_t SelectCarrier(Player& p) {
     p.action = &Player::CarrierLineChangeAction;
     return 0;
   }
+  // The blue-line test has a branch for the carrier (he waits short of the line while
+  // a team-mate is past it, and sends that team-mate back to tag up), which the rows
+  // never reached: it runs here, before his hold is looked at, or carriers took the
+  // puck in past their own forwards and were called offside some thirty times a game.
+  if (OffsidesOn() && (p.requests & kRequestHoldBlueLine) == 0) p.CheckOffsideHold();
   if (OffsidesOn() && (p.requests & kRequestHoldBlueLine) != 0) {
     p.action = &Player::HoldBlueLineAction;
     return 0;

@@ -103,6 +103,23 @@ TEST_F(ActionSelection, CarrierRows) {
     EXPECT_NE(p->requests & game::kRequestShotWindup, 0u);
     Rebuild();
   }
+  // Short of the blue line with a team-mate past it, the carrier waits there and the
+  // team-mate is sent back; without the offside rule he carries on.
+  for (const std::uint8_t offsides : {1, 0}) {
+    SCOPED_TRACE(testing::Message() << "offsides " << int{offsides});
+    Player* c = Skater(0, 0, 0, 2000);
+    Player* mate = Skater(0, 2, 2000, 3500);
+    PuckTo(0, 2000);
+    Take(c);
+    Refresh();
+    Options(offsides, 1);
+    c->requests = 0x1;
+    c->action = nullptr;
+    EXPECT_EQ(game::SelectPlayerAction(*c), offsides != 0 ? 0 : 1);
+    EXPECT_EQ(Name(c->action), offsides != 0 ? "HoldBlueLine" : "none");
+    EXPECT_EQ((mate->requests & game::kRequestHoldBlueLine) != 0, offsides != 0);
+    Rebuild();
+  }
   // The pursuit and cover requests are dropped, the point hold turned into the line hold.
   Player* p = Skater(0, 0, 0, 0);
   Take(p);
