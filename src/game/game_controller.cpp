@@ -417,7 +417,10 @@ std::int32_t GameController::PollPauseInput() {
     for (const core::ControllerSlot& slot : setup->controller_slots)
       if (slot.team_side != core::kSideNone) attract = false;
   if (!attract) {
-    const bool escape = manager != nullptr && manager->Keyboard().TakeEscapePress() != 0;
+    // While the pause menu is up its pages own Escape (back a page, or resume from its
+    // main list): the press is left for the menu, which ticks after the game's tasks.
+    const bool escape =
+        !Presentation().PauseMenuIsOpen() && manager != nullptr && manager->Keyboard().TakeEscapePress() != 0;
     const std::uint32_t asking = escape ? core::kNoController : FindStartButtonController(1);
     if (!escape && asking == core::kNoController) return 0;
     pause_controller = static_cast<std::uint8_t>(asking);

@@ -204,6 +204,10 @@ TEST_F(GameControllerTest, PauseGraceAndSources) {
   input::GetController(2)->ClearState();
   events->Deliver();
   EXPECT_EQ(events->Count(33), 0);
+  // Escape is the open menu's own (it goes back a page there): left pending for it.
+  PressEscape();
+  EXPECT_EQ(gc.PollPauseInput(), 0);
+  EXPECT_EQ(controllers->Keyboard().TakeEscapePress(), 1u);
   presentation->pause_menu_open = false;
   // A network client asks the server with command 17 instead.
   network.role = core::NetRole::kClient;

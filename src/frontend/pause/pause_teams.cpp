@@ -32,14 +32,19 @@ using gui::ScreenVariableTable;
 
 const char* Text(std::uint32_t id) { return gui::g_LanguageText ? gui::g_LanguageText->GetText(id) : ""; }
 
-// Set while a page's enter fills its widgets: the values are shown, not applied.
-bool g_filling = false;
+// The widget a page's enter is filling: its value is shown, not applied. Only that
+// widget's own callback stands aside; the rows its nodes then ask are answered.
+constexpr std::uint32_t kNotFilling = 0xFFFFFFFFu;
+std::uint32_t g_filling = kNotFilling;
 
 void Fill(std::uint16_t widget, std::uint32_t value) {
-  g_filling = true;
+  const std::uint32_t outer = g_filling;
+  g_filling = widget;
   PauseMenu::SetInt(widget, value);
-  g_filling = false;
+  g_filling = outer;
 }
+
+bool Filling(const ScreenVariable* row) { return row->id == g_filling; }
 
 void LoadPage(std::uint32_t page) {
   PauseMenu::SetInt(kPauseLayer0, 1);
@@ -172,7 +177,7 @@ void GoalieDone() {
 }
 
 void GoaliePage(ScreenVariableTable*, ScreenVariable* row, std::uint32_t value) {
-  if (g_filling) return;
+  if (Filling(row)) return;
   switch (row->id) {
     case kGoalieEnter:
       GoalieEnter();
@@ -245,7 +250,7 @@ std::string ClubFullName(int team) {
 }
 
 void StrategyPage(ScreenVariableTable*, ScreenVariable* row, std::uint32_t value) {
-  if (g_filling) return;
+  if (Filling(row)) return;
   const std::uint16_t id = row->id;
   switch (id) {
     case kStrategyCell:
@@ -366,6 +371,8 @@ void RebuildLineLists() {
         static_cast<std::uint16_t>(goalies[static_cast<std::size_t>(i)]->Get(league::GameGoalie::playerId));
 }
 
+std::string CandidateText(std::uint16_t widget, std::uint32_t c);
+
 void LineEnter() {
   if (PauseMenuVariables* v = PauseMenu::Variables()) v->first_entry = 0;
   g_line.team = PauseMenu::GetInt(kLineTeam);
@@ -384,6 +391,9 @@ void LineEnter() {
   g_line.group = LineChangesOn() ? 0 : kSingleLineGroup;
   Fill(kLineGroup, static_cast<std::uint32_t>(g_line.group));
   RebuildLineLists();
+  const std::int32_t chosen = PauseMenu::GetInt(kLineCandidate);
+  PauseMenu::SetText(kCandidateText,
+                     chosen >= 0 ? CandidateText(kCandidateName, static_cast<std::uint32_t>(chosen)).c_str() : "");
 }
 
 // The group a 4815 value names: the offered groups by number; without line changes the
@@ -496,7 +506,7 @@ void ApplyCandidate(std::uint32_t s) {
 }
 
 void LinePageHandler(ScreenVariableTable*, ScreenVariable* row, std::uint32_t value) {
-  if (g_filling) return;
+  if (Filling(row)) return;
   const std::uint16_t id = row->id;
   switch (id) {
     case kLineCell:
