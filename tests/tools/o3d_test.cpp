@@ -217,3 +217,27 @@ TEST(O3dTool, CheckAcceptsSoundFilesAndNamesTheFault) {
   EXPECT_EQ(RunTool("dump " + dir + "/check_good.o3d", &err), 0);
   EXPECT_NE(err.find("@8383 0x3020 material"), std::string::npos) << err;
 }
+
+TEST(O3dTool, CheckStatsCountsWhatTheFileHolds) {
+  support::ScratchDir scratch;
+  const std::string path = scratch.str() + "/stats.o3d";
+  // A cube (six quads), a flat square and a tree drawing both: its triangles are the
+  // meshes' together, a quad counting two.
+  WriteBytes(path, Build("texture tiny checker 2 2 1 0x000000 0xFF8000\n"
+                         "material white colour 0xFFFFFF texture tiny\n"
+                         "geometry cube material white box 1 1 1\n"
+                         "geometry square material white grid 1 1 1 1\n"
+                         "nodetree tree {\n  node a geometry cube draw\n  node b geometry square draw\n}\n"));
+  std::string out;
+  ASSERT_EQ(RunTool("check --stats " + path, &out), 0) << out;
+  EXPECT_NE(out.find("textures 1, materials 1, geometries 2 (14 triangles), node trees 1 (2 nodes), skeletons 0"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("geometry cube 12 triangles\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("geometry square 2 triangles\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("nodetree tree 2 nodes 14 triangles\n"), std::string::npos) << out;
+  // Without --stats the check prints nothing; a second file name is a usage error.
+  EXPECT_EQ(RunTool("check " + path, &out), 0);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(RunTool("check --stats " + path + " " + path, &out), 2);
+}

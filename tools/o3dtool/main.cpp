@@ -3,7 +3,7 @@
 //   o3dtool build <recipe> -o <file.o3d|file.tga|file.png> [-D name=value]...
 //   o3dtool project <art.project> --out <folder> [--depfile <file>]
 //   o3dtool dump [--recipe] <file.o3d>
-//   o3dtool check <file.o3d>
+//   o3dtool check [--stats] <file.o3d>
 //   o3dtool convert <in.png|in.tga> <out.png|out.tga>
 //   o3dtool check-manifest <manifest.txt> [--var name=value]... [--section name]... [--expect <file>]
 #include <cstdio>
@@ -19,6 +19,7 @@
 #include "o3d/png_writer.h"
 #include "o3d/procedural/procedural.h"
 #include "o3d/recipe.h"
+#include "o3dtool/art_stats.h"
 #include "o3dtool/check_manifest.h"
 #include "o3dtool/recorder_engine.h"
 #include "o3dtool/sheet.h"
@@ -47,7 +48,9 @@ constexpr const char* kUsage =
     "         (paths in the recipe may not leave the root, by default the recipe's folder)\n"
     "       o3dtool project <art.project> --out <folder> [--depfile <file>]\n"
     "       o3dtool dump [--recipe] <file.o3d>\n"
-    "       o3dtool check <file.o3d>\n"
+    "       o3dtool check [--stats] <file.o3d>\n"
+    "         (loads it with the engine's loaders; --stats then counts its textures, materials,\n"
+    "         meshes with their triangles, node trees and skeletons with their nodes)\n"
     "       o3dtool convert <in.png|in.tga> <out.png|out.tga>\n"
     "       o3dtool team-art <layout.txt> --team <id> --texts <team_texts.tsv> --out <data folder>\n"
     "         [--stamp <file> --depfile <file>]\n"
@@ -147,7 +150,7 @@ int TeamArt(const std::vector<std::string>& args) {
   return 0;
 }
 
-int Check(const std::string& path) {
+int Check(const std::string& path, bool stats) {
   std::vector<uint8_t> bytes;
   if (!ReadFile(path, &bytes) || bytes.empty()) {
     std::fprintf(stderr, "o3dtool: cannot read %s\n", path.c_str());
@@ -170,6 +173,7 @@ int Check(const std::string& path) {
                                          &art.image,     &art.sprite,   &art.imageFont, &art.font,
                                          &art.null,      nullptr};
   uint32_t result = opal3d::LoadArtFile(loaders, bytes.data(), static_cast<uint32_t>(bytes.size()), 0);
+  const std::string counts = stats && result == 0 ? o3dtool::FormatArtStats(o3dtool::CountInventory()) : std::string();
   opal3d::ShutdownEngine();
   platform::SetLogQuiet(false);
   // The loaders' warnings say why a payload was refused.
@@ -180,6 +184,7 @@ int Check(const std::string& path) {
                  tracker.id, tracker.offset);
     return 2;
   }
+  std::fwrite(counts.data(), 1, counts.size(), stdout);
   return 0;
 }
 
@@ -259,7 +264,8 @@ int main(int argc, char** argv) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;
   }
-  if (args[0] == "check" && args.size() == 2) return Check(args[1]);
+  if (args[0] == "check" && args.size() == 2) return Check(args[1], false);
+  if (args[0] == "check" && args.size() == 3 && args[1] == "--stats") return Check(args[2], true);
   if (args[0] == "team-art" && args.size() >= 8) return TeamArt(args);
   if (args[0] == "sheet" && (args.size() == 3 || args.size() == 5) && args[1] == "--out") {
     if (args.size() == 5 && args[3] != "--data") return Usage();
