@@ -654,8 +654,9 @@ TEST(MatchRunner, KeysGoDownOnTheirFramesAndUpAfter) {
   EXPECT_EQ(went_down, "...4....t...");
 }
 
-// The broadcast cameras over the match: a trace line a frame for 600 frames; once play
-// runs on the settings' camera, the key "4" switches to the rafter camera on its own
+// The broadcast cameras over the match: a trace line a frame for 600 frames; the first
+// shot is the director's opening, the faceoff camera held while the players skate out,
+// until the draw cuts to play on the settings' camera; then the key "4" switches to the rafter camera on its own
 // frame, every switch of mode moves the camera, and the same bytes come twice.
 TEST(MatchRunner, PresentTracesTheCamerasAndTheKeysChooseThem) {
   const std::string saved_startup = core::DataFileLocator::StartupDir();
@@ -689,7 +690,15 @@ TEST(MatchRunner, PresentTracesTheCamerasAndTheKeysChooseThem) {
   ASSERT_EQ(plain.code, 0);
   ASSERT_EQ(cams.size(), 600u);
   ASSERT_GE(in_play, 0) << "no frame of play on the settings' camera";
-  ASSERT_LT(in_play, 400);
+  ASSERT_LT(in_play, 500);
+  int first_shot = -1;
+  for (int i = 0; i < in_play; ++i) {
+    if (cams[static_cast<std::size_t>(i)].find("valid 1") == std::string::npos) continue;
+    if (first_shot < 0) first_shot = i;
+    EXPECT_EQ(mode(cams[static_cast<std::size_t>(i)]), "FACEOFF") << cams[static_cast<std::size_t>(i)];
+  }
+  EXPECT_GE(first_shot, 0) << "no opening shot before play";
+  EXPECT_LT(first_shot, 10) << "the opening shot comes with the skate-out";
   ASSERT_EQ(a.code, 0);
   EXPECT_EQ(a.out, b.out);
   const std::vector<std::string> keyed = cam_lines(a);
@@ -736,7 +745,7 @@ TEST(MatchRunner, PresentDirectorTracesAGoalsFlowRepeatably) {
 }
 
 // A goal's broadcast runs through to its replay: whichever goal shot the director picks
-// (seed 1 turns around the scorer, seed 3 around the net), the shot ends (128), the wipe
+// (seeds 1 and 4 take the two goal shots), the shot ends (128), the wipe
 // goes in, the clip captured around the goal plays (123, 34), holds (124), the wipe goes
 // out and the replay hands back to live (125) with the settings' camera asked for again;
 // the replay has a camera of its own.
@@ -746,7 +755,7 @@ TEST(MatchRunner, PresentGoalShotEndsAndItsReplayPlaysBetweenTheWipes) {
   core::DataFileLocator::RecordStartup("", GLACIER_DATA_DIR);
   const Outcome runs[2] = {
       RunSimrun({"--seed", "1", "--present", "--goal", "300:0", "--frames", "1500", "--replay-trace", "--director-trace"}),
-      RunSimrun({"--seed", "3", "--present", "--goal", "300:0", "--frames", "1500", "--replay-trace", "--director-trace"})};
+      RunSimrun({"--seed", "4", "--present", "--goal", "300:0", "--frames", "1500", "--replay-trace", "--director-trace"})};
   core::DataFileLocator::RecordStartup(saved_startup, saved_root);
   std::string shots[2];
   for (int run = 0; run < 2; ++run) {

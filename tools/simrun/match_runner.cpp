@@ -905,9 +905,8 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
   s.controller = std::make_unique<game::GameController>(options_.period_minutes);
   if (options_.present) {
     // The cameras come after the game controller, the director after the cameras.
+    // The director's opening frames the first faceoff; the cameras wait for it.
     s.cameras = present::CreateMatchCameras(*s.slots);
-    // The settings' camera runs until the director's first shot.
-    present::UseSettingsCamera();
     s.script_host.emplace();
     s.director = std::make_unique<present::Director>(core::g_EvtMan);
     s.director->CreateTask();
