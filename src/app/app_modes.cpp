@@ -300,6 +300,12 @@ void GameModes::EnterFrontEnd() {
 
 bool PresentationStandIn::PauseMenuIsOpen() const { return frontend::PauseMenu::IsOpen(); }
 
+bool PresentationStandIn::InputHeld() const {
+  if (present::CameraPresentation::InputHeld()) return true;
+  const RenderBridge* bridge = g_RenderBridge;
+  return bridge != nullptr && bridge->wipe_active.load() != 0;
+}
+
 void PresentationStandIn::CaptureFrame() {
   present::CameraPresentation::CaptureFrame();
   // The camera manager's pose once it is valid; before that the side camera follows the puck.

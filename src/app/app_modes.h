@@ -44,6 +44,9 @@ class PresentationStandIn final : public present::CameraPresentation {
  public:
   void CaptureFrame() override;
   bool PauseMenuIsOpen() const override;
+  // While a wipe covers the screen, and on the frame a start press skipped a replay
+  // clip, the pause input is held: one press skips the clip and opens no pause.
+  bool InputHeld() const override;
 };
 
 // The scene's answers with the league's jersey numbers (from the roster slots of the

@@ -39,6 +39,10 @@ void CameraPresentation::CaptureFrame() {
 
 core::ReplayState CameraPresentation::ReplayState() const { return GetReplayManager().state(); }
 
+bool CameraPresentation::InputHeld() const {
+  return GetReplayManager().StartPressTaken(core::TaskMan::frame_counter());
+}
+
 void CameraPresentation::DeleteReplayClip() { GetReplayManager().DeleteClip(); }
 
 void CameraPresentation::ClearSavedInfoBox() {

@@ -30,6 +30,9 @@ class CameraPresentation : public render::ScenePresentation {
   // Records the live frame (not on a network client: its frames are the server's).
   void CaptureFrame() override;
   core::ReplayState ReplayState() const override;
+  // Input is held on the frame a start press skipped a replay clip: that press is not
+  // also the pause.
+  bool InputHeld() const override;
   // A faceoff starts fresh play: the held replay clip goes (not on a network client).
   void DeleteReplayClip() override;
   // The intermission forgets the info boxes' saved box.

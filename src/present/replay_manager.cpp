@@ -40,6 +40,7 @@ void ReplayManager::Init(core::EvtMan* bus) {
   live_ = ReplayFrame();
   captured_ = 0;
   refused_logged_ = 0;
+  start_taken_ = false;
   bus_ = bus;
   if (bus_ != nullptr) {
     bus_->Subscribe(&ReplayManager::OnClip, this, 75, core::kListenReplayClip);
@@ -369,6 +370,8 @@ void ReplayManager::ClipStep(std::uint32_t now) {
   live_.ApplyNets(scene_);
   scene_.Flush();
   if (c.play_state != 0 && StartPressed()) {
+    start_taken_ = true;
+    start_taken_frame_ = now;
     c.play_state = 5;
     StopClip();
     Post(core::kEvtReplayClipEndScript);

@@ -129,6 +129,9 @@ class ReplayManager final : public net::ReplayPort {
   void ClipStep(std::uint32_t now);
   // Hands the live scene back after a clip and posts 125.
   void StopClip();
+  // True on the scheduler frame in which a start press skipped a clip: the press is the
+  // skip's alone, so the pause input leaves it and one press never also opens the pause.
+  bool StartPressTaken(std::uint32_t frame) const { return start_taken_ && frame == start_taken_frame_; }
   // Throws the held clip away (not on a network client).
   void DeleteClip();
   const AirClip* clip() const { return clip_.get(); }
@@ -238,6 +241,8 @@ class ReplayManager final : public net::ReplayPort {
   SlotReplayScene scene_;
   std::unique_ptr<AirClip> clip_;
   std::int32_t playing_clip_ = -1;
+  bool start_taken_ = false;
+  std::uint32_t start_taken_frame_ = 0;
   std::int32_t chosen_clip_ = -1;
   std::uint32_t clip_step_frame_ = 0;  // the scheduler frame of the last clip step
   std::uint32_t live_mask_ = 0;        // the live mask while a clip borrows the entities

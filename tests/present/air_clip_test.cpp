@@ -1,5 +1,5 @@
 // Automatic replay clips: the capture around a highlight, the play states of its
-// playback, its end, and when there is no clip to play.
+// playback, its end, a start press skipping it, and when there is no clip to play.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,7 +11,9 @@
 #include "core/play_state.h"
 #include "core/startup_options.h"
 #include "game/snapshot_table.h"
+#include "input/controller_manager.h"
 #include "present/replay_manager.h"
+#include "support/fake_joystick_service.h"
 
 namespace present {
 namespace {
@@ -161,6 +163,46 @@ TEST_F(AirClipTest, WithoutAClipToPlayTheAnswerIsBackToLive) {
     core::g_GameSetup = saved_setup;
     manager_.DeleteClip();
   }
+}
+
+TEST_F(AirClipTest, AStartPressAfterTheLeadInSkipsTheClipAndIsNotAlsoThePause) {
+  for (int i = 0; i < 60; ++i) Frame();
+  Send(core::kEvtGoal);
+  for (int i = 0; i < 25; ++i) Frame();
+  input::testing::FakeJoystickService joysticks(0);
+  input::ControllerManager controllers(joysticks);
+  input::ControllerManager* saved_controllers = input::g_ControllerManager;
+  input::g_ControllerManager = &controllers;
+  input::Controller* pad = input::GetController(1);
+  ASSERT_NE(pad, nullptr);
+  const auto press_start = [pad] {
+    const std::uint8_t* map = pad->map_enabled != 0 ? pad->GetButtonMap() : nullptr;
+    const std::uint32_t button = input::kButtonPause;
+    pad->went_down[map != nullptr ? map[button] : button] = 1;
+  };
+  Send(123);
+  ASSERT_EQ(manager_.state(), core::ReplayState::kReplayClip);
+  // During the lead-in (play state 0) the press is left alone.
+  std::uint32_t now = 1;
+  press_start();
+  manager_.ClipStep(now);
+  EXPECT_EQ(manager_.clip()->play_state, 0);
+  EXPECT_EQ(manager_.state(), core::ReplayState::kReplayClip);
+  EXPECT_FALSE(manager_.StartPressTaken(now));
+  pad->ClearState();
+  while (manager_.clip()->play_state == 0) manager_.ClipStep(++now);
+  posted().clear();
+  press_start();
+  manager_.ClipStep(++now);
+  pad->ClearState();
+  EXPECT_EQ(manager_.state(), core::ReplayState::kLive);
+  EXPECT_EQ(posted(), (std::vector<std::uint32_t>{static_cast<std::uint32_t>(core::kEvtPlayResumes),
+                                                  static_cast<std::uint32_t>(core::kEvtReplayClipEndScript),
+                                                  static_cast<std::uint32_t>(core::kEvtEndScript)}));
+  // The press was the skip's: on its frame the pause input is held, and only then.
+  EXPECT_TRUE(manager_.StartPressTaken(now));
+  EXPECT_FALSE(manager_.StartPressTaken(now + 1));
+  input::g_ControllerManager = saved_controllers;
 }
 
 TEST_F(AirClipTest, IgnoredTriggersAndDeletes) {
