@@ -10,13 +10,15 @@
 //   projected shadows), reported; the counter gives the driver calls of one frame,
 //   counted once on the recorder.
 // FullFrameOpenGL: the same frames through the OpenGL driver, reported beside it.
-// LoadScene: the scene unloaded and loaded again, reported.
+// LoadScene: the scene unloaded and loaded again, reported with each manifest
+//   section's share (ms_<section>, milliseconds per load).
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
 #include <cfenv>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -27,6 +29,7 @@
 #include "platform/log.h"
 #include "recorder/recorder.h"
 #include "render/arena_renderer.h"
+#include "render/manifest.h"
 
 namespace {
 
@@ -133,7 +136,15 @@ void BM_LoadScene(benchmark::State& state) {
   auto scene = Scene(state, &RecorderDevice, 1);
   if (!scene) return;
   oddirec::Instance().SetLogging(false);
-  for (auto _ : state) scene->ReloadScene();
+  // Each section's share, in milliseconds per load.
+  std::map<std::string, double> section_ms;
+  for (auto _ : state) {
+    scene->ReloadScene();
+    if (const render::Manifest* manifest = scene->renderer().manifest())
+      for (const render::Manifest::SectionLoad& s : manifest->SectionLoads()) section_ms[s.name] += s.seconds * 1e3;
+  }
+  for (const auto& [name, ms] : section_ms)
+    state.counters["ms_" + name] = ms / static_cast<double>(state.iterations());
   Finish(std::move(scene));
 }
 BENCHMARK(BM_LoadScene)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -1,6 +1,7 @@
 #include "render/manifest.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -64,6 +65,7 @@ Manifest::~Manifest() {
 
 void Manifest::Load(const char* path) {
   status_ = kOk;
+  section_loads_.clear();
   if (!path) path = "";
   std::string text;
   std::FILE* f = core::DataFileLocator::Open(path, "rb");
@@ -79,6 +81,7 @@ void Manifest::Load(const char* path) {
 
 void Manifest::LoadText(std::string text) {
   status_ = kOk;
+  section_loads_.clear();
   text_ = std::move(text);
   sections_.clear();
   int32_t count = 0;
@@ -137,6 +140,7 @@ void Manifest::LoadSection(const char* name) {
   const auto tag = static_cast<uint8_t>(section->number);
   if (std::find(loaded_tags_.begin(), loaded_tags_.end(), tag) == loaded_tags_.end()) loaded_tags_.push_back(tag);
   opal3d::g_Inventory.loadTag = tag;
+  const auto started = std::chrono::steady_clock::now();
   bool failed = false;
   size_t pos = section->body;
   while (pos < text_.size() && text_[pos] != '\0') {
@@ -157,6 +161,8 @@ void Manifest::LoadSection(const char* name) {
   }
   if (failed) status_ = kFileFailed;
   opal3d::g_Inventory.loadTag = 0;
+  section_loads_.push_back(
+      {section->name, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()});
 }
 
 Manifest::FileOutcome Manifest::LoadFile(const std::string& path) {

@@ -75,6 +75,13 @@ class Manifest {
   // the order first stamped: the tags to purge when the scene unloads.
   const std::vector<uint8_t>& LoadedSectionTags() const { return loaded_tags_; }
   void ClearLoadedTags() { loaded_tags_.clear(); }
+  // Every section LoadSection found since the last Load, in the order loaded, with the
+  // wall time its files took: where a scene's load time goes.
+  struct SectionLoad {
+    std::string name;
+    double seconds = 0.0;
+  };
+  const std::vector<SectionLoad>& SectionLoads() const { return section_loads_; }
   // The object of that name in an inventory section, or null (status 5).
   opal3d::tNamedEntity* FindObject(uint32_t section, const char* name);
   // The same, with the section's slot 0 standing in for a missing name (status 5);
@@ -147,6 +154,7 @@ class Manifest {
   int32_t log_mode_ = kLogDebugger;
   std::vector<FileResult> last_files_;
   std::vector<uint8_t> loaded_tags_;
+  std::vector<SectionLoad> section_loads_;
 };
 
 }  // namespace render

@@ -238,6 +238,29 @@ TEST_F(ArenaRendererTest, UnloadPurgesWhatTheManifestLoadedAndKeepsTheGamesClips
   EXPECT_TRUE(rec().Lines().empty());
 }
 
+TEST_F(ArenaRendererTest, SceneSectionsLoadInOrderWithTheirTimesAndEffectsOnlyOnHardware) {
+  WriteFile("art/manifest.txt", "[default]\n[players]\n[fonts]\n[props]\n[sfx]\n[Stadium]\n[jumbotron]\n");
+  const auto loaded = [this] {
+    std::string names;
+    for (const render::Manifest::SectionLoad& s : renderer_->manifest()->SectionLoads()) {
+      names += s.name + " ";
+      EXPECT_GE(s.seconds, 0.0) << s.name;
+    }
+    return names;
+  };
+  ASSERT_NO_FATAL_FAILURE(Start(kOddiKindSoftware));
+  renderer_->LoadScene("art/manifest.txt");
+  EXPECT_EQ(loaded(), "default players fonts props Stadium jumbotron ");
+  renderer_->UnloadScene();
+  // A second load lists its own sections only.
+  renderer_->LoadScene("art/manifest.txt");
+  EXPECT_EQ(loaded(), "default players fonts props Stadium jumbotron ");
+  renderer_->Release();
+  ASSERT_NO_FATAL_FAILURE(Start(kOddiKindOther));
+  renderer_->LoadScene("art/manifest.txt");
+  EXPECT_EQ(loaded(), "default players fonts sfx props Stadium jumbotron ");
+}
+
 TEST_F(ArenaRendererTest, PlacedObjectSlotsOutsideTheRangeDoNothing) {
   ASSERT_NO_FATAL_FAILURE(Start());
   for (int slot : {-1, 32, 1000}) {
