@@ -1,7 +1,7 @@
 // The default figures and their clips as the game loads them: the pose skeletons share
 // their family's joint layout, every clip the game names is there and long enough for
-// its records, loops close, shots and passes release at their event frame, and the
-// game's animation records all find their clip.
+// its records, loops close, shots and passes release at their event frame, skaters face
+// the way they skate, and the game's animation records all find their clip.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "animtab/anim_table_source.h"
 #include "game/action_codes.h"
 #include "game/anim_library.h"
+#include "game/rink.h"
 #include "game/skeleton_pose.h"
 #include "o3d/procedural/motion.h"
 #include "o3d/procedural/rig_layout.h"
@@ -27,6 +28,7 @@
 #include "opal3d/skeleton.h"
 #include "platform/log.h"
 #include "render/engine_pose_backend.h"
+#include "render/scene_entities.h"
 #include "support/read_text.h"
 
 namespace {
@@ -80,6 +82,7 @@ class PlayerArt : public ::testing::Test {
 class Rigs : public PlayerArt {};
 class Clips : public PlayerArt {};
 class DefaultArt : public PlayerArt {};
+class ArtOrientation : public PlayerArt {};
 
 TEST_F(Rigs, EveryPoseModelAndShadowFollowsItsFamilyLayout) {
   // The poses and the models the renderer draws, their geometry with them (materials
@@ -220,6 +223,58 @@ TEST_F(Clips, EveryClipCoversItsRecordsLoopsCloseAndReleasesAtTheEvent) {
       }
     }
     controller.reset();
+  }
+}
+
+// A skater faces the way he skates: in every puck-handling clip the puck rides in front
+// of him, on the model's -z side, and the figure's turn for a heading (the snapshot's
+// heading through the scene's conversion, then the quarter turn every figure gets) sends
+// that side along the game's own displacement for the heading.
+TEST_F(ArtOrientation, SkatersFaceTheWayTheySkate) {
+  ASSERT_EQ(pose_result_, 0u);
+  ASSERT_EQ(anim_result_, 0u);
+  opal3d::tSkeleton* skater = Skeleton("skater_pose");
+  ASSERT_NE(skater, nullptr);
+  const int puck = skater->IndexOfUid(opal3d::NameToUid("PUCK"));
+  ASSERT_GE(puck, 0);
+  int carried = 0;
+  for (size_t c = 0; c < game::AnimClipNameTable.size(); ++c) {
+    if (!game::IsPuckHandlingClipIndex(static_cast<int>(c))) continue;
+    const std::string_view name = game::AnimClipNameTable[c];
+    SCOPED_TRACE(std::string(name));
+    opal3d::tAnimation* clip = Clip(name);
+    ASSERT_NE(clip, nullptr);
+    std::unique_ptr<opal3d::tController> controller(clip->NewController());
+    auto* pose = static_cast<opal3d::tPoseController*>(controller.get());
+    for (int f = 0; f <= clip->GetFrameCount(); f += std::max(1, clip->GetFrameCount() / 4)) {
+      const auto at = JointPlaces(skater, pose, f);
+      const opal3d::Vec3 ahead{at[static_cast<size_t>(puck)].x - at[0].x, 0.0f,
+                               at[static_cast<size_t>(puck)].z - at[0].z};
+      EXPECT_LT(ahead.z, -5.0f) << "frame " << f << ": the puck is not in front of the skater";
+      EXPECT_LT(std::abs(ahead.x), -ahead.z) << "frame " << f << ": the puck is more beside than ahead";
+      ++carried;
+    }
+  }
+  EXPECT_GT(carried, 0);
+  // The turn of a figure at each heading against the game's step along it (rink x and y
+  // are render x and z).
+  for (uint16_t heading : {0, 100, 256, 512, 700, 768, 1000}) {
+    SCOPED_TRACE(heading);
+    render::PackedPose packed;
+    packed.heading = heading;
+    float position[3];
+    uint16_t angle = 0;
+    render::PackedPoseToRender(packed, position, angle);
+    opal3d::Matrix turn;
+    opal3d::MatrixRotationY(static_cast<uint16_t>(angle + 16384u), &turn);
+    opal3d::Vec3 forward;
+    opal3d::TransformPoint(opal3d::Vec3{0.0f, 0.0f, -1.0f}, turn, &forward);
+    game::RinkVector step;
+    game::PolarToVector(step, heading, game::ToFixed(100));
+    const float length = std::sqrt(static_cast<float>(step.x) * step.x + static_cast<float>(step.y) * step.y);
+    ASSERT_GT(length, 0.0f);
+    EXPECT_GT((forward.x * static_cast<float>(step.x) + forward.z * static_cast<float>(step.y)) / length, 0.99f)
+        << "forward " << forward.x << " " << forward.z << ", step " << step.x << " " << step.y;
   }
 }
 
