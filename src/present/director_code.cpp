@@ -444,7 +444,7 @@ class Verifier {
         continue;
       }
       const OpcodeInfo& info = kOpcodes[ins.op];
-      auto inside = [&](std::size_t target) {
+      auto inside = [&, at = at](std::size_t target) {
         if (target < image_.size()) return true;
         Report(at, "a target lies outside the image");
         return false;

@@ -23,7 +23,7 @@
 namespace core {
 class EvtMan;
 class Task;
-struct GameEvent;
+class GameEvent;
 }  // namespace core
 
 namespace present {

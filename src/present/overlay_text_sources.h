@@ -10,7 +10,7 @@
 #include "present/overlay_data.h"
 
 namespace game {
-class TeamRosterEntry;
+struct TeamRosterEntry;
 }
 
 namespace present {

@@ -23,7 +23,7 @@
 #include "tympan/vivedaz.h"
 
 namespace core {
-struct GameSetup;
+class GameSetup;
 struct TimerNode;
 }  // namespace core
 namespace league {
