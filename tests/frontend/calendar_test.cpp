@@ -224,7 +224,7 @@ TEST_F(Calendar, RowsOfADayAndADayWithoutGames) {
   EXPECT_EQ(GetInt(kShownRow), 2);
   EXPECT_EQ(GetText(kAwayName), Team(224, 2)) << "game 2 first";
   EXPECT_STREQ(GetText(kAwayScore), "2");
-  EXPECT_STREQ(GetText(kState), "Final (OT)");
+  EXPECT_STREQ(GetText(kState), "OT");
   EXPECT_EQ(GetText(kAwayName + 4), Team(224, 6 % 4)) << "game 6";
   EXPECT_STREQ(GetText(kAwayName + 5), " ");
   SetInt(kDayRow, 4);

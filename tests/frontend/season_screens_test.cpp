@@ -155,8 +155,8 @@ TEST_F(SeasonScreens, TeamCardWithItsLeaders) {
   EXPECT_STREQ(GetText(29056), "4");
   EXPECT_STREQ(GetText(29062), "2") << "points";
   EXPECT_EQ(GetText(29063), "Points:  " + name + "  7 points");
-  EXPECT_EQ(GetText(29064), "Goals:  " + name + "  5 goals");
-  EXPECT_EQ(GetText(29065), "Assists:  " + name + "  2 assists");
+  EXPECT_EQ(GetText(29064), "Goals:  " + name + "  5 G");
+  EXPECT_EQ(GetText(29065), "Assists:  " + name + "  2 A");
 
   frontend::TeamCardRowStep(0, 1);
   const int next = frontend::FeTeamAt((frontend::FeIndexOfTeam(3) + 1) % frontend::kFeClubCount);
