@@ -33,7 +33,8 @@ constexpr std::uint16_t kSlotCell = 29300, kSlotRefresh = 29302, kSlotTitle = 29
 // The hubs (48, 53, 56).
 constexpr std::uint16_t kSeriesTeamA = 29200, kSeriesTeamB = 29201, kSeriesStatus = 29202, kSeriesNext = 29203,
                         kSeriesHeadline = 29204, kSeriesGame = 29210, kSeriesRound = 29218, kHubTitle = 29219;
-constexpr std::uint16_t kBracketItem = 29400, kRowItem = 31160;
+constexpr std::uint16_t kBracketItem = 29400, kRowItem = 31160, kAbandonItem = 31004;
+constexpr std::uint32_t kTextAbandon1 = 8114817, kTextAbandon2 = 1375362, kTextYes = 16923955, kTextNo = 18558323;
 
 constexpr std::uint32_t kTextModes = 104510, kTextGames = 104514, kTextBestOf = 104515;
 constexpr std::uint32_t kTextPlayoffSetup = 104520, kTextTournamentSetup = 104521, kTextFillRow = 104523,
@@ -310,6 +311,22 @@ void StartFromSlots() {
 
 // ---- Hub rows -----------------------------------------------------------------------
 
+// The main menu from a hub: the competition is abandoned after a yes.
+void AskToAbandon() {
+  if (!g_FrontEndMain ||
+      g_FrontEndMain->MessageBox(Text(kTextAbandon1), Text(kTextAbandon2), Text(kTextYes), Text(kTextNo), 0, 2) !=
+          kAnswerYes)
+    return;
+  GetFeLeague().EndCompetition();
+  SetFlags(core::kGameKindExhibition);
+  GoTo(FrontEndManager::kMainMenu);
+}
+
+// 31004: asked at the next tick, outside the input.
+void Abandon(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  if (value != 0 && g_FrontEndMain) g_FrontEndMain->Defer(AskToAbandon);
+}
+
 // Play next game, Simulate next game, Simulate round, Bracket, Team menu, Save, Main menu.
 void HubRow(std::int32_t row) {
   switch (row) {
@@ -335,9 +352,7 @@ void HubRow(std::int32_t row) {
       GoTo(kSaveScreen);
       break;
     case 6:
-      GetFeLeague().EndCompetition();
-      SetFlags(core::kGameKindExhibition);
-      GoTo(FrontEndManager::kMainMenu);
+      SetInt(kAbandonItem, 1);
       break;
     default:
       break;
@@ -671,6 +686,7 @@ void EnterBracket() { SetInt(kBracketItem, 2); }
 
 void RegisterCompetitionHandlers() {
   RegisterFeHandler(FeHandler::SlotCell, SlotCell);
+  RegisterFeHandler(FeHandler::CompetitionAbandon, Abandon);
   // A new front end starts without seeds or a series shown.
   g_slots.fill(Slot{});
   g_tournament_slots = false;

@@ -294,6 +294,26 @@ TEST_F(SeriesScreens, AfterMatchMenuOfEveryKind) {
 namespace frontend_test {
 namespace {
 
+// The hub's Main menu asks before the competition is abandoned: a no keeps it, a yes
+// ends it and the main menu shows.
+TEST_F(SeriesScreens, MainMenuAbandonsAfterAQuestion) {
+  Bracket();
+  setup.game_kind = core::kGameKindPlayoffs | core::kSeriesBestOf3;
+  ASSERT_TRUE(RunUntilShown(73));
+  Forward(frontend::kPlayoffHubScreen);
+  ASSERT_TRUE(RunUntilShown(frontend::kPlayoffHubScreen));
+  AnswerBoxesFromQueue();
+  answers = {frontend::kAnswerNo};
+  SetInt(31160, 6);
+  Press(31161);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Abandon the competition?"});
+  EXPECT_EQ(league.competition_ends, 0);
+  Press(31004);
+  EXPECT_EQ(league.competition_ends, 1);
+  EXPECT_EQ(setup.game_kind, core::kGameKindExhibition);
+  EXPECT_TRUE(RunUntilShown(2));
+}
+
 // Each round's title by its half of the bracket, a playoff's (flag 0x800) and a
 // tournament's; nothing outside the fifteen series.
 TEST(RoundTitles, ByHalfOfTheBracketAndCompetition) {
