@@ -26,11 +26,18 @@ void MessageTranslator::Translate(const SDL_Event& event, std::vector<WindowMess
       TranslateKey(event.key, out);
       break;
     case SDL_MOUSEMOTION:
+      pointer_x_ = event.motion.x;
+      pointer_y_ = event.motion.y;
       out.push_back({msg::kMouseMove, MouseFlags(), MousePoint(event.motion.x, event.motion.y)});
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
+      pointer_x_ = event.button.x;
+      pointer_y_ = event.button.y;
       TranslateButton(event.button, event.type == SDL_MOUSEBUTTONDOWN, out);
+      break;
+    case SDL_MOUSEWHEEL:
+      TranslateWheel(event.wheel, out);
       break;
     default:
       break;
@@ -79,6 +86,17 @@ void MessageTranslator::TranslateButton(const SDL_MouseButtonEvent& button, bool
   if (down) buttons_ |= flag; else buttons_ &= ~flag;
   const uint32_t message = !down ? up_msg : (button.clicks == 2 ? double_msg : down_msg);
   out.push_back({message, MouseFlags(), MousePoint(button.x, button.y)});
+}
+
+void MessageTranslator::TranslateWheel(const SDL_MouseWheelEvent& wheel, std::vector<WindowMessage>& out) {
+  if (wheel.which == SDL_TOUCH_MOUSEID) return;  // a touch screen's scroll is no wheel
+  // Notches up (away from the user) are positive, whichever way the system turns them.
+  const int notches = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
+  if (notches == 0) return;  // a sideways turn
+  const int delta = std::clamp(notches * msg::kWheelNotch, -32768, 32767);
+  const uintptr_t wparam = (static_cast<uintptr_t>(static_cast<uint16_t>(delta)) << 16) | MouseFlags();
+  // The wheel turns where the pointer last was.
+  out.push_back({msg::kMouseWheel, wparam, MousePoint(pointer_x_, pointer_y_)});
 }
 
 uintptr_t MessageTranslator::MouseFlags() const {

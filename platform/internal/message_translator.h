@@ -1,7 +1,8 @@
 #pragma once
 // Turns SDL events into the window messages the game's window procedure expects:
 // activation, close and quit, key messages with Windows-style wParam/lParam, system keys
-// (F10 and anything pressed with Alt held) and the mouse messages with MK_* flags. Key
+// (F10 and anything pressed with Alt held) and the mouse messages with MK_* flags (the
+// wheel's turn in notches of 120, at the pointer's last place). Key
 // messages also update the key state the keyboard players read.
 #include <SDL_events.h>
 
@@ -34,6 +35,7 @@ class MessageTranslator {
  private:
   void TranslateKey(const SDL_KeyboardEvent& key, std::vector<WindowMessage>& out);
   void TranslateButton(const SDL_MouseButtonEvent& button, bool down, std::vector<WindowMessage>& out);
+  void TranslateWheel(const SDL_MouseWheelEvent& wheel, std::vector<WindowMessage>& out);
   void SetActive(bool active, std::vector<WindowMessage>& out);
   uintptr_t MouseFlags() const;
   intptr_t MousePoint(int x, int y) const;
@@ -43,6 +45,7 @@ class MessageTranslator {
   bool active_ = true;
   float scale_x_ = 1.0f, scale_y_ = 1.0f;
   int area_w_ = 0, area_h_ = 0;
+  int pointer_x_ = 0, pointer_y_ = 0;  // window pixels of the last motion or button
 };
 
 }  // namespace platform

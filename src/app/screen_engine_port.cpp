@@ -52,6 +52,13 @@ void ScreenEngineShellPort::ConnectPointer(input::MouseQueue& queue) {
     auto sy = [&](std::int32_t v) { return ScalePixels(v, app.disp_y, screen->display_height); };
     gui::ScreenEngine::PointerInput(button, state, sx(x), sy(y), sx(press_x), sy(press_y), layer);
   });
+  queue.SetWheelSink([&app](std::int32_t notches, std::int16_t x, std::int16_t y) {
+    const gui::ScreenApp* screen = gui::ScreenEngine::GetApp();
+    if (!screen) return;
+    const std::int32_t layer = PointerLayer(app.mode.load(), app.ports().front_end->MessageBoxShowing());
+    gui::ScreenEngine::WheelInput(notches, ScalePixels(x, app.disp_x, screen->display_width),
+                                  ScalePixels(y, app.disp_y, screen->display_height), layer);
+  });
 }
 
 }  // namespace app

@@ -423,6 +423,13 @@ void ShowRatingRows() {
   }
 }
 
+// 27331's value beside its row: a skater's (0-127); a goalie has none.
+void ShowValue() {
+  const std::uint32_t value = GetInt(kValue221);
+  const bool shown = GetInt(kPosition) != kGoaliePositionItem && value <= static_cast<std::uint32_t>(kMaxValue221);
+  SetText(27332, shown ? Number(static_cast<int>(value)).c_str() : "");
+}
+
 void ShowDate() {
   SetText(kDayText, Number(g_date.day).c_str());
   SetText(kMonthText, FeMonthName(g_date.month).c_str());
@@ -552,11 +559,12 @@ void EditorItem(gui::ScreenVariableTable*, gui::ScreenVariable* item, std::uint3
       }
       return;
     case kValue221:
-      SetText(27332, Number(v).c_str());
+      ShowValue();
       return;
     case kPosition:
       SetText(27334, value < 6 ? Text(kPositionNames[value]) : "");
       ShowRatingRows();
+      ShowValue();
       return;
     case kNumber:
       SetText(27336, value == 100 ? "00" : value < 100 ? Number(v).c_str() : "");
@@ -1020,6 +1028,16 @@ void LineupRowStep(std::int32_t row, std::int32_t delta) {
   }
 }
 
+void LineupPage(std::int32_t direction) {
+  const std::int32_t row = g_lineup.window.Paged(GetInt(kLineupChosen), AvailableCount(), direction);
+  if (row >= 0) SetInt(kLineupChosen, static_cast<std::uint32_t>(row));
+}
+
+void ChooserPage(std::int32_t direction) {
+  if (!g_in_chooser) return;
+  ChooserChoose(g_chooser_window.Paged(GetInt(kChooserPlayer), GetInt(kChooserCount), direction));
+}
+
 // The chooser: Enter opens the chosen player; Left and Right step the team.
 void ChooserRowGo(std::int32_t) {
   if (GetInt(kChooserCount) <= 0) return;
@@ -1030,10 +1048,11 @@ void ChooserRowGo(std::int32_t) {
 
 void ChooserRowStep(std::int32_t, std::int32_t delta) { StepItem(kChooserTeam, GetInt(kChooserTeams), delta); }
 
-// The editor's rows: first and last name (typed), position, number, shoots, height,
-// weight, day, month, year, then the ratings, then Save.
+// The editor's rows: first and last name, where he was born and his junior team (typed),
+// position, number, shoots, height, weight, day, month, year, style, value, then the
+// ratings, then Save.
 namespace {
-constexpr int kEditorFixedRows = 10, kEditorRatingRows = 8;
+constexpr int kEditorFixedRows = 14, kEditorRatingRows = 8;
 std::uint16_t EditorRatingItem(std::int32_t index) {
   if (GetInt(kPosition) == kGoaliePositionItem) return index < 5 ? kGoalieItems[index] : 0;
   return kSkaterItems[index];
@@ -1053,36 +1072,44 @@ void EditorRowStep(std::int32_t row, std::int32_t delta) {
   auto bounded = [delta](std::uint16_t item, int high) {
     SetInt(item, static_cast<std::uint32_t>(std::clamp(GetInt(item) + delta, 0, high)));
   };
+  // A league player keeps his position, style, value and ratings.
+  const bool league_player = GetInt(kEditorMode) == 2;
   switch (row) {
-    case 2:
-      // A league player's position stays his.
-      if (GetInt(kEditorMode) != 2) StepItem(kPosition, 6, delta);
-      return;
-    case 3:
-      bounded(kNumber, kMaxNumber);
-      return;
     case 4:
-      SetInt(kShoots, GetInt(kShoots) ? 0 : 1);
+      if (!league_player) StepItem(kPosition, 6, delta);
       return;
     case 5:
-      bounded(kHeight, kMaxHeight);
+      bounded(kNumber, kMaxNumber);
       return;
     case 6:
-      bounded(kWeight, kMaxWeight);
+      SetInt(kShoots, GetInt(kShoots) ? 0 : 1);
       return;
     case 7:
-      SetInt(kDayStep, step);
+      bounded(kHeight, kMaxHeight);
       return;
     case 8:
-      SetInt(kMonthStep, step);
+      bounded(kWeight, kMaxWeight);
       return;
     case 9:
+      SetInt(kDayStep, step);
+      return;
+    case 10:
+      SetInt(kMonthStep, step);
+      return;
+    case 11:
       SetInt(kYearStep, step);
+      return;
+    case 12:
+      if (!league_player) StepItem(kStyle, 4, delta);
+      return;
+    case 13:
+      // A skater's alone; a goalie has none.
+      if (!league_player && GetInt(kPosition) != kGoaliePositionItem) bounded(kValue221, kMaxValue221);
       return;
     default:
       break;
   }
-  if (row >= kEditorFixedRows && row < kEditorFixedRows + kEditorRatingRows && GetInt(kEditorMode) != 2)
+  if (row >= kEditorFixedRows && row < kEditorFixedRows + kEditorRatingRows && !league_player)
     if (const std::uint16_t item = EditorRatingItem(row - kEditorFixedRows)) bounded(item, kMaxForm);
 }
 

@@ -38,6 +38,10 @@ void EditorRowGo(std::int32_t row);
 void EditorRowStep(std::int32_t row, std::int32_t delta);
 void CoachingRowGo(std::int32_t row);
 void CoachingRowStep(std::int32_t row, std::int32_t delta);
+// Page Down (direction > 0) and Page Up (< 0) in the line-up's available players and
+// in the chooser's players.
+void LineupPage(std::int32_t direction);
+void ChooserPage(std::int32_t direction);
 
 // The player editor's form, as its items hold it: ratings as rating - 40, the position
 // 0-5 (5 the goalie), height as inches above five feet, weight as (pounds - 150) / 5,

@@ -41,4 +41,16 @@ std::int32_t FeListWindow::Chosen(std::int32_t screen_row, std::int32_t count) c
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(row, 0, count - 1));
 }
 
+std::int32_t FeListWindow::Paged(std::int32_t chosen, std::int32_t count, std::int32_t direction) const {
+  if (count <= 0) return -1;
+  const std::int64_t shown = std::max<std::int32_t>(rows, 1);
+  const std::int64_t first = top, last = std::int64_t{top} + shown - 1;
+  std::int64_t row = std::clamp<std::int64_t>(chosen, 0, count - 1);
+  if (direction > 0)
+    row = row < last ? last : row + std::max<std::int64_t>(shown - 1, 1);
+  else if (direction < 0)
+    row = row > first ? first : row - std::max<std::int64_t>(shown - 1, 1);
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(row, 0, count - 1));
+}
+
 }  // namespace frontend

@@ -24,6 +24,11 @@ struct FeListWindow {
   // The list row a screen row names: a click's row (-1 past the list), or a step one
   // row beyond either end of the window (held on the list).
   std::int32_t Chosen(std::int32_t screen_row, std::int32_t count) const;
+  // The row Page Down (direction > 0) or Page Up (< 0) chooses from `chosen`: the
+  // window's last (first) row, or when `chosen` is already there a window's rows less
+  // one further on (back), held on the list; the window then follows it. -1 for an
+  // empty list.
+  std::int32_t Paged(std::int32_t chosen, std::int32_t count, std::int32_t direction) const;
 };
 
 }  // namespace frontend

@@ -228,11 +228,25 @@ void RowGo(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
   if (const std::uint16_t item = ChoiceItem(screen, row)) StepWrapped(item, ChoiceCount(screen, row), 1);
 }
 
+// Page Down and Page Up (FE_ROW_STEP 3 and 4) in a screen's long list; on the screens
+// with two lists, in the list of the menu's row.
+void ListPage(std::int32_t screen, std::int32_t row, std::int32_t direction) {
+  if (screen == kRosterScreen) RosterPage(direction);
+  if (screen == kLineupScreen) LineupPage(direction);
+  if (screen == kChooserScreen) ChooserPage(direction);
+  if (screen == kTradeScreen) TradePage(row, direction);
+  if (screen == kFreeAgentScreen) FreeAgentPage(row, direction);
+}
+
 void RowStep(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
-  if (value != 1 && value != 2) return;
-  const std::int32_t delta = value == 1 ? 1 : -1;
   const std::int32_t screen = GetInt(kItemScreen);
   const std::int32_t row = GetInt(kRowItem);
+  if (value == 3 || value == 4) {
+    ListPage(screen, row, value == 3 ? 1 : -1);
+    return;
+  }
+  if (value != 1 && value != 2) return;
+  const std::int32_t delta = value == 1 ? 1 : -1;
   if (CompetitionRowStep(screen, row, delta)) return;
   if (screen == 7 || screen == 1) {
     StepSlotSide(row, delta);

@@ -360,6 +360,12 @@ void EnterRoster(FrontEndManager&) {
 
 void EnterCard(FrontEndManager&) { SetInt(kCardItem, 1); }
 
+void RosterPage(std::int32_t direction) {
+  if (!g_active) return;
+  const std::int32_t row = g_window.Paged(GetInt(kRowItem), GetInt(kCountItem), direction);
+  if (row >= 0) SetInt(kRowItem, static_cast<std::uint32_t>(row));
+}
+
 void LeaveRoster(FrontEndManager&) {
   SetInt(kLeftItem, 1);
   // The next visit starts at the team shown last.

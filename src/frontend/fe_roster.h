@@ -24,6 +24,8 @@ void EnterRoster(FrontEndManager& manager);
 // Entering the player card (screen 17): the card of the roster's chosen row.
 void EnterCard(FrontEndManager& manager);
 inline constexpr std::uint16_t kCardScreen = 17;
+// Page Down (direction > 0) and Page Up (< 0) through the players.
+void RosterPage(std::int32_t direction);
 // Leaving screen 16 (27027): the handlers answer no more.
 void LeaveRoster(FrontEndManager& manager);
 

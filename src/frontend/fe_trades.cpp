@@ -598,4 +598,21 @@ void FreeAgentRowStep(std::int32_t row, std::int32_t delta) {
   if (row == 3) StepItem(kAgentRow, GetInt(kAgentCount), delta);
 }
 
+void TradePage(std::int32_t row, std::int32_t direction) {
+  if (row < 0 || row > 5) return;
+  const bool a = row < 3;
+  const std::uint16_t chosen = a ? kTradeRowA : kTradeRowB;
+  const std::int32_t paged = g_trade_windows[a ? 0 : 1].Paged(GetInt(chosen), GetInt(a ? kCountA : kCountB), direction);
+  if (paged >= 0) SetInt(chosen, static_cast<std::uint32_t>(paged));
+}
+
+void FreeAgentPage(std::int32_t row, std::int32_t direction) {
+  if (row < 0 || row > 5) return;
+  const bool agents = row >= 3;
+  const std::uint16_t chosen = agents ? kAgentRow : kTeamListRow;
+  const FeListWindow& window = agents ? g_agent_window : g_team_window;
+  const std::int32_t paged = window.Paged(GetInt(chosen), GetInt(agents ? kAgentCount : kTeamCount), direction);
+  if (paged >= 0) SetInt(chosen, static_cast<std::uint32_t>(paged));
+}
+
 }  // namespace frontend

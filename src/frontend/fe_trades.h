@@ -35,5 +35,10 @@ void TradeRowGo(std::int32_t row);
 void TradeRowStep(std::int32_t row, std::int32_t delta);
 void FreeAgentRowGo(std::int32_t row);
 void FreeAgentRowStep(std::int32_t row, std::int32_t delta);
+// Page Down (direction > 0) and Page Up (< 0) in the list of the menu's row: the trade's
+// team A for its rows 0-2 and team B for 3-5; the free agents' team for 0-2 and the
+// free agents for 3-5.
+void TradePage(std::int32_t row, std::int32_t direction);
+void FreeAgentPage(std::int32_t row, std::int32_t direction);
 
 }  // namespace frontend

@@ -214,6 +214,13 @@ void GridNode::PointerEvent(std::uint8_t button, std::uint8_t state, std::int32_
   last_state_ = state;
 }
 
+void GridNode::WheelEvent(std::int32_t notches, std::int32_t x, std::int32_t y) {
+  if (!usable_ || !active_ || !Inside(element_, x, y)) return;
+  // A long spin steps no further than a few pages would.
+  const std::int32_t steps = std::min<std::int32_t>(notches < 0 ? -notches : notches, kMaxWheelSteps);
+  for (std::int32_t i = 0; i < steps; ++i) Broadcast(notches > 0 ? kMsgPrev : kMsgNext);
+}
+
 void GridNode::Message(std::uint32_t m) {
   if (m == kMsgRefresh)
     Broadcast(last_cell_);
@@ -683,24 +690,13 @@ void RegisterPointerRecords(ScreenEngineContext& context) {
   c[131] = MakeScrollBar;
 }
 
-namespace ScreenEngine {
+namespace {
 
-ScreenCursorHook SetCursorHook(ScreenCursorHook hook) { return std::exchange(CursorHook(), std::move(hook)); }
-
-bool PointerInput(std::uint8_t button, std::uint8_t state, std::int32_t x, std::int32_t y, std::int32_t press_x,
-                  std::int32_t press_y, std::int32_t layer) {
-  if (!g_ScreenContext) return true;
-  // Display pixels to design pixels to design units.
-  if (const ScreenApp* app = g_ScreenApp) {
-    x = app->PixelToUnitX(app->DisplayToDesignX(x));
-    y = app->PixelToUnitY(app->DisplayToDesignY(y));
-    press_x = app->PixelToUnitX(app->DisplayToDesignX(press_x));
-    press_y = app->PixelToUnitY(app->DisplayToDesignY(press_y));
-  }
-  // The pointer pictures follow first.
-  PlacePointerElements(x, y);
-  // Handlers may remove input nodes (a variable's callback can unload a screen): walk a
-  // copy, and once anything was removed, pass over nodes no longer listed.
+// Calls `visit` for the input nodes of a layer (-1: every layer), newest first.
+// Handlers may remove input nodes (a variable's callback can unload a screen): the walk
+// is over a copy, and once anything was removed, nodes no longer listed are passed over.
+template <class Visit>
+void ForEachInputNode(std::int32_t layer, Visit visit) {
   std::vector<InputNode*> nodes;
   ScreenPtrList::Cursor cursor;
   for (void* n = g_ScreenContext->input_nodes.First(cursor); n; n = g_ScreenContext->input_nodes.Next(cursor)) {
@@ -717,8 +713,39 @@ bool PointerInput(std::uint8_t button, std::uint8_t state, std::int32_t x, std::
         listed = n == node;
       if (!listed) continue;
     }
-    node->PointerEvent(button, state, x, y, press_x, press_y);
+    visit(node);
   }
+}
+
+}  // namespace
+
+namespace ScreenEngine {
+
+ScreenCursorHook SetCursorHook(ScreenCursorHook hook) { return std::exchange(CursorHook(), std::move(hook)); }
+
+bool PointerInput(std::uint8_t button, std::uint8_t state, std::int32_t x, std::int32_t y, std::int32_t press_x,
+                  std::int32_t press_y, std::int32_t layer) {
+  if (!g_ScreenContext) return true;
+  // Display pixels to design pixels to design units.
+  if (const ScreenApp* app = g_ScreenApp) {
+    x = app->PixelToUnitX(app->DisplayToDesignX(x));
+    y = app->PixelToUnitY(app->DisplayToDesignY(y));
+    press_x = app->PixelToUnitX(app->DisplayToDesignX(press_x));
+    press_y = app->PixelToUnitY(app->DisplayToDesignY(press_y));
+  }
+  // The pointer pictures follow first.
+  PlacePointerElements(x, y);
+  ForEachInputNode(layer, [&](InputNode* node) { node->PointerEvent(button, state, x, y, press_x, press_y); });
+  return true;
+}
+
+bool WheelInput(std::int32_t notches, std::int32_t x, std::int32_t y, std::int32_t layer) {
+  if (!g_ScreenContext || notches == 0) return true;
+  if (const ScreenApp* app = g_ScreenApp) {
+    x = app->PixelToUnitX(app->DisplayToDesignX(x));
+    y = app->PixelToUnitY(app->DisplayToDesignY(y));
+  }
+  ForEachInputNode(layer, [&](InputNode* node) { node->WheelEvent(notches, x, y); });
   return true;
 }
 

@@ -39,6 +39,9 @@ class InputNode : public ScreenNode {
   // The base only updates the frame time.
   virtual void PointerEvent(std::uint8_t button, std::uint8_t state, std::int32_t x, std::int32_t y,
                             std::int32_t press_x, std::int32_t press_y);
+  // The wheel turned by whole notches (positive away from the user) with the pointer at
+  // (x, y), in design units. Only the grid takes it.
+  virtual void WheelEvent(std::int32_t /*notches*/, std::int32_t /*x*/, std::int32_t /*y*/) {}
 
   void StartRepeat(std::int16_t interval);
   void StartDelay(std::int16_t delay);
@@ -88,12 +91,17 @@ class ButtonNode : public InputNode {
   std::uint16_t delay_, interval_;
 };
 
-// Record 26: the cell under the pointer of a rows × columns grid over an element.
+// Record 26: the cell under the pointer of a rows × columns grid over an element. The
+// wheel turned over the element sends a PREV for each notch away from the user and a
+// NEXT for each notch toward (at most kMaxWheelSteps a turn), so a list under a grid
+// scrolls as Up and Down scroll it.
 class GridNode : public InputNode {
  public:
+  static constexpr std::int32_t kMaxWheelSteps = 40;
   GridNode(std::uint16_t id, std::uint16_t screen, std::uint16_t element, std::uint32_t rows, std::uint32_t columns);
   void PointerEvent(std::uint8_t button, std::uint8_t state, std::int32_t x, std::int32_t y, std::int32_t press_x,
                     std::int32_t press_y) override;
+  void WheelEvent(std::int32_t notches, std::int32_t x, std::int32_t y) override;
   void Message(std::uint32_t m) override;
 
  private:

@@ -141,6 +141,9 @@ void RefreshAllElements();
 // the button of the source for every binding listening to it.
 bool PointerInput(std::uint8_t button, std::uint8_t state, std::int32_t x, std::int32_t y, std::int32_t press_x,
                   std::int32_t press_y, std::int32_t layer);
+// Wheel: whole notches (positive away from the user) at a pointer position in display
+// pixels, to the input nodes of the layer (-1: every layer) in design units.
+bool WheelInput(std::int32_t notches, std::int32_t x, std::int32_t y, std::int32_t layer);
 bool KeyboardInput(std::span<const std::uint8_t, 256> keys, std::int32_t layer);
 bool ButtonEvent(std::uint32_t source, std::uint32_t edge, std::uint32_t button, std::uint32_t unused);
 // The same for the bindings of one layer's screen alone: a modal box on layer 1 takes the

@@ -43,7 +43,7 @@ bool MouseQueue::Push(uint32_t message, uint32_t key_flags, int16_t x, int16_t y
   }
   Entry& e = entries_[head % kCapacity];
   e.message = message;
-  e.key_flags = static_cast<uint16_t>(key_flags);
+  e.key_flags = key_flags;
   e.x = x;
   e.y = y;
   head_.store(head + 1, std::memory_order_release);
@@ -73,7 +73,14 @@ void MouseQueue::Drain() {
   Point(one_shot ? static_cast<uint8_t>(kClickIdle) : click_state_);
 }
 
-void MouseQueue::HandleMessage(uint32_t message, uint32_t /*key_flags*/, int16_t x, int16_t y) {
+void MouseQueue::HandleMessage(uint32_t message, uint32_t key_flags, int16_t x, int16_t y) {
+  if (message == kMouseWheel) {
+    wheel_rest_ += static_cast<int16_t>(key_flags >> 16);
+    const int32_t notches = wheel_rest_ / kWheelNotch;
+    wheel_rest_ -= notches * kWheelNotch;
+    if (notches != 0 && wheel_sink_) wheel_sink_(notches, x, y);
+    return;
+  }
   const Kind kind = Classify(message);
   pointer_x_ = x;
   pointer_y_ = y;

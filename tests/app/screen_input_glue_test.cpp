@@ -39,7 +39,13 @@ class Probe : public gui::InputNode {
                     std::int32_t) override {
     events.push_back({state, x, y});
   }
+  void WheelEvent(std::int32_t notches, std::int32_t x, std::int32_t y) override { wheel.push_back({notches, x, y}); }
+  struct Turn {
+    std::int32_t notches, x, y;
+    bool operator==(const Turn&) const = default;
+  };
   std::vector<Event> events;
+  std::vector<Turn> wheel;
 };
 
 class MessageBoxUp : public FrontEndPort {
@@ -106,6 +112,25 @@ TEST_F(ScreenInputGlue, MouseStepsReachPointerInputScaledOnTheirLayer) {
   queue.HandleMessage(input::kLeftButtonUp, 0, 640, 480);
   EXPECT_EQ(main->events.size(), 3u);
   EXPECT_EQ(box->events.size(), 2u);
+}
+
+// The wheel's notches reach the input nodes of the layer under the pointer, scaled as
+// the pointer is: the box's layer while it is up.
+TEST_F(ScreenInputGlue, WheelNotchesReachWheelInputOnTheirLayer) {
+  Probe* main = AddProbe(0);
+  Probe* box = AddProbe(1);
+  input::MouseQueue queue;
+  port.ConnectPointer(queue);
+  gui::g_ScreenApp = &screen;
+  g_App.mode = 2;
+  queue.HandleMessage(input::kMouseWheel, input::WheelFlags(-240), 320, 240);
+  queue.HandleMessage(input::kMouseWheel, input::WheelFlags(60), 0, 0);  // half a notch waits
+  EXPECT_EQ(main->wheel, (std::vector<Probe::Turn>{{-2, 0, 0}}));
+  front_end.showing = true;
+  queue.HandleMessage(input::kMouseWheel, input::WheelFlags(60), 640, 480);
+  EXPECT_EQ(box->wheel, (std::vector<Probe::Turn>{{1, 4096, -4096}}));
+  EXPECT_EQ(main->wheel.size(), 1u);
+  EXPECT_TRUE(main->events.empty()) << "no pointer call for a wheel";
 }
 
 TEST_F(ScreenInputGlue, TheCursorHookReachesRequestCursorClipInLogicalPixels) {

@@ -256,6 +256,9 @@ TEST_F(Editors, FormDisplays) {
            Case{27315, 30, 27316, "70"}, Case{27353, 0, 27354, "40"},
            Case{27333, 5, 27334, "Goalie"}, Case{27333, 6, 27334, ""},
            Case{27331, 90, 27332, "90"},
+           // A goalie has no value; a skater's shows again with his position.
+           Case{27333, 5, 27332, ""}, Case{27331, 91, 27332, ""}, Case{27333, 0, 27332, "91"},
+           Case{27343, 2, 27344, "Grinder"}, Case{27343, 4, 27344, ""},
        }) {
     SetInt(c.item, c.value);
     EXPECT_EQ(GetText(c.shown), c.text) << c.item << " = " << c.value;

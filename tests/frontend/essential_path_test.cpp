@@ -178,6 +178,13 @@ const ScreenScripts kScreenScripts[] = {
      {"lineup", "editor", "chooser", "coaching", "trade", "free_agents", "free_agents_pad", "chooser_pad",
       "free_agents_mouse"},
      {{30, 270, 300, 400, 500, "the available players"}, {375, 145, 630, 200, 200, "the line's slots"}}},
+    // Long lists paged with Page Down and Page Up (the rosters, both lists of the free
+    // agents) and with the pad's third and fourth buttons (the chooser), and stepped by
+    // the mouse wheel over a list (the script's expect lines follow the chosen rows).
+    {"ListPages",
+     {"list_pages.txt"},
+     {"roster_paged", "free_agents_paged"},
+     {{30, 164, 610, 404, 2000, "the players' rows"}}},
     // The sound options through the options hub: levels stepped and switches turned, kept
     // on leaving, and Cancel putting a level back.
     {"SoundOptions",

@@ -53,5 +53,39 @@ TEST(ListWindow, ScreenRowsAndListRows) {
   EXPECT_EQ(window.Chosen(0, 0), -1);
 }
 
+// Page Down goes to the window's last row, then a window less one row on each time, and
+// the window follows; Page Up the same way back; both held on the list.
+TEST(ListWindow, PagesThroughTheList) {
+  struct Case {
+    const char* what;
+    int top, chosen, count, direction, paged;
+  };
+  // Ten rows on screen.
+  for (const Case& c : {Case{"down to the window's last row", 0, 3, 40, 1, 9},
+                        Case{"down from the last row: nine on", 0, 9, 40, 1, 18},
+                        Case{"down held on the list", 25, 34, 40, 1, 39},
+                        Case{"down at the list's end", 30, 39, 40, 1, 39},
+                        Case{"down in a list shorter than the window", 0, 1, 4, 1, 3},
+                        Case{"up to the window's first row", 12, 17, 40, -1, 12},
+                        Case{"up from the first row: nine back", 12, 12, 40, -1, 3},
+                        Case{"up held on the list", 0, 0, 40, -1, 0},
+                        Case{"a chosen row off the list comes back on it", 0, 70, 40, -1, 0},
+                        Case{"an empty list", 0, 0, 0, 1, -1}}) {
+    FeListWindow window{10, c.top};
+    EXPECT_EQ(window.Paged(c.chosen, c.count, c.direction), c.paged) << c.what;
+  }
+  // Three pages down and back up, the window following the chosen row.
+  FeListWindow window{10, 0};
+  int chosen = 0;
+  for (int expected : {9, 18, 27}) {
+    chosen = window.Paged(chosen, 40, 1);
+    window.Follow(chosen, 40);
+    EXPECT_EQ(chosen, expected);
+  }
+  EXPECT_EQ(window.top, 18);
+  chosen = window.Paged(chosen, 40, -1);
+  EXPECT_EQ(chosen, 18) << "the window's first row";
+}
+
 }  // namespace
 }  // namespace frontend_test

@@ -294,6 +294,35 @@ TEST_F(PointerNodes, PointerInputReachesTheLayersNodes) {
   EXPECT_EQ(order, (std::vector<int>{2, 101, 1, 100}));
 }
 
+// The wheel through WheelInput reaches the grids of the layer whose element is under the
+// pointer: a PREV for each notch up, a NEXT for each notch down, a long spin cut short;
+// a grid elsewhere, an inactive grid and the other nodes send nothing, and no cell.
+TEST_F(PointerNodes, TheWheelOverAGridStepsItsList) {
+  app->SetDisplaySize(1280, 960);
+  Box(1, 0, 0, 1000, 1000);
+  Box(2, 3000, 0, 500, 500);
+  auto* under = Add<gui::GridNode>(3, std::uint16_t{1}, 4u, 1u);
+  auto* elsewhere = Add<gui::GridNode>(4, std::uint16_t{2}, 4u, 1u);
+  auto* button = Add<gui::ButtonNode>(5, std::uint16_t{0xFFFF}, std::uint16_t{1}, std::uint16_t{0}, std::uint16_t{0});
+  auto* a = Child(under, 10);
+  auto* b = Child(elsewhere, 11);
+  auto* c = Child(button, 12);
+  // Display (640, 480) is the design's centre, inside box 1 alone.
+  gui::ScreenEngine::WheelInput(2, 640, 480, 0);
+  gui::ScreenEngine::WheelInput(-1, 640, 480, 0);
+  gui::ScreenEngine::WheelInput(1, 640, 480, 1);  // another layer's
+  EXPECT_EQ(a->received, (Messages{gui::kMsgPrev, gui::kMsgPrev, gui::kMsgNext}));
+  a->received.clear();
+  gui::ScreenEngine::WheelInput(-1000, 640, 480, -1);
+  EXPECT_EQ(a->received, Messages(gui::GridNode::kMaxWheelSteps, gui::kMsgNext));
+  a->received.clear();
+  under->Message(gui::kMsgDeactivate);
+  gui::ScreenEngine::WheelInput(1, 640, 480, 0);
+  EXPECT_TRUE(a->received.empty());
+  EXPECT_TRUE(b->received.empty());
+  EXPECT_TRUE(c->received.empty());
+}
+
 // A vertical scroll bar over a list: arrows step, the track pages, and a dragged thumb
 // sets the value live or on release.
 TEST_F(PointerNodes, AScrollBarOverAListPagesStepsAndFollowsItsThumb) {

@@ -109,7 +109,7 @@ TEST_F(MouseQueueTest, FullQueueDropsAndLogsOncePerDrain) {
   EXPECT_FALSE(queue_.Push(kMove, 0, 9999, 0));
   EXPECT_EQ(queue_.Count(), 1024u);
   EXPECT_FALSE(queue_.Push(0x100, 0, 0, 0));  // not a mouse message
-  EXPECT_FALSE(queue_.Push(0x20A, 0, 0, 0));
+  EXPECT_FALSE(queue_.Push(0x20B, 0, 0, 0));
   platform::LogCapture log;
   queue_.Drain();
   EXPECT_EQ(calls_.size(), 1025u);
@@ -119,6 +119,29 @@ TEST_F(MouseQueueTest, FullQueueDropsAndLogsOncePerDrain) {
   EXPECT_EQ(log.CountContaining("2 mouse messages dropped"), 1);
   queue_.Drain();
   EXPECT_EQ(log.CountContaining("dropped"), 1);
+}
+
+// The wheel's turn goes to the wheel sink in whole notches, in order with the other
+// messages, where the pointer is; a fine wheel's parts of a notch add up; a press held
+// meanwhile stays held and no pointer call is made for the wheel.
+TEST_F(MouseQueueTest, WheelNotchesReachTheWheelSink) {
+  struct Turn {
+    int32_t notches;
+    int16_t x, y;
+    bool operator==(const Turn&) const = default;
+  };
+  std::vector<Turn> turns;
+  queue_.SetWheelSink([&turns](int32_t notches, int16_t x, int16_t y) { turns.push_back({notches, x, y}); });
+  ASSERT_TRUE(queue_.Push(kDown, 1, 40, 50));
+  ASSERT_TRUE(queue_.Push(kMouseWheel, WheelFlags(120) | 1, 40, 50));
+  ASSERT_TRUE(queue_.Push(kMouseWheel, WheelFlags(-240), 40, 51));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(queue_.Push(kMouseWheel, WheelFlags(50), 41, 52));  // 150: one and 30
+  ASSERT_TRUE(queue_.Push(kMouseWheel, WheelFlags(-20), 41, 52));                             // 10 left
+  ASSERT_TRUE(queue_.Push(kMouseWheel, WheelFlags(-130), 41, 52));                            // -120
+  queue_.Drain();
+  EXPECT_EQ(turns, (std::vector<Turn>{{1, 40, 50}, {-2, 40, 51}, {1, 41, 52}, {-1, 41, 52}}));
+  EXPECT_EQ(States(), (std::vector<int>{1, 1}));  // the press and the closing call
+  EXPECT_EQ(queue_.GetClickState(0), kClickPressed);
 }
 
 TEST_F(MouseQueueTest, NoSinkNoCall) {

@@ -38,6 +38,15 @@ SDL_Event Motion(int x, int y) {
   return e;
 }
 
+SDL_Event Wheel(int x, int y, bool flipped = false) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.x = x;
+  e.wheel.y = y;
+  e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+  return e;
+}
+
 SDL_Event WindowEvent(SDL_WindowEventID id) {
   SDL_Event e{};
   e.type = SDL_WINDOWEVENT;
@@ -98,10 +107,16 @@ TEST(Translate, SdlEventsBecomeWindowMessages) {
       {"move with both held", Motion(639, 479), {{msg::kMouseMove, msg::kMkLButton | msg::kMkRButton, 0x01DF027F}}},
       {"right up", Button(SDL_BUTTON_RIGHT, false, 11, 21), {{msg::kRButtonUp, msg::kMkLButton, 0x0015000B}}},
       {"left up", Button(SDL_BUTTON_LEFT, false, 11, 21), {{msg::kLButtonUp, 0, 0x0015000B}}},
+      // The wheel at the pointer's last place, 120 a notch up (away from the user).
+      {"wheel up", Wheel(0, 1), {{msg::kMouseWheel, 0x00780000, 0x0015000B}}},
+      {"wheel two notches down", Wheel(0, -2), {{msg::kMouseWheel, 0xFF100000, 0x0015000B}}},
+      {"flipped wheel up is down", Wheel(0, 1, true), {{msg::kMouseWheel, 0xFF880000, 0x0015000B}}},
+      {"sideways wheel", Wheel(1, 0), {}},
       {"double click", Button(SDL_BUTTON_LEFT, true, 3, 4, 2), {{msg::kLButtonDblClk, msg::kMkLButton, 0x00040003}}},
       {"middle double click", Button(SDL_BUTTON_MIDDLE, true, 3, 4, 2),
        {{msg::kMButtonDblClk, msg::kMkLButton | msg::kMkMButton, 0x00040003}}},
       {"middle up", Button(SDL_BUTTON_MIDDLE, false, 3, 4), {{msg::kMButtonUp, msg::kMkLButton, 0x00040003}}},
+      {"wheel with left held", Wheel(0, 1), {{msg::kMouseWheel, 0x00780000 | msg::kMkLButton, 0x00040003}}},
       {"focus lost", WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), {{msg::kActivateApp, 0, 0}}},
       {"minimise after focus loss", WindowEvent(SDL_WINDOWEVENT_MINIMIZED), {}},
       {"focus gained", WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), {{msg::kActivateApp, 1, 0}}},

@@ -77,11 +77,14 @@ const char kHelp[] =
     "                       (13 Enter, 27 Escape, 37-40 Left Up Right Down, 100 and 102\n"
     "                       keypad 4 and 6, 65 A ...); the keyboard players see them too\n"
     "  pads N [N...]        plugs pads N (0-7) before the run\n"
-    "  pad N up|down|left|right|A|B\n"
+    "  pad N up|down|left|right|A|B|C|D\n"
     "                       pad N moves, or presses the button its map makes the first\n"
-    "                       (A: accept) or second (B: back), for a tick, then lets go\n"
+    "                       (A: accept), second (B: back), third (C) or fourth (D), for\n"
+    "                       a tick, then lets go\n"
     "  mouse X Y [click]    the pointer moves to X Y (640 x 480) for a tick; with click\n"
     "                       the left button is then pressed for a tick and released\n"
+    "  wheel X Y N          the pointer moves to X Y for a tick, then the wheel turns N\n"
+    "                       notches (up, away from the player, when N is positive)\n"
     "  type TEXT            each character of TEXT typed as its key (letters, digits,\n"
     "                       space, _; capitals and _ with Shift held), pressed for a\n"
     "                       tick and released for a tick\n"
@@ -392,7 +395,7 @@ class Player {
       return true;
     }
     if (op == "pad") {
-      if (n != 3 || !ToInt(c.words[1], &a) || a < 0 || a > 7) return Fail("pad N up|down|left|right|A|B"), false;
+      if (n != 3 || !ToInt(c.words[1], &a) || a < 0 || a > 7) return Fail("pad N up|down|left|right|A|B|C|D"), false;
       auto& pad = pads_.device(static_cast<std::uint32_t>(a));
       // The controllers are counted at the start: a script's pads are plugged then.
       if (!pad.present) return Fail("pad " + c.words[1] + " is not plugged (name it in a 'pads' line)"), false;
@@ -406,10 +409,10 @@ class Player {
           pad.x = 0;
         else if (what == "right")
           pad.x = 65535;
-        else if (what == "A" || what == "B")
-          pad.pressed = PhysicalBit(static_cast<std::uint32_t>(a), what == "A" ? 6 : 7);
+        else if (what == "A" || what == "B" || what == "C" || what == "D")
+          pad.pressed = PhysicalBit(static_cast<std::uint32_t>(a), 6 + static_cast<std::uint32_t>(what[0] - 'A'));
         else
-          return Fail("pad N up|down|left|right|A|B"), false;
+          return Fail("pad N up|down|left|right|A|B|C|D"), false;
         part_ = 1;
       } else {
         pad.x = pad.y = 32768;
@@ -428,6 +431,19 @@ class Player {
       if (input::g_MouseQueue)
         input::g_MouseQueue->Push(kSteps[part_], 0, static_cast<std::int16_t>(a), static_cast<std::int16_t>(b));
       if (++part_ == (click ? 3 : 1)) Next();
+      return true;
+    }
+    if (op == "wheel") {
+      long notches = 0;
+      if (n != 4 || !ToInt(c.words[1], &a) || !ToInt(c.words[2], &b) || !ToInt(c.words[3], &notches) || a < 0 ||
+          a >= 640 || b < 0 || b >= 480 || notches == 0 || notches < -100 || notches > 100)
+        return Fail("wheel X Y N (X 0-639, Y 0-479, N notches -100 to 100 but 0, up when positive)"), false;
+      // The pointer there, then the turn, a tick each.
+      if (input::g_MouseQueue)
+        input::g_MouseQueue->Push(part_ == 0 ? input::kMouseMove : input::kMouseWheel,
+                                  part_ == 0 ? 0 : input::WheelFlags(static_cast<std::int32_t>(notches) * input::kWheelNotch),
+                                  static_cast<std::int16_t>(a), static_cast<std::int16_t>(b));
+      if (++part_ == 2) Next();
       return true;
     }
     if (op == "type") {
@@ -560,7 +576,7 @@ class Player {
   }
 
   // The physical button of pad n that its button map gives the controller button
-  // `button` (6 accepts in the front end, 7 goes back).
+  // `button` (6 accepts in the front end, 7 goes back; 8 and 9 page the lists back and on).
   std::uint32_t PhysicalBit(std::uint32_t n, std::uint32_t button) {
     const input::JoystickController* pad = controllers_.Joystick(n);
     const std::uint8_t* map = pad ? pad->GetButtonMap() : nullptr;
@@ -695,13 +711,18 @@ int main(int argc, char** argv) {
   // the box is up.
   input::MouseQueue mouse;
   bool uses_mouse = false;
-  for (const Command& c : script) uses_mouse = uses_mouse || c.words[0] == "mouse";
+  for (const Command& c : script) uses_mouse = uses_mouse || c.words[0] == "mouse" || c.words[0] == "wheel";
   if (uses_mouse) input::g_MouseQueue = &mouse;
   mouse.SetPointerSink([](std::uint8_t button, std::uint8_t state, std::int16_t x, std::int16_t y, std::int16_t press_x,
                           std::int16_t press_y) {
     if (!gui::ScreenEngine::GetApp()) return;
     const bool box = frontend::g_FrontEndMain && frontend::g_FrontEndMain->message_box_showing();
     gui::ScreenEngine::PointerInput(button, state, x, y, press_x, press_y, box ? 1 : 0);
+  });
+  mouse.SetWheelSink([](std::int32_t notches, std::int16_t x, std::int16_t y) {
+    if (!gui::ScreenEngine::GetApp()) return;
+    const bool box = frontend::g_FrontEndMain && frontend::g_FrontEndMain->message_box_showing();
+    gui::ScreenEngine::WheelInput(notches, x, y, box ? 1 : 0);
   });
 
   core::GameSetup setup;
