@@ -8,6 +8,7 @@
 #include "core/game_setup.h"
 #include "frontend/fe_cell_text.h"
 #include "frontend/fe_items.h"
+#include "frontend/fe_keyboard.h"
 #include "frontend/fe_league.h"
 #include "frontend/fe_lines.h"
 #include "frontend/fe_list_window.h"
@@ -977,9 +978,10 @@ void LeaveChooser(FrontEndManager&) {
   SetInt(kChooserStart, static_cast<std::uint32_t>(GetInt(kChooserTeam)));
 }
 
-void EnterEditor(FrontEndManager&) {
+void EnterEditor(FrontEndManager& manager) {
   g_in_editor = true;
-  SetInt(kEditorSetup, 1);
+  // Back from the on-screen keyboard the form stays as it was, with the typed text.
+  if (!ReturningFromKeyboard(manager)) SetInt(kEditorSetup, 1);
   // The displays of every field.
   for (std::uint16_t item : {kPosition, kNumber, kShoots, kHeight, kWeight, kStyle, kValue221})
     SetInt(item, static_cast<std::uint32_t>(GetInt(item)));
@@ -1059,6 +1061,16 @@ std::uint16_t EditorRatingItem(std::int32_t index) {
 }
 }  // namespace
 
+// The four typed rows: their items, their longest texts (the record's fields) and their
+// captions.
+struct TypedRow {
+  std::uint16_t item;
+  std::size_t length;
+  std::uint32_t caption;
+};
+constexpr TypedRow kTypedRows[4] = {
+    {kFirstName, 19, 101261}, {kLastName, 19, 101262}, {kCardText, 19, 101273}, {kCardNote, 14, 101274}};
+
 void EditorRowGo(std::int32_t row) {
   if (row == kEditorFixedRows + kEditorRatingRows) {
     SetInt(kEditorGo, 1);
@@ -1072,6 +1084,13 @@ void EditorRowStep(std::int32_t row, std::int32_t delta) {
   auto bounded = [delta](std::uint16_t item, int high) {
     SetInt(item, static_cast<std::uint32_t>(std::clamp(GetInt(item) + delta, 0, high)));
   };
+  // A typed row (Enter, a click, the pad's first button, Left or Right): the on-screen
+  // keyboard on its text.
+  if (row >= 0 && row < 4) {
+    const TypedRow& typed = kTypedRows[row];
+    OpenKeyboard(typed.item, typed.length, Text(typed.caption));
+    return;
+  }
   // A league player keeps his position, style, value and ratings.
   const bool league_player = GetInt(kEditorMode) == 2;
   switch (row) {

@@ -10,6 +10,7 @@
 
 #include "core/game_setup.h"
 #include "frontend/fe_editors.h"
+#include "frontend/fe_keyboard.h"
 #include "frontend/fe_lines.h"
 #include "frontend/fe_saves.h"
 #include "frontend/fe_selection.h"
@@ -273,6 +274,50 @@ TEST_F(Editors, FormDisplays) {
   EXPECT_EQ(Cell(27356, 0, 27357), "Ann");
   EXPECT_EQ(Cell(27356, 0, 27357), "Ann");
   EXPECT_EQ(Cell(27356, 1, 27357), "") << "a non-zero write empties the display";
+}
+
+// A typed row opens the on-screen keyboard on its field, cut to the record's length and
+// captioned with the row's name; back on the editor the form is as it was, with the
+// text typed after Enter and the old one after Back.
+TEST_F(Editors, TypedRowsOpenTheKeyboardAndTheFormStays) {
+  constexpr std::uint16_t kRow = 31160, kRowGo = 31161, kRowStep = 31162, kTypedChar = 31190, kCaption = 31193;
+  auto type = [](const std::string& codes) {
+    for (char c : codes) SetInt(kTypedChar, static_cast<std::uint8_t>(c));
+  };
+  Open(frontend::kEditorScreen);
+  SetText(27305, "Ann");
+  SetInt(27333, 3);
+  SetInt(27339, 13);
+  SetInt(27311, 1);  // February
+  SetInt(kRow, 2);
+  SetInt(kRowGo, 1);
+  ASSERT_TRUE(RunUntilShown(frontend::kKeyboardScreen));
+  EXPECT_STREQ(GetText(kCaption), "Born in");
+  type("Oslo\r");
+  ASSERT_TRUE(RunUntilShown(frontend::kEditorScreen));
+  EXPECT_STREQ(GetText(27307), "Oslo");
+  EXPECT_STREQ(GetText(27305), "Ann") << "the new player's form is not started over";
+  EXPECT_EQ(GetInt(27333), 3u);
+  EXPECT_STREQ(GetText(27340), "6'1\"");
+  EXPECT_EQ(GetText(27312), frontend::FeMonthName(2)) << "the birth date kept";
+
+  // The junior team's row by Right (as the pad's right): fourteen letters at most.
+  SetInt(kRow, 3);
+  SetInt(kRowStep, 1);
+  ASSERT_TRUE(RunUntilShown(frontend::kKeyboardScreen));
+  type("ABCDEFGHIJKLMNOPQRST\r");
+  ASSERT_TRUE(RunUntilShown(frontend::kEditorScreen));
+  EXPECT_STREQ(GetText(27308), "ABCDEFGHIJKLMN");
+
+  // Back leaves the field as it was.
+  SetInt(kRow, 0);
+  SetInt(kRowGo, 1);
+  ASSERT_TRUE(RunUntilShown(frontend::kKeyboardScreen));
+  type("\b\bna");
+  Back();
+  ASSERT_TRUE(RunUntilShown(frontend::kEditorScreen));
+  EXPECT_STREQ(GetText(27305), "Ann");
+  EXPECT_STREQ(GetText(27307), "Oslo");
 }
 
 TEST_F(Editors, CreatesAForwardAndADefencemanReadBackFieldByField) {
