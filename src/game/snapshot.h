@@ -32,6 +32,17 @@ constexpr int kNetSnapshotSlotA = 15;  // entity types with bit 64 set
 constexpr int kNetSnapshotSlotB = 16;
 constexpr int kSnapshotSlotCount = 17;
 
+// A slot table that can keep a claimed slot off the screen without giving up the claim:
+// a replay hides the live players (or the puck, or the official) that the frames it shows
+// did not record, and shows them again when those frames have them or the replay ends.
+// A hidden slot keeps its entry and its claim; only its figure is not drawn.
+class SnapshotHiding {
+ public:
+  virtual ~SnapshotHiding() = default;
+  virtual void SetSlotHidden(int slot, bool hidden) = 0;
+  virtual bool IsSlotHidden(int slot) const = 0;
+};
+
 class SnapshotSlots {
  public:
   virtual ~SnapshotSlots() = default;
@@ -52,6 +63,8 @@ class SnapshotSlots {
   // live (slots 0-11, his kind word) or the subject marker (slot 14, kind 9). The replay
   // releases it with ReleaseSlot. False when the slot is taken or the table has none.
   virtual bool ClaimReplaySlot(int /*slot*/, std::uint32_t /*kind_word*/) { return false; }
+  // The table's hiding of claimed slots, or null when it has none.
+  virtual SnapshotHiding* Hiding() { return nullptr; }
 };
 
 // The installed slot table, or null (then actors have no snapshot entry).

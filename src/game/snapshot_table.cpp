@@ -9,6 +9,7 @@ SnapshotTable::~SnapshotTable() { game::SetSnapshotSlots(previous_); }
 
 int SnapshotTable::Claim(int slot, std::uint32_t type_code) {
   present_[slot] = true;
+  hidden_[slot] = false;
   type_codes_[slot] = type_code;
   entries_[slot] = SnapshotEntry{};
   // Placeholder handles: slot + 1, so 0 keeps meaning "no figure".
@@ -49,6 +50,12 @@ bool SnapshotTable::ClaimReplaySlot(int slot, std::uint32_t kind_word) {
   return true;
 }
 
+void SnapshotTable::SetSlotHidden(int slot, bool hidden) {
+  if (!IsPresent(slot) || hidden_[slot] == hidden) return;
+  if (log != nullptr) log->push_back((hidden ? "hide " : "show ") + std::to_string(slot));
+  hidden_[slot] = hidden;
+}
+
 SnapshotEntry* SnapshotTable::GetSlot(int slot) {
   if (slot < 0 || slot >= kSnapshotSlotCount || (slot == kReplayMarkerSlot && !present_[slot])) return nullptr;
   return &entries_[slot];
@@ -58,6 +65,7 @@ void SnapshotTable::ReleaseSlot(int slot) {
   if (slot < 0 || slot >= kSnapshotSlotCount) return;
   if (log != nullptr) log->push_back("release " + std::to_string(slot));
   present_[slot] = false;
+  hidden_[slot] = false;
   animations_[slot] = nullptr;
   entries_[slot] = SnapshotEntry{};
 }

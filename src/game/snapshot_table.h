@@ -11,7 +11,7 @@
 
 namespace game {
 
-class SnapshotTable final : public SnapshotSlots {
+class SnapshotTable final : public SnapshotSlots, public SnapshotHiding {
  public:
   // Installs itself as the match's slot table; the destructor restores the previous one.
   explicit SnapshotTable(bool bind_figures = true);
@@ -27,6 +27,10 @@ class SnapshotTable final : public SnapshotSlots {
   void ReleaseSlot(int slot) override;
   void SetFigureAnimation(std::uint32_t figure, AnimController* controller) override;
   bool ClaimReplaySlot(int slot, std::uint32_t kind_word) override;
+  SnapshotHiding* Hiding() override { return this; }
+  // Hiding a slot that is not claimed does nothing; a claim or a release shows it again.
+  void SetSlotHidden(int slot, bool hidden) override;
+  bool IsSlotHidden(int slot) const override { return slot >= 0 && slot < kSnapshotSlotCount && hidden_[slot]; }
 
   bool IsPresent(int slot) const override { return slot >= 0 && slot < kSnapshotSlotCount && present_[slot]; }
   std::uint32_t type_code(int slot) const override { return type_codes_[slot]; }
@@ -43,6 +47,7 @@ class SnapshotTable final : public SnapshotSlots {
   SnapshotSlots* previous_;
   std::array<SnapshotEntry, kSnapshotSlotCount> entries_{};
   std::array<bool, kSnapshotSlotCount> present_{};
+  std::array<bool, kSnapshotSlotCount> hidden_{};
   std::array<std::uint32_t, kSnapshotSlotCount> type_codes_{};
   std::array<AnimController*, kSnapshotSlotCount> animations_{};
 };

@@ -38,6 +38,13 @@ void SlotReplayScene::Abandon() {
   table_ = nullptr;
   marker_ = false;
   borrowed_.fill(false);
+  hidden_.fill(false);
+}
+
+void SlotReplayScene::SetHidden(int slot, bool hidden) {
+  hidden_[static_cast<std::size_t>(slot)] = hidden;
+  if (table_ == nullptr) return;
+  if (game::SnapshotHiding* hiding = table_->Hiding()) hiding->SetSlotHidden(slot, hidden);
 }
 
 void SlotReplayScene::ReleaseClaims() {
@@ -46,6 +53,9 @@ void SlotReplayScene::ReleaseClaims() {
     if (!borrowed_[static_cast<std::size_t>(slot)]) continue;
     table_->ReleaseSlot(slot);
     borrowed_[static_cast<std::size_t>(slot)] = false;
+  }
+  for (int slot = 0; slot < game::kSnapshotSlotCount; ++slot) {
+    if (hidden_[static_cast<std::size_t>(slot)]) SetHidden(slot, false);
   }
   HideMarker();
 }
@@ -73,6 +83,8 @@ void SlotReplayScene::Flush() {
 std::uint32_t SlotReplayScene::CreateEntity(int slot, std::uint32_t kind_word) {
   if (slot < 0 || slot >= game::kSnapshotSlotCount) return 0;
   state_[static_cast<std::size_t>(slot)] = kind_word;
+  // A live slot hidden while the frames lacked it is shown again.
+  if (hidden_[static_cast<std::size_t>(slot)]) SetHidden(slot, false);
   // A recorded player the live table does not show: a claim of the replay's own.
   if (claim_absent_ && table_ != nullptr && slot < game::kOfficialSnapshotSlot && !table_->IsPresent(slot) &&
       table_->ClaimReplaySlot(slot, kind_word))
@@ -81,9 +93,14 @@ std::uint32_t SlotReplayScene::CreateEntity(int slot, std::uint32_t kind_word) {
 }
 
 void SlotReplayScene::ReleaseEntity(int slot, std::uint32_t) {
-  if (!claimed_for_replay(slot)) return;
-  borrowed_[static_cast<std::size_t>(slot)] = false;
-  if (table_ != nullptr) table_->ReleaseSlot(slot);
+  if (claimed_for_replay(slot)) {
+    borrowed_[static_cast<std::size_t>(slot)] = false;
+    if (table_ != nullptr) table_->ReleaseSlot(slot);
+    return;
+  }
+  // A live player, puck or official the shown frame did not record is not drawn.
+  if (claim_absent_ && table_ != nullptr && slot >= 0 && slot <= game::kPuckSnapshotSlot && table_->IsPresent(slot))
+    SetHidden(slot, true);
 }
 
 bool SlotReplayScene::ShowMarker() {

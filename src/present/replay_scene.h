@@ -5,8 +5,10 @@
 // animation controllers of its own that follow the recorded clips. A player in the
 // recording whom the live table has not claimed (he left the ice since) gets a claim of
 // the replay's own for as long as the replay shows him, so he is drawn too; the manual
-// replay's subject marker is such a claim as well. End releases them and puts the live
-// entries back as they were when the replay began.
+// replay's subject marker is such a claim as well. A live player (or puck, or official)
+// whom the shown frame did not record is hidden through the table's SnapshotHiding, so
+// today's players do not stand where nobody was. End releases the claims, shows the
+// hidden again and puts the live entries back as they were when the replay began.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -22,8 +24,9 @@ class SlotReplayScene final : public ReplayScene {
   SlotReplayScene();
 
   // Starts showing replayed frames on a slot table (null: nothing is shown), keeping
-  // its live entries. With claim_absent, recorded players the table has not claimed are
-  // claimed for the replay.
+  // its live entries. With claim_absent (a replay, not a network client's live frame),
+  // recorded players the table has not claimed are claimed for the replay, and live
+  // slots the shown frame lacks are hidden.
   void Begin(game::SnapshotSlots* table, bool claim_absent = false);
   // Puts the live entries back and shows them.
   void End();
@@ -46,6 +49,10 @@ class SlotReplayScene final : public ReplayScene {
   bool claimed_for_replay(int slot) const {
     return slot >= 0 && slot < game::kOfficialSnapshotSlot && borrowed_[static_cast<std::size_t>(slot)];
   }
+  // Whether a live slot is hidden because the shown frame lacks it.
+  bool hidden_for_replay(int slot) const {
+    return slot >= 0 && slot < game::kSnapshotSlotCount && hidden_[static_cast<std::size_t>(slot)];
+  }
   // The pose the table shows for a slot (the live table's entry), or null.
   const game::SnapshotEntry* Shown(int slot) const;
 
@@ -61,11 +68,13 @@ class SlotReplayScene final : public ReplayScene {
 
  private:
   void ReleaseClaims();
+  void SetHidden(int slot, bool hidden);
 
   game::SnapshotSlots* table_ = nullptr;
   bool claim_absent_ = false;
   bool marker_ = false;
   std::array<bool, game::kOfficialSnapshotSlot> borrowed_{};
+  std::array<bool, game::kSnapshotSlotCount> hidden_{};
   std::array<game::SnapshotEntry, game::kSnapshotSlotCount> saved_{};
   std::array<std::uint32_t, game::kSnapshotSlotCount> state_{};
   std::array<std::unique_ptr<game::AnimController>, game::kOfficialSnapshotSlot + 1> controllers_;

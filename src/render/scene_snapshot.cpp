@@ -35,6 +35,8 @@ SceneSnapshot::~SceneSnapshot() {
 int SceneSnapshot::Claim(int slot, std::uint32_t state_word) {
   if (present_[slot]) ReleaseSlot(slot);
   present_[slot] = true;
+  hidden_[slot] = false;
+  hidden_controllers_[slot] = nullptr;
   claimed_[slot] = state_word;
   entries_[slot] = game::SnapshotEntry{};
   // The handle names the slot whether or not a figure was free for it: the match plays
@@ -82,13 +84,32 @@ void SceneSnapshot::ReleaseSlot(int slot) {
   entities_.ReleaseSceneEntity(entities_by_slot_[slot]);
   entities_by_slot_[slot] = nullptr;
   present_[slot] = false;
+  hidden_[slot] = false;
+  hidden_controllers_[slot] = nullptr;
   entries_[slot] = game::SnapshotEntry{};
   if (slot == game::kPuckSnapshotSlot) puck_highlight_bits_ = 0;
 }
 
+void SceneSnapshot::SetSlotHidden(int slot, bool hidden) {
+  if (!IsPresent(slot) || hidden_[slot] == hidden) return;
+  hidden_[slot] = hidden;
+  if (hidden) {
+    SceneEntity* e = entities_by_slot_[slot];
+    hidden_controllers_[slot] = e != nullptr ? e->controller : nullptr;
+    entities_.ReleaseSceneEntity(e);
+    entities_by_slot_[slot] = nullptr;
+    return;
+  }
+  entities_by_slot_[slot] = entities_.CreateSceneEntity(claimed_[slot]);
+  if (SceneEntity* e = entities_by_slot_[slot]) e->controller = hidden_controllers_[slot];
+  hidden_controllers_[slot] = nullptr;
+}
+
 void SceneSnapshot::SetFigureAnimation(std::uint32_t figure, game::AnimController* controller) {
   if (figure < 1 || figure > static_cast<std::uint32_t>(game::kSnapshotSlotCount)) return;
-  if (SceneEntity* e = entity(static_cast<int>(figure - 1))) e->controller = controller;
+  const int slot = static_cast<int>(figure - 1);
+  if (IsSlotHidden(slot)) hidden_controllers_[slot] = controller;
+  if (SceneEntity* e = entity(slot)) e->controller = controller;
 }
 
 void SceneSnapshot::Apply(int slot) {

@@ -16,7 +16,7 @@
 
 namespace render {
 
-class SceneSnapshot final : public game::SnapshotSlots {
+class SceneSnapshot final : public game::SnapshotSlots, public game::SnapshotHiding {
  public:
   explicit SceneSnapshot(const SceneMatchSource* source = nullptr);
   ~SceneSnapshot() override;
@@ -31,6 +31,11 @@ class SceneSnapshot final : public game::SnapshotSlots {
   void ReleaseSlot(int slot) override;
   void SetFigureAnimation(std::uint32_t figure, game::AnimController* controller) override;
   bool ClaimReplaySlot(int slot, std::uint32_t kind_word) override;
+  game::SnapshotHiding* Hiding() override { return this; }
+  // A hidden slot gives its figure back (nothing of it is drawn) and keeps its claim, its
+  // entry and its animation link; shown again, it takes a figure for its claim anew.
+  void SetSlotHidden(int slot, bool hidden) override;
+  bool IsSlotHidden(int slot) const override { return IsPresent(slot) && hidden_[slot]; }
 
   // The match's scene calls, on the game thread.
   void ApplyPlayers();
@@ -43,7 +48,7 @@ class SceneSnapshot final : public game::SnapshotSlots {
   bool ProjectFigurePuckNode(std::int32_t& x, std::int32_t& y);
 
   SceneEntityManager& entities() { return entities_; }
-  // The entity of a slot, or null (no slot, not present, or no free figure for it).
+  // The entity of a slot, or null (no slot, not present, hidden, or no free figure for it).
   SceneEntity* entity(int slot) const;
   bool IsPresent(int slot) const override { return slot >= 0 && slot < game::kSnapshotSlotCount && present_[slot]; }
   std::uint32_t type_code(int slot) const override { return IsPresent(slot) ? claimed_[slot] : 0; }
@@ -58,6 +63,9 @@ class SceneSnapshot final : public game::SnapshotSlots {
   std::array<bool, game::kSnapshotSlotCount> present_{};
   std::array<std::uint32_t, game::kSnapshotSlotCount> claimed_{};  // the state word of the claim
   std::array<SceneEntity*, game::kSnapshotSlotCount> entities_by_slot_{};
+  std::array<bool, game::kSnapshotSlotCount> hidden_{};
+  // The animation link of a hidden slot, given to its figure when it is shown again.
+  std::array<game::AnimController*, game::kSnapshotSlotCount> hidden_controllers_{};
   std::uint32_t puck_highlight_bits_ = 0;  // bits 18 and 22 of the puck's state word
   PuckHighlight highlight_;
 };

@@ -240,5 +240,41 @@ TEST_F(ManualReplayTest, RecordedPlayersOffTheIceAreDrawnAndTheMarkerFollowsTheS
   EXPECT_EQ(PuckX(), 40 * 8);
 }
 
+// A skater who came on after the oldest records: while the replay shows frames without
+// him his live claim is hidden (kept, with its live pose), and he is shown again once the
+// frames have him and when the replay ends.
+TEST_F(ManualReplayTest, LivePlayersTheShownFramesLackAreHidden) {
+  Capture(20);
+  const int joined = table_.ClaimPlayerSlot(0x80);
+  ASSERT_EQ(joined, 2);
+  for (int i = 0; i < 20; ++i) {
+    table_.GetSlot(joined)->flags = 0x80;
+    table_.GetSlot(joined)->x = 800;
+    Capture(1);
+  }
+  ASSERT_TRUE(manager_.StartManualReplay(ReplayManager::kNoController));
+  EXPECT_FALSE(table_.IsSlotHidden(joined)) << "the newest frames have him";
+
+  manager_.SetSpeedState(ReplayManager::kScrubState);
+  manager_.SetSlider(0);
+  Step();
+  ASSERT_EQ(manager_.live().frame_number(), 1u);
+  EXPECT_TRUE(table_.IsPresent(joined)) << "his claim stays";
+  EXPECT_TRUE(table_.IsSlotHidden(joined));
+  EXPECT_FALSE(table_.IsSlotHidden(0));
+  EXPECT_FALSE(table_.IsSlotHidden(game::kPuckSnapshotSlot));
+
+  manager_.SetSlider(255);
+  Step();
+  EXPECT_FALSE(table_.IsSlotHidden(joined));
+  manager_.SetSlider(0);
+  Step();
+  ASSERT_TRUE(table_.IsSlotHidden(joined));
+  manager_.StopManualReplay();
+  EXPECT_FALSE(table_.IsSlotHidden(joined));
+  EXPECT_TRUE(table_.IsPresent(joined));
+  EXPECT_EQ(table_.GetSlot(joined)->x, 800);
+}
+
 }  // namespace
 }  // namespace present

@@ -680,5 +680,64 @@ TEST_F(SceneSnapshot, AReplaysOwnClaimsDrawTheMarkerAndAPlayerOffTheIce) {
   Run();
 }
 
+// A replay hides live figures its frames lack: the claim and entry stay, the figure goes
+// (the model and the puck are no longer shown), and showing the slot again takes a figure
+// with the animation link the slot had, or was given while hidden.
+TEST_F(SceneSnapshot, AHiddenSlotKeepsItsClaimButNotItsFigure) {
+  match_.captions[{0, 3}] = Caption(41, "Vatanen", 8, 6, 0);
+  {
+    render::SceneSnapshot scene(&match_);
+    game::SnapshotHiding* hiding = scene.Hiding();
+    ASSERT_NE(hiding, nullptr);
+    const int slot = scene.ClaimPlayerSlot(3u << 9);
+    ASSERT_EQ(slot, 0);
+    ASSERT_EQ(scene.ClaimPuckSlot(3), game::kPuckSnapshotSlot);
+    game::AnimController first, second;
+    scene.SetFigureAnimation(1, &first);
+    scene.ApplyPlayers();
+    scene.ApplyPuck();
+    Run();
+    const auto* figure = static_cast<const render::PlayerFigure*>(scene.entity(slot));
+    ASSERT_NE(figure, nullptr);
+    ASSERT_NE(model(figure->index), nullptr);
+    ASSERT_TRUE(model(figure->index)->visible);
+    ASSERT_TRUE(renderer_->GetPuck()->IsShown());
+
+    hiding->SetSlotHidden(slot, true);
+    hiding->SetSlotHidden(game::kPuckSnapshotSlot, true);
+    hiding->SetSlotHidden(5, true);  // not claimed: nothing to hide
+    scene.SetFigureAnimation(1, &second);
+    scene.ApplyPlayers();
+    scene.ApplyPuck();
+    Run();
+    EXPECT_TRUE(scene.IsPresent(slot));
+    EXPECT_TRUE(scene.IsSlotHidden(slot));
+    EXPECT_FALSE(scene.IsSlotHidden(5));
+    EXPECT_NE(scene.GetSlot(slot), nullptr);
+    EXPECT_EQ(scene.entity(slot), nullptr);
+    EXPECT_FALSE(model(figure->index) != nullptr && model(figure->index)->visible);
+    EXPECT_FALSE(renderer_->GetPuck()->IsShown());
+
+    hiding->SetSlotHidden(slot, false);
+    hiding->SetSlotHidden(game::kPuckSnapshotSlot, false);
+    scene.ApplyPlayers();
+    scene.ApplyPuck();
+    Run();
+    const render::SceneEntity* back = scene.entity(slot);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->controller, &second);
+    const auto* shown = static_cast<const render::PlayerFigure*>(back);
+    ASSERT_NE(model(shown->index), nullptr);
+    EXPECT_TRUE(model(shown->index)->visible);
+    EXPECT_EQ(model(shown->index)->playerId, 41u);
+    EXPECT_TRUE(renderer_->GetPuck()->IsShown());
+
+    hiding->SetSlotHidden(slot, true);
+    scene.ReleaseSlot(slot);  // a release ends the hiding with the claim
+    EXPECT_FALSE(scene.IsSlotHidden(slot));
+  }
+  Run();
+}
+
 }  // namespace
 }  // namespace render_test
