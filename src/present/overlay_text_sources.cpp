@@ -13,6 +13,7 @@
 #include "game/team_roster.h"
 #include "league/league.h"
 #include "league/record_table.h"
+#include "league/season_tables.h"
 #include "present/director.h"
 #include "present/overlay_text_subjects.h"
 
@@ -846,13 +847,6 @@ OverlaySourceValue LeaderFullName(const OverlayData&) {
 OverlaySourceValue SubjectSideImage(const OverlayData& d) { return Image(SubjectIsAway(d) ? 4 : 3); }
 OverlaySourceValue LeaderImage(const OverlayData&) { return Image(Goals(0) > Goals(1) ? 4 : 3); }
 
-// Rows 21 and 22 without the league's ranks: the team's short name.
-template <int kSide>
-OverlaySourceValue TeamRankName(const OverlayData&) {
-  core::FormatString(Result(), kResult, "%s", TeamShortName(OptionTeam(kSide)));
-  return Text(Result());
-}
-
 // Rows 27, 31, 33, 37, 40 and 46: a count of the subject skater's game line in its phrase.
 template <int kWhat, std::uint32_t kOne, std::uint32_t kMany>
 OverlaySourceValue SkaterGamePhrase(const OverlayData& d) {
@@ -1049,6 +1043,418 @@ OverlaySourceValue SpecialTeamsShare(const OverlayData&) {
   return Text(Result());
 }
 
+// ---- Season and history lines with their ranks ---------------------------------------
+
+// A player's season line, or (without season statistics) his line of earlier seasons
+// copied for this game; each row reads the one the game shows.
+const league::SkaterSeasonLine* SkaterSeason(int player) {
+  league::League* l = OverlayLeague();
+  auto* t = l ? l->Get<league::SkaterSeasonLineTable>(league::slot::kSkaterSeasonLines) : nullptr;
+  return t && player >= 0 ? t->FindByPlayer(player) : nullptr;
+}
+const league::GameSkaterHistory* SkaterHistory(int player) {
+  league::League* l = OverlayLeague();
+  auto* t = l ? l->Get<league::GameSkaterHistoryTable>(league::slot::kGameSkaterHistory) : nullptr;
+  return t && player >= 0 ? t->FindByPlayer(player) : nullptr;
+}
+const league::GoalieSeasonLine* GoalieSeason(int goalie) {
+  league::League* l = OverlayLeague();
+  auto* t = l ? l->Get<league::GoalieSeasonLineTable>(league::slot::kGoalieSeasonLines) : nullptr;
+  return t && goalie >= 0 ? t->FindByGoalie(goalie) : nullptr;
+}
+const league::GameGoalieHistory* GoalieHistory(int goalie) {
+  league::League* l = OverlayLeague();
+  auto* t = l ? l->Get<league::GameGoalieHistoryTable>(league::slot::kGameGoalieHistory) : nullptr;
+  return t && goalie >= 0 ? t->FindByGoalie(goalie) : nullptr;
+}
+
+// A value of a season or history line with its rank in the league. `found` is false when
+// the line the game shows is missing: the row then shows its fallback.
+template <typename T>
+struct Ranked {
+  bool found = false;
+  T value{};
+  int rank = 0;
+};
+
+// One skater statistic: how a season line and a history line give it, the season line's
+// stat field id and the history line's stored rank field.
+template <typename T>
+struct SkaterStat {
+  T (*season)(const league::SkaterSeasonLine&);
+  int field_id;
+  T (*history)(const league::GameSkaterHistory&);
+  league::GameSkaterHistory::Field rank;
+};
+template <typename T>
+Ranked<T> RankedSkater(int player, const SkaterStat<T>& stat) {
+  Ranked<T> r;
+  league::League* l = OverlayLeague();
+  if (l == nullptr) return r;
+  if (!l->NoSeasonStatsForGame()) {
+    if (const league::SkaterSeasonLine* s = SkaterSeason(player))
+      r = {true, stat.season(*s), l->SkaterRank(player, stat.field_id)};
+  } else if (const league::GameSkaterHistory* h = SkaterHistory(player)) {
+    r = {true, stat.history(*h), h->Get(stat.rank)};
+  }
+  return r;
+}
+
+template <typename T>
+struct GoalieStat {
+  T (*season)(const league::GoalieSeasonLine&);
+  int field_id;
+  T (*history)(const league::GameGoalieHistory&);
+  league::GameGoalieHistory::Field rank;
+};
+template <typename T>
+Ranked<T> RankedGoalie(int goalie, const GoalieStat<T>& stat) {
+  Ranked<T> r;
+  league::League* l = OverlayLeague();
+  if (l == nullptr) return r;
+  if (!l->NoSeasonStatsForGame()) {
+    if (const league::GoalieSeasonLine* s = GoalieSeason(goalie))
+      r = {true, stat.season(*s), l->GoalieRank(goalie, stat.field_id)};
+  } else if (const league::GameGoalieHistory* h = GoalieHistory(goalie)) {
+    r = {true, stat.history(*h), h->Get(stat.rank)};
+  }
+  return r;
+}
+
+// A club's rank: in the season by a team stat field id, else the rank stored in its line
+// of earlier seasons (one of the line's 36 ranked values). False without that line.
+bool TeamRankOf(int team, int field_id, int history_rank, int* rank) {
+  league::League* l = OverlayLeague();
+  if (l == nullptr) return false;
+  if (!l->NoSeasonStatsForGame()) {
+    *rank = l->TeamRank(team, field_id);
+    return true;
+  }
+  const league::TeamHistoryLine* h = TeamHistory(team);
+  if (h == nullptr) return false;
+  *rank = league::TeamHistoryRank(*h, history_rank);
+  return true;
+}
+
+using SkaterSeasonField = league::SkaterSeasonLine;
+using SkaterHistoryField = league::GameSkaterHistory;
+using GoalieSeasonField = league::GoalieSeasonLine;
+using GoalieHistoryField = league::GameGoalieHistory;
+
+template <league::SkaterSeasonLine::Field kField>
+int SeasonSkaterField(const league::SkaterSeasonLine& s) {
+  return s.Get(kField);
+}
+template <league::GameSkaterHistory::Field kField>
+int HistorySkaterField(const league::GameSkaterHistory& h) {
+  return h.Get(kField);
+}
+template <league::GoalieSeasonLine::Field kField>
+int SeasonGoalieField(const league::GoalieSeasonLine& s) {
+  return s.Get(kField);
+}
+template <league::GameGoalieHistory::Field kField>
+int HistoryGoalieField(const league::GameGoalieHistory& h) {
+  return h.Get(kField);
+}
+
+// The skater statistics the season rows show: goals, assists, power-play, short-handed
+// and game-winning goals, penalty minutes, plus-minus, shots and games.
+constexpr SkaterStat<int> kSkaterGoals{[](const league::SkaterSeasonLine& s) { return s.Goals(); }, 22,
+                                       &HistorySkaterField<SkaterHistoryField::goals>, SkaterHistoryField::goalsRank};
+constexpr SkaterStat<int> kSkaterAssists{[](const league::SkaterSeasonLine& s) { return s.Assists(); }, 23,
+                                         &HistorySkaterField<SkaterHistoryField::assists>,
+                                         SkaterHistoryField::assistsRank};
+constexpr SkaterStat<int> kSkaterPowerPlayGoals{&SeasonSkaterField<SkaterSeasonField::powerPlayGoals>, 13,
+                                                &HistorySkaterField<SkaterHistoryField::number6>,
+                                                SkaterHistoryField::number6Rank};
+constexpr SkaterStat<int> kSkaterShortHandedGoals{&SeasonSkaterField<SkaterSeasonField::shortHandedGoals>, 15,
+                                                  &HistorySkaterField<SkaterHistoryField::number7>,
+                                                  SkaterHistoryField::number7Rank};
+constexpr SkaterStat<int> kSkaterWinningGoals{&SeasonSkaterField<SkaterSeasonField::gameWinningGoals>, 17,
+                                              &HistorySkaterField<SkaterHistoryField::number8>,
+                                              SkaterHistoryField::number8Rank};
+constexpr SkaterStat<int> kSkaterPenaltyMinutes{[](const league::SkaterSeasonLine& s) { return s.PenaltyMinutes(); },
+                                                20, &HistorySkaterField<SkaterHistoryField::number5>,
+                                                SkaterHistoryField::number5Rank};
+constexpr SkaterStat<int> kSkaterPlusMinus{&SeasonSkaterField<SkaterSeasonField::plusMinus>, 3,
+                                           &HistorySkaterField<SkaterHistoryField::plusMinus>,
+                                           SkaterHistoryField::plusMinusRank};
+constexpr SkaterStat<float> kSkaterShooting{[](const league::SkaterSeasonLine& s) { return s.ShootingPercent(); }, 29,
+                                            [](const league::GameSkaterHistory& h) { return h.ShootingPercent(); },
+                                            SkaterHistoryField::shootingPercentRank};
+
+// Rows 30, 32, 34, 36 and 39: "12 goals (3rd in league)" of the subject skater's season,
+// the count phrase staged before the values; the empty text without his line.
+template <const SkaterStat<int>& kStat, std::uint32_t kOne, std::uint32_t kMany>
+OverlaySourceValue SkaterSeasonPhrase(const OverlayData& d) {
+  const int player = SubjectPlayerId(d);
+  const Ranked<int> r = RankedSkater(player, kStat);
+  if (!r.found) return {};
+  char stage[OverlayBuffers::kStaging];
+  core::FormatString(stage, "%s %%s", LookupOverlayString(r.value == 1 ? kOne : kMany));
+  core::FormatString(Result(), kResult, core::RuntimeFormat{stage}, r.value, RankTextTop25(r.rank));
+  return Text(Result());
+}
+
+// Row 38: game-winning goals, "3 game-winning goals (2nd in league)".
+OverlaySourceValue SkaterWinningGoals(const OverlayData& d) {
+  const Ranked<int> r = RankedSkater(SubjectPlayerId(d), kSkaterWinningGoals);
+  if (!r.found) {
+    core::FormatString(Result(), kResult, "-- %s", LookupOverlayString(5953827));
+  } else {
+    core::FormatString(Result(), kResult, "%d %s %s", r.value, LookupOverlayString(r.value == 1 ? 11499075 : 5953827),
+                       RankTextTop25(r.rank));
+  }
+  return Text(Result());
+}
+
+// Row 41: the season's plus-minus, "+" shown above 0 and a phrase of its own at 0.
+OverlaySourceValue SkaterSeasonPlusMinus(const OverlayData& d) {
+  const Ranked<int> r = RankedSkater(SubjectPlayerId(d), kSkaterPlusMinus);
+  if (!r.found)
+    core::FormatString(Result(), kResult, "-- %s", LookupOverlayString(14862151));
+  else if (r.value > 0)
+    core::FormatString(Result(), kResult, "+%d %s %s", r.value, LookupOverlayString(14862151), RankTextTop25(r.rank));
+  else if (r.value < 0)
+    core::FormatString(Result(), kResult, "%d %s %s", r.value, LookupOverlayString(14862151), RankTextTop25(r.rank));
+  else
+    core::FormatString(Result(), kResult, "%s %s", LookupOverlayString(4925815), RankTextTop25(r.rank));
+  return Text(Result());
+}
+
+// Row 43: the season's shooting percentage.
+OverlaySourceValue SkaterShooting(const OverlayData& d) {
+  const Ranked<float> r = RankedSkater(SubjectPlayerId(d), kSkaterShooting);
+  if (!r.found)
+    core::FormatString(Result(), kResult, "-- %s", LookupOverlayString(2812931));
+  else
+    core::FormatString(Result(), kResult, "%1.1r%% %s %s", static_cast<double>(r.value), LookupOverlayString(2812931),
+                       RankTextTop25(r.rank));
+  return Text(Result());
+}
+
+// Row 44: "(12 goals - 80 shots)" of the season.
+OverlaySourceValue SkaterGoalsAndShots(const OverlayData& d) {
+  const int player = SubjectPlayerId(d);
+  int goals = 0, shots = 0;
+  league::League* l = OverlayLeague();
+  if (l == nullptr) return {};
+  if (!l->NoSeasonStatsForGame()) {
+    const league::SkaterSeasonLine* s = SkaterSeason(player);
+    if (s == nullptr) return {};
+    goals = s->Goals();
+    shots = s->Get(SkaterSeasonField::shots);
+  } else {
+    const league::GameSkaterHistory* h = SkaterHistory(player);
+    if (h == nullptr) return {};
+    goals = h->Get(SkaterHistoryField::goals);
+    shots = h->Get(SkaterHistoryField::shots);
+  }
+  char stage[OverlayBuffers::kStaging];
+  core::FormatString(stage, "(%s - %s)", LookupOverlayString(goals == 1 ? 10829411 : 6035331),
+                     LookupOverlayString(shots == 1 ? 8184084 : 8501459));
+  core::FormatString(Result(), kResult, core::RuntimeFormat{stage}, goals, shots);
+  return Text(Result());
+}
+
+// Row 45: major penalties of the season (the season lines alone keep them: the empty
+// text in a game without season statistics).
+OverlaySourceValue SkaterMajors(const OverlayData& d) {
+  const int player = SubjectPlayerId(d);
+  league::League* l = OverlayLeague();
+  const league::SkaterSeasonLine* s = l != nullptr && !l->NoSeasonStatsForGame() ? SkaterSeason(player) : nullptr;
+  if (s == nullptr) return {};
+  const int n = s->MajorPenalties();
+  char stage[OverlayBuffers::kStaging];
+  core::FormatString(stage, "%s %%s", LookupOverlayString(n == 1 ? 6764995 : 3552707));
+  core::FormatString(Result(), kResult, core::RuntimeFormat{stage}, n, RankTextTop25(l->SkaterRank(player, 21)));
+  return Text(Result());
+}
+
+// Rows 72-77: a number of the subject skater's season, "--" without his line.
+template <int kWhat>
+OverlaySourceValue SkaterSeasonNumber(const OverlayData& d) {
+  const int player = SubjectPlayerId(d);
+  league::League* l = OverlayLeague();
+  if (l == nullptr) return Text("--");
+  int n = 0;
+  if (!l->NoSeasonStatsForGame()) {
+    const league::SkaterSeasonLine* s = SkaterSeason(player);
+    if (s == nullptr) return Text("--");
+    const int values[] = {s->Get(SkaterSeasonField::gamesPlayed), s->Goals(), s->Assists(), s->Points(),
+                          s->Get(SkaterSeasonField::plusMinus), s->PenaltyMinutes()};
+    n = values[kWhat];
+  } else {
+    const league::GameSkaterHistory* h = SkaterHistory(player);
+    if (h == nullptr) return Text("--");
+    const int values[] = {h->Get(SkaterHistoryField::games),     h->Get(SkaterHistoryField::goals),
+                          h->Get(SkaterHistoryField::assists),   h->Points(),
+                          h->Get(SkaterHistoryField::plusMinus), h->Get(SkaterHistoryField::number5)};
+    n = values[kWhat];
+  }
+  if (kWhat == 4 && n > 0) {
+    core::FormatString(Result(), kResult, "+%d", n);
+    return Text(Result());
+  }
+  return Number(n);
+}
+
+// A goalie's season in the numbers the goalie rows show.
+struct GoalieNumbers {
+  int games = 0, minutes = 0, wins = 0, losses = 0, ties = 0, shutouts = 0;
+  float average = 0.0f, save_share = 0.0f;
+  int average_rank = 0, save_rank = 0, shutout_rank = 0;
+};
+bool SubjectGoalieNumbers(const OverlayData& d, GoalieNumbers* out) {
+  const int goalie = SubjectGoalieId(d);
+  league::League* l = OverlayLeague();
+  if (l == nullptr) return false;
+  GoalieNumbers& g = *out;
+  if (!l->NoSeasonStatsForGame()) {
+    const league::GoalieSeasonLine* s = GoalieSeason(goalie);
+    if (s == nullptr) return false;
+    g.games = s->Get(GoalieSeasonField::gamesPlayed);
+    g.minutes = s->Get(GoalieSeasonField::minutesPlayed);
+    g.wins = s->Get(GoalieSeasonField::wins);
+    g.losses = s->Get(GoalieSeasonField::losses);
+    g.ties = s->Get(GoalieSeasonField::ties);
+    g.shutouts = s->Get(GoalieSeasonField::shutouts);
+    g.average = s->GoalsAgainstAverage();
+    g.save_share = s->SavePercentage();
+    g.average_rank = l->GoalieRank(goalie, 45);
+    g.save_rank = l->GoalieRank(goalie, 46);
+    g.shutout_rank = l->GoalieRank(goalie, 43);
+    return true;
+  }
+  const league::GameGoalieHistory* h = GoalieHistory(goalie);
+  if (h == nullptr) return false;
+  g.games = h->Get(GoalieHistoryField::number2);
+  g.minutes = h->Get(GoalieHistoryField::minutes);
+  g.wins = h->Get(GoalieHistoryField::number4);
+  g.losses = h->Get(GoalieHistoryField::number5);
+  g.ties = h->Get(GoalieHistoryField::number6);
+  g.shutouts = h->Get(GoalieHistoryField::number7);
+  g.average = h->GoalsAgainstAverage();
+  g.save_share = h->SavePercentage();
+  g.average_rank = h->Get(GoalieHistoryField::goalsAgainstAverageRank);
+  g.save_rank = h->Get(GoalieHistoryField::savePercentageRank);
+  g.shutout_rank = h->Get(GoalieHistoryField::number7Rank);
+  return true;
+}
+
+// Rows 51-54: the subject goalie's average, record, shutouts and save share with ranks
+// among the league's ten best; "-- %s" without his line.
+template <int kWhat>
+OverlaySourceValue GoalieSeasonText(const OverlayData& d) {
+  static constexpr std::uint32_t kLabels[] = {1827651, 295041, 21224083, 1399875};
+  GoalieNumbers g;
+  if (!SubjectGoalieNumbers(d, &g)) {
+    core::FormatString(Result(), kResult, "-- %s", LookupOverlayString(kLabels[kWhat]));
+    return Text(Result());
+  }
+  switch (kWhat) {
+    case 0:
+      core::FormatString(Result(), kResult, "%1.2r %s %s", static_cast<double>(g.average),
+                         LookupOverlayString(1827651), RankTextTop10(g.average_rank));
+      break;
+    case 1:
+      if (GameModeFlags() & (0x4000 | 0x400))
+        core::FormatString(Result(), kResult, "%d-%d-%d, %1.2r %s", g.wins, g.losses, g.ties,
+                           static_cast<double>(g.average), LookupOverlayString(295041));
+      else
+        core::FormatString(Result(), kResult, "%d-%d, %1.2r %s", g.wins, g.losses, static_cast<double>(g.average),
+                           LookupOverlayString(295041));
+      break;
+    case 2: {
+      const char* phrase = LookupOverlayString(g.shutouts == 1 ? 12408500 : 21224083);
+      if (core::g_GameSetup != nullptr && core::g_GameSetup->language == 3)
+        core::FormatString(Result(), kResult, "%s:%d %s", phrase, g.shutouts, RankTextTop10(g.shutout_rank));
+      else
+        core::FormatString(Result(), kResult, "%d %s %s", g.shutouts, phrase, RankTextTop10(g.shutout_rank));
+      break;
+    }
+    default:
+      core::FormatString(Result(), kResult, "%1.3r %s %s", static_cast<double>(g.save_share),
+                         LookupOverlayString(1399875), RankTextTop10(g.save_rank));
+      break;
+  }
+  return Text(Result());
+}
+
+// Rows 78-83: a number of the subject goalie's season, "--" without his line.
+template <int kWhat>
+OverlaySourceValue GoalieSeasonNumber(const OverlayData& d) {
+  GoalieNumbers g;
+  if (!SubjectGoalieNumbers(d, &g)) return Text("--");
+  switch (kWhat) {
+    case 0: return Number(g.games);
+    case 1: return Number(g.minutes);
+    case 2: core::FormatString(Result(), kResult, "%d-%d-%d", g.wins, g.losses, g.ties); break;
+    case 3: core::FormatString(Result(), kResult, "%1.2r", static_cast<double>(g.average)); break;
+    case 4: core::FormatString(Result(), kResult, "%1.3r", static_cast<double>(g.save_share)); break;
+    default: return Number(g.shutouts);
+  }
+  return Text(Result());
+}
+
+// Row 18: the subject club's power plays of this game, "1/3 (4 shots)".
+OverlaySourceValue SubjectPowerPlay(const OverlayData& d) {
+  using F = league::TeamGameStats;
+  const int side = SubjectSide(d);
+  const int shots = StatOf(side, F::powerPlayShots);
+  char stage[OverlayBuffers::kStaging];
+  core::FormatString(stage, "%%d/%%d (%s)", LookupOverlayString(shots == 1 ? 8184084 : 8501459));
+  core::FormatString(Result(), kResult, core::RuntimeFormat{stage}, StatOf(side, F::powerPlayGoals),
+                     StatOf(side, F::powerPlayOpportunities), shots);
+  return Text(Result());
+}
+
+// Rows 19 and 20: the club with the extra skaters (row 19; side 1's option team when the
+// special-teams byte is 0 or below) with its power-play rank, and the other club with its
+// penalty-kill rank.
+template <bool kPowerPlay>
+OverlaySourceValue SpecialTeamsRank(const OverlayData&) {
+  const int manpower = game::g_GameController ? game::g_GameController->manpower : 0;
+  const int advantage_side = manpower <= 0 ? 1 : 0;
+  const int team = OptionTeam(kPowerPlay ? advantage_side : 1 - advantage_side);
+  const char* label = LookupOverlayString(kPowerPlay ? 5200 : 5195);
+  char name[OverlayBuffers::kName];
+  core::FormatString(name, "%s", UpperCopy(TeamShortName(team)));
+  int rank = 0;
+  if (TeamRankOf(team, kPowerPlay ? 61 : 64, kPowerPlay ? 32 : 33, &rank))
+    core::FormatString(Result(), kResult, "%s %s  %s", name, label, RankTextAny(rank));
+  else
+    core::FormatString(Result(), kResult, "%s %s", name, label);
+  return Text(Result());
+}
+
+// Rows 21 and 22: a club's short name with its rank in points.
+template <int kSide>
+OverlaySourceValue TeamRankName(const OverlayData&) {
+  const int team = OptionTeam(kSide);
+  char name[OverlayBuffers::kName];
+  core::FormatString(name, "%s", TeamShortName(team));
+  int rank = 0;
+  if (TeamRankOf(team, 124, 26, &rank))
+    core::FormatString(Result(), kResult, "%s %s", name, RankTextAny(rank));
+  else
+    core::FormatString(Result(), kResult, "%s", name);
+  return Text(Result());
+}
+
+// Rows 23 and 24: the subject club's rank in goals for (23) or against (24) a game.
+template <bool kFor>
+OverlaySourceValue SubjectGoalsRank(const OverlayData& d) {
+  const char* label = LookupOverlayString(kFor ? 9082307 : 2040915);
+  int rank = 0;
+  if (TeamRankOf(SubjectTeamId(d), kFor ? 126 : 127, kFor ? 34 : 35, &rank))
+    core::FormatString(Result(), kResult, "%s %s", label, RankTextAny(rank));
+  else
+    core::FormatString(Result(), kResult, "%s", label);
+  return Text(Result());
+}
+
 template <typename TextAdder, typename ImageAdder>
 void AddMatchSources(TextAdder text, ImageAdder image) {
   using F = league::TeamGameStats;
@@ -1066,8 +1472,39 @@ void AddMatchSources(TextAdder text, ImageAdder image) {
   text(15, &ShotsLine);
   text(16, &TeamLine);
   text(17, &ShotsLine);
+  text(18, &SubjectPowerPlay);
+  text(19, &SpecialTeamsRank<true>);
+  text(20, &SpecialTeamsRank<false>);
   text(21, &TeamRankName<1>);
   text(22, &TeamRankName<0>);
+  text(23, &SubjectGoalsRank<true>);
+  text(24, &SubjectGoalsRank<false>);
+  text(30, &SkaterSeasonPhrase<kSkaterGoals, 10829411, 6035331>);
+  text(32, &SkaterSeasonPhrase<kSkaterAssists, 19849811, 3650931>);
+  text(34, &SkaterSeasonPhrase<kSkaterPowerPlayGoals, 917740, 15795443>);
+  text(36, &SkaterSeasonPhrase<kSkaterShortHandedGoals, 13108268, 1599235>);
+  text(38, &SkaterWinningGoals);
+  text(39, &SkaterSeasonPhrase<kSkaterPenaltyMinutes, 12362195, 18253507>);
+  text(41, &SkaterSeasonPlusMinus);
+  text(43, &SkaterShooting);
+  text(44, &SkaterGoalsAndShots);
+  text(45, &SkaterMajors);
+  text(51, &GoalieSeasonText<0>);
+  text(52, &GoalieSeasonText<1>);
+  text(53, &GoalieSeasonText<2>);
+  text(54, &GoalieSeasonText<3>);
+  text(72, &SkaterSeasonNumber<0>);
+  text(73, &SkaterSeasonNumber<1>);
+  text(74, &SkaterSeasonNumber<2>);
+  text(75, &SkaterSeasonNumber<3>);
+  text(76, &SkaterSeasonNumber<4>);
+  text(77, &SkaterSeasonNumber<5>);
+  text(78, &GoalieSeasonNumber<0>);
+  text(79, &GoalieSeasonNumber<1>);
+  text(80, &GoalieSeasonNumber<2>);
+  text(81, &GoalieSeasonNumber<3>);
+  text(82, &GoalieSeasonNumber<4>);
+  text(83, &GoalieSeasonNumber<5>);
   text(5, &ArenaLocation<true>);
   text(26, &SkaterGameLineText);
   text(27, &SkaterGamePhrase<0, 12362195, 18253507>);

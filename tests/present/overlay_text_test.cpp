@@ -2,10 +2,13 @@
 // the data build and game state set up in code: subject sides by kind, ranks and their
 // scopes, upper-casing, jersey numbers, the period and clock texts, the stage titles, the
 // listed penalties clamped, every source's text inside its buffer, and a language text
-// holding stray conversions.
+// holding stray conversions; and pages of the default layout drawn on the software driver.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -17,10 +20,18 @@
 #include "game/game_clock.h"
 #include "game/game_controller.h"
 #include "league/record_table.h"
+#include "league/season_tables.h"
 #include "league/synthetic_league.h"
+#include "platform/driver_library.h"
+#include "present/overlay_layout.h"
 #include "present/overlay_text_sources.h"
 #include "present/overlay_text_subjects.h"
 #include "overlay_english.h"
+#include "render/draw_list.h"
+#include "render/screen_image_store.h"
+#include "render/support/reference_frame.h"
+#include "render/support/software_frame.h"
+#include "support/data_root.h"
 #include "teams_fixture.h"
 
 namespace {
@@ -292,6 +303,324 @@ TEST_F(TextSourcesGameLines, SkaterGameRowsLineUpNamesAndTheSeriesRecord) {
   event_.slots[0] = 1;  // the goalie: no skater line, nothing taken
   setup_.language = 0;
   EXPECT_EQ(Of(29), "0 faceoffs won - 0 taken (0.0%)");
+}
+
+// The season's lines behind the statistics captions: clubs 2 (side 1) and 3 (side 0) in
+// a season game, season lines for skaters 11 and 12 and goalie 31 (the subject goalie,
+// event byte 34), and the lines of earlier seasons for a game without season statistics.
+class TextSourcesSeason : public TextSourcesGameLines {
+ protected:
+  void SetUp() override {
+    TextSourcesGameLines::SetUp();
+    using namespace league;
+    League& l = league_.league();
+    setup_.away_team = 2;
+    setup_.home_team = 3;
+    GameHeader& header = *l.Get<GameHeaderTable>(slot::kGameHeader)->GetRecord(0);
+    header.Set(GameHeader::awayTeam, 2);
+    header.Set(GameHeader::homeTeam, 3);
+    auto* teams = static_cast<GameTeamTable*>(l.CreateSlot(slot::kGameTeams, GameTeam::kTableId, 2));
+    for (const auto& [id, name] : {std::pair{2, "Owls"}, std::pair{3, "Pikes"}}) {
+      GameTeam* t = teams->AppendZeroed();
+      t->Set(GameTeam::teamId, id);
+      t->SetText(GameTeam::nickname, name);
+    }
+    const int ids[] = {2, 3};
+    league_.SetHeader(0, 0, ids);
+    for (int id : ids) {
+      TeamSeasonStats* t = league_.Standings().AppendZeroed();
+      t->Set(TeamSeasonStats::teamId, id);
+      t->Set(TeamSeasonStats::homeWins, 1);
+    }
+    auto* skaters =
+        static_cast<SkaterSeasonLineTable*>(l.CreateSlot(slot::kSkaterSeasonLines, SkaterSeasonLine::kTableId, 2));
+    SkaterSeasonLine* own = skaters->AppendZeroed();
+    own->Set(SkaterSeasonLine::playerId, 11);
+    own->Set(SkaterSeasonLine::gamesPlayed, 10);
+    own->Set(SkaterSeasonLine::evenGoals, 10);
+    own->Set(SkaterSeasonLine::powerPlayGoals, 2);
+    own->Set(SkaterSeasonLine::evenAssists, 1);
+    own->Set(SkaterSeasonLine::plusMinus, 4);
+    own->Set(SkaterSeasonLine::shots, 48);
+    own->Set(SkaterSeasonLine::fightsWon, 1);
+    own->Set(SkaterSeasonLine::gameWinningGoals, 1);
+    SkaterSeasonLine* other = skaters->AppendZeroed();  // more goals, nothing else
+    other->Set(SkaterSeasonLine::playerId, 12);
+    other->Set(SkaterSeasonLine::gamesPlayed, 10);
+    other->Set(SkaterSeasonLine::evenGoals, 20);
+    auto* goalies =
+        static_cast<GoalieSeasonLineTable*>(l.CreateSlot(slot::kGoalieSeasonLines, GoalieSeasonLine::kTableId, 1));
+    GoalieSeasonLine* g = goalies->AppendZeroed();
+    g->Set(GoalieSeasonLine::playerId, 31);
+    g->Set(GoalieSeasonLine::gamesPlayed, 5);
+    g->Set(GoalieSeasonLine::minutesPlayed, 300);
+    g->Set(GoalieSeasonLine::regulationUnits, 60);  // 300 regulation minutes
+    g->Set(GoalieSeasonLine::wins, 3);
+    g->Set(GoalieSeasonLine::losses, 1);
+    g->Set(GoalieSeasonLine::ties, 1);
+    g->Set(GoalieSeasonLine::goalsAgainst, 10);
+    g->Set(GoalieSeasonLine::saves, 140);
+    g->Set(GoalieSeasonLine::shutouts, 2);
+    event_.param3 = 1;  // byte 34: the home goalie at roster index 1
+  }
+  // A game without season statistics: lines of earlier seasons for skater 11, goalie 31
+  // and both clubs (club 2 ahead in every ranked value).
+  void UseHistory() {
+    using namespace league;
+    League& l = league_.league();
+    league_.SetHeader(4, 0, {});
+    auto* skaters =
+        static_cast<GameSkaterHistoryTable*>(l.CreateSlot(slot::kGameSkaterHistory, GameSkaterHistory::kTableId, 1));
+    GameSkaterHistory* h = skaters->AppendZeroed();
+    h->Set(GameSkaterHistory::playerId, 11);
+    h->Set(GameSkaterHistory::games, 80);
+    h->Set(GameSkaterHistory::goals, 31);
+    h->Set(GameSkaterHistory::goalsRank, 4);
+    h->Set(GameSkaterHistory::assists, 40);
+    h->Set(GameSkaterHistory::plusMinus, -7);
+    h->Set(GameSkaterHistory::plusMinusRank, 30);
+    h->Set(GameSkaterHistory::number5, 22);  // penalty minutes
+    h->Set(GameSkaterHistory::number8, 5);   // game-winning goals
+    h->Set(GameSkaterHistory::number8Rank, 1);
+    auto* goalies =
+        static_cast<GameGoalieHistoryTable*>(l.CreateSlot(slot::kGameGoalieHistory, GameGoalieHistory::kTableId, 1));
+    GameGoalieHistory* g = goalies->AppendZeroed();
+    g->Set(GameGoalieHistory::playerId, 31);
+    g->Set(GameGoalieHistory::number2, 60);  // games
+    g->Set(GameGoalieHistory::minutes, 4238);
+    g->Set(GameGoalieHistory::goalsAgainst, 150);
+    g->Set(GameGoalieHistory::shotsAgainst, 1501);
+    g->Set(GameGoalieHistory::number4, 30);  // wins, losses, ties
+    g->Set(GameGoalieHistory::number5, 20);
+    g->Set(GameGoalieHistory::number6, 10);
+    g->Set(GameGoalieHistory::number7, 4);  // shutouts
+    g->Set(GameGoalieHistory::number7Rank, 12);
+    g->Set(GameGoalieHistory::goalsAgainstAverageRank, 3);
+    g->Set(GameGoalieHistory::savePercentageRank, 9);
+    auto* clubs = static_cast<TeamHistoryTable*>(l.CreateSlot(slot::kGameTeamHistory, TeamHistoryLine::kTableId, 2));
+    for (const auto& [id, better] : {std::pair{2, 1}, std::pair{3, 0}}) {
+      TeamHistoryLine* t = clubs->AppendZeroed();
+      t->Set(TeamHistoryLine::teamId, id);
+      t->Set(TeamHistoryLine::winsA, 10 + better);
+      t->Set(TeamHistoryLine::goalsFor, 100 + 50 * better);
+      t->Set(TeamHistoryLine::goalsAgainst, 100 + 50 * better);
+      t->Set(TeamHistoryLine::powerPlayOpportunitiesA, 50);
+      t->Set(TeamHistoryLine::powerPlayGoalsA, 10 + better);
+      t->Set(TeamHistoryLine::timesShortHandedA, 50);
+      t->Set(TeamHistoryLine::powerPlayGoalsAgainstA, 10 - better);
+    }
+    RankTeamHistoryLines(*clubs);
+  }
+  std::string Rank(int n) { return "(" + std::to_string(n) + present::RankSuffix(n) + " " + Text(248172) + ")"; }
+};
+
+TEST_F(TextSourcesSeason, SeasonRowsWithTheirRanks) {
+  ASSERT_FALSE(league_.league().NoSeasonStatsForGame());
+  const struct {
+    std::uint32_t id;
+    std::string text;
+  } rows[] = {
+      {30, "12 goals " + Rank(2)},  // skater 12 has more
+      {32, "1 assist " + Rank(1)},
+      {34, "2 power-play goals " + Rank(1)},
+      {36, "0 short-handed goals " + Rank(1)},
+      {38, "1 game-winning goal " + Rank(1)},
+      {39, "5 penalty minutes " + Rank(1)},
+      {41, "+4 plus-minus " + Rank(1)},
+      {44, "(12 goals - 48 shots)"},
+      {45, "1 major penalty " + Rank(1)},
+      {72, "10"},
+      {73, "12"},
+      {74, "1"},
+      {75, "13"},
+      {76, "+4"},
+      {77, "5"},
+      {51, "2.00 goals-against average " + Rank(1)},
+      {52, "3-1-1, 2.00 GAA"},
+      {53, "2 shutouts " + Rank(1)},
+      {54, "0.933 save percentage " + Rank(1)},
+      {78, "5"},
+      {79, "300"},
+      {80, "3-1-1"},
+      {81, "2.00"},
+      {82, "0.933"},
+      {83, "2"},
+      {18, "0/0 (0 shots)"},
+      {19, "OWLS PP  " + Rank(1)},  // no man advantage: side 1's club has the upper row
+      {20, "PIKES PK  " + Rank(1)},
+      {21, "Owls " + Rank(1)},
+      {22, "Pikes " + Rank(1)},
+      {23, Text(9082307) + " " + Rank(1)},
+      {24, Text(2040915) + " " + Rank(1)},
+  };
+  for (const auto& r : rows) EXPECT_EQ(Of(r.id), r.text) << "row " << r.id;
+  EXPECT_EQ(Of(43).rfind("25.0% shooting", 0), 0u) << Of(43);
+  // Outside a season the goalie's record has no ties; the fourth language puts the
+  // shutouts' label first.
+  setup_.game_kind = 0x800;
+  EXPECT_EQ(Of(52), "3-1, 2.00 GAA");
+  setup_.language = 3;
+  EXPECT_EQ(Of(53), std::string("shutouts:2 (1") + present::RankSuffix(1) + " " + Text(17187699) + ")");
+}
+
+TEST_F(TextSourcesSeason, EarlierSeasonsWithStoredRanksAndFallbacks) {
+  UseHistory();
+  ASSERT_TRUE(league_.league().NoSeasonStatsForGame());
+  const struct {
+    std::uint32_t id;
+    std::string text;
+  } rows[] = {
+      {30, "31 goals " + Rank(4)},
+      {38, "5 game-winning goals " + Rank(1)},
+      {41, "-7 plus-minus "},  // rank 30: skaters show only the top 25
+      {72, "80"},
+      {75, "71"},
+      {76, "-7"},
+      {77, "22"},
+      {51, "2.12 goals-against average " + Rank(3)},
+      {53, "4 shutouts "},  // goalies show only the top 10
+      {54, "0.900 save percentage " + Rank(9)},
+      {80, "30-20-10"},
+      {19, "OWLS PP  " + Rank(1)},  // the stored power-play rank
+      {20, "PIKES PK  " + Rank(2)},
+      {21, "Owls " + Rank(1)},
+      {22, "Pikes " + Rank(2)},
+      {23, Text(9082307) + " " + Rank(2)},  // club 3 (side 0) scores fewer a game
+      {24, Text(2040915) + " " + Rank(2)},
+  };
+  for (const auto& r : rows) EXPECT_EQ(Of(r.id), r.text) << "row " << r.id;
+
+  // Skater 12 and the away goalie have no earlier lines; club 2 loses its line.
+  event_.slots[0] = 2;
+  event_.param3 = 7;  // no such roster index
+  const struct {
+    std::uint32_t id;
+    std::string text;
+  } fallbacks[] = {
+      {30, ""},
+      {32, ""},
+      {38, "-- " + Text(5953827)},
+      {41, "-- " + Text(14862151)},
+      {43, "-- " + Text(2812931)},
+      {44, ""},
+      {45, ""},
+      {72, "--"},
+      {51, "-- " + Text(1827651)},
+      {52, "-- " + Text(295041)},
+      {53, "-- " + Text(21224083)},
+      {54, "-- " + Text(1399875)},
+      {78, "--"},
+      {83, "--"},
+  };
+  for (const auto& r : fallbacks) EXPECT_EQ(Of(r.id), r.text) << "row " << r.id;
+  league_.league().Get<league::TeamHistoryTable>(league::slot::kGameTeamHistory)->GetRecord(0)->Set(
+      league::TeamHistoryLine::teamId, 9);
+  EXPECT_EQ(Of(19), "OWLS PP");
+  EXPECT_EQ(Of(21), "Owls");
+}
+
+// The captions as the player sees them: pages of the default layout drawn with the
+// overlay's own fonts through the screen image store on the software driver at 640 x 480
+// over black, the band of rows 370-479 against reference pictures (tests/present/reference/;
+// RENDER_UPDATE_REFERENCES=1 writes them). The probes are worked by hand from the layout source: the lower third's
+// box (#0A1E3C at alpha 100) from 40u 380u, its light rule (#9CC8F0) at 378u-379u, the
+// assist strip's box from 442u, and the captions' white and gold letters where they start.
+class OverlayDrawn : public TextSourcesSeason {
+ protected:
+  void SetUp() override {
+    TextSourcesSeason::SetUp();
+    if (!std::filesystem::exists(platform::DriverLibrary::PathFor("oddisftr")))
+      GTEST_SKIP() << "the software render driver is not built";
+    ASSERT_NE(driver_.Open(640, 480), nullptr);
+    opened_ = true;
+    store_ = std::make_unique<render::ScreenImageStore>(render::ScreenImageStore::kRendererCapacity);
+    for (const char* font : {"art/overlays/14sw_wp.o3d", "art/overlays/22fg_wp.o3d"}) store_->LoadImage(font, 41);
+    ASSERT_TRUE(present::g_OverlayLayout.Load("art\\overlays\\overlay.bin"));
+    auto* skaters = league_.league().Get<league::GameSkaterTable>(league::slot::kGameSkaters);
+    skaters->FindByPlayer(11)->SetText(league::GameSkater::firstName, "Ilmo");
+    event_.slots[1] = 2;  // the assist: skater 12
+  }
+  void TearDown() override {
+    present::g_OverlayLayout.Free();
+    if (store_) store_->ReleaseImages(41);
+    store_.reset();
+    if (opened_) driver_.Close();
+    TextSourcesSeason::TearDown();
+  }
+  // The pages drawn together over black and presented; the frame as RGB.
+  test_support::RgbImage Draw(std::initializer_list<int> pages) {
+    std::vector<std::unique_ptr<render::DrawListNode>> lists;
+    for (int page : pages) {
+      lists.push_back(present::CreateOverlayPage(page, OverlayData{&event_, 0}));
+      render::DrawOverlayPage(lists.back().get(), *store_);
+    }
+    OddiRenderContext* rc = opal3d::GetRenderContext();
+    opal3d::BeginFrame();
+    rc->SetClearColour(0xFF000000);
+    rc->EnableState(kOddiStateClears, 1);
+    rc->BeginScene();
+    store_->Present();
+    rc->EndScene();
+    opal3d::EndFrame(1);
+    for (auto& list : lists) render::DeleteOverlayPage(list.release());
+    return render_test::CaptureFrontSurface(640, 480);
+  }
+  // The captions' band, rows 370-479: what the reference pictures keep of the frame.
+  static test_support::RgbImage Band(const test_support::RgbImage& shot) {
+    test_support::RgbImage band(640, 110);
+    for (int y = 0; y < 110; ++y)
+      for (int x = 0; x < 640; ++x) std::memcpy(band.At(x, y), shot.At(x, 370 + y), 3);
+    return band;
+  }
+  // Whether some pixel of a rectangle is near a colour (a letter's stroke).
+  static bool AnyNear(const test_support::RgbImage& image, int x0, int y0, int x1, int y1, std::uint32_t rgb) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (render_test::NearColour(image, x, y, rgb)) return true;
+    return false;
+  }
+
+  support::ScopedDataRoot root_{"", GLACIER_DATA_DIR};
+  render_test::SoftwareDriver driver_;
+  bool opened_ = false;
+  std::unique_ptr<render::ScreenImageStore> store_;
+};
+
+// A translucent box (alpha 100) of #0A1E3C over black, and the rule's and the letters'
+// colours.
+constexpr std::uint32_t kBoxOverBlack = 0x040C17;
+constexpr std::uint32_t kRule = 0x9CC8F0;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kGold = 0xFFE060;
+
+TEST_F(OverlayDrawn, TheGoalCaptionWithItsAssist) {
+  ASSERT_EQ(Of(100), "00 VALE");
+  ASSERT_EQ(Of(102), "00 Ilmo Orrin");
+  const test_support::RgbImage shot = Draw({57, 59});
+  render_test::CheckReference("goal_caption", Band(shot), 24, 64);
+  EXPECT_TRUE(render_test::NearColour(shot, 320, 200, 0x000000)) << "above the captions";
+  EXPECT_TRUE(render_test::NearColour(shot, 20, 400, 0x000000)) << "left of the box";
+  EXPECT_TRUE(render_test::NearColour(shot, 590, 435, kBoxOverBlack)) << "the lower third's box";
+  EXPECT_TRUE(render_test::NearColour(shot, 300, 378, kRule)) << "its rule";
+  EXPECT_TRUE(render_test::NearColour(shot, 590, 460, kBoxOverBlack)) << "the assist strip";
+  EXPECT_TRUE(render_test::NearColour(shot, 590, 470, 0x000000)) << "under the strip";
+  EXPECT_TRUE(AnyNear(shot, 60, 388, 120, 410, kWhite)) << "the caption's title";
+  EXPECT_TRUE(AnyNear(shot, 60, 414, 200, 430, kWhite)) << "the goal line";
+  EXPECT_TRUE(AnyNear(shot, 60, 446, 160, 460, kGold)) << "the assist label";
+  EXPECT_TRUE(AnyNear(shot, 170, 446, 260, 460, kWhite)) << "the assisting player";
+}
+
+TEST_F(OverlayDrawn, ASkatersSeasonGoalsWithHisRank) {
+  ASSERT_EQ(Of(30), "12 goals " + Rank(2));
+  const test_support::RgbImage shot = Draw({34});
+  render_test::CheckReference("season_goals", Band(shot), 24, 64);
+  EXPECT_TRUE(render_test::NearColour(shot, 320, 200, 0x000000));
+  EXPECT_TRUE(render_test::NearColour(shot, 590, 435, kBoxOverBlack));
+  EXPECT_TRUE(render_test::NearColour(shot, 300, 378, kRule));
+  EXPECT_TRUE(render_test::NearColour(shot, 590, 460, 0x000000)) << "no assist strip";
+  EXPECT_TRUE(AnyNear(shot, 60, 388, 160, 410, kWhite)) << "the player";
+  EXPECT_TRUE(AnyNear(shot, 60, 414, 260, 430, kWhite)) << "his goals and rank";
+  EXPECT_FALSE(AnyNear(shot, 400, 414, 590, 430, kWhite)) << "the line is shorter than the box";
 }
 
 // A replaced language file whose count phrase holds stray conversions formats without
