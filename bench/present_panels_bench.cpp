@@ -3,6 +3,10 @@
 // line-coach panels and a fight's health bars into a canvas that only counts its calls,
 // reporting the calls and allocations per frame and its time as a share of a simulation
 // frame of the default match (x_simulation). Goals: at most 0.25 x, 0 allocations.
+// BM_LoadOverlayArt is the overlay art's part of game start for the default match: both
+// clubs' logos, the overlay pictures and the three fonts read from the built data into a
+// screen image store on the software driver, the loading screen queued, and the art freed
+// again; it reports milliseconds and the store's entries after a load.
 // BM_SimulationFrame is that frame on its own.
 #include <benchmark/benchmark.h>
 
@@ -13,11 +17,18 @@
 #include "counting_canvas.h"
 #include "default_match.h"
 #include "heap_count.h"
+#include "opal3d/inventory.h"
+#include "opal3d/render_state.h"
+#include "opal3d/screen2d.h"
+#include "platform/log.h"
+#include "present/overlay_art.h"
 #include "present/overlay_manager.h"
 #include "present/panels_draw.h"
 #include "present/score_box.h"
 #include "present/tv_panels.h"
 #include "render/draw_list.h"
+#include "render/screen_image_store.h"
+#include "software/driver.h"
 
 namespace {
 
@@ -103,6 +114,46 @@ void BM_PanelsFrame(benchmark::State& state) {
   present::OverlayPanels::SetCanvas(saved);
 }
 BENCHMARK(BM_PanelsFrame);
+
+void BM_LoadOverlayArt(benchmark::State& state) {
+  double simulation = 0.0;
+  auto runner = bench::DefaultMatch(state, true, &simulation);
+  if (runner == nullptr) return;
+  platform::SetLogQuiet(true);
+  OddiDevice* device = nullptr;
+  oddisw::Create(ODDI_VERSION, ODDI_SUBVERSION, &device);
+  opal3d::tDisplayParams params;
+  params.setup = OddiDisplaySetup{640, 480, 16, 1, 0, 0, 0, 0};
+  opal3d::InitRenderDriverWith(device, params);
+  opal3d::InitInventory();
+  {
+    render::ScreenImageStore store(render::ScreenImageStore::kRendererCapacity);
+    render::Canvas2D* saved = present::OverlayPanels::canvas();
+    present::OverlayPanels::SetCanvas(&store);
+    present::OverlayArt art;
+    std::uint32_t entries = 0;
+    const Clock::time_point start = Clock::now();
+    for (auto _ : state) {
+      art.Load();
+      art.DrawLoadingScreen();
+      present::OverlayPanels::FlushQueue();
+      entries = store.used();
+      art.Free();
+      present::OverlayPanels::ResetQueue();
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    const double load = std::chrono::duration<double>(Clock::now() - start).count() / iterations;
+    state.counters["ms"] = load * 1000.0;
+    state.counters["x_simulation"] = load / simulation;
+    state.counters["entries"] = static_cast<double>(entries);
+    present::OverlayPanels::SetCanvas(saved);
+  }
+  opal3d::ResetScreenState2D();
+  opal3d::g_Inventory.RemoveDynamicSections();
+  opal3d::ShutdownRenderDriver();
+  platform::SetLogQuiet(false);
+}
+BENCHMARK(BM_LoadOverlayArt)->Unit(benchmark::kMillisecond);
 
 void BM_SimulationFrame(benchmark::State& state) { bench::SimulationFrame(state); }
 BENCHMARK(BM_SimulationFrame);

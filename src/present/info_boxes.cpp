@@ -151,6 +151,7 @@ void InfoBoxes::Init() {
   // flag left over from the last match would show the box early or a spurious return to
   // five a side.
   suppressed_ = 1;
+  forced_kind_ = 0;
   advantage_shown_ = 0;
   pulled_rows_ = kNoPulledRows;
   saved_id_ = -1;
@@ -398,6 +399,7 @@ void InfoBoxes::OnPageEnded(std::uint16_t page) {
 void InfoBoxes::HideBox(int id) {
   ClearSaved();
   if (id == 101) {
+    if (forced_kind_ != 0) return;
     suppressed_ = 1;
     if (score_box_) score_box_->ShowMessage(message_, 101, false);
   } else {
@@ -441,7 +443,15 @@ void InfoBoxes::CheckPulledGoalie() {
   ShowScoreBoxMessage(113, 0);
 }
 
+void InfoBoxes::ForceScoreBoxMessage(int kind) {
+  forced_kind_ = kind >= 101 && kind <= 114 ? kind : 0;
+  if (forced_kind_ == 0) return;
+  suppressed_ = 0;
+  ShowScoreBoxMessage(forced_kind_, 0);
+}
+
 void InfoBoxes::ShowScoreBoxMessage(int kind, int flag) {
+  if (forced_kind_ != 0) kind = forced_kind_;
   ScoreBoxMessage& m = message_;
   m = ScoreBoxMessage{};
   // 1. The lower row's club is the game header's word 1 (side 0), the upper row's word 0.

@@ -122,6 +122,12 @@ class InfoBoxes {
   void ShowSituation(int flag);
   void CheckPulledGoalie();
   void ShowScoreBoxMessage(int kind, int flag);
+  // A message kind (101-114) the score box keeps whatever the match calls for, to look at
+  // each message at leisure (simrun --score-box): the box shows it at once, every later
+  // message takes this kind with its own moment's texts, and hiding box 101 leaves the
+  // box up. 0 gives the box back to the match.
+  void ForceScoreBoxMessage(int kind);
+  int forced_score_box_kind() const { return forced_kind_; }
   void OnStripMessage(std::uint32_t type);
   void OnPanelMessage(std::uint32_t type);
   void ClearSaved() { saved_id_ = -1; }
@@ -185,6 +191,7 @@ class InfoBoxes {
   core::GameEventRecord follow_up_;
   core::GameEventRecord empty_;  // page 72's data: a zeroed record
   std::uint8_t suppressed_ = 1;
+  int forced_kind_ = 0;
   std::uint8_t advantage_shown_ = 0;
   std::uint8_t pulled_rows_ = kNoPulledRows;
   std::uint8_t page71_allowed_ = 1;

@@ -410,6 +410,29 @@ TEST_F(InfoBoxesTest, MessagesCarryThePeriodAndTheirTexts) {
   EXPECT_EQ(Message(), "Penalty shot");
 }
 
+// A forced kind (simrun --score-box) shows before box 101 and stays through the messages
+// the match calls for and a hidden box 101; taken back, the situation picks again.
+TEST_F(InfoBoxesTest, AForcedScoreBoxMessageStays) {
+  boxes_->ForceScoreBoxMessage(107);
+  EXPECT_TRUE(boxes_->score_box()->visible());
+  EXPECT_EQ(BoxKind(), 107);
+  g_situation.skaters[1] = 4;
+  g_situation.manpower = -1;
+  g_situation.power_play_left = 90 * 65536;
+  Send(present::kEvtScoreBoxMessageDone);
+  Send(core::kEvtIcing);
+  EXPECT_EQ(BoxKind(), 107);
+  EXPECT_EQ(Message(), "Delayed call");
+  boxes_->HideBox(101);
+  EXPECT_FALSE(boxes_->score_box_suppressed());
+  EXPECT_EQ(BoxKind(), 107);
+  boxes_->ForceScoreBoxMessage(0);
+  Send(present::kEvtScoreBoxMessageDone);
+  EXPECT_EQ(BoxKind(), 102);
+  boxes_->ForceScoreBoxMessage(99);  // not a message kind: nothing forced
+  EXPECT_EQ(boxes_->forced_score_box_kind(), 0);
+}
+
 TEST_F(InfoBoxesTest, TheScoreBoxWaitsForBox101AndAFightHidesIt) {
   Send(core::kEvtIcing);
   EXPECT_FALSE(boxes_->score_box()->visible());

@@ -71,7 +71,7 @@ constexpr const char* kUsage =
     "  --canvas-trace the overlay panels' canvas calls after each frame, one a line: the loading\n"
     "                 screen first, then the score box and the line-coach views (with --present)\n"
     "  --score-box KIND  the score box shown from the first frame with message kind KIND\n"
-    "                 (101-114), as the info boxes show it (with --present)\n"
+    "                 (101-114), as the info boxes show it, and kept (with --present)\n"
     "  --set KEY=VALUE  a settings line, run through the settings file's keys (as gchice.ini's\n"
     "                 home_goalie=0 or difficulty=2); repeatable\n"
     "  --ai-trace     after each frame, a line per computer skater the play script ran for:\n"

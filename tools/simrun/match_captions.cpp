@@ -93,7 +93,7 @@ std::vector<std::string> MatchCaptions::Frame(int frame) {
     manager_.Request(static_cast<std::uint16_t>(page), kPageTime, data);
   }
   if (score_box_kind_ != 0 && frame >= 1) {
-    boxes_.ShowScoreBoxMessage(score_box_kind_, 0);
+    boxes_.ForceScoreBoxMessage(score_box_kind_);
     score_box_kind_ = 0;
   }
   manager_.Run(nullptr);

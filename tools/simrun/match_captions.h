@@ -9,7 +9,7 @@
 // canvas trace (--canvas-trace) the overlay's panels draw on a canvas that writes each call
 // as a line: the loading screen at the start, then the score box and the line-coach views
 // frame by frame; a score-box kind (--score-box KIND) shows the box with that message from
-// the first frame, as the info boxes show it.
+// the first frame and keeps it there, as the info boxes show it.
 #include <memory>
 #include <ostream>
 #include <string>

@@ -21,7 +21,7 @@
 #include "simrun/match_commentary.h"
 
 namespace core {
-struct GameSetup;
+class GameSetup;
 }  // namespace core
 
 namespace game {
@@ -138,7 +138,7 @@ struct RunnerOptions {
   bool all_pages = false;
   // The overlay panels' canvas calls, a line each, after each frame: the loading screen
   // first (--canvas-trace, with --present); and the score box shown from the first frame
-  // with a message kind 101-114 (--score-box KIND).
+  // with a message kind 101-114, kept whatever the match calls for (--score-box KIND).
   bool canvas_trace = false;
   int score_box_kind = 0;
   // A drawn match's slot table (made once the game options exist; it installs itself)
