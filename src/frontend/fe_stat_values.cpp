@@ -15,16 +15,6 @@ namespace {
 using league::TeamGameStats;
 using league::TeamSeasonStats;
 
-void WriteInt(const FeStatOut& out, std::int64_t value) {
-  if (out.integer) *out.integer = static_cast<std::uint32_t>(value);
-  if (!out.text.empty()) core::FormatString(out.text.data(), out.text.size(), "%d", static_cast<int>(value));
-}
-
-void WriteReal(const FeStatOut& out, float value) {
-  if (out.real) *out.real = value;
-  FeRealText(out.text, value, 1);
-}
-
 league::League* Records() { return GetFeLeague().Records(); }
 
 // A team's position (from 1) in a list of at most `Shown` ids; 0 when it is not among them.
@@ -48,6 +38,17 @@ float HomeFaceoffPercent(league::League& l) {
 }
 
 }  // namespace
+
+void FeStatWriteInt(const FeStatOut& out, std::int64_t value) {
+  if (out.integer) *out.integer = static_cast<std::uint32_t>(value);
+  if (!out.text.empty()) core::FormatString(out.text.data(), out.text.size(), "%d", static_cast<int>(value));
+}
+
+void FeStatWriteReal(const FeStatOut& out, float value) {
+  if (out.real) *out.real = value;
+  FeRealText(out.text, value, 1);
+}
+
 
 void FeRealText(std::span<char> text, float value, int decimals) {
   if (text.empty()) return;
@@ -78,47 +79,47 @@ bool FeMatchTeamValue(CellColumnId column, std::uint32_t team, const FeStatOut& 
   const TeamGameStats* s = stats ? stats->FindByTeam(static_cast<int>(team)) : nullptr;
   const int n = ColumnNumber(column);
   if (!s) {
-    WriteInt(out, 0);
+    FeStatWriteInt(out, 0);
     return true;
   }
   using T = TeamGameStats;
   switch (n) {
-    case 1: return WriteInt(out, s->Get(T::goals)), true;
-    case 11: return WriteInt(out, s->FaceoffsTaken()), true;
-    case 12: return WriteInt(out, s->Get(T::faceoffsWon)), true;
+    case 1: return FeStatWriteInt(out, s->Get(T::goals)), true;
+    case 11: return FeStatWriteInt(out, s->FaceoffsTaken()), true;
+    case 12: return FeStatWriteInt(out, s->Get(T::faceoffsWon)), true;
     case 13: {
       // The home team keeps its rounded share; the away team gets the rest of 100.
       auto* headers = l->Get<league::GameHeaderTable>(league::slot::kGameHeader);
       const league::GameHeader* header = headers && headers->GetCount() > 0 ? headers->GetRecord(0) : nullptr;
       const float home = FeHomeFaceoffShare(HomeFaceoffPercent(*l));
       const bool is_home = header && static_cast<std::uint32_t>(header->Get(league::GameHeader::homeTeam)) == team;
-      return WriteReal(out, is_home ? home : 100.0f - home), true;
+      return FeStatWriteReal(out, is_home ? home : 100.0f - home), true;
     }
-    case 14: return WriteInt(out, s->Get(T::hits)), true;
-    case 16: return WriteInt(out, s->Get(T::shotsOffFrame)), true;
-    case 17: return WriteInt(out, s->PenaltyMinutes()), true;
-    case 18: return WriteInt(out, s->Get(T::powerPlayGoals)), true;
-    case 22: return WriteInt(out, s->Get(T::shortHandedGoals)), true;
-    case 24: return WriteInt(out, s->PairTotalB()), true;
-    case 25: return WriteInt(out, s->Get(T::breakawayGoals)), true;
-    case 26: return WriteInt(out, s->PairTotalC()), true;
-    case 27: return WriteInt(out, s->Get(T::penaltyShotGoals)), true;
+    case 14: return FeStatWriteInt(out, s->Get(T::hits)), true;
+    case 16: return FeStatWriteInt(out, s->Get(T::shotsOffFrame)), true;
+    case 17: return FeStatWriteInt(out, s->PenaltyMinutes()), true;
+    case 18: return FeStatWriteInt(out, s->Get(T::powerPlayGoals)), true;
+    case 22: return FeStatWriteInt(out, s->Get(T::shortHandedGoals)), true;
+    case 24: return FeStatWriteInt(out, s->PairTotalB()), true;
+    case 25: return FeStatWriteInt(out, s->Get(T::breakawayGoals)), true;
+    case 26: return FeStatWriteInt(out, s->PairTotalC()), true;
+    case 27: return FeStatWriteInt(out, s->Get(T::penaltyShotGoals)), true;
     case 36:
-      return WriteReal(out, s->ShootingPercent()), true;
-    case 113: return WriteInt(out, s->Shots()), true;
-    case 115: return WriteInt(out, s->TimeA()), true;
-    case 116: return WriteInt(out, s->TimeB()), true;
-    case 119: return WriteInt(out, s->Get(T::oneTimerGoals)), true;
-    case 120: return WriteInt(out, s->PairTotalA()), true;
-    case 122: return WriteInt(out, s->CountersTotal()), true;
-    case 123: return WriteInt(out, s->Get(T::passesCompleted)), true;
+      return FeStatWriteReal(out, s->ShootingPercent()), true;
+    case 113: return FeStatWriteInt(out, s->Shots()), true;
+    case 115: return FeStatWriteInt(out, s->TimeA()), true;
+    case 116: return FeStatWriteInt(out, s->TimeB()), true;
+    case 119: return FeStatWriteInt(out, s->Get(T::oneTimerGoals)), true;
+    case 120: return FeStatWriteInt(out, s->PairTotalA()), true;
+    case 122: return FeStatWriteInt(out, s->CountersTotal()), true;
+    case 123: return FeStatWriteInt(out, s->Get(T::passesCompleted)), true;
     case 124:
-      return WriteReal(out, s->FirstCounterPercent()), true;
-    case 137: return WriteInt(out, s->Get(T::powerPlayOpportunities)), true;
-    case 239: return WriteInt(out, s->Get(T::shotsBlocked)), true;
+      return FeStatWriteReal(out, s->FirstCounterPercent()), true;
+    case 137: return FeStatWriteInt(out, s->Get(T::powerPlayOpportunities)), true;
+    case 239: return FeStatWriteInt(out, s->Get(T::shotsBlocked)), true;
     default:
       // 117 and 118 are 0; 21, 114, 121 and 143 are served without a value of their own.
-      return WriteInt(out, 0), true;
+      return FeStatWriteInt(out, 0), true;
   }
 }
 
@@ -128,13 +129,13 @@ bool FeSeasonTeamValue(CellColumnId column, std::uint32_t team, const FeStatOut&
   const TeamSeasonStats* s = stats ? stats->FindByTeam(static_cast<int>(team)) : nullptr;
   const int id = static_cast<int>(team);
   switch (ColumnNumber(column)) {
-    case 3: return WriteInt(out, s ? s->Points() : 0), true;
-    case 32: return WriteInt(out, s ? s->GamesPlayed() : 0), true;
-    case 55: return WriteInt(out, s ? s->Get(TeamSeasonStats::goalsAgainst) : 0), true;
-    case 59: return WriteInt(out, s ? s->Wins() : 0), true;
-    case 60: return WriteInt(out, s ? s->Losses() : 0), true;
-    case 61: return WriteInt(out, s ? s->Ties() : 0), true;
-    case 125: return WriteInt(out, s ? s->Get(TeamSeasonStats::goalsFor) : 0), true;
+    case 3: return FeStatWriteInt(out, s ? s->Points() : 0), true;
+    case 32: return FeStatWriteInt(out, s ? s->GamesPlayed() : 0), true;
+    case 55: return FeStatWriteInt(out, s ? s->Get(TeamSeasonStats::goalsAgainst) : 0), true;
+    case 59: return FeStatWriteInt(out, s ? s->Wins() : 0), true;
+    case 60: return FeStatWriteInt(out, s ? s->Losses() : 0), true;
+    case 61: return FeStatWriteInt(out, s ? s->Ties() : 0), true;
+    case 125: return FeStatWriteInt(out, s ? s->Get(TeamSeasonStats::goalsFor) : 0), true;
     case 167: {
       // Among the first 15 of its conference's seeding.
       const league::ConferenceDef* conference = l ? l->GetTeamConference(id) : nullptr;
@@ -142,7 +143,7 @@ bool FeSeasonTeamValue(CellColumnId column, std::uint32_t team, const FeStatOut&
       const int place = conference ? PositionIn<15>(id, [&](std::span<std::int32_t> ids) {
         return l->ConferenceSeedOrder(ids, conference_id);
       }) : 0;
-      return WriteInt(out, place), true;
+      return FeStatWriteInt(out, place), true;
     }
     case 168: {
       // Among the first 6 of its division's standing.
@@ -151,18 +152,18 @@ bool FeSeasonTeamValue(CellColumnId column, std::uint32_t team, const FeStatOut&
       const int place = division ? PositionIn<6>(id, [&](std::span<std::int32_t> ids) {
         return l->ListDivisionTeamIds(ids, division_id);
       }) : 0;
-      return WriteInt(out, place), true;
+      return FeStatWriteInt(out, place), true;
     }
     default:
       // Every other column is served as 0.
-      return WriteInt(out, 0), true;
+      return FeStatWriteInt(out, 0), true;
   }
 }
 
 // A goalie's match and season values are 0 for every column: both write their outputs
 // (the match's must too, so a caller never formats a buffer nothing wrote).
-bool FeMatchGoalieValue(CellColumnId, std::uint32_t, const FeStatOut& out) { return WriteInt(out, 0), true; }
-bool FeSeasonGoalieValue(CellColumnId, std::uint32_t, const FeStatOut& out) { return WriteInt(out, 0), true; }
+bool FeMatchGoalieValue(CellColumnId, std::uint32_t, const FeStatOut& out) { return FeStatWriteInt(out, 0), true; }
+bool FeSeasonGoalieValue(CellColumnId, std::uint32_t, const FeStatOut& out) { return FeStatWriteInt(out, 0), true; }
 
 bool FeStatValueProvider(int period, int subject, CellColumnId column, std::uint32_t key, const FeStatOut& out) {
   if (subject == kStatTeam && period == kStatMatch) return FeMatchTeamValue(column, key, out);

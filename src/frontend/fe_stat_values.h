@@ -27,6 +27,11 @@ struct FeStatOut {
   std::span<char> text;
 };
 
+// Writes a provider's answer to every wanted output: the integer (and "%d"), or the real
+// (and its text with one decimal).
+void FeStatWriteInt(const FeStatOut& out, std::int64_t value);
+void FeStatWriteReal(const FeStatOut& out, float value);
+
 // The providers: true when they serve the column (each wanted output then written).
 // Match team: the team's statistics of the match; season team: its season's.
 bool FeMatchTeamValue(CellColumnId column, std::uint32_t team, const FeStatOut& out);

@@ -19,16 +19,6 @@ namespace {
 
 using league::GameSkater;
 
-void WriteInt(const FeStatOut& out, std::int64_t value) {
-  if (out.integer) *out.integer = static_cast<std::uint32_t>(value);
-  if (!out.text.empty()) core::FormatString(out.text.data(), out.text.size(), "%d", static_cast<int>(value));
-}
-
-void WriteReal(const FeStatOut& out, float value) {
-  if (out.real) *out.real = value;
-  FeRealText(out.text, value, 1);
-}
-
 bool In(int n, std::initializer_list<std::pair<int, int>> ranges) {
   return std::any_of(ranges.begin(), ranges.end(), [n](const auto& r) { return n >= r.first && n <= r.second; });
 }
@@ -37,12 +27,12 @@ bool In(int n, std::initializer_list<std::pair<int, int>> ranges) {
 // complement) and four columns that answer their own number.
 bool MatchTeam(CellColumnId column, std::uint32_t team, const FeStatOut& out) {
   const int n = ColumnNumber(column);
-  if (n == 21 || n == 114 || n == 121 || n == 143) return WriteInt(out, n), true;
+  if (n == 21 || n == 114 || n == 121 || n == 143) return FeStatWriteInt(out, n), true;
   if (n == 13) {
     league::League* l = GetFeLeague().Records();
     auto* stats = l ? l->Get<league::TeamGameStatsTable>(league::slot::kTeamGameStats) : nullptr;
     const league::TeamGameStats* s = stats ? stats->FindByTeam(static_cast<int>(team)) : nullptr;
-    return WriteReal(out, s ? s->FaceoffPercent() : 0.0f), true;
+    return FeStatWriteReal(out, s ? s->FaceoffPercent() : 0.0f), true;
   }
   return FeMatchTeamValue(column, team, out);
 }
@@ -54,14 +44,14 @@ bool MatchSkater(CellColumnId column, std::uint32_t player, const FeStatOut& out
   league::League* l = GetFeLeague().Records();
   auto* lines = l ? l->Get<league::SkaterGameLineTable>(league::slot::kSkaterGameLines) : nullptr;
   const league::SkaterGameLine* line = lines ? lines->FindByPlayer(static_cast<int>(player)) : nullptr;
-  if (n == 1) return WriteInt(out, line ? line->Goals() : 0), true;
+  if (n == 1) return FeStatWriteInt(out, line ? line->Goals() : 0), true;
   if (n == 5) {
     const int shots = line ? line->Get(league::SkaterGameLine::shots) : 0;
-    return WriteReal(out, shots == 0 ? 0.0f : static_cast<float>(line->Goals()) * 100.0f / static_cast<float>(shots)),
+    return FeStatWriteReal(out, shots == 0 ? 0.0f : static_cast<float>(line->Goals()) * 100.0f / static_cast<float>(shots)),
            true;
   }
-  if (In(n, {{2, 4}, {7, 20}, {22, 27}, {29, 31}, {51, 57}, {114, 114}, {119, 121}})) return WriteInt(out, n), true;
-  return WriteInt(out, 0), true;
+  if (In(n, {{2, 4}, {7, 20}, {22, 27}, {29, 31}, {51, 57}, {114, 114}, {119, 121}})) return FeStatWriteInt(out, n), true;
+  return FeStatWriteInt(out, 0), true;
 }
 
 bool SeasonTeam(CellColumnId column, std::uint32_t team, const FeStatOut& out) {
@@ -79,15 +69,15 @@ bool SeasonTeam(CellColumnId column, std::uint32_t team, const FeStatOut& out) {
              {129, 140},
              {142, 143},
              {145, 166}}))
-    return WriteInt(out, n), true;
-  return WriteInt(out, 0), true;
+    return FeStatWriteInt(out, n), true;
+  return FeStatWriteInt(out, 0), true;
 }
 
 bool SeasonSkater(CellColumnId column, std::uint32_t, const FeStatOut& out) {
   const int n = ColumnNumber(column);
   const bool known =
       In(n, {{1, 5}, {7, 8}, {10, 20}, {22, 27}, {29, 29}, {31, 32}, {34, 56}, {58, 67}, {114, 114}, {119, 121}});
-  return WriteInt(out, known ? n : 0), true;
+  return FeStatWriteInt(out, known ? n : 0), true;
 }
 
 bool RecordsPlayer(CellColumnId column, std::uint32_t, const FeStatOut& out) {
@@ -105,20 +95,20 @@ bool RecordsPlayer(CellColumnId column, std::uint32_t, const FeStatOut& out) {
                             {42, 44},
                             {46, 46},
                             {119, 121}});
-  return WriteInt(out, known ? n : 0), true;
+  return FeStatWriteInt(out, known ? n : 0), true;
 }
 
 bool RecordsTeam(CellColumnId column, std::uint32_t, const FeStatOut& out) {
   const int n = ColumnNumber(column);
   if (!In(n, {{7, 7}, {18, 18}, {59, 62}, {131, 133}, {136, 138}, {141, 143}, {145, 146}, {149, 158}, {163, 166}}))
     return false;
-  return WriteInt(out, n), true;
+  return FeStatWriteInt(out, n), true;
 }
 
 bool RecordsUser(CellColumnId column, std::uint32_t, const FeStatOut& out) {
   const int n = ColumnNumber(column);
   if (n < 170 || n > 177) return false;
-  return WriteInt(out, n), true;
+  return FeStatWriteInt(out, n), true;
 }
 
 // --- Card texts ---------------------------------------------------------------------
