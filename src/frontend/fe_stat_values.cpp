@@ -49,7 +49,6 @@ void FeStatWriteReal(const FeStatOut& out, float value) {
   FeRealText(out.text, value, 1);
 }
 
-
 void FeRealText(std::span<char> text, float value, int decimals) {
   if (text.empty()) return;
   static constexpr double kHalf[4] = {0.5, 0.05, 0.005, 0.0005};
