@@ -89,10 +89,14 @@ const char kHelp[] =
     "                       space, _; capitals and _ with Shift held), pressed for a\n"
     "                       tick and released for a tick\n"
     "  wait N               N ticks\n"
-    "  wait-screen S        ticks until screen S runs (at most 100)\n"
+    "  wait-screen S        ticks until screen S runs (at most 100; with --net-bind, at\n"
+    "                       most 100 and 20 seconds, whichever is longer)\n"
     "  expect-screen S      the screen shown is S\n"
     "  expect-item ID VALUE item ID holds VALUE (a number, or the text after the id)\n"
     "  expect-text ID TEXT  item ID (a text item) holds TEXT\n"
+    "  await-item ID VALUE, await-text ID TEXT, await-mode M\n"
+    "                       as expect-..., checked each tick until it holds (at most\n"
+    "                       20 seconds): for what the other machine sends\n"
     "  sync NAME            waits until the other run (same --sync-dir) reaches its\n"
     "                       sync NAME too (at most 20 seconds)\n"
     "  type-sync NAME       types the text of the file NAME of the sync folder, once it\n"
@@ -477,7 +481,9 @@ class Player {
         Next();
         return false;
       }
-      if (++part_ > 100) return Fail("screen " + c.words[1] + " did not come"), false;
+      // Over the network a screen can wait for the other machine: then 20 seconds bound it too.
+      const bool timed_out = !g_net_ticks || SyncTimedOut();
+      if (++part_ > 100 && timed_out) return Fail("screen " + c.words[1] + " did not come"), false;
       return true;
     }
     if (op == "expect-screen") {
@@ -487,26 +493,40 @@ class Player {
       Next();
       return false;
     }
-    if (op == "expect-item") {
-      if (n < 2 || !ToInt(c.words[1], &a) || a < 0 || a > 65535) return Fail("expect-item ID VALUE"), false;
-      const auto id = static_cast<std::uint16_t>(a);
-      const gui::ScreenVariable* row = frontend::g_FrontEndMain ? frontend::g_FrontEndMain->Find(id) : nullptr;
-      if (!row) return Fail("no item " + c.words[1]), false;
-      if (row->type == gui::VarOwnedText || row->type == gui::VarTextRef) {
-        const std::string text = gui::ScreenEngine::GetText(id);
-        if (text != c.rest) return Fail("item " + c.words[1] + " is \"" + text + "\""), false;
-      } else if (!ToInt(c.rest, &b) || gui::ScreenEngine::GetInt(id) != b) {
-        return Fail("item " + c.words[1] + " is " + std::to_string(gui::ScreenEngine::GetInt(id))), false;
+    // The checks; an await- check is tried each tick until it holds (at most 20 seconds),
+    // for what the network brings at its own pace.
+    const bool await = op.rfind("await-", 0) == 0;
+    const std::string check = await ? "expect-" + op.substr(6) : op;
+    if (check == "expect-item" || check == "expect-text" || check == "expect-mode") {
+      std::string failure;
+      if (check == "expect-item") {
+        if (n < 2 || !ToInt(c.words[1], &a) || a < 0 || a > 65535) return Fail(op + " ID VALUE"), false;
+        const auto id = static_cast<std::uint16_t>(a);
+        const gui::ScreenVariable* row = frontend::g_FrontEndMain ? frontend::g_FrontEndMain->Find(id) : nullptr;
+        if (!row) return Fail("no item " + c.words[1]), false;
+        if (row->type == gui::VarOwnedText || row->type == gui::VarTextRef) {
+          const std::string text = gui::ScreenEngine::GetText(id);
+          if (text != c.rest) failure = "item " + c.words[1] + " is \"" + text + "\"";
+        } else if (!ToInt(c.rest, &b)) {
+          return Fail(op + " ID VALUE"), false;
+        } else if (gui::ScreenEngine::GetInt(id) != b) {
+          failure = "item " + c.words[1] + " is " + std::to_string(gui::ScreenEngine::GetInt(id));
+        }
+      } else if (check == "expect-text") {
+        if (n < 3 || !ToInt(c.words[1], &a) || a < 0 || a > 65535) return Fail(op + " ID TEXT"), false;
+        const std::string text = gui::ScreenEngine::GetText(static_cast<std::uint16_t>(a));
+        if (text != c.rest) failure = "item " + c.words[1] + " is \"" + text + "\"";
+      } else {
+        if (n != 2 || !ToInt(c.words[1], &a)) return Fail(op + " M"), false;
+        if (shell.last_mode != a) failure = "the last mode asked for is " + std::to_string(shell.last_mode);
       }
-      Next();
-      return false;
-    }
-    if (op == "expect-text") {
-      if (n < 3 || !ToInt(c.words[1], &a) || a < 0 || a > 65535) return Fail("expect-text ID TEXT"), false;
-      const std::string text = gui::ScreenEngine::GetText(static_cast<std::uint16_t>(a));
-      if (text != c.rest) return Fail("item " + c.words[1] + " is \"" + text + "\""), false;
-      Next();
-      return false;
+      if (failure.empty()) {
+        Next();
+        return false;
+      }
+      if (!await || SyncTimedOut()) return Fail(failure), false;
+      ++part_;
+      return true;
     }
     if (op == "sync") {
       if (n != 2 || g_sync_dir.empty()) return Fail("sync NAME (with --sync-dir)"), false;
@@ -543,12 +563,6 @@ class Player {
         Next();
       }
       return true;
-    }
-    if (op == "expect-mode") {
-      if (n != 2 || !ToInt(c.words[1], &a)) return Fail("expect-mode M"), false;
-      if (shell.last_mode != a) return Fail("the last mode asked for is " + std::to_string(shell.last_mode)), false;
-      Next();
-      return false;
     }
     if (op == "shot") {
       if (n != 2) return Fail("shot NAME"), false;
