@@ -17,8 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Bounds for a game that hangs, not measures: under the sanitizers on a busy machine the
+// match alone takes minutes (ctest's own limit, 1,500 s, stays above them).
 constexpr int kStartGuardMs = 60000;
-constexpr int kMatchGuardMs = 240000;
+constexpr int kMatchGuardMs = 1200000;
 
 // A folder of its own holding a copy of glacier, its settings file and links to the
 // built data and render drivers (so no developer's settings beside the build are read).

@@ -22,7 +22,9 @@
 namespace net {
 namespace {
 
-constexpr int kHangGuardMs = 240000;  // a hang guard, not a timing assertion
+// A hang guard, not a timing assertion: under the sanitizers on a busy machine a match
+// between two processes takes minutes.
+constexpr int kHangGuardMs = 600000;
 constexpr std::uint32_t kUpBit = 1u << input::kButtonUp;
 constexpr std::uint32_t kClientRemote = 10;
 
