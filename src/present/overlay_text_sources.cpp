@@ -1,5 +1,6 @@
 #include "present/overlay_text_sources.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -676,8 +677,7 @@ OverlaySourceValue RegulationLeft(const OverlayData&) {
   return Text(Result());
 }
 
-// Row 17: the shots line; the other summary rows fall back to it until the season lines
-// they choose from are read here.
+// Row 17, and every summary's last line: shots on goal of both clubs.
 OverlaySourceValue ShotsLine(const OverlayData&) {
   char away[8], home[8];
   core::FormatString(away, "%s", TeamAbbreviation(HeaderTeamId(0)));
@@ -685,6 +685,163 @@ OverlaySourceValue ShotsLine(const OverlayData&) {
   core::FormatString(Result(), kResult, "%s - %s %d, %s %d", LookupOverlayString(9117363), away, Shots(0), home,
                      Shots(1));
   return Text(Result());
+}
+
+// Moves the first line that passes to the front, the others keeping their order.
+template <class Line, class Pass>
+void FirstPassingToFront(Line** lines, int count, Pass pass) {
+  for (int i = 0; i < count; ++i)
+    if (pass(*lines[i])) {
+      std::rotate(lines, lines + i, lines + i + 1);
+      return;
+    }
+}
+
+// A side's goalie lines as the summaries read them: most goals against first, the first
+// goalie who played a minute moved to the front.
+struct SideGoalies {
+  std::array<league::GoalieGameLine*, league::capacity::kGameGoalies> lines{};
+  int count = 0;
+  league::GoalieGameLine* First() const { return count > 0 ? lines[0] : nullptr; }
+};
+SideGoalies GoaliesOf(int side) {
+  SideGoalies g;
+  league::League* l = OverlayLeague();
+  if (l == nullptr) return g;
+  g.count = std::min<int>(l->SortGameGoalieLines(g.lines, HeaderTeamId(side), 168), league::capacity::kGameGoalies);
+  FirstPassingToFront(g.lines.data(), g.count, [](const league::GoalieGameLine& x) { return x.MinutesPlayed() >= 1; });
+  return g;
+}
+
+// A side's leading skater: its lines by goals, the first skater who was on the ice moved
+// to the front.
+const league::SkaterGameLine* LeadingSkater(int side) {
+  league::League* l = OverlayLeague();
+  if (l == nullptr) return nullptr;
+  std::array<league::SkaterGameLine*, league::capacity::kGameSkaters> lines{};
+  const int n = std::min<int>(l->SortGameSkaterLines(lines, HeaderTeamId(side), 153), league::capacity::kGameSkaters);
+  FirstPassingToFront(lines.data(), n, [](const league::SkaterGameLine& x) { return x.MinutesOnIce() >= 1; });
+  return n > 0 ? lines[0] : nullptr;
+}
+
+// "NAME, ABB - " with the phrases of the stage and their values: the player's last name
+// upper-cased and his club's abbreviation go first.
+struct NameAndClub {
+  char name[OverlayBuffers::kName] = {};
+  char club[8] = {};
+};
+NameAndClub NameAndClubOf(int player, bool goalie, int side) {
+  NameAndClub n;
+  core::FormatString(n.name, "%s", UpperCopy(NamesOf(player, goalie).last));
+  core::FormatString(n.club, "%s", TeamAbbreviation(HeaderTeamId(side)));
+  return n;
+}
+
+// "NAME, ABB - 30 shots, 28 saves" (or goals against in place of the saves).
+OverlaySourceValue GoalieShotsText(const league::GoalieGameLine& g, int side, bool against) {
+  const int shots = g.Get(league::GoalieGameLine::shotsFaced);
+  const int second = against ? g.Get(league::GoalieGameLine::goalsAgainst) : g.Saves();
+  const std::uint32_t phrase = against ? (second == 1 ? 11732355 : 1068035) : (second == 1 ? 20496627 : 2107155);
+  char stage[OverlayBuffers::kStaging];
+  core::FormatString(stage, "%%s, %%s - %s, %s", LookupOverlayString(shots == 1 ? 8184084 : 8501459),
+                     LookupOverlayString(phrase));
+  const NameAndClub who = NameAndClubOf(g.Get(league::GoalieGameLine::playerId), true, side);
+  core::FormatString(Result(), kResult, core::RuntimeFormat{stage}, who.name, who.club, shots, second);
+  return Text(Result());
+}
+
+// The goalie lines: of the two sides' first goalies, the one with fewer goals against (the
+// side-0 goalie on equal counts) or, for the other line, the one with more (side 1's on
+// equal counts).
+OverlaySourceValue GoalieSummary(bool fewer_against) {
+  const league::GoalieGameLine* g[2] = {GoaliesOf(0).First(), GoaliesOf(1).First()};
+  int side;
+  if (g[0] == nullptr || g[1] == nullptr) {
+    side = g[0] != nullptr ? 0 : 1;
+  } else {
+    const int a = g[0]->Get(league::GoalieGameLine::goalsAgainst), h = g[1]->Get(league::GoalieGameLine::goalsAgainst);
+    side = fewer_against ? (a <= h ? 0 : 1) : (a > h ? 0 : 1);
+  }
+  if (g[side] == nullptr) return {};
+  return GoalieShotsText(*g[side], side, false);
+}
+
+// The skater lines: the leading skater of the side with more goals (side 0 on a tie) or of
+// the side with fewer (side 1 on a tie), with his goals and, when he has any, assists.
+OverlaySourceValue SkaterSummary(bool more_goals) {
+  const int a = Goals(0), h = Goals(1);
+  const int side = more_goals ? (a >= h ? 0 : 1) : (a < h ? 0 : 1);
+  const league::SkaterGameLine* s = LeadingSkater(side);
+  if (s == nullptr) return {};
+  const int goals = s->Goals(), assists = s->Assists();
+  const NameAndClub who = NameAndClubOf(s->Get(league::SkaterGameLine::playerId), false, side);
+  char stage[OverlayBuffers::kStaging];
+  const char* goals_phrase = LookupOverlayString(goals == 1 ? 10829411 : 6035331);
+  if (assists == 0) {
+    core::FormatString(stage, "%%s, %%s - %s", goals_phrase);
+    core::FormatString(Result(), kResult, core::RuntimeFormat{stage}, who.name, who.club, goals);
+  } else {
+    core::FormatString(stage, "%%s, %%s - %s, %s", goals_phrase,
+                       LookupOverlayString(assists == 1 ? 19849811 : 3650931));
+    core::FormatString(Result(), kResult, core::RuntimeFormat{stage}, who.name, who.club, goals, assists);
+  }
+  return Text(Result());
+}
+
+// The shutout line: a side-0 then side-1 goalie with the most minutes who let in nothing
+// over the whole game so far gets the shutout; otherwise, of the goalies who played and
+// let in the most on each side, the one with more goals against (side 1's on equal
+// counts) shows his shots and goals against.
+OverlaySourceValue ShutoutSummary() {
+  const int length = game::g_GameController ? game::g_GameController->period_length >> 16 : 0;
+  const int whole_game = length * game::g_PeriodNumber;
+  const league::GoalieGameLine* most_against[2] = {};
+  for (int side = 0; side < 2; ++side) {
+    const SideGoalies g = GoaliesOf(side);
+    const league::GoalieGameLine* most_minutes = nullptr;
+    for (int i = 0; i < g.count; ++i) {
+      const league::GoalieGameLine* x = g.lines[static_cast<std::size_t>(i)];
+      if (most_minutes == nullptr || x->MinutesPlayed() > most_minutes->MinutesPlayed()) most_minutes = x;
+      if (x->MinutesPlayed() >= 1 &&
+          (most_against[side] == nullptr || x->Get(league::GoalieGameLine::goalsAgainst) >=
+                                                most_against[side]->Get(league::GoalieGameLine::goalsAgainst)))
+        most_against[side] = x;
+    }
+    if (most_minutes && most_minutes->Get(league::GoalieGameLine::goalsAgainst) == 0 &&
+        most_minutes->Get(league::GoalieGameLine::secondsPlayed) >= whole_game) {
+      const NameAndClub who = NameAndClubOf(most_minutes->Get(league::GoalieGameLine::playerId), true, side);
+      core::FormatString(Result(), kResult, "%s, %s - %s", who.name, who.club, LookupOverlayString(12408500));
+      return Text(Result());
+    }
+  }
+  const league::GoalieGameLine* const* f = most_against;
+  int side;
+  if (f[0] == nullptr || f[1] == nullptr) {
+    side = f[0] != nullptr ? 0 : 1;
+  } else {
+    side = f[0]->Get(league::GoalieGameLine::goalsAgainst) > f[1]->Get(league::GoalieGameLine::goalsAgainst) ? 0 : 1;
+  }
+  if (f[side] == nullptr) return {};
+  return GoalieShotsText(*f[side], side, true);
+}
+
+OverlaySourceValue TeamLine(const OverlayData& d);
+
+// Rows 14-16: the intermission and final summaries, each choosing its line by the score
+// (a: side 0's goals, h: side 1's, d their difference and t their total).
+template <int kRow>
+OverlaySourceValue Summary(const OverlayData& d) {
+  const int a = Goals(0), h = Goals(1);
+  const int diff = a > h ? a - h : h - a, total = a + h;
+  if (kRow == 14) return total == 0 ? GoalieSummary(true) : SkaterSummary(true);
+  if (kRow == 15) {
+    if (diff == 0) return total == 0 ? GoalieSummary(false) : SkaterSummary(false);
+    if (total < 5) return GoalieSummary(true);
+    return diff <= 2 ? SkaterSummary(false) : ShutoutSummary();
+  }
+  if (diff == 0) return total > 0 && total < 10 ? GoalieSummary(true) : TeamLine(d);
+  if (diff <= 2 && total < 5) return GoalieSummary(false);
+  return TeamLine(d);
 }
 
 // Row 16's team line: power plays when penalties are on and either side had one.
@@ -1468,9 +1625,9 @@ void AddMatchSources(TextAdder text, ImageAdder image) {
   image(10, &LeaderImage);
   text(12, &StageTitle<0>);
   text(13, &StageTitle<1>);
-  text(14, &ShotsLine);
-  text(15, &ShotsLine);
-  text(16, &TeamLine);
+  text(14, &Summary<14>);
+  text(15, &Summary<15>);
+  text(16, &Summary<16>);
   text(17, &ShotsLine);
   text(18, &SubjectPowerPlay);
   text(19, &SpecialTeamsRank<true>);

@@ -1,8 +1,9 @@
 // The overlay text sources and their shared routines, over the English overlay table of
 // the data build and game state set up in code: subject sides by kind, ranks and their
 // scopes, upper-casing, jersey numbers, the period and clock texts, the stage titles, the
-// listed penalties clamped, every source's text inside its buffer, and a language text
-// holding stray conversions; and pages of the default layout drawn on the software driver.
+// listed penalties clamped, every source's text inside its buffer, a language text holding
+// stray conversions, and the summaries' lines chosen by the score; and pages of the default
+// layout drawn on the software driver.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -517,6 +518,140 @@ TEST_F(TextSourcesSeason, EarlierSeasonsWithStoredRanksAndFallbacks) {
       league::TeamHistoryLine::teamId, 9);
   EXPECT_EQ(Of(19), "OWLS PP");
   EXPECT_EQ(Of(21), "Owls");
+}
+
+// The match summaries' lines: club 3 "PIK" on side 0 and club 2 "OWL" on side 1, each
+// with dressed skaters and goalies and their game lines. On side 0 the skater with the
+// most goals (Berg) and the goalie with the most goals against (Ek) never played, so the
+// lines move Aho and Dahl to the front.
+class TextSourcesSummary : public TextSources {
+ protected:
+  struct Player {
+    int team, id;
+    const char* last;
+    int goals, assists, seconds;  // a goalie's goals are goals against
+    int shots;
+  };
+  void SetUp() override {
+    TextSources::SetUp();
+    using namespace league;
+    League& l = league_.league();
+    l.mode = LeagueMode::kSeasonMatchSetUp;
+    auto* headers = static_cast<GameHeaderTable*>(l.CreateSlot(slot::kGameHeader, GameHeader::kTableId, 1));
+    GameHeader* header = headers->AppendZeroed();
+    header->Set(GameHeader::awayTeam, 2);  // word 0: side 1
+    header->Set(GameHeader::homeTeam, 3);
+    auto* teams = static_cast<GameTeamTable*>(l.CreateSlot(slot::kGameTeams, GameTeam::kTableId, 2));
+    auto* stats = static_cast<TeamGameStatsTable*>(l.CreateSlot(slot::kTeamGameStats, TeamGameStats::kTableId, 2));
+    for (const auto& [id, abbreviation] : {std::pair{2, "OWL"}, std::pair{3, "PIK"}}) {
+      GameTeam* t = teams->AppendZeroed();
+      t->Set(GameTeam::teamId, id);
+      t->SetText(GameTeam::abbreviation, abbreviation);
+      stats->AppendZeroed()->Set(TeamGameStats::teamId, id);  // record 0 is side 1's
+    }
+    for (int n : {slot::kSeasonSkaterLineSlots, slot::kSeasonGoalieLineSlots}) l.CreateSlot(n, LineSlot::kTableId, 16);
+    auto* skaters = static_cast<GameSkaterTable*>(l.CreateSlot(slot::kGameSkaters, GameSkater::kTableId, 8));
+    auto* goalies = static_cast<GameGoalieTable*>(l.CreateSlot(slot::kGameGoalies, GameGoalie::kTableId, 8));
+    auto* skater_lines =
+        static_cast<SkaterGameLineTable*>(l.CreateSlot(slot::kSkaterGameLines, SkaterGameLine::kTableId, 8));
+    auto* goalie_lines =
+        static_cast<GoalieGameLineTable*>(l.CreateSlot(slot::kGoalieGameLines, GoalieGameLine::kTableId, 8));
+    const Player players[] = {
+        {3, 301, "Aho", 2, 1, 600, 0},    {3, 302, "Berg", 3, 0, 0, 0}, {2, 201, "Cole", 1, 0, 300, 0},
+        {3, 350, "Dahl", 1, 0, 3600, 20}, {3, 351, "Ek", 3, 0, 0, 9},   {2, 250, "Fox", 2, 0, 3600, 31},
+    };
+    int line_slot = 1;
+    for (const Player& p : players) {
+      const bool goalie = p.id % 100 >= 50;
+      LineSlot* slot_of =
+          l.Get<LineSlotTable>(goalie ? slot::kSeasonGoalieLineSlots : slot::kSeasonSkaterLineSlots)->AppendZeroed();
+      slot_of->Set(LineSlot::teamId, p.team);
+      slot_of->Set(LineSlot::lineSlot, line_slot++);
+      slot_of->Set(LineSlot::playerId, p.id);
+      if (goalie) {
+        GameGoalie* g = goalies->AppendZeroed();
+        g->Set(GameGoalie::playerId, p.id);
+        g->SetText(GameGoalie::lastName, p.last);
+        GoalieGameLine* line = goalie_lines->AppendZeroed();
+        line->Set(GoalieGameLine::playerId, p.id);
+        line->Set(GoalieGameLine::goalsAgainst, p.goals);
+        line->Set(GoalieGameLine::shotsFaced, p.shots);
+        line->Set(GoalieGameLine::secondsPlayed, p.seconds);
+      } else {
+        GameSkater* s = skaters->AppendZeroed();
+        s->Set(GameSkater::playerId, p.id);
+        s->SetText(GameSkater::lastName, p.last);
+        SkaterGameLine* line = skater_lines->AppendZeroed();
+        line->Set(SkaterGameLine::playerId, p.id);
+        line->Set(SkaterGameLine::evenGoals, p.goals);
+        line->Set(SkaterGameLine::evenAssists, p.assists);
+        line->Set(SkaterGameLine::iceSeconds, p.seconds);
+      }
+    }
+    stats->GetSide(0)->Set(TeamGameStats::attackZoneMinutes, 7);  // side 1
+    stats->GetSide(0)->Set(TeamGameStats::attackZoneSeconds, 5);
+    stats->GetSide(1)->Set(TeamGameStats::attackZoneMinutes, 4);
+    stats->GetSide(1)->Set(TeamGameStats::attackZoneSeconds, 30);
+    present::SetOverlayLeague(&l);
+  }
+  void TearDown() override {
+    present::SetOverlayLeague(nullptr);
+    TextSources::TearDown();
+  }
+  // Side 0's and side 1's goals (side 1 has record 0).
+  void Score(int side0, int side1) {
+    auto* stats = league_.league().Get<league::TeamGameStatsTable>(league::slot::kTeamGameStats);
+    stats->GetSide(1)->Set(league::TeamGameStats::goals, side0);
+    stats->GetSide(0)->Set(league::TeamGameStats::goals, side1);
+  }
+  league::GoalieGameLine& GoalieLine(int id) {
+    return *league_.league().Get<league::GoalieGameLineTable>(league::slot::kGoalieGameLines)->FindByGoalie(id);
+  }
+
+  league_test::SyntheticLeague league_;
+};
+
+TEST_F(TextSourcesSummary, EachScoreChoosesItsLines) {
+  const std::string goalie_w = "DAHL, PIK - 20 shots, 19 saves";  // fewer goals against
+  const std::string goalie_l = "FOX, OWL - 31 shots, 29 saves";
+  const std::string skater_0 = "AHO, PIK - 2 goals, 1 assist";
+  const std::string skater_1 = "COLE, OWL - 1 goal";  // no assists: no assists phrase
+  const std::string shutout_f = "FOX, OWL - 31 shots, 2 goals against";
+  const std::string team = Text(12750149) + " - PIK 4:30, OWL 7:05";
+  const struct {
+    int side0, side1;
+    std::string row14, row15, row16;
+  } scores[] = {
+      {0, 0, goalie_w, goalie_l, team},     {2, 2, skater_0, skater_1, goalie_w},  // a tie: side 0 counts as the winner
+      {5, 5, skater_0, skater_1, team},                                            // ten goals
+      {2, 1, skater_0, goalie_w, goalie_l}, {4, 2, skater_0, skater_1, team},
+      {1, 4, skater_1, shutout_f, team},    {3, 0, skater_0, goalie_w, team},
+  };
+  for (const auto& c : scores) {
+    Score(c.side0, c.side1);
+    EXPECT_EQ(Source(14), c.row14) << c.side0 << "-" << c.side1;
+    EXPECT_EQ(Source(15), c.row15) << c.side0 << "-" << c.side1;
+    EXPECT_EQ(Source(16), c.row16) << c.side0 << "-" << c.side1;
+    EXPECT_EQ(Source(17), Text(9117363) + " - PIK 0, OWL 0");
+  }
+}
+
+TEST_F(TextSourcesSummary, ShutoutsAndTheGoaliesWhoPlayed) {
+  Score(1, 4);
+  GoalieLine(250).Set(league::GoalieGameLine::goalsAgainst, 0);
+  EXPECT_EQ(Source(15), "FOX, OWL - " + Text(12408500));
+  // Dahl's shutout comes first; a goalie who never played is never chosen.
+  GoalieLine(350).Set(league::GoalieGameLine::goalsAgainst, 0);
+  EXPECT_EQ(Source(15), "DAHL, PIK - " + Text(12408500));
+  GoalieLine(350).Set(league::GoalieGameLine::goalsAgainst, 1);
+  GoalieLine(250).Set(league::GoalieGameLine::goalsAgainst, 1);
+  EXPECT_EQ(Source(15), "FOX, OWL - 31 shots, 1 goal against") << "equal counts: side 1's goalie";
+  // With no goalie who played on either side, the goalie lines take the sorted first.
+  GoalieLine(350).Set(league::GoalieGameLine::secondsPlayed, 0);
+  GoalieLine(250).Set(league::GoalieGameLine::secondsPlayed, 0);
+  Score(0, 0);
+  EXPECT_EQ(Source(14), "FOX, OWL - 31 shots, 30 saves");
+  EXPECT_EQ(Source(15), "EK, PIK - 9 shots, 6 saves");
 }
 
 // The captions as the player sees them: pages of the default layout drawn with the
