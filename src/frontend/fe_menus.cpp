@@ -236,6 +236,7 @@ void ListPage(std::int32_t screen, std::int32_t row, std::int32_t direction) {
   if (screen == kChooserScreen) ChooserPage(direction);
   if (screen == kTradeScreen) TradePage(row, direction);
   if (screen == kFreeAgentScreen) FreeAgentPage(row, direction);
+  if (screen == kSaveScreen || screen == kLoadScreen) PageChosenSave(direction);
 }
 
 void RowStep(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {

@@ -13,6 +13,7 @@
 #include "frontend/fe_competition.h"
 #include "frontend/fe_items.h"
 #include "frontend/fe_league.h"
+#include "frontend/fe_list_window.h"
 #include "frontend/fe_season.h"
 #include "frontend/frontend_main.h"
 #include "frontend/frontend_manager.h"
@@ -35,6 +36,8 @@ constexpr std::uint16_t kKindItem = 26408, kSaveRow = 26409, kEditing = 26410, k
 constexpr std::uint16_t kSaveCount = 26413, kSaveKindName = 26414, kSaveChosen = 26415;
 constexpr std::uint16_t kLoadChosen = 26502, kLoadRow = 26505, kLoadCount = 26506;
 constexpr std::uint16_t kLoadKindName = 26507;
+// The chosen save's place on screen, lit in the list.
+constexpr std::uint16_t kSaveShown = 26416, kLoadShown = 26508;
 constexpr std::uint16_t kCellItem = 25516;
 
 // Screen kinds: 0 season, 1 playoffs, 2 tournament, 3 head-to-head, 4 rosters, 5
@@ -85,6 +88,13 @@ std::array<league::SaveEntry, kMaxListed> g_listed{};
 int g_listed_count = 0;
 std::uint32_t g_caret_ticks = 0;
 bool g_setting_row_value = false;
+// The eight rows on screen: a window the program keeps over the chosen save, which is
+// lit; a click on screen row n chooses the save shown there.
+FeListWindow g_window{8};
+bool g_quiet = false;
+
+bool OnSaveScreen() { return GetInt(kItemScreen) == kSaveScreen; }
+std::uint16_t ChosenItem() { return OnSaveScreen() ? kSaveRow : kLoadRow; }
 
 // The load's row value: 0, or 1 once the next screen is set.
 void SetLoadRowValue(std::uint32_t value) {
@@ -124,10 +134,12 @@ std::string ShownName(const league::SaveEntry& entry) {
 // A listing kind's name (the empty text outside 0-6).
 const char* KindName(std::uint32_t listing_kind) { return listing_kind <= 6 ? Text(kKindNameText + listing_kind) : ""; }
 
-// The cells of both lists: row 0 lists again; past the list the empty text.
+// The cells of both lists, screen row n showing the window's row: row 0 lists again;
+// past the window or the list the empty text.
 void Cell(std::uint32_t row, bool name) {
   if (row == 0) List(GetInt(kKindItem));
-  const league::SaveEntry* entry = Listed(static_cast<std::int32_t>(row));
+  const std::int32_t n = row < static_cast<std::uint32_t>(g_window.rows) ? static_cast<std::int32_t>(row) : -1;
+  const league::SaveEntry* entry = Listed(g_window.RowAt(n, g_listed_count));
   if (!entry) {
     SetText(kCellItem, "");
     return;
@@ -139,16 +151,36 @@ FrontEndMain* Main() { return g_FrontEndMain; }
 
 std::int32_t Ask(std::uint32_t code) { return Main() ? Main()->ShowMessage(code) : kAnswerNo; }
 
-// The lists show again (a new count refreshes the rows).
-void Relist() {
-  List(GetInt(kKindItem));
+// The chosen save's row on screen lit (none when it is outside the window).
+void Light() {
+  g_quiet = true;
+  SetInt(OnSaveScreen() ? kSaveShown : kLoadShown, g_window.LitValue(GetInt(ChosenItem()), g_listed_count));
+  g_quiet = false;
+}
+
+// The lists show their window again (a new count refreshes the rows).
+void ShowWindow() {
   SetInt(kSaveCount, static_cast<std::uint32_t>(g_listed_count));
   SetInt(kLoadCount, static_cast<std::uint32_t>(g_listed_count));
+  Light();
+}
+
+// The lists show again.
+void Relist() {
+  List(GetInt(kKindItem));
   // The chosen rows stay where they are while the list reaches them, and are named again.
+  g_quiet = true;
   for (const std::uint16_t row : {kSaveRow, kLoadRow}) {
     const std::int32_t at = GetInt(row);
     SetInt(row, static_cast<std::uint32_t>(at >= 0 && at < g_listed_count ? at : 0));
   }
+  g_quiet = false;
+  for (const std::uint16_t row : {kSaveRow, kLoadRow}) {
+    const league::SaveEntry* entry = Listed(GetInt(row));
+    SetText(row == kSaveRow ? kSaveChosen : kLoadChosen, entry ? ShownName(*entry).c_str() : "");
+  }
+  g_window.Follow(GetInt(ChosenItem()), g_listed_count);
+  ShowWindow();
 }
 
 // The message of a save's result: 1 saved, 14 cannot write, anything else failed.
@@ -312,10 +344,29 @@ void LoadGo(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
 }
 void LoadDelete(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) { Defer(DoLoadDelete); }
 
-// 26505 and 26409: the chosen row's name (empty with none listed).
+// 26505 and 26409: the chosen row's name (empty with none listed), kept in the window
+// and lit.
 void LoadRow(gui::ScreenVariableTable*, gui::ScreenVariable* item, std::uint32_t value) {
+  if (g_quiet) return;
   const league::SaveEntry* entry = Listed(static_cast<std::int32_t>(value));
   SetText(item && item->id == kSaveRow ? kSaveChosen : kLoadChosen, entry ? ShownName(*entry).c_str() : "");
+  if (!entry || !item || item->id != ChosenItem()) return;
+  if (g_window.Follow(static_cast<std::int32_t>(value), g_listed_count))
+    ShowWindow();
+  else
+    Light();
+}
+
+// 26416 and 26508: a row on screen chosen (a click), or the wheel one past the window's
+// ends: the save shown there becomes the chosen one.
+void SaveShown(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  if (g_quiet) return;
+  const std::int32_t row = g_window.Chosen(static_cast<std::int32_t>(value), g_listed_count);
+  if (row < 0) {
+    Light();
+    return;
+  }
+  SetInt(ChosenItem(), static_cast<std::uint32_t>(row));
 }
 
 void EnterList(std::int32_t kind, std::uint16_t kind_name) {
@@ -366,10 +417,12 @@ void RegisterSaveHandlers() {
   RegisterFeHandler(FeHandler::LoadDelete, LoadDelete);
   RegisterFeHandler(FeHandler::LoadRow, LoadRow);
   RegisterFeHandler(FeHandler::SaveRow, LoadRow);
+  RegisterFeHandler(FeHandler::SaveShown, SaveShown);
 }
 
 void EnterSave(FrontEndManager&) {
   g_caret_ticks = 0;
+  g_window.top = 0;
   SetInt(kEditing, 1);
   SetInt(kSaveRow, 0);
   EnterList(SaveKinds().front(), kSaveKindName);
@@ -377,6 +430,7 @@ void EnterSave(FrontEndManager&) {
 }
 
 void EnterLoad(FrontEndManager&) {
+  g_window.top = 0;
   SetInt(kLoadRow, 0);
   EnterList(kLoadKinds[0], kLoadKindName);
   SetInt(kLoadRow, 0);
@@ -396,6 +450,11 @@ void StepChosenSave(std::int32_t delta) {
   const std::int32_t at = GetInt(item);
   const std::int32_t from = at >= 0 && at < g_listed_count ? at : 0;
   SetInt(item, static_cast<std::uint32_t>((from + delta + g_listed_count) % g_listed_count));
+}
+
+void PageChosenSave(std::int32_t direction) {
+  const std::int32_t row = g_window.Paged(GetInt(ChosenItem()), g_listed_count, direction);
+  if (row >= 0) SetInt(ChosenItem(), static_cast<std::uint32_t>(row));
 }
 
 }  // namespace frontend

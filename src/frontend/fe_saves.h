@@ -13,7 +13,7 @@ inline constexpr std::uint16_t kLoadScreen = 13;
 inline constexpr std::uint16_t kSaveScreen = 21;
 inline constexpr std::uint16_t kTeamMenuScreen = 25;
 
-// Registers the handlers of 26400-26413 and 26500-26506.
+// Registers the handlers of 26400-26416 and 26500-26508.
 void RegisterSaveHandlers();
 
 // Entering the save or the load screen: its kind, title and list.
@@ -29,6 +29,10 @@ void StepLoadKind(std::int32_t delta);
 // Left and Right on the row of the chosen save (either screen): the next or previous
 // listed save, wrapping.
 void StepChosenSave(std::int32_t delta);
+// Page Down (direction > 0) and Page Up (< 0) on either screen: the chosen save goes to
+// the last (first) save on screen, or when already there a page on (back); the list's
+// eight rows follow it.
+void PageChosenSave(std::int32_t direction);
 
 // The suffix a save of screen kind `kind` is written under (0-3: that of the
 // competition in play, else the kind's own).

@@ -177,6 +177,47 @@ TEST_F(Saves, EachScreenOffersItsKinds) {
   EXPECT_TRUE(league.Has("autumn_GCH_Season"));
 }
 
+// Twelve saves in eight rows: Page Down and Page Up move the chosen save to the window's
+// last or first row, then a page on or back, held on the list; the window follows it and
+// lights it; a click on a screen row (or the wheel one past either end) chooses the save
+// shown there; an empty list pages and clicks to nothing.
+TEST_F(Saves, TheListsWindowFollowsTheChosenSave) {
+  constexpr std::uint16_t kSaveShown = 26416;
+  for (int i = 0; i < 12; ++i) league.Put("r" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "_GCH_Roster");
+  Open(frontend::kSaveScreen);
+  ASSERT_EQ(GetInt(kKind), 4);
+  struct Step {
+    int page;                 // +1 Page Down, -1 Page Up, 0 a click on screen row `click`
+    int click;
+    int chosen, lit;          // the chosen save and its screen row
+    std::string first, last;  // the window's first and last rows
+  };
+  for (const Step& s : {Step{1, 0, 7, 7, "r00", "r07"}, Step{1, 0, 11, 7, "r04", "r11"},
+                        Step{1, 0, 11, 7, "r04", "r11"}, Step{-1, 0, 4, 0, "r04", "r11"},
+                        Step{-1, 0, 0, 0, "r00", "r07"}, Step{0, 3, 3, 3, "r00", "r07"},
+                        Step{0, 8, 8, 7, "r01", "r08"}, Step{0, -1, 0, 0, "r00", "r07"},
+                        Step{0, 20, 0, 0, "r00", "r07"}}) {
+    if (s.page != 0)
+      frontend::PageChosenSave(s.page);
+    else
+      SetInt(kSaveShown, static_cast<std::uint32_t>(s.click));
+    const std::string at = "page " + std::to_string(s.page) + " click " + std::to_string(s.click);
+    EXPECT_EQ(GetInt(kSaveRow), s.chosen) << at;
+    EXPECT_EQ(GetInt(kSaveShown), s.lit) << at;
+    EXPECT_EQ(Cell(kNameCell, 0), s.first) << at;
+    EXPECT_EQ(Cell(kNameCell, 7), s.last) << at;
+    EXPECT_EQ(Cell(kNameCell, 8), "") << "past the window";
+  }
+  EXPECT_EQ(GetText(26415), std::string("r00")) << "the chosen save named";
+  // The settings: none saved.
+  frontend::StepSaveKind(1);
+  ASSERT_EQ(GetInt(kKind), 5);
+  frontend::PageChosenSave(1);
+  SetInt(kSaveShown, 2);
+  EXPECT_EQ(GetInt(kSaveRow), 0);
+  EXPECT_EQ(Cell(kNameCell, 0), "");
+}
+
 TEST_F(Saves, TheNameIsCheckedBeforeAnythingElse) {
   league.Put("a_b_GCH_Roster");
   Open(frontend::kSaveScreen);
