@@ -1,11 +1,13 @@
 #include "present/overlay_layout.h"
 
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <utility>
 
 #include "core/byte_io.h"
 #include "core/data_files.h"
+#include "opal3d/names.h"
 #include "platform/log.h"
 #include "present/overlay_text_sources.h"
 #include "render/draw_list.h"
@@ -31,9 +33,21 @@ std::vector<int> RequestedOverlayPages() {
   return pages;
 }
 
+namespace {
+constexpr const char* kOverlayFonts[kOverlayFontCount] = {"14SW_WP.FON", "14SW_BP.FON", "22FG_WP.FON"};
+}  // namespace
+
 const char* GetOverlayFontFile(std::uint32_t index) {
-  static constexpr const char* kFonts[kOverlayFontCount] = {"14SW_WP.FON", "14SW_BP.FON", "22FG_WP.FON"};
-  return index >= 1 && index <= 3 ? kFonts[index - 1] : kFonts[0];
+  return index >= 1 && index <= 3 ? kOverlayFonts[index - 1] : kOverlayFonts[0];
+}
+
+std::uint32_t GetOverlayFontHash(std::uint32_t index) {
+  static const std::array<std::uint32_t, kOverlayFontCount> hashes = [] {
+    std::array<std::uint32_t, kOverlayFontCount> h{};
+    for (int i = 0; i < kOverlayFontCount; ++i) h[static_cast<std::size_t>(i)] = opal3d::NameHash(kOverlayFonts[i]);
+    return h;
+  }();
+  return index >= 1 && index <= 3 ? hashes[index - 1] : hashes[0];
 }
 
 const char* ResolveDynamicImageName(std::uint32_t selector, const OverlayData& data) {

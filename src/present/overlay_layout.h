@@ -53,6 +53,8 @@ bool ReadOverlayDataFile(const char* path, std::vector<std::uint8_t>* bytes);
 // The overlay font files by font index: 1 "14SW_WP.FON", 2 "14SW_BP.FON", 3 "22FG_WP.FON";
 // 0 and anything above 3 give index 1.
 const char* GetOverlayFontFile(std::uint32_t index);
+// The font's name id (NameHash of its file name), worked out once.
+std::uint32_t GetOverlayFontHash(std::uint32_t index);
 inline constexpr int kOverlayFontCount = 3;
 
 // The overlay image names by index (0-12): 0 the league's mark, 1-4 the clubs' logos

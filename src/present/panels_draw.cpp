@@ -75,7 +75,7 @@ void OverlayPanels::FlushQueue() {
 
 void OverlayPanels::DrawText(const char* text, float x, float y, std::uint32_t font_flags, std::uint32_t tag) {
   if (canvas_ == nullptr || text == nullptr) return;
-  const std::uint32_t font = opal3d::NameHash(GetOverlayFontFile((font_flags >> 8) & 7));
+  const std::uint32_t font = GetOverlayFontHash((font_flags >> 8) & 7);
   canvas_->DrawText(x, y, text, font, Argb(255, 255, 255, 255), tag);
 }
 

@@ -158,6 +158,8 @@ void LineCoachStrip::OnMessage(const LineCoachStripMessage& m) {
       CopyText(name_, m.name);
       CopyText(forward_prefix_, m.forward_prefix);
       CopyText(defence_prefix_, m.defence_prefix);
+      for (int i = 0; i < 4; ++i) core::FormatString(forward_labels_[i], "%s%d", forward_prefix_, i + 1);
+      for (int j = 0; j < 3; ++j) core::FormatString(defence_labels_[j], "%s%d", defence_prefix_, j + 1);
       layout_ = m.layout;
       pair_flag_ = m.pair_flag;
       forward_line_ = next_forward_line_ = m.forward_line;
@@ -200,17 +202,14 @@ void LineCoachStrip::Draw() {
                                0.0333333f);
     OverlayPanels::EmitQuad(marker_, 0);
   }
-  char label[16];
   const int forwards = full ? 4 : 2;
   for (int i = 0; i < forwards; ++i) {
-    core::FormatString(label, "%s%d", forward_prefix_, i + 1);
-    OverlayPanels::DrawText(label, x_ + 0.0046875f, y_ + kRow[i], kFont1, 0);
+    OverlayPanels::DrawText(forward_labels_[i], x_ + 0.0046875f, y_ + kRow[i], kFont1, 0);
     DrawFatigueBar(fatigue_[i], m + 0.0171875f, y_ + kBar[i]);
   }
   if (!full) return;
   for (int j = 0; j < 3; ++j) {
-    core::FormatString(label, "%s%d", defence_prefix_, j + 1);
-    OverlayPanels::DrawText(label, x_ + w + 0.0046875f, y_ + kRow[j], kFont1, 0);
+    OverlayPanels::DrawText(defence_labels_[j], x_ + w + 0.0046875f, y_ + kRow[j], kFont1, 0);
     DrawFatigueBar(fatigue_[4 + j], m + w + 0.0203125f, y_ + kBar[j]);
   }
 }

@@ -89,6 +89,9 @@ class LineCoachStrip {
   char name_[15] = {};
   char forward_prefix_[3] = {};
   char defence_prefix_[5] = {};
+  // The rows' labels ("L1" ... "D3"), made from the prefixes when a change is proposed.
+  char forward_labels_[4][8] = {};
+  char defence_labels_[3][8] = {};
   std::uint16_t fatigue_[7] = {};
   std::uint16_t layout_ = 0, pair_flag_ = 0;
   std::uint16_t forward_line_ = 0, next_forward_line_ = 0, defence_pair_ = 0, next_defence_pair_ = 0;
