@@ -8,28 +8,13 @@
 #include <string>
 #include <thread>
 
+#include "screens_fixture.h"
 #include "support/golden_shots.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 
 namespace frontend_test {
 namespace {
-
-class Screens : public ::testing::Test {
- protected:
-  // fe_play on a script, every port on 127.0.0.1; bounded in time whatever happens.
-  static std::string Command(const std::string& script, const std::filesystem::path& shots,
-                             const std::string& more = "") {
-    return "timeout 120 " + std::string(FE_PLAY_EXECUTABLE) + " --script " + GLACIER_TEST_SOURCE_DIR + "/scripts/" +
-           script + " --shots " + shots.string() + " --ppm --net-bind 127.0.0.1 --host-name TESTHOST" + more;
-  }
-  void Play(const std::string& script) {
-    std::string out;
-    ASSERT_EQ(support::RunProgram(Command(script, scratch.path()), &out), 0) << out;
-  }
-
-  support::ScratchDir scratch;
-};
 
 TEST_F(Screens, NetworkKeysAlone) {
   Play("network_keys.txt");

@@ -3,6 +3,7 @@
 // presents on this one thread, 33 ms of its clock a tick, over the data root's league.
 // The script presses keys, moves pads, waits for screens, checks items and takes shots;
 // a match request is answered by a stand-in match with the goals the script names.
+// With --pause the script plays the pause menu over a headless computer match instead.
 #include <array>
 #include <chrono>
 #include <random>
@@ -28,6 +29,9 @@
 #include "frontend/fe_shell.h"
 #include "frontend/frontend_main.h"
 #include "frontend/frontend_manager.h"
+#include "frontend/pause/pause_items.h"
+#include "frontend/pause/pause_menu.h"
+#include "game/game_controller.h"
 #include "gui/screen_app.h"
 #include "gui/screen_engine.h"
 #include "input/controller_manager.h"
@@ -48,6 +52,9 @@
 #include "opal3d/screenshot.h"
 #include "platform/log.h"
 #include "platform/net_link.h"
+#include "present/overlay_language.h"
+#include "render/canvas2d.h"
+#include "simrun/match_runner.h"
 #include "support/fake_joystick_service.h"
 
 namespace {
@@ -60,6 +67,7 @@ std::uint64_t PlayClock() { return g_now; }
 const char kHelp[] =
     "usage: fe_play --script FILE [--shots DIR] [--ppm] [--league DIR] [--net-bind ADDR]\n"
     "               [--host-name NAME] [--sync-dir DIR]\n"
+    "       fe_play --pause --script FILE [--shots DIR] [--ppm]\n"
     "       fe_play --help\n"
     "\n"
     "Runs the front end headless: the software render driver draws off-screen, the\n"
@@ -102,12 +110,27 @@ const char kHelp[] =
     "  type-sync NAME       types the text of the file NAME of the sync folder, once it\n"
     "                       is there (at most 20 seconds)\n"
     "  expect-mode M        the last mode the front end asked for is M (0 quit, 1 match)\n"
-    "  shot NAME            the screen as NAME.png in the shots folder (NAME.ppm with --ppm)\n"
+    "  shot NAME            the screen as NAME.png in the shots folder (NAME.ppm with --ppm;\n"
+    "                       a NAME with a folder, pause/Menu01, shoots into that folder)\n"
     "  match AWAY HOME      waits for the match request and plays a stand-in match: the\n"
     "                       league sets the game up, AWAY and HOME goals are posted to its\n"
     "                       statistics (scored by each side's featured skater), the\n"
     "                       league takes its after-game step and the front end starts again\n"
-    "A failed command ends the run with exit status 1 and its script line.\n";
+    "A failed command ends the run with exit status 1 and its script line.\n"
+    "\n"
+    "With --pause the script plays the pause menu over a headless computer match of the\n"
+    "default league (its first pairing, 5-minute periods, one seed), drawn on a plain\n"
+    "fill: no arena. key, pads, pad, mouse, wheel, wait, shot and expect-item (the pause\n"
+    "pages' widgets) work as above; the keyboard players' keys are the game's (Escape\n"
+    "resumes from the main list and goes back a page elsewhere). And:\n"
+    "  play N               the match runs N frames (the menu closed; it stands still\n"
+    "                       otherwise)\n"
+    "  pause                the pause event: the menu opens over the match\n"
+    "  match-state P M S R  the period P, the clock M:S and the network role R (0 local,\n"
+    "                       1 server, 2 client) the menu sees from now on\n"
+    "  expect-page N        the menu is open on page N (2 the main list, 0 closed)\n"
+    "  expect-quit K        the match was left (its phase quitting) with the front end's\n"
+    "                       start kind K (6 after a decided match, 8 otherwise)\n";
 
 int Usage(const std::string& message) {
   std::fprintf(stderr, "fe_play: %s\n%.*s", message.c_str(), static_cast<int>(std::strstr(kHelp, "\n\n") - kHelp + 1),
@@ -204,12 +227,18 @@ bool WriteShot(const std::string& stem, bool ppm, std::string* error) {
 // begin and its end, the first frame cleared.
 class Frames {
  public:
+  // --pause: every frame starts from the plain fill that stands for the match (the pages
+  // are then drawn whole over it).
+  void ClearEachFrame(std::uint32_t argb) {
+    clear_each_ = true;
+    fill_ = argb;
+  }
   void Begin() {
     if (open_) return;
     opal3d::BeginFrame();
     OddiRenderContext* rc = opal3d::GetRenderContext();
-    rc->SetClearColour(0xFF000000);
-    rc->EnableState(kOddiStateClears, first_ ? 1 : 0);
+    rc->SetClearColour(fill_);
+    rc->EnableState(kOddiStateClears, first_ || clear_each_ ? 1 : 0);
     rc->BeginScene();
     open_ = true;
     first_ = false;
@@ -222,7 +251,8 @@ class Frames {
   }
 
  private:
-  bool open_ = false, first_ = true;
+  bool open_ = false, first_ = true, clear_each_ = false;
+  std::uint32_t fill_ = 0xFF000000;
 };
 
 class Player;
@@ -284,11 +314,17 @@ class PlayShell : public frontend::FeShell {
 class Player {
  public:
   Player(std::vector<Command> script, std::string shots, bool ppm, input::testing::FakeJoystickService& pads,
-         input::ControllerManager& controllers)
-      : script_(std::move(script)), shots_(std::move(shots)), ppm_(ppm), pads_(pads), controllers_(controllers) {}
+         input::ControllerManager& controllers, simrun::MatchRunner* match = nullptr)
+      : script_(std::move(script)),
+        shots_(std::move(shots)),
+        ppm_(ppm),
+        pads_(pads),
+        controllers_(controllers),
+        match_(match) {}
 
   // Runs the script to its end; 0, or 1 after a failed command (reported).
   int Run() {
+    if (match_) return RunPause();
     if (!frontend::StartFrontEnd(shell, nullptr)) return Fail("the front end did not start");
     while (!failed_ && at_ < script_.size()) {
       if (!Step()) continue;
@@ -318,6 +354,141 @@ class Player {
   Frames frames;
 
  private:
+  // --pause: the menu made as the game makes it at the match's start, over the runner's
+  // league; the page clock is the tick's.
+  int RunPause() {
+    frontend::PauseMenuHooks& hooks = frontend::PauseMenu::Hooks();
+    hooks.clock = [] { return static_cast<std::uint32_t>(g_now); };
+    hooks.net_role = [this] { return net_role_; };
+    hooks.shell = &shell;
+    frames.ClearEachFrame(0xFF283038);
+    frontend::PauseMenu::Create(nullptr);
+    frontend::PauseMenu::LoadArt();
+    while (!failed_ && at_ < script_.size()) {
+      if (!Step()) continue;
+      Tick();
+    }
+    frames.End();
+    frontend::PauseMenu::Destroy();
+    hooks = {};
+    return failed_ ? 1 : 0;
+  }
+
+  // A tick of --pause: the match plays a frame for a play line (the menu closed); the
+  // menu ticks (and draws) while it is open, as the game's tasks run them.
+  void PauseTick() {
+    Controllers();
+    g_now += 33;
+    if (!frontend::PauseMenu::IsOpen()) {
+      if (playing_) match_->Advance();
+      playing_ = false;
+      return;
+    }
+    ApplyMatchState();
+    frames.Begin();
+    frontend::PauseMenu::Tick();
+    // The frame was cleared to the fill: the pages' pictures all drawn again over it.
+    if (frontend::PauseMenu::IsOpen() && gui::g_ScreenCanvas) {
+      gui::g_ScreenCanvas->MarkDirty(0.0f, 0.0f, 1.0f, 1.0f);
+      gui::ScreenEngine::Present();
+    }
+    frames.End();
+  }
+
+  // The period and clock a match-state line set hold while the menu is up.
+  void ApplyMatchState() {
+    if (!match_state_) return;
+    game::g_PeriodNumber = static_cast<std::int16_t>(state_period_);
+    game::g_ClockMinutes = state_minutes_;
+    game::g_ClockSeconds = state_seconds_;
+    game::g_ClockTenths = 0;
+  }
+
+  // The pause-only commands; true when `op` was one (with `pass` whether time passes).
+  bool PauseStep(const Command& c, bool* pass) {
+    const std::string& op = c.words[0];
+    const std::size_t n = c.words.size();
+    long a = 0;
+    *pass = false;
+    if (op == "play") {
+      if (n != 2 || !ToInt(c.words[1], &a) || a < 0) return Fail("play N"), true;
+      if (frontend::PauseMenu::IsOpen()) return Fail("the match does not play while the menu is open"), true;
+      if (part_ >= a) {
+        Next();
+        return true;
+      }
+      ++part_;
+      playing_ = true;
+      *pass = true;
+      return true;
+    }
+    if (op == "pause") {
+      if (n != 1) return Fail("pause"), true;
+      ApplyMatchState();
+      frontend::PauseMenu::Open();
+      Next();
+      *pass = true;
+      return true;
+    }
+    if (op == "match-state") {
+      long m = 0, sec = 0, role = 0;
+      if (n != 5 || !ToInt(c.words[1], &a) || !ToInt(c.words[2], &m) || !ToInt(c.words[3], &sec) ||
+          !ToInt(c.words[4], &role) || a < 1 || a > 9 || m < 0 || m > 60 || sec < 0 || sec > 59 || role < 0 ||
+          role > 2)
+        return Fail("match-state PERIOD MINUTES SECONDS ROLE (period 1-9, role 0-2)"), true;
+      match_state_ = true;
+      state_period_ = static_cast<int>(a);
+      state_minutes_ = static_cast<std::int32_t>(m);
+      state_seconds_ = static_cast<std::int32_t>(sec);
+      net_role_ = static_cast<std::uint8_t>(role);
+      ApplyMatchState();
+      Next();
+      return true;
+    }
+    if (op == "expect-page") {
+      if (n != 2 || !ToInt(c.words[1], &a)) return Fail("expect-page N"), true;
+      const frontend::PauseMenu* m = frontend::PauseMenu::Get();
+      const long shown = m && m->open ? m->page[1] : 0;
+      if (shown != a) return Fail("page " + std::to_string(shown) + " is shown, not " + c.words[1]), true;
+      Next();
+      return true;
+    }
+    if (op == "expect-item") {
+      long b = 0;
+      if (n < 3 || !ToInt(c.words[1], &a) || a < 0 || a > 65535) return Fail("expect-item ID VALUE"), true;
+      const auto id = static_cast<std::uint16_t>(a);
+      const frontend::PauseMenuVariables* table = frontend::PauseMenu::Variables();
+      const gui::ScreenVariable* row = table ? table->Find(id) : nullptr;
+      if (!row) return Fail("no widget " + c.words[1]), true;
+      if (row->type == gui::VarOwnedText || row->type == gui::VarTextRef) {
+        const std::string text = table->GetText(id) ? table->GetText(id) : "";
+        if (text != c.rest) return Fail("widget " + c.words[1] + " is \"" + text + "\""), true;
+      } else if (!ToInt(c.rest, &b)) {
+        return Fail("expect-item ID VALUE"), true;
+      } else if (table->GetInt(id) != b) {
+        return Fail("widget " + c.words[1] + " is " + std::to_string(table->GetInt(id))), true;
+      }
+      Next();
+      return true;
+    }
+    if (op == "expect-quit") {
+      if (n != 2 || !ToInt(c.words[1], &a)) return Fail("expect-quit K"), true;
+      const game::GameController* controller = game::g_GameController;
+      if (!controller || controller->phase != game::GameController::kQuitting)
+        return Fail("the match was not left"), true;
+      const long kind = core::g_GameSetup ? core::g_GameSetup->fe_entry_state : -1;
+      if (kind != a) return Fail("the start kind is " + std::to_string(kind)), true;
+      Next();
+      return true;
+    }
+    static const char* const kFrontEndOnly[] = {"wait-screen", "expect-screen", "expect-text", "expect-mode",
+                                                "await-item",  "await-text",    "await-mode",  "match",
+                                                "sync",        "type-sync"};
+    for (const char* other : kFrontEndOnly)
+      if (op == other) return Fail(op + " is not a --pause command"), true;
+    return false;
+  }
+
   int Fail(const std::string& why) {
     const int line = at_ < script_.size() ? script_[at_].line : 0;
     std::fprintf(stderr, "fe_play: script line %d: %s\n", line, why.c_str());
@@ -328,6 +499,10 @@ class Player {
   void Controllers() { input::ControllerManager::PollTask(&controllers_); }
 
   void Tick() {
+    if (match_) {
+      PauseTick();
+      return;
+    }
     Controllers();
     frontend::FrontEndManager* m = frontend::g_FrontEndManager;
     if (!m) return;
@@ -389,6 +564,7 @@ class Player {
     const std::string& op = c.words[0];
     const std::size_t n = c.words.size();
     long a = 0, b = 0;
+    if (bool pass = false; match_ && PauseStep(c, &pass)) return pass;
     if (op == "key") {
       if (n < 2) return Fail("key needs a virtual key"), false;
       // Each key: down for a tick, up for a tick.
@@ -567,7 +743,13 @@ class Player {
     if (op == "shot") {
       if (n != 2) return Fail("shot NAME"), false;
       std::string error;
-      if (!shots_.empty() && !WriteShot(shots_ + "/" + c.words[1], ppm_, &error)) return Fail(error), false;
+      if (!shots_.empty()) {
+        // A name with a folder (pause/Menu01) shoots into that folder of the shots'.
+        const std::filesystem::path stem = std::filesystem::path(shots_) / c.words[1];
+        std::error_code ec;
+        std::filesystem::create_directories(stem.parent_path(), ec);
+        if (!WriteShot(stem.string(), ppm_, &error)) return Fail(error), false;
+      }
       Next();
       return false;
     }
@@ -641,6 +823,12 @@ class Player {
   bool ppm_;
   input::testing::FakeJoystickService& pads_;
   input::ControllerManager& controllers_;
+  simrun::MatchRunner* match_ = nullptr;  // --pause: the match under the menu
+  bool match_state_ = false;
+  bool playing_ = false;  // this tick plays a frame of the match
+  int state_period_ = 1;
+  std::int32_t state_minutes_ = 0, state_seconds_ = 0;
+  std::uint8_t net_role_ = 0;
   std::size_t at_ = 0;
   long part_ = 0;
   bool failed_ = false;
@@ -651,11 +839,39 @@ class Player {
 
 void PlayShell::PauseFiveMs() { player_.OnPause(); }
 
+// --pause: a computer match of the default league (its first pairing, 5-minute periods,
+// one seed) with the pause menu's texts registered; the script plays the menu over it.
+int RunPauseScript(std::vector<Command> script, const std::string& shots, bool ppm,
+                   input::testing::FakeJoystickService& pads, input::ControllerManager& controllers) {
+  simrun::RunnerOptions options;
+  options.period_minutes = 5;
+  const auto [home, away] = simrun::MatchRotation(0);
+  options.home = home;
+  options.away = away;
+  simrun::MatchRunner match(options);
+  if (!match.error().empty()) {
+    std::fprintf(stderr, "fe_play: the match could not be set up: %s\n", match.error().c_str());
+    return 1;
+  }
+  league::LeagueDatabase* saved_root = league::g_LeagueDatabase;
+  league::g_LeagueDatabase = &match.Root();
+  present::OverlayLanguage language;
+  int status = 1;
+  if (!language.Load(0)) {
+    std::fprintf(stderr, "fe_play: the pause menu's texts are missing\n");
+  } else {
+    Player player(std::move(script), shots, ppm, pads, controllers, &match);
+    status = player.Run();
+  }
+  league::g_LeagueDatabase = saved_root;
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string script_path, shots, league_dir, net_bind, host_name, sync_dir;
-  bool ppm = false;
+  bool ppm = false, pause = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool has_value = i + 1 < argc;
@@ -676,6 +892,8 @@ int main(int argc, char** argv) {
       net_bind = argv[++i];
     } else if (a == "--ppm") {
       ppm = true;
+    } else if (a == "--pause") {
+      pause = true;
     } else {
       return Usage("unknown option or missing value: " + a);
     }
@@ -727,17 +945,28 @@ int main(int argc, char** argv) {
   bool uses_mouse = false;
   for (const Command& c : script) uses_mouse = uses_mouse || c.words[0] == "mouse" || c.words[0] == "wheel";
   if (uses_mouse) input::g_MouseQueue = &mouse;
-  mouse.SetPointerSink([](std::uint8_t button, std::uint8_t state, std::int16_t x, std::int16_t y, std::int16_t press_x,
-                          std::int16_t press_y) {
+  // In a match the pointer goes to every layer of the pause menu (layer -1), as the
+  // game's glue sends it.
+  mouse.SetPointerSink([pause](std::uint8_t button, std::uint8_t state, std::int16_t x, std::int16_t y,
+                               std::int16_t press_x, std::int16_t press_y) {
     if (!gui::ScreenEngine::GetApp()) return;
     const bool box = frontend::g_FrontEndMain && frontend::g_FrontEndMain->message_box_showing();
-    gui::ScreenEngine::PointerInput(button, state, x, y, press_x, press_y, box ? 1 : 0);
+    gui::ScreenEngine::PointerInput(button, state, x, y, press_x, press_y, pause ? -1 : box ? 1 : 0);
   });
-  mouse.SetWheelSink([](std::int32_t notches, std::int16_t x, std::int16_t y) {
+  mouse.SetWheelSink([pause](std::int32_t notches, std::int16_t x, std::int16_t y) {
     if (!gui::ScreenEngine::GetApp()) return;
     const bool box = frontend::g_FrontEndMain && frontend::g_FrontEndMain->message_box_showing();
-    gui::ScreenEngine::WheelInput(notches, x, y, box ? 1 : 0);
+    gui::ScreenEngine::WheelInput(notches, x, y, pause ? -1 : box ? 1 : 0);
   });
+  if (pause) {
+    const int status = RunPauseScript(std::move(script), shots, ppm, pads, *controllers);
+    input::g_MouseQueue = nullptr;
+    input::g_ControllerManager = nullptr;
+    controllers.reset();
+    opal3d::g_Inventory.RemoveDynamicSections();
+    opal3d::ShutdownRenderDriver();
+    return status;
+  }
 
   core::GameSetup setup;
   core::g_GameSetup = &setup;

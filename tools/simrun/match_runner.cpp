@@ -1847,6 +1847,8 @@ void MatchRunner::ReadFigures() {
 
 const MatchFigures& MatchRunner::Figures() const { return services_->figures; }
 
+league::LeagueDatabase& MatchRunner::Root() { return services_->root; }
+
 std::uint64_t MatchRunner::EventHash() const { return services_->event_hash; }
 
 void MatchRunner::DumpTeams(std::ostream& out) const {

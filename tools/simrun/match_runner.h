@@ -29,6 +29,10 @@ class SnapshotSlots;
 class Team;
 }  // namespace game
 
+namespace league {
+class LeagueDatabase;
+}  // namespace league
+
 namespace simrun {
 
 // The players' art file, found through the data-file locator.
@@ -219,6 +223,9 @@ class MatchRunner {
   // The match's figures as the league recorded them, read when the match ends (zero
   // before).
   const MatchFigures& Figures() const;
+  // The league the match is played in (its game tables, its records), for a caller that
+  // shows them beside the match (fe_play's pause menu).
+  league::LeagueDatabase& Root();
 
   struct Services;
 
