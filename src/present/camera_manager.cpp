@@ -1,6 +1,7 @@
 #include "present/camera_manager.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 
 #include "core/fixed_math.h"
@@ -324,13 +325,19 @@ void CameraManager::Choose(CameraSelector& selector, int kind) {
   } else {
     CameraSubject subject;
     if (spec_.GetSubject(1, &subject, false, false) == 0) subject = CameraSubject{};
+    // Each zone is tested against the subject at most once per choice: the records of a
+    // selector share their zones, and a list of 32 records would otherwise test the same
+    // boxes again for every record.
+    std::uint32_t zones_known = 0, zones_inside = 0;
     auto inside = [&](const CameraRecord* rec) {
       const std::uint32_t mask = rec->GetZoneMask();
-      for (std::uint32_t n = 0; n < kZones; ++n) {
-        const ZoneRecord* zone = (mask >> n) & 1 ? database_.Zone(n) : nullptr;
-        if (zone != nullptr && zone->Contains(subject.position)) return true;
+      for (std::uint32_t unknown = mask & ~zones_known; unknown != 0; unknown &= unknown - 1) {
+        const std::uint32_t n = static_cast<std::uint32_t>(std::countr_zero(unknown));
+        const ZoneRecord* zone = database_.Zone(n);
+        if (zone != nullptr && zone->Contains(subject.position)) zones_inside |= 1u << n;
       }
-      return false;
+      zones_known |= mask;
+      return (mask & zones_inside) != 0;
     };
     if (selector.current != nullptr && selector.current->GetZoneMask() != 0 && inside(selector.current)) {
       candidate = selector.current;
