@@ -11,6 +11,11 @@
 //   make the slow frames);
 // - allocs/frame.
 // Both start 300 frames into the match and measure the next 6,000 (200 s of play).
+// BM_Present1080 presents one cleared 1920 x 1080 frame on the software driver;
+// BM_WipeCapture takes the box wipe's snapshot of such a frame (the front surface scaled
+// into the 256 x 256 capture surface and copied upright into the snapshot texture) on the
+// same driver, reporting x_present, its time over the presented frame's measured beside
+// it. Goal: at most 0.5.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,7 +25,12 @@
 
 #include "core/data_files.h"
 #include "heap_count.h"
+#include "opal3d/inventory.h"
+#include "opal3d/render_state.h"
+#include "platform/log.h"
+#include "render/screen_wipes.h"
 #include "simrun/match_runner.h"
+#include "software/driver.h"
 
 namespace {
 
@@ -91,5 +101,71 @@ void BM_SimulationFrame(benchmark::State& state) {
       static_cast<double>(bench::HeapAllocations() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SimulationFrame)->Unit(benchmark::kMicrosecond)->Iterations(kMeasuredFrames);
+
+// The software driver opened at 1920 x 1080, 16 bits, for the frame benchmarks, and shut
+// again when this goes.
+class Driver1080 {
+ public:
+  Driver1080() {
+    platform::SetLogQuiet(true);
+    OddiDevice* device = nullptr;
+    oddisw::Create(ODDI_VERSION, ODDI_SUBVERSION, &device);
+    opal3d::tDisplayParams params;
+    params.setup = OddiDisplaySetup{1920, 1080, 16, 1, 0, 0, 0, 0};
+    opal3d::InitRenderDriverWith(device, params);
+    opal3d::InitInventory();
+  }
+  ~Driver1080() {
+    opal3d::g_Inventory.RemoveDynamicSections();
+    opal3d::ShutdownRenderDriver();
+    platform::SetLogQuiet(false);
+  }
+  Driver1080(const Driver1080&) = delete;
+  Driver1080& operator=(const Driver1080&) = delete;
+  bool open() const { return opal3d::GetRenderContext() != nullptr && opal3d::GetRenderDisplay() != nullptr; }
+};
+
+// One cleared frame presented.
+void PresentClearedFrame() {
+  OddiRenderContext* rc = opal3d::GetRenderContext();
+  opal3d::BeginFrame();
+  rc->SetClearColour(0xFF203040);
+  rc->EnableState(kOddiStateClears, 1);
+  rc->BeginScene();
+  rc->EndScene();
+  opal3d::EndFrame(1);
+}
+
+void BM_Present1080(benchmark::State& state) {
+  Driver1080 driver;
+  if (!driver.open()) {
+    state.SkipWithError("the software driver did not open at 1920 x 1080");
+    return;
+  }
+  for (auto _ : state) PresentClearedFrame();
+}
+BENCHMARK(BM_Present1080)->Unit(benchmark::kMillisecond);
+
+void BM_WipeCapture(benchmark::State& state) {
+  Driver1080 driver;
+  render::ScreenWipes wipes;
+  if (!driver.open() || !wipes.Load(nullptr)) {
+    state.SkipWithError("the software driver or the wipe's snapshot did not open at 1920 x 1080");
+    return;
+  }
+  // The presented frame beside it, on the same driver at the same moment.
+  constexpr int kPresents = 30;
+  const Clock::time_point presents = Clock::now();
+  for (int i = 0; i < kPresents; ++i) PresentClearedFrame();
+  const double present = std::chrono::duration<double>(Clock::now() - presents).count() / kPresents;
+  const Clock::time_point start = Clock::now();
+  for (auto _ : state) wipes.CaptureScreen();
+  const double capture =
+      std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(state.iterations());
+  state.counters["x_present"] = capture / present;
+  state.counters["present_ms"] = present * 1000.0;
+  wipes.Unload();
+}
+BENCHMARK(BM_WipeCapture)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,6 +2,7 @@
 // format record, shared by every driver so their frames agree.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "common/common.h"
 
@@ -69,15 +70,18 @@ bool StretchCopy565(const uint16_t* src, uint32_t srcWidth, uint32_t srcHeight, 
   const int x1 = std::min(int(dstWidth), static_cast<int>(std::ceil(drr - 0.5)));
   const int y1 = std::min(int(dstHeight), static_cast<int>(std::ceil(db - 0.5)));
   if (x1 <= x0 || y1 <= y0) return false;
+  // Every row takes the same source columns: worked out once.
+  std::vector<int32_t> columns(size_t(x1 - x0));
+  for (int x = x0; x < x1; ++x) {
+    const int sxi = sr.left + static_cast<int>(std::floor((x + 0.5 - dl) / sx));
+    columns[size_t(x - x0)] = std::clamp(sxi, sr.left, sr.right - 1);
+  }
   for (int y = y0; y < y1; ++y) {
     int syi = sr.top + static_cast<int>(std::floor((y + 0.5 - dt) / sy));
     syi = std::clamp(syi, sr.top, sr.bottom - 1);
     const uint16_t* in = src + size_t(syi) * srcWidth;
-    uint16_t* out = dst + size_t(y) * dstWidth;
-    for (int x = x0; x < x1; ++x) {
-      int sxi = sr.left + static_cast<int>(std::floor((x + 0.5 - dl) / sx));
-      out[x] = in[std::clamp(sxi, sr.left, sr.right - 1)];
-    }
+    uint16_t* out = dst + size_t(y) * dstWidth + x0;
+    for (size_t i = 0; i < columns.size(); ++i) out[i] = in[columns[i]];
   }
   return true;
 }

@@ -3,6 +3,7 @@
 // checked setters.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "common/common.h"
 
@@ -35,6 +36,33 @@ uint32_t Widen(uint32_t value, int width) {
   uint32_t v = value << (8 - width);
   for (int filled = width; filled < 8; filled *= 2) v |= v >> filled;
   return v & 0xFF;
+}
+
+// Every value of a 16-bit texel decoded to ARGB, and the frame's undithered 5-6-5 of
+// that: a texture written often (the box wipe's snapshot, every time it is taken) decodes
+// by lookups. Made for the four 16-bit formats at the first 16-bit decode.
+struct Texel16Table {
+  std::unique_ptr<uint32_t[]> argb = std::make_unique<uint32_t[]>(65536);
+  std::unique_ptr<uint16_t[]> rgb565 = std::make_unique<uint16_t[]>(65536);
+  explicit Texel16Table(const FormatInfo& f) {
+    const int shiftOut[4] = {16, 8, 0, 24};
+    for (uint32_t v = 0; v < 65536; ++v) {
+      uint32_t out = 0;
+      for (int ch = 0; ch < 4; ++ch) {
+        const int width = 8 - f.right[ch];
+        const uint32_t bitsOf = (1u << std::max(width, 0)) - 1;
+        out |= Widen((v >> f.left[ch]) & bitsOf, width) << shiftOut[ch];
+      }
+      argb[v] = out;
+      rgb565[v] = NearestRgb565(out);
+    }
+  }
+};
+
+const Texel16Table& Texel16(const FormatInfo& f) {
+  static const Texel16Table tables[4] = {Texel16Table(kFormats[0]), Texel16Table(kFormats[1]),
+                                         Texel16Table(kFormats[2]), Texel16Table(kFormats[3])};
+  return tables[&f - kFormats];
 }
 
 }  // namespace
@@ -123,33 +151,36 @@ void Texture::SetPalette(uint32_t count, const uint32_t* argb) {
 
 void Texture::Decode(Level& level) {
   const FormatInfo* f = Find(format_);
-  level.argb.resize(size_t(level.width) * level.height);
+  const size_t texels = size_t(level.width) * level.height;
+  level.argb.resize(texels);
   if (!f) return;
-  int widths[4];
-  for (int ch = 0; ch < 4; ++ch) widths[ch] = 8 - f->right[ch];
+  level.rgb565.resize(texels);
   const uint8_t* in = level.bytes.data();
-  for (uint32_t y = 0; y < level.height; ++y) {
-    for (uint32_t x = 0; x < level.width; ++x) {
-      const uint8_t* t = in + size_t(y) * level.pitch + size_t(x) * (bits_ / 8);
-      uint32_t out;
-      if (format_ == kOddiFormatPalette8) {
-        out = palette_[t[0]];
-      } else if (bits_ == 32) {
-        out = uint32_t(t[0]) | uint32_t(t[1]) << 8 | uint32_t(t[2]) << 16 | uint32_t(t[3]) << 24;
-      } else {
-        const uint32_t v = uint32_t(t[0]) | uint32_t(t[1]) << 8;
-        const int shiftOut[4] = {16, 8, 0, 24};
-        out = 0;
-        for (int ch = 0; ch < 4; ++ch) {
-          const uint32_t bitsOf = (1u << std::max(widths[ch], 0)) - 1;
-          out |= Widen((v >> f->left[ch]) & bitsOf, widths[ch]) << shiftOut[ch];
-        }
+  if (f->bits == 16) {
+    const Texel16Table& table = Texel16(*f);
+    for (uint32_t y = 0; y < level.height; ++y) {
+      const uint8_t* row = in + size_t(y) * level.pitch;
+      uint32_t* argb = level.argb.data() + size_t(y) * level.width;
+      uint16_t* rgb565 = level.rgb565.data() + size_t(y) * level.width;
+      for (uint32_t x = 0; x < level.width; ++x) {
+        const uint32_t v = uint32_t(row[2 * x]) | uint32_t(row[2 * x + 1]) << 8;
+        argb[x] = table.argb[v];
+        rgb565[x] = table.rgb565[v];
       }
-      level.argb[size_t(y) * level.width + x] = out;
     }
+  } else {
+    for (uint32_t y = 0; y < level.height; ++y) {
+      const uint8_t* row = in + size_t(y) * level.pitch;
+      uint32_t* out = level.argb.data() + size_t(y) * level.width;
+      for (uint32_t x = 0; x < level.width; ++x) {
+        const uint8_t* t = row + size_t(x) * (bits_ / 8);
+        out[x] = format_ == kOddiFormatPalette8
+                     ? palette_[t[0]]
+                     : uint32_t(t[0]) | uint32_t(t[1]) << 8 | uint32_t(t[2]) << 16 | uint32_t(t[3]) << 24;
+      }
+    }
+    for (size_t i = 0; i < texels; ++i) level.rgb565[i] = NearestRgb565(level.argb[i]);
   }
-  level.rgb565.resize(level.argb.size());
-  for (size_t i = 0; i < level.argb.size(); ++i) level.rgb565[i] = NearestRgb565(level.argb[i]);
   ++level.version;
 }
 
