@@ -13,10 +13,10 @@
 
 namespace simrun {
 
-MatchCommentary::MatchCommentary(const league::League* league, std::ostream& out) : out_(out) {
+MatchCommentary::MatchCommentary(const league::League* league, std::ostream* out) : out_(out) {
   // The phrases' texts, for the trace.
   std::string path;
-  if (core::DataFileLocator::ResolvePath(sound::kCommentaryArchive, path) == 1) {
+  if (out_ != nullptr && core::DataFileLocator::ResolvePath(sound::kCommentaryArchive, path) == 1) {
     std::ifstream in(path, std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
     tympan::AncHeader header;
@@ -30,22 +30,24 @@ MatchCommentary::MatchCommentary(const league::League* league, std::ostream& out
   commentary_ = std::make_unique<sound::ColourCommentary>();
   sound::g_ColourCommentary = commentary_.get();
   commentary_->SetLeague(league);
-  sound::CommentaryTrace trace;
-  trace.section = [this](std::uint32_t type, std::int32_t section, std::int32_t subject) {
-    if (section < 0) {
-      out_ << "commentary: event " << type << " runs no section\n";
-    } else {
-      out_ << "commentary: event " << type << " section " << section << " subject " << subject << '\n';
-    }
-  };
-  trace.question = [this](std::int32_t section, std::int32_t condition, bool yes) {
-    out_ << "commentary:   ask " << section << ' ' << condition << ' ' << (yes ? "yes" : "no") << '\n';
-  };
-  trace.remark = [this](const sound::CommentaryRequest& r) {
-    out_ << "commentary:   remark " << r.phrase << " priority " << r.priority << " topic " << r.topic << ' '
-         << PhraseText(r.phrase) << '\n';
-  };
-  commentary_->SetTrace(std::move(trace));
+  if (out_ != nullptr) {
+    sound::CommentaryTrace trace;
+    trace.section = [this](std::uint32_t type, std::int32_t section, std::int32_t subject) {
+      if (section < 0) {
+        *out_ << "commentary: event " << type << " runs no section\n";
+      } else {
+        *out_ << "commentary: event " << type << " section " << section << " subject " << subject << '\n';
+      }
+    };
+    trace.question = [this](std::int32_t section, std::int32_t condition, bool yes) {
+      *out_ << "commentary:   ask " << section << ' ' << condition << ' ' << (yes ? "yes" : "no") << '\n';
+    };
+    trace.remark = [this](const sound::CommentaryRequest& r) {
+      *out_ << "commentary:   remark " << r.phrase << " priority " << r.priority << " topic " << r.topic << ' '
+            << PhraseText(r.phrase) << '\n';
+    };
+    commentary_->SetTrace(std::move(trace));
+  }
   loaded_ = commentary_->Start();
 }
 

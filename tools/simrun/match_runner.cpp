@@ -501,8 +501,10 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
   if (options.all_pages && !options.captions) return error = "--all-pages needs --captions", false;
   if (options.canvas_trace && !options.present) return error = "--canvas-trace needs --present", false;
   if (options.score_box_kind != 0 && !options.present) return error = "--score-box needs --present", false;
-  if (!options.merge_stats.empty() && options.stats_file.empty()) return error = "--merge-stats needs --stats FILE", false;
-  if (options.stats_lines_only && options.stats_file.empty()) return error = "--stats-lines-only needs --stats FILE", false;
+  if (!options.merge_stats.empty() && options.stats_file.empty())
+    return error = "--merge-stats needs --stats FILE", false;
+  if (options.stats_lines_only && options.stats_file.empty())
+    return error = "--stats-lines-only needs --stats FILE", false;
   return true;
 }
 
@@ -914,9 +916,9 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
     s.stories->Start(*core::g_EvtMan);
     s.scoreboard = std::make_unique<present::Scoreboard>(render::GetScoreboardSnapshot());
     s.scoreboard->Init(core::g_EvtMan);
-    s.captions = std::make_unique<simrun::MatchCaptions>(options_.captions, options_.all_pages, s.setup->language,
-                                                         s.root.GetLeague(), options_.canvas_trace,
-                                                         options_.score_box_kind);
+    s.captions =
+        std::make_unique<simrun::MatchCaptions>(options_.captions, options_.all_pages, s.setup->language,
+                                                s.root.GetLeague(), options_.canvas_trace, options_.score_box_kind);
     if (options_.director_trace) s.director->SetTrace([&s](const char* line) { s.director_lines.emplace_back(line); });
     s.saved_replay_option = core::GetStartupOption(0, core::kOptReplayClip);
     s.saved_overlays_option = core::GetStartupOption(0, core::kOptOverlays);
@@ -933,7 +935,10 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
         },
         &s, 0, core::kListenRenderBridge | core::kListenReplayClip);
   }
-  if (options_.commentary_trace) s.commentary = std::make_unique<MatchCommentary>(s.root.GetLeague(), std::cout);
+  // The commentary runs whenever the match is heard, as in glacier, and for its trace.
+  if (options_.commentary_trace || options_.audio.sink != AudioChoice::Sink::kNone)
+    s.commentary =
+        std::make_unique<MatchCommentary>(s.root.GetLeague(), options_.commentary_trace ? &std::cout : nullptr);
   // The arena set loads with the teams dressed: the speech cache names their players.
   if (options_.audio.sink != AudioChoice::Sink::kNone)
     s.audio = std::make_unique<MatchAudio>(options_.audio, s.root.GetLeague());
@@ -1046,17 +1051,33 @@ std::pair<int, int> MatchRotation(int i) {
 namespace {
 
 constexpr const char* kFiguresColumns[] = {
-    "seed",        "home",     "away",       "goals_home",  "goals_away", "shots_home", "shots_away",
-    "saves",       "minors",   "majors",     "fights",      "pp_opportunities", "pp_goals", "sh_goals",
-    "faceoffs",    "hits",     "injuries",   "frames",      "periods",    "regulation_home", "regulation_away"};
+    "seed",     "home",   "away",     "goals_home", "goals_away",       "shots_home",      "shots_away",
+    "saves",    "minors", "majors",   "fights",     "pp_opportunities", "pp_goals",        "sh_goals",
+    "faceoffs", "hits",   "injuries", "frames",     "periods",          "regulation_home", "regulation_away"};
 constexpr int kFiguresColumnCount = static_cast<int>(std::size(kFiguresColumns));
 
 // The line's fields in the order of the columns.
 std::array<long long, kFiguresColumnCount> FiguresFields(const MatchFigures& f) {
-  return {f.seed,          f.home,       f.away,     f.goals[0],       f.goals[1],
-          f.shots[0],      f.shots[1],   f.saves,    f.minors,         f.majors,
-          f.fights,        f.power_plays, f.power_play_goals, f.short_handed_goals, f.faceoffs,
-          f.hits,          f.injuries,   f.frames,   f.periods,        f.regulation_goals[0],
+  return {f.seed,
+          f.home,
+          f.away,
+          f.goals[0],
+          f.goals[1],
+          f.shots[0],
+          f.shots[1],
+          f.saves,
+          f.minors,
+          f.majors,
+          f.fights,
+          f.power_plays,
+          f.power_play_goals,
+          f.short_handed_goals,
+          f.faceoffs,
+          f.hits,
+          f.injuries,
+          f.frames,
+          f.periods,
+          f.regulation_goals[0],
           f.regulation_goals[1]};
 }
 
@@ -1097,11 +1118,26 @@ bool ReadFiguresFile(std::istream& in, std::vector<MatchFigures>& out, std::stri
     }
     MatchFigures f;
     f.seed = static_cast<std::uint32_t>(v[0]);
-    int* const ints[] = {&f.home,   &f.away,        &f.goals[0],   &f.goals[1],
-                         &f.shots[0], &f.shots[1],  &f.saves,      &f.minors,
-                         &f.majors, &f.fights,      &f.power_plays, &f.power_play_goals,
-                         &f.short_handed_goals, &f.faceoffs, &f.hits, &f.injuries,
-                         &f.frames, &f.periods,     &f.regulation_goals[0], &f.regulation_goals[1]};
+    int* const ints[] = {&f.home,
+                         &f.away,
+                         &f.goals[0],
+                         &f.goals[1],
+                         &f.shots[0],
+                         &f.shots[1],
+                         &f.saves,
+                         &f.minors,
+                         &f.majors,
+                         &f.fights,
+                         &f.power_plays,
+                         &f.power_play_goals,
+                         &f.short_handed_goals,
+                         &f.faceoffs,
+                         &f.hits,
+                         &f.injuries,
+                         &f.frames,
+                         &f.periods,
+                         &f.regulation_goals[0],
+                         &f.regulation_goals[1]};
     for (int i = 1; i < kFiguresColumnCount; ++i) {
       if (v[i] > 0x7FFFFFFF) return error = "line " + std::to_string(number) + " has a field out of range", false;
       *ints[i - 1] = static_cast<int>(v[i]);
@@ -1248,8 +1284,8 @@ int RunMatches(const RunnerOptions& options, std::ostream& out) {
       std::snprintf(text, sizeof text, " hash %016llx", static_cast<unsigned long long>(runner.EventHash()));
       out << text;
     }
-    out << " score " << home_goals << '-' << away_goals << " frames " << runner.frame()
-        << (code != 0 ? " failed" : "") << '\n';
+    out << " score " << home_goals << '-' << away_goals << " frames " << runner.frame() << (code != 0 ? " failed" : "")
+        << '\n';
     figures.push_back(runner.Figures());
   }
   if (!options.stats_file.empty()) worst = std::max(worst, WriteStatsFile(options, figures, &out));
@@ -1465,8 +1501,8 @@ void MatchRunner::CheckFrame(int phase_before, std::int32_t period_before, std::
               std::to_string(p.current_action);
       }
       Fail("actor in registry slot " + std::to_string(slot) + " (" + who + ", at " +
-           std::to_string(game::QuarterUpToWholeUnits(a->x)) + ", " + std::to_string(game::QuarterUpToWholeUnits(a->y)) +
-           ") is outside the rink");
+           std::to_string(game::QuarterUpToWholeUnits(a->x)) + ", " +
+           std::to_string(game::QuarterUpToWholeUnits(a->y)) + ") is outside the rink");
     }
   }
   for (const game::Team* team : game::g_Teams) {
@@ -1554,8 +1590,10 @@ void MatchRunner::CheckPenalties(std::int32_t match_before) {
     }
     for (const game::PenaltyNode* n = team->penalties.pending(); n != nullptr; n = n->next) {
       auto t = find(s.pending, n->entry);
-      if (t == s.pending.end()) s.pending.push_back({n->entry, team->side, false, 0, true});
-      else t->seen = true;
+      if (t == s.pending.end())
+        s.pending.push_back({n->entry, team->side, false, 0, true});
+      else
+        t->seen = true;
     }
   }
   const auto who = [](const Services::TrackedPenalty& t) {
@@ -1564,12 +1602,15 @@ void MatchRunner::CheckPenalties(std::int32_t match_before) {
   };
   for (const auto& t : s.serving) {
     if (t.seen) continue;
-    const std::int64_t length = game::ToFixed(t.major ? game::PenaltyQueue::kMajorLength : game::PenaltyQueue::kMinorLength);
+    const std::int64_t length =
+        game::ToFixed(t.major ? game::PenaltyQueue::kMajorLength : game::PenaltyQueue::kMinorLength);
     if (t.served + kShortBy >= length) continue;
-    const std::string what = who(t) + "'s " + (t.major ? "major" : "minor") + " ended after " +
-                             std::to_string(t.served >> 16) + " s";
-    if (t.major) Fail(what);
-    else s.ends_to_explain.push_back({1 - t.side, frame_, what + " without a power-play goal"});
+    const std::string what =
+        who(t) + "'s " + (t.major ? "major" : "minor") + " ended after " + std::to_string(t.served >> 16) + " s";
+    if (t.major)
+      Fail(what);
+    else
+      s.ends_to_explain.push_back({1 - t.side, frame_, what + " without a power-play goal"});
   }
   for (const auto& t : s.pending) {
     if (t.seen || find(s.serving, t.entry) != s.serving.end()) continue;
@@ -1590,7 +1631,8 @@ void MatchRunner::CheckPenalties(std::int32_t match_before) {
 }
 
 // Play is live again within 3,000 frames of every whistle (a period's or the game's end
-// aside, and the frames a person spends in a line or strategy menu), and a player serving a penalty is never on the ice in live play.
+// aside, and the frames a person spends in a line or strategy menu), and a player serving a penalty is never on the ice
+// in live play.
 void MatchRunner::CheckProgress() {
   Services& s = *services_;
   const game::GameController& gc = *s.controller;
