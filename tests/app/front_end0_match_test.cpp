@@ -18,9 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // Bounds for a game that hangs, not measures: under the sanitizers on a busy machine the
-// match alone takes minutes (ctest's own limit, 1,500 s, stays above them).
+// match alone takes minutes (the sanitizer test presets give a test 20 minutes, so the
+// match's bound ends first and says what the log holds).
 constexpr int kStartGuardMs = 60000;
-constexpr int kMatchGuardMs = 1200000;
+constexpr int kMatchGuardMs = 1080000;
 
 // A folder of its own holding a copy of glacier, its settings file and links to the
 // built data and render drivers (so no developer's settings beside the build are read).
