@@ -16,6 +16,9 @@ namespace {
 constexpr int kPageFrames = 12;
 constexpr float kPageTime = 10.0f / 30.0f * present::OverlayManager::kOneSecond;
 
+// Each frame starts the panels' placements afresh, as the game's overlay task does.
+void ResetPanelQueue(void*) { present::OverlayPanels::ResetQueue(); }
+
 }  // namespace
 
 MatchCaptions::MatchCaptions(bool trace, bool all_pages, int language, league::League* league, bool canvas_trace,
@@ -33,6 +36,7 @@ MatchCaptions::MatchCaptions(bool trace, bool all_pages, int language, league::L
   if (trace_) manager_.SetRequestObserver(&MatchCaptions::OnRequest, this);
   // The trace hears of each ended page before the info boxes do.
   manager_.SetEndListener(&MatchCaptions::OnEnd, this);
+  manager_.SetPanelQueueHook(&ResetPanelQueue, nullptr);
   if (all_pages_) pages_ = present::RequestedOverlayPages();
   if (canvas_trace) {
     // As game start does: the art loaded, the loading screen drawn at once.
@@ -79,7 +83,7 @@ void MatchCaptions::OnRequest(void* self, const present::OverlayRequest& request
     captions->lines_.push_back(item);
 }
 
-std::vector<std::string> MatchCaptions::Frame(int frame) {
+void MatchCaptions::BeforeFrame(int frame) {
   if (all_pages_ && frame > 0 && frame % kPageFrames == 0 && next_page_ < pages_.size()) {
     const int page = pages_[next_page_++];
     present::OverlayData data;
@@ -97,6 +101,9 @@ std::vector<std::string> MatchCaptions::Frame(int frame) {
     score_box_kind_ = 0;
   }
   manager_.Run(nullptr);
+}
+
+std::vector<std::string> MatchCaptions::Frame(int frame) {
   if (const present::ScoreBox* box = boxes_.score_box(); box != nullptr && trace_) {
     const int kind = box->visible() && !box->sliding_out() && !box->retracting() ? box->kind() : 0;
     if (kind != box_kind_) {

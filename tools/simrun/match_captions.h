@@ -33,7 +33,11 @@ class MatchCaptions {
   MatchCaptions(bool trace, bool all_pages, int language, league::League* league, bool canvas_trace = false,
                 int score_box_kind = 0);
   ~MatchCaptions();
-  // One frame of the overlay task; returns the trace lines of the frame.
+  // The overlay task's turn, before the frame's other tasks as in the game (its render
+  // priority is the highest): the page of --all-pages due, then the manager's run, which
+  // starts the panels' placements afresh before the score box and the strips draw.
+  void BeforeFrame(int frame);
+  // After the frame's tasks: the score box's state; returns the trace lines of the frame.
   std::vector<std::string> Frame(int frame);
 
   present::InfoBoxes& info_boxes() { return boxes_; }

@@ -1368,6 +1368,7 @@ void MatchRunner::Advance() {
     s.net_host->BeforeFrame();
     input::ControllerManager::PollTask(&s.net_host->controllers());
   }
+  if (s.captions) s.captions->BeforeFrame(frame_);
   core::TaskMan::Tick();
   if (s.captions) s.caption_lines = s.captions->Frame(frame_);
   if (s.wipe.DrawFrame()) s.wipe_answer_frame = frame_ + 1;
