@@ -111,13 +111,22 @@ TEST(ArtProject, ForeachBuildsOnePerStemAndTheDepfileNamesEverySource) {
       << error;
   const fs::path out = scratch / "out";
   std::string text;
-  ASSERT_EQ(RunTool("project " + (src / "art.project").string() + " --out " + out.string() + " --depfile " +
+  ASSERT_EQ(RunTool("project " + (src / "art.project").string() + " --out " + out.string() + " --stats --depfile " +
                         (scratch / "art.d").string(),
                     &text),
             0)
       << text;
   for (const char* file : {"art/teams/red.o3d", "art/teams/blue.o3d", "art/fonts.o3d", "art/manifest.txt"})
     EXPECT_TRUE(fs::exists(out / file)) << file;
+  // --stats: the three .o3d files and the manifest, with the bytes written.
+  const uint64_t o3dBytes = fs::file_size(out / "art/teams/red.o3d") + fs::file_size(out / "art/teams/blue.o3d") +
+                            fs::file_size(out / "art/fonts.o3d");
+  EXPECT_NE(text.find("o3d           3 " + std::string(11 - std::to_string(o3dBytes).size(), ' ') +
+                      std::to_string(o3dBytes)),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("manifest      1 "), std::string::npos) << text;
+  EXPECT_NE(text.find("all           4 "), std::string::npos) << text;
   std::string dump;
   ASSERT_EQ(RunTool("dump " + (out / "art/teams/blue.o3d").string(), &dump), 0);
   EXPECT_NE(dump.find("\"jersey_blue\""), std::string::npos) << dump;
@@ -130,6 +139,22 @@ TEST(ArtProject, ForeachBuildsOnePerStemAndTheDepfileNamesEverySource) {
        {(src / "art.project").string(), (src / "team.recipe").string(), (src / "common/materials.inc").string(),
         (src / "logo.png").string(), (src / "fonts.recipe").string(), o3d::FontDirectory() + "/DejaVuSans.ttf"})
     EXPECT_NE(depfile.find(source), std::string::npos) << source << "\n" << depfile;
+}
+
+TEST(ArtProject, StatsSumEachOutputKindAndNameItsSlowestFile) {
+  // Times a binary fraction holds exactly, so the sums print the same in any rounding mode.
+  const std::vector<o3d::OutputTime> times = {
+      {"art/a.o3d", 1000, 0.5},  {"art/faces/f.TGA", 20, 0.125}, {"art/b.o3d", 3000, 1.25},
+      {"art/c.png", 7, 0.375},   {"art/faces/g.tga", 40, 0.25},  {"art/manifest.txt", 90, 0.125},
+  };
+  EXPECT_EQ(o3d::ProjectStatsText(times),
+            "kind      files       bytes  seconds  slowest\n"
+            "o3d           2        4000    1.750  art/b.o3d (1.250)\n"
+            "tga           2          60    0.375  art/faces/g.tga (0.250)\n"
+            "png           1           7    0.375  art/c.png (0.375)\n"
+            "manifest      1          90    0.125  art/manifest.txt (0.125)\n"
+            "all           6        4157    2.625  art/b.o3d (1.250)\n");
+  EXPECT_EQ(o3d::ProjectStatsText({}), "kind      files       bytes  seconds  slowest\nall           0           0    0.000\n");
 }
 
 TEST(ArtProject, FailedBuildsNameTheRecipeAndLeaveNothingHalfWritten) {

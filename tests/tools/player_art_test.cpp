@@ -1,12 +1,17 @@
 // The default figures and their clips as the game loads them: the pose skeletons share
 // their family's joint layout, every clip the game names is there and long enough for
 // its records, loops close, shots and passes release at their event frame, skaters face
-// the way they skate, and the game's animation records all find their clip.
+// the way they skate, the nets and the bench sitters face the ice as a player on it sees
+// them, and the game's animation records all find their clip.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -16,6 +21,7 @@
 #include "animtab/anim_table_source.h"
 #include "game/action_codes.h"
 #include "game/anim_library.h"
+#include "game/goal_net.h"
 #include "game/rink.h"
 #include "game/skeleton_pose.h"
 #include "o3d/procedural/motion.h"
@@ -23,12 +29,21 @@
 #include "o3dtool/recorder_engine.h"
 #include "opal3d/animation.h"
 #include "opal3d/art_file.h"
+#include "opal3d/camera.h"
+#include "opal3d/geometry.h"
 #include "opal3d/inventory.h"
+#include "opal3d/material.h"
 #include "opal3d/matrix.h"
+#include "opal3d/render_state.h"
+#include "opal3d/scene_loaders.h"
 #include "opal3d/skeleton.h"
+#include "platform/driver_library.h"
 #include "platform/log.h"
+#include "render/bench_sitters.h"
 #include "render/engine_pose_backend.h"
+#include "render/manifest.h"
 #include "render/scene_entities.h"
+#include "support/data_root.h"
 #include "support/read_text.h"
 
 namespace {
@@ -276,6 +291,222 @@ TEST_F(ArtOrientation, SkatersFaceTheWayTheySkate) {
     EXPECT_GT((forward.x * static_cast<float>(step.x) + forward.z * static_cast<float>(step.y)) / length, 0.99f)
         << "forward " << forward.x << " " << forward.z << ", step " << step.x << " " << step.y;
   }
+}
+
+namespace {
+
+// The arena's figures on the software driver at 160 x 120 (16 bits), from a camera at a
+// player's eye: the built data's manifest, its stadium and props sections loaded.
+class ArenaPicture {
+ public:
+  static constexpr int kWidth = 160, kHeight = 120;
+  static constexpr float kFov = 0.4f;  // the view's width at one unit ahead
+
+  ArenaPicture() : root_(GLACIER_DATA_DIR) {
+    rounding_ = std::fegetround();
+    std::fesetround(FE_TOWARDZERO);
+    opal3d::tDisplayParams params;
+    params.driver = "oddisftr";
+    params.setup = OddiDisplaySetup{kWidth, kHeight, 16, 1, 2, 3, 0, 0};
+    opal3d::InitRenderDriver(params);
+    opal3d::InitInventory();
+    rc_ = opal3d::GetRenderContext();
+    if (!rc_) return;
+    rc_->SetCullMode(kOddiCullNormal);
+    rc_->EnableState(kOddiStateClears, 1);
+    rc_->EnableState(kOddiStateZBuffer, 1);
+    camera_.SetFieldOfView(kFov, kFov * kHeight / kWidth);
+    camera_.SetFarPlane(3000.0f);
+    viewport_.SetCamera(&camera_);
+    manifest_ = std::make_unique<render::Manifest>(32);
+    opal3d::SceneLoaders loaders = opal3d::MakeSceneLoaders();
+    for (auto& loader : loaders.list) manifest_->AddLoader(std::move(loader));
+    manifest_->Load("art/manifest.txt");
+    manifest_->SetLogMode(0);
+    manifest_->LoadSection("Stadium");
+    manifest_->LoadSection("props");
+  }
+  ~ArenaPicture() {
+    opal3d::SetCurrentViewport(nullptr);
+    manifest_.reset();
+    opal3d::g_Inventory.RemoveDynamicSections();
+    opal3d::ShutdownRenderDriver();
+    std::fesetround(rounding_);
+  }
+  ArenaPicture(const ArenaPicture&) = delete;
+  ArenaPicture& operator=(const ArenaPicture&) = delete;
+
+  bool Ready() const { return rc_ != nullptr; }
+  render::Manifest* manifest() { return manifest_.get(); }
+
+  // One frame seen from `eye` toward `target` (world y up); `draw` runs with the view on
+  // the matrix stack. Keeps the frame's pixels.
+  void Draw(const opal3d::Vec3& eye, const opal3d::Vec3& target, const std::function<void(const opal3d::Matrix&)>& draw) {
+    auto sub = [](opal3d::Vec3 a, opal3d::Vec3 b) { return opal3d::Vec3{a.x - b.x, a.y - b.y, a.z - b.z}; };
+    auto cross = [](opal3d::Vec3 a, opal3d::Vec3 b) {
+      return opal3d::Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    };
+    auto unit = [](opal3d::Vec3 a) {
+      const float l = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+      return opal3d::Vec3{a.x / l, a.y / l, a.z / l};
+    };
+    opal3d::BeginFrame();
+    // Rows: right, up, forward, then the eye.
+    const opal3d::Vec3 f = unit(sub(target, eye)), r = unit(cross({0, 1, 0}, f)), u = cross(f, r);
+    camera_.SetMatrix(opal3d::Matrix{{r.x, r.y, r.z, u.x, u.y, u.z, f.x, f.y, f.z, eye.x, eye.y, eye.z}});
+    viewport_.MarkDirty();
+    viewport_.Render();
+    view_ = *opal3d::GetTopMatrix();
+    rc_->BeginScene();
+    draw(view_);
+    rc_->EndScene();
+    opal3d::EndFrame(1);
+    OddiSurface* surface = opal3d::GetRenderDisplay()->GetFrontSurface();
+    OddiSurfaceDesc desc{};
+    surface->GetDesc(&desc);
+    const auto* p = static_cast<const uint8_t*>(surface->Lock());
+    pixels_.assign(static_cast<size_t>(kWidth) * kHeight, 0);
+    for (int y = 0; y < kHeight; ++y)
+      std::memcpy(&pixels_[static_cast<size_t>(y) * kWidth], p + y * desc.pitch, kWidth * 2);
+    surface->Unlock();
+  }
+
+  // Pixels of the last frame matching `is` (channels scaled to 0..31), inside the
+  // square of `half` pixels round (x, y), or in the whole frame.
+  int Count(const std::function<bool(int, int, int)>& is, int x = kWidth / 2, int y = kHeight / 2,
+            int half = kWidth) const {
+    int n = 0;
+    for (int py = std::max(0, y - half); py < std::min(kHeight, y + half + 1); ++py)
+      for (int px = std::max(0, x - half); px < std::min(kWidth, x + half + 1); ++px) {
+        const uint16_t c = pixels_[static_cast<size_t>(py) * kWidth + px];
+        n += is(c >> 11, ((c >> 5) & 63) >> 1, c & 31) ? 1 : 0;
+      }
+    return n;
+  }
+
+  // Where a point of a model placed by `world` lands in the last frame.
+  std::pair<int, int> Project(const opal3d::Matrix& world, opal3d::Vec3 point) const {
+    opal3d::Vec3 w{}, v{};
+    opal3d::TransformPoint(point, world, &w);
+    opal3d::TransformPoint(w, view_, &v);
+    return {static_cast<int>(v.x / v.z / (kFov / 2) * kWidth / 2 + kWidth / 2.0f),
+            static_cast<int>(v.y / v.z / (kFov * kHeight / kWidth / 2) * kHeight / 2 + kHeight / 2.0f)};
+  }
+
+ private:
+  support::ScopedDataRoot root_;
+  int rounding_ = 0;
+  OddiRenderContext* rc_ = nullptr;
+  opal3d::tMatrixCamera camera_;
+  opal3d::tViewport viewport_;
+  opal3d::Matrix view_{};
+  std::unique_ptr<render::Manifest> manifest_;
+  std::vector<uint16_t> pixels_;
+};
+
+}  // namespace
+
+// The nets and the bench sitters as a player on the ice sees them. Each net stands at
+// the simulation's pose (a goal net actor's snapshot through the scene's conversion and
+// matrix): from centre ice its red posts stand in front of the mesh, open toward the
+// player; from behind the goal the mesh hides them. The seated players on each bench
+// and in each penalty box, placed by the renderer's bench sitters, show their faces to
+// the ice and not to the stands.
+TEST_F(ArtOrientation, NetsAndBenchSittersFaceTheIce) {
+  if (!std::filesystem::exists(platform::DriverLibrary::PathFor("oddisftr")))
+    GTEST_SKIP() << "no software render driver";
+  opal3d::ShutdownEngine();
+  {
+    ArenaPicture picture;
+    ASSERT_TRUE(picture.Ready());
+    auto* net = static_cast<opal3d::tGeometry*>(opal3d::g_Inventory.Find(opal3d::INVGEO, opal3d::NameToUid("net")));
+    auto* mesh = static_cast<opal3d::tMaterial*>(opal3d::g_Inventory.Find(opal3d::INVMAT, opal3d::NameToUid("net_mesh_PC")));
+    ASSERT_NE(net, nullptr);
+    ASSERT_NE(mesh, nullptr);
+    // The mesh drawn solid white, so it hides what stands behind it.
+    mesh->SetTexture(nullptr);
+    if (mesh->GetShader()) mesh->GetShader()->SetColour(0xFFFFFFFF);
+    auto red = [](int r, int g, int b) { return r >= 18 && g <= 8 && b <= 8; };
+    render::SceneEntityManager entities;
+    for (int end = 0; end < 2; ++end) {
+      SCOPED_TRACE(end == 0 ? "the net at -y" : "the net at +y");
+      game::SnapshotEntry entry;
+      game::GoalNet actor(end);
+      actor.snapshot = &entry;
+      actor.SyncRenderNode();
+      actor.snapshot = nullptr;
+      render::SceneEntity placed(entities);
+      placed.pose.x = static_cast<int16_t>(entry.x);
+      placed.pose.y = static_cast<int16_t>(entry.y);
+      placed.pose.z = static_cast<int16_t>(entry.z);
+      placed.pose.heading = static_cast<uint16_t>(entry.heading & 1023u);
+      render::PackedPoseToRender(placed.pose, placed.render_position, placed.render_angle);
+      const opal3d::Matrix world = render::UprightMatrix(placed);
+      const float goal = placed.render_position[2], toward = goal < 0 ? 1.0f : -1.0f;
+      ASSERT_NEAR(std::abs(goal), 860.0f, 1.0f);
+      auto draw = [&](const opal3d::Matrix& view) {
+        opal3d::Matrix both;
+        opal3d::MatrixMultiply(world, view, &both);
+        opal3d::LoadMatrix(both);
+        net->Draw();
+      };
+      // A player's eye 200 units out toward centre ice, then 200 behind the goal line.
+      for (const float side : {1.0f, -1.0f}) {
+        SCOPED_TRACE(side > 0 ? "seen from centre ice" : "seen from behind the goal");
+        picture.Draw({0, 50, goal + side * toward * 200.0f}, {0, 20, goal}, draw);
+        for (const float post : {-30.0f, 30.0f}) {
+          const auto [x, y] = picture.Project(world, {post, 15.0f, 0.0f});
+          ASSERT_TRUE(x > 2 && x < ArenaPicture::kWidth - 3 && y > 2 && y < ArenaPicture::kHeight - 3);
+          const int shown = picture.Count(red, x, y, 1);
+          if (side > 0)
+            EXPECT_GE(shown, 5) << "the post at " << post << " (pixel " << x << ", " << y << ") is hidden";
+          else
+            EXPECT_LE(shown, 1) << "the post at " << post << " (pixel " << x << ", " << y << ") shows through";
+        }
+      }
+    }
+
+    // The sitters' faces in a colour nothing else in the arena wears.
+    render::BenchSitters sitters;
+    sitters.Load(picture.manifest());
+    auto* face =
+        static_cast<opal3d::tMaterial*>(opal3d::g_Inventory.Find(opal3d::INVMAT, opal3d::NameToUid("face___neck")));
+    ASSERT_NE(face, nullptr);
+    face->SetTexture(nullptr);
+    if (face->GetShader()) face->GetShader()->SetColour(0xFF00FF00);
+    auto faceColour = [](int r, int g, int b) { return r <= 4 && g >= 26 && b <= 4; };
+    auto draw = [&](const opal3d::Matrix& view) {
+      opal3d::LoadMatrix(view);
+      sitters.Draw();
+    };
+    // Each group's middle seat, and whether it is a bench (else a box); the benches
+    // stand beyond the boards at -x, the boxes at +x.
+    const struct {
+      const char* name;
+      float z;
+      bool bench;
+    } groups[] = {{"the home bench", -182.8f, true},
+                  {"the away bench", 182.8f, true},
+                  {"the home box", -62.8f, false},
+                  {"the away box", 62.8f, false}};
+    for (const auto& g : groups) {
+      SCOPED_TRACE(g.name);
+      sitters.SetDetail(g.bench ? 2 : 0);
+      sitters.SetPenaltyCounts(g.bench ? 0 : 3, g.bench ? 0 : 3);
+      const float x = g.bench ? -512.8f : 515.0f, out = g.bench ? -1.0f : 1.0f;
+      int faces[2] = {};
+      for (int s = 0; s < 2; ++s) {
+        // From the ice at a player's eye, then from the first row of the stands.
+        const float eye = s == 0 ? x - out * 250.0f : x + out * 250.0f;
+        picture.Draw({eye, 50, g.z}, {x, 25, g.z}, draw);
+        faces[s] = picture.Count(faceColour);
+      }
+      EXPECT_GE(faces[0], 20) << "from the ice the sitters show " << faces[0] << " face pixels";
+      EXPECT_LE(faces[1] * 4, faces[0]) << "from the stands the sitters show " << faces[1] << " face pixels";
+    }
+    sitters.Release();
+  }
+  o3dtool::StartEngineOnRecorder();
 }
 
 TEST_F(DefaultArt, TheGameBindsAClipToEveryRecord) {

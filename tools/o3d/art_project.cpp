@@ -1,5 +1,9 @@
 #include "art_project.h"
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -276,7 +280,7 @@ std::string JumbotronPictureFault(const std::string& path, const LoosePicture& p
 }  // namespace
 
 bool BuildArtProject(const std::string& projectPath, const std::string& outFolder, std::vector<std::string>* sources,
-                     std::string* error, std::vector<std::string>* warnings) {
+                     std::string* error, std::vector<std::string>* warnings, std::vector<OutputTime>* times) {
   namespace fs = std::filesystem;
   std::ifstream in(projectPath, std::ios::binary);
   if (!in) {
@@ -289,7 +293,17 @@ bool BuildArtProject(const std::string& projectPath, const std::string& outFolde
   if (!ParseArtProject(text, projectPath, &project, error)) return false;
   const std::string folder = fs::path(projectPath).parent_path().string();
   const std::string root = folder.empty() ? "." : folder;
+  using Clock = std::chrono::steady_clock;
+  // Notes a written file with the time since `start`.
+  auto note = [&](const std::string& relative, const std::string& path, Clock::time_point start) {
+    if (!times) return;
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(path, ec);
+    times->push_back(OutputTime{relative, ec ? 0 : static_cast<uint64_t>(size),
+                                std::chrono::duration<double>(Clock::now() - start).count()});
+  };
   for (const ProjectOutput& o : project.outputs) {
+    const Clock::time_point start = Clock::now();
     RecipeOptions options;
     options.root = root;
     options.defines = o.defines;
@@ -309,10 +323,57 @@ bool BuildArtProject(const std::string& projectPath, const std::string& outFolde
     if (options.picture ? !WriteLoosePicture(path, picture, error)
                         : !WriteFileAtomically(path, bytes.data(), bytes.size(), error))
       return false;
+    note(o.path, path, start);
   }
+  const Clock::time_point start = Clock::now();
   const std::string manifest = ManifestText(project);
-  return WriteFileAtomically((fs::path(outFolder) / "art/manifest.txt").string(), manifest.data(), manifest.size(),
-                             error);
+  const std::string manifestPath = (fs::path(outFolder) / "art/manifest.txt").string();
+  if (!WriteFileAtomically(manifestPath, manifest.data(), manifest.size(), error)) return false;
+  note("art/manifest.txt", manifestPath, start);
+  return true;
+}
+
+std::string ProjectStatsText(const std::vector<OutputTime>& times) {
+  struct Kind {
+    std::string name;
+    int files = 0;
+    uint64_t bytes = 0;
+    double seconds = 0;
+    const OutputTime* slowest = nullptr;
+  };
+  std::vector<Kind> kinds;
+  Kind all{"all"};
+  for (const OutputTime& t : times) {
+    std::string name = "manifest";
+    if (std::filesystem::path(t.path).filename() != "manifest.txt") {
+      name = std::filesystem::path(t.path).extension().string();
+      if (!name.empty()) name.erase(0, 1);
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (name.empty()) name = "(none)";
+    }
+    auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const Kind& k) { return k.name == name; });
+    if (kind == kinds.end()) kind = kinds.insert(kinds.end(), Kind{name});
+    for (Kind* k : {&*kind, &all}) {
+      ++k->files;
+      k->bytes += t.bytes;
+      k->seconds += t.seconds;
+      if (!k->slowest || t.seconds > k->slowest->seconds) k->slowest = &t;
+    }
+  }
+  std::string text = "kind      files       bytes  seconds  slowest\n";
+  kinds.push_back(all);
+  for (const Kind& k : kinds) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%-8s %6d %11llu %8.3f", k.name.c_str(), k.files,
+                  static_cast<unsigned long long>(k.bytes), k.seconds);
+    text += line;
+    if (k.slowest) {
+      std::snprintf(line, sizeof line, " (%.3f)", k.slowest->seconds);
+      text += "  " + k.slowest->path + line;
+    }
+    text += "\n";
+  }
+  return text;
 }
 
 }  // namespace o3d

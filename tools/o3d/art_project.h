@@ -15,6 +15,7 @@
 //
 // The manifest (art/manifest.txt under the output folder) gets the sections in
 // order, each "[name]" followed by its paths, LF line ends.
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -47,12 +48,27 @@ bool ParseArtProject(const std::string& text, const std::string& name, ArtProjec
 // The manifest text of the project.
 std::string ManifestText(const ArtProject& project);
 
+// One file a project build wrote: its path under the output folder, its size and
+// the wall time its recipe took to build and the file to write.
+struct OutputTime {
+  std::string path;
+  uint64_t bytes = 0;
+  double seconds = 0;
+};
+
 // Builds every output of the project file into outFolder and writes the manifest,
 // each file through a temporary and a rename. sources gets every file read
 // (project, recipes, includes, pictures, faces, pixel fonts); warnings, when given,
-// gets the recipes' warnings (names their files do not define).
+// gets the recipes' warnings (names their files do not define); times, when given,
+// gets every file written, in order, the manifest last.
 bool BuildArtProject(const std::string& projectPath, const std::string& outFolder, std::vector<std::string>* sources,
-                     std::string* error, std::vector<std::string>* warnings = nullptr);
+                     std::string* error, std::vector<std::string>* warnings = nullptr,
+                     std::vector<OutputTime>* times = nullptr);
+
+// The time of a build per output kind (the file's extension, lower case; the
+// manifest is its own kind): a header, one line per kind in the order the kinds
+// first appear with its files, bytes, seconds and slowest file, then the total.
+std::string ProjectStatsText(const std::vector<OutputTime>& times);
 
 // A Ninja depfile: target, then every source, spaces escaped.
 std::string DepfileText(const std::string& target, const std::vector<std::string>& sources);

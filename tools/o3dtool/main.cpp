@@ -1,7 +1,7 @@
 // o3dtool: builds .o3d art files from recipes, dumps them, and checks them with
 // the engine's own loaders.
 //   o3dtool build <recipe> -o <file.o3d|file.tga|file.png> [-D name=value]...
-//   o3dtool project <art.project> --out <folder> [--depfile <file>]
+//   o3dtool project <art.project> --out <folder> [--depfile <file>] [--stats]
 //   o3dtool dump [--recipe] <file.o3d>
 //   o3dtool check [--stats] <file.o3d>
 //   o3dtool convert <in.png|in.tga> <out.png|out.tga>
@@ -46,7 +46,9 @@ struct Tracker : opal3d::tInventoryLoader {
 constexpr const char* kUsage =
     "usage: o3dtool build <recipe> -o <file.o3d|file.tga|file.png> [--root <folder>] [-D name=value]...\n"
     "         (paths in the recipe may not leave the root, by default the recipe's folder)\n"
-    "       o3dtool project <art.project> --out <folder> [--depfile <file>]\n"
+    "       o3dtool project <art.project> --out <folder> [--depfile <file>] [--stats]\n"
+    "         (--stats then prints the build's time per output kind: files, bytes, seconds,\n"
+    "         the slowest file)\n"
     "       o3dtool dump [--recipe] <file.o3d>\n"
     "       o3dtool check [--stats] <file.o3d>\n"
     "         (loads it with the engine's loaders; --stats then counts its textures, materials,\n"
@@ -99,11 +101,13 @@ int Build(const std::string& recipePath, const std::string& outPath, const std::
   return 0;
 }
 
-int Project(const std::string& projectPath, const std::string& outFolder, const std::string& depfile) {
+int Project(const std::string& projectPath, const std::string& outFolder, const std::string& depfile, bool stats) {
   std::vector<std::string> sources;
   std::string error;
   std::vector<std::string> warnings;
-  const bool built = o3d::BuildArtProject(projectPath, outFolder, &sources, &error, &warnings);
+  std::vector<o3d::OutputTime> times;
+  const bool built =
+      o3d::BuildArtProject(projectPath, outFolder, &sources, &error, &warnings, stats ? &times : nullptr);
   for (const std::string& w : warnings) std::fprintf(stderr, "o3dtool: %s\n", w.c_str());
   if (!built) {
     std::fprintf(stderr, "o3dtool: %s\n", error.c_str());
@@ -117,6 +121,7 @@ int Project(const std::string& projectPath, const std::string& outFolder, const 
       return 2;
     }
   }
+  if (stats) std::fputs(o3d::ProjectStatsText(times).c_str(), stdout);
   return 0;
 }
 
@@ -249,9 +254,18 @@ int main(int argc, char** argv) {
     }
     return Build(args[1], args[3], defines, root);
   }
-  if (args[0] == "project" && (args.size() == 4 || args.size() == 6) && args[2] == "--out") {
-    if (args.size() == 6 && args[4] != "--depfile") return Usage();
-    return Project(args[1], args[3], args.size() == 6 ? args[5] : std::string());
+  if (args[0] == "project" && args.size() >= 4 && args[2] == "--out") {
+    std::string depfile;
+    bool stats = false;
+    for (size_t i = 4; i < args.size(); ++i) {
+      if (args[i] == "--stats" && !stats)
+        stats = true;
+      else if (args[i] == "--depfile" && depfile.empty() && i + 1 < args.size() && !args[i + 1].empty())
+        depfile = args[++i];
+      else
+        return Usage();
+    }
+    return Project(args[1], args[3], depfile, stats);
   }
   if (args[0] == "dump" && (args.size() == 2 || (args.size() == 3 && args[1] == "--recipe"))) {
     std::vector<uint8_t> bytes;

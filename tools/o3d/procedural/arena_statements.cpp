@@ -384,8 +384,8 @@ void Jumbotron(RecipeReader& r, ChunkWriter&, recipe::ObjectTable&) {
 
 // sitter NAME height H lean DEG arms DEG [stick 0|1]: a player sitting on the bench,
 // facing -z with his feet on y = 0 and his seat at the origin's height above it; dressed
-// in the team materials, a face, a plain back panel and (with stick 1) a stick held
-// upright. Proportions follow the height.
+// in the team materials, a face on the front of the head, a helmet round its top, sides
+// and back, a plain back panel and (with stick 1) a stick held upright. Proportions follow the height.
 void Sitter(RecipeReader& r, ChunkWriter&, recipe::ObjectTable&) {
   std::string name;
   if (!Start(r, "sitter", &name)) return;
@@ -418,7 +418,10 @@ void Sitter(RecipeReader& r, ChunkWriter&, recipe::ObjectTable&) {
   box("front", up(10, 0), {12, 11, 7}, lean);
   box("back", up(10, 0) + V3{0, 0, 3.6f}, {10, 9, 0.4f}, lean);
   box("shoulder", up(18, 0), {14, 5, 8}, lean);
-  box("face___neck", up(23, 0), {5, 5, 5}, lean);
+  // The face picture goes on the front of the head only; the helmet covers its top,
+  // sides and back, so seen from the stands a sitter shows the back of his helmet.
+  box("face___neck", up(23, 1.5f), {5, 5, 2}, lean);
+  box("s_helmet", up(23, -1.25f), {6, 5, 3.5f}, lean);
   box("s_helmet", up(26.5f, 0), {6.5f, 3, 6.5f}, lean);
   // Arms hang from the shoulders, swung forward by `arms` degrees; gloves at the ends.
   const float a = arms * kPi / 180;
