@@ -134,13 +134,13 @@ TEST(PixelFont, JumbotronPicturesLoadAndPaintTheirScaledGlyphs) {
   font.DrawString(&canvas, 0, 0, "12:34");
 
   const o3d::PixelFont pixels = DefaultFont();
-  const o3d::PixelScale scale{3, 4, 1};
+  const o3d::PixelScale scale{3, 4, 0};
   int pen = 0;
   for (char c : std::string("12:34")) {
     const int cell = c == ':' ? 8 : 16;
     // The glyph scaled, centred in its cell, on black: what the cell must hold.
     std::vector<uint32_t> expected(static_cast<size_t>(cell) * 32, 0xFF000000);
-    const int glyphWidth = pixels.glyphs[static_cast<uint8_t>(c)].width * 3 - 1;
+    const int glyphWidth = pixels.glyphs[static_cast<uint8_t>(c)].width * 3;
     o3d::PaintPixelGlyph(pixels, static_cast<uint8_t>(c), scale, 0xFFFFFFFF, (cell - glyphWidth) / 2, 2, cell, 32,
                          &expected);
     for (int row = 0; row < 32; ++row)
