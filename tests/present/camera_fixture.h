@@ -73,8 +73,10 @@ class RecordingPublisher final : public CameraPosePublisher {
 // the fixture's bytes.
 class CameraFixture : public ::testing::Test {
  protected:
+  // A test may start afresh by calling it again: the options before the first call are the
+  // ones given back.
   void SetUpCameras(const std::string& source) {
-    saved_setup_ = core::g_GameSetup;
+    if (core::g_GameSetup != &setup_) saved_setup_ = core::g_GameSetup;
     core::g_GameSetup = &setup_;
     core::DataFileLocator::RecordStartup(GLACIER_SCRATCH_DIR "/no-such-camera-root", "");
     {
