@@ -2,6 +2,7 @@
 // (as long as its own header says, or what is left), and the rest is the record file.
 // Three loads (all three files; no grids; the index cut short), then every mode list,
 // record lookup, grid lookup and mirror on every key and id found.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -23,12 +24,24 @@ std::size_t GridFileLength(std::span<const std::uint8_t> bytes) {
   return length < bytes.size() ? length : bytes.size();
 }
 
+// Each distinct key and id once: the lookups walk the whole index, so repeating them for
+// every entry made an input cost the square of the index (26 inputs a second).
+bool FirstTime(std::vector<std::uint32_t>& seen, std::uint32_t value) {
+  const auto at = std::lower_bound(seen.begin(), seen.end(), value);
+  if (at != seen.end() && *at == value) return false;
+  seen.insert(at, value);
+  return true;
+}
+
 void Exercise(present::CameraDatabase& db) {
-  std::vector<std::uint32_t> ids;
+  std::vector<std::uint32_t> ids, keys, looked_up;
   for (std::size_t i = 0; i < present::kIndexEntries; ++i) {
-    present::CameraRecordList list;
-    db.CollectRecords(db.GetRecordKey(i), 0, list);
-    db.CollectRecords(db.GetRecordKey(i), 1, list);
+    if (FirstTime(keys, db.GetRecordKey(i))) {
+      present::CameraRecordList list;
+      db.CollectRecords(db.GetRecordKey(i), 0, list);
+      db.CollectRecords(db.GetRecordKey(i), 1, list);
+    }
+    if (!FirstTime(looked_up, db.GetRecordId(i))) continue;
     const present::CameraRecord* rec = db.FindRecord(db.GetRecordId(i));
     (void)db.GetRecordIndex(rec);
     if (rec == nullptr) continue;
@@ -42,6 +55,8 @@ void Exercise(present::CameraDatabase& db) {
     if (rec->type() == present::kRecordPath) (void)db.FindRecord(rec->path.next);
   }
   for (const present::CameraGrid& g : db.grids()) ids.push_back(g.id);
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
   for (std::uint32_t id : ids) {
     if (const present::CameraGrid* g = db.GetGrid(id)) (void)g->At(g->columns - 1, g->rows - 1);
     db.MirrorGrid(id);
