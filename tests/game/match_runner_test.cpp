@@ -560,10 +560,10 @@ TEST(MatchStats, TheTableMarksEachMeasureAtItsEdges) {
   simrun::MatchFigures a, b;
   a.goals[0] = 3, a.goals[1] = 2, a.regulation_goals[0] = 2, a.regulation_goals[1] = 2;
   a.shots[0] = 30, a.shots[1] = 30, a.saves = 55, a.minors = 4, a.majors = 0, a.fights = 1;
-  a.power_plays = 3, a.power_play_goals = 1, a.faceoffs = 40, a.injuries = 1;
+  a.power_plays = 3, a.power_play_goals = 1, a.faceoffs = 80, a.injuries = 1;
   b.goals[1] = 4, b.regulation_goals[1] = 4;
   b.shots[0] = 10, b.shots[1] = 60, b.saves = 66, b.minors = 12, b.majors = 2, b.fights = 1;
-  b.power_plays = 5, b.power_play_goals = 1, b.faceoffs = 85, b.injuries = 0;
+  b.power_plays = 5, b.power_play_goals = 1, b.faceoffs = 130, b.injuries = 0;
   std::ostringstream out;
   EXPECT_FALSE(simrun::WriteFiguresTable(out, {a, b}));
   const std::map<std::string, std::string> expected = {
@@ -579,7 +579,7 @@ TEST(MatchStats, TheTableMarksEachMeasureAtItsEdges) {
       {"fights in all the matches", "2\t1-50\tPASS"},
       {"power-play opportunities per team per game, mean", "2.00\t1.5-5\tPASS"},
       {"power-play goals per opportunity, %", "25.0\t8-35\tPASS"},
-      {"faceoffs per game, mean", "62.50\t40-85\tPASS"},
+      {"faceoffs per game, mean", "105.00\t80-130\tPASS"},
       {"games tied after regulation, %", "50.0\t5-30\tFAIL"},
       {"home wins among decided games, %", "50.0\t35-65\tPASS"},
       {"injuries per game, mean", "0.50\t0-0.5\tPASS"},
