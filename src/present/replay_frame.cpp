@@ -222,7 +222,10 @@ void ReplayFrame::AddEvent(const ReplayEvent& event) {
   events_[event_count_++] = event;
 }
 
-void ReplayFrame::CopySlots(game::SnapshotSlots& slots, std::span<const std::uint32_t> blend_weights) {
+void ReplayFrame::CopySlots(game::SnapshotSlots& slots, std::span<const std::uint32_t> blend_weights,
+                            std::span<const std::uint32_t> figure_codes) {
+  constexpr std::uint32_t kFigureCodeBits = 0x1FFFFu;
+  constexpr std::uint32_t kTypeBits = 31u;
   mask_ = 0;
   for (int slot = 0; slot < game::kSnapshotSlotCount; ++slot) {
     // The subject marker is the replay's own: never recorded.
@@ -230,7 +233,18 @@ void ReplayFrame::CopySlots(game::SnapshotSlots& slots, std::span<const std::uin
     game::SnapshotEntry* entry = slots.IsPresent(slot) ? slots.GetSlot(slot) : nullptr;
     if (entry == nullptr) continue;
     mask_ |= 1u << slot;
-    slots_[static_cast<std::size_t>(slot)] = *entry;
+    game::SnapshotEntry& e = slots_[static_cast<std::size_t>(slot)];
+    e = *entry;
+    const auto at = static_cast<std::size_t>(slot);
+    if (slot < kReplayPlayerSlots) {
+      const std::uint32_t code =
+          at < figure_codes.size() && figure_codes[at] != 0 ? figure_codes[at] : slots.type_code(slot);
+      e.flags = (code & kFigureCodeBits) | (entry->flags & ~kFigureCodeBits);
+    } else if (slot == game::kOfficialSnapshotSlot) {
+      e.flags = kReplayKindOfficial | (entry->flags & ~kTypeBits);
+    } else if (slot == game::kPuckSnapshotSlot) {
+      e.flags = kReplayKindPuck | (entry->flags & ~kTypeBits);
+    }
   }
   for (std::size_t i = 0; i < blend_.size(); ++i) blend_[i] = i < blend_weights.size() ? blend_weights[i] : 0;
 }

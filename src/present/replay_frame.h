@@ -80,6 +80,10 @@ inline constexpr int kReplayMaxEvents = 15;
 inline constexpr std::uint32_t kReplayMaskOfficial = 0x1000;
 inline constexpr std::uint32_t kReplayMaskPuck = 0x2000;
 inline constexpr std::uint32_t kReplayMaskNets = 0x18000;
+// The kind words' entity types (bits 0-4) of the official and the puck; a player's is 0, or
+// 1 for a goalie in his net.
+inline constexpr std::uint32_t kReplayKindOfficial = 2;
+inline constexpr std::uint32_t kReplayKindPuck = 3;
 // The bits a record's mask may carry: the twelve players, the official, the puck, the nets.
 inline constexpr std::uint32_t kReplayMaskValid = 0x1BFFF;
 // The listeners that hear the events a replay posts again.
@@ -181,7 +185,13 @@ class ReplayFrame {
   void AddEvent(const core::GameEvent& event);
   void AddEvent(const ReplayEvent& event);
   // Copies a slot table's present slots (mask and entries), keeping the events and stamp.
-  void CopySlots(game::SnapshotSlots& slots, std::span<const std::uint32_t> blend_weights = {});
+  // A slot's flag word holds only what the figure's tick writes, so the record's kind word
+  // is made here, as the scene builds its entities' states: a player's figure code (bits
+  // 0-16: goalie, line place, roster place, side, handedness; figure_codes[slot], or the
+  // slot's claim word where that is 0) under his tick bits 17-31, the official 2 and the
+  // puck 3 under their flag bits.
+  void CopySlots(game::SnapshotSlots& slots, std::span<const std::uint32_t> blend_weights = {},
+                 std::span<const std::uint32_t> figure_codes = {});
 
   // Writes the record into out (at least kMaxReplayRecordBytes), clears the event count
   // and returns the size.

@@ -104,18 +104,23 @@ void ReplayManager::OnGameEvent(const core::GameEvent& event) {
 void ReplayManager::CaptureFrame(game::SnapshotSlots* slots, std::uint32_t frame, std::int32_t game_time) {
   if (ring_ == nullptr || state_ != core::ReplayState::kLive) return;
   if (slots != nullptr) {
-    // Each player's blend weight, read from the controller bound to his figure.
+    // Each player's figure code as it stands now (a line change or the stick hand changes
+    // it after his claim), and his blend weight, read from the controller bound to his figure.
     std::array<std::uint32_t, kReplayPlayerSlots> blend{};
+    std::array<std::uint32_t, kReplayPlayerSlots> codes{};
     for (game::Team* t : game::g_Teams) {
       if (t == nullptr) continue;
       for (game::Player* p : t->on_ice) {
-        if (p == nullptr || p->anim_controller == nullptr || p->snapshot == nullptr) continue;
+        if (p == nullptr || p->snapshot == nullptr) continue;
         if (p->snapshot_slot < 0 || p->snapshot_slot >= kReplayPlayerSlots) continue;
+        const auto slot = static_cast<std::size_t>(p->snapshot_slot);
+        codes[slot] = p->figure_code;
+        if (p->anim_controller == nullptr) continue;
         const float w = std::clamp(p->anim_controller->blend_weight, 0.0f, 1.0f);
-        blend[static_cast<std::size_t>(p->snapshot_slot)] = static_cast<std::uint32_t>(w * 65536.0f);
+        blend[slot] = static_cast<std::uint32_t>(w * 65536.0f);
       }
     }
-    live_.CopySlots(*slots, blend);
+    live_.CopySlots(*slots, blend, codes);
   }
   live_.Stamp(frame, game_time);
   const std::size_t size = live_.Write(pack_);

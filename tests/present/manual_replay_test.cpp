@@ -26,9 +26,11 @@ class ManualReplayTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) {
       ++frame_;
       table_.GetSlot(game::kPuckSnapshotSlot)->x = static_cast<std::int32_t>(frame_ * 8);
-      table_.GetSlot(game::kPuckSnapshotSlot)->flags = 3;
-      table_.GetSlot(0)->flags = 0x40;
-      table_.GetSlot(1)->flags = 0x8040;
+      // As the match writes them: the flag words hold only the ticks' bits (the carrier's
+      // 0x20000, the held puck's 0x100); the kinds are the claims'.
+      table_.GetSlot(game::kPuckSnapshotSlot)->flags = 0x100;
+      table_.GetSlot(0)->flags = 0x20000;
+      table_.GetSlot(1)->flags = 0;
       manager_.CaptureFrame(&table_, frame_, 0);
     }
   }
@@ -196,7 +198,6 @@ TEST_F(ManualReplayTest, RecordedPlayersOffTheIceAreDrawnAndTheMarkerFollowsTheS
   const int left = table_.ClaimPlayerSlot(0x80);  // a home skater, subject code 128
   ASSERT_EQ(left, 2);
   for (int i = 0; i < 20; ++i) {
-    table_.GetSlot(left)->flags = 0x80;
     table_.GetSlot(left)->x = 512;  // standing still, at whole steps of the record's precision
     table_.GetSlot(left)->y = -320;
     Capture(1);
@@ -213,6 +214,7 @@ TEST_F(ManualReplayTest, RecordedPlayersOffTheIceAreDrawnAndTheMarkerFollowsTheS
   Step();
   ASSERT_EQ(manager_.live().frame_number(), 1u);
   ASSERT_TRUE(table_.IsPresent(left));
+  EXPECT_EQ(table_.type_code(left) & 0x1FFFFu, 0x80u) << "the replay's claim names his line place and side";
   EXPECT_EQ(table_.GetSlot(left)->x, 512);
   EXPECT_EQ(table_.GetSlot(left)->y, -320);
 
@@ -248,7 +250,6 @@ TEST_F(ManualReplayTest, LivePlayersTheShownFramesLackAreHidden) {
   const int joined = table_.ClaimPlayerSlot(0x80);
   ASSERT_EQ(joined, 2);
   for (int i = 0; i < 20; ++i) {
-    table_.GetSlot(joined)->flags = 0x80;
     table_.GetSlot(joined)->x = 800;
     Capture(1);
   }

@@ -5,13 +5,16 @@
 
 #include <cstdint>
 #include <span>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/data_files.h"
 #include "core/play_state.h"
+#include "game/player.h"
 #include "game/snapshot.h"
 #include "game/snapshot_table.h"
+#include "game/team.h"
 #include "present/replay_frame.h"
 #include "present/replay_manager.h"
 #include "present/replay_scene.h"
@@ -28,6 +31,13 @@ std::uint64_t Fnv(std::uint64_t h, const void* data, std::size_t n) {
 
 struct GoalRun {
   std::vector<std::vector<std::uint8_t>> records;  // every record captured, in order
+  // The subject codes (kind & 0x81DF) the records' player slots name, the records whose
+  // player kinds differ from the figure codes of the players on the ice, and the kinds of
+  // the official and the puck.
+  std::set<std::uint32_t> subject_codes;
+  int wrong_player_kinds = 0;
+  std::set<std::uint32_t> official_kinds;
+  std::set<std::uint32_t> puck_kinds;
   std::uint64_t records_hash = 14695981039346656037ull;
   std::uint64_t clip_poses_hash = 14695981039346656037ull;
   int clip_frames = 0;
@@ -62,6 +72,19 @@ GoalRun PlayGoal() {
       }
       for (std::uint32_t i = 0; i < frame.event_count(); ++i)
         run.records_hash = Fnv(run.records_hash, &frame.event(i), sizeof(ReplayEvent));
+      for (const game::Team* team : game::g_Teams) {
+        if (team == nullptr) continue;
+        for (const game::Player* p : team->on_ice) {
+          if (p == nullptr || p->snapshot == nullptr || (frame.mask() >> p->snapshot_slot & 1u) == 0) continue;
+          const std::uint32_t kind = frame.GetSlot(p->snapshot_slot)->flags;
+          run.subject_codes.insert(kind & 0x81DFu);
+          if ((kind & 0x1FFFFu) != (p->figure_code & 0x1FFFFu)) ++run.wrong_player_kinds;
+        }
+      }
+      if ((frame.mask() & kReplayMaskOfficial) != 0)
+        run.official_kinds.insert(frame.GetSlot(game::kOfficialSnapshotSlot)->flags & 31u);
+      if ((frame.mask() & kReplayMaskPuck) != 0)
+        run.puck_kinds.insert(frame.GetSlot(game::kPuckSnapshotSlot)->flags & 31u);
     }
     if (replay.state() != core::ReplayState::kReplayClip) continue;
     ++run.clip_frames;
@@ -90,6 +113,14 @@ TEST(ReplayDeterminism, TwoRunsOfAGoalCaptureAndReplayTheSameFrames) {
   EXPECT_EQ(a.records_hash, b.records_hash);
   EXPECT_EQ(a.clip_frames, b.clip_frames);
   EXPECT_EQ(a.clip_poses_hash, b.clip_poses_hash);
+
+  // The records name their figures as the manual replay looks for them: each player slot
+  // by his figure code (goalie, line place, side), the official and the puck by their kinds.
+  EXPECT_EQ(a.wrong_player_kinds, 0);
+  for (const std::uint32_t code : {1u, 64u, 128u, 192u, 256u, 320u, 32769u, 32832u, 32896u, 32960u, 33024u, 33088u})
+    EXPECT_TRUE(a.subject_codes.contains(code)) << "no record names subject code " << code;
+  EXPECT_EQ(a.official_kinds, std::set<std::uint32_t>{kReplayKindOfficial});
+  EXPECT_EQ(a.puck_kinds, std::set<std::uint32_t>{kReplayKindPuck});
 
   // A client stores the server's records as they arrive; each shows the poses the
   // server's replay shows for that record (at its own frame, not between two).
