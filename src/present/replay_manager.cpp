@@ -9,11 +9,13 @@
 #include "core/startup_options.h"
 #include "core/task_man.h"
 #include "game/game_controller.h"
+#include "game/match_services.h"
 #include "game/player.h"
 #include "game/referee.h"
 #include "game/snapshot.h"
 #include "game/team.h"
 #include "input/controller.h"
+#include "input/controller_manager.h"
 #include "opal3d/names.h"
 #include "platform/log.h"
 #include "present/camera_kinds.h"
@@ -374,7 +376,7 @@ void ReplayManager::ClipStep(std::uint32_t now) {
   c.frame.ApplyOfficial(&next_, c.position, scene_);
   live_.ApplyNets(scene_);
   scene_.Flush();
-  if (c.play_state != 0 && StartPressed()) {
+  if (c.play_state != 0 && SkipPressed()) {
     start_taken_ = true;
     start_taken_frame_ = now;
     c.play_state = 5;
@@ -385,12 +387,15 @@ void ReplayManager::ClipStep(std::uint32_t now) {
   if (game::g_GameController != nullptr) game::g_GameController->PollPauseInput();
 }
 
-bool ReplayManager::StartPressed() {
+bool ReplayManager::SkipPressed() {
   for (std::int32_t n = 0; n <= 8; ++n) {
     input::Controller* c = input::GetController(n);
     if (c != nullptr && input::ButtonPressed(input::kButtonPause, c, 1) != 0) return true;
   }
-  return false;
+  // The keyboard players' maps have no start button: Escape, which opens the pause in play,
+  // is theirs. While the pause menu is up its pages own Escape.
+  input::ControllerManager* manager = input::g_ControllerManager;
+  return manager != nullptr && !game::Presentation().PauseMenuIsOpen() && manager->Keyboard().TakeEscapePress() != 0;
 }
 
 void ReplayManager::StopClip() {

@@ -129,8 +129,8 @@ class ReplayManager final : public net::ReplayPort {
   void ClipStep(std::uint32_t now);
   // Hands the live scene back after a clip and posts 125.
   void StopClip();
-  // True on the scheduler frame in which a start press skipped a clip: the press is the
-  // skip's alone, so the pause input leaves it and one press never also opens the pause.
+  // True on the scheduler frame in which a start press (or Escape) skipped a clip: the press
+  // is the skip's alone, so the pause input leaves it and one press never also opens the pause.
   bool StartPressTaken(std::uint32_t frame) const { return start_taken_ && frame == start_taken_frame_; }
   // Throws the held clip away (not on a network client).
   void DeleteClip();
@@ -197,8 +197,9 @@ class ReplayManager final : public net::ReplayPort {
   }
   // The figures' own animation controllers bound again after a replay.
   static void RelinkLiveAnimations();
-  // A start button pressed on any controller (skips a clip).
-  static bool StartPressed();
+  // A start button pressed on any controller, or Escape, the keyboard's pause key, taken
+  // here while the pause menu is shut: either skips a clip, and the press is the skip's.
+  static bool SkipPressed();
 
   core::EvtMan* bus_ = nullptr;
   std::unique_ptr<FrameRing> ring_;

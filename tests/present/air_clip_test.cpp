@@ -1,5 +1,5 @@
 // Automatic replay clips: the capture around a highlight, the play states of its
-// playback, its end, a start press skipping it, and when there is no clip to play.
+// playback, its end, a start press or Escape skipping it, and when there is no clip to play.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -165,7 +165,10 @@ TEST_F(AirClipTest, WithoutAClipToPlayTheAnswerIsBackToLive) {
   }
 }
 
-TEST_F(AirClipTest, AStartPressAfterTheLeadInSkipsTheClipAndIsNotAlsoThePause) {
+// A pad's start button, or Escape for the keyboard players (their maps have no start
+// button): in the lead-in the press is left for the pause, after it the press skips the clip
+// and is the skip's alone.
+TEST_F(AirClipTest, AStartPressOrEscapeAfterTheLeadInSkipsTheClipAndIsNotAlsoThePause) {
   for (int i = 0; i < 60; ++i) Frame();
   Send(core::kEvtGoal);
   for (int i = 0; i < 25; ++i) Frame();
@@ -175,33 +178,53 @@ TEST_F(AirClipTest, AStartPressAfterTheLeadInSkipsTheClipAndIsNotAlsoThePause) {
   input::g_ControllerManager = &controllers;
   input::Controller* pad = input::GetController(1);
   ASSERT_NE(pad, nullptr);
-  const auto press_start = [pad] {
-    const std::uint8_t* map = pad->map_enabled != 0 ? pad->GetButtonMap() : nullptr;
-    const std::uint32_t button = input::kButtonPause;
-    pad->went_down[map != nullptr ? map[button] : button] = 1;
-  };
-  Send(123);
-  ASSERT_EQ(manager_.state(), core::ReplayState::kReplayClip);
-  // During the lead-in (play state 0) the press is left alone.
-  std::uint32_t now = 1;
-  press_start();
-  manager_.ClipStep(now);
-  EXPECT_EQ(manager_.clip()->play_state, 0);
-  EXPECT_EQ(manager_.state(), core::ReplayState::kReplayClip);
-  EXPECT_FALSE(manager_.StartPressTaken(now));
-  pad->ClearState();
-  while (manager_.clip()->play_state == 0) manager_.ClipStep(++now);
-  posted().clear();
-  press_start();
-  manager_.ClipStep(++now);
-  pad->ClearState();
-  EXPECT_EQ(manager_.state(), core::ReplayState::kLive);
-  EXPECT_EQ(posted(), (std::vector<std::uint32_t>{static_cast<std::uint32_t>(core::kEvtPlayResumes),
-                                                  static_cast<std::uint32_t>(core::kEvtReplayClipEndScript),
-                                                  static_cast<std::uint32_t>(core::kEvtEndScript)}));
-  // The press was the skip's: on its frame the pause input is held, and only then.
-  EXPECT_TRUE(manager_.StartPressTaken(now));
-  EXPECT_FALSE(manager_.StartPressTaken(now + 1));
+  for (const bool escape : {false, true}) {
+    SCOPED_TRACE(escape ? "Escape" : "a pad's start");
+    const auto press = [&] {
+      if (escape) {
+        controllers.Keyboard().OnKeyDown(27, 0);
+        return;
+      }
+      const std::uint8_t* map = pad->map_enabled != 0 ? pad->GetButtonMap() : nullptr;
+      const std::uint32_t button = input::kButtonPause;
+      pad->went_down[map != nullptr ? map[button] : button] = 1;
+    };
+    const auto release = [&] {
+      pad->ClearState();
+      controllers.Keyboard().OnKeyUp(27, 0);
+    };
+    Send(123);
+    ASSERT_EQ(manager_.state(), core::ReplayState::kReplayClip);
+    // During the lead-in (play state 0) the press is left alone: Escape stays latched for
+    // the pause input.
+    std::uint32_t now = 1;
+    press();
+    manager_.ClipStep(now);
+    EXPECT_EQ(manager_.clip()->play_state, 0);
+    EXPECT_EQ(manager_.state(), core::ReplayState::kReplayClip);
+    EXPECT_FALSE(manager_.StartPressTaken(now));
+    if (escape) {
+      EXPECT_EQ(controllers.Keyboard().TakeEscapePress(), 1u);
+    }
+    release();
+    while (manager_.clip()->play_state == 0) manager_.ClipStep(++now);
+    posted().clear();
+    press();
+    manager_.ClipStep(++now);
+    release();
+    EXPECT_EQ(manager_.state(), core::ReplayState::kLive);
+    EXPECT_EQ(posted(), (std::vector<std::uint32_t>{static_cast<std::uint32_t>(core::kEvtPlayResumes),
+                                                    static_cast<std::uint32_t>(core::kEvtReplayClipEndScript),
+                                                    static_cast<std::uint32_t>(core::kEvtEndScript)}));
+    // The press was the skip's: on its frame the pause input is held, and only then, and
+    // Escape's latch is spent.
+    EXPECT_TRUE(manager_.StartPressTaken(now));
+    EXPECT_FALSE(manager_.StartPressTaken(now + 1));
+    EXPECT_EQ(controllers.Keyboard().TakeEscapePress(), 0u);
+    // The next clip.
+    Send(core::kEvtGoal);
+    for (int i = 0; i < 25; ++i) Frame();
+  }
   input::g_ControllerManager = saved_controllers;
 }
 
