@@ -35,7 +35,7 @@ constexpr std::uint16_t kDayCell = 28802, kTeamIndex = 28803, kSimulate = 28805,
                         kTeamEcho = 28896, kPlay = 28897, kTeam = 28898, kUserTeam = 28899, kDone = 28901,
                         kFirstVersus = 28906, kFirstMark = 28965, kMonthName = 28986, kDayText = 28987;
 constexpr std::uint16_t kAwayTeamItem = 25047, kHomeTeamItem = 25061, kBackLabel = 25004;
-constexpr int kCells = 21, kNoOpponent = 99, kLastWeek = 31, kCalendarRows = 7;
+constexpr int kCells = 21, kNoOpponent = 99, kLastWeek = 31;
 
 // The day schedules' items.
 constexpr std::uint16_t kDayRow = 28600, kDayDate = 28601, kAwayName = 28602, kHomeName = 28608,

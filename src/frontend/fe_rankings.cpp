@@ -25,7 +25,7 @@ using gui::ScreenEngine::SetText;
 constexpr std::uint16_t kFirstColumnItem = 25500, kVisibleColumnItem = 25501, kFilterCountItem = 25502,
                         kFilterShownItem = 25503, kGameTypeItem = 25504, kVisibleRowItem = 25505,
                         kRowCountItem = 25506;
-constexpr std::uint16_t kTeamRow = 28000, kLastColumnRow = 28005, kCell = 28006, kColumn = 28007, kRow = 28008,
+constexpr std::uint16_t kTeamRow = 28000, kCell = 28006, kColumn = 28007, kRow = 28008,
                         kSort = 28009, kFilter = 28010, kFocus = 28013, kFilterName = 28014, kHeadings = 28020;
 constexpr std::uint32_t kVisibleRows = 8, kVisibleColumns = 5;
 constexpr std::uint32_t kFirstHeading = 103200, kTextWholeLeague = 103241, kTextAllTeams = 103242;

@@ -31,7 +31,7 @@ using gui::ScreenEngine::GetText;
 using gui::ScreenEngine::SetInt;
 using gui::ScreenEngine::SetText;
 
-constexpr std::uint16_t kSaveTitle = 26401, kSaveLine2 = 26402, kSaveName = 26405, kSaveGo = 26406;
+constexpr std::uint16_t kSaveTitle = 26401, kSaveLine2 = 26402, kSaveName = 26405;
 constexpr std::uint16_t kKindItem = 26408, kSaveRow = 26409, kEditing = 26410, kNameShown = 26412;
 constexpr std::uint16_t kSaveCount = 26413, kSaveKindName = 26414, kSaveChosen = 26415;
 constexpr std::uint16_t kLoadChosen = 26502, kLoadRow = 26505, kLoadCount = 26506;

@@ -37,7 +37,7 @@ using gui::ScreenEngine::SetText;
 // Shared items of the list screens.
 constexpr std::uint16_t kListValue1 = 25500, kListValue2 = 25501, kSelectRow = 25502, kMenuColumns = 25503;
 constexpr std::uint16_t kRowItem = 31160, kSelectEntry = 25505;
-constexpr std::uint16_t kAwayTeamItem = 25047, kHomeTeamItem = 25061, kStatsStartTeam = 25101;
+constexpr std::uint16_t kAwayTeamItem = 25047, kHomeTeamItem = 25061;
 
 // The season set-up (47).
 constexpr std::uint16_t kSetupMark = 29100, kSetupEntry = 29105, kSetupName = 29110, kSetupCount = 29115,
@@ -49,7 +49,7 @@ constexpr std::int32_t kSetupRows = 8, kSetupFirstTeamRow = 2, kSetupStartRow = 
 constexpr std::uint16_t kHubConfPlace = 28700, kHubConfName = 28701, kHubDivPlace = 28702, kHubDivName = 28703,
                         kHubClub = 28704, kHubTeamName = 28705, kHubFirstValue = 28706, kHubNextGame = 28713,
                         kHubNextDate = 28714, kHubNextTime = 28715, kHubNextArena = 28716, kHubUserTeams = 28718,
-                        kHubPlaysNext = 28719, kHubLeave = 28720, kHubUserTeam = 28721;
+                        kHubPlaysNext = 28719, kHubLeave = 28720;
 
 // The team card (46).
 constexpr std::uint16_t kCardConfPlace = 29050, kCardClub = 29054, kCardTeamName = 29055, kCardFirstValue = 29056,
@@ -67,13 +67,12 @@ constexpr LeaderLine kLeaderLines[3] = {
 
 // Standings (44).
 constexpr std::uint16_t kStandingsFirstColumn = 28950, kStandingsCell = 28960, kStandingsScope = 28961,
-                        kStandingsRow = 28962, kStandingsScopeName = 28963, kStandingsMove = 28964;
+                        kStandingsRow = 28962, kStandingsScopeName = 28963;
 constexpr std::uint32_t kStandingsRows = 9, kStandingsScopes = 9;
 
 // Leaders (45).
 constexpr std::uint16_t kLeadersFirstColumn = 29000, kLeadersCell = 29008, kLeadersCategory = 29009,
-                        kLeadersBuild = 29010, kLeadersHeading = 29011, kLeadersTitle = 29016,
-                        kLeadersMove = 29017, kLeadersChoice = 25505;
+                        kLeadersBuild = 29010, kLeadersHeading = 29011, kLeadersTitle = 29016, kLeadersChoice = 25505;
 constexpr std::uint32_t kLeaderRows = 10;
 
 // Texts.

@@ -83,7 +83,7 @@ void SidesReset(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) 
 // players are the league's user profiles, listed when the screen is prepared.
 constexpr std::size_t kInitialsLength = 3;
 constexpr int kLetters = 26;
-constexpr std::uint16_t kUserRowItem = 26100, kUserInitialsItem = 26101, kInitialsSlotItem = 26107,
+constexpr std::uint16_t kUserInitialsItem = 26101, kInitialsSlotItem = 26107,
                         kInitialsOpenItem = 26108, kKnownUserItem = 26110, kInitialsDeviceItem = 26111,
                         kLetterItem = 26112, kLetterNameItem = 26113, kUserCountItem = 26114,
                         kKnownUserNameItem = 26115, kInitialsCharItem = 26104, kUserPickItem = 26103,

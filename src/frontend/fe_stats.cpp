@@ -32,7 +32,7 @@ constexpr std::uint16_t kFirstColumnItem = 25500, kVisibleColumnItem = 25501, kV
                         kTeamIndexItem = 25503, kColumnItem = 25504, kTeamCountItem = 25505, kRowCountItem = 25506,
                         kGameTypeItem = 25508, kTeamNameItem = 25516, kStartTeamItem = 25101;
 // The comparison's items.
-constexpr std::uint16_t kAwayCell = 28400, kAwayRow = 28401, kHomeCell = 28402, kHomeRow = 28403,
+constexpr std::uint16_t kAwayCell = 28400, kHomeCell = 28402, kHomeRow = 28403,
                         kAwayName = 28406, kHomeName = 28407;
 constexpr std::uint16_t kScrollTotal = 28200, kScrollRest = 28203;
 
