@@ -1,10 +1,15 @@
 #include "frontend/fe_after_match.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 
 #include "core/format.h"
 #include "core/game_setup.h"
+#include "core/startup_options.h"
+#include "frontend/fe_cell_text.h"
+#include "frontend/fe_season.h"
 #include "frontend/fe_competition.h"
 #include "frontend/fe_items.h"
 #include "frontend/fe_league.h"
@@ -14,6 +19,8 @@
 #include "frontend/frontend_manager.h"
 #include "gui/language_text.h"
 #include "gui/screen_engine.h"
+#include "league/league.h"
+#include "league/record_table.h"
 
 namespace frontend {
 
@@ -157,6 +164,154 @@ void PublishTeam(int team, int goals, std::uint16_t index_item, std::uint16_t fi
   SetText(goals_item, number);
 }
 
+// ---- A head-to-head series' results (screen 56) ----
+
+constexpr std::uint16_t kResultCell = 30003, kSeriesDecided = 30706, kAutoContinue = 30103;
+constexpr std::uint32_t kTextGame = 18883461, kTextOvertime = 5140;
+
+// The series' games in the schedule's order (at most seven), from the league.
+struct SeriesGames {
+  std::array<const league::ScheduleRecord*, 7> games{};
+  int count = 0;
+};
+
+SeriesGames ListSeriesGames() {
+  SeriesGames out;
+  league::League* l = GetFeLeague().Records();
+  auto* schedule = l ? l->Get<league::ScheduleTable>(league::slot::kSchedule) : nullptr;
+  if (!schedule) return out;
+  for (const league::ScheduleRecord& game : *schedule) {
+    if (out.count == static_cast<int>(out.games.size())) break;
+    out.games[static_cast<std::size_t>(out.count++)] = &game;
+  }
+  return out;
+}
+
+// The length of the series by the game-mode flags: 3, 5 or 7, 0 outside a series.
+int SeriesLength() {
+  const std::uint16_t flags = core::g_GameSetup ? core::g_GameSetup->game_kind : 0;
+  if (!(flags & core::kGameKindHeadToHead)) return 0;
+  return (flags & 0x08) ? 7 : (flags & 0x04) ? 5 : (flags & 0x02) ? 3 : 0;
+}
+
+// Game g of the series when it is one of the n the series can have and the schedule
+// holds it; null otherwise.
+const league::ScheduleRecord* SeriesGame(std::uint32_t g, int n) {
+  if (g >= static_cast<std::uint32_t>(n)) return nullptr;
+  const SeriesGames list = ListSeriesGames();
+  return static_cast<int>(g) < list.count ? list.games[g] : nullptr;
+}
+
+void MarkDecided(int n) {
+  int wins_a = 0, wins_b = 0;
+  using S = league::ScheduleRecord;
+  const SeriesGames list = ListSeriesGames();
+  const int first_away = list.count > 0 ? static_cast<int>(list.games[0]->Get(S::awayTeam)) : -1;
+  for (int g = 0; g < list.count && g < n; ++g) {
+    const S& game = *list.games[static_cast<std::size_t>(g)];
+    if (!game.Get(S::played)) continue;
+    const int away = game.Get(S::awayGoals), home = game.Get(S::homeGoals);
+    if (away == home) continue;
+    const int winner = static_cast<int>(away > home ? game.Get(S::awayTeam) : game.Get(S::homeTeam));
+    (winner == first_away ? wins_a : wins_b) += 1;
+  }
+  const bool decided = n > 0 && std::max(wins_a, wins_b) >= FeSeriesWinsNeeded(n);
+  SetInt(kSeriesDecided, decided ? 1 : 0);
+}
+
+int g_unplayed = 0;
+
+// 30000: the game's title; a pass starts at game 0, which also gives the series' status
+// and its leader.
+void ResultGame(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  const int n = SeriesLength();
+  if (value == 0) {
+    const FeSeriesStatusLine status = FeSeriesStatusText();
+    SetText(kCaption1, status.text.c_str());
+    SetText(kLabel, status.leader.c_str());
+  }
+  char line[48] = "";
+  if (value < static_cast<std::uint32_t>(n)) core::FormatString(line, "%s %d", Text(kTextGame), static_cast<int>(value) + 1);
+  SetText(kResultCell, line);
+  MarkDecided(n);
+}
+
+// 30001: the winner's abbreviation, "-" for a tie or a game to play. The first game to
+// play of a pass over the list gives the team choosers its teams.
+void ResultWinner(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  const int n = SeriesLength();
+  using S = league::ScheduleRecord;
+  if (value == 0) g_unplayed = 0;
+  const S* game = SeriesGame(value, n);
+  if (!game) {
+    if (value >= static_cast<std::uint32_t>(n)) g_unplayed = 0;
+    SetText(kResultCell, "");
+  } else if (game->Get(S::played)) {
+    const int away = game->Get(S::awayGoals), home = game->Get(S::homeGoals);
+    std::string name = "-";
+    if (away != home) FeCellText(kListTeam, 223, static_cast<int>(away > home ? game->Get(S::awayTeam) : game->Get(S::homeTeam)), &name);
+    SetText(kResultCell, name.c_str());
+  } else {
+    if (++g_unplayed == 1) {
+      SetInt(25047, static_cast<std::uint32_t>(FeIndexOfTeam(static_cast<int>(game->Get(S::awayTeam)))));
+      SetInt(25061, static_cast<std::uint32_t>(FeIndexOfTeam(static_cast<int>(game->Get(S::homeTeam)))));
+    }
+    SetText(kResultCell, "-");
+  }
+  MarkDecided(n);
+}
+
+// 30002: the score, the winner's goals first (the home team's on a tie), with the
+// overtime mark; "-" for a game to play.
+void ResultScore(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  const int n = SeriesLength();
+  using S = league::ScheduleRecord;
+  const S* game = SeriesGame(value, n);
+  char line[48] = "";
+  if (game && game->Get(S::played)) {
+    const int away = game->Get(S::awayGoals), home = game->Get(S::homeGoals);
+    const int first = away > home ? away : home, second = away > home ? home : away;
+    if (game->Get(S::overtime))
+      core::FormatString(line, "%d - %d %s", first, second, Text(kTextOvertime));
+    else
+      core::FormatString(line, "%d - %d", first, second);
+  } else if (game) {
+    core::FormatString(line, "%s", "-");
+  }
+  SetText(kResultCell, line);
+  MarkDecided(n);
+}
+
+// 30103: straight on to the users' next game of a season, without the menu (the
+// AUTOSEASON start-up option): the bookkeeping of the game just played, then the team
+// card once the season is over, else the next user team playing on the users' next game
+// day, its game's teams in the choosers, and the match.
+void AutoContinue(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  const core::GameSetup* setup = core::g_GameSetup;
+  if (value == 0 || !setup || !(setup->game_kind & core::kGameKindSeason) ||
+      core::GetStartupOption(1, core::kOptAutoSeason) == 0 || GetInt(kItemScreen) != 58)
+    return;
+  FinishLeagueStep();
+  if (FeSeasonOver()) {
+    GoTo(46);
+    return;
+  }
+  const int day = FeUsersNextGameDay();
+  const int first = FeFirstUserTeam();
+  FeGameRef game;
+  for (int team = first, k = 0; team >= 0 && k < kFeClubCount; team = FeNextUserTeam(team), ++k) {
+    if (FeNextOpenGame(team, &game) && game.day == day) {
+      FeSetSelectedTeam(team);
+      SetInt(25047, static_cast<std::uint32_t>(FeIndexOfTeam(game.away)));
+      SetInt(25061, static_cast<std::uint32_t>(FeIndexOfTeam(game.home)));
+      GoTo(FrontEndManager::kMatch);
+      return;
+    }
+    if (FeNextUserTeam(team) == first) break;
+  }
+  GoTo(46);
+}
+
 }  // namespace
 
 void PrepareAfterMatch() {
@@ -184,12 +339,20 @@ void PrepareAfterMatch() {
   SetText(kCaption3, Text(g_menu->captions[2]));
   // The menu's rows are the kind of game's: asked again now that the screen is entered.
   SetInt(kMenuRefresh, static_cast<std::uint32_t>(GetInt(kMenuRefresh) + 1));
+  // With AUTOSEASON a season goes straight on at the next tick, once the screen shows.
+  if (kind == 0 && core::GetStartupOption(1, core::kOptAutoSeason) != 0 && g_FrontEndMain)
+    g_FrontEndMain->Defer([] { SetInt(kAutoContinue, 1); });
 }
 
 void RegisterAfterMatchHandlers() {
   RegisterFeHandler(FeHandler::AfterMatchLabel, Label);
   RegisterFeHandler(FeHandler::AfterMatchRowA, RowA);
   RegisterFeHandler(FeHandler::AfterMatchRowB, RowB);
+  RegisterFeHandler(FeHandler::SeriesResultGame, ResultGame);
+  RegisterFeHandler(FeHandler::SeriesResultWinner, ResultWinner);
+  RegisterFeHandler(FeHandler::SeriesResultScore, ResultScore);
+  RegisterFeHandler(FeHandler::AfterMatchAuto, AutoContinue);
+  g_unplayed = 0;
 }
 
 }  // namespace frontend

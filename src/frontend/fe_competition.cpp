@@ -33,7 +33,7 @@ constexpr std::uint16_t kSlotCell = 29300, kSlotRefresh = 29302, kSlotTitle = 29
 // The hubs (48, 53, 56).
 constexpr std::uint16_t kSeriesTeamA = 29200, kSeriesTeamB = 29201, kSeriesStatus = 29202, kSeriesNext = 29203,
                         kSeriesHeadline = 29204, kSeriesGame = 29210, kSeriesRound = 29218, kHubTitle = 29219;
-constexpr std::uint16_t kBracketItem = 29400, kRowItem = 31160, kAbandonItem = 31004;
+constexpr std::uint16_t kBracketItem = 29400, kRowItem = 31160, kAbandonItem = 31004, kResultsRefresh = 30004;
 constexpr std::uint32_t kTextAbandon1 = 8114817, kTextAbandon2 = 1375362, kTextYes = 16923955, kTextNo = 18558323;
 
 constexpr std::uint32_t kTextModes = 104510, kTextGames = 104514, kTextBestOf = 104515;
@@ -222,6 +222,8 @@ void PublishHub() {
   }
   SetText(kSeriesNext, line);
   SetText(kSeriesHeadline, "");
+  // A head-to-head hub's results table asks its games again.
+  if (kind == 3) SetInt(kResultsRefresh, static_cast<std::uint32_t>(GetInt(kResultsRefresh) + 1));
 }
 
 // ---- New competition ----------------------------------------------------------------

@@ -170,6 +170,13 @@ class DatabaseLeague : public FeLeague {
     league::LeagueManager* manager = Manager();
     return manager ? manager->RegenerateSchedule() : 0;
   }
+  int StartPlayoffs(int length) override {
+    league::LeagueManager* manager = Manager();
+    if (!manager) return league::kDbNotOpen;
+    // The start phase of a season in play is its playoff; the teams come from the
+    // standings, so the list is empty.
+    return manager->Step(1, 1, length, {});
+  }
   void EndCompetition() override {
     league::LeagueManager* manager = Manager();
     if (manager && manager->league().mode == league::LeagueMode::kSeason) manager->Step(0);

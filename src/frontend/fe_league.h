@@ -98,6 +98,10 @@ class FeLeague {
   // The next round of a playoff or tournament once every series of the round in progress
   // is decided; the games added (0: none yet, or the final was the last round).
   virtual int NextRound() { return 0; }
+  // A regular season in play turned into its playoff: best-of-`length` series (1, 3, 5
+  // or 7) among the first eight of each conference of league 0, the users' teams kept;
+  // the league's status (1 started). Outside a regular season nothing changes.
+  virtual int StartPlayoffs(int /*length*/) { return league::kDbNotOpen; }
   // Ends the competition in play (the league goes back to its database teams).
   virtual void EndCompetition() {}
 };

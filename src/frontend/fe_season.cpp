@@ -135,6 +135,20 @@ bool FeStartSeason() {
   return true;
 }
 
+bool FeStartPlayoffs(int length) {
+  if (length != 1 && length != 3 && length != 5 && length != 7) return false;
+  const int status = GetFeLeague().StartPlayoffs(length);
+  if (status != league::kDbOk) {
+    platform::LogF("Front end: the league did not start the playoffs (%d)", status);
+    return false;
+  }
+  // Best of 1, 3, 5, 7: the series bits 0x10 to 0x80.
+  if (core::g_GameSetup)
+    core::g_GameSetup->game_kind = static_cast<std::uint16_t>(core::kGameKindPlayoffs | (core::kSeriesBestOf1 << (length / 2)));
+  g_selected_team = -1;
+  return true;
+}
+
 void FeEndLeague() {
   GetFeLeague().EndCompetition();
   g_selected_team = -1;

@@ -57,6 +57,10 @@ std::uint16_t FeSeasonGameKind(int length_index);
 // when no team is marked or the league refused (its status logged). On success the set-up
 // plays season games and no team is selected.
 bool FeStartSeason();
+// Turns the season in play into its playoff of best-of-`length` series (1, 3, 5 or 7):
+// on the league's yes the set-up plays playoff games of that length and no team is
+// selected; false for another length or when the league refused (its status logged).
+bool FeStartPlayoffs(int length);
 // Ends the competition in play (the league's next phase) and forgets the selected team;
 // the set-up goes back to exhibition games.
 void FeEndLeague();

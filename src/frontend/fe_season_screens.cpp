@@ -9,6 +9,7 @@
 #include "core/game_setup.h"
 #include "frontend/fe_calendar.h"
 #include "frontend/fe_cell_text.h"
+#include "frontend/fe_competition.h"
 #include "frontend/fe_items.h"
 #include "frontend/fe_league.h"
 #include "frontend/fe_line_text.h"
@@ -53,8 +54,13 @@ constexpr std::uint16_t kHubConfPlace = 28700, kHubConfName = 28701, kHubDivPlac
 
 // The team card (46).
 constexpr std::uint16_t kCardConfPlace = 29050, kCardClub = 29054, kCardTeamName = 29055, kCardFirstValue = 29056,
-                        kCardLeader = 29063, kCardTeam = 29067;
-constexpr std::uint32_t kTextFinished = 21435396;
+                        kCardLeader = 29063, kCardTeam = 29067, kCardPlayoffs = 29068, kCardPlayoffLength = 29069;
+constexpr std::uint32_t kTextFinished = 21435396, kTextBestOf = 104515, kTextNoPlayoffs1 = 105235,
+                        kTextNoPlayoffs2 = 105236;
+// The card's rows: the team, the standings, the leaders, the team's statistics, the
+// playoffs, leaving.
+enum CardRow : std::int32_t { kCardRowTeam, kCardRowStandings, kCardRowLeaders, kCardRowStats, kCardRowPlayoffs, kCardRowLeave };
+constexpr int kPlayoffLengths[4] = {1, 3, 5, 7};
 // The three leader lines: the sort key, the line's heading, the value's field and word.
 struct LeaderLine {
   int key;
@@ -346,6 +352,32 @@ void CardTeam(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t val
   FeSetSelectedTeam(team);
   FillRecord(team, kTeamCardItems);
   FillLeaders(team);
+}
+
+// The playoffs' series length the card offers, by its index in kPlayoffLengths.
+int g_playoff_length = 3;
+
+void ShowPlayoffLength() {
+  char line[48];
+  core::FormatString(line, core::RuntimeFormat{Text(kTextBestOf)}, kPlayoffLengths[g_playoff_length]);
+  SetText(kCardPlayoffLength, line);
+}
+
+void TellNoPlayoffs() {
+  if (g_FrontEndMain)
+    g_FrontEndMain->MessageBox(Text(kTextNoPlayoffs1), Text(kTextNoPlayoffs2), Text(kTextOk), "", 0, 1);
+}
+
+// 29068: the season's playoff of series of the value's length, then its hub; a refusal
+// (no regular season, or a length the league does not play) is told at the next tick.
+void CardPlayoffs(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  if (value == 0) return;
+  if (value > 7 || !FeStartPlayoffs(static_cast<int>(value))) {
+    if (g_FrontEndMain) g_FrontEndMain->Defer(TellNoPlayoffs);
+    return;
+  }
+  FeForgetHubSeries();
+  GoTo(kPlayoffHubScreen);
 }
 
 // ---- Standings (44) ----
@@ -666,23 +698,27 @@ void EnterTeamCard(FrontEndManager&) {
   if (team < 0) team = FeTeamAt(0);
   SetInt(kListValue2, static_cast<std::uint32_t>(FeIndexOfTeam(FeFirstUserTeam())));
   SetInt(kCardTeam, static_cast<std::uint32_t>(FeIndexOfTeam(team)));
+  ShowPlayoffLength();
 }
 
 void TeamCardRowGo(std::int32_t row) {
   switch (row) {
-    case 0:
+    case kCardRowTeam:
       TeamCardRowStep(row, 1);
       return;
-    case 1:
+    case kCardRowStandings:
       GoTo(kStandingsScreen);
       return;
-    case 2:
+    case kCardRowLeaders:
       GoTo(kLeadersScreen);
       return;
-    case 3:
+    case kCardRowStats:
       GoTo(kTeamStatsScreen);
       return;
-    case 4:
+    case kCardRowPlayoffs:
+      SetInt(kCardPlayoffs, static_cast<std::uint32_t>(kPlayoffLengths[g_playoff_length]));
+      return;
+    case kCardRowLeave:
       SetInt(kHubLeave, 1);
       return;
     default:
@@ -691,7 +727,13 @@ void TeamCardRowGo(std::int32_t row) {
 }
 
 void TeamCardRowStep(std::int32_t row, std::int32_t delta) {
-  if (row != 0 || (delta != 1 && delta != -1)) return;
+  if (delta != 1 && delta != -1) return;
+  if (row == kCardRowPlayoffs) {
+    g_playoff_length = (g_playoff_length + delta + 4) % 4;
+    ShowPlayoffLength();
+    return;
+  }
+  if (row != kCardRowTeam) return;
   // The clubs round.
   const int at = std::min(FeIndexOfTeam(FeSelectedTeam()), kFeClubCount - 1);
   SetInt(kCardTeam, static_cast<std::uint32_t>((at + delta + kFeClubCount) % kFeClubCount));
@@ -744,6 +786,7 @@ void RegisterSeasonHandlers() {
   RegisterFeHandler(FeHandler::SeasonLeave, HubLeave);
   RegisterFeHandler(FeHandler::SeasonUserTeam, HubUserTeam);
   RegisterFeHandler(FeHandler::TeamCardTeam, CardTeam);
+  RegisterFeHandler(FeHandler::TeamCardPlayoffs, CardPlayoffs);
   RegisterFeHandler(FeHandler::StandingsScope, StandingsScope);
   RegisterFeHandler(FeHandler::StandingsRow, StandingsRow);
   RegisterFeHandler(FeHandler::StandingsCell, StandingsCell);
@@ -753,6 +796,7 @@ void RegisterSeasonHandlers() {
   RegisterFeHandler(FeHandler::LeadersCell, LeadersCell);
   RegisterFeHandler(FeHandler::LeadersMove, LeadersMove);
   g_division = 0;
+  g_playoff_length = 3;
   g_standings = StandingsView{};
   g_leaders = LeadersView{};
 }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "gui/screen_app.h"
 #include "gui/screen_engine.h"
 #include "gui/screen_frame.h"
+#include "render/canvas2d.h"
 
 namespace gui {
 
@@ -95,6 +97,13 @@ int ScreenContainer::Draw(const ScreenClipRect&) {
   changed_ = false;
   moved_ = false;
   return 0;
+}
+
+void ScreenContainer::DropEntries() {
+  if (g_ScreenCanvas)
+    for (std::uint32_t key : keys_) g_ScreenCanvas->Remove(key);
+  keys_.clear();
+  changed_ = true;
 }
 
 void ScreenContainer::RemoveKey(std::uint32_t key) {

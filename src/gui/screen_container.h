@@ -61,7 +61,16 @@ class ScreenContainer : public ScreenElement {
 
   // The keys of the entries this element keeps in the draw target.
   const std::vector<std::uint32_t>& keys() const { return keys_; }
-  void AddKey(std::uint32_t key) { keys_.push_back(key); }
+  void AddKey(std::uint32_t key) {
+    keys_.push_back(key);
+    ++entries_issued_;
+  }
+  // Entries issued by every element so far (each AddKey): a frame tells from it whether
+  // a refresh issued new entries.
+  static std::uint32_t entries_issued() { return entries_issued_; }
+  // Removes every entry the element holds from the draw target and marks it changed, so
+  // its next refresh issues them anew.
+  void DropEntries();
   void RemoveKey(std::uint32_t key);
   void ClearKeys() { keys_.clear(); }
 
@@ -111,6 +120,7 @@ class ScreenContainer : public ScreenElement {
   const std::uint8_t* height_value_ = nullptr;
   const std::uint8_t* fade_value_ = nullptr;
   std::vector<std::uint32_t> keys_;
+  static inline std::uint32_t entries_issued_ = 0;
   float depth_ = 0.0f;
 };
 

@@ -18,9 +18,34 @@ ScreenFrameBase::ScreenFrameBase(std::uint16_t id, std::uint16_t screen, Propert
 // Frames are drawn from the frame list, never through a parent: a frame that a link
 // record made a child (of itself or of another frame) is passed over, so a damaged
 // screen file cannot make the draw pass recurse without end.
+//
+// The members of a frame share one depth, and the draw target paints entries of equal
+// depth in the order of its slots, where a new entry takes the first free slot. So an
+// entry issued anew while other members keep theirs (a changed text after a message box
+// freed slots lower down) can land before the entries of members listed before it, and
+// be painted under them: a text under the filled rectangle behind it. When that can
+// happen, every member gives up its entries and all are issued again in the frame's
+// order, which puts their slots in that order.
 void ScreenFrameBase::Refresh(std::uint32_t arg) {
   if (!children()) return;
+  bool issued = false, kept = false;
   ScreenPtrList::Cursor cursor;
+  for (void* child = children()->First(cursor); child; child = children()->Next(cursor)) {
+    auto* element = dynamic_cast<ScreenElement*>(static_cast<ScreenNode*>(child));
+    if (!element || dynamic_cast<ScreenFrameBase*>(element)) continue;
+    auto* member = dynamic_cast<ScreenContainer*>(element);
+    const std::uint32_t before = ScreenContainer::entries_issued();
+    element->Refresh(arg);
+    if (!member) continue;
+    if (ScreenContainer::entries_issued() != before)
+      issued = true;
+    else if (!member->keys().empty())
+      kept = true;
+  }
+  if (!issued || !kept) return;
+  for (void* child = children()->First(cursor); child; child = children()->Next(cursor))
+    if (auto* member = dynamic_cast<ScreenContainer*>(static_cast<ScreenNode*>(child)))
+      member->DropEntries();
   for (void* child = children()->First(cursor); child; child = children()->Next(cursor)) {
     auto* element = dynamic_cast<ScreenElement*>(static_cast<ScreenNode*>(child));
     if (element && !dynamic_cast<ScreenFrameBase*>(element)) element->Refresh(arg);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/game_setup.h"
+#include "frontend/fe_cell_text.h"
 #include "frontend/fe_competition.h"
 #include "frontend/fe_selection.h"
 #include "frontend/frontend_main.h"
@@ -286,6 +287,69 @@ TEST_F(SeriesScreens, AfterMatchMenuOfEveryKind) {
   ASSERT_TRUE(RunUntilShown(2));
   EXPECT_EQ(league.competition_ends, 1);
   EXPECT_EQ(setup.game_kind, core::kGameKindExhibition);
+}
+
+// A head-to-head best of 5 after three games (team 0 won the first and third, team 1
+// the second in overtime): the results table's titles, winners and scores, the series'
+// status, the first game to play's teams in the choosers (once a pass), and the decided
+// mark once team 0 wins a third.
+TEST_F(SeriesScreens, HeadToHeadResultsAfterThreeGames) {
+  const int teams[] = {0, 1};
+  league.synthetic().SetHeader(3, 5, teams, 3u);
+  league_test::ScriptedGame fourth, fifth;
+  fourth.day = 6, fourth.away = 1, fourth.home = 0, fourth.played = false;
+  fifth.day = 8, fifth.away = 0, fifth.home = 1, fifth.played = false;
+  league.synthetic().SetSchedule({league_test::ScriptedGame{0, 0, 1, 3, 2},
+                                  league_test::ScriptedGame{2, 1, 0, 2, 1, true},
+                                  league_test::ScriptedGame{4, 0, 1, 5, 0}, fourth, fifth});
+  ASSERT_TRUE(RunUntilShown(73));
+  setup.game_kind = core::kGameKindHeadToHead | 0x04;
+  Forward(frontend::kHeadToHeadHubScreen);
+  ASSERT_TRUE(RunUntilShown(frontend::kHeadToHeadHubScreen));
+  auto* team_records = league.synthetic().league().Get<league::TeamTable>(league::slot::kTeams);
+  team_records->FindByTeam(0)->SetText(league::TeamRecord::abbreviation, "AAA");
+  team_records->FindByTeam(1)->SetText(league::TeamRecord::abbreviation, "BBB");
+  std::string abbr0, abbr1;
+  frontend::FeCellText(frontend::kListTeam, 223, 0, &abbr0);
+  frontend::FeCellText(frontend::kListTeam, 223, 1, &abbr1);
+  ASSERT_FALSE(abbr0.empty());
+
+  struct Row {
+    const char *game, *score;
+    std::string winner;
+  };
+  const Row rows[] = {{"Game 1", "3 - 2", abbr0}, {"Game 2", "2 - 1 OT", abbr1}, {"Game 3", "5 - 0", abbr0},
+                      {"Game 4", "-", "-"},      {"Game 5", "-", "-"},         {"", "", ""}};
+  SetInt(25047, 40);
+  SetInt(25061, 40);
+  for (int g = 0; g < 6; ++g) {
+    SCOPED_TRACE(g);
+    EXPECT_EQ(Cell(30000, g, 30003), rows[g].game);
+    EXPECT_EQ(Cell(30001, g, 30003), rows[g].winner);
+    EXPECT_EQ(Cell(30002, g, 30003), rows[g].score);
+    if (g == 3) {
+      EXPECT_EQ(GetInt(25047), frontend::FeIndexOfTeam(1)) << "the first game to play";
+      EXPECT_EQ(GetInt(25061), frontend::FeIndexOfTeam(0));
+      SetInt(25047, 40);
+    }
+    if (g == 4) {
+      EXPECT_EQ(GetInt(25047), 40) << "only the first game to play of the pass";
+    }
+  }
+  const frontend::FeSeriesStatusLine status = frontend::FeSeriesStatusText();
+  EXPECT_FALSE(status.text.empty());
+  EXPECT_EQ(GetText(25518), status.text);
+  EXPECT_EQ(GetText(25517), status.leader);
+  EXPECT_EQ(GetInt(30706), 0);
+
+  league::ScheduleRecord* game4 = league.synthetic().Schedule().GetRecord(3);
+  game4->Set(league::ScheduleRecord::played, 1);
+  game4->Set(league::ScheduleRecord::homeGoals, 4);
+  EXPECT_EQ(Cell(30001, 3, 30003), abbr0);
+  EXPECT_EQ(GetInt(30706), 1) << "three wins decide a best of 5";
+  setup.game_kind = core::kGameKindHeadToHead;  // no length: no games
+  EXPECT_EQ(Cell(30000, 0, 30003), "");
+  EXPECT_EQ(Cell(30002, 0, 30003), "");
 }
 
 }  // namespace

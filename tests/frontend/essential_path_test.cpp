@@ -220,11 +220,11 @@ const ScreenScripts kScreenScripts[] = {
       "standings_mouse"},
      {{90, 110, 550, 290, 1500, "the games, the division and its teams"}}},
     // The calendar of a user team: a day chosen by a click, a key and the pad, that
-    // day's games, the league's day with a row clicked, the season played out from April
-    // and the team card it ends on.
+    // day's games, the league's day with a row clicked, the season played out from April,
+    // the team card it ends on and the playoffs started from it.
     {"Calendar",
      {"calendar_keys.txt"},
-     {"calendar", "day_schedule", "today", "team_card"},
+     {"calendar", "day_schedule", "today", "team_card", "playoff_hub"},
      {{190, 146, 624, 392, 1500, "the days, the opponents and the grid"}}},
 };
 

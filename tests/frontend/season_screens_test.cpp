@@ -166,6 +166,41 @@ TEST_F(SeasonScreens, TeamCardWithItsLeaders) {
   EXPECT_EQ(frontend::FeSelectedTeam(), next);
 }
 
+// The card's playoffs row: Left and Right choose the series length, Enter turns the
+// season into its playoff of that length and shows the playoff hub; a refusal of the
+// league is told and changes nothing.
+TEST_F(SeasonScreens, TeamCardStartsThePlayoffs) {
+  UserSeason();
+  Open(frontend::kTeamCardScreen);
+  setup_->game_kind = frontend::FeSeasonGameKind(0);  // the main menu's exhibition on the way
+  constexpr std::int32_t kPlayoffsRow = 4;
+  EXPECT_STREQ(GetText(29069), "Best of 7");
+  frontend::TeamCardRowStep(kPlayoffsRow, 1);
+  EXPECT_STREQ(GetText(29069), "Best of 1") << "round to the shortest";
+  frontend::TeamCardRowStep(kPlayoffsRow, 1);
+  EXPECT_STREQ(GetText(29069), "Best of 3");
+  frontend::TeamCardRowStep(kPlayoffsRow, -1);
+  frontend::TeamCardRowStep(kPlayoffsRow, -1);
+
+  AnswerBoxesFromQueue();
+  league.start_status = 0;
+  frontend::TeamCardRowGo(kPlayoffsRow);
+  manager->Tick();
+  EXPECT_EQ(boxes, std::vector<std::string>{"The playoffs could not start."});
+  EXPECT_EQ(setup_->game_kind, frontend::FeSeasonGameKind(0)) << "still the season";
+  SetInt(29068, 4);  // no such length: refused before the league is asked
+  manager->Tick();
+  EXPECT_EQ(league.playoff_starts, std::vector<int>{7});
+
+  league.start_status = 1;
+  frontend::FeSetSelectedTeam(3);
+  frontend::TeamCardRowGo(kPlayoffsRow);
+  EXPECT_EQ(league.playoff_starts, (std::vector<int>{7, 7}));
+  EXPECT_EQ(setup_->game_kind, core::kGameKindPlayoffs | core::kSeriesBestOf7);
+  EXPECT_EQ(frontend::FeSelectedTeam(), -1);
+  EXPECT_TRUE(RunUntilShown(frontend::kPlayoffHubScreen));
+}
+
 // The standings open on the selected team's conference, its seeds with their records;
 // the division and league scopes; the highlight of the selected team; a scope past the
 // league changes nothing.

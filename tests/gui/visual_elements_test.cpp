@@ -2,6 +2,7 @@
 // the draw protocol, the construction sources, data messages and the colour words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,6 +15,7 @@
 #include "gui/logic_nodes.h"
 #include "gui/screen_app.h"
 #include "gui/screen_data.h"
+#include "gui/screen_frame.h"
 #include "gui/string_lists.h"
 #include "gui/visual_elements.h"
 #include "support/data_root.h"
@@ -259,6 +261,89 @@ TEST_F(VisualElements, TextsByIdFollowALanguageChange) {
   EXPECT_EQ(list->texts(), (std::vector<std::string>{"Quitter", "Jouer"}));
   EXPECT_TRUE(by_id->changed());
   EXPECT_TRUE(list->changed());
+}
+
+// The draw target's slots: a new entry takes the first free slot, and entries of one
+// depth are painted in slot order, as the screen image store does.
+class SlotCanvas : public gui_test::RecordingCanvas {
+ public:
+  std::vector<std::uint32_t> slots;  // 0: free
+  void DrawText(float x, float y, const char* text, std::uint32_t font, std::uint32_t colour,
+                std::uint32_t key) override {
+    RecordingCanvas::DrawText(x, y, text, font, colour, key);
+    Take(key);
+  }
+  void DrawQuad(float x, float y, float w, float h, const std::uint32_t* c, std::uint32_t key) override {
+    RecordingCanvas::DrawQuad(x, y, w, h, c, key);
+    Take(key);
+  }
+  void Remove(std::uint32_t key) override {
+    RecordingCanvas::Remove(key);
+    for (std::uint32_t& s : slots)
+      if (s == key) s = 0;
+  }
+  // The painting order of the entries held.
+  std::vector<std::uint32_t> Order() const {
+    std::vector<std::uint32_t> order;
+    for (std::uint32_t s : slots)
+      if (s) order.push_back(s);
+    return order;
+  }
+
+ private:
+  void Take(std::uint32_t key) {
+    for (std::uint32_t& s : slots)
+      if (s == 0) {
+        s = key;
+        return;
+      }
+    slots.push_back(key);
+  }
+};
+
+// A frame's members keep the frame's order in the draw target through partial redraws:
+// a text that changes after a slot lower down was freed is still painted over the
+// rectangle listed before it. A redraw that issues nothing new, and a first draw, issue
+// each entry once.
+TEST_F(VisualElements, PartialRedrawsKeepTheFramesOrder) {
+  SlotCanvas slots;
+  gui::g_ScreenCanvas = &slots;
+  auto* frame = new gui::ScreenFrame(10, 0, images.Make(PropertyListBuilder().Add(13, {0, 0}).End()));
+  context->frames.Add(10, 0, frame);
+  std::vector<std::uint8_t> block = {'Z', 0};
+  ASSERT_TRUE(gui::AddBlock(50, 0, block));
+  auto* text_node = new gui::TextVariableNode(60, 0, TestVariableTable::kOwnedText, 40);
+  context->nodes.Add(60, 0, text_node);
+  gui::ScreenEngine::SetText(TestVariableTable::kOwnedText, "1");
+  auto* first = Make<gui::TextElement>(1, 1, PropertyListBuilder().Add(101, {10}).Add(106, {50}).Add(12, {0}).End());
+  auto* face = Make<gui::RectElement>(
+      2, 16,
+      PropertyListBuilder().Add(101, {10}).Add(13, {0, 0}).Add(12, {0}).Add(111, {4096}).Add(112, {2048}).Add(19, {0, 0, 90}).End());
+  auto* text = Make<gui::TextElement>(3, 1, PropertyListBuilder().Add(101, {10}).Add(116, {60}).End());
+  ASSERT_TRUE(first && face && text);
+  const std::uint32_t face_key = face->MakeKey(0), text_key = text->MakeKey(0);
+
+  gui::ScreenEngine::DrawScreen(0);
+  EXPECT_EQ(slots.Order(), (std::vector<std::uint32_t>{first->MakeKey(0), face_key, text_key}));
+  EXPECT_EQ(slots.calls.size() - static_cast<std::size_t>(std::count_if(slots.calls.begin(), slots.calls.end(),
+                                                                          [](const std::string& c) {
+                                                                            return c.rfind("Get", 0) == 0;
+                                                                          })),
+            6u);  // three entries, three depths
+  slots.calls.clear();
+  gui::ScreenEngine::DrawScreen(0);
+  EXPECT_TRUE(std::none_of(slots.calls.begin(), slots.calls.end(),
+                           [](const std::string& c) { return c.rfind("Draw", 0) == 0; }));
+
+  // The first text hides (its slot, the lowest, is freed), then the bound text changes.
+  const std::uint16_t hide[] = {1, 0, 0};
+  first->SetProperty(12, hide, 1);
+  gui::ScreenEngine::DrawScreen(0);
+  gui::ScreenEngine::SetText(TestVariableTable::kOwnedText, "22");
+  gui::ScreenEngine::DrawScreen(0);
+  EXPECT_EQ(slots.Order(), (std::vector<std::uint32_t>{face_key, text_key}));
+  context->RemoveScreen(0);
+  gui::g_ScreenCanvas = &canvas;
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ class FixtureLeague : public frontend::FeLeague {
     card.id = team;
     card.place = TeamPlaceName(team);
     card.nickname = TeamNickname(team);
+    card.abbreviation = Text(team, league::TeamRecord::abbreviation);
     return card;
   }
   int MatchGoals(int side) override {
@@ -80,6 +81,10 @@ class FixtureLeague : public frontend::FeLeague {
     return true;
   }
   int NextRound() override { return ++next_rounds; }
+  int StartPlayoffs(int length) override {
+    playoff_starts.push_back(length);
+    return start_status;
+  }
 
   int after_game_steps = 0;
   struct Start {
@@ -90,6 +95,7 @@ class FixtureLeague : public frontend::FeLeague {
   int start_status = 1, competition_ends = 0, simulated_games = 0, next_rounds = 0;
   bool can_draw = true;
   std::vector<int> simulations;  // each simulation's last day
+  std::vector<int> playoff_starts;  // each playoff start's series length
 
  private:
   std::string Text(int team, league::TeamRecord::Field field) {
