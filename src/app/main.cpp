@@ -53,7 +53,9 @@ int RunGame() {
       case platform::SingleInstance::Result::kHolder:
         break;
       case platform::SingleInstance::Result::kAlreadyRunning:
-        if (!instance->SendRaise()) platform::Log("Glacier Cup Hockey is already running (it did not answer)");
+        // Said either way: a second start that ends at once without a word looks like a crash.
+        platform::Log(instance->SendRaise() ? "Glacier Cup Hockey is already running: it was asked to come to the front"
+                                            : "Glacier Cup Hockey is already running (it did not answer)");
         return 0;
       case platform::SingleInstance::Result::kError:
         instance.reset();

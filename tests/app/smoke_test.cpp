@@ -88,6 +88,7 @@ TEST_F(SecondInstance, RaisesTheFirstAndExits) {
   ASSERT_TRUE(second_status.has_value());
   EXPECT_EQ(*second_status, 0) << ReadLog("second.log");
   EXPECT_EQ(ReadLog("second.log").find("first tick"), std::string::npos);
+  EXPECT_NE(ReadLog("second.log").find("already running"), std::string::npos) << ReadLog("second.log");
   EXPECT_TRUE(WaitFor([&] { return ReadLog("first.log").find("Raise request") != std::string::npos; },
                       std::chrono::milliseconds(kHangGuardMs)));
   first.Terminate();
