@@ -342,18 +342,12 @@ class ArenaPicture {
   // One frame seen from `eye` toward `target` (world y up); `draw` runs with the view on
   // the matrix stack. Keeps the frame's pixels.
   void Draw(const opal3d::Vec3& eye, const opal3d::Vec3& target, const std::function<void(const opal3d::Matrix&)>& draw) {
-    auto sub = [](opal3d::Vec3 a, opal3d::Vec3 b) { return opal3d::Vec3{a.x - b.x, a.y - b.y, a.z - b.z}; };
-    auto cross = [](opal3d::Vec3 a, opal3d::Vec3 b) {
-      return opal3d::Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-    };
-    auto unit = [](opal3d::Vec3 a) {
-      const float l = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
-      return opal3d::Vec3{a.x / l, a.y / l, a.z / l};
-    };
     opal3d::BeginFrame();
     // Rows: right, up, forward, then the eye.
-    const opal3d::Vec3 f = unit(sub(target, eye)), r = unit(cross({0, 1, 0}, f)), u = cross(f, r);
-    camera_.SetMatrix(opal3d::Matrix{{r.x, r.y, r.z, u.x, u.y, u.z, f.x, f.y, f.z, eye.x, eye.y, eye.z}});
+    opal3d::Matrix world;
+    opal3d::MatrixFromForwardUp({target.x - eye.x, target.y - eye.y, target.z - eye.z}, {0, 1, 0}, &world);
+    opal3d::MatrixSetTranslation(eye.x, eye.y, eye.z, &world);
+    camera_.SetMatrix(world);
     viewport_.MarkDirty();
     viewport_.Render();
     view_ = *opal3d::GetTopMatrix();

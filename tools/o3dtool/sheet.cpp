@@ -113,17 +113,10 @@ struct SceneCamera {
   }
   ~SceneCamera() { opal3d::SetCurrentViewport(nullptr); }
   void LookAt(const opal3d::Vec3& eye, const opal3d::Vec3& target) {
-    auto sub = [](opal3d::Vec3 a, opal3d::Vec3 b) { return opal3d::Vec3{a.x - b.x, a.y - b.y, a.z - b.z}; };
-    auto cross = [](opal3d::Vec3 a, opal3d::Vec3 b) {
-      return opal3d::Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-    };
-    auto unit = [](opal3d::Vec3 a) {
-      const float l = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
-      return opal3d::Vec3{a.x / l, a.y / l, a.z / l};
-    };
     // Rows: right, up, forward, then the eye; the engine turns the view's y down.
-    const opal3d::Vec3 f = unit(sub(target, eye)), r = unit(cross({0, 1, 0}, f)), u = cross(f, r);
-    const opal3d::Matrix world = {{r.x, r.y, r.z, u.x, u.y, u.z, f.x, f.y, f.z, eye.x, eye.y, eye.z}};
+    opal3d::Matrix world;
+    opal3d::MatrixFromForwardUp({target.x - eye.x, target.y - eye.y, target.z - eye.z}, {0, 1, 0}, &world);
+    opal3d::MatrixSetTranslation(eye.x, eye.y, eye.z, &world);
     camera.SetMatrix(world);
     viewport.MarkDirty();
     viewport.Render();
