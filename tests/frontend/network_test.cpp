@@ -98,6 +98,7 @@ class Network : public FrontEndTest {
     ASSERT_TRUE(RunUntilShown(2));
   }
   void TearDown() override {
+    Unseat();  // the item table outlives the test: no seat is left taken for the next one
     FrontEndTest::TearDown();
     net::SetNetGame(nullptr);
     game_.reset();

@@ -190,7 +190,10 @@ TEST_F(Prepare, EveryScreensStepsOnEnteringAndLeaving) {
       // names them; the sides screen shows this machine's players' sides.
       {frontend::kNetConnectScreen, [](core::GameSetup&) { SetInt(30202, 1); },
        [](core::GameSetup&) { EXPECT_EQ(GetInt(30202), 0) << "the local network"; }, none, none, 2},
-      {frontend::kNetJoinScreen, [](core::GameSetup&) { SetInt(30310, 0); },
+      {frontend::kNetJoinScreen,
+       [](core::GameSetup&) {
+         for (std::uint16_t check = 30310; check < 30315; ++check) SetInt(check, 0);  // nobody takes part yet
+       },
        [](core::GameSetup&) {
          EXPECT_STREQ(GetText(30341), "KP1") << "keyboard player 1 listed";
          EXPECT_EQ(GetInt(30310), 1) << "and in";
