@@ -25,6 +25,7 @@
 
 #include "core/data_files.h"
 #include "heap_count.h"
+#include "software_driver.h"
 #include "opal3d/inventory.h"
 #include "opal3d/render_state.h"
 #include "platform/log.h"
@@ -102,29 +103,6 @@ void BM_SimulationFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SimulationFrame)->Unit(benchmark::kMicrosecond)->Iterations(kMeasuredFrames);
 
-// The software driver opened at 1920 x 1080, 16 bits, for the frame benchmarks, and shut
-// again when this goes.
-class Driver1080 {
- public:
-  Driver1080() {
-    platform::SetLogQuiet(true);
-    OddiDevice* device = nullptr;
-    oddisw::Create(ODDI_VERSION, ODDI_SUBVERSION, &device);
-    opal3d::tDisplayParams params;
-    params.setup = OddiDisplaySetup{1920, 1080, 16, 1, 0, 0, 0, 0};
-    opal3d::InitRenderDriverWith(device, params);
-    opal3d::InitInventory();
-  }
-  ~Driver1080() {
-    opal3d::g_Inventory.RemoveDynamicSections();
-    opal3d::ShutdownRenderDriver();
-    platform::SetLogQuiet(false);
-  }
-  Driver1080(const Driver1080&) = delete;
-  Driver1080& operator=(const Driver1080&) = delete;
-  bool open() const { return opal3d::GetRenderContext() != nullptr && opal3d::GetRenderDisplay() != nullptr; }
-};
-
 // One cleared frame presented.
 void PresentClearedFrame() {
   OddiRenderContext* rc = opal3d::GetRenderContext();
@@ -137,7 +115,7 @@ void PresentClearedFrame() {
 }
 
 void BM_Present1080(benchmark::State& state) {
-  Driver1080 driver;
+  const bench::SoftwareDriver driver(1920, 1080);
   if (!driver.open()) {
     state.SkipWithError("the software driver did not open at 1920 x 1080");
     return;
@@ -147,7 +125,7 @@ void BM_Present1080(benchmark::State& state) {
 BENCHMARK(BM_Present1080)->Unit(benchmark::kMillisecond);
 
 void BM_WipeCapture(benchmark::State& state) {
-  Driver1080 driver;
+  const bench::SoftwareDriver driver(1920, 1080);
   render::ScreenWipes wipes;
   if (!driver.open() || !wipes.Load(nullptr)) {
     state.SkipWithError("the software driver or the wipe's snapshot did not open at 1920 x 1080");

@@ -17,6 +17,7 @@
 #include "counting_canvas.h"
 #include "default_match.h"
 #include "heap_count.h"
+#include "software_driver.h"
 #include "opal3d/inventory.h"
 #include "opal3d/render_state.h"
 #include "opal3d/screen2d.h"
@@ -119,13 +120,7 @@ void BM_LoadOverlayArt(benchmark::State& state) {
   double simulation = 0.0;
   auto runner = bench::DefaultMatch(state, true, &simulation);
   if (runner == nullptr) return;
-  platform::SetLogQuiet(true);
-  OddiDevice* device = nullptr;
-  oddisw::Create(ODDI_VERSION, ODDI_SUBVERSION, &device);
-  opal3d::tDisplayParams params;
-  params.setup = OddiDisplaySetup{640, 480, 16, 1, 0, 0, 0, 0};
-  opal3d::InitRenderDriverWith(device, params);
-  opal3d::InitInventory();
+  const bench::SoftwareDriver driver(640, 480);
   {
     render::ScreenImageStore store(render::ScreenImageStore::kRendererCapacity);
     render::Canvas2D* saved = present::OverlayPanels::canvas();
@@ -148,10 +143,6 @@ void BM_LoadOverlayArt(benchmark::State& state) {
     state.counters["entries"] = static_cast<double>(entries);
     present::OverlayPanels::SetCanvas(saved);
   }
-  opal3d::ResetScreenState2D();
-  opal3d::g_Inventory.RemoveDynamicSections();
-  opal3d::ShutdownRenderDriver();
-  platform::SetLogQuiet(false);
 }
 BENCHMARK(BM_LoadOverlayArt)->Unit(benchmark::kMillisecond);
 

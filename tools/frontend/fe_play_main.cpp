@@ -958,15 +958,16 @@ int main(int argc, char** argv) {
     const bool box = frontend::g_FrontEndMain && frontend::g_FrontEndMain->message_box_showing();
     gui::ScreenEngine::WheelInput(notches, x, y, pause ? -1 : box ? 1 : 0);
   });
-  if (pause) {
-    const int status = RunPauseScript(std::move(script), shots, ppm, pads, *controllers);
+  // The end of either run: the input seams let go, the controllers and the driver shut.
+  const auto finish = [&controllers](int status) {
     input::g_MouseQueue = nullptr;
     input::g_ControllerManager = nullptr;
     controllers.reset();
     opal3d::g_Inventory.RemoveDynamicSections();
     opal3d::ShutdownRenderDriver();
     return status;
-  }
+  };
+  if (pause) return finish(RunPauseScript(std::move(script), shots, ppm, pads, *controllers));
 
   core::GameSetup setup;
   core::g_GameSetup = &setup;
@@ -1012,10 +1013,5 @@ int main(int argc, char** argv) {
   delete league::g_LeagueDatabase;
   league::g_LeagueDatabase = nullptr;
   core::g_GameSetup = nullptr;
-  input::g_MouseQueue = nullptr;
-  input::g_ControllerManager = nullptr;
-  controllers.reset();
-  opal3d::g_Inventory.RemoveDynamicSections();
-  opal3d::ShutdownRenderDriver();
-  return status;
+  return finish(status);
 }
