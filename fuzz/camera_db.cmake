@@ -13,7 +13,8 @@ add_custom_command(OUTPUT ${camera_db_corpus}/default.bin
 add_custom_target(fuzz_camera_db_corpus ALL DEPENDS ${camera_db_corpus}/default.bin)
 add_dependencies(fuzz_camera_db fuzz_camera_db_corpus)
 
-# The corpus, then 20,000 further inputs.
+# The corpus, then 20,000 further inputs; the default database is 12,885 bytes, so 16 KiB
+# leaves room for larger grids and record files without slowing every input.
 add_test(NAME fuzz.CameraDb.CorpusAndMore
-  COMMAND fuzz_camera_db -runs=20000 -seed=1 -max_len=65536 ${camera_db_corpus}
+  COMMAND fuzz_camera_db -runs=20000 -seed=1 -max_len=16384 ${camera_db_corpus}
   WORKING_DIRECTORY ${GLACIER_SCRATCH_DIR})
