@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "core/byte_io.h"
+#include "core/evt_man.h"
+#include "core/task_man.h"
 #include "core/game_setup.h"
 #include "core/language_tables.h"
 #include "game/game_clock.h"
@@ -652,6 +654,36 @@ TEST_F(TextSourcesSummary, ShutoutsAndTheGoaliesWhoPlayed) {
   Score(0, 0);
   EXPECT_EQ(Source(14), "FOX, OWL - 31 shots, 30 saves");
   EXPECT_EQ(Source(15), "EK, PIK - 9 shots, 6 saves");
+}
+
+// A shutout is only a goalie's who has been in net for the whole game so far: the
+// period's length times the period being played, read from the match's controller.
+TEST_F(TextSourcesSummary, AShutoutNeedsTheWholeGameSoFar) {
+  core::TaskMan::Init();
+  core::EvtMan bus;
+  core::EvtMan* const saved_bus = core::g_EvtMan;
+  core::g_EvtMan = &bus;
+  Score(1, 4);
+  GoalieLine(250).Set(league::GoalieGameLine::goalsAgainst, 0);
+  const std::string shutout = "FOX, OWL - " + Text(12408500);
+  const std::string no_shutout = "DAHL, PIK - 20 shots, 1 goal against";
+  const struct {
+    int minutes, period, seconds;  // the period length, the period, Fox's time in net
+    const std::string& text;
+  } cases[] = {
+      {20, 3, 3600, shutout},    {20, 3, 3599, no_shutout},  // a minute's rounding is not enough
+      {20, 4, 3600, no_shutout},                              // overtime has begun
+      {5, 2, 600, shutout},      {5, 3, 600, no_shutout},
+  };
+  for (const auto& c : cases) {
+    auto match = std::make_unique<game::GameController>(c.minutes);
+    game::g_PeriodNumber = static_cast<std::int16_t>(c.period);
+    GoalieLine(250).Set(league::GoalieGameLine::secondsPlayed, c.seconds);
+    EXPECT_EQ(Source(15), c.text) << c.minutes << "-minute periods, period " << c.period << ", " << c.seconds
+                                  << " s in net";
+  }
+  core::g_EvtMan = saved_bus;
+  core::TaskMan::Exit();
 }
 
 // The captions as the player sees them: pages of the default layout drawn with the
