@@ -13,6 +13,7 @@
 #include "core/byte_io.h"
 #include "gui/screen_format.h"
 #include "lanc/lan_source.h"
+#include "o3d/o3d_writer.h"
 #include "screen/screen_source.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
@@ -250,7 +251,16 @@ TEST(ScreenCheck, ReportsEachFaultAndPassesACleanScreen) {
   std::ofstream(scratch / "texts.lan", std::ios::binary).write(reinterpret_cast<const char*>(lan.data()),
                                                                static_cast<std::streamsize>(lan.size()));
   const std::string art = std::string(GLACIER_DATA_DIR) + "/art/default.o3d";
+  // A font whose rows are 16 pixels high on a 480-line screen, for the grids over lists.
+  o3d::ChunkWriter font_art;
+  o3d::FontRecord rows16;
+  rows16.name = "ROWS16";
+  rows16.lineHeight = 16;
+  o3d::WriteFontChunk(font_art, rows16);
+  const std::vector<std::uint8_t> font_bytes = font_art.Take();
+  const std::string font_file = WriteFile(scratch / "rows16.o3d", std::string(font_bytes.begin(), font_bytes.end()));
   const std::string frame = "frame main { pos 320 240 }\n";
+  const std::string list_font = frame + "font f { id \"ROWS16\" }\n";
   struct Row {
     const char* name;
     std::string source;
@@ -286,6 +296,17 @@ TEST(ScreenCheck, ReportsEachFaultAndPassesACleanScreen) {
       // screen is shown.
       {"pad", frame + "buttonstate s source 8 button 5 flags 0\nintvar go widget START\nlink s go\n",
        "int node on action item START is reached by activation or refresh"},
+      // Four rows drawn 16 pixels apart under a grid of four 20-pixel rows: the pointer
+      // over the fourth drawn row is in the grid's third.
+      {"grid rows",
+       list_font + "nodelist l { group main font f size 100 80 rows 4 }\ngrid g element l rows 4 columns 1\n",
+       "grid divides its list into rows 20 pixels high, but the list draws them 16 apart"},
+      // Half the scale and a spacing of 61/8192 of the screen: rows 8 + 3.57 pixels apart,
+      // 46.3 pixels for four, which the list's 93 halved covers within a pixel.
+      {"grid spaced",
+       list_font + "nodelist l { group main font f scale 2048 spacing 61 size 100 93 rows 4 }\n"
+                   "grid g element l rows 4 columns 1\n",
+       nullptr},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -293,7 +314,7 @@ TEST(ScreenCheck, ReportsEachFaultAndPassesACleanScreen) {
     in.screens = {WriteFile(scratch / (std::string(row.name) + ".scr"), row.source)};
     in.item_tables = {(scratch / "items.sym").string()};
     in.languages = {(scratch / "texts.lan").string()};
-    in.art = {art};
+    in.art = {art, font_file};
     in.compile.symbol_files = in.item_tables;
     const std::vector<std::string> problems = screen::CheckScreens(in);
     if (!row.problem) {

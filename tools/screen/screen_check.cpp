@@ -1,5 +1,7 @@
 // screencheck: compiled screens against the program's item tables, the language files
 // and the art files, and against the mistakes the engine would let pass silently.
+#include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <set>
@@ -26,9 +28,17 @@ struct Rec {
   std::string where;
 };
 
-// Names of every chunk whose first field is a name: images, textures, fonts.
+// A font's line height over the screen height it was drawn for: the height of a row of
+// its text as a fraction of the screen's.
+struct FontLine {
+  std::uint32_t line_height = 0;
+  std::uint32_t design_height = 0;
+};
+
+// Names of every chunk whose first field is a name: images, textures, fonts; and each
+// font's line.
 void CollectArtNames(const std::vector<std::uint8_t>& file, std::size_t pos, std::size_t end, int depth,
-                     std::set<std::uint32_t>* hashes) {
+                     std::set<std::uint32_t>* hashes, std::map<std::uint32_t, FontLine>* fonts) {
   if (depth > 16) return;
   while (end - pos >= 6) {
     core::ByteReader r(file.data() + pos, end - pos);
@@ -38,6 +48,8 @@ void CollectArtNames(const std::vector<std::uint8_t>& file, std::size_t pos, std
     const o3d::ChunkSchema* schema = o3d::FindSchema(id);
     std::size_t child = pos + 6;
     bool fields_ok = true;
+    std::uint32_t name_hash = 0;
+    std::vector<std::uint32_t> numbers;  // the chunk's 32-bit fields in order
     if (schema) {
       for (std::size_t f = 0; f < schema->fields.size() && fields_ok; ++f) {
         switch (schema->fields[f].type) {
@@ -49,14 +61,16 @@ void CollectArtNames(const std::vector<std::uint8_t>& file, std::size_t pos, std
             break;
           case o3d::FieldType::kU32:
           case o3d::FieldType::kF32:
-            r.U32();
+            numbers.push_back(r.U32());
             break;
           case o3d::FieldType::kString: {
             const std::uint8_t length = r.U8();
             std::string name(length, '\0');
             r.Bytes(name.data(), length);
-            if (r.ok() && f == 0 && std::string(schema->fields[f].name) == "name")
-              hashes->insert(opal3d::NameHash(name.c_str()));
+            if (r.ok() && f == 0 && std::string(schema->fields[f].name) == "name") {
+              name_hash = opal3d::NameHash(name.c_str());
+              hashes->insert(name_hash);
+            }
             break;
           }
           case o3d::FieldType::kBytes:
@@ -66,8 +80,11 @@ void CollectArtNames(const std::vector<std::uint8_t>& file, std::size_t pos, std
       }
       child = pos + r.offset();
     }
+    // A font: name, line height, design width, design height, ...
+    if (id == 0x3060 && r.ok() && fields_ok && numbers.size() >= 3)
+      (*fonts)[name_hash] = FontLine{numbers[0], numbers[2]};
     if (r.ok() && (id == 0x0001 || (schema && fields_ok && !schema->subChunks.empty())))
-      CollectArtNames(file, child, pos + size, depth + 1, hashes);
+      CollectArtNames(file, child, pos + size, depth + 1, hashes, fonts);
     pos += size;
   }
 }
@@ -100,7 +117,7 @@ class Checker {
         continue;
       }
       const std::vector<std::uint8_t> file(text.begin(), text.end());
-      CollectArtNames(file, 0, file.size(), 0, &art_names_);
+      CollectArtNames(file, 0, file.size(), 0, &art_names_, &font_lines_);
     }
     for (const std::string& path : in_.screens) CheckScreen(path);
     for (const std::vector<std::uint8_t>& file : language_files_)
@@ -206,6 +223,7 @@ class Checker {
           Problem(r, "container without a frame (its group names none)");
       }
       if (type == gui::kRecCode) Problem(r, "code node: nothing sends codes, so it never acts");
+      if (type == gui::kRecGrid) CheckGridOverList(r, gui::LoadU16(b, 4), b[6], record_at, prop);
     }
 
     // Message cycles that no list selector breaks.
@@ -377,10 +395,47 @@ class Checker {
     }
   }
 
+  // A grid over a string list divides the list's height into its rows; the list draws
+  // its rows a spacing plus its font's line (both scaled) apart. When the two differ the
+  // pointer finds the row above or below the one drawn under it, the more the lower it
+  // is in the list, so they must agree within a pixel over the grid's whole height.
+  template <typename RecordAt, typename Prop>
+  void CheckGridOverList(const Rec& grid, std::uint16_t element, std::uint32_t rows, const RecordAt& record_at,
+                         const Prop& prop) {
+    const Rec* list = record_at(element);
+    if (!list || !list->usable || rows == 0) return;
+    const std::uint16_t type = list->walked.type;
+    if (type != gui::kRecStringList && type != gui::kRecNodeList && type != gui::kRecStringIdList) return;
+    const auto font_record = prop(*list, gui::kPropFont, 0);
+    const Rec* font = font_record ? record_at(static_cast<std::uint16_t>(*font_record)) : nullptr;
+    const auto font_name = font ? prop(*font, gui::kPropReference, 0) : std::nullopt;
+    const auto line = font_name ? font_lines_.find(*font_name) : font_lines_.end();
+    if (line == font_lines_.end() || line->second.design_height == 0) return;  // no art to measure it by
+    const double scale = static_cast<double>(static_cast<std::int16_t>(prop(*list, gui::kPropScale, 0).value_or(4096)));
+    const double spacing = prop(*list, kPropSpacing, 0).value_or(0);
+    const double height = static_cast<double>(static_cast<std::int16_t>(prop(*list, gui::kPropHeight, 0).value_or(0)));
+    // In units, 8192 to the screen's height.
+    const double pitch = spacing + 8192.0 * line->second.line_height / line->second.design_height * scale / 4096.0;
+    const double grid_height = height * scale / 4096.0;
+    const double pixel = 8192.0 / 480.0;
+    if (std::abs(grid_height - rows * pitch) < pixel) return;
+    auto px = [&](double units) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.4g", units / pixel);
+      return std::string(text);
+    };
+    Problem(grid, "grid divides its list into rows " + px(grid_height / rows) + " pixels high, but the list draws them " +
+                      px(pitch) + " apart: the pointer picks another row than the one under it (the list's height " +
+                      "should be " + std::to_string(rows) + " x " + px(pitch) + " = " + px(rows * pitch) + " pixels)");
+  }
+
+  static constexpr std::uint16_t kPropSpacing = 114;
+
   const CheckInputs& in_;
   SymbolTable items_;
   std::vector<std::vector<std::uint8_t>> language_files_;
   std::set<std::uint32_t> art_names_;
+  std::map<std::uint32_t, FontLine> font_lines_;
   std::vector<std::string> problems_;
 };
 

@@ -20,6 +20,8 @@ const char kHelp[] =
     "  containers without a frame;\n"
     "  message cycles that no list selector breaks;\n"
     "  int nodes bound to action items that activation or refresh reaches;\n"
+    "  grids over string lists whose rows are not as high as the list draws\n"
+    "    them (with --art, which gives the fonts' line heights);\n"
     "  code nodes, which nothing drives.\n"
     "Item tables are symbol files whose lines may carry a type and 'action':\n"
     "  FE_START = 25001 int action\n"
