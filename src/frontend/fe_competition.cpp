@@ -27,6 +27,8 @@ using gui::ScreenEngine::SetText;
 // New competition (3): the competition, its games per team or series length, as chosen.
 constexpr std::uint16_t kGamesItem = 25096, kSeriesItem = 25097, kModeItem = 29290, kModeText = 29291,
                         kLengthText = 29292;
+// The team selection (4) of a head-to-head series: its length (3, 5 or 7) beside Continue.
+constexpr std::uint16_t kTeamsSeriesItem = 25098, kTeamsSeriesText = 25089;
 // The slot editor (49, 52): a row's text on request, a change count the list refreshes
 // by, the title.
 constexpr std::uint16_t kSlotCell = 29300, kSlotRefresh = 29302, kSlotTitle = 29303, kSlotSelect = 29304;
@@ -36,7 +38,8 @@ constexpr std::uint16_t kSeriesTeamA = 29200, kSeriesTeamB = 29201, kSeriesStatu
 constexpr std::uint16_t kBracketItem = 29400, kRowItem = 31160, kAbandonItem = 31004, kResultsRefresh = 30004;
 constexpr std::uint32_t kTextAbandon1 = 8114817, kTextAbandon2 = 1375362, kTextYes = 16923955, kTextNo = 18558323;
 
-constexpr std::uint32_t kTextModes = 104510, kTextGames = 104514, kTextBestOf = 104515;
+constexpr std::uint32_t kTextModes = 104510, kTextGames = 104514, kTextBestOf = 104515, kTextLengthWithTeams = 104516,
+                        kTextTeamsBestOf = 104517;
 constexpr std::uint32_t kTextPlayoffSetup = 104520, kTextTournamentSetup = 104521, kTextFillRow = 104523,
                         kTextStartRow = 104524, kTextEmptySlot = 104525, kTextSlotLine = 104526,
                         kTextYours = 104527;
@@ -51,8 +54,6 @@ constexpr std::uint16_t kSeasonGameBits[4] = {core::kSeasonGames14, core::kSeaso
 constexpr int kSeriesLengths[4] = {1, 3, 5, 7};
 constexpr std::uint16_t kSeriesBits[4] = {core::kSeriesBestOf1, core::kSeriesBestOf3, core::kSeriesBestOf5,
                                           core::kSeriesBestOf7};
-// A head-to-head series keeps its length in the low bits: best of 3, 5 or 7.
-constexpr std::uint16_t kHeadToHeadBits[4] = {0, 0x02, 0x04, 0x08};
 constexpr int kLastDay = 255;
 constexpr int kFirstNational = 30, kNationalCount = 16;
 
@@ -228,33 +229,56 @@ void PublishHub() {
 
 // ---- New competition ----------------------------------------------------------------
 
-// The choice of a length item, 0-3 (a head-to-head series starts at best of 3).
-int Choice(std::uint16_t item, int low) {
+// The choice of a length item, 0-3 (best of 5, or 52 games, when out of range).
+int Choice(std::uint16_t item) {
   const std::int32_t v = GetInt(item);
-  return v >= low && v <= 3 ? v : std::max(low, 2);
+  return v >= 0 && v <= 3 ? v : 2;
 }
 
+// A head-to-head series' length is chosen with its teams (screen 4), not here.
 void PublishNewCompetition() {
   const std::int32_t mode = std::clamp<std::int32_t>(GetInt(kModeItem), 0, 3);
   SetText(kModeText, Text(kTextModes + static_cast<std::uint32_t>(mode)));
   char line[64];
   if (mode == 0)
-    core::FormatString(line, core::RuntimeFormat{Text(kTextGames)}, kSeasonGames[Choice(kGamesItem, 0)]);
+    core::FormatString(line, core::RuntimeFormat{Text(kTextGames)}, kSeasonGames[Choice(kGamesItem)]);
+  else if (mode == 3)
+    core::FormatString(line, "%s", Text(kTextLengthWithTeams));
   else
-    core::FormatString(line, core::RuntimeFormat{Text(kTextBestOf)},
-                       kSeriesLengths[Choice(kSeriesItem, mode == 3 ? 1 : 0)]);
+    core::FormatString(line, core::RuntimeFormat{Text(kTextBestOf)}, kSeriesLengths[Choice(kSeriesItem)]);
   SetText(kLengthText, line);
 }
 
 void StepNewCompetition(std::int32_t row, std::int32_t delta) {
   const std::int32_t mode = std::clamp<std::int32_t>(GetInt(kModeItem), 0, 3);
   if (row == 0) SetInt(kModeItem, static_cast<std::uint32_t>((mode + delta + 4) % 4));
-  if (row == 1) {
+  if (row == 1 && mode != 3) {
     const std::uint16_t item = mode == 0 ? kGamesItem : kSeriesItem;
-    const int low = mode == 3 ? 1 : 0, count = 4 - low;
-    SetInt(item, static_cast<std::uint32_t>(low + (Choice(item, low) - low + delta + count) % count));
+    SetInt(item, static_cast<std::uint32_t>((Choice(item) + delta + 4) % 4));
   }
   PublishNewCompetition();
+}
+
+// ---- The team selection of a head-to-head series ---------------------------------------
+
+bool HeadToHeadTeams() { return FeCompetitionKind(Flags()) == 3; }
+
+// 25098 holds 3, 5 or 7 (the screen starts it at 3); any other value plays as best of 7.
+std::int32_t TeamsSeriesLength() {
+  const std::int32_t v = GetInt(kTeamsSeriesItem);
+  return v == 3 || v == 5 ? v : 7;
+}
+
+void PublishTeamsSeries() {
+  char line[64] = "";
+  if (HeadToHeadTeams()) core::FormatString(line, core::RuntimeFormat{Text(kTextTeamsBestOf)}, TeamsSeriesLength());
+  SetText(kTeamsSeriesText, line);
+}
+
+void StepTeamsSeries(std::int32_t delta) {
+  const std::int32_t at = (TeamsSeriesLength() - 3) / 2;
+  SetInt(kTeamsSeriesItem, static_cast<std::uint32_t>(3 + 2 * ((at + delta + 3) % 3)));
+  PublishTeamsSeries();
 }
 
 // Continue: the flags of the competition chosen, then its set-up.
@@ -262,16 +286,17 @@ void ContinueNewCompetition() {
   const std::int32_t mode = std::clamp<std::int32_t>(GetInt(kModeItem), 0, 3);
   switch (mode) {
     case 0:
-      SetFlags(core::kGameKindSeason | kSeasonGameBits[Choice(kGamesItem, 0)]);
+      SetFlags(core::kGameKindSeason | kSeasonGameBits[Choice(kGamesItem)]);
       GoTo(kSeasonSetupScreen);
       break;
     case 1:
     case 2:
-      SetFlags((mode == 1 ? core::kGameKindPlayoffs : core::kGameKindTournament) | kSeriesBits[Choice(kSeriesItem, 0)]);
+      SetFlags((mode == 1 ? core::kGameKindPlayoffs : core::kGameKindTournament) | kSeriesBits[Choice(kSeriesItem)]);
       GoTo(mode == 1 ? kPlayoffSetupScreen : kTournamentSetupScreen);
       break;
     default:
-      SetFlags(core::kGameKindHeadToHead | kHeadToHeadBits[Choice(kSeriesItem, 1)]);
+      // The length comes with the teams; leaving them for the hub starts the series.
+      SetFlags(core::kGameKindHeadToHead);
       GoTo(4);
       break;
   }
@@ -623,18 +648,11 @@ bool CompetitionRowGo(std::int32_t screen, std::int32_t row) {
       HubRow(row);
       return true;
     case 4:
-      // Play from the team selection of a head-to-head series starts the series of the
-      // two teams chosen (the away team first: it has home ice in the schedule's sense of
-      // the league's list), then goes on to the sides as any game does.
-      if (row == 3 && FeCompetitionKind(Flags()) == 3 && core::g_GameSetup) {
-        std::array<std::int32_t, 33> list{};
-        list[0] = core::g_GameSetup->away_team;
-        list[1] = core::g_GameSetup->home_team;
-        list[32] = 3;
-        GetFeLeague().StartCompetition(3, FeCompetitionLength(Flags()), list);
-        g_hub_series = -1;
-      }
-      return false;
+      // Continue from the team selection of a head-to-head series goes to its hub;
+      // leaving for it starts the series (FeLeaveTeamsForSeries).
+      if (row != 3 || !HeadToHeadTeams()) return false;
+      GoTo(kHeadToHeadHubScreen);
+      return true;
     default:
       return false;
   }
@@ -655,6 +673,11 @@ bool CompetitionRowStep(std::int32_t screen, std::int32_t row, std::int32_t delt
     case kHeadToHeadHubScreen:
       FeHubStepSeries(delta);
       PublishHub();
+      return true;
+    case 4:
+      // Left and Right on Continue choose a head-to-head series' length.
+      if (row != 3 || !HeadToHeadTeams()) return false;
+      StepTeamsSeries(delta);
       return true;
     case kBracketScreen: {
       // The three views round: the first half, the final, the second half.
@@ -685,6 +708,33 @@ void EnterCompetitionHub() {
 }
 
 void EnterBracket() { SetInt(kBracketItem, 2); }
+
+std::uint16_t FeHeadToHeadFlags(std::int32_t best_of) {
+  return core::kGameKindHeadToHead | (best_of == 3 ? 0x202 : best_of == 5 ? 0x204 : 0x208);
+}
+
+void FeEnterTeamsSeries() {
+  const std::int32_t v = GetInt(kTeamsSeriesItem);
+  if (HeadToHeadTeams() && v != 3 && v != 5 && v != 7) SetInt(kTeamsSeriesItem, 3);
+  PublishTeamsSeries();
+}
+
+int StartHeadToHeadSeries() {
+  const core::GameSetup* setup = core::g_GameSetup;
+  if (!setup) return league::kDbNotOpen;
+  std::array<std::int32_t, 33> list{};
+  list[0] = setup->away_team;
+  list[1] = setup->home_team;
+  list[32] = 3;
+  g_hub_series = -1;
+  return GetFeLeague().StartCompetition(3, FeCompetitionLength(Flags()), list);
+}
+
+void FeLeaveTeamsForSeries() {
+  if (GetInt(kItemNextScreen) != kHeadToHeadHubScreen || !HeadToHeadTeams()) return;
+  SetFlags(FeHeadToHeadFlags(GetInt(kTeamsSeriesItem)));
+  StartHeadToHeadSeries();
+}
 
 void RegisterCompetitionHandlers() {
   RegisterFeHandler(FeHandler::SlotCell, SlotCell);

@@ -89,6 +89,18 @@ void EnterSlotEditor(bool tournament);
 void EnterCompetitionHub();
 void EnterBracket();
 
+// The team selection (4) of a head-to-head series: entering shows its length beside
+// Continue (25098, 3, 5 or 7, started at 3); leaving for the hub (56) sets the game-mode
+// flags of that length and starts the series of the set-up's away and home teams.
+void FeEnterTeamsSeries();
+void FeLeaveTeamsForSeries();
+// The game-mode flags of a head-to-head series of the length 25098 holds: 3 gives
+// 0x202, 5 0x204 and any other value 0x208 (each with 0x200).
+std::uint16_t FeHeadToHeadFlags(std::int32_t best_of);
+// Starts the head-to-head series of the set-up's away and home teams (the away team
+// first), its length from the game-mode flags; the league's status.
+int StartHeadToHeadSeries();
+
 void RegisterCompetitionHandlers();
 
 }  // namespace frontend

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 
 #include "core/format.h"
@@ -111,16 +112,17 @@ void BuildLineupLists() {
   if (!l || g_lineup.team < 0) return;
   std::array<league::SkaterRecord*, kLineupCapacity> skaters{};
   std::array<league::GoalieRecord*, kLineupCapacity> goalies{};
+  std::array<league::PlayerRef, kLineupCapacity> refs{};
   const int ns = std::min(l->ListLineupSkaters(skaters, g_lineup.team), kLineupCapacity);
+  for (int i = 0; i < ns; ++i) refs[static_cast<std::size_t>(i)] = {skaters[static_cast<std::size_t>(i)], nullptr};
+  g_lineup.skater_count = FeDropInjured(std::span(refs).first(static_cast<std::size_t>(ns)));
+  for (int i = 0; i < g_lineup.skater_count; ++i)
+    g_lineup.skaters[static_cast<std::size_t>(i)] = refs[static_cast<std::size_t>(i)].PlayerId();
   const int ng = std::min(l->ListLineupGoalies(goalies, g_lineup.team), kLineupCapacity);
-  for (int i = 0; i < ns; ++i) {
-    const int id = skaters[static_cast<std::size_t>(i)]->Get(league::SkaterRecord::playerId);
-    if (!l->IsPlayerInjured(id)) g_lineup.skaters[static_cast<std::size_t>(g_lineup.skater_count++)] = id;
-  }
-  for (int i = 0; i < ng; ++i) {
-    const int id = goalies[static_cast<std::size_t>(i)]->Get(league::GoalieRecord::playerId);
-    if (!l->IsPlayerInjured(id)) g_lineup.goalies[static_cast<std::size_t>(g_lineup.goalie_count++)] = id;
-  }
+  for (int i = 0; i < ng; ++i) refs[static_cast<std::size_t>(i)] = {nullptr, goalies[static_cast<std::size_t>(i)]};
+  g_lineup.goalie_count = FeDropInjured(std::span(refs).first(static_cast<std::size_t>(ng)));
+  for (int i = 0; i < g_lineup.goalie_count; ++i)
+    g_lineup.goalies[static_cast<std::size_t>(i)] = refs[static_cast<std::size_t>(i)].PlayerId();
 }
 
 // The available player at `row` of the group's kind; -1 past the list.

@@ -124,9 +124,12 @@ void EnterTeams(FrontEndManager&) {
   const std::uint16_t flags = core::g_GameSetup ? core::g_GameSetup->game_kind : 0;
   SetInt(kTeamsModeItem, (flags & 0x8000) ? 1 : (flags & core::kGameKindHeadToHead) ? 2 : 0);
   SetInt(kTeamsCountItem, kFeTeamCount);
+  FeEnterTeamsSeries();
 }
 
+// Forward to the head-to-head hub starts the series; back restores both teams.
 void LeaveTeams(FrontEndManager&) {
+  if (!LeftByBack()) FeLeaveTeamsForSeries();
   if (!LeftByBack() || !g_FrontEndMain) return;
   SetInt(kAwayTeamItem, g_FrontEndMain->saved_away_team);
   SetInt(kHomeTeamItem, g_FrontEndMain->saved_home_team);

@@ -444,8 +444,30 @@ void FeSelection::BuildRosterList(int team, int kind, int extra) {
   }
 }
 
+void FeSelection::BuildScreenLineup(int team, int screen) {
+  const league::League* l = Records();
+  if (!l || (screen != kFeListLineup5 && screen != kFeListLineup6)) return;
+  auto& list = screen == kFeListLineup5 ? lineup5_ : lineup6_;
+  (screen == kFeListLineup5 ? lineup5_count_ : lineup6_count_) =
+      Fill(list, [&](auto out) { return l->ListLineupPlayers(out, team); });
+  roster_team_ = team;
+}
+
+int FeSelection::ScreenLineupCount(int screen) const {
+  return screen == kFeListLineup5 ? lineup5_count_ : screen == kFeListLineup6 ? lineup6_count_ : 0;
+}
+
+int FeDropInjured(std::span<league::PlayerRef> list) {
+  const league::League* l = Records();
+  return l ? l->DropInjuredPlayers(list) : static_cast<int>(list.size());
+}
+
 std::span<const league::PlayerRef> FeSelection::Entries(int kind) const {
   switch (kind) {
+    case kFeListLineup5:
+      return {lineup5_.data(), static_cast<std::size_t>(lineup5_count_)};
+    case kFeListLineup6:
+      return {lineup6_.data(), static_cast<std::size_t>(lineup6_count_)};
     case kFeListRoster:
     case kFeListRosterSorted:
       return {roster_.data(), static_cast<std::size_t>(roster_count_)};

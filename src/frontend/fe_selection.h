@@ -129,6 +129,9 @@ FeSeriesStatusLine FeSeriesStatusText();
 // counts what it keeps.
 inline constexpr int kFeListRoster = 0, kFeListSecondRoster = 1, kFeListCreated = 9, kFeListFreeAgents = 12,
                      kFeListRosterSorted = 13, kFeListCreatedLineup = 14, kFeListAvailableCreated = 15;
+// The two line-up lists of screens 5 and 6 (kinds 5 and 6 of the lists above), which the
+// trade screen lists its two teams in: team B in the first, team A in the second.
+inline constexpr int kFeListLineup5 = 5, kFeListLineup6 = 6;
 inline constexpr int kFeRosterCapacity = 200, kFeFreeAgentCapacity = 800, kFeCreatedCapacity = 100;
 inline constexpr int kFeLeaderSkaters = 0, kFeLeaderGoalies = 1, kFeLeaderTeams = 2, kFeLeaderFields = 18;
 // The statistic field of each leader-board field index.
@@ -145,6 +148,11 @@ class FeSelection {
   int ListCount(int kind) const;
   // The player at `row` of a kind's list; an empty reference outside its count.
   league::PlayerRef ListEntry(int kind, int row) const;
+  // A team's line-up (by name) into the line-up list of screen 5 or 6, at most 200, and
+  // the team becomes the roster team; any other screen changes nothing. The count kept,
+  // by screen (0 for any other).
+  void BuildScreenLineup(int team, int screen);
+  int ScreenLineupCount(int screen) const;
   // The team whose line-up the roster list holds (-1 before one is built).
   int roster_team() const { return roster_team_; }
 
@@ -229,7 +237,9 @@ class FeSelection {
   std::array<league::PlayerRef, kFeRosterCapacity> roster_{}, second_roster_{};
   std::array<league::PlayerRef, kFeFreeAgentCapacity> free_agents_{};
   std::array<league::PlayerRef, kFeCreatedCapacity> created_{};
+  std::array<league::PlayerRef, kFeRosterCapacity> lineup5_{}, lineup6_{};
   int roster_count_ = 0, second_roster_count_ = 0, free_agent_count_ = 0, created_count_ = 0;
+  int lineup5_count_ = 0, lineup6_count_ = 0;
 
   std::array<league::SkaterSeasonLine*, 150> season_skaters_{};
   std::array<league::GoalieSeasonLine*, 50> season_goalies_{};
@@ -295,6 +305,10 @@ bool FeDeleteUserRow(int row);
 FeSelection* CreateFeSelection();
 void DestroyFeSelection();
 FeSelection* GetFeSelection();
+
+// Removes the injured players from a line-up list, keeping the others' order (the
+// freed tail is emptied); the count left. Without a league nothing is removed.
+int FeDropInjured(std::span<league::PlayerRef> list);
 
 // The coaching settings of a team's line (the selection's line index) in its coach
 // record, the competition's copy while a season, playoff or tournament runs: 0 (0-3),

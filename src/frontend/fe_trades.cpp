@@ -128,8 +128,9 @@ constexpr std::uint16_t kTradeSetup = 27600, kTradeTeamA = 27601, kTradeTeamB = 
 constexpr std::uint16_t kTradeRowA = 27619, kTradeRowB = 27620, kTradeClear = 27623;
 constexpr std::uint16_t kTradeCell = 25521, kTradeNameA = 25522, kTradeNameB = 25523;
 constexpr std::uint16_t kCountA = 25501, kCountB = 25505, kTradeShownA = 27621, kTradeShownB = 27622;
-// Team A's players are the selection's roster list, team B's its second roster list.
-constexpr int kListA = kFeListRoster, kListB = kFeListSecondRoster;
+// Team A's players are the selection's line-up list of screen 6, team B's that of
+// screen 5 (the roster lists stay the roster and free-agent screens').
+constexpr int kListA = kFeListLineup6, kListB = kFeListLineup5;
 
 int g_team_a = -1, g_team_b = -1;
 bool g_trades_ready = false;
@@ -160,8 +161,8 @@ void ShowTradeTeam(bool a) {
 void BuildTradeList(bool a) {
   FeSelection* selection = GetFeSelection();
   if (!selection) return;
-  selection->BuildRosterList(a ? g_team_a : g_team_b, a ? kListA : kListB, 0);
-  ShowTradeChosen(a, true, selection->ListCount(a ? kListA : kListB));
+  selection->BuildScreenLineup(a ? g_team_a : g_team_b, a ? kListA : kListB);
+  ShowTradeChosen(a, true, selection->ScreenLineupCount(a ? kListA : kListB));
 }
 
 void TradeSetup() {

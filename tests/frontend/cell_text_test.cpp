@@ -225,6 +225,46 @@ TEST_F(CellText, ListsKeepTheirCapacity) {
   EXPECT_EQ(selection->ListCount(frontend::kFeListRoster), 10);
 }
 
+// The line-up lists of screens 5 and 6 (the trade screen's two teams): each its own
+// team beside the roster list, the last one built the roster team, any other screen
+// nothing; the injured dropped from a line-up list keeping the others' order.
+TEST_F(CellText, ScreenLineupsAndTheInjuredDropped) {
+  selection->BuildRosterList(0, frontend::kFeListRoster, 0);
+  selection->BuildScreenLineup(1, frontend::kFeListLineup6);
+  selection->BuildScreenLineup(2, frontend::kFeListLineup5);
+  EXPECT_EQ(selection->ScreenLineupCount(6), 10);
+  EXPECT_EQ(selection->ScreenLineupCount(5), 10);
+  EXPECT_EQ(selection->roster_team(), 2);
+  EXPECT_EQ(selection->ListCount(frontend::kFeListRoster), 10) << "the roster list keeps team 0";
+  const auto team_of = [](int id) { return id >= 3000 ? (id - 3000) / 5 : (id - 1) / 40; };
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(team_of(selection->ListEntry(frontend::kFeListRoster, i).PlayerId()), 0);
+    EXPECT_EQ(team_of(selection->ListEntry(6, i).PlayerId()), 1);
+    EXPECT_EQ(team_of(selection->ListEntry(5, i).PlayerId()), 2);
+  }
+  std::string name;
+  frontend::FeCellText(frontend::kListPlayer, 181, selection->ListEntry(6, 3).PlayerId(), &name);
+  EXPECT_EQ(Roster(6, 181, 3), name);
+  EXPECT_FALSE(name.empty());
+  EXPECT_EQ(Roster(5, 181, 10), "") << "past the count";
+  selection->BuildScreenLineup(3, 7);
+  EXPECT_EQ(selection->ScreenLineupCount(7), 0);
+  EXPECT_EQ(selection->roster_team(), 2) << "another screen changes nothing";
+
+  league::League& l = league.synthetic().league();
+  l.mode = league::LeagueMode::kSeason;
+  l.CreateSlot(league::slot::kSeasonInjuries, league::SeasonInjury::kTableId, league::capacity::kSeasonInjuries);
+  std::array<league::PlayerRef, 10> list{};
+  for (int i = 0; i < 10; ++i) list[static_cast<std::size_t>(i)] = selection->ListEntry(6, i);
+  const league::PlayerRef third = list[3], fifth = list[5];
+  l.Get<league::SeasonInjuryTable>(league::slot::kSeasonInjuries)->AppendZeroed()->Set(league::SeasonInjury::playerId, list[4].PlayerId());
+  l.Get<league::SeasonInjuryTable>(league::slot::kSeasonInjuries)->AppendZeroed()->Set(league::SeasonInjury::playerId, list[0].PlayerId());
+  EXPECT_EQ(frontend::FeDropInjured(list), 8);
+  EXPECT_EQ(list[2], third);
+  EXPECT_EQ(list[3], fifth);
+  EXPECT_FALSE(list[8]) << "the freed tail is emptied";
+}
+
 // The leader board and a team's season lines, each row's name by its player and its
 // numbers by the line: skater P03 of team 2 leads on 9 points, P01 of team 0 is second.
 TEST_F(CellText, LeadersAndSeasonLines) {

@@ -215,6 +215,70 @@ TEST_F(SeriesScreens, NewCompetitionStartsPlayoffs) {
   EXPECT_EQ(static_cast<std::uint32_t>(league.starts[0].list[32]), (1u << 1) | (1u << 18));
 }
 
+// A head-to-head series from the new-competition screen: its length is chosen beside
+// Continue on the team selection, not on screen 3; back from the teams puts both teams
+// back and starts nothing; Continue leaves for the hub, which starts the series of the
+// chosen teams (away first) with the length's flags.
+TEST_F(SeriesScreens, HeadToHeadLengthChosenWithTheTeams) {
+  EXPECT_EQ(frontend::FeHeadToHeadFlags(3), 0x202 | core::kGameKindHeadToHead);
+  EXPECT_EQ(frontend::FeHeadToHeadFlags(5), 0x204 | core::kGameKindHeadToHead);
+  EXPECT_EQ(frontend::FeHeadToHeadFlags(4), 0x208 | core::kGameKindHeadToHead) << "any other value: best of 7";
+  EXPECT_EQ(frontend::FeHeadToHeadFlags(7), 0x208 | core::kGameKindHeadToHead);
+
+  ASSERT_TRUE(RunUntilShown(73));
+  Forward(frontend::kNewCompetitionScreen);
+  ASSERT_TRUE(RunUntilShown(frontend::kNewCompetitionScreen));
+  SetInt(29290, 2);
+  Step(0, 1);  // the tournament -> a head-to-head series
+  EXPECT_STREQ(GetText(29291), "Head-to-head series");
+  EXPECT_STREQ(GetText(29292), "Chosen with the teams");
+  Row(2);
+  ASSERT_TRUE(RunUntilShown(4));
+  EXPECT_EQ(setup.game_kind, core::kGameKindHeadToHead);
+  EXPECT_EQ(GetInt(25098), 3);
+  EXPECT_STREQ(GetText(25089), "< Best of 3 >");
+  const std::int32_t away = GetInt(25047), home = GetInt(25061);
+  Step(0, 1);
+  Step(1, 2);
+  Step(3, 2);  // best of 3 -> 7, round the other way
+  EXPECT_STREQ(GetText(25089), "< Best of 7 >");
+  Back();
+  ASSERT_TRUE(RunUntilShown(frontend::kNewCompetitionScreen));
+  EXPECT_EQ(GetInt(25047), away);
+  EXPECT_EQ(GetInt(25061), home);
+  EXPECT_TRUE(league.starts.empty()) << "back starts no series";
+
+  Row(2);
+  ASSERT_TRUE(RunUntilShown(4));
+  EXPECT_EQ(GetInt(25098), 7) << "the length chosen last";
+  Step(3, 1);  // 7 -> 3 -> 5
+  Step(3, 1);
+  EXPECT_STREQ(GetText(25089), "< Best of 5 >");
+  Step(0, 1);
+  Step(1, 1);
+  Step(1, 1);
+  const int away_team = setup.away_team, home_team = setup.home_team;
+  ASSERT_NE(away_team, home_team);
+  Row(3);
+  ASSERT_TRUE(RunUntilShown(frontend::kHeadToHeadHubScreen));
+  EXPECT_EQ(setup.game_kind, core::kGameKindHeadToHead | 0x204);
+  ASSERT_EQ(league.starts.size(), 1u);
+  EXPECT_EQ(league.starts[0].game_type, 3);
+  EXPECT_EQ(league.starts[0].length, 5);
+  EXPECT_EQ(league.starts[0].list[0], away_team);
+  EXPECT_EQ(league.starts[0].list[1], home_team);
+
+  // Outside a head-to-head series the teams screen shows no length and Continue goes on
+  // to the sides.
+  setup.game_kind = core::kGameKindExhibition;
+  Forward(4);
+  ASSERT_TRUE(RunUntilShown(4));
+  EXPECT_STREQ(GetText(25089), "");
+  Row(3);
+  ASSERT_TRUE(RunUntilShown(7));
+  EXPECT_EQ(league.starts.size(), 1u);
+}
+
 // The hub over a running best of 3: the user's series with its two games (the second in
 // overtime) and no third line; the next game of the user's team, put into the set-up by
 // Play; simulating to it names its day; the round is not decided, so no next round.

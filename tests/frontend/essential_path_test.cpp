@@ -226,6 +226,14 @@ const ScreenScripts kScreenScripts[] = {
      {"calendar_keys.txt"},
      {"calendar", "day_schedule", "today", "team_card", "playoff_hub"},
      {{190, 146, 624, 392, 1500, "the days, the opponents and the grid"}}},
+    // Playoffs of best of 1 simulated round by round to their champions, a tournament
+    // started onto its hub, and a head-to-head series of best of 3 whose length is chosen
+    // beside Continue on the team selection: its hub before a game, its first game played
+    // and the rest simulated to its winner (the script's expect lines follow the series).
+    {"Competitions",
+     {"competitions_keys.txt"},
+     {"teams_series", "playoff_final", "tournament_hub", "h2h_hub", "h2h_hub_decided"},
+     {{250, 290, 520, 320, 300, "Continue and the series' length"}}},
 };
 
 // Test names and failures show the row's name.

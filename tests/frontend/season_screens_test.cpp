@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/game_setup.h"
+#include "core/startup_options.h"
 #include "frontend/fe_calendar.h"
 #include "frontend/fe_cell_text.h"
 #include "frontend/fe_season.h"
@@ -199,6 +200,46 @@ TEST_F(SeasonScreens, TeamCardStartsThePlayoffs) {
   EXPECT_EQ(setup_->game_kind, core::kGameKindPlayoffs | core::kSeriesBestOf7);
   EXPECT_EQ(frontend::FeSelectedTeam(), -1);
   EXPECT_TRUE(RunUntilShown(frontend::kPlayoffHubScreen));
+}
+
+// After a season's game with AUTOSEASON set the front end goes straight on (30103, at
+// the tick after the after-match screen shows): the league takes the game, and the
+// users' next game is set up (its team selected, its teams in the choosers) and
+// started; once no user game is left, the team card. Without the option the
+// after-match menu stays.
+TEST_F(SeasonScreens, AutoSeasonGoesStraightOn) {
+  struct OptionScope {
+    std::int32_t saved = core::GetStartupOption(1, core::kOptAutoSeason);
+    ~OptionScope() { core::SetStartupOption(1, core::kOptAutoSeason, saved); }
+  } option;
+  UserSeason();
+  ASSERT_TRUE(RunUntilShown(73));
+
+  core::SetStartupOption(1, core::kOptAutoSeason, 0);
+  Forward(58);
+  ASSERT_TRUE(RunUntilShown(58));
+  for (int i = 0; i < 5; ++i) manager->Tick();
+  EXPECT_EQ(GetInt(frontend::kItemScreen), 58);
+  EXPECT_EQ(league.after_game_steps, 0);
+
+  core::SetStartupOption(1, core::kOptAutoSeason, 1);
+  SetInt(25047, 40);
+  SetInt(25061, 40);
+  Forward(58);
+  ASSERT_TRUE(RunUntilShown(58));
+  for (int i = 0; i < 3 && GetInt(frontend::kItemNextScreen) != frontend::FrontEndManager::kMatch; ++i) manager->Tick();
+  EXPECT_EQ(GetInt(frontend::kItemNextScreen), frontend::FrontEndManager::kMatch);
+  EXPECT_EQ(league.after_game_steps, 1);
+  EXPECT_EQ(frontend::FeSelectedTeam(), 3);
+  EXPECT_EQ(GetInt(25047), frontend::FeIndexOfTeam(3)) << "team 3 plays away at team 0 on day 10";
+  EXPECT_EQ(GetInt(25061), frontend::FeIndexOfTeam(0));
+
+  // Its last game played: the season is over for the users.
+  league.synthetic().SetSchedule({{3, 3, 1, 2, 3}, {10, 3, 0, 1, 4}, {12, 1, 2, 0, 0, false, 0, 0, false, false}});
+  setup_->game_kind = frontend::FeSeasonGameKind(0);
+  Forward(58);
+  EXPECT_TRUE(RunUntilShown(frontend::kTeamCardScreen));
+  EXPECT_EQ(league.after_game_steps, 2);
 }
 
 // The standings open on the selected team's conference, its seeds with their records;
