@@ -162,10 +162,11 @@ const ScreenScripts kScreenScripts[] = {
      {"initials", "initials_pad"},
      {{250, 130, 390, 172, 300, "the three letters in their boxes"}, {50, 370, 590, 396, 300, "the letter row"}}},
     // The card of the highlighted player (from the roster script): his photo's silhouette
-    // on the left, his lines and ratings on the right.
+    // on the left, his lines and ratings on the right; then the roster sorted by rating
+    // with the keys and turned round (the worst first).
     {"PlayerCard",
      {"roster.txt"},
-     {"card"},
+     {"card", "roster_sorted"},
      {{70, 120, 130, 180, 1000, "the photo"}, {200, 85, 600, 250, 1000, "the player's lines"}}},
     // The credits from the main menu, a section scrolled to its end, paged back and
     // stepped on by the wheel.
@@ -173,11 +174,12 @@ const ScreenScripts kScreenScripts[] = {
     // The team editors from the team menu: a player put on a line, a player created, a
     // trade of one player each way (the script's expect lines), the free agents, the
     // player chooser and coaching, each screen shot; with the pad the lists scrolled to
-    // their chosen players, with the mouse players chosen and opened by clicks.
+    // their chosen players, with the mouse players chosen and opened by clicks and the
+    // roster sorted by its rating heading and turned round.
     {"TeamEditors",
      {"team_editors_keys.txt", "team_editors_pad.txt", "team_editors_mouse.txt"},
      {"lineup", "editor", "chooser", "coaching", "trade", "free_agents", "free_agents_pad", "chooser_pad",
-      "free_agents_mouse"},
+      "free_agents_mouse", "roster_sorted_mouse"},
      {{30, 270, 300, 400, 500, "the available players"}, {375, 145, 630, 200, 200, "the line's slots"}}},
     // Long lists paged with Page Down and Page Up (the rosters, both lists of the free
     // agents) and with the pad's third and fourth buttons (the chooser), and stepped by
