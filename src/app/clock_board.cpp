@@ -1,5 +1,6 @@
 #include "app/clock_board.h"
 
+#include <cctype>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -84,6 +85,15 @@ constexpr int32_t kSlotHomeNumbers = 11, kSlotHomeTimes = 14, kSlotAwayNumbers =
 
 void SendText(int32_t slot, const char* text) { render::PostSceneCommand<render::SetJumbotronTextCommand>(slot, text); }
 
+// A team name in capitals: the board's letter font has no lower case and would paint
+// only a club's initial (the command copies the text).
+void SendName(int32_t slot, const char* name) {
+  char upper[render::ScoreboardValues::kNameCapacity] = {};
+  for (std::size_t i = 0; i + 1 < sizeof upper && name[i] != '\0'; ++i)
+    upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+  SendText(slot, upper);
+}
+
 // A board digit: "0" to "9", a blank for 10 and above (11 is the blank the split uses).
 char Digit(int32_t value) { return value >= 0 && value <= 9 ? static_cast<char>('0' + value) : ' '; }
 
@@ -96,8 +106,8 @@ void ClockBoard::Start(PresentationPort& presentation) {
   for (Penalties* sent : {&home_sent_, &away_sent_}) sent->fill({kNoEntry, kNoEntry});
   presentation.StartScoreboard();
   const render::ScoreboardValues values = scoreboard_.Read();
-  SendText(kSlotFirstName, values.first_name.data());
-  SendText(kSlotSecondName, values.second_name.data());
+  SendName(kSlotFirstName, values.first_name.data());
+  SendName(kSlotSecondName, values.second_name.data());
   UpdateClock();
   UpdateGoals();
   UpdateShots();

@@ -33,7 +33,7 @@ class RenderBridge;
 // Each update compares the scoreboard's values with the ones it last sent and queues a
 // SetJumbotronTextCommand per changed slot (the command copies the text):
 //   0-2 the clock (minutes, ":" or ".", seconds), 3 and 4 the second and first team's
-//   name, 5 and 6 their goals, 7 and 8 their shots, 9 and 10 the period and its label,
+//   name (in capitals), 5 and 6 their goals, 7 and 8 their shots, 9 and 10 the period and its label,
 //   11-13 / 14-16 the home penalty entries' numbers / times, 17-19 / 20-22 the away ones.
 // UpdateClock runs on the window thread each frame (and once at Start); the others run
 // on the game thread as the scoreboard's change callbacks. All read the scoreboard's

@@ -45,8 +45,9 @@ class BoardPresentation : public PresentationPort {
 
 struct ClockBoardFixture : ::testing::Test {
   ClockBoardFixture() {
-    std::strcpy(presentation.values.first_name.data(), "VEL");
-    std::strcpy(presentation.values.second_name.data(), "QUE");
+    // Club short texts come in mixed case; the board's letters are capitals only.
+    std::strcpy(presentation.values.first_name.data(), "Velkyrs");
+    std::strcpy(presentation.values.second_name.data(), "All-Stars");
     presentation.values.period = 1;
     presentation.values.clock = {11, 1, 0, 0, 0};
   }
@@ -63,14 +64,14 @@ TEST_F(ClockBoardFixture, StartSendsTheWholeBoardAndHandsTheWipesTheBoardWord) {
   EXPECT_EQ(presentation.listener, &board);
   EXPECT_EQ(bridge.wipe_done.load(), 0);
   const Lines expected = {
-      "SetJumbotronText 4 \"VEL\"",    "SetJumbotronText 3 \"QUE\"",     "SetJumbotronText 0 \" 1\"",
-      "SetJumbotronText 1 \":\"",      "SetJumbotronText 2 \"00\"",      "SetJumbotronText 5 \" 0\"",
-      "SetJumbotronText 6 \" 0\"",     "SetJumbotronText 7 \" 0\"",      "SetJumbotronText 8 \" 0\"",
-      "SetJumbotronText 9 \"1\"",      "SetJumbotronText 10 \"PERIOD\"", "SetJumbotronText 11 \"  \"",
-      "SetJumbotronText 14 \"  ;  \"", "SetJumbotronText 12 \"  \"",     "SetJumbotronText 15 \"  ;  \"",
-      "SetJumbotronText 13 \"  \"",    "SetJumbotronText 16 \"  ;  \"",  "SetJumbotronText 17 \"  \"",
-      "SetJumbotronText 20 \"  ;  \"", "SetJumbotronText 18 \"  \"",     "SetJumbotronText 21 \"  ;  \"",
-      "SetJumbotronText 19 \"  \"",    "SetJumbotronText 22 \"  ;  \"",  "SetWipeDoneFlag set",
+      "SetJumbotronText 4 \"VELKYRS\"", "SetJumbotronText 3 \"ALL-STARS\"", "SetJumbotronText 0 \" 1\"",
+      "SetJumbotronText 1 \":\"",       "SetJumbotronText 2 \"00\"",        "SetJumbotronText 5 \" 0\"",
+      "SetJumbotronText 6 \" 0\"",      "SetJumbotronText 7 \" 0\"",        "SetJumbotronText 8 \" 0\"",
+      "SetJumbotronText 9 \"1\"",       "SetJumbotronText 10 \"PERIOD\"",   "SetJumbotronText 11 \"  \"",
+      "SetJumbotronText 14 \"  ;  \"",  "SetJumbotronText 12 \"  \"",       "SetJumbotronText 15 \"  ;  \"",
+      "SetJumbotronText 13 \"  \"",     "SetJumbotronText 16 \"  ;  \"",    "SetJumbotronText 17 \"  \"",
+      "SetJumbotronText 20 \"  ;  \"",  "SetJumbotronText 18 \"  \"",       "SetJumbotronText 21 \"  ;  \"",
+      "SetJumbotronText 19 \"  \"",     "SetJumbotronText 22 \"  ;  \"",    "SetWipeDoneFlag set",
   };
   EXPECT_EQ(journal.Run(), expected);
   // Nothing changed: nothing is queued.

@@ -41,7 +41,7 @@ namespace {
 
 constexpr int kCellW = 128, kCellH = 160;    // a figure's cell
 constexpr int kSceneW = 320, kSceneH = 240;  // a view of the arena or a prop
-constexpr uint32_t kPaper = 0xFF404850;  // a cold grey, like the ice in shadow
+constexpr uint32_t kPaper = 0xFF404850;      // a cold grey, like the ice in shadow
 
 struct Sheet {
   int columns, rows, cellW, cellH;
@@ -200,9 +200,9 @@ int SceneSheets(const std::string& data, const std::string& out) {
   stadium->sitters().visuals = visuals.get();
   stadium->Load(manifest.get());
   stadium->sitters().SetPenaltyCounts(2, 1);
-  const char* texts[render::StadiumModel::kJumboSlots] = {"12", ":", "34",     "HOME", "AWAY",  " 3", " 2",    "21",
-                                                          "18", "2", "PERIOD", "17",   "",      "",   " 2:00", "",
-                                                          "",   "4", "",       "",     " 0:45", "",   ""};
+  const char* texts[render::StadiumModel::kJumboSlots] = {
+      "12", ":", "34",    "RIMEWOLVES", "FLOEMASTER", " 3", " 2", "21", "18",    "2", "PERIOD", "17",
+      "",   "",  " 2:00", "",           "",           "4",  "",   "",   " 0:45", "",  ""};
   for (int i = 0; i < render::StadiumModel::kJumboSlots; ++i) stadium->SetJumboText(i, texts[i]);
   manifest->LoadSection("props");
   render::PuckModel puck;
@@ -254,9 +254,9 @@ int SceneSheets(const std::string& data, const std::string& out) {
       puck.Draw();
       stadium->DrawGlass();
     };
-    const Camera arenaViews[] = {{{-850, 300, 0}, {0, 0, 0}},      {{0, 380, -1350}, {0, 0, -300}},
-                                 {{0, 1300, -900}, {0, 0, 0}},     {{-465, 190, -100}, {-515, 15, -180}},
-                                 {{-180, 620, -160}, {0, 690, 0}}, {{350, 40, 880}, {-100, 20, 700}}};
+    const Camera arenaViews[] = {{{-850, 300, 0}, {0, 0, 0}},        {{0, 380, -1350}, {0, 0, -300}},
+                                 {{0, 1300, -900}, {0, 0, 0}},       {{-465, 190, -100}, {-515, 15, -180}},
+                                 {{-55, 625, -235}, {-3, 650, -60}}, {{350, 40, 880}, {-100, 20, 700}}};
     Sheet sheet(3, 2, kSceneW, kSceneH);
     for (int v = 0; v < 6; ++v) {
       frame(arena, arenaViews[v]);
