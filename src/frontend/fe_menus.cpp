@@ -181,9 +181,11 @@ void RowGo(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
       FreeAgentRowGo(row);
       return;
     case kSaveScreen:
-      // Kind, Name, Save, Delete: Enter on the kind steps it, on the name or Save saves.
+      // Kind, Name, Save, Delete: Enter on the kind steps it, on the name opens the
+      // on-screen keyboard over it (the keys type the name at any time), on Save saves.
       if (row == 0) StepSaveKind(1);
-      if (row == 1 || row == 2) SetInt(kSaveGoItem, 1);
+      if (row == 1) OpenSaveNameKeyboard();
+      if (row == 2) SetInt(kSaveGoItem, 1);
       if (row == 3) SetInt(kSaveDeleteItem, 1);
       return;
     case kLoadScreen:

@@ -12,6 +12,7 @@
 #include "core/game_setup.h"
 #include "frontend/fe_competition.h"
 #include "frontend/fe_items.h"
+#include "frontend/fe_keyboard.h"
 #include "frontend/fe_league.h"
 #include "frontend/fe_list_window.h"
 #include "frontend/fe_season.h"
@@ -77,6 +78,7 @@ int ListingKind(std::int32_t kind) {
 // screen's titles and second lines by kind 0-4.
 constexpr std::uint32_t kListingKindText = 100900;  // + listing kind 0-6
 constexpr std::uint32_t kSaveTitleText = 100910, kSaveLine2Text = 100915;  // + kind 0-4
+constexpr std::uint32_t kSaveNameCaption = 100924;                          // "Name"
 // The screen kind's name, by the listing kind it lists.
 constexpr std::uint32_t kKindNameText = kListingKindText;
 
@@ -420,8 +422,14 @@ void RegisterSaveHandlers() {
   RegisterFeHandler(FeHandler::SaveShown, SaveShown);
 }
 
-void EnterSave(FrontEndManager&) {
+void EnterSave(FrontEndManager& manager) {
   g_caret_ticks = 0;
+  if (ReturningFromKeyboard(manager)) {
+    // The kind, its texts and the chosen save stay; the name is the one typed there.
+    SetInt(kEditing, 1);
+    Relist();
+    return;
+  }
   g_window.top = 0;
   SetInt(kEditing, 1);
   SetInt(kSaveRow, 0);
@@ -441,6 +449,8 @@ void StepSaveKind(std::int32_t delta) {
   StepKind(kinds, delta, kSaveKindName);
   SetInt(26400, 1);
 }
+
+void OpenSaveNameKeyboard() { OpenKeyboard(kSaveName, league::kMaxSaveNameLength, Text(kSaveNameCaption)); }
 
 void StepLoadKind(std::int32_t delta) { StepKind(kLoadKinds, delta, kLoadKindName); }
 

@@ -29,6 +29,10 @@ void StepLoadKind(std::int32_t delta);
 // Left and Right on the row of the chosen save (either screen): the next or previous
 // listed save, wrapping.
 void StepChosenSave(std::int32_t delta);
+// The save screen's name row carried out (Enter, a click or the pad's first button): the
+// on-screen keyboard over the name, so the mouse and a pad can type one too; the screen
+// comes back as it was left, with the name typed there.
+void OpenSaveNameKeyboard();
 // Page Down (direction > 0) and Page Up (< 0) on either screen: the chosen save goes to
 // the last (first) save on screen, or when already there a page on (back); the list's
 // eight rows follow it.

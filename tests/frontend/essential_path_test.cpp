@@ -132,6 +132,15 @@ TEST_F(EssentialPath, SaveAndLoad) {
   EXPECT_TRUE(std::filesystem::exists(scratch / "saves" / "TEST_1_GCH_Roster"));
 }
 
+// The same with the mouse alone: the name typed on the on-screen keyboard, the boxes
+// answered and the kinds stepped by clicks.
+TEST_F(EssentialPath, SaveAndLoadWithTheMouse) {
+  Play("saves_mouse.txt");
+  Check("save_mouse");
+  Check("load_mouse");
+  EXPECT_TRUE(std::filesystem::exists(scratch / "saves" / "TEST_1_GCH_Roster"));
+}
+
 // The scripts of one screen or path with the keys (and where they exist a pad and the
 // mouse): every expect line of each script holds, each named shot matches its reference,
 // and the first shot shows ink where its texts are.

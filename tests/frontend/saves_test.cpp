@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/game_setup.h"
+#include "frontend/fe_keyboard.h"
 #include "frontend/fe_saves.h"
 #include "frontend_fixture.h"
 #include "league/path_resolver.h"
@@ -231,6 +232,30 @@ TEST_F(Saves, TheNameIsCheckedBeforeAnythingElse) {
   Press(kSaveGo);
   EXPECT_EQ(boxes, Messages({1022}));
   EXPECT_TRUE(league.Has("abcdefghijklmnopqrst_GCH_Roster"));
+}
+
+// The name row carried out opens the on-screen keyboard over the name (for the mouse and
+// the pad); Done comes back to the screen as it was left, with the typed name, which saves.
+TEST_F(Saves, TheNameRowOpensTheKeyboardAndTheScreenStays) {
+  constexpr std::uint16_t kRow = 31160, kRowGo = 31161, kTypedChar = 31190, kCaption = 31193;
+  for (const char* name : {"r00_GCH_Roster", "r01_GCH_Roster", "r02_GCH_Roster"}) league.Put(name);
+  Open(frontend::kSaveScreen);
+  ASSERT_EQ(GetInt(kKind), 4);
+  SetInt(kSaveRow, 2);
+  SetInt(kRow, 1);
+  SetInt(kRowGo, 1);
+  ASSERT_TRUE(RunUntilShown(frontend::kKeyboardScreen));
+  EXPECT_STREQ(GetText(kCaption), "Name");
+  for (char c : std::string("\b\b\b\b\b\bTEST_1\r")) SetInt(kTypedChar, static_cast<std::uint8_t>(c));
+  ASSERT_TRUE(RunUntilShown(frontend::kSaveScreen));
+  EXPECT_STREQ(GetText(kName), "TEST_1") << "not started over from GCHPRO";
+  EXPECT_EQ(GetInt(kKind), 4);
+  EXPECT_EQ(GetInt(kSaveRow), 2);
+  EXPECT_STREQ(GetText(26415), "r02");
+  EXPECT_EQ(Cell(kNameCell, 0), "r00") << "the list filled again";
+  Press(kSaveGo);
+  EXPECT_EQ(boxes, Messages({1022}));
+  EXPECT_TRUE(league.Has("TEST_1_GCH_Roster"));
 }
 
 TEST_F(Saves, AnExistingSaveIsReplacedOnlyAfterAYes) {
