@@ -7,7 +7,11 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -26,10 +30,12 @@
 #include "game/team.h"
 #include "game/team_roster.h"
 #include "gui/screen_engine.h"
+#include "gui/screen_format.h"
 #include "gui/support/recording_canvas.h"
 #include "input/controller_manager.h"
 #include "league/league.h"
 #include "league/record_table.h"
+#include "opal3d/names.h"
 #include "platform/log.h"
 #include "present/overlay_language.h"
 #include "support/data_root.h"
@@ -284,13 +290,14 @@ TEST_F(PauseTest, PauseControllerLogoNamesComeOnlyFromSafeAbbreviations) {
     const char* abbreviation;
     const char* path;
   } rows[] = {
-      {3, "MTL", "art/pause/logos/03MTL_lrg.o3d"},     {27, "ab12", "art/pause/logos/27ab12_lrg.o3d"},
-      {3, "", "art/pause/logos/placeholder_lrg.o3d"},  {3, "ABCDE", "art/pause/logos/placeholder_lrg.o3d"},
-      {3, "../x", "art/pause/logos/placeholder_lrg.o3d"}, {3, "A B", "art/pause/logos/placeholder_lrg.o3d"},
+      {3, "MTL", "art/pause/logos/03MTL_lrg.o3d"},         {27, "ab12", "art/pause/logos/27ab12_lrg.o3d"},
+      {3, "", "art/pause/logos/placeholder_lrg.o3d"},      {3, "ABCDE", "art/pause/logos/placeholder_lrg.o3d"},
+      {3, "../x", "art/pause/logos/placeholder_lrg.o3d"},  {3, "A B", "art/pause/logos/placeholder_lrg.o3d"},
       {3, nullptr, "art/pause/logos/placeholder_lrg.o3d"}, {100, "MTL", "art/pause/logos/placeholder_lrg.o3d"},
   };
   for (const auto& row : rows)
-    EXPECT_EQ(frontend::PauseLogoPath(row.team, row.abbreviation), row.path) << (row.abbreviation ? row.abbreviation : "null");
+    EXPECT_EQ(frontend::PauseLogoPath(row.team, row.abbreviation), row.path)
+        << (row.abbreviation ? row.abbreviation : "null");
 }
 
 TEST_F(PauseTest, PauseMainListFollowsTheMatchAndTheNetworkRole) {
@@ -398,8 +405,8 @@ TEST_F(PauseTest, PauseMainQuitRuleAndTheMatchEnd) {
     s.period = r.period;
     s.goals = {r.goals_a, r.goals_b};
     s.overtime_flag = r.overtime;
-    EXPECT_EQ(frontend::QuitStartKind(s), r.kind) << r.situation << " " << r.period << " " << r.goals_a << "-"
-                                                  << r.goals_b << " " << int{r.overtime};
+    EXPECT_EQ(frontend::QuitStartKind(s), r.kind)
+        << r.situation << " " << r.period << " " << r.goals_a << "-" << r.goals_b << " " << int{r.overtime};
   }
   // The quit page: the question, then the match ends with the start kind of the rule.
   role_ = 1;
@@ -472,12 +479,12 @@ TEST_F(PauseTest, PauseMainReplayControlWordAndTime) {
   const struct {
     std::uint32_t before, mode, after;
   } rows[] = {
-      {0x81, 0, 0x81},                // mode 0 again: no start bit
+      {0x81, 0, 0x81},  // mode 0 again: no start bit
       {0x81, 1, 0x01 | 0x200 | 0x40000},
       {0x81, 2, 0x01 | 0x400 | 0x10000},
       {0x81, 3, 0x01 | 0x100 | 0x100000},
       {0x01, 0, 0x01 | 0x80 | 0x4000},
-      {0x81, 4, 0x01 | 0x2000},       // ends the running state
+      {0x81, 4, 0x01 | 0x2000},              // ends the running state
       {0x501, 99, 0x01 | 0x8000 | 0x80000},  // every running state ends
       {0x01, 4, 0x01},
   };
@@ -485,7 +492,9 @@ TEST_F(PauseTest, PauseMainReplayControlWordAndTime) {
   const struct {
     std::uint32_t time;
     const char* text;
-  } times[] = {{0, "0:00.00"}, {(75u << 16) | (64u << 9), "1:15.50"}, {(9u << 16) | (127u << 9) | 0x1FF, "0:09.99"},
+  } times[] = {{0, "0:00.00"},
+               {(75u << 16) | (64u << 9), "1:15.50"},
+               {(9u << 16) | (127u << 9) | 0x1FF, "0:09.99"},
                {(600u << 16) | (1u << 9), "10:00.00"}};
   for (const auto& t : times) EXPECT_EQ(frontend::ReplayTimeText(t.time), t.text) << t.time;
 }
@@ -585,10 +594,10 @@ TEST_F(PauseTest, PauseOptionsRulesWriteRules) {
     std::uint8_t core::GameSetup::*setting;
     std::uint8_t stored;
   } rows[] = {
-      {4402, 6, &core::GameSetup::penalties, 6},       {4403, 1, &core::GameSetup::injuries, 1},
-      {4404, 5, &core::GameSetup::offsides, 1},        {4405, 2, &core::GameSetup::two_line_pass, 1},
-      {4406, 0, &core::GameSetup::icing, 0},           {4407, 9, &core::GameSetup::fighting, 1},
-      {4408, 0, &core::GameSetup::penalty_shots, 0},   {4409, 2, &core::GameSetup::line_change, 2},
+      {4402, 6, &core::GameSetup::penalties, 6},     {4403, 1, &core::GameSetup::injuries, 1},
+      {4404, 5, &core::GameSetup::offsides, 1},      {4405, 2, &core::GameSetup::two_line_pass, 1},
+      {4406, 0, &core::GameSetup::icing, 0},         {4407, 9, &core::GameSetup::fighting, 1},
+      {4408, 0, &core::GameSetup::penalty_shots, 0}, {4409, 2, &core::GameSetup::line_change, 2},
   };
   for (const auto& r : rows) {
     PauseMenu::SetInt(r.widget, r.value);
@@ -621,8 +630,8 @@ TEST_F(PauseTest, PauseOptionsGraphicsCommandsAndHalves) {
   PauseMenu::SetInt(4515, 4);
   EXPECT_EQ(PauseMenu::GetInt(4515), setup_.shadow_detail) << "shadows have four levels: the stored one shows";
   using G = frontend::FeGraphic;
-  EXPECT_EQ(shell_.graphics, (std::vector<std::pair<G, int>>{{G::kPuckTrail, 0}, {G::kGamma, 8}, {G::kPlayer, 1},
-                                                              {G::kShadow, 3}}));
+  EXPECT_EQ(shell_.graphics,
+            (std::vector<std::pair<G, int>>{{G::kPuckTrail, 0}, {G::kGamma, 8}, {G::kPlayer, 1}, {G::kShadow, 3}}));
   PauseMenu::SetInt(frontend::kGraphicsHalf, 1);
   EXPECT_EQ(PauseMenu::GetInt(frontend::kPauseLayer1), 2) << "not from another page";
   ShowPage(18);
@@ -1049,6 +1058,54 @@ TEST(PauseLogos, PauseControllerEveryClubHasItsLargeLogo) {
   }
   EXPECT_GT(clubs, 40) << "the default league's clubs";
   EXPECT_TRUE(std::filesystem::exists(data / frontend::PauseLogoPath(7, "bad/")));
+}
+
+// The pages' logo pictures: each list names, in the front end's team order, the sprite of
+// that club's large logo file (the file LoadArt loads for it), so a club's logo number
+// shows its own logo. A list off by one entry, or a club renamed in the league's data
+// and not in the pages, shows another club's logo or none.
+TEST(PauseLogos, PauseControllerLogoListsFollowTheTeamTable) {
+  const std::filesystem::path data(GLACIER_DATA_DIR);
+  std::map<int, std::string> abbreviations;  // by team number, as the overlay logos were built
+  for (const auto& entry : std::filesystem::directory_iterator(data / "art/overlays/logos")) {
+    const std::string name = entry.path().filename().string();
+    const std::string suffix = "_med.o3d";
+    if (name.size() > 2 + suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+      abbreviations[std::stoi(name.substr(0, 2))] = name.substr(2, name.size() - 2 - suffix.size());
+  }
+  std::vector<std::uint32_t> expected;
+  for (int i = 0; i < frontend::kFeTeamCount; ++i) {
+    const int team = frontend::FeTeamAt(i);
+    const auto found = abbreviations.find(team);
+    const std::string path = frontend::PauseLogoPath(static_cast<std::uint32_t>(team),
+                                                     found == abbreviations.end() ? "" : found->second.c_str());
+    expected.push_back(opal3d::NameHash(std::filesystem::path(path).stem().string().c_str()));
+  }
+  // The pages and the number of logos each shows.
+  const std::pair<const char*, int> pages[] = {
+      {"Menu07", 2}, {"Menu09", 1}, {"Menu10", 2}, {"Menu12", 1}, {"Menu19", 2}};
+  for (const auto& [page, logos] : pages) {
+    SCOPED_TRACE(page);
+    std::ifstream in(data / "art/pause" / (std::string(page) + ".bin"), std::ios::binary);
+    const std::vector<std::uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(image.empty());
+    const std::span<const std::uint8_t> bytes(image);
+    int lists = 0;
+    gui::WalkScreenFile(
+        bytes,
+        [&](const gui::WalkedRecord& r) {
+          if (r.type != gui::kRecImageList) return;
+          gui::RecordParts parts;
+          const std::span<const std::uint8_t> record = bytes.subspan(r.offset, r.length);
+          ASSERT_EQ(gui::CheckRecord(record, &parts), "");
+          std::vector<std::uint32_t> ids;
+          for (std::size_t at = parts.table; at + 4 <= record.size(); at += 4) ids.push_back(gui::LoadU32(record, at));
+          EXPECT_EQ(ids, expected);
+          ++lists;
+        },
+        [](const std::string&) {});
+    EXPECT_EQ(lists, logos);
+  }
 }
 
 }  // namespace

@@ -377,13 +377,15 @@ TEST(ScreenCheck, Frontend) {
   EXPECT_EQ(out, "screencheck: " + std::to_string(screens) + " screens clean\n");
 }
 
-// The pause menu's 23 compiled pages against its widget table, its texts and its art:
-// nothing to report.
+// The pause menu's 23 compiled pages against its widget table, its texts and its art
+// (the shared art and the clubs' large logos): nothing to report.
 TEST(ScreenCheck, Pause) {
   const std::filesystem::path data(GLACIER_DATA_DIR);
   std::string command = std::string(GLACIER_SCREENCHECK) + " --items " + (data / "pause/pause_items.sym").string() +
                         " --lang " + (data / "langh/RudivozE.lan").string() + " --art " +
                         (data / "art/pause/PauseArt.o3d").string();
+  for (const auto& entry : std::filesystem::directory_iterator(data / "art/pause/logos"))
+    if (entry.path().extension() == ".o3d") command += " --art " + entry.path().string();
   int screens = 0;
   for (const auto& entry : std::filesystem::directory_iterator(data / "art/pause"))
     if (entry.path().extension() == ".bin") {
