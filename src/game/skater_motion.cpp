@@ -41,6 +41,9 @@ constexpr std::int32_t kBurstStep = 0x87AE1;  // 8.48 a frame
 constexpr std::int32_t kBurstDecay = 0x87AE;  // 0.53 a frame
 constexpr std::int32_t kBurstFrames = 20;
 constexpr std::int32_t kLeanSettle = 9830;  // 0.15
+// A step into the net outline at more than this from an edge's heading (a quarter
+// turn and 1/32) runs against the edge.
+constexpr std::int32_t kAgainstTheEdge = 256 + 32;
 
 }  // namespace
 
@@ -285,8 +288,12 @@ void Player::KeepOutOfNet() {
     const std::int32_t e = AngleDelta(h, edge.heading);
     if (e < 0) continue;
     SetPosition(ToFixed(mx * 2) + edge.push_x, ToFixed(my * 2 + net_line) + edge.push_y, z);
+    // He slides along the edge the way his step went. Always turned to the edge's own
+    // heading, one going round the net against it (a step more than a quarter turn
+    // from that heading) was sent back where he came from each time he grazed it; a
+    // step square to the edge, give or take a little, keeps the edge's heading.
     if (e > 0) {
-      heading = edge.heading;
+      heading = e > kAgainstTheEdge ? MaskHeading(edge.heading + 512) : edge.heading;
       Step();
     }
     return;

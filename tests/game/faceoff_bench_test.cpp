@@ -426,6 +426,34 @@ TEST_F(BenchTrip, AChangeCalledOffOnTheWaySendsHimBackToHisFaceoffPlace) {
   EXPECT_EQ(g->target_y, ToFixed(-8200));
 }
 
+// Sent off in a stoppage from behind his own net, a slow-turning defenceman heads up
+// the right side of the net for his door and grazes it. He slides along the net the
+// way he was going: turned back along its side instead, he skated into the end boards,
+// worked his way out, grazed the net again, and so for good while the faceoff waited.
+TEST_F(BenchTrip, FromBehindHisOwnNetHeGoesRoundItToTheDoor) {
+  struct Row {
+    std::int32_t x, y, heading, speed;
+  };
+  const Row rows[] = {{1250, -9400, 340, 30}, {1350, -9500, 340, 20}, {1400, -9500, 360, 20}};
+  for (const Row& r : rows) {
+    Rebuild();
+    Stoppage();
+    Player* p = Skater(0, 4, r.x, r.y, r.heading);  // a defenceman: the door at y -2560
+    p->requests = game::kRequestLeaveIce;
+    p->speed = ToFixed(r.speed);
+    p->speed_limit = p->speed_limit_puck = 3135871;  // 47.8 units a frame
+    p->acceleration = 85800;                         // 1.3: a wide turn
+    int frames = 0;
+    while ((p->requests & game::kRequestClimbOff) == 0 && frames < 1800) {
+      MatchFrame(false);
+      ++frames;
+    }
+    EXPECT_NE(p->requests & game::kRequestClimbOff, 0u)
+        << r.x << "," << r.y << " still at " << (p->x >> 16) << "," << (p->y >> 16);
+    EXPECT_LT(game::Abs(p->y - game::BenchDoor(0, 4).y), ToFixed(1000)) << r.x << "," << r.y;
+  }
+}
+
 TEST_F(BenchTrip, ClimbOffHeldAtTheBoardsThenBehindThem) {
   Stoppage();
   Player* p = Skater(0, 1, -4700, -1240);

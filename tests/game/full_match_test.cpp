@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "game/game_controller.h"
+#include "game/action_codes.h"
+#include "game/player.h"
+#include "game/rink.h"
 #include "game/team.h"
 #include "simrun/match_runner.h"
 #include "support/data_root.h"
@@ -117,6 +120,62 @@ TEST(FullMatch, AMinorEndedEarlyWithoutAGoalFailsTheCheck) {
   EXPECT_TRUE(std::any_of(failures.begin(), failures.end(), [](const std::string& f) {
     return f.find("minor ended after") != std::string::npos;
   })) << Joined(failures);
+}
+
+// A faceoff preparation waits for every player sent off to reach his bench. The check
+// bounds the wait after a whistle and after a period's skate-out alike: a skater held
+// away from his door (as one circling behind his net for good was) fails it, whether
+// the faceoff follows a whistle or opens the second period.
+TEST(FullMatch, AFaceoffThatWaitsForGoodFailsTheCheck) {
+  struct Row {
+    const char* what;
+    bool opening;  // the second period's first faceoff, else the first whistle's
+    const char* failure;
+  };
+  const Row rows[] = {
+      {"after a whistle", false, "play has not restarted"},
+      {"opening the second period", true, "the period's first faceoff has not been dropped"},
+  };
+  for (const Row& r : rows) {
+    std::vector<const char*> args = {"simrun", "--data",  GLACIER_DATA_DIR, "--rules",        "full",
+                                     "--period-minutes", "5", "--check", "--ties-allowed", "--seed", "55902"};
+    const support::ScopedDataRoot root(GLACIER_DATA_DIR);
+    simrun::RunnerOptions options;
+    std::string error;
+    ASSERT_TRUE(simrun::ParseRunnerOptions(static_cast<int>(args.size()), args.data(), options, error)) << error;
+    simrun::MatchRunner runner(options);
+    bool was_live = false;
+    const auto preparing = [&r, &was_live] {
+      const game::GameController& gc = *game::g_GameController;
+      if (gc.phase == game::GameController::kPlaying && gc.situation == 1) was_live = true;
+      if (gc.phase != game::GameController::kPlaying || gc.situation != 2) return false;
+      return r.opening ? game::g_PeriodNumber == 2 : was_live;
+    };
+    const auto skating = [] {  // a skater on the ice, not climbing the boards
+      game::Player* found = nullptr;
+      for (game::Player* p : game::g_Teams[0]->on_ice) {
+        if (p != nullptr && !p->IsGoalie() && p->current_action != game::AC_CLIMB_ONTO_ICE &&
+            p->current_action != game::AC_CLIMB_OFF_ICE)
+          found = p;
+      }
+      return found;
+    };
+    while (!runner.Over() && !(preparing() && skating() != nullptr)) runner.Advance();
+    ASSERT_FALSE(runner.Over()) << r.what;
+    ASSERT_TRUE(runner.failures().empty()) << r.what << ": " << runner.failures().front();
+    game::Player* held = skating();
+    for (int frame = 0; frame < 3100 && !runner.Over(); ++frame) {
+      held->SetPosition(game::ToFixed(2500), game::ToFixed(-7000), 0);
+      held->speed = 0;
+      held->requests |= game::kRequestLeaveIce;  // sent off, and never at his door
+      runner.Advance();
+    }
+    const auto& failures = runner.failures();
+    EXPECT_TRUE(std::any_of(failures.begin(), failures.end(),
+                            [&r](const std::string& f) { return f.find(r.failure) != std::string::npos; }))
+        << r.what << ":\n"
+        << Joined(failures);
+  }
 }
 
 }  // namespace

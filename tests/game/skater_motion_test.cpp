@@ -632,7 +632,7 @@ TEST_F(NetOutline, AStepAlongTheBackEdgeStartsFromItsOwnStart) {
   p->KeepOutOfNet();
   EXPECT_EQ(p->x, -ToFixed(100));
   EXPECT_EQ(p->y, ToFixed(-game::kNetLineY - 864));
-  EXPECT_EQ(p->heading, 512);
+  EXPECT_EQ(p->heading, 0);  // on along the back the way he was going (the edge runs -x)
 }
 
 }  // namespace

@@ -1635,9 +1635,9 @@ void MatchRunner::CheckPenalties(std::int32_t match_before) {
              ends.end());
 }
 
-// Play is live again within 3,000 frames of every whistle (a period's or the game's end
-// aside, and the frames a person spends in a line or strategy menu), and a player serving a penalty is never on the ice
-// in live play.
+// Play is live again within 3,000 frames of every whistle and of a period's skate-out
+// (a period's or the game's end aside, and the frames a person spends in a line or
+// strategy menu), and a player serving a penalty is never on the ice in live play.
 void MatchRunner::CheckProgress() {
   Services& s = *services_;
   const game::GameController& gc = *s.controller;
@@ -1652,23 +1652,27 @@ void MatchRunner::CheckProgress() {
     return t->HasHumanController() && (t->line_menu_owner != nullptr || t->strategy_menu_owner != nullptr ||
                                        t->line_menu_state != 0 || t->change_pending != 0);
   });
+  // A period's opening faceoff is held to the same bound once the skate-out is over: a
+  // preparation waiting for a player who never gets to his place waits for good.
+  const bool skating_out = (gc.situation & game::kSituationSkateOut) != 0;
   if (live) {
     s.live_in_period = true;
     s.stopped_frames = 0;
-  } else if (s.live_in_period && gc.situation != game::kSituationPeriodEnd && !person_in_menu &&
-             ++s.stopped_frames == kMostStoppedFrames + 1) {
-    Fail("play has not restarted " + std::to_string(kMostStoppedFrames) + " frames after the whistle");
+  } else if (gc.phase == game::GameController::kPlaying && gc.situation != game::kSituationPeriodEnd &&
+             !skating_out && !person_in_menu && ++s.stopped_frames == kMostStoppedFrames + 1) {
+    Fail(s.live_in_period ? "play has not restarted " + std::to_string(kMostStoppedFrames) + " frames after the whistle"
+                          : "the period's first faceoff has not been dropped " + std::to_string(kMostStoppedFrames) +
+                                " frames after the skate-out");
   }
   // A faceoff set-up is released once both lines stand still: a computer line that
   // never settles while the other stands ready holds the match. A person may keep his
-  // line moving as long as he likes.
+  // line moving as long as he likes: skating, or sending out one line after another
+  // with the line keys.
   bool one_line_holds = false;
   if (gc.phase == game::GameController::kPlaying && (gc.situation & game::kSituationFaceoffHeld) != 0 &&
       game::g_Teams[0]->AllStopped() != game::g_Teams[1]->AllStopped()) {
     const game::Team& moving = game::g_Teams[0]->AllStopped() ? *game::g_Teams[1] : *game::g_Teams[0];
-    one_line_holds = std::none_of(std::begin(moving.on_ice), std::end(moving.on_ice), [](const game::Player* p) {
-      return p != nullptr && (p->requests & game::kRequestHumanControl) != 0;
-    });
+    one_line_holds = !moving.HasHumanController();
   }
   s.held_frames = one_line_holds ? s.held_frames + 1 : 0;
   if (s.held_frames == kMostHeldFrames + 1) {
