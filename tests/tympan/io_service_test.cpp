@@ -202,6 +202,11 @@ TEST_F(IoServiceTest, RequestsRunInOrderOnTheFileThreadInsideTheLock) {
 TEST_F(IoServiceTest, ExpediteRunsTheMatchingRequestsFirstAndWaitsForThem) {
   Tagged first;
   StartParked(first);
+  // The a-requests take a handle of their own on a.bin: `first` belongs to the file thread
+  // until its callback runs, so reading its handle here would race with the open writing it.
+  IoRequest same;
+  same.name = "a.bin";
+  ASSERT_EQ(service.Open(&same), 0);
   IoRequest other;
   other.name = "b.bin";
   ASSERT_EQ(service.Open(&other), 0);
@@ -209,7 +214,7 @@ TEST_F(IoServiceTest, ExpediteRunsTheMatchingRequestsFirstAndWaitsForThem) {
   requests.reserve(4);
   for (const char* tag : {"a1", "b1", "a2", "b2"}) {
     requests.push_back(Make(tag));
-    requests.back().file = tag[0] == 'a' ? first.file : other.file;
+    requests.back().file = tag[0] == 'a' ? same.file : other.file;
   }
   for (Tagged& r : requests) ASSERT_EQ(service.Notify(&r), 0);
   lock.lock();  // depth 2, as inside a timed task under the dispatcher
@@ -223,6 +228,7 @@ TEST_F(IoServiceTest, ExpediteRunsTheMatchingRequestsFirstAndWaitsForThem) {
   EXPECT_EQ(log.Get(), (std::vector<std::string>{"first", "a1", "a2", "b1", "b2"}));
   lock.unlock();
   lock.unlock();
+  service.Close(&same);
   service.Close(&other);
   IoRequest close;
   close.file = first.file;
