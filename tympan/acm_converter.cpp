@@ -1,6 +1,7 @@
 #include "tympan/acm_converter.h"
 
 #include <algorithm>
+#include <span>
 
 #include "platform/sound/wave_decoder.h"
 #include "tympan/io_request.h"
@@ -26,17 +27,12 @@ AcmConversion::AcmConversion(AcmConverter* owner, AcmEntry* format_entry, IoRequ
 
 AcmConversion::~AcmConversion() = default;
 
-std::uint32_t AcmConversion::SamplesPerBlock() const {
-  const platform::WaveFormat& s = source_format;
-  if (s.extra.size() >= 2) {
-    const std::uint32_t stored = s.extra[0] | (s.extra[1] << 8);
-    if (stored) return stored;
-  }
-  if (s.channels == 0 || s.block_align == 0) return 0;
-  const std::uint32_t header = (s.format_tag == platform::kWaveFormatMsAdpcm ? 7u : 4u) * s.channels;
-  if (s.block_align <= header) return 0;
-  return (s.block_align - header) * 2 / s.channels + (s.format_tag == platform::kWaveFormatMsAdpcm ? 2 : 1);
+void AcmConversion::DropCarry() {
+  carry.clear();
+  stream.reset();
 }
+
+std::uint32_t AcmConversion::SamplesPerBlock() const { return platform::AdpcmFramesPerBlock(source_format); }
 
 std::uint32_t AcmConversion::DestSize(std::uint32_t source_bytes) const {
   const platform::WaveFormat& s = source_format;
@@ -113,15 +109,20 @@ void AcmConversion::Reset(std::uint8_t* dest, std::uint32_t requested_bytes) {
     destination += carried;
     produced = carried;
   }
-  // One decoder per read run, over this run's source bytes.
-  stream = source_total ? platform::WaveDecoder::Create(source_format, {source_buffer.data(), source_total}) : nullptr;
+  // A run that follows the previous one goes on through the same decoder (opening
+  // one costs more than decoding a block); after a seek, or a run that ended in
+  // part of a block, a new decoder starts at this run's bytes.
+  if (source_total == 0) return;  // served from the carry alone
+  const std::span<const std::uint8_t> run{source_buffer.data(), source_total};
+  if (!stream || !stream->Continue(run)) stream = platform::WaveDecoder::Create(source_format, run);
 }
 
 // Converts source_bytes more of the run; never writes past the room the read asked
 // for. The last step keeps what the room could not take for the next read.
 std::int32_t AcmConversion::Step(std::uint32_t source_bytes) {
   if (!destination) return -1;
-  if (!stream) return source_total == 0 ? 0 : -1;  // a read served from the carry alone
+  if (source_total == 0) return 0;  // a read served from the carry alone
+  if (!stream) return -1;
   source_bytes = std::min(source_bytes, source_total - converted);
   const std::uint32_t frame_bytes = dest_format.block_align;
   const std::uint32_t room_frames = (requested - produced) / frame_bytes;

@@ -51,9 +51,10 @@ class AcmConversion {
   // Sets up a read run of source bytes into dest with room for requested bytes;
   // the sound carried over from the previous run goes first.
   void Reset(std::uint8_t* dest, std::uint32_t requested_bytes);
-  // Decoded bytes of the previous run that did not fit its read; dropped by a seek.
+  // Decoded bytes of the previous run that did not fit its read; dropped by a
+  // seek, with the decoder, which the next run then starts afresh.
   std::uint32_t carried_bytes() const { return static_cast<std::uint32_t>(carry.size()); }
-  void DropCarry() { carry.clear(); }
+  void DropCarry();
 
   std::uint32_t reserved = 0;
   std::uint32_t source_total = 0;
