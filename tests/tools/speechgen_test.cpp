@@ -3,6 +3,7 @@
 // manifests refused before anything is recorded; the recordings end up in the archive.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -60,6 +61,17 @@ Wave Parse(const std::string& bytes) {
   return w;
 }
 
+std::int32_t Peak(const Wave& w) {
+  std::int32_t peak = 0;
+  for (const std::int16_t s : w.samples) peak = std::max<std::int32_t>(peak, std::abs(s));
+  return peak;
+}
+double Rms(const Wave& w) {
+  double power = 0;
+  for (const std::int16_t s : w.samples) power += static_cast<double>(s) * s;
+  return w.samples.empty() ? 0 : std::sqrt(power / static_cast<double>(w.samples.size()));
+}
+
 constexpr const char* kManifest =
     "sparse\n"
     "10 0 \"Ladies and gentlemen\"\n"
@@ -86,12 +98,21 @@ TEST(SpeechGen, RecordsEachPhraseTheSameWayEveryTime) {
     EXPECT_EQ(w.rate, 11025u);
     EXPECT_EQ(w.channels, 1u);
     EXPECT_EQ(w.bits, 16u);
-    // Spoken words: at least a third of a second, brought to the one peak level.
+    // Spoken words: at least a third of a second, limited just under the
+    // commentator's ceiling (-6 dBFS), which leaves the mix room for the effects.
     EXPECT_GT(w.samples.size(), 11025u / 3);
-    std::int32_t peak = 0;
-    for (const std::int16_t s : w.samples) peak = std::max<std::int32_t>(peak, std::abs(s));
-    EXPECT_GT(peak, 26000);
-    EXPECT_LT(peak, 32000);
+    EXPECT_GT(Peak(w), 14000);
+    EXPECT_LE(Peak(w), 16422);
+  }
+  // The announcer's level: the same phrases 4 dB or more louder on average, their
+  // peaks still under -1 dBFS.
+  ASSERT_EQ(RunTool(GLACIER_SPEECHGEN, Q(scratch / "m.txt") + " -o " + Q(scratch / "loud") + " --level announcer"), 0);
+  for (const char* name : {"10.wav", "11.wav", "13.wav"}) {
+    SCOPED_TRACE(name);
+    const Wave quiet = Parse(Read(scratch / "one" / name));
+    const Wave loud = Parse(Read(scratch / "loud" / name));
+    EXPECT_LE(Peak(loud), 29205);
+    EXPECT_GT(Rms(loud), Rms(quiet) * 1.6) << "at least 4 dB above the commentator";
   }
   EXPECT_FALSE(fs::exists(scratch / "one/15.wav"));  // a share has no recording of its own
   // Leading dashes and quotes are words to say, not options or markup: "--version"

@@ -24,8 +24,27 @@ constexpr const char* kLanguage = "en-us";
 constexpr int kSilence = 100;
 // What is kept either side of the speech, in ms.
 constexpr int kMarginMs = 15;
-// The peak every phrase is brought to (-1 dBFS).
-constexpr double kPeak = 0.891;
+constexpr Level kLevels[] = {
+    {"announcer", 300.0, -3.0, -1.0},
+    {"commentator", 0.0, -14.0, -6.0},
+};
+constexpr double kLookAheadMs = 3.0;
+constexpr double kReleaseMs = 40.0;
+
+double FromDb(double db) { return std::pow(10.0, db / 20.0); }
+
+// One second-order section, direct form I, coefficients divided by a0.
+void Biquad(double b0, double b1, double b2, double a1, double a2, std::vector<float>* samples) {
+  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  for (float& v : *samples) {
+    const double y = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+    x2 = x1;
+    x1 = v;
+    y2 = y1;
+    y1 = y;
+    v = static_cast<float>(y);
+  }
+}
 
 std::vector<std::int16_t>* g_Collect = nullptr;
 
@@ -40,6 +59,50 @@ const Style* FindStyle(const std::string& name) {
   for (const Style& s : kStyles)
     if (name == s.name) return &s;
   return nullptr;
+}
+
+const Level* FindLevel(const std::string& name) {
+  for (const Level& l : kLevels)
+    if (name == l.name) return &l;
+  return nullptr;
+}
+
+void ApplyLevel(const Level& level, std::uint32_t rate, std::vector<float>* samples) {
+  std::vector<float>& x = *samples;
+  if (x.empty()) return;
+  if (level.high_pass_hz > 0) {
+    // A two-pole Butterworth high-pass.
+    const double w = 2.0 * M_PI * level.high_pass_hz / rate, alpha = std::sin(w) / std::sqrt(2.0), a0 = 1.0 + alpha;
+    const double b = (1.0 + std::cos(w)) / 2.0 / a0;
+    Biquad(b, -2.0 * b, b, -2.0 * std::cos(w) / a0, (1.0 - alpha) / a0, &x);
+  }
+  // Phase rotation: all-pass sections spread each glottal pulse over time, which
+  // lowers the waveform's peaks against its mean without changing what it sounds
+  // like, so the limiter has less to take off.
+  for (const double hz : {120.0, 200.0, 330.0, 550.0}) {
+    const double w = 2.0 * M_PI * hz / rate, alpha = std::sin(w) / (2.0 * 0.7), a0 = 1.0 + alpha;
+    const double c0 = (1.0 - alpha) / a0, c1 = -2.0 * std::cos(w) / a0;
+    Biquad(c0, c1, 1.0, c1, c0, &x);
+  }
+  double power = 0;
+  for (const float v : x) power += static_cast<double>(v) * v;
+  const double rms = std::sqrt(power / static_cast<double>(x.size()));
+  if (rms <= 0) return;
+  const double makeup = FromDb(level.mean_dbfs) / rms;
+  const double ceiling = FromDb(level.ceiling_dbfs);
+  // The gain each sample may have at most, then smoothed only ever downwards: it
+  // recovers at the release rate after a peak and falls ahead of the next one over
+  // the look-ahead, so no sample ends above the ceiling and the gain never jumps.
+  std::vector<double> gain(x.size());
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const double peak = std::abs(x[i]) * makeup;
+    gain[i] = peak > ceiling ? ceiling / peak : 1.0;
+  }
+  const double release = 1.0 - std::exp(-1000.0 / (kReleaseMs * rate));
+  const double attack = 1.0 - std::exp(-1000.0 / (kLookAheadMs * rate));
+  for (std::size_t i = 1; i < x.size(); ++i) gain[i] = std::min(gain[i], gain[i - 1] + (1.0 - gain[i - 1]) * release);
+  for (std::size_t i = x.size() - 1; i-- > 0;) gain[i] = std::min(gain[i], gain[i + 1] + (1.0 - gain[i + 1]) * attack);
+  for (std::size_t i = 0; i < x.size(); ++i) x[i] = static_cast<float>(x[i] * makeup * gain[i]);
 }
 
 bool Voice::Open(std::string* error) {
@@ -58,7 +121,8 @@ std::string Voice::Versions() const {
   return std::string("espeak-ng ") + (espeak != nullptr ? espeak : "?") + " / " + src_get_version();
 }
 
-bool Voice::Speak(const std::string& text, const Style& style, std::vector<std::int16_t>* out, std::string* error) {
+bool Voice::Speak(const std::string& text, const Style& style, const Level& level, std::vector<std::int16_t>* out,
+                  std::string* error) {
   out->clear();
   if (!open_) return (*error = "the voice is not open", false);
   if (text.size() > kMaxTextBytes) return (*error = "text longer than 1000 bytes", false);
@@ -84,13 +148,11 @@ bool Voice::Speak(const std::string& text, const Style& style, std::vector<std::
   const std::ptrdiff_t margin = rate_ * kMarginMs / 1000;
   const std::ptrdiff_t from = std::max<std::ptrdiff_t>(0, (first - raw.begin()) - margin);
   const std::ptrdiff_t to = std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(raw.size()), (last - raw.begin()) + margin);
-  std::vector<float> in(raw.begin() + from, raw.begin() + to);
-  // One peak level for every phrase.
-  float peak = 1.0f;
-  for (const float v : in) peak = std::max(peak, std::abs(v));
-  const float gain = static_cast<float>(kPeak * 32767.0 / peak);
-  for (float& v : in) v = v * gain / 32768.0f;
-  // To the archives' rate.
+  std::vector<float> in;
+  in.reserve(static_cast<std::size_t>(to - from));
+  for (std::ptrdiff_t i = from; i < to; ++i) in.push_back(raw[static_cast<std::size_t>(i)] / 32768.0f);
+  // To the archives' rate, then to the speaker's level (after resampling, so the
+  // ceiling holds for the samples written).
   const double ratio = static_cast<double>(kSpeechRate) / rate_;
   std::vector<float> resampled(static_cast<std::size_t>(std::ceil(in.size() * ratio)) + 16);
   SRC_DATA data{};
@@ -101,10 +163,12 @@ bool Voice::Speak(const std::string& text, const Style& style, std::vector<std::
   data.src_ratio = ratio;
   if (const int e = src_simple(&data, SRC_SINC_MEDIUM_QUALITY, 1); e != 0)
     return (*error = std::string("libsamplerate: ") + src_strerror(e), false);
-  out->reserve(static_cast<std::size_t>(data.output_frames_gen));
-  for (long i = 0; i < data.output_frames_gen; ++i) {
-    const long v = std::lround(resampled[static_cast<std::size_t>(i)] * 32767.0f);
-    out->push_back(static_cast<std::int16_t>(std::clamp(v, -32768L, 32767L)));
+  resampled.resize(static_cast<std::size_t>(data.output_frames_gen));
+  ApplyLevel(level, kSpeechRate, &resampled);
+  out->reserve(resampled.size());
+  for (const float v : resampled) {
+    const long q = std::lround(v * 32767.0f);
+    out->push_back(static_cast<std::int16_t>(std::clamp(q, -32768L, 32767L)));
   }
   return true;
 }
@@ -119,19 +183,21 @@ std::vector<std::uint8_t> SpeechWave(const std::vector<std::int16_t>& samples, c
   return ancpack::NamedWave(pcm, kSpeechRate, 16, text);
 }
 
-std::string CacheKey(const std::string& text, const Style& style, const std::string& versions) {
+std::string CacheKey(const std::string& text, const Style& style, const Level& level, const std::string& versions) {
   // FNV-1a over everything that shapes the sound: the tool's own settings version, the
-  // libraries, the voice, the style and the text.
+  // libraries, the voice, the style, the level and the text.
   std::uint64_t hash = 1469598103934665603ull;
   const auto mix = [&hash](const std::string& s) {
     for (const char c : s) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     hash = (hash ^ 0xFFu) * 1099511628211ull;
   };
-  mix("speechgen 1");
+  mix("speechgen 2");
   mix(versions);
   mix(kLanguage);
   mix(std::string(style.name) + " " + std::to_string(style.words_per_minute) + " " + std::to_string(style.pitch) + " " +
       std::to_string(style.range));
+  mix(std::string(level.name) + " " + std::to_string(level.high_pass_hz) + " " + std::to_string(level.mean_dbfs) + " " + std::to_string(level.ceiling_dbfs) + " " +
+      std::to_string(kLookAheadMs) + " " + std::to_string(kReleaseMs));
   mix(text);
   char name[32];
   std::snprintf(name, sizeof name, "%016llx.wav", static_cast<unsigned long long>(hash));

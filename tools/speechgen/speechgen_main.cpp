@@ -17,14 +17,17 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
-    "usage: speechgen MANIFEST -o DIR [--league DIR] [--cache DIR] [--distinct-excited-names]\n"
-    "       speechgen --say TEXT [--style NAME] -o FILE.wav\n"
+    "usage: speechgen MANIFEST -o DIR [--level NAME] [--league DIR] [--cache DIR] [--distinct-excited-names]\n"
+    "       speechgen --say TEXT [--style NAME] [--level NAME] -o FILE.wav\n"
     "       speechgen --versions FILE\n"
     "  Records every phrase of an ancpack manifest (its own lines, and with --league the\n"
     "  @teams and @players lines) into DIR as ancpack --recordings reads them: ID.wav, the\n"
     "  line's wav file, or STYLE/ID.wav for the league lines. A player's second @players set\n"
     "  shares the first one's recording unless --distinct-excited-names is given.\n"
     "  Styles: neutral (the default) and excited. Output: 11025 Hz mono 16-bit PCM.\n"
+    "  --level NAME   who speaks, and so the level: commentator (the default: peaks under\n"
+    "                 -6 dBFS, headroom for the effects) or announcer (the arena's speakers:\n"
+    "                 limited loud and even, peaks under -1 dBFS)\n"
     "  --cache DIR    keeps each recording under a key of its text, style and the library\n"
     "                 versions, and takes it from there on the next run\n"
     "  DIR/phrases.txt lists what was recorded; it is written last.\n"
@@ -60,7 +63,7 @@ bool ReadBytes(const fs::path& path, std::vector<std::uint8_t>* out) {
 
 class Recorder {
  public:
-  explicit Recorder(std::string cache) : cache_(std::move(cache)) {}
+  Recorder(std::string cache, const speechgen::Level& level) : cache_(std::move(cache)), level_(level) {}
   bool Open(std::string* error) {
     if (!voice_.Open(error)) return false;
     versions_ = voice_.Versions();
@@ -72,14 +75,14 @@ class Recorder {
               std::string* error) {
     fs::path cached;
     if (!cache_.empty()) {
-      cached = fs::path(cache_) / speechgen::CacheKey(text, style, versions_);
+      cached = fs::path(cache_) / speechgen::CacheKey(text, style, level_, versions_);
       if (ReadBytes(cached, wave) && !wave->empty()) {
         ++hits;
         return true;
       }
     }
     std::vector<std::int16_t> samples;
-    if (!voice_.Speak(text, style, &samples, error)) return false;
+    if (!voice_.Speak(text, style, level_, &samples, error)) return false;
     *wave = speechgen::SpeechWave(samples, text);
     ++spoken;
     if (!cached.empty()) {
@@ -94,6 +97,7 @@ class Recorder {
  private:
   speechgen::Voice voice_;
   std::string cache_, versions_;
+  const speechgen::Level& level_;
 };
 
 bool WriteIfChanged(const fs::path& path, const std::vector<std::uint8_t>& bytes, std::string* error) {
@@ -105,7 +109,7 @@ bool WriteIfChanged(const fs::path& path, const std::vector<std::uint8_t>& bytes
 }
 
 int Versions(const std::string& file) {
-  Recorder recorder("");
+  Recorder recorder("", *speechgen::FindLevel("commentator"));
   std::string error;
   if (!recorder.Open(&error)) return Fail(error);
   const std::string text =
@@ -123,7 +127,7 @@ int Versions(const std::string& file) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> inputs;
-  std::string output, league_dir, cache, say, style_name = "neutral", versions;
+  std::string output, league_dir, cache, say, style_name = "neutral", level_name = "commentator", versions;
   bool saying = false, distinct = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -143,6 +147,8 @@ int main(int argc, char** argv) {
       saying = true;
     } else if (arg == "--style" && has_value) {
       style_name = argv[++i];
+    } else if (arg == "--level" && has_value) {
+      level_name = argv[++i];
     } else if (arg == "--versions" && has_value) {
       versions = argv[++i];
     } else if (arg == "--distinct-excited-names") {
@@ -157,10 +163,12 @@ int main(int argc, char** argv) {
   if (output.empty()) return Usage("-o " + std::string(saying ? "FILE.wav" : "DIR"));
   const speechgen::Style* style = speechgen::FindStyle(style_name);
   if (style == nullptr) return Usage("unknown style " + style_name);
+  const speechgen::Level* level = speechgen::FindLevel(level_name);
+  if (level == nullptr) return Usage("unknown level " + level_name);
   std::string error;
   if (saying) {
     if (!inputs.empty()) return Usage("--say takes no manifest");
-    Recorder recorder(cache);
+    Recorder recorder(cache, *level);
     std::vector<std::uint8_t> wave;
     if (!recorder.Open(&error) || !recorder.Record(say, *style, &wave, &error) ||
         !textsrc::WriteFileAtomically(output, wave, &error))
@@ -185,7 +193,7 @@ int main(int argc, char** argv) {
     if (!SafeRelative(p.recording)) return Fail(where + "the recording's path must stay inside the output folder");
     if (p.text.size() > speechgen::kMaxTextBytes) return Fail(where + "text longer than 1000 bytes");
   }
-  Recorder recorder(cache);
+  Recorder recorder(cache, *level);
   if (!recorder.Open(&error)) return Fail(error);
   std::error_code ec;
   fs::create_directories(output, ec);
