@@ -424,17 +424,18 @@ void RegisterSaveHandlers() {
 
 void EnterSave(FrontEndManager& manager) {
   g_caret_ticks = 0;
-  if (ReturningFromKeyboard(manager)) {
-    // The kind, its texts and the chosen save stay; the name is the one typed there.
-    SetInt(kEditing, 1);
-    Relist();
-    return;
-  }
-  g_window.top = 0;
   SetInt(kEditing, 1);
-  SetInt(kSaveRow, 0);
-  EnterList(SaveKinds().front(), kSaveKindName);
-  SetInt(26400, 1);
+  if (ReturningFromKeyboard(manager)) {
+    // The kind, its texts, the chosen save and the list's window stay; the name is the
+    // one typed there.
+    Relist();
+  } else {
+    g_window.top = 0;
+    SetInt(kSaveRow, 0);
+    EnterList(SaveKinds().front(), kSaveKindName);
+    SetInt(26400, 1);
+  }
+  SaveCaret(nullptr, nullptr, 0);  // the name shows at once, not at the caret's first blink
 }
 
 void EnterLoad(FrontEndManager&) {

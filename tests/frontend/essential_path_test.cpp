@@ -132,13 +132,17 @@ TEST_F(EssentialPath, SaveAndLoad) {
   EXPECT_TRUE(std::filesystem::exists(scratch / "saves" / "TEST_1_GCH_Roster"));
 }
 
-// The same with the mouse alone: the name typed on the on-screen keyboard, the boxes
-// answered and the kinds stepped by clicks.
-TEST_F(EssentialPath, SaveAndLoadWithTheMouse) {
-  Play("saves_mouse.txt");
-  Check("save_mouse");
-  Check("load_mouse");
-  EXPECT_TRUE(std::filesystem::exists(scratch / "saves" / "TEST_1_GCH_Roster"));
+// The same with the mouse alone and with a pad alone: the name typed on the on-screen
+// keyboard, the boxes answered and the kinds stepped by clicks or the pad's buttons.
+TEST_F(EssentialPath, SaveAndLoadWithTheMouseOrAPad) {
+  for (const std::string device : {"mouse", "pad"}) {
+    SCOPED_TRACE(device);
+    std::filesystem::remove_all(scratch / "saves");  // each starts without TEST_1
+    Play("saves_" + device + ".txt");
+    Check("save_" + device);
+    Check("load_" + device);
+    EXPECT_TRUE(std::filesystem::exists(scratch / "saves" / "TEST_1_GCH_Roster"));
+  }
 }
 
 // The scripts of one screen or path with the keys (and where they exist a pad and the
