@@ -59,20 +59,21 @@ class BitWriter {
 };
 
 // Reads fields back: the kept bits in place, the bits below 0, sign-extended from the
-// field's top bit. Reading past the stream's end gives zero bits and marks the reader.
+// field's top bit. It holds the current word and the next in a 64-bit window, so a field
+// that crosses a word boundary needs no second load. Reading past the stream's end gives
+// zero bits and marks the reader.
 class BitReader {
  public:
-  BitReader(std::span<const std::uint8_t> stream) : stream_(stream) {}
+  explicit BitReader(std::span<const std::uint8_t> stream)
+      : stream_(stream), words_(stream.size() / 4), window_(Word(0) | std::uint64_t{Word(1)} << 32) {}
   std::uint32_t Get(ReplayField f) {
-    std::uint32_t bits = Word(index_) >> used_;
-    if (used_ + f.width > 32) bits |= Word(index_ + 1) << (32 - used_);
-    if (used_ + f.width >= 32) {
+    const std::uint32_t bits = static_cast<std::uint32_t>(window_ >> used_) & LowMask(f.width);
+    used_ += f.width;
+    if (used_ >= 32) {
+      used_ -= 32;
       ++index_;
-      used_ = used_ + f.width - 32;
-    } else {
-      used_ += f.width;
+      window_ = window_ >> 32 | std::uint64_t{Word(index_ + 1)} << 32;
     }
-    bits &= LowMask(f.width);
     const std::uint32_t shift = f.top - f.width + 1u;
     std::uint32_t value = bits << shift;
     if (f.width > 1 && f.top < 31) {
@@ -81,20 +82,15 @@ class BitReader {
     }
     return value;
   }
-  bool overran() const { return overran_; }
+  bool overran() const { return index_ * 32 + used_ > words_ * 32; }
 
  private:
-  std::uint32_t Word(std::size_t i) {
-    if ((i + 1) * 4 > stream_.size()) {
-      overran_ = true;
-      return 0;
-    }
-    return LoadU32(stream_, i * 4);
-  }
+  std::uint32_t Word(std::size_t i) const { return i < words_ ? LoadU32(stream_, i * 4) : 0; }
   std::span<const std::uint8_t> stream_;
+  std::size_t words_;
+  std::uint64_t window_;
   std::size_t index_ = 0;
   std::uint32_t used_ = 0;
-  bool overran_ = false;
 };
 
 std::int32_t ReduceHeading(std::uint32_t heading) { return static_cast<std::int32_t>(heading) % 1024; }
@@ -282,6 +278,20 @@ std::size_t ReplayFrame::Write(std::span<std::uint8_t> out) {
 }
 
 std::size_t ReplayFrame::Read(std::span<const std::uint8_t> record, ReplayScene* scene) {
+  std::uint32_t mask = 0;
+  const std::size_t size = Decode(record, mask);
+  if (size != 0) TakeMask(mask, scene, true);
+  return size;
+}
+
+std::size_t ReplayFrame::ReadEntities(std::span<const std::uint8_t> record, ReplayScene& scene) {
+  std::uint32_t mask = 0;
+  const std::size_t size = Decode(record, mask);
+  if (size != 0) TakeMask(mask, &scene, false);
+  return size;
+}
+
+std::size_t ReplayFrame::Decode(std::span<const std::uint8_t> record, std::uint32_t& new_mask) {
   if (record.size() < kMinReplayRecordBytes) return 0;
   const std::size_t size = LoadU32(record, 0);
   if (size < kMinReplayRecordBytes || size > record.size()) return 0;
@@ -315,16 +325,56 @@ std::size_t ReplayFrame::Read(std::span<const std::uint8_t> record, ReplayScene*
     for (auto& b : e.pairs) b = r.Get(kEvent[9]) & 0xFFu;
   }
   event_count_ = count;
+  new_mask = mask;
+  return size;
+}
+
+void ReplayFrame::TakeMask(std::uint32_t new_mask, ReplayScene* scene, bool actions) {
   // The nets are not in the stream: they keep their stored poses.
   if (scene != nullptr) {
-    AlignEntities(mask, *scene);
-    const std::uint32_t kept = mask_;
-    mask_ = mask;
-    ApplyActions(*scene);
-    mask_ = kept;
+    AlignEntities(new_mask, *scene);
+    if (actions) {
+      const std::uint32_t kept = mask_;
+      mask_ = new_mask;
+      ApplyActions(*scene);
+      mask_ = kept;
+    }
   }
-  mask_ = mask;
-  return size;
+  mask_ = new_mask;
+}
+
+bool ReplayFrame::Holds(std::span<const std::uint8_t> record) const {
+  net::ReplayStamp stamp;
+  if (!RecordStamp(record, stamp)) return false;
+  const std::uint32_t head = LoadU32(record, 4);
+  return (head & 0x0FFFFFFFu & kReplayMaskValid) == mask_ && head >> 28 == event_count_ &&
+         stamp.frame == frame_number_ && static_cast<std::uint32_t>(stamp.game_time) == game_time_;
+}
+
+void ReplayFrame::TakeRecord(const ReplayFrame& other, ReplayScene* scene) {
+  const std::uint32_t mask = other.mask_;
+  frame_number_ = other.frame_number_;
+  game_time_ = other.game_time_;
+  for (int slot = 0; slot <= game::kPuckSnapshotSlot; ++slot) {
+    if ((mask >> slot & 1u) == 0) continue;
+    const auto at = static_cast<std::size_t>(slot);
+    const game::SnapshotEntry& from = other.slots_[at];
+    game::SnapshotEntry& e = slots_[at];
+    e.x = from.x;
+    e.y = from.y;
+    e.z = from.z;
+    e.animation = from.animation;
+    e.heading = from.heading;
+    e.flags = from.flags;
+    if (slot < kReplayPlayerSlots) {
+      e.presentation_word = from.presentation_word;
+      e.presentation_word2 = from.presentation_word2;
+      blend_[at] = other.blend_[at];
+    }
+  }
+  std::copy_n(other.events_.begin(), other.event_count_, events_.begin());
+  event_count_ = other.event_count_;
+  TakeMask(mask, scene, false);
 }
 
 void ReplayFrame::AlignEntities(std::uint32_t new_mask, ReplayScene& scene) {

@@ -200,6 +200,15 @@ class ReplayFrame {
   // present slots and the events. With a scene, first brings its entities in line with the
   // record's mask, then takes the record's mask. Returns the record's size.
   std::size_t Read(std::span<const std::uint8_t> record, ReplayScene* scene = nullptr);
+  // As Read with a scene, but the players and the official keep their actions: for a
+  // reader that poses the frame with the Apply calls at once (they set every action anew).
+  std::size_t ReadEntities(std::span<const std::uint8_t> record, ReplayScene& scene);
+  // Whether this frame was read from the record (or took it from a frame that was): the
+  // record's mask and stamp are the frame's.
+  bool Holds(std::span<const std::uint8_t> record) const;
+  // Takes the record the other frame read, as reading its bytes again would, but keeps
+  // this frame's entities and nets; with a scene, its entities follow as in ReadEntities.
+  void TakeRecord(const ReplayFrame& other, ReplayScene* scene = nullptr);
 
   // The stamp of a record without reading the rest; false for a record too short for one.
   static bool RecordStamp(std::span<const std::uint8_t> record, net::ReplayStamp& out);
@@ -241,6 +250,12 @@ class ReplayFrame {
  private:
   // The animation actions of the present players and the official (a read with apply).
   void ApplyActions(ReplayScene& scene) const;
+  // Decodes a record into the stamp, the present slots and the events, leaving the mask
+  // (the new one goes to new_mask); the record's size, or 0 for one too short.
+  std::size_t Decode(std::span<const std::uint8_t> record, std::uint32_t& new_mask);
+  // Brings the scene's entities in line with the new mask (and with actions, the players'
+  // and the official's actions), then takes the mask.
+  void TakeMask(std::uint32_t new_mask, ReplayScene* scene, bool actions);
 
   std::uint32_t mask_ = 0;
   std::uint32_t event_count_ = 0;

@@ -555,7 +555,14 @@ bool ReplayManager::StepForward() {
   if (!b) return false;
   --frame_index_;
   cursor_ = a;
-  live_.Read(ring_->At(*a), &scene_);
+  // The frame shown moves on to the one it was moving toward, which is decoded already.
+  // Its actions wait for the step's ApplyShown, which sets them all anew.
+  const std::span<const std::uint8_t> record = ring_->At(*a);
+  if (next_.Holds(record)) {
+    live_.TakeRecord(next_, &scene_);
+  } else {
+    live_.ReadEntities(record, scene_);
+  }
   next_.Read(ring_->At(*b));
   if (bus_ != nullptr) live_.RepostEvents(*bus_, false);
   return true;
@@ -566,9 +573,14 @@ bool ReplayManager::StepBackward() {
   const auto older = ring_->Older(*cursor_);
   if (!older) return false;
   ++frame_index_;
-  next_.Read(ring_->At(*cursor_));
+  const std::span<const std::uint8_t> record = ring_->At(*cursor_);
+  if (live_.Holds(record)) {
+    next_.TakeRecord(live_);
+  } else {
+    next_.Read(record);
+  }
   cursor_ = older;
-  live_.Read(ring_->At(*older), &scene_);
+  live_.ReadEntities(ring_->At(*older), scene_);
   return true;
 }
 
