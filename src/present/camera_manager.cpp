@@ -749,7 +749,7 @@ int CameraSpec::GetSubject(std::uint32_t code, CameraSubject* out, bool want_loo
   switch (code) {
     case 2:
       // The figure the manual replay follows.
-      return FigureSubject(GetReplayManager().subject_figure(), out, want_look_at) ? 1 : 0;
+      return FigureSubject(GetReplayManager().SubjectDrawnFigure(), out, want_look_at) ? 1 : 0;
     case 3:
     case 6: {
       if (puck == nullptr || puck->snapshot == nullptr) return 0;

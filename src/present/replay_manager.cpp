@@ -756,6 +756,14 @@ void ReplayManager::PlaybackStep() {
   ApplyShown();
 }
 
+std::uint32_t ReplayManager::SubjectDrawnFigure() const {
+  game::SnapshotSlots* table = game::GetSnapshotSlots();
+  const int slot = static_cast<int>(subject_figure_) - 1;
+  if (subject_figure_ == 0 || table == nullptr || !table->IsPresent(slot)) return 0;
+  const game::SnapshotEntry* e = table->GetSlot(slot);
+  return e != nullptr ? e->figure : 0;
+}
+
 std::string ReplayManager::GetCaption() const {
   if (subject_index_ == 0) return LookupOverlayString(21324043);
   if (subject_index_ == 15) return LookupOverlayString(4482606);

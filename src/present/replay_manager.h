@@ -171,8 +171,11 @@ class ReplayManager final : public net::ReplayPort {
   std::int32_t position() const { return position_; }
   std::uint8_t slider() const { return slider_; }
   std::int32_t subject_index() const { return subject_index_; }
-  // The followed figure (a slot's handle, 0 none), the camera's replay subject.
+  // The followed figure as the replay's scene names it (its slot + 1, 0 none).
   std::uint32_t subject_figure() const { return subject_figure_; }
+  // The camera's replay subject: the figure the slot table draws for the followed slot
+  // (the entry's figure handle), or 0 when nobody is followed or the slot is not drawn.
+  std::uint32_t SubjectDrawnFigure() const;
   std::int32_t controller() const { return controller_; }
   bool rewind_latch() const { return rewind_latch_; }
   bool forward_latch() const { return forward_latch_; }

@@ -168,10 +168,15 @@ TEST_F(ManualReplayTest, ScrubsToTheSliderAndStopsAtBothEnds) {
 
 TEST_F(ManualReplayTest, SubjectsCycleOverTheFiguresOnTheIce) {
   Capture(10);
+  // The figures the slot table draws: the camera follows these, not the slot numbers.
+  for (int slot : {0, 1, game::kPuckSnapshotSlot}) {
+    table_.GetSlot(slot)->figure = 700u + static_cast<std::uint32_t>(slot);
+  }
   ASSERT_TRUE(manager_.StartManualReplay(ReplayManager::kNoController));
   manager_.ManualSticker();
   EXPECT_EQ(manager_.subject_index(), 0);
   EXPECT_EQ(manager_.subject_figure(), static_cast<std::uint32_t>(game::kPuckSnapshotSlot + 1));
+  EXPECT_EQ(manager_.SubjectDrawnFigure(), 713u);
   // Next: index 1 (code 1, a home goalie) is not on the ice: skipped to 2, the home skater.
   manager_.SetControlFlags(kReplayNextSubject);
   manager_.ManualUpdate();
@@ -183,10 +188,12 @@ TEST_F(ManualReplayTest, SubjectsCycleOverTheFiguresOnTheIce) {
   manager_.ManualSticker();
   EXPECT_EQ(manager_.subject_index(), 9) << "indexes 3-8 have nobody on the ice";
   EXPECT_EQ(manager_.subject_figure(), 2u);
+  EXPECT_EQ(manager_.SubjectDrawnFigure(), 701u);
   manager_.SetSubjectIndex(-1);
   EXPECT_EQ(manager_.subject_index(), 15);
   manager_.ManualSticker();
   EXPECT_EQ(manager_.subject_figure(), 0u) << "the big screen follows nobody";
+  EXPECT_EQ(manager_.SubjectDrawnFigure(), 0u);
   manager_.StopManualReplay();
   EXPECT_EQ(manager_.subject_index(), 0);
 }
