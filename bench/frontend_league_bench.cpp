@@ -3,9 +3,12 @@
 //   - a full redraw with the match's lines: the table's window published (every column
 //     asks each visible row's cell, as after a sort), then the screen drawn and presented;
 //   - the baseline: the same screen drawn and presented with its texts unchanged.
+//   - a second baseline: the whole screen drawn again with its texts unchanged (every
+//     element marked changed).
 // Goal: at most 3 times the baseline; the redraw's time is reported against 1 ms. (The
-// baseline redraws nothing that changed, so the ratio is mostly the cost of drawing the
-// table's 56 new texts.)
+// first baseline redraws nothing that changed, so against it the ratio is the cost of
+// painting the table's new texts; against the second it is what asking the cells adds
+// to a paint.)
 // And a 14-game season of every club of the default league simulated through the front
 // end's league (FeLeague::SimulateCompetition), with the progress display installed
 // (FeDatabaseProgress on the calendar: the score panel written, input run, the screen
@@ -114,6 +117,21 @@ void BM_MatchTableDrawBaseline(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_MatchTableDrawBaseline)->Unit(benchmark::kMicrosecond);
+
+// The baseline that paints what the redraw paints and more: every element of the screen
+// marked changed and drawn again, texts unchanged. (The drawing above paints nothing
+// new, so the redraw's cost is mostly the software rasteriser filling the table's area.)
+void BM_MatchTableRepaintBaseline(benchmark::State& state) {
+  MatchTable& table = MatchTable::Get();
+  if (!table.ready()) return state.SkipWithError("screen 36 did not show the match's lines");
+  for (auto _ : state)
+    bench::InFrame([] {
+      gui::ScreenEngine::RefreshAllElements();
+      gui::ScreenEngine::DrawScreen(0);
+      gui::ScreenEngine::Present();
+    });
+}
+BENCHMARK(BM_MatchTableRepaintBaseline)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
