@@ -276,9 +276,15 @@ void PublishTeamsSeries() {
 }
 
 void StepTeamsSeries(std::int32_t delta) {
+  if (!HeadToHeadTeams()) return;
   const std::int32_t at = (TeamsSeriesLength() - 3) / 2;
   SetInt(kTeamsSeriesItem, static_cast<std::uint32_t>(3 + 2 * ((at + delta + 3) % 3)));
   PublishTeamsSeries();
+}
+
+// 25090: a click on the length steps it on.
+void TeamsSeriesStep(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  if (value != 0) StepTeamsSeries(1);
 }
 
 // Continue: the flags of the competition chosen, then its set-up.
@@ -739,6 +745,7 @@ void FeLeaveTeamsForSeries() {
 void RegisterCompetitionHandlers() {
   RegisterFeHandler(FeHandler::SlotCell, SlotCell);
   RegisterFeHandler(FeHandler::CompetitionAbandon, Abandon);
+  RegisterFeHandler(FeHandler::TeamsSeriesStep, TeamsSeriesStep);
   // A new front end starts without seeds or a series shown.
   g_slots.fill(Slot{});
   g_tournament_slots = false;

@@ -245,9 +245,12 @@ const ScreenScripts kScreenScripts[] = {
     // started onto its hub, and a head-to-head series of best of 3 whose length is chosen
     // beside Continue on the team selection: its hub before a game, its first game played
     // and the rest simulated to its winner (the script's expect lines follow the series).
+    // With the pad a best of 5 after its first game; with the mouse a seed marked by a
+    // click, the user's next playoff game simulated, and a series' length clicked round.
     {"Competitions",
-     {"competitions_keys.txt"},
-     {"teams_series", "playoff_final", "tournament_hub", "h2h_hub", "h2h_hub_decided"},
+     {"competitions_keys.txt", "competitions_pad.txt", "competitions_mouse.txt"},
+     {"teams_series", "playoff_final", "tournament_hub", "h2h_hub", "h2h_hub_decided", "h2h_hub_pad",
+      "slots_mouse", "playoff_hub_mouse"},
      {{250, 290, 520, 320, 300, "Continue and the series' length"}}},
 };
 
