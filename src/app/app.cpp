@@ -329,7 +329,13 @@ void App::StartMovie(const char* name) {
   }
   std::string path;
   core::DataFileLocator::ResolvePath((std::string("art/movies/") + name).c_str(), path);
-  if (path.empty() || path.size() >= render::LoadSceneCommand::kPathCapacity ||
+  if (path.empty()) {
+    // A missing movie is skipped; the log says which, so a broken install is not silent.
+    platform::LogF("Movie: art/movies/%s is not in the data; skipped", name);
+    movie_playing = 0;
+    return;
+  }
+  if (path.size() >= render::LoadSceneCommand::kPathCapacity ||
       (g_DisplaySetup.selected_device() && g_DisplaySetup.selected_device()->device_class == kClassOpenGL)) {
     movie_playing = 0;
     return;
