@@ -10,8 +10,6 @@ namespace tympan {
 namespace {
 
 constexpr std::uint32_t kFrameBytesPerChannel = 2;
-// ADPCM blocks a read run takes at least (128 KiB of source at 2048-byte blocks).
-constexpr std::uint32_t kReadAheadBlocks = 64;
 
 bool IsAdpcm(std::uint16_t tag) { return tag == platform::kWaveFormatMsAdpcm || tag == platform::kWaveFormatImaAdpcm; }
 
@@ -65,12 +63,6 @@ std::uint32_t AcmConversion::SourceSize(std::uint32_t dest_bytes) const {
   return ClampU32(std::max<std::uint64_t>(blocks, 1) * s.block_align);
 }
 
-std::uint32_t AcmConversion::SourceToRead(std::uint32_t dest_bytes) const {
-  const std::uint32_t size = SourceSize(dest_bytes);
-  if (size == 0 || !IsAdpcm(source_format.format_tag)) return size;
-  return ClampU32(std::max<std::uint64_t>(size, std::uint64_t{source_format.block_align} * kReadAheadBlocks));
-}
-
 std::uint32_t AcmConversion::ReadLimit(std::uint32_t bytes) const {
   if (!entry || source_format.block_align == 0) return 0;
   const std::uint32_t limit = std::min(bytes, entry->stream_read_max);
@@ -110,43 +102,27 @@ void AcmConversion::Reset(std::uint8_t* dest, std::uint32_t requested_bytes) {
   requested = requested_bytes;
   produced = 0;
   first_delivered = 0;
-  // A run that follows the previous one goes on through the same decoder, after
-  // the frames it still holds; after a seek, or a run that ended in part of a
-  // block, a new decoder starts at this run's bytes.
-  if (source_total) {
-    const std::span<const std::uint8_t> run{source_buffer.data(), source_total};
-    if (!stream || !stream->Continue(run)) {
-      if (stream) Drain();
-      stream = platform::WaveDecoder::Create(source_format, run);
-    }
-  }
-  const std::uint32_t carried = std::min(static_cast<std::uint32_t>(carry.size()), requested_bytes);
+  const std::uint32_t carried = std::min(carried_bytes(), requested_bytes);
   if (carried) {
     std::copy_n(carry.begin(), carried, destination);
     carry.erase(carry.begin(), carry.begin() + carried);
     destination += carried;
     produced = carried;
   }
-}
-
-std::uint32_t AcmConversion::carried_bytes() const {
-  const std::size_t pending = stream ? stream->PendingFrames() * dest_format.block_align : 0;
-  return static_cast<std::uint32_t>(std::min<std::size_t>(carry.size() + pending, 0xFFFFFFFFu));
-}
-
-void AcmConversion::Drain() {
-  std::uint8_t rest[4096];
-  const std::size_t rest_frames = sizeof rest / std::max<std::uint32_t>(dest_format.block_align, 1);
-  while (const std::size_t more = stream->Decode(rest, rest_frames))
-    carry.insert(carry.end(), rest, rest + more * dest_format.block_align);
+  // A run that follows the previous one goes on through the same decoder (opening
+  // one costs more than decoding a block); after a seek, or a run that ended in
+  // part of a block, a new decoder starts at this run's bytes.
+  if (source_total == 0) return;  // served from the carry alone
+  const std::span<const std::uint8_t> run{source_buffer.data(), source_total};
+  if (!stream || !stream->Continue(run)) stream = platform::WaveDecoder::Create(source_format, run);
 }
 
 // Converts source_bytes more of the run; never writes past the room the read asked
-// for. What the room could not take waits in the decoder, or in the carry when the
-// decoder ends with its run.
+// for. The last step keeps what the room could not take for the next read.
 std::int32_t AcmConversion::Step(std::uint32_t source_bytes) {
   if (!destination) return -1;
-  if (!stream) return source_total == 0 ? 0 : -1;  // a read served from the carry alone
+  if (source_total == 0) return 0;  // a read served from the carry alone
+  if (!stream) return -1;
   source_bytes = std::min(source_bytes, source_total - converted);
   const std::uint32_t frame_bytes = dest_format.block_align;
   const std::uint32_t room_frames = (requested - produced) / frame_bytes;
@@ -157,7 +133,12 @@ std::int32_t AcmConversion::Step(std::uint32_t source_bytes) {
   destination += bytes;
   produced += bytes;
   converted += source_bytes;
-  if (last && !stream->KeepsRest()) Drain();
+  if (last) {
+    std::uint8_t rest[4096];
+    const std::size_t rest_frames = sizeof rest / frame_bytes;
+    while (const std::size_t more = stream->Decode(rest, rest_frames))
+      carry.insert(carry.end(), rest, rest + more * frame_bytes);
+  }
   return 0;
 }
 

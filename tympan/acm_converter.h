@@ -40,10 +40,6 @@ class AcmConversion {
   std::uint32_t SourceSize(std::uint32_t dest_bytes) const;
   std::uint32_t DestSize(std::uint32_t source_bytes) const;
   std::uint32_t ReadLimit(std::uint32_t bytes) const;
-  // The source bytes a read run takes for dest_bytes of sound: ADPCM reads ahead
-  // several blocks at once, which its decoder keeps until they are asked for, so
-  // a stream read in small pieces goes to the file seldom.
-  std::uint32_t SourceToRead(std::uint32_t dest_bytes) const;
   // Takes the tag's active place (-1 when another conversion holds it, or the tag cannot be decoded).
   std::int32_t Open();
   // Starts a read run over source_buffer[0, source_total) into dest: the first part.
@@ -55,10 +51,9 @@ class AcmConversion {
   // Sets up a read run of source bytes into dest with room for requested bytes;
   // the sound carried over from the previous run goes first.
   void Reset(std::uint8_t* dest, std::uint32_t requested_bytes);
-  // Sound of the previous runs that did not fit their reads (decoded, or still in
-  // the decoder); dropped by a seek, with the decoder, which the next run then
-  // starts afresh.
-  std::uint32_t carried_bytes() const;
+  // Decoded bytes of the previous run that did not fit its read; dropped by a
+  // seek, with the decoder, which the next run then starts afresh.
+  std::uint32_t carried_bytes() const { return static_cast<std::uint32_t>(carry.size()); }
   void DropCarry();
 
   std::uint32_t reserved = 0;
@@ -68,7 +63,7 @@ class AcmConversion {
   std::uint32_t source_chunk = 0;
   std::uint32_t dest_chunk = 0;
   std::vector<std::uint8_t> source_buffer;
-  // Decoded sound a read had no room for, when the decoder could not keep it.
+  // A run decodes whole source blocks; what its read had no room for waits here.
   std::vector<std::uint8_t> carry;
   std::uint8_t* destination = nullptr;
   std::uint32_t first_delivered = 0;
@@ -86,8 +81,6 @@ class AcmConversion {
   std::uint32_t StepSize() const;
   std::uint32_t SamplesPerBlock() const;
   std::int32_t Step(std::uint32_t source_bytes);
-  // Decodes all the decoder still holds into the carry.
-  void Drain();
 };
 
 class AcmConverter {

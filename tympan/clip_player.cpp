@@ -340,21 +340,19 @@ void ClipPlayerManager::ServiceStream(ClipVoice& clip) {
   IoRequest* wave = clip.stream_request.get();
   if (!wave || !wave->conversion) return;
   const std::uint32_t room = static_cast<std::uint32_t>(ahead - clip.filled);
-  // A tick decodes a quarter of one source block's sound as soon as the ring has room
-  // for it; the decoder goes on from where the last piece stopped, so the work (held
-  // under the sound lock) is spread evenly over the ticks: a whole block, or a
-  // quarter of the ring, decoded at once made every few ticks a long one. A ring
-  // more than half empty (the first fill) takes as much as fits.
+  // A tick decodes one source block's sound as soon as the ring has room for it, so
+  // the work is spread over the ticks: a quarter of the ring decoded at once held the
+  // sound lock for half a millisecond every second and a half. A ring more than half
+  // empty (the first fill) takes as much as fits.
   const AcmConversion& conversion = *wave->conversion;
-  const std::uint32_t frame = std::max<std::uint32_t>(clip.wave_format.block_align, 1);
-  std::uint32_t quantum = conversion.DestSize(conversion.source_format.block_align) / 4;
-  quantum = std::clamp<std::uint32_t>(quantum - quantum % frame, frame, std::max(clip.buffer_size / 4, frame));
-  if (room < quantum && clip.filled > 0) return;
+  const std::uint32_t block = std::clamp<std::uint32_t>(conversion.DestSize(conversion.source_format.block_align), 1,
+                                                         std::max<std::uint32_t>(clip.buffer_size / 4, 1));
+  if (room < block && clip.filled > 0) return;
   // One read's source must convert in one run, and what it decodes fits the free room.
   const std::uint32_t run = conversion.entry ? conversion.DestSize(conversion.entry->first_part_max) : room;
   std::uint32_t piece = static_cast<std::uint32_t>(std::min<std::uint64_t>({room, clip.total - clip.filled, run}));
-  if (room <= clip.buffer_size / 2) piece = std::min(piece, quantum);
-  piece -= piece % frame;
+  if (room <= clip.buffer_size / 2) piece = std::min(piece, block);
+  piece -= piece % std::max<std::uint32_t>(clip.wave_format.block_align, 1);
   if (piece == 0) return;
   if (piece_.size() < piece) piece_.resize(piece);
   wave->operation = kIoWaveRead;

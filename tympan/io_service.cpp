@@ -446,7 +446,7 @@ std::int32_t IoService::ReadWave(IoRequest* request) {
     // Never more source than the data chunk still holds: a format whose rates
     // claim a huge source for the room would otherwise size the buffer by them.
     const std::uint32_t source_bytes =
-        std::min(conversion->SourceToRead(request->count - carried), reader->data_size() - reader->position());
+        std::min(conversion->SourceSize(request->count - carried), reader->data_size() - reader->position());
     std::uint32_t got = 0;
     if (source_bytes) {
       if (conversion->source_buffer.size() < source_bytes) conversion->source_buffer.resize(source_bytes);

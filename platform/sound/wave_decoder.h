@@ -1,9 +1,10 @@
 #pragma once
-// WaveDecoder: decodes runs of compressed WAVE data (Microsoft ADPCM, IMA ADPCM,
-// MPEG layer III where the installed libsndfile reads it) into 16-bit PCM frames.
-// ADPCM is decoded here, only as far as asked, and a stream read a piece at a
-// time goes on through one decoder (Continue); MPEG goes to libsndfile, one
-// decoder per run.
+// WaveDecoder: decodes one run of compressed WAVE data (Microsoft ADPCM, IMA
+// ADPCM, MPEG layer III where the installed libsndfile reads it) into 16-bit
+// PCM frames. The decoder sees only the run's bytes, behind a RIFF header
+// written here from the source format. An ADPCM decoder goes on with the next
+// run of the same data (Continue), so a stream read a piece at a time opens
+// libsndfile once.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,26 +26,19 @@ class WaveDecoder {
  public:
   // Whether this build can decode the format tag at all.
   static bool CanDecode(std::uint16_t format_tag);
-  // Null when the format or the bytes are refused. An ADPCM decoder copies the
-  // bytes; libsndfile's reads them, so they must outlive it.
+  // Null when the format or the bytes are refused. The bytes must outlive the decoder.
   static std::unique_ptr<WaveDecoder> Create(const WaveFormat& source, std::span<const std::uint8_t> run);
-  // Feeds the run that follows the ones before in the data chunk; its frames come
-  // after those still pending. False, with nothing changed, unless the decoder is
-  // ADPCM and its runs so far were whole blocks: the caller then creates a new one.
+  // Feeds the run that follows the current one in the data chunk. False, with
+  // nothing changed, unless the decoder is ADPCM, its runs so far were whole
+  // blocks and it has decoded all of them: the caller then creates a new one.
   bool Continue(std::span<const std::uint8_t> run);
-  // Whether frames not yet asked for stay in the decoder for the next Decode (ADPCM,
-  // which keeps its source bytes); libsndfile's decoder ends with its run.
-  bool KeepsRest() const;
-  // ADPCM: the frames the runs fed so far still hold.
-  std::size_t PendingFrames() const;
   ~WaveDecoder();
   WaveDecoder(const WaveDecoder&) = delete;
   WaveDecoder& operator=(const WaveDecoder&) = delete;
 
   // Decodes up to frames frames of 16-bit little-endian PCM into out (frames ×
-  // channels × 2 bytes of room); returns the frames written, 0 at the end of what
-  // was fed (an ADPCM run ending in part of a block gives that block as if zeros
-  // filled it).
+  // channels × 2 bytes of room); returns the frames written, 0 at the end of the
+  // run (an ADPCM run ending in part of a block gives that block padded with zeros).
   std::size_t Decode(std::uint8_t* out, std::size_t frames);
   std::uint16_t channels() const { return channels_; }
 
@@ -54,6 +48,7 @@ class WaveDecoder {
   WaveDecoder() = default;
   std::unique_ptr<Impl> impl_;
   std::uint16_t channels_ = 0;
+  std::uint16_t block_align_ = 0;
 };
 
 }  // namespace platform
