@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "simrun/match_runner.h"
+#include "support/data_root.h"
 
 namespace {
 
@@ -26,6 +27,9 @@ MatchRun Play(std::vector<const char*> args, const std::string& name) {
   const std::string events_file = (dir / "events.txt").string();
   args.insert(args.begin(), "simrun");
   for (const char* a : {"--data", GLACIER_DATA_DIR, "--events", events_file.c_str(), "--check"}) args.push_back(a);
+  // The data found as simrun finds it: the built play scripts and clips, not the
+  // stand-ins a match falls back to without them.
+  const support::ScopedDataRoot root(GLACIER_DATA_DIR);
   simrun::RunnerOptions options;
   std::string error;
   MatchRun run;
