@@ -90,12 +90,12 @@ TEST(FullMatch, ARotationPairAndAPersonKeepEveryInvariant) {
   EXPECT_EQ(person.code, 0) << Joined(person.failures);
 }
 
-// The check holds every penalty to its full time: the reference match is played until
+// The check holds every penalty to its full time: a match of seed 5 is played until
 // a minor has been served for a while, and that minor is then let go with no goal,
 // as a faulty clock or box would; the check names it within a few frames.
 TEST(FullMatch, AMinorEndedEarlyWithoutAGoalFailsTheCheck) {
   std::vector<const char*> args = {"simrun", "--data",  GLACIER_DATA_DIR, "--rules",        "full",
-                                   "--period-minutes", "5", "--check", "--ties-allowed", "--seed", "55902"};
+                                   "--period-minutes", "5", "--check", "--ties-allowed", "--seed", "5"};
   const support::ScopedDataRoot root(GLACIER_DATA_DIR);
   simrun::RunnerOptions options;
   std::string error;
@@ -112,7 +112,7 @@ TEST(FullMatch, AMinorEndedEarlyWithoutAGoalFailsTheCheck) {
     const bool live = game::g_GameController->situation == 1;
     served_frames = boxed != nullptr ? served_frames + (live ? 1 : 0) : 0;
   }
-  ASSERT_NE(boxed, nullptr) << "the reference match calls no minor";
+  ASSERT_NE(boxed, nullptr) << "the match calls no minor";
   ASSERT_TRUE(runner.failures().empty()) << runner.failures().front();
   ASSERT_NE(boxed->penalties.EndFirstMinor(), nullptr);
   for (int frame = 0; frame < 10; ++frame) runner.Advance();
