@@ -182,8 +182,11 @@ const ScreenScripts kScreenScripts[] = {
      {"card", "roster_sorted"},
      {{70, 120, 130, 180, 1000, "the photo"}, {200, 85, 600, 250, 1000, "the player's lines"}}},
     // The credits from the main menu, a section scrolled to its end, paged back and
-    // stepped on by the wheel.
-    {"Credits", {"credits.txt"}, {"credits", "credits_paged"}, {{210, 120, 620, 400, 1000, "the section's lines"}}},
+    // stepped on by the wheel; with the mouse and with a pad another section to its end.
+    {"Credits",
+     {"credits.txt", "credits_mouse.txt", "credits_pad.txt"},
+     {"credits", "credits_paged", "credits_mouse", "credits_pad"},
+     {{210, 120, 620, 400, 1000, "the section's lines"}}},
     // The team editors from the team menu: a player put on a line, a player created, a
     // trade of one player each way (the script's expect lines), the free agents, the
     // player chooser and coaching, each screen shot; with the pad the lists scrolled to
