@@ -509,6 +509,10 @@ bool ReplayManager::StartManualReplay(std::int32_t controller) {
   subject_figure_ = 0;
   previous_counter_ = next_counter_ = 0;
   ApplyShown();
+  // The followed figure is known from the start: the camera's update runs before the
+  // replay's own tasks, and an instant replay camera without a subject would give way to
+  // its fallback for the rest of the replay.
+  FindSubject(1);
   if (core::TaskMan::initialised()) {
     manual_tasks_[0] = core::TaskMan::CreateTask(
         "ManReplUpdate", core::kTaskRender, core::kModeManualReplay, 120, true,
@@ -623,9 +627,8 @@ void ReplayManager::ManualUpdate() {
   if (controls_ != nullptr && controls_->IsOpen() && input::AnyPauseButtonPressed()) controls_->Return();
 }
 
-void ReplayManager::ManualSticker() {
-  if (state_ == core::ReplayState::kLive) return;
-  const int direction = ((control_flags_ & kReplayPreviousSubject) || Button(11, 0)) ? -1 : 1;
+// The subject at the page's index, or the next one on the ice in the given direction.
+void ReplayManager::FindSubject(int direction) {
   subject_figure_ = 0;
   for (int tries = 0; tries < 16; ++tries) {
     if (subject_index_ == 15) break;
@@ -640,6 +643,11 @@ void ReplayManager::ManualSticker() {
     if (subject_figure_ != 0) break;
     SetSubjectIndex(subject_index_ + direction);
   }
+}
+
+void ReplayManager::ManualSticker() {
+  if (state_ == core::ReplayState::kLive) return;
+  FindSubject(((control_flags_ & kReplayPreviousSubject) || Button(11, 0)) ? -1 : 1);
   // The marker lies under the subject as the scene shows him, or at the centre when no
   // subject is on the ice.
   if (subject_figure_ != 0) {

@@ -191,6 +191,7 @@ class ReplayManager final : public net::ReplayPort {
   std::uint32_t captured() const { return captured_; }
 
  private:
+  void FindSubject(int direction);
   static int OnEvent(void* self, core::GameEvent* event);
   static int OnClip(void* self, core::GameEvent* event);
   void EndClipCapture();

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "camera_fixture.h"
 #include "core/evt_man.h"
 #include "core/play_state.h"
 #include "game/snapshot_table.h"
@@ -282,6 +283,95 @@ TEST_F(ManualReplayTest, LivePlayersTheShownFramesLackAreHidden) {
   EXPECT_FALSE(table_.IsSlotHidden(joined));
   EXPECT_TRUE(table_.IsPresent(joined));
   EXPECT_EQ(table_.GetSlot(joined)->x, 800);
+}
+
+// The instant replay's camera over the replay's own frames, run in the task lists' order
+// (the camera's update before the replay's render tasks): it aims at the followed figure
+// from the first frame on, and turns to each newly chosen one, paused.
+constexpr const char* kReplayCameras = R"(
+mode IGC_CHASE
+  eye fixed at=0,-90,60 fov=50
+  target fixed at=0,0,0
+end
+mode INSTANTREPLAY
+  eye orbit manual subject=2 polar=60 azimuth=180 radius=40 steps=1,2,0.5 radius-range=10..120 polar-range=15..85 fov=45
+  target fixed subject=2 follow=50 keep-following
+end
+)";
+
+class ManualReplayCameraTest : public testing::CameraFixture {
+ protected:
+  void SetUp() override {
+    SetUpCameras(kReplayCameras);
+    table_.ClaimPuckSlot(3);
+    table_.ClaimPlayerSlot(0x40);    // home skater
+    table_.ClaimPlayerSlot(0x8040);  // away skater
+    replay_.Init(&bus_);
+    // Far apart, at whole steps of the record's precision.
+    Place(game::kPuckSnapshotSlot, 320, -480);
+    Place(0, 800, 1600);
+    Place(1, -960, -2400);
+    for (std::uint32_t frame = 1; frame <= 10; ++frame) replay_.CaptureFrame(&table_, frame, 0);
+  }
+  void TearDown() override {
+    replay_.Shutdown();
+    CameraFixture::TearDown();
+  }
+  void Place(int slot, std::int32_t x, std::int32_t y) {
+    table_.GetSlot(slot)->x = x;
+    table_.GetSlot(slot)->y = y;
+  }
+  // One frame: the drawn scene takes the table's poses, then "Cam Update", then the
+  // replay's render tasks.
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      scene_.figures.clear();
+      for (int slot : {0, 1, game::kPuckSnapshotSlot}) {
+        if (!table_.IsPresent(slot)) continue;
+        const game::SnapshotEntry& e = *table_.GetSlot(slot);
+        FigurePose pose;
+        pose.x = e.x;
+        pose.y = e.y;
+        pose.kind = slot == game::kPuckSnapshotSlot ? 2 : 1;
+        scene_.figures[e.figure] = pose;
+      }
+      manager_->Update();
+      replay_.ManualUpdate();
+      replay_.ManualSticker();
+      replay_.ManualRender();
+    }
+  }
+  // Where the camera looks on the ice, in rink units.
+  std::int32_t LookX() const { return manager_->target[0] >> 16; }
+  std::int32_t LookY() const { return manager_->target[1] >> 16; }
+
+  game::SnapshotTable table_;
+  core::EvtMan bus_;
+  ReplayManager& replay_ = GetReplayManager();  // the one the camera asks
+};
+
+TEST_F(ManualReplayCameraTest, TheCameraTurnsToEachFollowedFigure) {
+  ASSERT_TRUE(replay_.StartManualReplay(ReplayManager::kNoController));
+  core::GameEvent start;
+  start.type = core::kEvtManualReplay;
+  manager_->OnEvent(start);
+  Frames(120);
+  EXPECT_EQ(replay_.subject_figure(), static_cast<std::uint32_t>(game::kPuckSnapshotSlot + 1));
+  EXPECT_NEAR(LookX(), 320, 16);
+  EXPECT_NEAR(LookY(), -480, 16);
+
+  replay_.SetControlFlags(kReplayNextSubject);  // the home skater
+  Frames(120);
+  ASSERT_EQ(replay_.subject_figure(), 1u);
+  EXPECT_NEAR(LookX(), 800, 16);
+  EXPECT_NEAR(LookY(), 1600, 16);
+
+  replay_.SetSubjectIndex(3);  // on to the away skater
+  Frames(120);
+  ASSERT_EQ(replay_.subject_figure(), 2u);
+  EXPECT_NEAR(LookX(), -960, 16);
+  EXPECT_NEAR(LookY(), -2400, 16);
+  EXPECT_EQ(replay_.speed(), 0) << "all of it paused";
 }
 
 }  // namespace
