@@ -15,6 +15,7 @@
 #include "present/replay_manager.h"
 #include "platform/log.h"
 #include "render/recording_renderer_2d.h"
+#include "render/scene_command_queue.h"
 
 namespace app {
 
@@ -78,7 +79,13 @@ void FrontEndShellPort::PauseMenuLoadArt() { frontend::PauseMenu::LoadArt(); }
 
 void FrontEndShellPort::RequestMode(std::int32_t mode) { app_.requested_mode = mode; }
 
-void FrontEndShellPort::PauseFiveMs() { app::PauseFiveMs(); }
+// The front end's modal loops (a question, the progress display) run inside the game
+// tick, whose batch would hold their drawing until the tick ends: each pass hands what it
+// drew to the window thread first.
+void FrontEndShellPort::PauseFiveMs() {
+  render::FlushSceneBatch();
+  app::PauseFiveMs();
+}
 
 void FrontEndShellPort::StartMovie(const char* name) { app_.StartMovie(name); }
 

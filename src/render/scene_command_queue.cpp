@@ -76,6 +76,15 @@ void SceneCommandQueue::EndBatch() {
   batch_thread_ = std::thread::id();
 }
 
+void SceneCommandQueue::FlushBatch() {
+  platform::CriticalSectionGuard guard(*lock_);
+  if (HoldingFor(std::this_thread::get_id())) QueueHeld();
+}
+
+void FlushSceneBatch() {
+  if (SceneCommandQueue* queue = g_SceneCommandQueue) queue->FlushBatch();
+}
+
 std::size_t SceneCommandQueue::held_count() {
   platform::CriticalSectionGuard guard(*lock_);
   return held_.size();

@@ -57,6 +57,9 @@ class SceneCommandQueue {
   // its marker. EndBatch on a thread without a batch does nothing.
   bool BeginBatch();
   void EndBatch();
+  // Queues what the calling thread's batch holds now and goes on holding what follows
+  // (nothing on a thread without the batch).
+  void FlushBatch();
   // Commands the batch holds now (tests).
   std::size_t held_count();
   // Window thread, once per loop pass: the renderer's frame (rounding toward zero), then
@@ -146,5 +149,10 @@ class SceneCommandBatch {
 // command queued before it. False when the wait was given up (stop requested, loop ended
 // or no queue); true once the marker ran.
 bool SyncScene();
+
+// Game thread, inside a batch: hands what the batch holds to the window thread now and goes
+// on batching. A tick that waits in a loop of its own (a modal question, a progress display)
+// calls it between passes, so each pass's drawing reaches the screen before the tick ends.
+void FlushSceneBatch();
 
 }  // namespace render

@@ -228,6 +228,24 @@ TEST_F(Queue, SyncSceneInsideABatchRunsWhatTheBatchHeld) {
   EXPECT_EQ(journal, (std::vector<std::string>{"A", "B"}));
 }
 
+// A flush inside a batch (a modal loop within a tick) runs what the batch held so far;
+// what follows is held again until the batch ends. Another thread's flush touches nothing.
+TEST_F(Queue, AFlushInsideABatchRunsWhatItHeldAndGoesOnHolding) {
+  {
+    SceneCommandBatch batch;
+    PostSceneCommand<LabelCommand>(&kA, false);
+    std::thread([] { FlushSceneBatch(); }).join();
+    EXPECT_EQ(queue.held_count(), 1u);
+    FlushSceneBatch();
+    PostSceneCommand<LabelCommand>(&kB, false);
+    queue.ExecuteQueued();
+    EXPECT_EQ(journal, (std::vector<std::string>{"A"}));
+    EXPECT_EQ(queue.held_count(), 1u);
+  }
+  queue.ExecuteQueued();
+  EXPECT_EQ(journal, (std::vector<std::string>{"A", "B"}));
+}
+
 TEST(QueueBatch, WithoutAQueueABatchDoesNothing) {
   ASSERT_EQ(g_SceneCommandQueue, nullptr);
   SceneCommandBatch batch;
