@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/child_process.h"
+#include "support/linked_data.h"
 #include "support/wait_for.h"
 
 namespace app {
@@ -40,14 +41,7 @@ class GameCopy : public testing::Test {
   // The built data with one file left out: every folder on the way is made, every
   // other entry linked.
   void LinkDataWithout(const fs::path& missing) {
-    fs::path from = GLACIER_DATA_DIR, to = fs::path(dir_) / "data";
-    for (const fs::path& part : missing) {
-      fs::create_directory(to);
-      for (const fs::directory_entry& e : fs::directory_iterator(from))
-        if (e.path().filename() != part) fs::create_symlink(e.path(), to / e.path().filename());
-      from /= part;
-      to /= part;
-    }
+    support::LinkDataWithout(GLACIER_DATA_DIR, fs::path(dir_) / "data", missing);
   }
   void WriteSettings(const std::string& text) { std::ofstream(fs::path(dir_) / "gchice.ini") << text; }
   bool Start(platform::ChildProcess& game) {

@@ -11,6 +11,7 @@
 
 #include <png.h>
 
+#include "support/linked_data.h"
 #include "support/wait_for.h"
 
 namespace e2e {
@@ -229,15 +230,8 @@ Game::~Game() {
 }
 
 void Game::LeaveOutData(const fs::path& missing) {
-  fs::path from = GLACIER_DATA_DIR, to = DataDir();
-  fs::remove(to);
-  for (const fs::path& part : missing) {
-    fs::create_directory(to);
-    for (const fs::directory_entry& e : fs::directory_iterator(from))
-      if (e.path().filename() != part) fs::create_symlink(e.path(), to / e.path().filename());
-    from /= part;
-    to /= part;
-  }
+  fs::remove(DataDir());
+  support::LinkDataWithout(GLACIER_DATA_DIR, DataDir(), missing);
 }
 
 bool Game::Start(const std::string& log, const platform::ChildProcess::Environment& extra) {
