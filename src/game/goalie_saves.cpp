@@ -79,6 +79,13 @@ std::int32_t ReleaseDistance(const Player& g, const Puck& puck) {
 
 bool TeamHasHuman(const Team* team) { return team != nullptr && team->controller_count != 0; }
 
+// A puck played from behind the goal line he guards cannot enter his net from there
+// (the net's back and sides close it): his stopping it is no shot on goal, and no save
+// is posted for the statistics and the broadcast. The stop itself plays as any other.
+bool FromBehindHisGoalLine(const Player& g, std::int32_t release_y) {
+  return GoalieY(g, release_y) < -ToFixed(8600);
+}
+
 Team* Opponents(const Player& g) {
   if (g.team == nullptr) return nullptr;
   return g_Teams[g.team->side ^ 1];
@@ -372,9 +379,10 @@ std::int32_t Player::GoalieTestSaveContact() {
   if (gc != nullptr) gc->CallOffsideOnGoalieTouch(GoalieEnd(*this));
   puck->CheckNet();
   if (puck->net_flag == 0 && puck->shot_countdown > 0) {
+    const bool from_behind = FromBehindHisGoalLine(*this, puck->shot_origin_y);
     GoalieResolveSave();
     puck->SetPosition(meet.x, meet.y, puck->z);
-    GoaliePostSaveEvent(save_row);
+    if (!from_behind) GoaliePostSaveEvent(save_row);
   }
   puck->shot_countdown = 0;
   return 1;
@@ -505,7 +513,8 @@ std::int32_t Player::GoalieHandleLoosePuck() {
   }
   if (carrier->team == team) return 0;
   // He knocks the puck off an opponent's stick.
-  if ((carrier->requests & kRequestShotWindup) != 0 && saving) GoaliePostSaveEvent(save_row);
+  if ((carrier->requests & kRequestShotWindup) != 0 && saving && !FromBehindHisGoalLine(*this, puck->y))
+    GoaliePostSaveEvent(save_row);
   carrier->puck_lockout_timer = 1024;
   puck->SetCarrier(nullptr, nullptr);
   GoalieGainPuck();

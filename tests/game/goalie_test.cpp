@@ -615,6 +615,59 @@ TEST_F(GoalieSaveContact, ACarriedPuckIsKnockedLooseSaveEventFirst) {
   EXPECT_EQ(events->Count(core::kEvtSave), 1);
 }
 
+// A puck played from behind the goal line he guards cannot go in from there: he still
+// stops it (and here holds it), but no save, so no shot on goal, is posted. At both
+// ends, against a puck played from the slot and from on the line.
+TEST_F(GoalieSaveContact, NoSaveForAPuckPlayedFromBehindHisGoalLine) {
+  struct Row {
+    std::uint32_t end;
+    std::int32_t release_y;  // seen from end 0: his goal line at -8600
+    int saves;
+  };
+  for (const Row& r : {Row{0, -2000, 1}, Row{0, -8600, 1}, Row{0, -8601, 0}, Row{0, -9500, 0}, Row{1, -7000, 1},
+                       Row{1, -8700, 0}}) {
+    Rebuild();
+    Options(1, 2);
+    ScriptedRandom words({0});  // row 9 holds
+    Player* shooter = Skater(1, 0, 0, 0);
+    game::g_Teams[1]->last_touch = shooter->roster_index;
+    Player* g = Goalie(0, r.end);
+    const std::int32_t sign = r.end == 0 ? 1 : -1;
+    g->save_row = 9;
+    g->requests = game::kRequestGoalieSave;
+    PlacePuck(100, sign * -7990, 0, ToFixed(20), r.end == 0 ? 768 : 256);
+    puck().StorePrevious();
+    puck().shot_countdown = 100;
+    puck().shot_origin_y = sign * ToFixed(r.release_y);
+    gc().last_touch_y = sign * ToFixed(1000);
+    Refresh();
+    events->Clear();
+    SCOPED_TRACE(testing::Message() << "end " << r.end << " released at " << r.release_y);
+    ASSERT_EQ(g->GoalieTestSaveContact(), 1);
+    EXPECT_EQ(puck().carrier, g);
+    EXPECT_EQ(puck().shot_countdown, 0);
+    events->Deliver();
+    EXPECT_EQ(events->Count(core::kEvtSave), r.saves);
+  }
+  // A carrier winding up behind the net has his puck knocked off his stick: no save.
+  Rebuild();
+  Player* g = Goalie(0);
+  g->y = -ToFixed(8650);
+  Player* shooter = Skater(1, 0, 50, -8700, 256);
+  game::g_Teams[1]->last_touch = shooter->roster_index;
+  PuckTo(50, -8700);
+  Take(shooter);
+  shooter->requests |= game::kRequestShotWindup;
+  g->requests = game::kRequestGoalieSave;
+  g->save_row = 4;
+  Refresh();
+  events->Clear();
+  EXPECT_EQ(g->GoalieHandleLoosePuck(), 0);
+  EXPECT_EQ(puck().carrier, g);
+  events->Deliver();
+  EXPECT_EQ(events->Count(core::kEvtSave), 0);
+}
+
 TEST_F(GoalieSaveContact, SaveEventForBothSidesAndAHumanShooter) {
   for (int side : {0, 1}) {
     Rebuild();
