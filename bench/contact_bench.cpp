@@ -8,11 +8,12 @@
 // A scrum: ten skaters within 1,000 of a contested puck, each one who is free again
 // starting a poke, a hook or a body check, through the think, move and animation
 // passes of a live frame. Goals (Release build): BM_ScrumFrame at most 2.5x
-// BM_PlayerFrameServices per frame, with 0 heap allocations, so a scrum costs little
-// more than ordinary play.
+// BM_PlayerFrameServices per frame (the x_services counter, by CPU time in the same run),
+// with 0 heap allocations, so a scrum costs little more than ordinary play.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <ctime>
 
 #include "bench_match.h"
 #include "default_play_script.h"
@@ -25,6 +26,7 @@
 #include "game/snapshot_table.h"
 #include "game/team.h"
 #include "heap_count.h"
+#include "player_services.h"
 
 namespace {
 
@@ -115,54 +117,69 @@ void PlaceScrum() {
   if (game::Player* carrier = game::g_Teams[0]->on_ice[1]) game::g_Puck->SetCarrier(carrier, carrier->team);
 }
 
+// The services yardstick is timed in a match of its own just before and just after the
+// scrum, and x_services is the scrum frame's CPU time over the mean of the two.
+constexpr int kServicesFrames = 20000;
+
 void BM_ScrumFrame(benchmark::State& state) {
-  const bench::DefaultPlayScript script;
-  game::SnapshotTable slots;
-  BenchMatch bench;
-  game::g_Teams[0]->LineUpStep();
-  game::g_Teams[1]->LineUpStep();
-  game::g_PeriodClock->Start();
-  for (game::Team* team : game::g_Teams) team->StartClocks();
-  PlaceScrum();
-  constexpr std::uint32_t kBusy =
-      game::kRequestPoke | game::kRequestHookOrBlock | game::kRequestCheck | game::kRequestKnockedDown;
-  std::uint16_t frame = 0;
+  const double services_before = bench::PlayerServicesFrameSeconds(kServicesFrames);
   std::int64_t frames = 0, started = 0;
-  const std::uint64_t before = bench::HeapAllocations();
-  for (auto _ : state) {
-    if ((++frame & 255) == 0) PlaceScrum();
-    game::GameController& gc = *game::g_GameController;
-    gc.frame_counter = frame;
-    game::g_ObjectRegistry->Update();
-    gc.CheckBoardsAll();
-    game::g_ActivePlayerCount = 0;
-    for (game::Team* t : game::g_Teams) t->StartThink();
-    game::g_Puck->Think();
-    for (game::Team* t : game::g_Teams) t->TeamThink();
-    // Whoever is free goes at the play again: a poke, a hook or a check by turns.
-    int n = 0;
-    for (game::Team* t : game::g_Teams) {
-      for (game::Player* p : t->on_ice) {
-        if (p == nullptr || p->IsGoalie()) continue;
-        ++n;
-        if ((p->requests & kBusy) != 0) continue;
-        switch ((n + frame) % 3) {
-          case 0: p->StickCheck(); ++started; break;
-          case 1: started += p->TryHook(); break;
-          default: started += p->LookForBodyCheck() ? 1 : 0; break;
+  std::uint64_t allocations = 0;
+  double scrum_seconds = 0.0;
+  {
+    const bench::DefaultPlayScript script;
+    game::SnapshotTable slots;
+    BenchMatch bench;
+    game::g_Teams[0]->LineUpStep();
+    game::g_Teams[1]->LineUpStep();
+    game::g_PeriodClock->Start();
+    for (game::Team* team : game::g_Teams) team->StartClocks();
+    PlaceScrum();
+    constexpr std::uint32_t kBusy =
+        game::kRequestPoke | game::kRequestHookOrBlock | game::kRequestCheck | game::kRequestKnockedDown;
+    std::uint16_t frame = 0;
+    const std::uint64_t before = bench::HeapAllocations();
+    const std::clock_t start = std::clock();
+    for (auto _ : state) {
+      if ((++frame & 255) == 0) PlaceScrum();
+      game::GameController& gc = *game::g_GameController;
+      gc.frame_counter = frame;
+      game::g_ObjectRegistry->Update();
+      gc.CheckBoardsAll();
+      game::g_ActivePlayerCount = 0;
+      for (game::Team* t : game::g_Teams) t->StartThink();
+      game::g_Puck->Think();
+      for (game::Team* t : game::g_Teams) t->TeamThink();
+      // Whoever is free goes at the play again: a poke, a hook or a check by turns.
+      int n = 0;
+      for (game::Team* t : game::g_Teams) {
+        for (game::Player* p : t->on_ice) {
+          if (p == nullptr || p->IsGoalie()) continue;
+          ++n;
+          if ((p->requests & kBusy) != 0) continue;
+          switch ((n + frame) % 3) {
+            case 0: p->StickCheck(); ++started; break;
+            case 1: started += p->TryHook(); break;
+            default: started += p->LookForBodyCheck() ? 1 : 0; break;
+          }
         }
       }
+      for (game::Team* t : game::g_Teams) t->ThinkRequests();
+      for (game::Team* t : game::g_Teams) t->MovePlayers();
+      gc.AnimPass();
+      BenchMatch::EndTeamFrame();
+      ++frames;
     }
-    for (game::Team* t : game::g_Teams) t->ThinkRequests();
-    for (game::Team* t : game::g_Teams) t->MovePlayers();
-    gc.AnimPass();
-    BenchMatch::EndTeamFrame();
-    ++frames;
+    scrum_seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    allocations = bench::HeapAllocations() - before;
   }
-  const std::uint64_t allocations = bench::HeapAllocations() - before;
+  const double services = (services_before + bench::PlayerServicesFrameSeconds(kServicesFrames)) / 2.0;
+  const double per_frame = frames > 0 ? scrum_seconds / static_cast<double>(frames) : 0.0;
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
   state.counters["allocs/frame"] = frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
   state.counters["contacts/frame"] = frames > 0 ? static_cast<double>(started) / static_cast<double>(frames) : 0.0;
+  state.counters["services_us"] = services * 1e6;
+  state.counters["x_services"] = services > 0.0 ? per_frame / services : 0.0;
 }
 BENCHMARK(BM_ScrumFrame);
 

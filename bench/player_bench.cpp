@@ -5,6 +5,7 @@
 // allocations per frame; BM_PlayerCreate reports microseconds per player.
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <memory>
 
 #include "bench_match.h"
@@ -14,6 +15,51 @@
 #include "game/snapshot_table.h"
 #include "game/team.h"
 #include "heap_count.h"
+#include "player_services.h"
+
+namespace bench {
+
+void PackPlayersForServices() {
+  int n = 0;
+  for (game::Team* team : game::g_Teams) {
+    for (game::Player* p : team->on_ice) {
+      if (p == nullptr) continue;
+      p->SetPosition(game::ToFixed((n % 4) * 380 - 570), game::ToFixed((n / 4) * 380 - 380), 0);
+      p->speed = game::ToFixed(6);
+      ++n;
+    }
+  }
+  game::g_Puck->SetPosition(game::ToFixed(4000), game::ToFixed(4000), 0);
+}
+
+void PlayerServicesFrame() {
+  game::g_ObjectRegistry->Update();
+  game::g_ActivePlayerCount = 0;
+  for (game::Team* team : game::g_Teams) {
+    for (game::Player* p : team->on_ice) {
+      if (p == nullptr) continue;
+      p->TickTimers();
+      p->ProcessContacts();
+      p->ApplyImpulse();
+      p->AccumulateIceTime();
+      p->SyncRenderNode();
+    }
+  }
+}
+
+double PlayerServicesFrameSeconds(int frames) {
+  game::SnapshotTable slots;
+  BenchMatch bench;
+  game::g_Teams[0]->LineUpStep();
+  game::g_Teams[1]->LineUpStep();
+  PackPlayersForServices();
+  const std::clock_t start = std::clock();
+  for (int i = 0; i < frames; ++i) PlayerServicesFrame();
+  const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  return frames > 0 ? seconds / frames : 0.0;
+}
+
+}  // namespace bench
 
 namespace {
 
@@ -26,32 +72,11 @@ void BM_PlayerFrameServices(benchmark::State& state) {
   BenchMatch bench;
   game::g_Teams[0]->LineUpStep();
   game::g_Teams[1]->LineUpStep();
-  // Pack them near centre ice so the registry finds two or three contacts each.
-  int n = 0;
-  for (game::Team* team : game::g_Teams) {
-    for (game::Player* p : team->on_ice) {
-      if (p == nullptr) continue;
-      p->SetPosition(ToFixed((n % 4) * 380 - 570), ToFixed((n / 4) * 380 - 380), 0);
-      p->speed = ToFixed(6);
-      ++n;
-    }
-  }
-  game::g_Puck->SetPosition(ToFixed(4000), ToFixed(4000), 0);
+  bench::PackPlayersForServices();
   std::int64_t frames = 0;
   const std::uint64_t before = bench::HeapAllocations();
   for (auto _ : state) {
-    game::g_ObjectRegistry->Update();
-    game::g_ActivePlayerCount = 0;
-    for (game::Team* team : game::g_Teams) {
-      for (game::Player* p : team->on_ice) {
-        if (p == nullptr) continue;
-        p->TickTimers();
-        p->ProcessContacts();
-        p->ApplyImpulse();
-        p->AccumulateIceTime();
-        p->SyncRenderNode();
-      }
-    }
+    bench::PlayerServicesFrame();
     ++frames;
   }
   const std::uint64_t allocations = bench::HeapAllocations() - before;

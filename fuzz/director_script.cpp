@@ -1,11 +1,13 @@
 // Bytes as a director script image: verified at load level, and when it verifies, every
 // sequence runs on a base and a timed player with random events, waits and answers drawn
-// from the tail of the input. Every run must end within the step bound.
+// from the tail of the input. Every run must end within the step bound. The log is quiet:
+// each refused image logs a line, about 10 MB a minute of a long run's output.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "core/evt_man.h"
+#include "platform/log.h"
 #include "present/director_code.h"
 #include "present/director_player.h"
 
@@ -45,6 +47,7 @@ class FuzzHost : public present::DirectorHost {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  platform::SetLogQuiet(true);
   std::vector<std::uint8_t> bytes(data, data + size);
   (void)present::VerifyDirectorScript(bytes, present::VerifyLevel::kStrict);
   present::DirectorScript script;

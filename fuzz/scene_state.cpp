@@ -7,17 +7,25 @@
 //   2 release: entity number (1)
 //   3 puck shown: flag (1), then the figures walked
 // Every player in the match has a roster entry, the pass settings are on and the human
-// carrier has three arrows, so each state bit reaches its command.
+// carrier has three arrows, so each state bit reaches its command. The data folder holds
+// the four generic faces a player's textures are made from, as the game's data does, as
+// 4 x 4 stand-ins: without them each new player searched the file layer for faces it
+// never found and the face's decoding and texture upload were never reached; at the
+// game's 64 x 64 the faces' decoding and upload took five sixths of an input.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/core_file.h"
 #include "core/data_files.h"
+#include "opal3d/image.h"
+#include "opal3d/image_file.h"
 #include "opal3d/inventory.h"
 #include "platform/log.h"
 #include "recorder/recorder.h"
@@ -72,6 +80,14 @@ render::SceneCommandQueue& Queue() {
     const std::filesystem::path root = std::filesystem::current_path() / "fuzz_scene_state_root";
     std::filesystem::create_directories(root / "art");
     std::ofstream(root / "art/manifest.txt") << "[default]\n[props]\n";
+    std::filesystem::create_directories(root / "art/players/faces");
+    opal3d::tTrueColourImage face;
+    face.Allocate(4, 4);
+    face.Fill(0xFFE8C0A0u);
+    for (int choice = 0; choice < 4; ++choice) {
+      const std::string path = (root / ("art/players/faces/generic" + std::to_string(choice) + "n.tga")).string();
+      if (opal3d::tTgaImageHandler().Write(face, path.c_str()) != 1) std::abort();
+    }
     core::DataFileLocator::RecordStartup(root.string(), "");
     core::InitFileSystem(&core::StdioFileBackend());
     oddirec::Instance().SetLogging(false);

@@ -39,6 +39,13 @@ void Log(std::string_view line) {
 }
 
 void LogF(const char* format, ...) {
+  // A line nobody receives is not formatted: loaders refusing damaged input log a line per
+  // refusal, and tests and fuzz runs read such input by the thousand with the log quiet.
+  {
+    LogState& s = Global();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.quiet && !s.file && !s.sink) return;
+  }
   char buffer[2048];
   va_list args;
   va_start(args, format);

@@ -196,10 +196,18 @@ void CameraDatabase::LoadImages(const std::span<const std::uint8_t>* records,
     if (index->size() != kIndexFileSize) {
       platform::LogF("camera database: the index is %zu bytes, not %zu; no records", index->size(), kIndexFileSize);
     } else {
-      core::ByteReader r(*index);
-      for (std::uint32_t& k : keys_) k = r.U32();
-      for (std::uint32_t& id : ids_) id = r.U32();
-      for (std::uint32_t& o : offsets) o = r.U32();
+      // Three arrays of little-endian words (keys, ids, record offsets), the size known:
+      // decoded straight from the bytes, 1,560 words being most of a load's reading.
+      const std::uint8_t* words = index->data();
+      const auto word = [words](std::size_t n) {
+        const std::uint8_t* b = words + n * 4;
+        return static_cast<std::uint32_t>(b[0] | b[1] << 8 | b[2] << 16) | static_cast<std::uint32_t>(b[3]) << 24;
+      };
+      for (std::size_t i = 0; i < kIndexEntries; ++i) {
+        keys_[i] = word(i);
+        ids_[i] = word(kIndexEntries + i);
+        offsets[i] = word(2 * kIndexEntries + i);
+      }
       index_read_ = true;
     }
   }
