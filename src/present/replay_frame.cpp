@@ -83,6 +83,12 @@ class BitReader {
     return value;
   }
   bool overran() const { return index_ * 32 + used_ > words_ * 32; }
+  // Moves to a bit of the stream (counted from its start) without reading the fields before it.
+  void Seek(std::size_t bit) {
+    index_ = bit / 32;
+    used_ = static_cast<std::uint32_t>(bit % 32);
+    window_ = Word(index_) | std::uint64_t{Word(index_ + 1)} << 32;
+  }
 
  private:
   std::uint32_t Word(std::size_t i) const { return i < words_ ? LoadU32(stream_, i * 4) : 0; }
@@ -113,6 +119,25 @@ void GetPose(BitReader& r, game::SnapshotEntry& e) {
   e.heading = static_cast<std::uint32_t>(ReduceHeading(r.Get(kPose[4])));
   e.flags = r.Get(kPose[5]) & LowMask(25);
 }
+
+void GetEvent(BitReader& r, ReplayEvent& e) {
+  // The byte fields come back sign-extended from bit 7: masked, 200 stays 200 and "none"
+  // stays 255.
+  e.type = r.Get(kEvent[0]) & 0xFFu;
+  e.side = r.Get(kEvent[1]);
+  e.parameter = r.Get(kEvent[2]);
+  e.value = r.Get(kEvent[3]);
+  e.source_x = r.Get(kEvent[4]);
+  e.source_y = r.Get(kEvent[5]);
+  for (auto& b : e.players) b = r.Get(kEvent[6]) & 0xFFu;
+  for (auto& b : e.pairs) b = r.Get(kEvent[9]) & 0xFFu;
+}
+
+// Where a pose's kind word starts, and the bits of a player slot and of the official's or
+// the puck's.
+constexpr std::uint32_t kKindOffset = Bits(kPose) - kPose[5].width;
+constexpr std::uint32_t kPlayerSlotBits = Bits(kPose) + Bits(kPlayer);
+constexpr std::uint32_t kPoseSlotBits = Bits(kPose);
 
 // A kind word must name an entity type the scene knows (bits 0-4): skater, goalie,
 // official, puck, net or the replay pointer.
@@ -223,6 +248,7 @@ void ReplayFrame::CopySlots(game::SnapshotSlots& slots, std::span<const std::uin
   constexpr std::uint32_t kFigureCodeBits = 0x1FFFFu;
   constexpr std::uint32_t kTypeBits = 31u;
   mask_ = 0;
+  whole_ = true;
   for (int slot = 0; slot < game::kSnapshotSlotCount; ++slot) {
     // The subject marker is the replay's own: never recorded.
     if (slot == game::kReplayMarkerSlot) continue;
@@ -311,21 +337,37 @@ std::size_t ReplayFrame::Decode(std::span<const std::uint8_t> record, std::uint3
   }
   if ((mask & kReplayMaskOfficial) != 0) GetPose(r, slots_[game::kOfficialSnapshotSlot]);
   if ((mask & kReplayMaskPuck) != 0) GetPose(r, slots_[game::kPuckSnapshotSlot]);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    ReplayEvent& e = events_[i];
-    // The byte fields come back sign-extended from bit 7: masked, 200 stays 200 and
-    // "none" stays 255.
-    e.type = r.Get(kEvent[0]) & 0xFFu;
-    e.side = r.Get(kEvent[1]);
-    e.parameter = r.Get(kEvent[2]);
-    e.value = r.Get(kEvent[3]);
-    e.source_x = r.Get(kEvent[4]);
-    e.source_y = r.Get(kEvent[5]);
-    for (auto& b : e.players) b = r.Get(kEvent[6]) & 0xFFu;
-    for (auto& b : e.pairs) b = r.Get(kEvent[9]) & 0xFFu;
-  }
+  for (std::uint32_t i = 0; i < count; ++i) GetEvent(r, events_[i]);
   event_count_ = count;
   new_mask = mask;
+  whole_ = true;
+  return size;
+}
+
+std::size_t ReplayFrame::PassOver(std::span<const std::uint8_t> record, ReplayScene& scene) {
+  if (record.size() < kMinReplayRecordBytes) return 0;
+  const std::size_t size = LoadU32(record, 0);
+  if (size < kMinReplayRecordBytes || size > record.size()) return 0;
+  const std::uint32_t head = LoadU32(record, 4);
+  const std::uint32_t mask = head & 0x0FFFFFFFu & kReplayMaskValid;
+  const std::uint32_t count = std::min<std::uint32_t>(head >> 28, kReplayMaxEvents);
+  BitReader r(record.subspan(8, size - 12));
+  frame_number_ = r.Get(kFrameNumber) & LowMask(24);
+  game_time_ = r.Get(kGameTime);
+  // The slots lie in slot order, each a whole pose (and a player's three words): only the
+  // kind words are read, the rest is stepped over.
+  std::uint32_t at = Bits(kStamp);
+  for (int slot = 0; slot <= game::kPuckSnapshotSlot; ++slot) {
+    if ((mask >> slot & 1u) == 0) continue;
+    r.Seek(at + kKindOffset);
+    slots_[static_cast<std::size_t>(slot)].flags = r.Get(kPose[5]) & LowMask(25);
+    at += slot < kReplayPlayerSlots ? kPlayerSlotBits : kPoseSlotBits;
+  }
+  r.Seek(at);
+  for (std::uint32_t i = 0; i < count; ++i) GetEvent(r, events_[i]);
+  event_count_ = count;
+  TakeMask(mask, &scene, false);
+  whole_ = false;
   return size;
 }
 
@@ -344,6 +386,7 @@ void ReplayFrame::TakeMask(std::uint32_t new_mask, ReplayScene* scene, bool acti
 }
 
 bool ReplayFrame::Holds(std::span<const std::uint8_t> record) const {
+  if (!whole_) return false;
   net::ReplayStamp stamp;
   if (!RecordStamp(record, stamp)) return false;
   const std::uint32_t head = LoadU32(record, 4);
@@ -374,6 +417,7 @@ void ReplayFrame::TakeRecord(const ReplayFrame& other, ReplayScene* scene) {
   }
   std::copy_n(other.events_.begin(), other.event_count_, events_.begin());
   event_count_ = other.event_count_;
+  whole_ = other.whole_;
   TakeMask(mask, scene, false);
 }
 
