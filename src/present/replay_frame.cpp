@@ -1,6 +1,7 @@
 #include "present/replay_frame.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "core/event_catalogue.h"
 #include "core/evt_man.h"
@@ -422,9 +423,11 @@ void ReplayFrame::TakeRecord(const ReplayFrame& other, ReplayScene* scene) {
 }
 
 void ReplayFrame::AlignEntities(std::uint32_t new_mask, ReplayScene& scene) {
-  for (int slot = 0; slot < game::kSnapshotSlotCount; ++slot) {
-    game::SnapshotEntry* e = GetSlot(slot);
-    if (e == nullptr) continue;
+  // Only a slot present before or after can change, in slot order.
+  constexpr std::uint32_t kSlots = ((1u << game::kSnapshotSlotCount) - 1) & ~(1u << game::kReplayMarkerSlot);
+  for (std::uint32_t left = (mask_ | new_mask) & kSlots; left != 0; left &= left - 1) {
+    const int slot = std::countr_zero(left);
+    game::SnapshotEntry* e = &slots_[static_cast<std::size_t>(slot)];
     const bool was = (mask_ >> slot & 1u) != 0;
     const bool is = (new_mask >> slot & 1u) != 0;
     if (was && !is) {
