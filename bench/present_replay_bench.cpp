@@ -63,9 +63,10 @@ void BM_CaptureFrame(benchmark::State& state) {
     ++frame;
     replay.CaptureFrame(slots, frame, static_cast<std::int32_t>(frame) * 2184);
   }
+  // Counted before the counters are set: adding a counter allocates.
+  const std::uint64_t allocations = bench::HeapAllocations() - before;
   Report(state, start, simulation);
-  state.counters["allocs/frame"] =
-      static_cast<double>(bench::HeapAllocations() - before) / static_cast<double>(state.iterations());
+  state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_CaptureFrame);
 

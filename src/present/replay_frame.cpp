@@ -15,31 +15,35 @@ using namespace replay_fields;
 constexpr std::uint32_t kMaxEventType = 220;
 
 std::uint32_t LoadU32(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(bytes[at]) | (static_cast<std::uint32_t>(bytes[at + 1]) << 8) |
-         (static_cast<std::uint32_t>(bytes[at + 2]) << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+  const std::uint8_t* p = bytes.data() + at;
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 void StoreU32(std::span<std::uint8_t> bytes, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+  std::uint8_t* p = bytes.data() + at;
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+  p[2] = static_cast<std::uint8_t>(v >> 16);
+  p[3] = static_cast<std::uint8_t>(v >> 24);
 }
 
 constexpr std::uint32_t LowMask(std::uint32_t width) { return width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1; }
 
 // Packs fields upward from bit 0 of each word; a field that does not fit puts its low bits
-// at the top of the current word and the rest at the bottom of the next.
+// at the top of the current word and the rest at the bottom of the next. The bits not yet
+// written wait in a 64-bit accumulator, so a field crossing a word needs no second pass.
 class BitWriter {
  public:
   BitWriter(std::span<std::uint8_t> out, std::size_t at) : out_(out), at_(at) {}
   void Put(ReplayField f, std::uint32_t source) {
-    const std::uint32_t bits = (source >> (f.top - f.width + 1)) & LowMask(f.width);
-    word_ |= bits << used_;
-    if (used_ + f.width >= 32) {
+    const std::uint64_t bits = (source >> (f.top - f.width + 1)) & LowMask(f.width);
+    pending_ |= bits << used_;
+    used_ += f.width;
+    if (used_ >= 32) {
       Flush();
-      const std::uint32_t taken = 32 - used_;
-      word_ = taken >= 32 ? 0 : bits >> taken;
-      used_ = used_ + f.width - 32;
-    } else {
-      used_ += f.width;
+      pending_ >>= 32;
+      used_ -= 32;
     }
   }
   // Writes the last, partly filled word (all zero after a word boundary); the end offset.
@@ -50,12 +54,12 @@ class BitWriter {
 
  private:
   void Flush() {
-    StoreU32(out_, at_, word_);
+    StoreU32(out_, at_, static_cast<std::uint32_t>(pending_));
     at_ += 4;
   }
   std::span<std::uint8_t> out_;
   std::size_t at_;
-  std::uint32_t word_ = 0;
+  std::uint64_t pending_ = 0;
   std::uint32_t used_ = 0;
 };
 
@@ -103,13 +107,12 @@ class BitReader {
 std::int32_t ReduceHeading(std::uint32_t heading) { return static_cast<std::int32_t>(heading) % 1024; }
 
 void PutPose(BitWriter& w, const game::SnapshotEntry& e) {
-  const std::uint32_t words[6] = {static_cast<std::uint32_t>(e.x),
-                                  static_cast<std::uint32_t>(e.y),
-                                  static_cast<std::uint32_t>(e.z),
-                                  e.animation,
-                                  e.heading,
-                                  e.flags};
-  for (std::size_t i = 0; i < kPose.size(); ++i) w.Put(kPose[i], words[i]);
+  w.Put(kPose[0], static_cast<std::uint32_t>(e.x));
+  w.Put(kPose[1], static_cast<std::uint32_t>(e.y));
+  w.Put(kPose[2], static_cast<std::uint32_t>(e.z));
+  w.Put(kPose[3], e.animation);
+  w.Put(kPose[4], e.heading);
+  w.Put(kPose[5], e.flags);
 }
 
 void GetPose(BitReader& r, game::SnapshotEntry& e) {
