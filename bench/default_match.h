@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 
 #include "core/data_files.h"
@@ -15,8 +16,11 @@ namespace bench {
 
 // With seconds_per_frame, the last 200 of the 300 frames are timed by the wall clock: the
 // simulation frame a presentation benchmark reports its own time against (x_simulation).
+// With cpu_seconds_per_frame, the same frames are timed by the process's CPU time too, which
+// a loaded machine does not stretch as it stretches the wall clock.
 inline std::unique_ptr<simrun::MatchRunner> DefaultMatch(benchmark::State& state, bool present,
-                                                         double* seconds_per_frame = nullptr) {
+                                                         double* seconds_per_frame = nullptr,
+                                                         double* cpu_seconds_per_frame = nullptr) {
   core::DataFileLocator::RecordProgramStart();
   simrun::RunnerOptions options;
   options.frames = 0x7FFFFFFF;
@@ -28,7 +32,10 @@ inline std::unique_ptr<simrun::MatchRunner> DefaultMatch(benchmark::State& state
   }
   for (int i = 0; i < 100; ++i) runner->Advance();
   const auto start = std::chrono::steady_clock::now();
+  const std::clock_t cpu_start = std::clock();
   for (int i = 0; i < 200; ++i) runner->Advance();
+  if (cpu_seconds_per_frame != nullptr)
+    *cpu_seconds_per_frame = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC / 200;
   if (seconds_per_frame != nullptr)
     *seconds_per_frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 200;
   return runner;

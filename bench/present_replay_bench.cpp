@@ -8,9 +8,14 @@
 //   between two frames), fast forward and back across the ring. Goal: at most 0.25 x.
 // - BM_ScrubFullRing: the slider from one end of the full ring to the other and back,
 //   reported with the ring's record count.
+// x_simulation compares CPU times (the process's, on both sides), which a loaded machine
+// does not stretch; x_simulation_wall compares wall times and moves with the load. The
+// simulation frame is timed once a run, so compare the medians of several repetitions:
+//   bench_present_replay_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 
 #include "core/evt_man.h"
 #include "default_match.h"
@@ -25,8 +30,14 @@ using Clock = std::chrono::steady_clock;
 // Enough further frames that the ring is full before a replay benchmark starts.
 constexpr int kFillFrames = 1500;
 
-std::unique_ptr<simrun::MatchRunner> FilledMatch(benchmark::State& state, double* simulation) {
-  auto runner = bench::DefaultMatch(state, true, simulation);
+// The simulation frame's wall and CPU seconds.
+struct Simulation {
+  double wall = 0.0;
+  double cpu = 0.0;
+};
+
+std::unique_ptr<simrun::MatchRunner> FilledMatch(benchmark::State& state, Simulation* simulation) {
+  auto runner = bench::DefaultMatch(state, true, &simulation->wall, &simulation->cpu);
   if (runner == nullptr) return nullptr;
   for (int i = 0; i < kFillFrames && !runner->Over(); ++i) runner->Advance();
   if (present::GetReplayManager().state() != core::ReplayState::kLive) {
@@ -36,15 +47,23 @@ std::unique_ptr<simrun::MatchRunner> FilledMatch(benchmark::State& state, double
   return runner;
 }
 
-void Report(benchmark::State& state, Clock::time_point start, double simulation) {
-  const double frame =
-      std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(state.iterations());
-  state.counters["x_simulation"] = frame / simulation;
+// When the timed loop started, by the wall clock and by the process's CPU time.
+struct Start {
+  Clock::time_point wall = Clock::now();
+  std::clock_t cpu = std::clock();
+};
+
+void Report(benchmark::State& state, const Start& start, const Simulation& simulation) {
+  const double cpu = static_cast<double>(std::clock() - start.cpu) / CLOCKS_PER_SEC;
+  const double wall = std::chrono::duration<double>(Clock::now() - start.wall).count();
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["x_simulation"] = cpu / iterations / simulation.cpu;
+  state.counters["x_simulation_wall"] = wall / iterations / simulation.wall;
 }
 
 void BM_CaptureFrame(benchmark::State& state) {
-  double simulation = 0.0;
-  auto runner = bench::DefaultMatch(state, true, &simulation);
+  Simulation simulation;
+  auto runner = bench::DefaultMatch(state, true, &simulation.wall, &simulation.cpu);
   if (runner == nullptr) return;
   present::ReplayManager& replay = present::GetReplayManager();
   game::SnapshotSlots* slots = game::GetSnapshotSlots();
@@ -57,20 +76,21 @@ void BM_CaptureFrame(benchmark::State& state) {
   }
   std::uint32_t frame = 100000;
   const std::uint64_t before = bench::HeapAllocations();
-  const Clock::time_point start = Clock::now();
+  const Start start;
   for (auto _ : state) {
     for (const core::GameEvent& e : events) replay.OnGameEvent(e);
     ++frame;
     replay.CaptureFrame(slots, frame, static_cast<std::int32_t>(frame) * 2184);
   }
+  // Counted before the counters are set: adding a counter allocates.
+  const std::uint64_t allocations = bench::HeapAllocations() - before;
   Report(state, start, simulation);
-  state.counters["allocs/frame"] =
-      static_cast<double>(bench::HeapAllocations() - before) / static_cast<double>(state.iterations());
+  state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_CaptureFrame);
 
 void BM_ReplayStep(benchmark::State& state) {
-  double simulation = 0.0;
+  Simulation simulation;
   auto runner = FilledMatch(state, &simulation);
   if (runner == nullptr) return;
   present::ReplayManager& replay = present::GetReplayManager();
@@ -80,7 +100,7 @@ void BM_ReplayStep(benchmark::State& state) {
   }
   std::int32_t speed_state = 0;  // fast rewind first, then fast forward, turning at the ends
   replay.SetSpeedState(speed_state);
-  const Clock::time_point start = Clock::now();
+  const Start start;
   for (auto _ : state) {
     replay.PlaybackStep();
     if (replay.speed() == 0) {
@@ -94,7 +114,7 @@ void BM_ReplayStep(benchmark::State& state) {
 BENCHMARK(BM_ReplayStep);
 
 void BM_ScrubFullRing(benchmark::State& state) {
-  double simulation = 0.0;
+  Simulation simulation;
   auto runner = FilledMatch(state, &simulation);
   if (runner == nullptr) return;
   present::ReplayManager& replay = present::GetReplayManager();

@@ -137,6 +137,7 @@ bool AnimLibrary::Add(AnimRecord record) {
   if (!lists_) AllocLists();
   const int code = record.code;
   (*lists_)[static_cast<std::size_t>(code)].AddTail(new AnimNode(std::move(record)));
+  clip_index_built_ = false;
   return true;
 }
 
@@ -146,6 +147,11 @@ int AnimLibrary::Count(int list) const {
 }
 
 AnimNode* AnimLibrary::NodeAt(int list, int n) const {
+  clip_index_built_ = false;
+  return Node(list, n);
+}
+
+AnimNode* AnimLibrary::Node(int list, int n) const {
   if (!lists_ || list < 0 || list >= kActionCodeCount || n < 0) return nullptr;
   core::ListLink* link = (*lists_)[static_cast<std::size_t>(list)].FirstLink();
   for (int i = 0; i < n && core::ListHeader::IsNode(link); ++i) link = link->successor;
@@ -165,20 +171,30 @@ const AnimRecord* AnimLibrary::Pick(ActionCode code, int index) {
   } else if (count == 1 && index <= 0) {
     n = 0;
   }
-  AnimNode* node = n >= 0 ? NodeAt(code, n) : nullptr;
+  AnimNode* node = n >= 0 ? Node(code, n) : nullptr;
   return node != nullptr ? &node->record : nullptr;
 }
 
 const AnimRecord* AnimLibrary::FindById(int clip_index) {
   if (clip_index < 0 || clip_index >= kAnimClipNone || !lists_) return nullptr;
-  if (cache_ != nullptr && cache_->clip_index == clip_index) return cache_;
+  if (!clip_index_built_) BuildClipIndex();
+  const AnimRecord* record = clip_index_[static_cast<std::size_t>(clip_index)];
+  if (record != nullptr) cache_ = record;
+  return record;
+}
+
+void AnimLibrary::BuildClipIndex() {
+  clip_index_.fill(nullptr);
+  clip_index_built_ = true;
+  if (!lists_) return;
   for (core::ListHeader& list : *lists_) {
     for (core::ListLink* link = list.FirstLink(); core::ListHeader::IsNode(link); link = link->successor) {
       const AnimRecord& record = static_cast<AnimNode*>(static_cast<core::ListItem*>(link))->record;
-      if (record.clip_index == clip_index) return cache_ = &record;
+      if (record.clip_index < 0 || record.clip_index >= kAnimClipNone) continue;
+      const AnimRecord*& first = clip_index_[static_cast<std::size_t>(record.clip_index)];
+      if (first == nullptr) first = &record;
     }
   }
-  return nullptr;
 }
 
 void AnimLibrary::AllocLists() {
@@ -188,6 +204,7 @@ void AnimLibrary::AllocLists() {
 
 void AnimLibrary::Clear() {
   cache_ = nullptr;
+  clip_index_built_ = false;
   if (!lists_) return;
   for (core::ListHeader& list : *lists_) list.DeleteAll();
 }

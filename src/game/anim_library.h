@@ -136,10 +136,13 @@ class AnimLibrary {
   // index inside the list takes that one; a single record answers any index of 0
   // or less. Null otherwise.
   const AnimRecord* Pick(ActionCode code, int index = -1);
-  // The first record playing that clip index (0-95), searching every list; the
-  // last hit is cached. Null when none does.
+  // The first record playing that clip index (0-95) in list order, or null when none
+  // does. A replay asks for every figure's clips each frame, so the answer comes from an
+  // index by clip id, built at the first lookup after the records changed; the last hit
+  // is kept as cached().
   const AnimRecord* FindById(int clip_index);
-  // The n-th node of an action's list, or null.
+  // The n-th node of an action's list, or null. Its record may be rebound through it (a
+  // new clip index), so the clip index is built again at the next FindById.
   AnimNode* NodeAt(int list, int n) const;
   // The number of records of an action.
   int Count(int list) const;
@@ -155,8 +158,14 @@ class AnimLibrary {
 
  private:
   using Lists = std::array<core::ListHeader, kActionCodeCount>;
+  AnimNode* Node(int list, int n) const;
+  void BuildClipIndex();
+
   std::unique_ptr<Lists> lists_;
   const AnimRecord* cache_ = nullptr;
+  // The first record of each clip id; valid while clip_index_built_.
+  std::array<const AnimRecord*, kAnimClipNone> clip_index_{};
+  mutable bool clip_index_built_ = false;
   RandomRangeFn random_ = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "present/replay_frame.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "core/event_catalogue.h"
 #include "core/evt_man.h"
@@ -14,31 +15,35 @@ using namespace replay_fields;
 constexpr std::uint32_t kMaxEventType = 220;
 
 std::uint32_t LoadU32(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(bytes[at]) | (static_cast<std::uint32_t>(bytes[at + 1]) << 8) |
-         (static_cast<std::uint32_t>(bytes[at + 2]) << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+  const std::uint8_t* p = bytes.data() + at;
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 void StoreU32(std::span<std::uint8_t> bytes, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+  std::uint8_t* p = bytes.data() + at;
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+  p[2] = static_cast<std::uint8_t>(v >> 16);
+  p[3] = static_cast<std::uint8_t>(v >> 24);
 }
 
 constexpr std::uint32_t LowMask(std::uint32_t width) { return width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1; }
 
 // Packs fields upward from bit 0 of each word; a field that does not fit puts its low bits
-// at the top of the current word and the rest at the bottom of the next.
+// at the top of the current word and the rest at the bottom of the next. The bits not yet
+// written wait in a 64-bit accumulator, so a field crossing a word needs no second pass.
 class BitWriter {
  public:
   BitWriter(std::span<std::uint8_t> out, std::size_t at) : out_(out), at_(at) {}
   void Put(ReplayField f, std::uint32_t source) {
-    const std::uint32_t bits = (source >> (f.top - f.width + 1)) & LowMask(f.width);
-    word_ |= bits << used_;
-    if (used_ + f.width >= 32) {
+    const std::uint64_t bits = (source >> (f.top - f.width + 1)) & LowMask(f.width);
+    pending_ |= bits << used_;
+    used_ += f.width;
+    if (used_ >= 32) {
       Flush();
-      const std::uint32_t taken = 32 - used_;
-      word_ = taken >= 32 ? 0 : bits >> taken;
-      used_ = used_ + f.width - 32;
-    } else {
-      used_ += f.width;
+      pending_ >>= 32;
+      used_ -= 32;
     }
   }
   // Writes the last, partly filled word (all zero after a word boundary); the end offset.
@@ -49,12 +54,12 @@ class BitWriter {
 
  private:
   void Flush() {
-    StoreU32(out_, at_, word_);
+    StoreU32(out_, at_, static_cast<std::uint32_t>(pending_));
     at_ += 4;
   }
   std::span<std::uint8_t> out_;
   std::size_t at_;
-  std::uint32_t word_ = 0;
+  std::uint64_t pending_ = 0;
   std::uint32_t used_ = 0;
 };
 
@@ -83,6 +88,12 @@ class BitReader {
     return value;
   }
   bool overran() const { return index_ * 32 + used_ > words_ * 32; }
+  // Moves to a bit of the stream (counted from its start) without reading the fields before it.
+  void Seek(std::size_t bit) {
+    index_ = bit / 32;
+    used_ = static_cast<std::uint32_t>(bit % 32);
+    window_ = Word(index_) | std::uint64_t{Word(index_ + 1)} << 32;
+  }
 
  private:
   std::uint32_t Word(std::size_t i) const { return i < words_ ? LoadU32(stream_, i * 4) : 0; }
@@ -96,13 +107,12 @@ class BitReader {
 std::int32_t ReduceHeading(std::uint32_t heading) { return static_cast<std::int32_t>(heading) % 1024; }
 
 void PutPose(BitWriter& w, const game::SnapshotEntry& e) {
-  const std::uint32_t words[6] = {static_cast<std::uint32_t>(e.x),
-                                  static_cast<std::uint32_t>(e.y),
-                                  static_cast<std::uint32_t>(e.z),
-                                  e.animation,
-                                  e.heading,
-                                  e.flags};
-  for (std::size_t i = 0; i < kPose.size(); ++i) w.Put(kPose[i], words[i]);
+  w.Put(kPose[0], static_cast<std::uint32_t>(e.x));
+  w.Put(kPose[1], static_cast<std::uint32_t>(e.y));
+  w.Put(kPose[2], static_cast<std::uint32_t>(e.z));
+  w.Put(kPose[3], e.animation);
+  w.Put(kPose[4], e.heading);
+  w.Put(kPose[5], e.flags);
 }
 
 void GetPose(BitReader& r, game::SnapshotEntry& e) {
@@ -113,6 +123,25 @@ void GetPose(BitReader& r, game::SnapshotEntry& e) {
   e.heading = static_cast<std::uint32_t>(ReduceHeading(r.Get(kPose[4])));
   e.flags = r.Get(kPose[5]) & LowMask(25);
 }
+
+void GetEvent(BitReader& r, ReplayEvent& e) {
+  // The byte fields come back sign-extended from bit 7: masked, 200 stays 200 and "none"
+  // stays 255.
+  e.type = r.Get(kEvent[0]) & 0xFFu;
+  e.side = r.Get(kEvent[1]);
+  e.parameter = r.Get(kEvent[2]);
+  e.value = r.Get(kEvent[3]);
+  e.source_x = r.Get(kEvent[4]);
+  e.source_y = r.Get(kEvent[5]);
+  for (auto& b : e.players) b = r.Get(kEvent[6]) & 0xFFu;
+  for (auto& b : e.pairs) b = r.Get(kEvent[9]) & 0xFFu;
+}
+
+// Where a pose's kind word starts, and the bits of a player slot and of the official's or
+// the puck's.
+constexpr std::uint32_t kKindOffset = Bits(kPose) - kPose[5].width;
+constexpr std::uint32_t kPlayerSlotBits = Bits(kPose) + Bits(kPlayer);
+constexpr std::uint32_t kPoseSlotBits = Bits(kPose);
 
 // A kind word must name an entity type the scene knows (bits 0-4): skater, goalie,
 // official, puck, net or the replay pointer.
@@ -223,6 +252,7 @@ void ReplayFrame::CopySlots(game::SnapshotSlots& slots, std::span<const std::uin
   constexpr std::uint32_t kFigureCodeBits = 0x1FFFFu;
   constexpr std::uint32_t kTypeBits = 31u;
   mask_ = 0;
+  whole_ = true;
   for (int slot = 0; slot < game::kSnapshotSlotCount; ++slot) {
     // The subject marker is the replay's own: never recorded.
     if (slot == game::kReplayMarkerSlot) continue;
@@ -311,21 +341,37 @@ std::size_t ReplayFrame::Decode(std::span<const std::uint8_t> record, std::uint3
   }
   if ((mask & kReplayMaskOfficial) != 0) GetPose(r, slots_[game::kOfficialSnapshotSlot]);
   if ((mask & kReplayMaskPuck) != 0) GetPose(r, slots_[game::kPuckSnapshotSlot]);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    ReplayEvent& e = events_[i];
-    // The byte fields come back sign-extended from bit 7: masked, 200 stays 200 and
-    // "none" stays 255.
-    e.type = r.Get(kEvent[0]) & 0xFFu;
-    e.side = r.Get(kEvent[1]);
-    e.parameter = r.Get(kEvent[2]);
-    e.value = r.Get(kEvent[3]);
-    e.source_x = r.Get(kEvent[4]);
-    e.source_y = r.Get(kEvent[5]);
-    for (auto& b : e.players) b = r.Get(kEvent[6]) & 0xFFu;
-    for (auto& b : e.pairs) b = r.Get(kEvent[9]) & 0xFFu;
-  }
+  for (std::uint32_t i = 0; i < count; ++i) GetEvent(r, events_[i]);
   event_count_ = count;
   new_mask = mask;
+  whole_ = true;
+  return size;
+}
+
+std::size_t ReplayFrame::PassOver(std::span<const std::uint8_t> record, ReplayScene& scene) {
+  if (record.size() < kMinReplayRecordBytes) return 0;
+  const std::size_t size = LoadU32(record, 0);
+  if (size < kMinReplayRecordBytes || size > record.size()) return 0;
+  const std::uint32_t head = LoadU32(record, 4);
+  const std::uint32_t mask = head & 0x0FFFFFFFu & kReplayMaskValid;
+  const std::uint32_t count = std::min<std::uint32_t>(head >> 28, kReplayMaxEvents);
+  BitReader r(record.subspan(8, size - 12));
+  frame_number_ = r.Get(kFrameNumber) & LowMask(24);
+  game_time_ = r.Get(kGameTime);
+  // The slots lie in slot order, each a whole pose (and a player's three words): only the
+  // kind words are read, the rest is stepped over.
+  std::uint32_t at = Bits(kStamp);
+  for (int slot = 0; slot <= game::kPuckSnapshotSlot; ++slot) {
+    if ((mask >> slot & 1u) == 0) continue;
+    r.Seek(at + kKindOffset);
+    slots_[static_cast<std::size_t>(slot)].flags = r.Get(kPose[5]) & LowMask(25);
+    at += slot < kReplayPlayerSlots ? kPlayerSlotBits : kPoseSlotBits;
+  }
+  r.Seek(at);
+  for (std::uint32_t i = 0; i < count; ++i) GetEvent(r, events_[i]);
+  event_count_ = count;
+  TakeMask(mask, &scene, false);
+  whole_ = false;
   return size;
 }
 
@@ -344,6 +390,7 @@ void ReplayFrame::TakeMask(std::uint32_t new_mask, ReplayScene* scene, bool acti
 }
 
 bool ReplayFrame::Holds(std::span<const std::uint8_t> record) const {
+  if (!whole_) return false;
   net::ReplayStamp stamp;
   if (!RecordStamp(record, stamp)) return false;
   const std::uint32_t head = LoadU32(record, 4);
@@ -374,13 +421,16 @@ void ReplayFrame::TakeRecord(const ReplayFrame& other, ReplayScene* scene) {
   }
   std::copy_n(other.events_.begin(), other.event_count_, events_.begin());
   event_count_ = other.event_count_;
+  whole_ = other.whole_;
   TakeMask(mask, scene, false);
 }
 
 void ReplayFrame::AlignEntities(std::uint32_t new_mask, ReplayScene& scene) {
-  for (int slot = 0; slot < game::kSnapshotSlotCount; ++slot) {
-    game::SnapshotEntry* e = GetSlot(slot);
-    if (e == nullptr) continue;
+  // Only a slot present before or after can change, in slot order.
+  constexpr std::uint32_t kSlots = ((1u << game::kSnapshotSlotCount) - 1) & ~(1u << game::kReplayMarkerSlot);
+  for (std::uint32_t left = (mask_ | new_mask) & kSlots; left != 0; left &= left - 1) {
+    const int slot = std::countr_zero(left);
+    game::SnapshotEntry* e = &slots_[static_cast<std::size_t>(slot)];
     const bool was = (mask_ >> slot & 1u) != 0;
     const bool is = (new_mask >> slot & 1u) != 0;
     if (was && !is) {

@@ -203,8 +203,16 @@ class ReplayFrame {
   // As Read with a scene, but the players and the official keep their actions: for a
   // reader that poses the frame with the Apply calls at once (they set every action anew).
   std::size_t ReadEntities(std::span<const std::uint8_t> record, ReplayScene& scene);
-  // Whether this frame was read from the record (or took it from a frame that was): the
-  // record's mask and stamp are the frame's.
+  // Takes from a record only what a replay passing over it needs: the stamp, the events
+  // (to post them again) and the slots' kind words, with which the scene's entities follow
+  // the record's mask as in ReadEntities, so every frame passed makes and releases the
+  // same entities as reading it whole would. The poses are not read: the frame holds no
+  // record (whole() is false) until it reads one whole. Returns the record's size.
+  std::size_t PassOver(std::span<const std::uint8_t> record, ReplayScene& scene);
+  // False after PassOver, until the next whole read.
+  bool whole() const { return whole_; }
+  // Whether this frame was read whole from the record (or took it from a frame that was):
+  // the record's mask and stamp are the frame's.
   bool Holds(std::span<const std::uint8_t> record) const;
   // Takes the record the other frame read, as reading its bytes again would, but keeps
   // this frame's entities and nets; with a scene, its entities follow as in ReadEntities.
@@ -264,6 +272,7 @@ class ReplayFrame {
   std::array<std::uint32_t, kReplayPlayerSlots> blend_{};
   std::uint32_t frame_number_ = 0;
   std::uint32_t game_time_ = 0;
+  bool whole_ = true;  // the poses are the stamped record's (false after PassOver)
 };
 
 }  // namespace present

@@ -534,7 +534,7 @@ void ReplayManager::StopManualReplay() {
   subject_index_ = 0;
   subject_figure_ = 0;
   if (state_ == core::ReplayState::kManualReplay) {
-    while (cursor_ && StepForward()) {
+    while (cursor_ && StepForward(true)) {
     }
     if (const auto newest = ring_ != nullptr ? ring_->Newest() : std::nullopt) live_.Read(ring_->At(*newest), &scene_);
     live_.AlignEntities(live_mask_, scene_);
@@ -552,7 +552,7 @@ void ReplayManager::StopManualReplay() {
   RelinkLiveAnimations();
 }
 
-bool ReplayManager::StepForward() {
+bool ReplayManager::StepForward(bool passing) {
   if (!cursor_) return false;
   const auto a = ring_->Newer(*cursor_);
   const auto b = a ? ring_->Newer(*a) : std::nullopt;
@@ -564,19 +564,27 @@ bool ReplayManager::StepForward() {
   const std::span<const std::uint8_t> record = ring_->At(*a);
   if (next_.Holds(record)) {
     live_.TakeRecord(next_, &scene_);
+  } else if (passing) {
+    live_.PassOver(record, scene_);
   } else {
     live_.ReadEntities(record, scene_);
   }
-  next_.Read(ring_->At(*b));
+  // A frame only passed over is never shown: the one after it is read when shown.
+  if (!passing) next_.Read(ring_->At(*b));
   if (bus_ != nullptr) live_.RepostEvents(*bus_, false);
   return true;
 }
 
-bool ReplayManager::StepBackward() {
+bool ReplayManager::StepBackward(bool passing) {
   if (!cursor_) return false;
   const auto older = ring_->Older(*cursor_);
   if (!older) return false;
   ++frame_index_;
+  if (passing) {
+    cursor_ = older;
+    live_.PassOver(ring_->At(*older), scene_);
+    return true;
+  }
   const std::span<const std::uint8_t> record = ring_->At(*cursor_);
   if (live_.Holds(record)) {
     next_.TakeRecord(live_);
@@ -586,6 +594,16 @@ bool ReplayManager::StepBackward() {
   cursor_ = older;
   live_.ReadEntities(ring_->At(*older), scene_);
   return true;
+}
+
+void ReplayManager::SettleShown() {
+  if (!cursor_) return;
+  if (const auto newer = ring_->Newer(*cursor_)) {
+    const std::span<const std::uint8_t> record = ring_->At(*newer);
+    if (!next_.Holds(record)) next_.Read(record);
+  }
+  const std::span<const std::uint8_t> record = ring_->At(*cursor_);
+  if (!live_.Holds(record)) live_.ReadEntities(record, scene_);
 }
 
 void ReplayManager::ApplyShown() {
@@ -687,9 +705,9 @@ void ReplayManager::PlaybackStep() {
     speed_ = 0;
     const auto count = static_cast<std::int32_t>(record_count_);
     const std::int32_t target = std::clamp((255 - slider_) * count / 255, 1, std::max(1, count));
-    while (frame_index_ < target && StepBackward()) {
+    while (frame_index_ < target && StepBackward(frame_index_ + 1 < target)) {
     }
-    while (frame_index_ > target && StepForward()) {
+    while (frame_index_ > target && StepForward(frame_index_ - 1 > target)) {
     }
   } else if (speed_state_ != previous_speed_state_) {
     speed_ = kStateSpeed[speed_state_];
@@ -740,9 +758,11 @@ void ReplayManager::PlaybackStep() {
   std::int64_t d = static_cast<std::int64_t>(next_.frame_number()) - live_.frame_number();
   if (d > 10) d = 3;
   position_ += static_cast<std::int32_t>(d != 0 ? speed_ * 2 / d : speed_);
+  // Every record a fast step goes past is passed over: only the one it stops at (and the
+  // one after it) is read whole.
   while (position_ >= kOne) {
     position_ -= kOne;
-    if (!StepForward()) {
+    if (!StepForward(position_ >= kOne)) {
       position_ = kNearEnd;
       speed_ = 0;
       rewind_latch_ = false;
@@ -751,7 +771,7 @@ void ReplayManager::PlaybackStep() {
   }
   while (position_ < 0) {
     position_ += kOne;
-    if (!StepBackward()) {
+    if (!StepBackward(position_ < 0)) {
       position_ = kNearStart;
       speed_ = 0;
       forward_latch_ = false;
@@ -759,6 +779,7 @@ void ReplayManager::PlaybackStep() {
       break;
     }
   }
+  SettleShown();
   if (!scrub && record_count_ > 0)
     slider_ = static_cast<std::uint8_t>(255 - frame_index_ * 255 / static_cast<std::int32_t>(record_count_));
   ApplyShown();

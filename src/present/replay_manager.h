@@ -214,8 +214,12 @@ class ReplayManager final : public net::ReplayPort {
   std::uint32_t captured_ = 0;
   std::uint32_t refused_logged_ = 0;  // one bit per refusal reason already logged
 
-  bool StepForward();
-  bool StepBackward();
+  // One record toward the newest or the oldest end; false at the end. A step passing
+  // over its record (more steps follow before a frame is shown) reads only what the scene's
+  // entities and the reposted events need, and SettleShown then reads the frames shown.
+  bool StepForward(bool passing = false);
+  bool StepBackward(bool passing = false);
+  void SettleShown();
   void ChooseController();
   void ApplyShown();
   bool Button(int button, int how) const;

@@ -330,5 +330,43 @@ TEST(AnimLibrary, PickFindAndBind) {
   EXPECT_EQ(missing.clip_index, 73) << "an unfound clip keeps the table index for timing";
 }
 
+// FindById answers from an index by clip id: it must follow records added after a lookup and
+// records rebound through NodeAt (as the game start binds them to the engine's clips), and
+// keep the first record in list order when several play one clip.
+TEST(AnimLibrary, FindByIdFollowsAddedAndReboundRecords) {
+  AnimLibrary library;
+  ASSERT_TRUE(library.Add(AnimRecord::FromFields(Named("AC_STAND_REF", "AF_Rstand"))));
+  const AnimRecord* stand = library.FindById(95);
+  ASSERT_NE(stand, nullptr);
+  EXPECT_EQ(library.FindById(72), nullptr);
+
+  // Added after a lookup: found. Added to a list before the one holding a clip: found first.
+  const bool shot_first = AC_SHOT_WRIST < AC_SKATE_FORWARD;
+  const ActionCode early = shot_first ? AC_SHOT_WRIST : AC_SKATE_FORWARD;
+  const ActionCode late = shot_first ? AC_SKATE_FORWARD : AC_SHOT_WRIST;
+  const char* early_name = shot_first ? "AC_SHOT_WRIST" : "AC_SKATE_FORWARD";
+  const char* late_name = shot_first ? "AC_SKATE_FORWARD" : "AC_SHOT_WRIST";
+  ASSERT_TRUE(library.Add(AnimRecord::FromFields(Named(late_name, "AF_SHOT01"))));
+  const AnimRecord* shot_late = library.FindById(72);
+  ASSERT_NE(shot_late, nullptr);
+  EXPECT_EQ(shot_late->code, late);
+  ASSERT_TRUE(library.Add(AnimRecord::FromFields(Named(early_name, "AF_SHOT01"))));
+  ASSERT_NE(library.FindById(72), nullptr);
+  EXPECT_EQ(library.FindById(72)->code, early) << "the first record in list order";
+  EXPECT_EQ(library.cached(), library.FindById(72));
+
+  // Rebinding through NodeAt moves a record to its new clip id.
+  library.NodeAt(early, 0)->record.clip_index = 40;
+  EXPECT_EQ(library.FindById(72), shot_late);
+  ASSERT_NE(library.FindById(40), nullptr);
+  EXPECT_EQ(library.FindById(40)->code, early);
+  library.NodeAt(AC_STAND_REF, 0)->record.clip_index = kAnimClipNone;
+  EXPECT_EQ(library.FindById(95), nullptr) << "a record bound to no clip is not found by its old id";
+
+  library.AllocLists();
+  EXPECT_EQ(library.FindById(72), nullptr);
+  EXPECT_EQ(library.FindById(40), nullptr);
+}
+
 }  // namespace
 }  // namespace game

@@ -2,9 +2,11 @@
 // scrubbing, the ends of the ring, the followed subject and the way back to live play.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "camera_fixture.h"
+#include "core/event_catalogue.h"
 #include "core/evt_man.h"
 #include "core/play_state.h"
 #include "game/snapshot_table.h"
@@ -165,6 +167,55 @@ TEST_F(ManualReplayTest, ScrubsToTheSliderAndStopsAtBothEnds) {
   EXPECT_EQ(manager_.frame_index(), 1);
   EXPECT_EQ(manager_.speed(), 0);
   EXPECT_EQ(manager_.position(), 64225);
+}
+
+// A fast step goes past records reading only their kinds and events: the frames it shows
+// are still read whole (the records at its index and after it), and going forward each
+// record passed posts its events again, once and in order.
+TEST_F(ManualReplayTest, FastStepsShowWholeFramesAndRepostEachPassedRecordsEvents) {
+  ASSERT_NE(core::EventMasks().MaskOf(core::kEvtSlapShot) & kReplayRepostMask, 0u);
+  static std::vector<std::uint32_t> heard;
+  heard.clear();
+  bus_.SubscribeNoContext(
+      [](void*, core::GameEvent* e) {
+        if (e->type == core::kEvtSlapShot) heard.push_back(e->team);
+        return 0;
+      },
+      10, 0xFFFFFFFFu);
+  for (int i = 0; i < 120; ++i) {
+    core::GameEvent shot;
+    shot.type = core::kEvtSlapShot;
+    shot.team = static_cast<std::uint16_t>(frame_ + 1);  // the frame it is recorded in
+    manager_.OnGameEvent(shot);
+    Capture(1);
+  }
+  ASSERT_TRUE(manager_.StartManualReplay(ReplayManager::kNoController));
+  auto shows_whole_frames = [&] {
+    const auto shown = static_cast<std::int32_t>(120 - manager_.frame_index());
+    EXPECT_EQ(static_cast<std::int32_t>(manager_.live().frame_number()), shown);
+    EXPECT_EQ(manager_.live().GetSlot(game::kPuckSnapshotSlot)->x, shown * 8);
+    EXPECT_EQ(static_cast<std::int32_t>(manager_.next().frame_number()), shown + 1);
+    EXPECT_EQ(manager_.next().GetSlot(game::kPuckSnapshotSlot)->x, (shown + 1) * 8);
+    EXPECT_EQ(PuckX(), shown * 8 + (8 * std::clamp(manager_.position(), 0, 65536) >> 16));
+  };
+  manager_.SetSpeedState(0);
+  for (int i = 0; i < 100 && manager_.frame_index() < 119; ++i) {
+    Step();
+    shows_whole_frames();
+  }
+  ASSERT_EQ(manager_.frame_index(), 119);
+  heard.clear();
+  manager_.SetSpeedState(6);
+  for (int i = 0; i < 100 && manager_.frame_index() > 1; ++i) {
+    Step();
+    shows_whole_frames();
+    core::EvtMan::Process(&bus_);
+    core::EvtMan::Flush(&bus_);
+  }
+  ASSERT_EQ(manager_.frame_index(), 1);
+  std::vector<std::uint32_t> passed;
+  for (std::uint32_t f = 2; f <= 119; ++f) passed.push_back(f);
+  EXPECT_EQ(heard, passed);
 }
 
 TEST_F(ManualReplayTest, SubjectsCycleOverTheFiguresOnTheIce) {

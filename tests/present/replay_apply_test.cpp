@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <map>
+#include <random>
 #include <vector>
 
 #include "core/event_catalogue.h"
@@ -149,6 +150,66 @@ TEST(ReplayApply, ReadingARecordAlignsEntitiesWithItsMaskAndKinds) {
   ASSERT_EQ(scene.actions.count(1), 1u);
   EXPECT_EQ(scene.actions[1].figure_type, 1u);
   EXPECT_TRUE(scene.actions[1].mirror);
+}
+
+// A fast replay step reads only the kind words and events of the records it goes past.
+// Over seeded records whose slots come and go and change kind, passing over all but the
+// last must tell the scene exactly what reading each record whole tells it, give the same
+// events, and never count as holding a record whose poses it did not read.
+TEST(ReplayApply, PassingOverRecordsMakesTheSameEntitiesAndEventsAsReadingThem) {
+  std::mt19937 rng(107);
+  auto in = [&](std::uint32_t lo, std::uint32_t hi) {
+    return std::uniform_int_distribution<std::uint32_t>(lo, hi)(rng);
+  };
+  std::vector<std::vector<std::uint8_t>> records;
+  for (int i = 0; i < 60; ++i) {
+    ReplayFrame f;
+    f.Stamp(static_cast<std::uint32_t>(1000 + i), 0);
+    for (int slot = 0; slot <= game::kPuckSnapshotSlot; ++slot) {
+      if (in(0, 3) == 0) continue;
+      const std::uint32_t type = slot < 12 ? in(0, 1) : (slot == 12 ? kReplayKindOfficial : kReplayKindPuck);
+      // Kinds change in bits that matter (1-13) and bits that do not (14-24).
+      Put(f, slot, static_cast<std::int32_t>(in(0, 4000)), static_cast<std::int32_t>(in(0, 4000)), in(0, 1023),
+          in(0, 0xFFFFFFFFu), (in(0, 3) << 6) | (in(0, 1) << 9) | (in(0, 1) << 20) | type);
+    }
+    for (std::uint32_t e = in(0, 4); e > 0; --e) {
+      ReplayEvent event;
+      event.type = in(0, 220);
+      event.value = in(0, 15);
+      event.players[2] = in(0, 255);
+      f.AddEvent(event);
+    }
+    std::vector<std::uint8_t> record(kMaxReplayRecordBytes);
+    record.resize(f.Write(record));
+    records.push_back(std::move(record));
+  }
+  RecordingScene read_scene, passed_scene;
+  ReplayFrame read, passed;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE(i);
+    read.ReadEntities(records[i], read_scene);
+    const bool last = i + 1 == records.size();
+    if (last) {
+      passed.ReadEntities(records[i], passed_scene);
+    } else {
+      ASSERT_EQ(passed.PassOver(records[i], passed_scene), records[i].size());
+      EXPECT_FALSE(passed.whole());
+      EXPECT_FALSE(passed.Holds(records[i])) << "its poses were not read";
+    }
+    ASSERT_EQ(passed_scene.log, read_scene.log);
+    EXPECT_EQ(passed_scene.states, read_scene.states);
+    EXPECT_EQ(passed.mask(), read.mask());
+    EXPECT_EQ(passed.frame_number(), read.frame_number());
+    ASSERT_EQ(passed.event_count(), read.event_count());
+    for (std::uint32_t e = 0; e < read.event_count(); ++e) EXPECT_EQ(passed.event(e), read.event(e));
+  }
+  EXPECT_TRUE(passed.Holds(records.back()));
+  for (int slot = 0; slot <= game::kPuckSnapshotSlot; ++slot) {
+    if ((read.mask() >> slot & 1u) == 0) continue;
+    EXPECT_EQ(passed.GetSlot(slot)->x, read.GetSlot(slot)->x) << slot;
+    EXPECT_EQ(passed.GetSlot(slot)->animation, read.GetSlot(slot)->animation) << slot;
+  }
+  EXPECT_GT(read_scene.log.size(), 100u) << "the records should make and release many entities";
 }
 
 TEST(ReplayApply, TheOfficialPlaysHisOwnSecondAnimation) {
