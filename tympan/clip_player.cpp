@@ -425,6 +425,7 @@ void ClipPlayerManager::ServiceStream(ClipVoice& clip) {
   piece.request.mode = 1;
   piece.request.callback = &DecodePiece;
   piece.request.user = &clip;
+  piece.request.quiet = true;  // the file thread finds it on its next wake, not woken inside the tick
   piece.queued = true;
   // Without a file thread the piece is decoded inside Notify; with a full queue it waits for a later tick.
   if (io_.Notify(&piece.request) != 0) piece.queued = false;
