@@ -174,6 +174,8 @@ void CdStreamPlayer::QueueRead(std::uint32_t bytes) {
   request_.buffer = block_.data();
   request_.count = bytes;
   request_.callback = &OnFileEvent;
+  // A refill is queued from the tick: the file thread finds it on its next wake.
+  request_.quiet = true;
   read_bytes_ = 0;
   read_asked_ = bytes;
   short_read_ = false;

@@ -36,6 +36,18 @@ void CloseClipWave(IoRequest& wave) {
   wave.wave = nullptr;
 }
 
+// Decodes at most bytes of a streamed clip's next sound into out; ended: the source ran out.
+std::uint32_t DecodeNext(IoService& io, IoRequest& wave, std::uint8_t* out, std::uint32_t bytes, bool* ended) {
+  wave.operation = kIoWaveRead;
+  wave.mode = 0;
+  wave.buffer = out;
+  wave.count = bytes;
+  io.ReadWave(&wave);
+  const std::uint32_t got = std::min(wave.count, bytes);
+  *ended = got == 0 || (wave.operation & kIoShortRead) != 0;
+  return got;
+}
+
 }  // namespace
 
 void WriteRing(platform::SoundBuffer* buffer, std::uint32_t ring_size, std::uint64_t at, const std::uint8_t* data,
@@ -200,11 +212,15 @@ bool ClipPlayerManager::LoadClip(ClipVoice& clip, IoRequest& request) {
   clip.applied_frequency = format.samples_per_sec;
   if (clip.streaming) {
     clip.stream_request = std::move(wave);
-    // The first pieces fill the ring before the clip can play.
-    while (clip.filled < clip.total && clip.filled < clip.buffer_size) {
-      const std::uint64_t before = clip.filled;
-      ServiceStream(clip);
-      if (clip.filled == before) break;
+    // The first pieces fill the ring here, before the clip can play.
+    while (clip.stream_request && clip.filled < clip.total && clip.filled < clip.buffer_size) {
+      const std::uint32_t piece = NextPiece(clip);
+      if (piece == 0) break;
+      if (first_fill_.size() < piece) first_fill_.resize(piece);
+      bool ended = false;
+      const std::uint32_t got = DecodeNext(io_, *clip.stream_request, first_fill_.data(), piece, &ended);
+      Commit(clip, first_fill_.data(), got, ended);
+      if (got == 0) break;
     }
     if (clip.filled == 0) {
       platform::LogF("tympan: clip %s: no sound could be decoded", request.name.c_str());
@@ -278,6 +294,13 @@ void ClipPlayerManager::ReleaseClip(ClipVoice** clip) {
   }
   StopClip(c);
   c->load_state = kClipReleased;
+  if (c->piece.queued) {
+    // The file thread still holds its piece, which reads the clip's WAVE: it is
+    // dropped there undecoded, and the clip goes once that has happened.
+    c->piece.cancelled = true;
+    for (const auto& h : clips_)
+      if (h.get() == c) retired_.push_back(h);
+  }
   Forget(c);  // the last holder: the clip goes, its buffer and WAVE with it
 }
 
@@ -289,11 +312,17 @@ void ClipPlayerManager::ReleaseAll() {
     cancelled = cancelled || clip->load_state == kClipLoading;
     ReleaseClip(&clip);
   }
-  // Cancelled loads free their clips when they run: let them run now.
-  if (cancelled && io_.running() && std::this_thread::get_id() != io_.thread_id()) io_.Flush();
+  // Cancelled loads free their clips when they run, and released clips wait for
+  // their pieces to be dropped: let the file thread run them now.
+  const bool on_file_thread = std::this_thread::get_id() == io_.thread_id();
+  if ((cancelled || !retired_.empty()) && io_.running() && !on_file_thread) io_.Flush();
+  // A stopped file thread runs nothing more: what it dropped is freed here.
+  if (!io_.running() && !on_file_thread) retired_.clear();
+  std::erase_if(retired_, [](const auto& clip) { return !clip->piece.queued; });
 }
 
 void ClipPlayerManager::Service() {
+  std::erase_if(retired_, [](const auto& clip) { return !clip->piece.queued; });
   std::vector<ClipVoice*> streams;
   {
     std::lock_guard guard(lock);
@@ -326,8 +355,55 @@ void ClipPlayerManager::TrackPlay(ClipVoice& clip) {
   clip.last_cursor = cursor;
 }
 
-void ClipPlayerManager::ServiceStream(ClipVoice& clip) {
+std::uint32_t ClipPlayerManager::NextPiece(const ClipVoice& clip) const {
+  const IoRequest* wave = clip.stream_request.get();
+  if (!wave || !wave->conversion || clip.filled >= clip.total) return 0;
   const std::uint64_t ahead = clip.play_position + clip.buffer_size;  // the first byte the ring cannot hold yet
+  if (ahead <= clip.filled) return 0;
+  const std::uint32_t room = static_cast<std::uint32_t>(ahead - clip.filled);
+  // A tick asks for one source block's sound as soon as the ring has room for it,
+  // so the work is spread over the ticks. A ring more than half empty (the first
+  // fill) takes as much as fits.
+  const AcmConversion& conversion = *wave->conversion;
+  const std::uint32_t block = std::clamp<std::uint32_t>(conversion.DestSize(conversion.source_format.block_align), 1,
+                                                         std::max<std::uint32_t>(clip.buffer_size / 4, 1));
+  if (room < block && clip.filled > 0) return 0;
+  // One read's source must convert in one run, and what it decodes fits the free room.
+  const std::uint32_t run = conversion.entry ? conversion.DestSize(conversion.entry->first_part_max) : room;
+  std::uint32_t piece = static_cast<std::uint32_t>(std::min<std::uint64_t>({room, clip.total - clip.filled, run}));
+  if (room <= clip.buffer_size / 2) piece = std::min(piece, block);
+  piece -= piece % std::max<std::uint32_t>(clip.wave_format.block_align, 1);
+  return piece;
+}
+
+void ClipPlayerManager::Commit(ClipVoice& clip, const std::uint8_t* data, std::uint32_t bytes, bool ended) {
+  WriteRing(clip.sound_buffer, clip.buffer_size, clip.filled, data, bytes);
+  clip.filled += bytes;
+  if (ended) {
+    // The source ran out: the clip ends at what was produced.
+    clip.total = clip.filled;
+    if (clip.stream_request) CloseClipWave(*clip.stream_request);
+    clip.stream_request.reset();
+  }
+}
+
+void ClipPlayerManager::DecodePiece(std::uint32_t, IoRequest* request) {
+  auto& clip = *static_cast<ClipVoice*>(request->user);
+  StreamPiece& piece = clip.piece;
+  if (!piece.cancelled && clip.stream_request)
+    piece.got = DecodeNext(*piece.io, *clip.stream_request, piece.pcm.data(), piece.asked, &piece.ended);
+  piece.done = !piece.cancelled;
+  piece.queued = false;
+}
+
+void ClipPlayerManager::ServiceStream(ClipVoice& clip) {
+  StreamPiece& piece = clip.piece;
+  if (piece.queued) return;  // still on the file thread
+  if (piece.done) {
+    piece.done = false;
+    Commit(clip, piece.pcm.data(), piece.got, piece.ended);
+  }
+  const std::uint64_t ahead = clip.play_position + clip.buffer_size;
   if (clip.filled >= clip.total) {
     // Everything is written: silence follows it round the ring.
     if (ahead > clip.filled) {
@@ -337,43 +413,34 @@ void ClipPlayerManager::ServiceStream(ClipVoice& clip) {
     }
     return;
   }
-  IoRequest* wave = clip.stream_request.get();
-  if (!wave || !wave->conversion) return;
-  const std::uint32_t room = static_cast<std::uint32_t>(ahead - clip.filled);
-  // A tick decodes one source block's sound as soon as the ring has room for it, so
-  // the work is spread over the ticks: a quarter of the ring decoded at once held the
-  // sound lock for half a millisecond every second and a half. A ring more than half
-  // empty (the first fill) takes as much as fits.
-  const AcmConversion& conversion = *wave->conversion;
-  const std::uint32_t block = std::clamp<std::uint32_t>(conversion.DestSize(conversion.source_format.block_align), 1,
-                                                         std::max<std::uint32_t>(clip.buffer_size / 4, 1));
-  if (room < block && clip.filled > 0) return;
-  // One read's source must convert in one run, and what it decodes fits the free room.
-  const std::uint32_t run = conversion.entry ? conversion.DestSize(conversion.entry->first_part_max) : room;
-  std::uint32_t piece = static_cast<std::uint32_t>(std::min<std::uint64_t>({room, clip.total - clip.filled, run}));
-  if (room <= clip.buffer_size / 2) piece = std::min(piece, block);
-  piece -= piece % std::max<std::uint32_t>(clip.wave_format.block_align, 1);
-  if (piece == 0) return;
-  if (piece_.size() < piece) piece_.resize(piece);
-  wave->operation = kIoWaveRead;
-  wave->mode = 0;
-  wave->buffer = piece_.data();
-  wave->count = piece;
-  io_.ReadWave(wave);
-  const std::uint32_t got = std::min(wave->count, piece);
-  WriteRing(clip.sound_buffer, clip.buffer_size, clip.filled, piece_.data(), got);
-  clip.filled += got;
-  if (got == 0 || (wave->operation & kIoShortRead) != 0) {
-    // The source ran out: the clip ends at what was produced.
-    clip.total = clip.filled;
-    CloseClipWave(*wave);
-    clip.stream_request.reset();
+  const std::uint32_t bytes = NextPiece(clip);
+  if (bytes == 0) return;
+  if (piece.pcm.size() < bytes) piece.pcm.resize(bytes);
+  piece.asked = bytes;
+  piece.got = 0;
+  piece.ended = false;
+  piece.cancelled = false;
+  piece.io = &io_;
+  piece.request.operation = kIoNotify;
+  piece.request.mode = 1;
+  piece.request.callback = &DecodePiece;
+  piece.request.user = &clip;
+  piece.request.quiet = true;  // the file thread finds it on its next wake, not woken inside the tick
+  piece.queued = true;
+  // Without a file thread the piece is decoded inside Notify; with a full queue it waits for a later tick.
+  if (io_.Notify(&piece.request) != 0) piece.queued = false;
+  if (piece.done) {
+    piece.done = false;
+    Commit(clip, piece.pcm.data(), piece.got, piece.ended);
   }
 }
 
 void ClipPlayerManager::EndStream(ClipVoice& clip) {
   clip.streaming = 0;
   clip.Stop();
+  // A piece still on the file thread is dropped there; one decoded is not wanted.
+  clip.piece.cancelled = clip.piece.queued;
+  clip.piece.done = false;
   if (clip.stream_request) CloseClipWave(*clip.stream_request);
   clip.stream_request.reset();
   std::lock_guard guard(lock);

@@ -3,8 +3,9 @@
 // music pieces, speech). A clip is loaded into a sound buffer of its own, at
 // once or on the file thread, then played, stopped and released by its owner.
 // A compressed clip longer than the converter's streaming limit plays through a
-// ring of that size, decoded piece by piece on the 16 ms ticks just ahead of
-// the play cursor.
+// ring of that size, filled piece by piece just ahead of the play cursor: the
+// 16 ms tick asks the file thread to decode the next piece and copies it into
+// the ring on a later tick, once it is decoded.
 //
 // A clip loading on the file thread is held by its queued load, not reached
 // through the owner's pointer: releasing it only marks it cancelled, and the
@@ -44,6 +45,22 @@ inline constexpr std::uint32_t kClipLoadFailed = 1;
 // Create modes: the request's mode 1 loads on the file thread and calls back.
 inline constexpr std::uint32_t kClipLoadAsync = 1;
 
+// A streamed clip's next piece of sound, decoded on the file thread into bytes
+// the piece owns; the tick copies them into the ring once the piece is done.
+// The clip's end or release marks a queued piece cancelled, and the file thread
+// then drops it undecoded; a released clip is kept until that has happened.
+struct StreamPiece {
+  IoRequest request;  // the file thread's notification; user: the clip
+  IoService* io = nullptr;
+  std::vector<std::uint8_t> pcm;
+  std::uint32_t asked = 0;
+  std::uint32_t got = 0;
+  bool ended = false;   // the source ran out
+  bool queued = false;  // waiting for the file thread, or being decoded there
+  bool done = false;    // decoded, not yet in the ring
+  bool cancelled = false;
+};
+
 class ClipVoice : public SoundVoice {
  public:
   ClipVoice();
@@ -62,6 +79,7 @@ class ClipVoice : public SoundVoice {
   std::uint32_t load_state = kClipLoading;
   bool cancelled = false;                     // released while its load was queued
   std::unique_ptr<IoRequest> stream_request;  // a streamed clip's open WAVE
+  StreamPiece piece;                          // a streamed clip's piece on the file thread
   platform::WaveFormat wave_format;
 };
 
@@ -75,7 +93,8 @@ class ClipPlayerManager : public AudioService {
   void Service() override;
   // Keeps the window; 0.
   std::int32_t SetOwnerWindow(std::uint32_t, std::uint32_t, void* window);
-  // Releases every clip, those still loading included.
+  // Releases every clip, those still loading included, and waits for the file
+  // thread to drop the pieces of released clips.
   void ReleaseAll();
   // The request names the WAVE (or, with operation bit 2 and a file, a WAVE
   // inside an open file at position); its mode 1 loads on the file thread and
@@ -96,6 +115,8 @@ class ClipPlayerManager : public AudioService {
   void* owner_window() const { return window_; }
   // Clips held, loading ones included.
   std::size_t held() const { return clips_.size(); }
+  // Released clips kept until the file thread has dropped their queued piece.
+  std::size_t retired() const { return retired_.size(); }
 
  private:
   struct Load;
@@ -103,7 +124,14 @@ class ClipPlayerManager : public AudioService {
   // The load step: opens the WAVE, makes the buffer and reads the clip into it.
   bool LoadClip(ClipVoice& clip, IoRequest& request);
   void Forget(ClipVoice* clip);
+  // The tick's streaming step: copies a decoded piece into the ring, writes
+  // silence after the end, and queues the next piece when the ring has room.
   void ServiceStream(ClipVoice& clip);
+  // The bytes the next piece decodes now (0: none yet).
+  std::uint32_t NextPiece(const ClipVoice& clip) const;
+  // Writes decoded bytes at the clip's fill mark; at the source's end the WAVE closes.
+  static void Commit(ClipVoice& clip, const std::uint8_t* data, std::uint32_t bytes, bool ended);
+  static void DecodePiece(std::uint32_t status, IoRequest* request);
   void TrackPlay(ClipVoice& clip);
   void EndStream(ClipVoice& clip);
 
@@ -111,7 +139,8 @@ class ClipPlayerManager : public AudioService {
   IoService& io_;
   void* window_ = nullptr;
   std::vector<std::shared_ptr<ClipVoice>> clips_;
-  std::vector<std::uint8_t> piece_;
+  std::vector<std::shared_ptr<ClipVoice>> retired_;
+  std::vector<std::uint8_t> first_fill_;
   platform::WaveFormat default_format_ = platform::PcmFormat(22050, 1, 8);
 };
 

@@ -63,6 +63,10 @@ struct IoRequest {
   std::uint32_t stream_flags = 0;
   // The bytes of a whole-file read, owned by the request until the caller clears it.
   std::vector<std::uint8_t> whole_file;
+  // Queued without waking the file thread, which runs it on its next wake: another
+  // request, a flush, or its poll every kIoPollMs. A sound tick queues its streaming
+  // work so: waking the thread from inside the tick cost more than the tick's work.
+  bool quiet = false;
 };
 
 }  // namespace tympan

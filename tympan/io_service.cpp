@@ -1,6 +1,7 @@
 #include "tympan/io_service.h"
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 
 #include "core/core_file.h"
@@ -94,6 +95,7 @@ void IoService::FreeLocked(Node* node) {
 }
 
 std::int32_t IoService::QueueIoRequest(std::uint32_t operation, std::uintptr_t parameter, IoRequest* request) {
+  const bool wake = !request || !request->quiet;
   {
     std::lock_guard lock(list_lock_);
     if (!running_ || !free_) return -1;
@@ -103,7 +105,7 @@ std::int32_t IoService::QueueIoRequest(std::uint32_t operation, std::uintptr_t p
     AppendLocked(node);
     ++wake_count_;
   }
-  wake_.notify_one();
+  if (wake) wake_.notify_one();
   return 0;
 }
 
@@ -199,8 +201,9 @@ void IoService::IoThreadProc() {
     IoRequest* request = nullptr;
     {
       std::unique_lock lock(list_lock_);
-      wake_.wait(lock, [this] { return quit_ || wake_count_ > 0; });
+      wake_.wait_for(lock, std::chrono::milliseconds(kIoPollMs), [this] { return quit_ || wake_count_ > 0; });
       if (quit_) return;
+      if (wake_count_ == 0) continue;  // the poll found nothing
       --wake_count_;
     }
     if (Dequeue(&operation, &parameter, &request) != 0) continue;

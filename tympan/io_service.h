@@ -2,8 +2,9 @@
 // IoService: the audio library's file work. A request runs at once on the
 // caller's thread (mode 0) or is queued, 20 nodes at most, for the service's
 // file thread, which runs it and then calls the request's callback inside the
-// callback lock (the sound lock). Flush and Expedite wait for the file thread
-// with every level of that lock left, each with a marker node of its own.
+// callback lock (the sound lock); a quiet request waits for the thread's next
+// wake. Flush and Expedite wait for the file thread with every level of that
+// lock left, each with a marker node of its own.
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,8 @@ namespace tympan {
 class AcmConverter;
 
 inline constexpr int kIoQueueNodes = 20;
+// The file thread looks at its queue at least this often (for quietly queued requests).
+inline constexpr int kIoPollMs = 16;
 
 class IoService {
  public:

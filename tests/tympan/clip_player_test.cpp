@@ -1,7 +1,8 @@
 // The clip player on the capture sink with a running file thread: clips loaded
 // at once and in the background, played once or looping, released while their
 // load is queued, failed loads reported, and a long IMA ADPCM clip streamed
-// through its ring against libsndfile's decode.
+// through its ring against libsndfile's decode, its pieces decoded on the file
+// thread, and released while one is there.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -220,6 +221,57 @@ TEST_F(ClipPlayer, StreamedAdpcmClipPlaysLikeLibsndfile) {
   ASSERT_EQ(clips->CreateClip(&second.request, &refused, 0), 0);
   EXPECT_EQ(refused->streaming, 1u);
   clips->ReleaseClip(&refused);
+}
+
+// A streamed clip released while the file thread holds its next piece: the clip
+// leaves its owner and the manager at once, is kept until the file thread has
+// dropped the piece, and is then freed once (ASan and LSan watch). ReleaseAll
+// reached two lock levels deep waits for the file thread with every level left.
+TEST_F(ClipPlayer, ReleaseWithAPieceOnTheFileThread) {
+  PutWave("long.wav", Tone(22050, 2, 16, 5.0), platform::PcmFormat(22050, 2, 16), platform::WaveEncoding::kImaAdpcm);
+  for (const bool all : {false, true}) {
+    SCOPED_TRACE(all ? "ReleaseAll at lock depth 2" : "ReleaseClip");
+    Owner owner;
+    Ask(owner, "long.wav", 0);
+    ClipVoice* clip = nullptr;
+    {
+      std::lock_guard lock(core::g_SoundLock);
+      ASSERT_EQ(clips->CreateClip(&owner.request, &clip, 0), 0);
+      ASSERT_EQ(clip->streaming, 1u);
+      clips->PlayClip(clip, 0);
+    }
+    // Ticks until one queues a piece; the lock it keeps holds the piece on the file thread.
+    bool queued = false;
+    for (int t = 0; t < 200 && !queued; ++t) {
+      core::g_SoundLock.lock();
+      clips->Service();
+      device.Update();
+      queued = clip->piece.queued;
+      if (queued) break;
+      core::g_SoundLock.unlock();
+      io.Flush();
+      capture->Render(353);
+    }
+    ASSERT_TRUE(queued);
+    if (all) {
+      core::g_SoundLock.lock();
+      clips->ReleaseAll();
+      EXPECT_EQ(core::g_SoundLock.HeldDepth(), 2);
+      EXPECT_EQ(clips->retired(), 0u) << "ReleaseAll lets the file thread drop the piece";
+      core::g_SoundLock.unlock();
+    } else {
+      clips->ReleaseClip(&clip);
+      EXPECT_EQ(clip, nullptr);
+      EXPECT_EQ(clips->retired(), 1u) << "kept while its piece is queued";
+    }
+    EXPECT_EQ(clips->held(), 0u);
+    EXPECT_EQ(Attached(), 0u);
+    core::g_SoundLock.unlock();
+    io.Flush();
+    std::lock_guard lock(core::g_SoundLock);
+    clips->Service();
+    EXPECT_EQ(clips->retired(), 0u);
+  }
 }
 
 }  // namespace
