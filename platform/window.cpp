@@ -132,6 +132,19 @@ void Window::SetCursorVisible(bool visible) {
 
 void Window::WarpMouse(int x, int y) { SDL_WarpMouseInWindow(window_, x, y); }
 
+void Window::RememberPointer() {
+  int x = 0, y = 0;
+  SDL_GetMouseState(&x, &y);
+  remembered_pointer_ = std::pair{x, y};
+}
+
+bool Window::RestorePointer() {
+  if (!remembered_pointer_) return false;
+  WarpMouse(remembered_pointer_->first, remembered_pointer_->second);
+  remembered_pointer_.reset();
+  return true;
+}
+
 void LogicalToWindow(const Letterbox& view, int32_t x, int32_t y, int32_t* wx, int32_t* wy) {
   if (view.logical_w <= 0 || view.logical_h <= 0 || view.window_w <= 0 || view.window_h <= 0) {
     *wx = x;

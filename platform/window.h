@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/window_message.h"
@@ -61,6 +62,11 @@ class Window {
   int client_width() const { return client_w_; }
   int client_height() const { return client_h_; }
   void WarpMouse(int x, int y);
+  // Remembers where the pointer is in the window (before a warp takes it away).
+  void RememberPointer();
+  // Puts the pointer back where RememberPointer found it, once: false, with nothing
+  // moved, when nothing is remembered.
+  bool RestorePointer();
   // Maps a point in the renderer's logical pixels (the display mode, which a
   // letterboxed renderer draws scaled and centred) to window coordinates; unchanged
   // when the window has no renderer with a logical size. Window thread.
@@ -80,6 +86,7 @@ class Window {
   SDL_Window* window_ = nullptr;
   std::unique_ptr<MessageTranslator> translator_;
   std::optional<Rect> mouse_rect_;
+  std::optional<std::pair<int, int>> remembered_pointer_;
   bool captured_ = false;
   int client_w_ = 0, client_h_ = 0;  // the game's client area
   bool cursor_visible_ = true;

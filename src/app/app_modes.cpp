@@ -280,7 +280,7 @@ void GameModes::EnterMatch() {
   GameStart();
   WriteModeLines("Game Started");
   if (input::g_ControllerManager) input::g_ControllerManager->Keyboard().TakeEscapePress();
-  if (!app_.windowed()) render::PostSceneCommand<CentreCursorCommand>();
+  if (!app_.windowed()) render::PostSceneCommand<CentreCursorCommand>(CentreCursorCommand::For::kMatch);
 }
 
 void GameModes::EnterFrontEnd() {
@@ -295,7 +295,7 @@ void GameModes::EnterFrontEnd() {
   p.sound->DispatchSoundEvent(51, 1, 0, 0);
   p.front_end->StartFrontEnd();
   p.renderer->Canvas2DSetFlagA(1);
-  if (!app_.windowed()) render::PostSceneCommand<CentreCursorCommand>();
+  if (!app_.windowed()) render::PostSceneCommand<CentreCursorCommand>(CentreCursorCommand::For::kFrontEnd);
 }
 
 bool PresentationStandIn::PauseMenuIsOpen() const { return frontend::PauseMenu::IsOpen(); }

@@ -12,7 +12,10 @@ void ResizeWindowCommand::Apply(render::HockeyRenderer* /*renderer*/) {
 void PresentFullScreenCommand::Apply(render::HockeyRenderer* /*renderer*/) { PresentFullScreen(); }
 
 void CentreCursorCommand::Apply(render::HockeyRenderer* /*renderer*/) {
-  if (g_MainWindow) g_MainWindow->WarpMouse(g_MainWindow->client_width() / 2, g_MainWindow->client_height() / 2);
+  if (!g_MainWindow) return;
+  if (for_ == For::kMatch) g_MainWindow->RememberPointer();
+  if (for_ == For::kFrontEnd && g_MainWindow->RestorePointer()) return;
+  g_MainWindow->WarpMouse(g_MainWindow->client_width() / 2, g_MainWindow->client_height() / 2);
 }
 
 void PresentFullScreen() {

@@ -23,10 +23,17 @@ class PresentFullScreenCommand : public render::SceneCommand {
   void Apply(render::HockeyRenderer* renderer) override;
 };
 
-// Puts the mouse cursor in the middle of the window (a match or the front end starts).
+// Puts the mouse cursor in the middle of the window as a match starts, remembering
+// where it was; as the front end starts it goes back there (so the menu row that was
+// under it, and no other, is lit), or to the middle when no match took it away.
 class CentreCursorCommand : public render::SceneCommand {
  public:
+  enum class For { kMatch, kFrontEnd };
+  explicit CentreCursorCommand(For what) : for_(what) {}
   void Apply(render::HockeyRenderer* renderer) override;
+
+ private:
+  For for_;
 };
 
 // The full-screen presentation itself (window thread).

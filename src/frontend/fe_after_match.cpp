@@ -151,12 +151,12 @@ void RowB(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) 
 void PublishTeam(int team, int goals, std::uint16_t index_item, std::uint16_t first_item, std::uint16_t second_item,
                  std::uint16_t goals_item) {
   SetInt(index_item, static_cast<std::uint32_t>(FeIndexOfTeam(team)));
-  // Team 0: nickname, place; the clubs: place, nickname; national teams: only the place,
-  // on the second line.
+  // Team 0: nickname, place; the clubs: place, nickname; national teams: only the place
+  // (the country), on the first line.
   FeLeague& league = GetFeLeague();
   const std::string place = league.TeamPlaceName(team), nick = league.TeamNickname(team);
-  const std::string first = team == 0 ? nick : team <= 31 ? place : std::string();
-  const std::string second = team == 0 ? place : team <= 31 ? nick : place;
+  const std::string first = team == 0 ? nick : place;
+  const std::string second = team == 0 ? place : team <= 31 ? nick : std::string();
   SetText(first_item, first.c_str());
   SetText(second_item, second.c_str());
   char number[16] = "";

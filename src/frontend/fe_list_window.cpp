@@ -53,4 +53,34 @@ std::int32_t FeListWindow::Paged(std::int32_t chosen, std::int32_t count, std::i
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(row, 0, count - 1));
 }
 
+FeHeadingFocus::Result FeHeadingFocus::Apply(std::int32_t move, std::int32_t chosen, std::int32_t start) {
+  const std::int32_t count = std::max<std::int32_t>(headings, 1);
+  if (heading < 0 || heading >= count) {
+    heading = -1;
+    if (move != kUp || chosen > 0) return Result::kRows;
+    heading = start >= 0 && start < count ? start : 0;
+    return Result::kLit;
+  }
+  switch (move) {
+    case kDown:
+      heading = -1;
+      return Result::kLit;
+    case kLeft:
+      heading = (heading + count - 1) % count;
+      return Result::kLit;
+    case kRight:
+      heading = (heading + 1) % count;
+      return Result::kLit;
+    case kAccept:
+      return Result::kSort;
+    default:
+      return Result::kLit;
+  }
+}
+
+std::uint32_t FeHeadingFocus::LitValue() const {
+  const std::int32_t count = std::max<std::int32_t>(headings, 1);
+  return static_cast<std::uint32_t>(heading >= 0 && heading < count ? heading : count);
+}
+
 }  // namespace frontend

@@ -31,4 +31,28 @@ struct FeListWindow {
   std::int32_t Paged(std::int32_t chosen, std::int32_t count, std::int32_t direction) const;
 };
 
+// A list's sortable headings reached without a pointer (a pad alone, or the arrows): Up
+// from the list's first row gives the headings the focus, Left and Right choose one (the
+// screen lights it; round from either end), the accept move sorts by it (again: the other
+// way round, as a second click on a heading does) and keeps the focus there, Down gives
+// the rows back. Every other move is the rows' own.
+struct FeHeadingFocus {
+  // The moves as a list table's keys and pad write them (fe_list_moves).
+  enum Move : std::int32_t { kUp = 1, kDown = 2, kLeft = 3, kRight = 4, kAccept = 5 };
+  enum class Result {
+    kRows,  // the move is the rows' (the headings do not have the focus)
+    kLit,   // the focus or the lit heading changed, or nothing did: show LitValue()
+    kSort,  // sort by `heading`
+  };
+
+  std::int32_t headings = 1;  // how many headings, from the left
+  std::int32_t heading = -1;  // the lit heading; -1 while the rows have the focus
+
+  // A move with the list's chosen row `chosen` (0 or less: the first row or an empty
+  // list); the headings take the focus at `start` (the heading the list is sorted by).
+  Result Apply(std::int32_t move, std::int32_t chosen, std::int32_t start);
+  // The lit heading as an item's value: `headings` (none lit) while the rows have it.
+  std::uint32_t LitValue() const;
+};
+
 }  // namespace frontend

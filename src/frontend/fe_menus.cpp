@@ -57,11 +57,20 @@ void StepWrapped(std::uint16_t item, std::int32_t count, std::int32_t delta) {
   SetInt(item, static_cast<std::uint32_t>((from + delta + count) % count));
 }
 
+// A side's team stepped on the team selection, wrapping: the club the other side holds
+// is stepped over, so the two sides are never one club.
+void StepTeam(std::int32_t row, std::int32_t delta) {
+  const std::uint16_t item = row == 0 ? kAwayTeamItem : kHomeTeamItem;
+  const std::int32_t other = GetInt(row == 0 ? kHomeTeamItem : kAwayTeamItem);
+  const std::int32_t value = GetInt(item);
+  std::int32_t next = ((value >= 0 && value < kFeTeamCount ? value : 0) + delta + kFeTeamCount) % kFeTeamCount;
+  if (next == other) next = (next + delta + kFeTeamCount) % kFeTeamCount;
+  SetInt(item, static_cast<std::uint32_t>(next));
+}
+
 // The item of a row that holds a stepped choice on a screen, or 0.
 std::uint16_t ChoiceItem(std::int32_t screen, std::int32_t row) {
   switch (screen) {
-    case 4:
-      return row == 0 ? kAwayTeamItem : row == 1 ? kHomeTeamItem : 0;
     case 67:
       return row == 0 ? kAwayJerseyItem : row == 1 ? kHomeJerseyItem : 0;
     case kRosterScreen:
@@ -109,7 +118,8 @@ void RowGo(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
         SetInt(kRandomAwayItem, 1);
       }
       if (row == 3) GoTo(7);
-      break;
+      if (row == 0 || row == 1) StepTeam(row, 1);
+      return;
     case 7:
       if (row == kSlotRows) GoTo(67);
       if (row == kSidesInitialsRow) {
@@ -306,6 +316,10 @@ void RowStep(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t valu
   if (screen == kCoachingScreen) CoachingRowStep(row, delta);
   if (screen == kTradeScreen) TradeRowStep(row, delta);
   if (screen == kFreeAgentScreen) FreeAgentRowStep(row, delta);
+  if (screen == 4 && (row == 0 || row == 1)) {
+    StepTeam(row, delta);
+    return;
+  }
   if (const std::uint16_t item = ChoiceItem(screen, row)) StepWrapped(item, ChoiceCount(screen, row), delta);
 }
 

@@ -33,12 +33,16 @@ constexpr std::uint16_t kStartItem = 27001, kPlaceItem = 27002, kNickItem = 2700
 constexpr std::uint16_t kTeamsItem = 27019, kTeamItem = 27020, kIndexItem = 27022, kCountItem = 27023;
 constexpr std::uint16_t kTeamIdItem = 27024, kFirstCellItem = 27009, kLastCellItem = 27017;
 constexpr std::uint16_t kSetupItem = 27000, kLeftItem = 27027, kRowItem = 27006, kShownItem = 27028;
+constexpr std::uint16_t kSortItem = 27008, kHeadingItem = 27030, kRowGoItem = 31161, kRowStepItem = 31162;
 
 // The sort columns 0-7: position, number, name, height, weight, birth year, status,
 // rating, by the league's player keys; the first two start highest first.
 constexpr int kSortColumns = 8, kNameColumn = 2;
 constexpr int kSortKeys[kSortColumns] = {20, 34, 25, 32, 2, 0, 33, 12};
 constexpr bool kStartsReversed[kSortColumns] = {true, true, false, false, false, false, false, false};
+// The sort column of each heading from the left: name, number, position, height, weight,
+// birth year, rating, status.
+constexpr int kHeadingSorts[kSortColumns] = {2, 1, 0, 3, 4, 5, 7, 6};
 // The list-cell column of each cell item 27009-27017 (0: 27015 shows nothing).
 constexpr int kCellColumns[9] = {181, 182, 184, 185, 188, 191, 0, 195, 194};
 
@@ -65,6 +69,17 @@ bool g_keep_row = false;
 // same list keeps its chosen row (the screen's set-up and its entry both build it).
 int g_built_team = -1, g_built_sort = -1;
 bool g_quiet = false;
+// The headings reached by the arrows and the pad above the first row.
+FeHeadingFocus g_headings{kSortColumns};
+
+void LightHeading() { SetInt(kHeadingItem, g_headings.LitValue()); }
+
+// The heading (from the left) of a sort column.
+int HeadingOf(int column) {
+  for (int h = 0; h < kSortColumns; ++h)
+    if (kHeadingSorts[h] == column) return h;
+  return 0;
+}
 
 void Light() {
   g_quiet = true;
@@ -93,6 +108,12 @@ void RosterRow(gui::ScreenVariableTable*, gui::ScreenVariable* item, std::uint32
   const std::int32_t count = GetInt(kCountItem);
   std::int32_t row = static_cast<std::int32_t>(value);
   if (item->id == kShownItem) {
+    // A row chosen on the screen (the pointer over it, the wheel) gives the rows the
+    // focus back.
+    if (g_headings.heading >= 0) {
+      g_headings.heading = -1;
+      LightHeading();
+    }
     row = g_window.Chosen(row, count);
     if (row < 0) {
       Light();
@@ -134,6 +155,11 @@ void RosterTeam(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t v
 void RosterSort(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
   if (!g_active || value >= static_cast<std::uint32_t>(kSortColumns)) return;
   const int column = static_cast<int>(value);
+  // While the headings have the focus the light follows a sort by a click or a digit.
+  if (g_headings.heading >= 0) {
+    g_headings.heading = HeadingOf(column);
+    LightHeading();
+  }
   if (column == g_sort_column) {
     g_reversed = !g_reversed;
     RefreshColumns(GetInt(kCountItem), false);
@@ -142,6 +168,32 @@ void RosterSort(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t v
   g_sort_column = column;
   g_reversed = kStartsReversed[column];
   SetInt(kTeamItem, static_cast<std::uint32_t>(GetInt(kTeamItem)));
+}
+
+// 27029: a move of the arrows or the pad: Up from the first row gives the headings the
+// focus, where Left and Right choose one and the first button (Enter) sorts by it; on the
+// rows Up and Down step the chosen row, Left and Right the team, the first button shows
+// the card.
+void RosterMove(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  if (!g_active) return;
+  const auto move = static_cast<std::int32_t>(value);
+  const std::int32_t row = GetInt(kRowItem), count = GetInt(kCountItem);
+  switch (g_headings.Apply(move, row, HeadingOf(g_sort_column))) {
+    case FeHeadingFocus::Result::kSort:
+      SetInt(kSortItem, static_cast<std::uint32_t>(kHeadingSorts[g_headings.heading]));
+      LightHeading();
+      return;
+    case FeHeadingFocus::Result::kLit:
+      LightHeading();
+      return;
+    case FeHeadingFocus::Result::kRows:
+      break;
+  }
+  if (move == FeHeadingFocus::kUp && row > 0) SetInt(kRowItem, static_cast<std::uint32_t>(row - 1));
+  if (move == FeHeadingFocus::kDown && row + 1 < count) SetInt(kRowItem, static_cast<std::uint32_t>(row + 1));
+  if (move == FeHeadingFocus::kLeft || move == FeHeadingFocus::kRight)
+    SetInt(kRowStepItem, move == FeHeadingFocus::kLeft ? 2 : 1);
+  if (move == FeHeadingFocus::kAccept) SetInt(kRowGoItem, 1);
 }
 
 // 27009-27017: a column asks for screen row `value`; its text goes to 27018, "" past the
@@ -245,6 +297,8 @@ std::uint16_t GameKind() { return core::g_GameSetup ? core::g_GameSetup->game_ki
 // first visit in the game mode, else the one shown last).
 void RosterSetup(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
   g_active = true;
+  g_headings.heading = -1;
+  LightHeading();
   g_keep_row = g_FrontEndManager && g_FrontEndManager->last_unloaded_screen == kCardScreen;
   if (!g_keep_row) {
     g_sort_column = kNameColumn;
@@ -349,6 +403,7 @@ void RegisterRosterHandlers() {
   RegisterFeHandler(FeHandler::RosterSetup, RosterSetup);
   RegisterFeHandler(FeHandler::RosterLeft, RosterLeft);
   RegisterFeHandler(FeHandler::RosterRow, RosterRow);
+  RegisterFeHandler(FeHandler::RosterMove, RosterMove);
 }
 
 void PrepareRoster(FrontEndManager&) { SetInt(kSetupItem, 1); }

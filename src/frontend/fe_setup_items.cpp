@@ -18,8 +18,10 @@ namespace {
 constexpr std::uint16_t kRatings = 25074;
 constexpr std::uint16_t kAwayName = 25048, kAwayName2 = 25049, kHomeName = 25062, kHomeName2 = 25063;
 
+// A team's two name lines: the upper (large) one upper case, the other below it. A
+// national team has one name, its country, which goes on the upper line.
 void PublishName(int team, std::uint16_t upper_item, std::uint16_t item) {
-  const FeTeamName name = FeTeamNameParts(team, 1);
+  const FeTeamName name = FeTeamNameParts(team, 0);
   const std::string upper = FeUpper(name.second);
   gui::ScreenEngine::SetText(upper_item, upper.c_str());
   gui::ScreenEngine::SetText(item, name.first.c_str());

@@ -5,9 +5,11 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
+#include "app/display_commands.h"
 #include "app/input_port.h"
 #include "input/controller_manager.h"
 #include "input/mouse_queue.h"
@@ -131,6 +133,29 @@ TEST_F(InputSdlWindow, FocusLossReleasesHeldKeys) {
   Tick();
   EXPECT_EQ(input::GetController(1)->went_up[input::kButtonUp], 1);
   EXPECT_EQ(input::KeyboardController::AsyncKeyState('W') & 0x8000, 0);
+}
+
+// A match takes the pointer to the window's middle; the front end after it gets it back
+// where the player left it, so the main menu does not come back with the row under the
+// middle lit. With no match before (the program's start) the front end centres it.
+TEST_F(InputSdlWindow, AMatchGivesThePointerBackWhereItWas) {
+  platform::Window* const saved = g_MainWindow;
+  g_MainWindow = window_.get();
+  const auto pointer = [] {
+    int x = -1, y = -1;
+    SDL_GetMouseState(&x, &y);
+    return std::pair{x, y};
+  };
+  window_->WarpMouse(100, 120);
+  ASSERT_EQ(pointer(), (std::pair{100, 120})) << "the video driver moves no pointer";
+  CentreCursorCommand(CentreCursorCommand::For::kMatch).Apply(nullptr);
+  EXPECT_EQ(pointer(), (std::pair{320, 240})) << "the match's pointer";
+  CentreCursorCommand(CentreCursorCommand::For::kFrontEnd).Apply(nullptr);
+  EXPECT_EQ(pointer(), (std::pair{100, 120})) << "the front end's, after the match";
+  window_->WarpMouse(30, 40);
+  CentreCursorCommand(CentreCursorCommand::For::kFrontEnd).Apply(nullptr);
+  EXPECT_EQ(pointer(), (std::pair{320, 240})) << "the front end's, with no match before";
+  g_MainWindow = saved;
 }
 
 }  // namespace

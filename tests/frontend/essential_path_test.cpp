@@ -21,6 +21,7 @@
 #include "support/ppm.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
+#include "screens_fixture.h"
 
 namespace frontend_test {
 namespace {
@@ -50,15 +51,17 @@ int InkIn(const test_support::RgbImage& image, int x0, int y0, int x1, int y1, s
   return ink;
 }
 
+// Runs a script; its shots go to the folder `shots` as PPM.
+void PlayScript(const std::filesystem::path& shots, const std::string& script) {
+  std::string out;
+  const std::string command = std::string(FE_PLAY_EXECUTABLE) + " --script " + GLACIER_TEST_SOURCE_DIR + "/scripts/" +
+                              script + " --shots " + shots.string() + " --ppm";
+  ASSERT_EQ(support::RunProgram(command, &out), 0) << out;
+}
+
 class EssentialPath : public ::testing::Test {
  protected:
-  // Runs a script; its shots go to the scratch folder as PPM.
-  void Play(const std::string& script) {
-    std::string out;
-    const std::string command = std::string(FE_PLAY_EXECUTABLE) + " --script " + GLACIER_TEST_SOURCE_DIR + "/scripts/" +
-                                script + " --shots " + scratch.str() + " --ppm";
-    ASSERT_EQ(support::RunProgram(command, &out), 0) << out;
-  }
+  void Play(const std::string& script) { PlayScript(scratch.path(), script); }
 
   // The shot `name` (returned whole) against its reference (or the reference rewritten).
   test_support::RgbImage Check(const std::string& name) { return CheckShot(scratch.path(), name); }
@@ -109,55 +112,23 @@ TEST_F(EssentialPath, MouseAlone) {
   }
 }
 
-// The rosters from the main menu: the next team's players in their columns, the third
-// row lit after two steps down.
-TEST_F(EssentialPath, Rosters) {
-  Play("roster.txt");
-  const test_support::RgbImage shot = Check("roster");
-  ASSERT_EQ(shot.width, 640);
-  EXPECT_GT(InkIn(shot, 40, 165, 600, 395, kBackdrop), 2000) << "the players' rows";
-  int lit = 0;
-  for (int y = 196; y < 212; ++y)
-    for (int x = 0; x < 640; ++x)
-      if (Close(shot, x, y, kHighlight)) ++lit;
-  EXPECT_GT(lit, 40) << "the third row is lit";
-}
-
-// The rosters saved as TEST_1 from the team menu, deleted, saved again, then listed and
-// loaded from the main menu's Load (the script's expect-item lines check the names).
-TEST_F(EssentialPath, SaveAndLoad) {
-  Play("saves_keys.txt");
-  Check("save");
-  Check("load");
-  EXPECT_TRUE(std::filesystem::exists(scratch / "saves" / "TEST_1_GCH_Roster"));
-}
-
-// The same with the mouse alone and with a pad alone: the name typed on the on-screen
-// keyboard, the boxes answered and the kinds stepped by clicks or the pad's buttons.
-TEST_F(EssentialPath, SaveAndLoadWithTheMouseOrAPad) {
-  for (const std::string device : {"mouse", "pad"}) {
-    SCOPED_TRACE(device);
-    std::filesystem::remove_all(scratch / "saves");  // each starts without TEST_1
-    Play("saves_" + device + ".txt");
-    Check("save_" + device);
-    Check("load_" + device);
-    EXPECT_TRUE(std::filesystem::exists(scratch / "saves" / "TEST_1_GCH_Roster"));
-  }
-}
-
 // The scripts of one screen or path with the keys (and where they exist a pad and the
 // mouse): every expect line of each script holds, each named shot matches its reference,
-// and the first shot shows ink where its texts are.
+// the shots show ink (or a colour) where their texts (or highlights) are, and the files
+// the scripts save are there.
 struct InkBox {
   int x0, y0, x1, y1, least;
   const char* what;
   std::uint32_t ground = kBackdrop;  // what is not ink
+  bool of_ground = false;            // count the pixels of `ground` instead (a highlight)
+  int shot = 0;                      // of the shots, the one looked at
 };
 struct ScreenScripts {
   const char* name;
   std::vector<const char*> scripts;
   std::vector<const char*> shots;  // taken by the scripts above, checked after all ran
-  std::vector<InkBox> ink;         // in the first shot
+  std::vector<InkBox> ink;
+  std::vector<const char*> files = {};  // left in the scratch folder by the scripts
 };
 
 const ScreenScripts kScreenScripts[] = {
@@ -174,36 +145,6 @@ const ScreenScripts kScreenScripts[] = {
      {"initials_keys.txt", "initials_pad.txt", "initials_mouse.txt"},
      {"initials", "initials_pad"},
      {{250, 130, 390, 172, 300, "the three letters in their boxes"}, {50, 370, 590, 396, 300, "the letter row"}}},
-    // The card of the highlighted player (from the roster script): his photo's silhouette
-    // on the left, his lines and ratings on the right; then the roster sorted by rating
-    // with the keys and turned round (the worst first).
-    {"PlayerCard",
-     {"roster.txt"},
-     {"card", "roster_sorted"},
-     {{70, 120, 130, 180, 1000, "the photo"}, {200, 85, 600, 250, 1000, "the player's lines"}}},
-    // The credits from the main menu, a section scrolled to its end, paged back and
-    // stepped on by the wheel; with the mouse and with a pad another section to its end.
-    {"Credits",
-     {"credits.txt", "credits_mouse.txt", "credits_pad.txt"},
-     {"credits", "credits_paged", "credits_mouse", "credits_pad"},
-     {{210, 120, 620, 400, 1000, "the section's lines"}}},
-    // The team editors from the team menu: a player put on a line, a player created, a
-    // trade of one player each way (the script's expect lines), the free agents, the
-    // player chooser and coaching, each screen shot; with the pad the lists scrolled to
-    // their chosen players, with the mouse players chosen and opened by clicks and the
-    // roster sorted by its rating heading and turned round.
-    {"TeamEditors",
-     {"team_editors_keys.txt", "team_editors_pad.txt", "team_editors_mouse.txt"},
-     {"lineup", "editor", "chooser", "coaching", "trade", "free_agents", "free_agents_pad", "chooser_pad",
-      "free_agents_mouse", "roster_sorted_mouse"},
-     {{30, 270, 300, 400, 500, "the available players"}, {375, 145, 630, 200, 200, "the line's slots"}}},
-    // Long lists paged with Page Down and Page Up (the rosters, both lists of the free
-    // agents) and with the pad's third and fourth buttons (the chooser), and stepped by
-    // the mouse wheel over a list (the script's expect lines follow the chosen rows).
-    {"ListPages",
-     {"list_pages.txt"},
-     {"roster_paged", "free_agents_paged"},
-     {{30, 164, 610, 404, 2000, "the players' rows"}}},
     // The sound options through the options hub: levels stepped and switches turned, kept
     // on leaving, and Cancel putting a level back.
     {"SoundOptions",
@@ -260,23 +201,89 @@ const ScreenScripts kScreenScripts[] = {
 // Test names and failures show the row's name.
 void PrintTo(const ScreenScripts& c, std::ostream* os) { *os << c.name; }
 
-class ScreenScriptsTest : public EssentialPath, public ::testing::WithParamInterface<ScreenScripts> {};
-
-TEST_P(ScreenScriptsTest, Play) {
-  const ScreenScripts& c = GetParam();
-  for (const char* script : c.scripts) Play(script);
+// Plays the scripts of `c` into the scratch folder `shots` and checks what they left.
+void PlayScreenScripts(const std::filesystem::path& shots, const ScreenScripts& c) {
+  for (const char* script : c.scripts) {
+    PlayScript(shots, script);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
   for (std::size_t i = 0; i < c.shots.size(); ++i) {
     SCOPED_TRACE(c.shots[i]);
-    const test_support::RgbImage shot = Check(c.shots[i]);
-    if (i != 0) continue;
-    ASSERT_EQ(shot.width, 640);
-    for (const InkBox& box : c.ink)
-      EXPECT_GT(InkIn(shot, box.x0, box.y0, box.x1, box.y1, box.ground), box.least) << box.what;
+    const test_support::RgbImage shot = CheckShot(shots, c.shots[i]);
+    if (shot.width != 640 || shot.height != 480) continue;
+    for (const InkBox& box : c.ink) {
+      if (box.shot != static_cast<int>(i)) continue;
+      const int ink = InkIn(shot, box.x0, box.y0, box.x1, box.y1, box.ground);
+      const int area = (box.x1 - box.x0) * (box.y1 - box.y0);
+      EXPECT_GT(box.of_ground ? area - ink : ink, box.least) << box.what;
+    }
   }
+  for (const char* file : c.files) EXPECT_TRUE(std::filesystem::exists(shots / file)) << file;
 }
+
+class ScreenScriptsTest : public EssentialPath, public ::testing::WithParamInterface<ScreenScripts> {};
+
+TEST_P(ScreenScriptsTest, Play) { PlayScreenScripts(scratch.path(), GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(EssentialPath, ScreenScriptsTest, ::testing::ValuesIn(kScreenScripts),
                          [](const ::testing::TestParamInfo<ScreenScripts>& info) { return std::string(info.param.name); });
+
+// The team screens (rosters and card, saves, credits, the team editors), each from the
+// main menu or the team menu with the keys, the mouse and a pad.
+const ScreenScripts kTeamRosters{
+    // The next team's players in their columns, the third row lit after two steps down,
+    // that player's card (his photo's silhouette on the left, his lines and ratings on the
+    // right); then the roster sorted by rating with the keys and turned round (the worst
+    // first).
+    "Rosters",
+    {"roster.txt"},
+    {"roster", "card", "roster_sorted"},
+    {{40, 165, 600, 395, 2000, "the players' rows"},
+     {0, 196, 640, 212, 40, "the third row is lit", kHighlight, true},
+     {70, 120, 130, 180, 1000, "the photo", kBackdrop, false, 1},
+     {200, 85, 600, 250, 1000, "the player's lines", kBackdrop, false, 1}}};
+// The rosters saved as TEST_1 from the team menu (with the mouse and a pad typed on the
+// on-screen keyboard), deleted, saved again, then listed and loaded from the main menu's
+// Load (the scripts' expect-item lines check the names).
+const ScreenScripts kTeamSavesWithTheKeys{
+    "SavesKeys", {"saves_keys.txt"}, {"save", "load"}, {}, {"saves/TEST_1_GCH_Roster"}};
+const ScreenScripts kTeamSavesWithTheMouse{
+    "SavesMouse", {"saves_mouse.txt"}, {"save_mouse", "load_mouse"}, {}, {"saves/TEST_1_GCH_Roster"}};
+const ScreenScripts kTeamSavesWithAPad{
+    "SavesPad", {"saves_pad.txt"}, {"save_pad", "load_pad"}, {}, {"saves/TEST_1_GCH_Roster"}};
+// The credits from the main menu, a section scrolled to its end, paged back and stepped on
+// by the wheel; with the mouse and with a pad another section to its end.
+const ScreenScripts kTeamCredits{"Credits",
+                                 {"credits.txt", "credits_mouse.txt", "credits_pad.txt"},
+                                 {"credits", "credits_paged", "credits_mouse", "credits_pad"},
+                                 {{210, 120, 620, 400, 1000, "the section's lines"}}};
+// The team editors from the team menu: a player put on a line, a player created, a trade
+// of one player each way (the scripts' expect lines), the free agents, the player chooser
+// and coaching, each screen shot; with the pad the roster sorted by a heading lit above
+// its first row and turned round, and the lists scrolled to their chosen players; with the
+// mouse players chosen and opened by clicks and the roster sorted by its rating heading
+// and turned round.
+const ScreenScripts kTeamEditors{
+    "Editors",
+    {"team_editors_keys.txt", "team_editors_pad.txt", "team_editors_mouse.txt"},
+    {"lineup", "editor", "chooser", "coaching", "trade", "free_agents", "free_agents_pad", "chooser_pad",
+     "free_agents_mouse", "roster_sorted_mouse", "roster_sorted_pad"},
+    {{30, 270, 300, 400, 500, "the available players"},
+     {375, 145, 630, 200, 200, "the line's slots"},
+     {60, 140, 540, 160, 300, "the lit heading's mark", 0x3C48A0, true, 10}}};
+// Long lists paged with Page Down and Page Up (the rosters, both lists of the free agents)
+// and with the pad's third and fourth buttons (the chooser), and stepped by the mouse
+// wheel over a list (the script's expect lines follow the chosen rows).
+const ScreenScripts kTeamListPages{
+    "ListPages", {"list_pages.txt"}, {"roster_paged", "free_agents_paged"}, {{30, 164, 610, 404, 2000, "the players' rows"}}};
+
+TEST_F(Screens, TeamRosters) { PlayScreenScripts(scratch.path(), kTeamRosters); }
+TEST_F(Screens, TeamSavesWithTheKeys) { PlayScreenScripts(scratch.path(), kTeamSavesWithTheKeys); }
+TEST_F(Screens, TeamSavesWithTheMouse) { PlayScreenScripts(scratch.path(), kTeamSavesWithTheMouse); }
+TEST_F(Screens, TeamSavesWithAPad) { PlayScreenScripts(scratch.path(), kTeamSavesWithAPad); }
+TEST_F(Screens, TeamCredits) { PlayScreenScripts(scratch.path(), kTeamCredits); }
+TEST_F(Screens, TeamEditors) { PlayScreenScripts(scratch.path(), kTeamEditors); }
+TEST_F(Screens, TeamListPages) { PlayScreenScripts(scratch.path(), kTeamListPages); }
 
 // The statistics tables with the keys: a team's season lines, the ranking of a division
 // and the users' records (empty outside a season and without stored users: the

@@ -135,10 +135,10 @@ TEST_F(Exhibition, KeysTakeThePlayerFromTheTitleToTheMatch) {
   EXPECT_STREQ(GetText(25049), "Nick5");
 
   Press(kVkRight);  // away team: the next position
-  Press(kVkRight);
+  Press(kVkRight);  // and the next but the home team's
   Press(kVkDown);
   Press(kVkLeft);  // home team: the one before
-  EXPECT_EQ(setup.away_team, frontend::FeTeamAt(frontend::FeIndexOfTeam(5) + 2));
+  EXPECT_EQ(setup.away_team, frontend::FeTeamAt(frontend::FeIndexOfTeam(5) + 3));
   EXPECT_EQ(setup.home_team, frontend::FeTeamAt(frontend::FeIndexOfTeam(7) - 1));
   EXPECT_STREQ(GetText(25062), frontend::FeUpper("Place" + std::to_string(setup.home_team)).c_str());
   Press(kVkDown);
@@ -223,6 +223,56 @@ TEST_F(Exhibition, RandomTeamsAreTwoDifferentClubs) {
   ASSERT_TRUE(Reach(2));
   EXPECT_EQ(setup.away_team, 5);
   EXPECT_EQ(setup.home_team, 7);
+}
+
+// Stepping a side's team on the team selection steps over the club the other side holds
+// (with Enter, Left and Right, round either end of the list), so a match never has one
+// club on both sides.
+TEST_F(Exhibition, SteppingASideSkipsTheOtherSidesClub) {
+  ASSERT_TRUE(Reach(FrontEndManager::kStartUp));
+  GoToScreen(2);
+  GoToScreen(4);
+  const int last = frontend::kFeTeamCount - 1;
+  struct Case {
+    const char* what;
+    int row, away, home;  // the row stepped and the chooser positions before
+    std::uint16_t item;   // FE_ROW_GO (on) or FE_ROW_STEP
+    std::uint32_t value;
+    int expected;  // the stepped side's position after
+  };
+  for (const Case& c : {Case{"away on with Enter onto the home club", 0, 4, 5, kRowGo, 1, 6},
+                        Case{"away on with Right onto the home club", 0, 4, 5, kRowStep, 1, 6},
+                        Case{"home back with Left onto the away club", 1, 4, 5, kRowStep, 2, 3},
+                        Case{"home on round the end onto the away club", 1, 0, last, kRowStep, 1, 1},
+                        Case{"away back round the start onto the home club", 0, 0, last, kRowStep, 2, last - 1},
+                        Case{"away on past another club", 0, 4, 9, kRowStep, 1, 5}}) {
+    SCOPED_TRACE(c.what);
+    SetInt(kAwayTeam, static_cast<std::uint32_t>(c.away));
+    SetInt(kHomeTeam, static_cast<std::uint32_t>(c.home));
+    SetInt(kRow, static_cast<std::uint32_t>(c.row));
+    SetInt(c.item, c.value);
+    EXPECT_EQ(GetInt(c.row == 0 ? kAwayTeam : kHomeTeam), c.expected);
+    EXPECT_NE(setup.away_team, setup.home_team);
+    EXPECT_EQ(frontend::FeIndexOfTeam(c.row == 0 ? setup.away_team : setup.home_team), c.expected);
+  }
+}
+
+// The team selection's name lines: the upper (large) line upper case, the other below;
+// a national team's country on the upper line, the other empty.
+TEST_F(Exhibition, NameLinesOfEachKindOfTeam) {
+  ASSERT_TRUE(Reach(FrontEndManager::kStartUp));
+  GoToScreen(2);
+  GoToScreen(4);
+  struct Case {
+    int team;
+    const char *upper, *lower;
+  };
+  for (const Case& c : {Case{0, "NICK0", "Place0"}, Case{12, "PLACE12", "Nick12"}, Case{40, "PLACE40", ""}}) {
+    SetInt(kAwayTeam, static_cast<std::uint32_t>(frontend::FeIndexOfTeam(c.team)));
+    ASSERT_EQ(setup.away_team, c.team);
+    EXPECT_STREQ(GetText(25048), c.upper) << c.team;
+    EXPECT_STREQ(GetText(25049), c.lower) << c.team;
+  }
 }
 
 // Back from the team and jersey screens puts back what the player changed there.
@@ -402,8 +452,8 @@ TEST_F(Exhibition, AfterAMatchTheScoreAndResultShow) {
   EXPECT_STREQ(GetText(25048), "Place5");
   EXPECT_STREQ(GetText(25049), "Nick5");
   EXPECT_STREQ(GetText(25093), "3");
-  EXPECT_STREQ(GetText(25062), "") << "a national team: only its place, second";
-  EXPECT_STREQ(GetText(25063), "Place40");
+  EXPECT_STREQ(GetText(25062), "Place40") << "a national team: its country on the first line";
+  EXPECT_STREQ(GetText(25063), "");
   EXPECT_STREQ(GetText(25092), "2");
   EXPECT_EQ(GetInt(25501), frontend::FeIndexOfTeam(5));
   EXPECT_EQ(GetInt(25500), frontend::FeIndexOfTeam(40));
@@ -577,10 +627,10 @@ TEST_F(Exhibition, AGamepadStepsAndMoves) {
   stick(65535, 32768);  // right
   EXPECT_EQ(setup.away_team, frontend::FeTeamAt(frontend::FeIndexOfTeam(5) + 1));
   stick(32768, 65535);  // down: the home team's row
-  stick(0, 32768);      // left
-  EXPECT_EQ(setup.home_team, frontend::FeTeamAt(frontend::FeIndexOfTeam(7) - 1));
+  stick(0, 32768);      // left, over the away team's club
+  EXPECT_EQ(setup.home_team, frontend::FeTeamAt(frontend::FeIndexOfTeam(7) - 2));
   stick(0, 65535);  // left and down at once: neither
-  EXPECT_EQ(setup.home_team, frontend::FeTeamAt(frontend::FeIndexOfTeam(7) - 1));
+  EXPECT_EQ(setup.home_team, frontend::FeTeamAt(frontend::FeIndexOfTeam(7) - 2));
   EXPECT_EQ(GetInt(kRow), 1);
   input::g_ControllerManager = saved;
 }

@@ -8,6 +8,7 @@
 namespace frontend_test {
 namespace {
 
+using frontend::FeHeadingFocus;
 using frontend::FeListWindow;
 
 TEST(ListWindow, FollowsTheChosenRow) {
@@ -85,6 +86,45 @@ TEST(ListWindow, PagesThroughTheList) {
   EXPECT_EQ(window.top, 18);
   chosen = window.Paged(chosen, 40, -1);
   EXPECT_EQ(chosen, 18) << "the window's first row";
+}
+
+// The headings of a list reached by moves alone: Up from the first row lights the heading
+// the list is sorted by, Left and Right go round the headings, accept asks for a sort and
+// keeps the focus (a second accept turns the order round), Down gives the rows back;
+// from any other row, and for every move but Up, the rows keep their moves.
+TEST(ListWindow, HeadingsTakeTheFocusAboveTheFirstRow) {
+  using R = FeHeadingFocus::Result;
+  FeHeadingFocus focus{8};
+  EXPECT_EQ(focus.LitValue(), 8u) << "none lit";
+  struct Step {
+    int move, chosen;
+    R result;
+    int heading;
+  };
+  const Step steps[] = {
+      {FeHeadingFocus::kUp, 3, R::kRows, -1},       // Up on the fourth row is the rows'
+      {FeHeadingFocus::kLeft, 0, R::kRows, -1},     // as are Left and Right on the first
+      {FeHeadingFocus::kAccept, 0, R::kRows, -1},   // and accept (the card)
+      {FeHeadingFocus::kUp, 0, R::kLit, 6},         // Up on the first: the sorted heading
+      {FeHeadingFocus::kRight, 0, R::kLit, 7},      // Right to the last
+      {FeHeadingFocus::kRight, 0, R::kLit, 0},      // and round to the first
+      {FeHeadingFocus::kLeft, 0, R::kLit, 7},       // Left round back
+      {FeHeadingFocus::kUp, 0, R::kLit, 7},         // Up on the headings stays there
+      {FeHeadingFocus::kAccept, 0, R::kSort, 7},    // accept sorts by the lit heading
+      {FeHeadingFocus::kAccept, 0, R::kSort, 7},    // again (the other way round)
+      {FeHeadingFocus::kDown, 0, R::kLit, -1},      // Down: the rows again
+      {FeHeadingFocus::kDown, 0, R::kRows, -1},     // whose next Down is their own
+      {FeHeadingFocus::kUp, -1, R::kLit, 6},        // an empty list: Up reaches the headings
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(focus.Apply(s.move, s.chosen, 6), s.result) << s.move << " on row " << s.chosen;
+    EXPECT_EQ(focus.heading, s.heading) << s.move << " on row " << s.chosen;
+  }
+  EXPECT_EQ(focus.LitValue(), 6u);
+  // A start outside the headings lights the first.
+  FeHeadingFocus other{3};
+  EXPECT_EQ(other.Apply(FeHeadingFocus::kUp, 0, 9), R::kLit);
+  EXPECT_EQ(other.heading, 0);
 }
 
 }  // namespace
