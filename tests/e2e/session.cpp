@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -206,6 +207,76 @@ RgbImage Crop(const RgbImage& image, int x, int y, int w, int h) {
   return out;
 }
 
+// ------------------------------------------------------------------ reading text
+
+std::vector<GlyphReader::Glyph> GlyphReader::Split(const RgbImage& picture) const {
+  auto inked = [&](int x, int y) {
+    const uint8_t* p = picture.At(x, y);
+    return p[0] > ink_ && p[1] > ink_ && p[2] > ink_;
+  };
+  std::vector<Glyph> glyphs;
+  for (int x = 0; x < picture.width;) {
+    auto column = [&](int c) {
+      for (int y = 0; y < picture.height; ++y)
+        if (inked(c, y)) return true;
+      return false;
+    };
+    if (!column(x)) {
+      ++x;
+      continue;
+    }
+    int end = x;
+    while (end < picture.width && column(end)) ++end;
+    int top = picture.height, bottom = 0;
+    for (int c = x; c < end; ++c)
+      for (int y = 0; y < picture.height; ++y)
+        if (inked(c, y)) top = std::min(top, y), bottom = std::max(bottom, y + 1);
+    Glyph g;
+    g.w = end - x;
+    g.h = bottom - top;
+    for (int y = top; y < bottom; ++y)
+      for (int c = x; c < end; ++c) g.ink.push_back(inked(c, y));
+    glyphs.push_back(std::move(g));
+    x = end;
+  }
+  return glyphs;
+}
+
+bool GlyphReader::Learn(const RgbImage& picture, const std::string& text) {
+  std::vector<Glyph> glyphs = Split(picture);
+  if (glyphs.size() != text.size()) return false;
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    glyphs[i].letter = text[i];
+    known_.push_back(std::move(glyphs[i]));
+  }
+  return true;
+}
+
+std::string GlyphReader::Read(const RgbImage& picture) const {
+  std::string text;
+  for (const Glyph& g : Split(picture)) {
+    // The learnt glyph of the same size with the fewest pixels that differ; a glyph a
+    // pixel wider or taller is compared over the part both cover.
+    char best = '?';
+    double fewest = 0.15;
+    for (const Glyph& k : known_) {
+      if (std::abs(k.w - g.w) > 1 || std::abs(k.h - g.h) > 1) continue;
+      const int w = std::max(k.w, g.w), h = std::max(k.h, g.h);
+      int differ = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const bool a = x < g.w && y < g.h && g.ink[size_t(y * g.w + x)];
+          const bool b = x < k.w && y < k.h && k.ink[size_t(y * k.w + x)];
+          differ += a != b;
+        }
+      const double share = double(differ) / double(w * h);
+      if (share < fewest) fewest = share, best = k.letter;
+    }
+    text.push_back(best);
+  }
+  return text;
+}
+
 // ------------------------------------------------------------------ the game
 
 Game::Game(const XServer& x, fs::path folder) : x_(x), folder_(std::move(folder)) {
@@ -265,6 +336,18 @@ bool Game::Running() {
 }
 
 std::string Game::Log() const { return ReadFile(log_); }
+
+int Game::Screen() const {
+  const std::string log = Log();
+  const std::string head = "Front end: screen ", tail = " loaded";
+  for (size_t at = log.rfind(head); at != std::string::npos; at = at ? log.rfind(head, at - 1) : std::string::npos) {
+    size_t end = at + head.size();
+    int number = 0;
+    while (end < log.size() && std::isdigit(static_cast<unsigned char>(log[end]))) number = number * 10 + (log[end++] - '0');
+    if (end > at + head.size() && log.compare(end, tail.size(), tail) == 0) return number;
+  }
+  return -1;
+}
 
 std::optional<size_t> Game::WaitLog(const std::string& text, size_t from, std::chrono::seconds guard) {
   std::optional<size_t> at;
@@ -367,6 +450,31 @@ std::unique_ptr<Game> Session::MakeGame(const std::string& name) { return MakeGa
 
 std::unique_ptr<Game> Session::MakeGame(const std::string& name, const XServer& x) {
   return std::make_unique<Game>(x, scratch_->path() / name);
+}
+
+std::optional<int> Session::QuitFromMenus(Game& game) {
+  constexpr int kMainMenu = 2;
+  // Escape on the main menu asks to quit: it goes back only while another screen shows,
+  // each time until the log says which screen came.
+  for (int back = 0; back < 10 && game.Screen() != kMainMenu; ++back) {
+    const size_t end = game.Log().size();
+    game.Key("Escape");
+    EXPECT_TRUE(game.WaitLog(" loaded", end)) << "Escape went back to no screen\n" << game.Log();
+  }
+  EXPECT_EQ(game.Screen(), kMainMenu) << game.Log();
+  game.Presses({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down"});
+  EXPECT_TRUE(WaitForScreen(game.x(), "main_menu_quit"));
+  // The question comes a frame after the key, and a press the menu missed is given again
+  // until the game ends.
+  game.Key("Return");
+  EXPECT_TRUE(WaitForScreen(game.x(), "quit_question"));
+  std::optional<int> status;
+  for (int tries = 0; tries < 4 && !status; ++tries) {
+    game.Key("Return");
+    status = game.WaitExit(std::chrono::seconds(10));
+  }
+  EXPECT_TRUE(status.has_value()) << "the game did not end\n" << game.Log();
+  return status;
 }
 
 const XServer& Session::SecondServer() {

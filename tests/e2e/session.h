@@ -100,6 +100,8 @@ class Game {
   bool Running();
 
   std::string Log() const;
+  // The front-end screen loaded last ("Front end: screen N loaded" in the log); -1 before any.
+  int Screen() const;
   // Waits for `text` in the log after byte `from`; the byte after it. Nothing when the
   // game ends (or the guard runs out) without it.
   std::optional<size_t> WaitLog(const std::string& text, size_t from = 0, std::chrono::seconds guard = kStepGuard);
@@ -173,6 +175,11 @@ class Session : public testing::Test {
   bool WaitForPicture(const XServer& x, const std::string& name, const std::function<bool(const RgbImage&)>& condition,
                       std::chrono::seconds guard = kStepGuard);
 
+  // Leaves the game as a player does from wherever the front end is: Escape back a screen
+  // at a time to the main menu, Down to Quit (its last row), Enter, the question compared
+  // with its reference and answered with Enter until the program ends. The exit status.
+  std::optional<int> QuitFromMenus(Game& game);
+
   // A second X server, for a second player's machine.
   const XServer& SecondServer();
 
@@ -184,6 +191,28 @@ class Session : public testing::Test {
   std::unique_ptr<XServer> x_, second_;
   fs::path steps_;
   int step_ = 0;
+};
+
+// Reads a line of light text on a darker ground (the score box's clock): the pixels of a
+// picture brighter than `ink` in every channel are the text, columns without any split it
+// into glyphs, and each glyph is the closest of those learnt from pictures of known texts.
+class GlyphReader {
+ public:
+  explicit GlyphReader(int ink = 234) : ink_(ink) {}
+  // Learns the glyphs of `text` from a picture of it (same count and order).
+  bool Learn(const RgbImage& picture, const std::string& text);
+  // The text of a picture; '?' for a glyph unlike every learnt one.
+  std::string Read(const RgbImage& picture) const;
+
+ private:
+  struct Glyph {
+    int w = 0, h = 0;
+    std::vector<bool> ink;
+    char letter = '?';
+  };
+  std::vector<Glyph> Split(const RgbImage& picture) const;
+  int ink_;
+  std::vector<Glyph> known_;
 };
 
 // PNG pictures: the references and the steps.
