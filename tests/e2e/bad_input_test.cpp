@@ -45,10 +45,8 @@ TEST_F(BadInput, DamagedSettingsTruncatedSaveAndMissingMovieAreReportedKeptAndPl
   EXPECT_EQ(ReadBytes(game->ConfigDir() / "gchice.ini.bad"), settings);
   // The makers' card is missing: said, and the opening movie and the menus follow.
   EXPECT_TRUE(game->WaitLog("Movie: art/movies/quellion.avi is not in the data")) << game->Log();
-  ASSERT_TRUE(WaitForScreen("start_screen", {}, kStartGuard)) << game->Log();
-  game->Press("space");
-  size_t at = game->WaitLog("Front end: screen 2 loaded").value_or(0);
-  ASSERT_GT(at, 0u) << game->Log();
+  size_t at = OpenMainMenu(*game);
+  ASSERT_GT(at, 0u);
 
   // Load: the cut save is listed; loading it is refused with the reason in the log.
   game->Presses({"Down", "Down", "Down", "Down", "Return"});

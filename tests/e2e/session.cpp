@@ -452,6 +452,48 @@ std::unique_ptr<Game> Session::MakeGame(const std::string& name, const XServer& 
   return std::make_unique<Game>(x, scratch_->path() / name);
 }
 
+size_t Session::OpenMainMenu(Game& game) {
+  if (!WaitForScreen(game.x(), "start_screen", {}, kStartGuard)) return 0;
+  game.Press("space");
+  const size_t at = game.WaitLog("Front end: screen 2 loaded").value_or(0);
+  EXPECT_GT(at, 0u) << "no main menu\n" << game.Log();
+  return at;
+}
+
+size_t Session::StartExhibition(Game& game, size_t from, const std::function<void()>& clubs,
+                                const std::vector<std::string>& sides) {
+  struct Step {
+    std::function<void()> keys;
+    const char* line;
+  };
+  const Step steps[] = {
+      {[&] { game.Press("Return"); }, "Front end: screen 4 loaded"},  // the team selection
+      {[&] {
+         if (clubs)
+           clubs();
+         else
+           game.Presses({"Down", "Down", "Down"});
+         game.Press("Return");
+       },
+       "Front end: screen 7 loaded"},  // the sides
+      {[&] {
+         game.Presses(sides);
+         game.Presses({"Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+       },
+       "Front end: screen 67 loaded"},  // the jerseys
+      {[&] { game.Presses({"Down", "Down", "Down", "Return"}); }, "Game Started: "}};
+  size_t at = from;
+  for (const Step& step : steps) {
+    step.keys();
+    at = game.WaitLog(step.line, at).value_or(0);
+    if (!at) {
+      ADD_FAILURE() << step.line << " never came\n" << game.Log();
+      return 0;
+    }
+  }
+  return at;
+}
+
 std::optional<int> Session::QuitFromMenus(Game& game) {
   constexpr int kMainMenu = 2;
   // Escape on the main menu asks to quit: it goes back only while another screen shows,
@@ -462,6 +504,7 @@ std::optional<int> Session::QuitFromMenus(Game& game) {
     EXPECT_TRUE(game.WaitLog(" loaded", end)) << "Escape went back to no screen\n" << game.Log();
   }
   EXPECT_EQ(game.Screen(), kMainMenu) << game.Log();
+  game.x().Xdotool({"mousemove", "639", "479"});  // the pointer lights no row
   game.Presses({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down"});
   EXPECT_TRUE(WaitForScreen(game.x(), "main_menu_quit"));
   // The question comes a frame after the key, and a press the menu missed is given again

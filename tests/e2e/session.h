@@ -175,6 +175,17 @@ class Session : public testing::Test {
   bool WaitForPicture(const XServer& x, const std::string& name, const std::function<bool(const RgbImage&)>& condition,
                       std::chrono::seconds guard = kStepGuard);
 
+  // From the start-up screen on to the main menu with a key. The log's byte after the
+  // menu's line; 0 (with the failure said) when it never came.
+  size_t OpenMainMenu(Game& game);
+  // "Exhibition game" from the main menu to the match: `clubs` chooses them on the team
+  // selection from its away row and leaves the highlight on Continue (nothing keeps the
+  // clubs offered), `sides` are keys given on the sides' first row before Continue, and
+  // Play on the jerseys.
+  // The log's byte after "Game Started"; 0 (with the failure said) when it never came.
+  size_t StartExhibition(Game& game, size_t from, const std::function<void()>& clubs,
+                         const std::vector<std::string>& sides);
+
   // Leaves the game as a player does from wherever the front end is: Escape back a screen
   // at a time to the main menu, Down to Quit (its last row), Enter, the question compared
   // with its reference and answered with Enter until the program ends. The exit status.

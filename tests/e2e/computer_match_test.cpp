@@ -1,0 +1,99 @@
+// A whole exhibition between two computer-coached clubs, with the broadcast's presentation,
+// sped up (a 1 ms match timer and one-minute periods): a goal is heard above the play before
+// it, the match ends with a final score, and the after-match screen shows the score the log's
+// result gives.
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "session.h"
+#include "support/wait_for.h"
+
+namespace e2e {
+namespace {
+
+using ComputerMatch = Session;
+
+constexpr size_t kAudioRate = 22050;  // SDL's disk driver: 16-bit stereo frames
+constexpr Region kAwayGoals{100, 195, 140, 55}, kHomeGoals{400, 195, 140, 55};
+
+// The after-match screen's goals are large DejaVu Sans Bold digits, the face the game's
+// fonts are made from.
+GlyphReader GoalsReader() {
+  GlyphReader reader;
+  RgbImage strip;
+  EXPECT_TRUE(ReadPng(fs::path(GLACIER_TEST_SOURCE_DIR) / "reference" / "after_match_digits.png", &strip));
+  EXPECT_TRUE(reader.Learn(strip, "0123456789"));
+  return reader;
+}
+
+TEST_F(ComputerMatch, PlaysToAFinalScoreTheAfterMatchScreenShowsAndAGoalIsHeard) {
+  const GlyphReader goals_reader = GoalsReader();
+  auto game = MakeGame();
+  fs::create_directories(game->ConfigDir());
+  std::ofstream(game->ConfigDir() / "gchice.ini") << "[Debug]\nINTROMOVIE=0\n[Rules]\nperiod_length=1\n";
+  ASSERT_TRUE(game->Start("game.log", {{"GLACIER_TICK_MS", "1"}}));
+  size_t at = OpenMainMenu(*game);
+  ASSERT_GT(at, 0u);
+  // The clubs offered; nobody takes a side.
+  at = StartExhibition(*game, at, {}, {});
+  ASSERT_GT(at, 0u);
+
+  // The first goal with three seconds of the match's sound before it: the score box's
+  // goals (board slots 5 and 6) leave 0. The arena's music and the announcer's call make
+  // the three seconds after it louder than the three before.
+  const size_t audio_start = ReadAudio(game->AudioFile()).Frames();
+  const std::regex goal_line("SetJumbotronText [56] \" *[1-9]");
+  size_t goal_frame = 0;
+  ASSERT_TRUE(support::WaitFor(
+      [&] {
+        const std::string log = game->Log();
+        const size_t frames = ReadAudio(game->AudioFile()).Frames();
+        std::smatch m;
+        const std::string after = log.substr(std::min(at, log.size()));
+        if (std::regex_search(after, m, goal_line) && frames >= audio_start + 3 * kAudioRate) {
+          goal_frame = frames;
+          return true;
+        }
+        // A goal too early for a whole window before it: look after it.
+        if (std::regex_search(after, m, goal_line)) at += size_t(m.position(0) + m.length(0));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return !game->Running();
+      },
+      std::chrono::seconds(300)))
+      << game->Log();
+  ASSERT_GT(goal_frame, 0u) << "no goal in the match\n" << game->Log();
+  ASSERT_TRUE(support::WaitFor([&] { return ReadAudio(game->AudioFile()).Frames() >= goal_frame + 3 * kAudioRate; },
+                               kStepGuard));
+  const AudioClip audio = ReadAudio(game->AudioFile());
+  const double before = audio.Rms(goal_frame - 3 * kAudioRate, 3 * kAudioRate),
+               after = audio.Rms(goal_frame, 3 * kAudioRate);
+  EXPECT_GT(after, before * 1.1) << "before " << before << ", after " << after;
+
+  // The final score: the league's result in the log, and the after-match screen.
+  at = game->WaitLog("Match result: away ", at, std::chrono::seconds(400)).value_or(0);
+  ASSERT_GT(at, 0u) << game->Log();
+  std::smatch result;
+  const std::string log = game->Log();
+  const std::string from_result = log.substr(at - std::string("Match result: away ").size());
+  ASSERT_TRUE(std::regex_search(from_result, result,
+                                std::regex("^Match result: away \\d+ (\\d+), home \\d+ (\\d+), counted 1")))
+      << from_result.substr(0, 200);
+  at = game->WaitLog("Front end: screen 58 loaded", at).value_or(0);
+  ASSERT_GT(at, 0u) << game->Log();
+  std::string away, home;
+  EXPECT_TRUE(WaitForPicture(x(), "after_match", [&](const RgbImage& s) {
+    away = goals_reader.Read(Crop(s, kAwayGoals.x, kAwayGoals.y, kAwayGoals.w, kAwayGoals.h));
+    home = goals_reader.Read(Crop(s, kHomeGoals.x, kHomeGoals.y, kHomeGoals.w, kHomeGoals.h));
+    return away == result[1].str() && home == result[2].str();
+  })) << "the screen shows " << away << " - " << home << ", the log " << result[1] << " - " << result[2];
+
+  // Main menu (the second row), and Quit.
+  game->Presses({"Down", "Return"});
+  const std::optional<int> status = QuitFromMenus(*game);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 0) << game->Log();
+}
+
+}  // namespace
+}  // namespace e2e
