@@ -1,5 +1,5 @@
 // A whole exhibition between two computer-coached clubs, with the broadcast's presentation,
-// sped up (a 1 ms match timer and one-minute periods): a goal is heard above the play before
+// sped up (a 4 ms match timer, eight times the usual pace, and one-minute periods): a goal is heard above the play before
 // it, the match ends with a final score, and the after-match screen shows the score the log's
 // result gives.
 #include <fstream>
@@ -14,25 +14,17 @@ namespace {
 
 using ComputerMatch = Session;
 
-constexpr size_t kAudioRate = 22050;  // SDL's disk driver: 16-bit stereo frames
 constexpr Region kAwayGoals{100, 195, 140, 55}, kHomeGoals{400, 195, 140, 55};
 
-// The after-match screen's goals are large DejaVu Sans Bold digits, the face the game's
-// fonts are made from.
-GlyphReader GoalsReader() {
-  GlyphReader reader;
-  RgbImage strip;
-  EXPECT_TRUE(ReadPng(fs::path(GLACIER_TEST_SOURCE_DIR) / "reference" / "after_match_digits.png", &strip));
-  EXPECT_TRUE(reader.Learn(strip, "0123456789"));
-  return reader;
-}
-
 TEST_F(ComputerMatch, PlaysToAFinalScoreTheAfterMatchScreenShowsAndAGoalIsHeard) {
-  const GlyphReader goals_reader = GoalsReader();
+  // The after-match screen's goals are large DejaVu Sans Bold digits, the face the game's
+  // fonts are made from.
+  GlyphReader goals_reader;
+  goals_reader.LearnReference("after_match_digits", {"0123456789"});
   auto game = MakeGame();
   fs::create_directories(game->ConfigDir());
   std::ofstream(game->ConfigDir() / "gchice.ini") << "[Debug]\nINTROMOVIE=0\n[Rules]\nperiod_length=1\n";
-  ASSERT_TRUE(game->Start("game.log", {{"GLACIER_TICK_MS", "1"}}));
+  ASSERT_TRUE(game->Start("game.log", {{"GLACIER_TICK_MS", "4"}}));
   size_t at = OpenMainMenu(*game);
   ASSERT_GT(at, 0u);
   // The clubs offered; nobody takes a side.

@@ -11,9 +11,6 @@ namespace {
 
 using Exhibition = Session;
 
-// SDL's disk driver writes what the game plays: 22050 frames of 16-bit stereo a second.
-constexpr size_t kAudioRate = 22050;
-
 constexpr Region kAwayName{60, 120, 220, 32}, kHomeName{360, 120, 220, 32};
 constexpr Region kScoreBoxClock{118, 50, 60, 22};
 constexpr Region kPauseMenu{120, 42, 402, 324};
@@ -27,18 +24,6 @@ std::optional<int> ClockSeconds(const GlyphReader& reader, const RgbImage& scree
       reader.Read(Crop(screen, kScoreBoxClock.x, kScoreBoxClock.y, kScoreBoxClock.w, kScoreBoxClock.h));
   if (text.size() != 4 || text[1] != ':' || text.find('?') != std::string::npos) return std::nullopt;
   return (text[0] - '0') * 60 + (text[2] - '0') * 10 + (text[3] - '0');
-}
-
-// The clock's glyphs, learnt from pictures of it at known times.
-GlyphReader ClockReader() {
-  GlyphReader reader;
-  RgbImage strip;
-  EXPECT_TRUE(ReadPng(fs::path(GLACIER_TEST_SOURCE_DIR) / "reference" / "clock_digits.png", &strip));
-  const char* times[] = {"4:36", "4:32", "4:29", "4:27", "4:25", "4:14", "4:10", "4:08"};
-  for (int i = 0; i < 8 && !strip.rgb.empty(); ++i)
-    EXPECT_TRUE(reader.Learn(Crop(strip, 0, i * kScoreBoxClock.h, kScoreBoxClock.w, kScoreBoxClock.h), times[i]))
-        << times[i];
-  return reader;
 }
 
 // The marker under the player's skater: the pure red of the box below him (the arena's red
@@ -59,7 +44,9 @@ Marker FindMarker(const RgbImage& screen) {
 }
 
 TEST_F(Exhibition, TwoClubsPlayTheClockRunsThePauseMenuSummarisesAndQuitGameLeadsBackToTheMenu) {
-  const GlyphReader clock = ClockReader();
+  // The clock's glyphs, learnt from pictures of it at known times.
+  GlyphReader clock;
+  clock.LearnReference("clock_digits", {"4:36", "4:32", "4:29", "4:27", "4:25", "4:14", "4:10", "4:08"});
   auto game = MakeGame();
   fs::create_directories(game->ConfigDir());
   std::ofstream(game->ConfigDir() / "gchice.ini") << "[Debug]\nINTROMOVIE=0\n";
@@ -145,9 +132,8 @@ TEST_F(Exhibition, TwoClubsPlayTheClockRunsThePauseMenuSummarisesAndQuitGameLead
   ASSERT_GT(at, 0u) << game->Log();
   at = game->WaitLog("Front end: screen 2 loaded", at).value_or(0);
   ASSERT_GT(at, 0u) << game->Log();
-  // The match left the pointer at the centre of the window, where it lights a row.
-  x().Xdotool({"mousemove", "639", "479"});
-  EXPECT_TRUE(WaitForScreen("main_menu"));
+  // The main menu's title (the match left the pointer on a row, which stays lit).
+  EXPECT_TRUE(WaitForScreen("main_menu", {}, kStepGuard, Region{0, 0, 640, 140}));
 
   const std::optional<int> status = QuitFromMenus(*game);
   ASSERT_TRUE(status.has_value());

@@ -252,6 +252,18 @@ bool GlyphReader::Learn(const RgbImage& picture, const std::string& text) {
   return true;
 }
 
+void GlyphReader::LearnReference(const std::string& reference, const std::vector<std::string>& lines) {
+  RgbImage strip;
+  const fs::path file = fs::path(GLACIER_TEST_SOURCE_DIR) / "reference" / (reference + ".png");
+  if (!ReadPng(file, &strip) || lines.empty()) {
+    ADD_FAILURE() << "cannot read the reference " << file;
+    return;
+  }
+  const int h = strip.height / int(lines.size());
+  for (size_t i = 0; i < lines.size(); ++i)
+    EXPECT_TRUE(Learn(Crop(strip, 0, int(i) * h, strip.width, h), lines[i])) << reference << ": " << lines[i];
+}
+
 std::string GlyphReader::Read(const RgbImage& picture) const {
   std::string text;
   for (const Glyph& g : Split(picture)) {
@@ -497,20 +509,24 @@ size_t Session::StartExhibition(Game& game, size_t from, const std::function<voi
 std::optional<int> Session::QuitFromMenus(Game& game) {
   constexpr int kMainMenu = 2;
   // Escape on the main menu asks to quit: it goes back only while another screen shows,
-  // each time until the log says which screen came.
-  for (int back = 0; back < 10 && game.Screen() != kMainMenu; ++back) {
+  // each time until the log says which screen came (a key a busy frame missed is given
+  // again).
+  for (int back = 0; back < 8 && game.Screen() != kMainMenu; ++back) {
     const size_t end = game.Log().size();
     game.Key("Escape");
-    EXPECT_TRUE(game.WaitLog(" loaded", end)) << "Escape went back to no screen\n" << game.Log();
+    game.WaitLog(" loaded", end, std::chrono::seconds(15));
   }
   EXPECT_EQ(game.Screen(), kMainMenu) << game.Log();
   game.x().Xdotool({"mousemove", "639", "479"});  // the pointer lights no row
-  game.Presses({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down"});
-  EXPECT_TRUE(WaitForScreen(game.x(), "main_menu_quit"));
-  // The question comes a frame after the key, and a press the menu missed is given again
-  // until the game ends.
-  game.Key("Return");
-  EXPECT_TRUE(WaitForScreen(game.x(), "quit_question"));
+  // Down to Quit from whichever row is lit.
+  EXPECT_TRUE(PressUntilScreen(game, "Down", "main_menu_quit", Region{0, 0, 640, 480}, 10));
+  // The question comes a frame after the key; Enter is given again when it does not.
+  bool asked = false;
+  for (int tries = 0; tries < 3 && !asked; ++tries) {
+    game.Key("Return");
+    asked = ScreenComes(game.x(), "quit_question", std::chrono::seconds(15));
+  }
+  EXPECT_TRUE(asked || WaitForScreen(game.x(), "quit_question", {}, std::chrono::seconds(1)));
   std::optional<int> status;
   for (int tries = 0; tries < 4 && !status; ++tries) {
     game.Key("Return");

@@ -130,7 +130,8 @@ class Game {
   std::vector<std::string> runtime_dirs_;
 };
 
-// The audio the game played into SDL's disk driver: 16-bit stereo frames.
+// The audio the game played into SDL's disk driver: 16-bit stereo frames, 22050 a second.
+constexpr size_t kAudioRate = 22050;
 struct AudioClip {
   std::vector<short> samples;
   double Rms(size_t first_frame, size_t frames) const;
@@ -212,6 +213,9 @@ class GlyphReader {
   explicit GlyphReader(int ink = 234) : ink_(ink) {}
   // Learns the glyphs of `text` from a picture of it (same count and order).
   bool Learn(const RgbImage& picture, const std::string& text);
+  // Learns from tests/e2e/reference/<reference>.png, pictures of `lines` stacked in
+  // rows of equal height; a failure is reported for a line it cannot learn.
+  void LearnReference(const std::string& reference, const std::vector<std::string>& lines);
   // The text of a picture; '?' for a glyph unlike every learnt one.
   std::string Read(const RgbImage& picture) const;
 
