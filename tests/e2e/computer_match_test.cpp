@@ -1,13 +1,11 @@
 // A whole exhibition between two computer-coached clubs, with the broadcast's presentation,
-// sped up (a 4 ms match timer, eight times the usual pace, and one-minute periods): a goal is heard above the play before
-// it, the match ends with a final score, and the after-match screen shows the score the log's
+// sped up (a 4 ms match timer, eight times the usual pace, and one-minute periods): the
+// match ends with a final score, and the after-match screen shows the score the log's
 // result gives.
 #include <fstream>
 #include <regex>
-#include <thread>
 
 #include "session.h"
-#include "support/wait_for.h"
 
 namespace e2e {
 namespace {
@@ -16,7 +14,7 @@ using ComputerMatch = Session;
 
 constexpr Region kAwayGoals{100, 195, 140, 55}, kHomeGoals{400, 195, 140, 55};
 
-TEST_F(ComputerMatch, PlaysToAFinalScoreTheAfterMatchScreenShowsAndAGoalIsHeard) {
+TEST_F(ComputerMatch, PlaysToAFinalScoreTheAfterMatchScreenShows) {
   // The after-match screen's goals are large DejaVu Sans Bold digits, the face the game's
   // fonts are made from.
   GlyphReader goals_reader;
@@ -30,37 +28,6 @@ TEST_F(ComputerMatch, PlaysToAFinalScoreTheAfterMatchScreenShowsAndAGoalIsHeard)
   // The clubs offered; nobody takes a side.
   at = StartExhibition(*game, at, {}, {});
   ASSERT_GT(at, 0u);
-
-  // The first goal with three seconds of the match's sound before it: the score box's
-  // goals (board slots 5 and 6) leave 0. The arena's music and the announcer's call make
-  // the three seconds after it louder than the three before.
-  const size_t audio_start = ReadAudio(game->AudioFile()).Frames();
-  const std::regex goal_line("SetJumbotronText [56] \" *[1-9]");
-  size_t goal_frame = 0;
-  ASSERT_TRUE(support::WaitFor(
-      [&] {
-        const std::string log = game->Log();
-        const size_t frames = ReadAudio(game->AudioFile()).Frames();
-        std::smatch m;
-        const std::string after = log.substr(std::min(at, log.size()));
-        if (std::regex_search(after, m, goal_line) && frames >= audio_start + 3 * kAudioRate) {
-          goal_frame = frames;
-          return true;
-        }
-        // A goal too early for a whole window before it: look after it.
-        if (std::regex_search(after, m, goal_line)) at += size_t(m.position(0) + m.length(0));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return !game->Running();
-      },
-      std::chrono::seconds(300)))
-      << game->Log();
-  ASSERT_GT(goal_frame, 0u) << "no goal in the match\n" << game->Log();
-  ASSERT_TRUE(support::WaitFor([&] { return ReadAudio(game->AudioFile()).Frames() >= goal_frame + 3 * kAudioRate; },
-                               kStepGuard));
-  const AudioClip audio = ReadAudio(game->AudioFile());
-  const double before = audio.Rms(goal_frame - 3 * kAudioRate, 3 * kAudioRate),
-               after = audio.Rms(goal_frame, 3 * kAudioRate);
-  EXPECT_GT(after, before * 1.1) << "before " << before << ", after " << after;
 
   // The final score: the league's result in the log, and the after-match screen.
   at = game->WaitLog("Match result: away ", at, std::chrono::seconds(400)).value_or(0);

@@ -75,18 +75,22 @@ TEST_F(Exhibition, TwoClubsPlayTheClockRunsThePauseMenuSummarisesAndQuitGameLead
 
   // Once the puck is down, the skater the player steers (the red box under him) moves on
   // the screen while keypad 4 is held.
-  ASSERT_TRUE(WaitForPicture(x(), "puck_dropped", [&](const RgbImage& s) {
+  RgbImage before;
+  ASSERT_TRUE(WaitForPicture(x(), "steer_before", [&](const RgbImage& s) {
     const std::optional<int> left = ClockSeconds(clock, s);
+    before = s;
     return left && *left < *start && FindMarker(s).pixels > 100;
   }));
-  const RgbImage before = Step("steer_before");
   game->Hold("KP_4", 1.0);
-  const RgbImage after = Step("steer_after");
-  const Marker from = FindMarker(before), to = FindMarker(after);
-  ASSERT_GT(from.pixels, 100);
-  EXPECT_GT(to.pixels, 100) << "the player's marker is gone";
+  const Marker from = FindMarker(before);
   const int side = 80;
   const Region around{int(from.x) - side, int(from.y) - side, 2 * side, 2 * side};
+  // The broadcast may cut away a moment: the first picture with the marker again.
+  RgbImage after;
+  EXPECT_TRUE(WaitForPicture(x(), "steer_after", [&](const RgbImage& s) {
+    after = s;
+    return FindMarker(s).pixels > 100;
+  })) << "the player's marker is gone";
   EXPECT_GT(Compare(Crop(before, around.x, around.y, around.w, around.h),
                     Crop(after, around.x, around.y, around.w, around.h))
                 .mean,
