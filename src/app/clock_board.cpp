@@ -177,8 +177,15 @@ void ClockBoard::UpdatePeriod() {
 
 void ClockBoard::UpdateEntries(const Penalties& entries, Penalties& sent, int32_t numberSlot, int32_t timeSlot) {
   for (int i = 0; i < render::ScoreboardValues::kPenaltyEntries; ++i) {
-    const render::ScoreboardValues::Penalty& entry = entries[i];
+    // The board shows whole seconds: a time that moved within its second sends nothing,
+    // and the number is sent again only when it changed (the time runs every tick).
+    render::ScoreboardValues::Penalty entry = entries[i];
+    if (entry.number == -1)
+      entry.time = 0;
+    else
+      entry.time &= ~0xFFFF;
     if (entry == sent[i]) continue;
+    const bool new_number = entry.number != sent[i].number;
     sent[i] = entry;
     char number[16] = "  ";
     char time[16] = "  ;  ";
@@ -192,7 +199,7 @@ void ClockBoard::UpdateEntries(const Penalties& entries, Penalties& sent, int32_
       time[4] = Digit(d[3]);
       std::snprintf(number, sizeof number, "%2d", entry.number);
     }
-    SendText(numberSlot + i, number);
+    if (new_number) SendText(numberSlot + i, number);
     SendText(timeSlot + i, time);
   }
 }

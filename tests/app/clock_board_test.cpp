@@ -125,6 +125,18 @@ TEST_F(ClockBoardFixture, EachChangeSendsItsSlots) {
        },
        &ClockBoard::UpdatePenalties,
        {"SetJumbotronText 12 \"17\"", "SetJumbotronText 15 \" 1:35\""}},
+      {"home penalty, a tick later in the same second: nothing",
+       [](render::ScoreboardValues& v) {
+         v.home_penalties[1] = {17, 95 * 65536 + 30000};
+       },
+       &ClockBoard::UpdatePenalties,
+       {}},
+      {"home penalty, the next second: only its time",
+       [](render::ScoreboardValues& v) {
+         v.home_penalties[1] = {17, 94 * 65536 + 65000};
+       },
+       &ClockBoard::UpdatePenalties,
+       {"SetJumbotronText 15 \" 1:34\""}},
       {"away penalty, 9 s",
        [](render::ScoreboardValues& v) {
          v.away_penalties[0] = {4, 9 * 65536};

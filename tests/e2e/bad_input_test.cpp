@@ -45,10 +45,8 @@ TEST_F(BadInput, DamagedSettingsTruncatedSaveAndMissingMovieAreReportedKeptAndPl
   EXPECT_EQ(ReadBytes(game->ConfigDir() / "gchice.ini.bad"), settings);
   // The makers' card is missing: said, and the opening movie and the menus follow.
   EXPECT_TRUE(game->WaitLog("Movie: art/movies/quellion.avi is not in the data")) << game->Log();
-  ASSERT_TRUE(WaitForScreen("start_screen", {}, kStartGuard)) << game->Log();
-  game->Press("space");
-  size_t at = game->WaitLog("Front end: screen 2 loaded").value_or(0);
-  ASSERT_GT(at, 0u) << game->Log();
+  size_t at = OpenMainMenu(*game);
+  ASSERT_GT(at, 0u);
 
   // Load: the cut save is listed; loading it is refused with the reason in the log.
   game->Presses({"Down", "Down", "Down", "Down", "Return"});
@@ -59,24 +57,15 @@ TEST_F(BadInput, DamagedSettingsTruncatedSaveAndMissingMovieAreReportedKeptAndPl
   game->Key("Return");
   at = game->WaitLog("League save BROKEN_GCH_Season not loaded: ", at).value_or(0);
   EXPECT_GT(at, 0u) << game->Log();
-  Step("load_refused");
+  EXPECT_TRUE(WaitForScreen("load_refused"));
   // The message is answered with Enter; the save is still there, byte for byte.
   game->Key("Return");
   EXPECT_EQ(ReadBytes(save), save_bytes);
 
   // Play goes on: back to the main menu, and Quit ends the game cleanly with the
   // default settings written.
-  game->Press("Escape");
-  at = game->WaitLog("Front end: screen 2 loaded", at).value_or(0);
-  ASSERT_GT(at, 0u) << game->Log();
-  game->Presses({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down"});
-  ASSERT_TRUE(WaitForScreen("main_menu_quit"));
-  std::optional<int> status;
-  for (int tries = 0; tries < 4 && !status; ++tries) {
-    game->Key("Return");
-    status = game->WaitExit(std::chrono::seconds(10));
-  }
-  ASSERT_TRUE(status.has_value()) << game->Log();
+  const std::optional<int> status = QuitFromMenus(*game);
+  ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, 0) << game->Log();
   EXPECT_NE(ReadBytes(game->ConfigDir() / "gchice.ini").find("announcer=10"), std::string::npos);
   EXPECT_EQ(ReadBytes(game->ConfigDir() / "gchice.ini.bad"), settings);

@@ -55,24 +55,9 @@ TEST_F(FirstStart, SkipsTheMovieShowsTheMenuAndQuitsKeepingAChangedOption) {
   ASSERT_GT(at, 0u) << game->Log();
   game->Presses({"Left", "Left"});
   ASSERT_TRUE(WaitForScreen("sound_announcer_8"));
-  // Back keeps the change; back again to the main menu, and Quit (its last row).
-  game->Press("Escape");
-  at = game->WaitLog("Front end: screen 10 loaded", at).value_or(0);
-  ASSERT_GT(at, 0u) << game->Log();
-  game->Press("Escape");
-  at = game->WaitLog("Front end: screen 2 loaded", at).value_or(0);
-  ASSERT_GT(at, 0u) << game->Log();
-  game->Presses({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down"});
-  ASSERT_TRUE(WaitForScreen("main_menu_quit"));
-  // Quit asks whether to, and Enter answers yes. The question comes a frame after the
-  // key, so Enter is given again until the game ends (on the menu it asks once more).
-  std::optional<int> status;
-  for (int tries = 0; tries < 4 && !status; ++tries) {
-    game->Key("Return");
-    Step("quit_question");
-    status = game->WaitExit(std::chrono::seconds(10));
-  }
-  ASSERT_TRUE(status.has_value()) << "the game did not end\n" << game->Log();
+  // Back keeps the change (the sound screen, the options, the main menu), and Quit.
+  const std::optional<int> status = QuitFromMenus(*game);
+  ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, 0) << game->Log();
   const std::string settings = ReadText(ini);
   EXPECT_NE(settings.find("announcer=8"), std::string::npos) << settings;

@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -206,6 +207,88 @@ RgbImage Crop(const RgbImage& image, int x, int y, int w, int h) {
   return out;
 }
 
+// ------------------------------------------------------------------ reading text
+
+std::vector<GlyphReader::Glyph> GlyphReader::Split(const RgbImage& picture) const {
+  auto inked = [&](int x, int y) {
+    const uint8_t* p = picture.At(x, y);
+    return p[0] > ink_ && p[1] > ink_ && p[2] > ink_;
+  };
+  std::vector<Glyph> glyphs;
+  for (int x = 0; x < picture.width;) {
+    auto column = [&](int c) {
+      for (int y = 0; y < picture.height; ++y)
+        if (inked(c, y)) return true;
+      return false;
+    };
+    if (!column(x)) {
+      ++x;
+      continue;
+    }
+    int end = x;
+    while (end < picture.width && column(end)) ++end;
+    int top = picture.height, bottom = 0;
+    for (int c = x; c < end; ++c)
+      for (int y = 0; y < picture.height; ++y)
+        if (inked(c, y)) top = std::min(top, y), bottom = std::max(bottom, y + 1);
+    Glyph g;
+    g.w = end - x;
+    g.h = bottom - top;
+    for (int y = top; y < bottom; ++y)
+      for (int c = x; c < end; ++c) g.ink.push_back(inked(c, y));
+    glyphs.push_back(std::move(g));
+    x = end;
+  }
+  return glyphs;
+}
+
+bool GlyphReader::Learn(const RgbImage& picture, const std::string& text) {
+  std::vector<Glyph> glyphs = Split(picture);
+  if (glyphs.size() != text.size()) return false;
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    glyphs[i].letter = text[i];
+    known_.push_back(std::move(glyphs[i]));
+  }
+  return true;
+}
+
+void GlyphReader::LearnReference(const std::string& reference, const std::vector<std::string>& lines) {
+  RgbImage strip;
+  const fs::path file = fs::path(GLACIER_TEST_SOURCE_DIR) / "reference" / (reference + ".png");
+  if (!ReadPng(file, &strip) || lines.empty()) {
+    ADD_FAILURE() << "cannot read the reference " << file;
+    return;
+  }
+  const int h = strip.height / int(lines.size());
+  for (size_t i = 0; i < lines.size(); ++i)
+    EXPECT_TRUE(Learn(Crop(strip, 0, int(i) * h, strip.width, h), lines[i])) << reference << ": " << lines[i];
+}
+
+std::string GlyphReader::Read(const RgbImage& picture) const {
+  std::string text;
+  for (const Glyph& g : Split(picture)) {
+    // The learnt glyph of the same size with the fewest pixels that differ; a glyph a
+    // pixel wider or taller is compared over the part both cover.
+    char best = '?';
+    double fewest = 0.15;
+    for (const Glyph& k : known_) {
+      if (std::abs(k.w - g.w) > 1 || std::abs(k.h - g.h) > 1) continue;
+      const int w = std::max(k.w, g.w), h = std::max(k.h, g.h);
+      int differ = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const bool a = x < g.w && y < g.h && g.ink[size_t(y * g.w + x)];
+          const bool b = x < k.w && y < k.h && k.ink[size_t(y * k.w + x)];
+          differ += a != b;
+        }
+      const double share = double(differ) / double(w * h);
+      if (share < fewest) fewest = share, best = k.letter;
+    }
+    text.push_back(best);
+  }
+  return text;
+}
+
 // ------------------------------------------------------------------ the game
 
 Game::Game(const XServer& x, fs::path folder) : x_(x), folder_(std::move(folder)) {
@@ -265,6 +348,18 @@ bool Game::Running() {
 }
 
 std::string Game::Log() const { return ReadFile(log_); }
+
+int Game::Screen() const {
+  const std::string log = Log();
+  const std::string head = "Front end: screen ", tail = " loaded";
+  for (size_t at = log.rfind(head); at != std::string::npos; at = at ? log.rfind(head, at - 1) : std::string::npos) {
+    size_t end = at + head.size();
+    int number = 0;
+    while (end < log.size() && std::isdigit(static_cast<unsigned char>(log[end]))) number = number * 10 + (log[end++] - '0');
+    if (end > at + head.size() && log.compare(end, tail.size(), tail) == 0) return number;
+  }
+  return -1;
+}
 
 std::optional<size_t> Game::WaitLog(const std::string& text, size_t from, std::chrono::seconds guard) {
   std::optional<size_t> at;
@@ -367,6 +462,78 @@ std::unique_ptr<Game> Session::MakeGame(const std::string& name) { return MakeGa
 
 std::unique_ptr<Game> Session::MakeGame(const std::string& name, const XServer& x) {
   return std::make_unique<Game>(x, scratch_->path() / name);
+}
+
+size_t Session::OpenMainMenu(Game& game) {
+  if (!WaitForScreen(game.x(), "start_screen", {}, kStartGuard)) return 0;
+  game.Press("space");
+  const size_t at = game.WaitLog("Front end: screen 2 loaded").value_or(0);
+  EXPECT_GT(at, 0u) << "no main menu\n" << game.Log();
+  return at;
+}
+
+size_t Session::StartExhibition(Game& game, size_t from, const std::function<void()>& clubs,
+                                const std::vector<std::string>& sides) {
+  struct Step {
+    std::function<void()> keys;
+    const char* line;
+  };
+  const Step steps[] = {
+      {[&] { game.Press("Return"); }, "Front end: screen 4 loaded"},  // the team selection
+      {[&] {
+         if (clubs)
+           clubs();
+         else
+           game.Presses({"Down", "Down", "Down"});
+         game.Press("Return");
+       },
+       "Front end: screen 7 loaded"},  // the sides
+      {[&] {
+         game.Presses(sides);
+         game.Presses({"Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+       },
+       "Front end: screen 67 loaded"},  // the jerseys
+      {[&] { game.Presses({"Down", "Down", "Down", "Return"}); }, "Game Started: "}};
+  size_t at = from;
+  for (const Step& step : steps) {
+    step.keys();
+    at = game.WaitLog(step.line, at).value_or(0);
+    if (!at) {
+      ADD_FAILURE() << step.line << " never came\n" << game.Log();
+      return 0;
+    }
+  }
+  return at;
+}
+
+std::optional<int> Session::QuitFromMenus(Game& game) {
+  constexpr int kMainMenu = 2;
+  // Escape on the main menu asks to quit: it goes back only while another screen shows,
+  // each time until the log says which screen came (a key a busy frame missed is given
+  // again).
+  for (int back = 0; back < 8 && game.Screen() != kMainMenu; ++back) {
+    const size_t end = game.Log().size();
+    game.Key("Escape");
+    game.WaitLog(" loaded", end, std::chrono::seconds(15));
+  }
+  EXPECT_EQ(game.Screen(), kMainMenu) << game.Log();
+  game.x().Xdotool({"mousemove", "639", "479"});  // the pointer lights no row
+  // Down to Quit from whichever row is lit.
+  EXPECT_TRUE(PressUntilScreen(game, "Down", "main_menu_quit", Region{0, 0, 640, 480}, 10));
+  // The question comes a frame after the key; Enter is given again when it does not.
+  bool asked = false;
+  for (int tries = 0; tries < 3 && !asked; ++tries) {
+    game.Key("Return");
+    asked = ScreenComes(game.x(), "quit_question", std::chrono::seconds(15));
+  }
+  EXPECT_TRUE(asked || WaitForScreen(game.x(), "quit_question", {}, std::chrono::seconds(1)));
+  std::optional<int> status;
+  for (int tries = 0; tries < 4 && !status; ++tries) {
+    game.Key("Return");
+    status = game.WaitExit(std::chrono::seconds(10));
+  }
+  EXPECT_TRUE(status.has_value()) << "the game did not end\n" << game.Log();
+  return status;
 }
 
 const XServer& Session::SecondServer() {

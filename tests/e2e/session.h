@@ -100,6 +100,8 @@ class Game {
   bool Running();
 
   std::string Log() const;
+  // The front-end screen loaded last ("Front end: screen N loaded" in the log); -1 before any.
+  int Screen() const;
   // Waits for `text` in the log after byte `from`; the byte after it. Nothing when the
   // game ends (or the guard runs out) without it.
   std::optional<size_t> WaitLog(const std::string& text, size_t from = 0, std::chrono::seconds guard = kStepGuard);
@@ -128,7 +130,8 @@ class Game {
   std::vector<std::string> runtime_dirs_;
 };
 
-// The audio the game played into SDL's disk driver: 16-bit stereo frames.
+// The audio the game played into SDL's disk driver: 16-bit stereo frames, 22050 a second.
+constexpr size_t kAudioRate = 22050;
 struct AudioClip {
   std::vector<short> samples;
   double Rms(size_t first_frame, size_t frames) const;
@@ -173,6 +176,22 @@ class Session : public testing::Test {
   bool WaitForPicture(const XServer& x, const std::string& name, const std::function<bool(const RgbImage&)>& condition,
                       std::chrono::seconds guard = kStepGuard);
 
+  // From the start-up screen on to the main menu with a key. The log's byte after the
+  // menu's line; 0 (with the failure said) when it never came.
+  size_t OpenMainMenu(Game& game);
+  // "Exhibition game" from the main menu to the match: `clubs` chooses them on the team
+  // selection from its away row and leaves the highlight on Continue (nothing keeps the
+  // clubs offered), `sides` are keys given on the sides' first row before Continue, and
+  // Play on the jerseys.
+  // The log's byte after "Game Started"; 0 (with the failure said) when it never came.
+  size_t StartExhibition(Game& game, size_t from, const std::function<void()>& clubs,
+                         const std::vector<std::string>& sides);
+
+  // Leaves the game as a player does from wherever the front end is: Escape back a screen
+  // at a time to the main menu, Down to Quit (its last row), Enter, the question compared
+  // with its reference and answered with Enter until the program ends. The exit status.
+  std::optional<int> QuitFromMenus(Game& game);
+
   // A second X server, for a second player's machine.
   const XServer& SecondServer();
 
@@ -184,6 +203,31 @@ class Session : public testing::Test {
   std::unique_ptr<XServer> x_, second_;
   fs::path steps_;
   int step_ = 0;
+};
+
+// Reads a line of light text on a darker ground (the score box's clock): the pixels of a
+// picture brighter than `ink` in every channel are the text, columns without any split it
+// into glyphs, and each glyph is the closest of those learnt from pictures of known texts.
+class GlyphReader {
+ public:
+  explicit GlyphReader(int ink = 234) : ink_(ink) {}
+  // Learns the glyphs of `text` from a picture of it (same count and order).
+  bool Learn(const RgbImage& picture, const std::string& text);
+  // Learns from tests/e2e/reference/<reference>.png, pictures of `lines` stacked in
+  // rows of equal height; a failure is reported for a line it cannot learn.
+  void LearnReference(const std::string& reference, const std::vector<std::string>& lines);
+  // The text of a picture; '?' for a glyph unlike every learnt one.
+  std::string Read(const RgbImage& picture) const;
+
+ private:
+  struct Glyph {
+    int w = 0, h = 0;
+    std::vector<bool> ink;
+    char letter = '?';
+  };
+  std::vector<Glyph> Split(const RgbImage& picture) const;
+  int ink_;
+  std::vector<Glyph> known_;
 };
 
 // PNG pictures: the references and the steps.

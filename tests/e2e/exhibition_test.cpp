@@ -1,0 +1,148 @@
+// An exhibition match as a player meets it: two clubs chosen, keyboard player 1 on the home
+// side, the first faceoff on screen with the score box, the player's skater steered, the
+// clock running down, the pause menu with the score summary, "Quit game" back to the main
+// menu, and sound all along.
+#include <fstream>
+
+#include "session.h"
+
+namespace e2e {
+namespace {
+
+using Exhibition = Session;
+
+constexpr Region kAwayName{60, 120, 220, 32}, kHomeName{360, 120, 220, 32};
+constexpr Region kScoreBoxClock{118, 50, 60, 22};
+constexpr Region kPauseMenu{120, 42, 402, 324};
+// The score summary's title and the two clubs' names (the score and the time below change).
+constexpr Region kSummaryHead{30, 30, 580, 90};
+
+// The score box's clock as seconds left in the period; nothing while it is not readable
+// (a replay or a cut-away hides the box).
+std::optional<int> ClockSeconds(const GlyphReader& reader, const RgbImage& screen) {
+  const std::string text =
+      reader.Read(Crop(screen, kScoreBoxClock.x, kScoreBoxClock.y, kScoreBoxClock.w, kScoreBoxClock.h));
+  if (text.size() != 4 || text[1] != ':' || text.find('?') != std::string::npos) return std::nullopt;
+  return (text[0] - '0') * 60 + (text[2] - '0') * 10 + (text[3] - '0');
+}
+
+// The marker under the player's skater: the pure red of the box below him (the arena's red
+// lines and circles are darker), below the score box. Its pixel count and centre.
+struct Marker {
+  int pixels = 0;
+  double x = 0, y = 0;
+};
+Marker FindMarker(const RgbImage& screen) {
+  Marker m;
+  for (int y = 90; y < screen.height; ++y)
+    for (int x = 0; x < screen.width; ++x) {
+      const uint8_t* p = screen.At(x, y);
+      if (p[0] > 210 && p[1] < 24 && p[2] < 28) ++m.pixels, m.x += x, m.y += y;
+    }
+  if (m.pixels) m.x /= m.pixels, m.y /= m.pixels;
+  return m;
+}
+
+TEST_F(Exhibition, TwoClubsPlayTheClockRunsThePauseMenuSummarisesAndQuitGameLeadsBackToTheMenu) {
+  // The clock's glyphs, learnt from pictures of it at known times.
+  GlyphReader clock;
+  clock.LearnReference("clock_digits", {"4:36", "4:32", "4:29", "4:27", "4:25", "4:14", "4:10", "4:08"});
+  auto game = MakeGame();
+  fs::create_directories(game->ConfigDir());
+  std::ofstream(game->ConfigDir() / "gchice.ini") << "[Debug]\nINTROMOVIE=0\n";
+  ASSERT_TRUE(game->Start());
+  size_t at = OpenMainMenu(*game);
+  ASSERT_GT(at, 0u);
+  // Karrby away, Gilvale at home (Right steps the highlighted row's club), and keyboard
+  // player 1 (Enter on the sides' first row) at home.
+  at = StartExhibition(
+      *game, at,
+      [&] {
+        ASSERT_TRUE(PressUntilScreen(*game, "Right", "teams_away_karrby", kAwayName, 60));
+        game->Press("Down");
+        ASSERT_TRUE(PressUntilScreen(*game, "Right", "teams_home_gilvale", kHomeName, 60));
+        game->Presses({"Down", "Down"});
+      },
+      {"Return"});
+  ASSERT_GT(at, 0u);
+  const size_t audio_at_start = ReadAudio(game->AudioFile()).Frames();
+
+  // The first faceoff: the arena, both centres and the referee at centre ice, the score box
+  // with both clubs and a full period on the clock. The skaters still sway.
+  ASSERT_TRUE(WaitForScreen("first_faceoff", {6, 0.04}, kStartGuard)) << game->Log();
+  const std::optional<int> start = ClockSeconds(clock, x().Grab());
+  ASSERT_EQ(start, 5 * 60);
+
+  // Once the puck is down, the skater the player steers (the red box under him) moves on
+  // the screen while keypad 4 is held.
+  RgbImage before;
+  ASSERT_TRUE(WaitForPicture(x(), "steer_before", [&](const RgbImage& s) {
+    const std::optional<int> left = ClockSeconds(clock, s);
+    before = s;
+    return left && *left < *start && FindMarker(s).pixels > 100;
+  }));
+  game->Hold("KP_4", 1.0);
+  const Marker from = FindMarker(before);
+  const int side = 80;
+  const Region around{int(from.x) - side, int(from.y) - side, 2 * side, 2 * side};
+  // The broadcast may cut away a moment: the first picture with the marker again.
+  RgbImage after;
+  EXPECT_TRUE(WaitForPicture(x(), "steer_after", [&](const RgbImage& s) {
+    after = s;
+    return FindMarker(s).pixels > 100;
+  })) << "the player's marker is gone";
+  EXPECT_GT(Compare(Crop(before, around.x, around.y, around.w, around.h),
+                    Crop(after, around.x, around.y, around.w, around.h))
+                .mean,
+            4.0);
+
+  // A minute of play: the clock counts down and never up.
+  int last = *start, rose = 0;
+  EXPECT_TRUE(WaitForPicture(
+      x(), "a_minute_played",
+      [&](const RgbImage& s) {
+        const std::optional<int> left = ClockSeconds(clock, s);
+        if (!left) return false;
+        rose += *left > last;
+        last = *left;
+        return *left <= *start - 60;
+      },
+      std::chrono::seconds(240)))
+      << "the clock stopped at " << last << " s";
+  EXPECT_EQ(rose, 0);
+
+  // The sound of the match is heard: the crowd, the skates, the announcer.
+  const AudioClip audio = ReadAudio(game->AudioFile());
+  ASSERT_GT(audio.Frames(), audio_at_start + 30 * kAudioRate);
+  EXPECT_GT(audio.Rms(audio_at_start, audio.Frames() - audio_at_start), 300.0);
+
+  // Escape pauses; the score summary shows both clubs.
+  game->Key("Escape");
+  ASSERT_TRUE(WaitForScreen("pause_menu", {}, kStepGuard, kPauseMenu));
+  game->Presses({"KP_2"}, kPauseMenu);
+  ASSERT_TRUE(WaitForScreen("pause_score_summary_lit", {}, kStepGuard, kPauseMenu));
+  game->Key("Delete");
+  EXPECT_TRUE(WaitForScreen("score_summary", {}, kStepGuard, kSummaryHead));
+  // Back (the wrist shot key) to the menu's first row, down to Quit game, and yes to
+  // leaving the match.
+  game->Key("Home");
+  ASSERT_TRUE(WaitForScreen("pause_menu", {}, kStepGuard, kPauseMenu));
+  game->Presses(std::vector<std::string>(9, "KP_2"), kPauseMenu);
+  ASSERT_TRUE(WaitForScreen("pause_quit_game_lit", {}, kStepGuard, kPauseMenu));
+  game->Key("Delete");
+  ASSERT_TRUE(WaitForScreen("leave_match_question", {}, kStepGuard, kPauseMenu));
+  game->Key("Delete");
+  at = game->WaitLog("Match result: away ", at).value_or(0);
+  ASSERT_GT(at, 0u) << game->Log();
+  at = game->WaitLog("Front end: screen 2 loaded", at).value_or(0);
+  ASSERT_GT(at, 0u) << game->Log();
+  // The main menu's title (the match left the pointer on a row, which stays lit).
+  EXPECT_TRUE(WaitForScreen("main_menu", {}, kStepGuard, Region{0, 0, 640, 140}));
+
+  const std::optional<int> status = QuitFromMenus(*game);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 0) << game->Log();
+}
+
+}  // namespace
+}  // namespace e2e
