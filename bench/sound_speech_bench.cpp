@@ -7,8 +7,9 @@
 // (BM_SpeechServiceTwoVoices) against the voice controller's update over their
 // clips (BM_VoiceUpdateTwoVoices). Goal: at most 1.
 // Measured on a busy 8-core machine: the cache 15-17 ms against 7.5 ms (about
-// 2.1, the cache synced to the disk); the service 2.0-2.5 us against 2.2 us (0.9 to
-// 1.15 from run to run: each new phrase costs a clip load request and a release).
+// 2.1 while the cache was synced to the disk, which it no longer is); the service
+// 2.0-2.5 us against 2.2 us (0.9 to 1.15 from run to run: each new phrase costs a
+// clip load request and a release).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

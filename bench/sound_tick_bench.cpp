@@ -3,32 +3,23 @@
 // file service's conversions and the device update), against the capture
 // sink's mix of the same tick's audio (353 frames at 22050 Hz) in the same run.
 // Goals: the tick's p50 at most 0.5 and its p99 at most 2 of the mix's.
-// The same pair on the built default data with everything a match plays at once
-// (BM_SoundTimerTickFullScenario against BM_MixOneTickFullScenario): the crowd's
-// ambience and four cues, the rink loops, a music track streaming, the announcer
-// speaking and ten effects; both run the tick and the mix every iteration, so the
-// streams keep flowing, and time one of the two. Same goals.
-// Each benchmark reports p50_us and p99_us counters over its iterations.
+// Each benchmark reports p50_us and p99_us counters over its iterations. The same
+// pair on the built default data with everything a match plays at once is in
+// bench_sound_data_bench.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <memory>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/block_heap.h"
-#include "core/evt_man.h"
-#include "core/sound_lock.h"
-#include "default_sound_rig.h"
-#include "sound/announcer.h"
-#include "sound/sound_components.h"
-#include "sound/sound_dispatcher.h"
-#include "tympan/vivedaz.h"
 #include "core/core_file.h"
 #include "core/timer_wheel.h"
 #include "platform/sound/audio_sink.h"
+#include "sound/sound_dispatcher.h"
 #include "sound/sound_manager.h"
 #include "support/recording_backend.h"
+#include "tick_percentiles.h"
 #include "tymbank/sound_bank.h"
 #include "tympan/effect_player.h"
 #include "tympan/io_request.h"
@@ -91,25 +82,9 @@ struct Rig {
   support::RecordingBackend backend;
 };
 
-void Percentiles(benchmark::State& state, std::vector<double>& us) {
-  if (us.empty()) return;
-  std::sort(us.begin(), us.end());
-  state.counters["p50_us"] = us[us.size() / 2];
-  state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
-}
-
 template <class Work>
 void Timed(benchmark::State& state, Work work) {
-  std::vector<double> us;
-  us.reserve(1 << 16);
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
-    state.SetIterationTime(took.count() / 1e6);
-    if (us.size() < (1u << 20)) us.push_back(took.count());
-  }
-  Percentiles(state, us);
+  bench::TimedSteps(state, [&](auto timed) { timed(work); });
 }
 
 void BM_SoundTimerTick10Effects(benchmark::State& state) {
@@ -132,98 +107,6 @@ void BM_MixOneTick10Effects(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_MixOneTick10Effects)->UseManualTime()->Unit(benchmark::kMicrosecond);
-
-// The default arena set loaded and a period under way, everything playing.
-class FullScenario {
- public:
-  FullScenario() {
-    if (!rig_.ok || !rig_.LoadArena()) return;
-    DispatchSoundEvent(63);  // play starts: the crowd's ambience and the rink loops
-    Start();
-    ready_ = g_lpMusicPlayer != nullptr && g_lpVivEdaz != nullptr && g_lpAnnVoice != nullptr;
-  }
-  bool ready() const { return ready_; }
-  // One 16 ms tick and its audio; every ten seconds the cues, effects, speech and music
-  // that have ended start again.
-  template <class Timed>
-  void Step(bool time_tick, Timed&& timed) {
-    platform::CaptureSink* capture = SoundCaptureSink();
-    if (time_tick) {
-      timed([] { SoundTimerTick(); });
-      benchmark::DoNotOptimize(capture->Render(353));
-    } else {
-      SoundTimerTick();
-      timed([capture] { benchmark::DoNotOptimize(capture->Render(353)); });
-    }
-    if (++ticks_ % 625 == 0) Start();
-  }
-
- private:
-  void Start() {
-    // Four crowd cues: a big chance, a goal's roar, and a home check and a home
-    // zone entry (side 0: events with flags 0).
-    core::GameEvent home{};
-    DispatchSoundEvent(94);
-    DispatchSoundEvent(93);
-    DispatchSoundEvent(185, SoundArg(&home));
-    DispatchSoundEvent(193, SoundArg(&home));
-    std::lock_guard lock(core::g_SoundLock);
-    for (std::uint32_t i = 0; i < kEffects; ++i) g_lpEffectPlr->PlayWithVolume(kEffectRows[i].ids[0], 30000, 0);
-    if (!g_lpMusicPlayer->IsPlaying()) g_lpMusicPlayer->Play(1, 0, true);
-    if (g_lpAnnVoice->busy == 0) {
-      const std::uint16_t ids[] = {6001, 4871, 6058, 6116};
-      for (std::size_t i = 0; i < std::size(phrases_); ++i) {
-        phrases_[i] = tympan::PhraseSlot{};
-        phrases_[i].id = ids[i];
-        phrases_[i].next = i + 1 < std::size(phrases_) ? &phrases_[i + 1] : nullptr;
-      }
-      g_lpVivEdaz->PlayPhrases(&phrases_[0], g_lpAnnVoice);
-    }
-  }
-
-  bench::DefaultSoundRig rig_;
-  tympan::PhraseSlot phrases_[4];
-  std::uint32_t ticks_ = 0;
-  bool ready_ = false;
-};
-
-template <class Body>
-void TimedSteps(benchmark::State& state, Body body) {
-  std::vector<double> us;
-  us.reserve(1 << 16);
-  for (auto _ : state) {
-    double took_us = 0;
-    body([&](auto work) {
-      const auto start = std::chrono::steady_clock::now();
-      work();
-      took_us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-    });
-    state.SetIterationTime(took_us / 1e6);
-    if (us.size() < (1u << 20)) us.push_back(took_us);
-  }
-  Percentiles(state, us);
-}
-
-void BM_SoundTimerTickFullScenario(benchmark::State& state) {
-  FullScenario scenario;
-  if (!scenario.ready()) {
-    state.SkipWithError("the default arena set does not load");
-    return;
-  }
-  TimedSteps(state, [&](auto timed) { scenario.Step(true, timed); });
-  state.counters["voices"] = static_cast<double>(g_SoundDevice->general_renderer->voices.Count());
-}
-BENCHMARK(BM_SoundTimerTickFullScenario)->UseManualTime()->Unit(benchmark::kMicrosecond);
-
-void BM_MixOneTickFullScenario(benchmark::State& state) {
-  FullScenario scenario;
-  if (!scenario.ready()) {
-    state.SkipWithError("the default arena set does not load");
-    return;
-  }
-  TimedSteps(state, [&](auto timed) { scenario.Step(false, timed); });
-}
-BENCHMARK(BM_MixOneTickFullScenario)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace sound

@@ -105,7 +105,7 @@ bool WriteAll(int fd, std::string_view data) {
 
 }  // namespace
 
-bool ReplaceFile(const std::string& path, std::string_view data, std::string* error) {
+bool ReplaceFile(const std::string& path, std::string_view data, std::string* error, FileSync sync) {
   const auto fail = [error](const char* what) {
     if (error) *error = std::string(what) + ": " + std::strerror(errno);
     return false;
@@ -123,7 +123,7 @@ bool ReplaceFile(const std::string& path, std::string_view data, std::string* er
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) return fail("cannot create a temporary file");
-  if (!WriteAll(fd, data) || fsync(fd) != 0) {
+  if (!WriteAll(fd, data) || (sync == FileSync::kSynced && fsync(fd) != 0)) {
     const int saved = errno;
     close(fd);
     unlink(temporary.c_str());

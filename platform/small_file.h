@@ -37,7 +37,11 @@ namespace platform {
 // 0600), are synced to the disk, and the new file is renamed over the target. A link
 // at the target is replaced, never followed. On any failure the temporary file is
 // removed, the target is left as it was, and `error` says why.
-bool ReplaceFile(const std::string& path, std::string_view data, std::string* error);
+// A scratch file that is written again before every use (kNotSynced) skips the sync:
+// it stays whole or absent through the rename, and a crash costs only its rewrite.
+enum class FileSync { kSynced, kNotSynced };
+bool ReplaceFile(const std::string& path, std::string_view data, std::string* error,
+                 FileSync sync = FileSync::kSynced);
 // Creates the folder and any missing parents, each with mode 0700. True when the
 // folder exists afterwards.
 bool MakePrivateFolder(const std::string& path, std::string* error);

@@ -1,5 +1,6 @@
 #include "tympan/sound_device.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
@@ -423,17 +424,47 @@ std::int32_t SoundDevice::ReadSampleChunk(SoundDevice& device, const SoundFile& 
       if (sample.buffer) sample.buffer->Release();
     return -1;
   };
+  // The records first: every resident sample's data must lie inside the file.
+  std::vector<SampleRecordFile> files(table.size());
   core::ByteReader records_in(raw.data(), raw.size());
+  std::uint64_t first = file.size(), last = 0, resident_bytes = 0;
+  std::size_t first_index = 0;
   for (std::size_t i = 0; i < table.size(); ++i) {
-    SampleRecordFile record;
+    SampleRecordFile& record = files[i];
     record.Read(records_in);
-    Sample& sample = table[i];
-    record.ToSample(sample);
-    if (sample.not_resident) continue;
+    record.ToSample(table[i]);
+    if (table[i].not_resident) continue;
     if (!file.Contains(record.data_offset, record.data_size)) return reject("its data lies outside the file", i);
+    if (record.data_offset < first) {
+      first = record.data_offset;
+      first_index = i;
+    }
+    last = std::max<std::uint64_t>(last, std::uint64_t{record.data_offset} + record.data_size);
+    resident_bytes += record.data_size;
+  }
+  // The data is read straight into the memory the buffers play from: where the
+  // samples lie together (as a bank tool writes them), one read into one block they
+  // share; else one block per sample, so a sparse file costs no memory for its gaps.
+  std::shared_ptr<std::uint8_t[]> block;
+  const bool together = last > first && last - first <= resident_bytes + resident_bytes / 8;
+  if (together) {
+    block = std::make_shared_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(last - first));
+    if (!file.ReadAt(first, block.get(), last - first)) return reject("its data cannot be read", first_index);
+  }
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const SampleRecordFile& record = files[i];
+    Sample& sample = table[i];
+    if (sample.not_resident) continue;
+    std::shared_ptr<std::uint8_t[]> bytes;
+    if (together) {
+      bytes = std::shared_ptr<std::uint8_t[]>(block, block.get() + (record.data_offset - first));
+    } else if (record.data_size > 0) {
+      bytes = std::make_shared_for_overwrite<std::uint8_t[]>(record.data_size);
+      if (!file.ReadAt(record.data_offset, bytes.get(), record.data_size)) return reject("its data cannot be read", i);
+    }
     platform::SoundBuffer* buffer = nullptr;
-    if (device.output_->CreateSoundBuffer({kBankBufferFlags, record.data_size, record.format}, &buffer) !=
-        platform::kSoundOk) {
+    if (device.output_->CreateSoundBuffer({kBankBufferFlags, record.data_size, record.format}, &buffer,
+                                          std::move(bytes)) != platform::kSoundOk) {
       platform::LogF(
           "tympan: %s: sample %zu is not playable (format %u, %u channels, %u bits, %u Hz, %u bytes); "
           "it stays unloaded",
@@ -443,13 +474,6 @@ std::int32_t SoundDevice::ReadSampleChunk(SoundDevice& device, const SoundFile& 
       continue;
     }
     sample.buffer = buffer;
-    void* region = nullptr;
-    std::uint32_t region_bytes = 0;
-    if (buffer->Lock(0, 0, &region, &region_bytes, nullptr, nullptr, platform::kLockEntireBuffer) != platform::kSoundOk)
-      return reject("its buffer does not lock", i);
-    const bool read = file.ReadAt(record.data_offset, region, region_bytes);
-    buffer->Unlock(region, region_bytes, nullptr, 0);
-    if (!read) return reject("its data cannot be read", i);
     platform::SoundBufferCaps buffer_caps;
     buffer->GetCaps(&buffer_caps);
     sample.data = (buffer_caps.flags & platform::kBufferLocSoftware) ? buffer->Data().data() : nullptr;

@@ -403,9 +403,10 @@ std::int32_t Vivedaz::WriteAnnouncerCache(std::span<const std::string> extras, s
   for (std::size_t i = 0; i < written.size(); ++i)
     anc::EncodeEntry(written[i], bytes.data() + kAncHeaderSize + i * kAncEntrySize);
 
+  // The cache is written anew at every game start, so it is not synced to the disk.
   std::string error;
   if (!platform::ReplaceFile(file_name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                             &error)) {
+                             &error, platform::FileSync::kNotSynced)) {
     platform::LogF("speech: the cache %s was not written (%s); names are read from their archive", file_name.c_str(),
                    error.c_str());
     return -1;

@@ -86,12 +86,13 @@ void MixInto(MixState& s, std::int32_t* acc, std::size_t n) {
 // ---------------------------------------------------------------- SoundBuffer
 
 SoundBuffer::SoundBuffer(SoundOutput* output, const SoundBufferDesc& desc,
-                         std::shared_ptr<std::vector<std::uint8_t>> data)
+                         std::shared_ptr<std::uint8_t[]> data, std::size_t size)
     : output_(output),
       flags_((desc.flags & ~kBufferLocHardware) | kBufferLocSoftware),
       format_(desc.format),
       data_(std::move(data)),
-      frames_(static_cast<std::uint32_t>(data_->size() / desc.format.block_align)),
+      size_(size),
+      frames_(static_cast<std::uint32_t>(size / desc.format.block_align)),
       frequency_(desc.format.samples_per_sec) {}
 
 void SoundBuffer::UpdateGains() {
@@ -107,7 +108,7 @@ int SoundBuffer::Lock(std::uint32_t offset, std::uint32_t bytes, void** region1,
   *bytes1 = 0;
   if (region2) *region2 = nullptr;
   if (bytes2) *bytes2 = 0;
-  const std::size_t size = data_->size();
+  const std::size_t size = size_;
   std::lock_guard lock(output_->mutex_);
   if (flags & kLockFromWriteCursor) offset = static_cast<std::uint32_t>(position_ >> 32) * format_.block_align;
   if (flags & kLockEntireBuffer) bytes = static_cast<std::uint32_t>(size);
@@ -121,8 +122,8 @@ int SoundBuffer::Lock(std::uint32_t offset, std::uint32_t bytes, void** region1,
   staging.offset = offset;
   staging.bytes1 = static_cast<std::uint32_t>(first);
   staging.bytes2 = static_cast<std::uint32_t>(second);
-  std::memcpy(staging.bytes.get(), data_->data() + offset, first);
-  if (second) std::memcpy(staging.bytes.get() + first, data_->data(), second);
+  std::memcpy(staging.bytes.get(), data_.get() + offset, first);
+  if (second) std::memcpy(staging.bytes.get() + first, data_.get(), second);
   *region1 = staging.bytes.get();
   *bytes1 = staging.bytes1;
   if (second) {
@@ -138,8 +139,8 @@ int SoundBuffer::Unlock(void* region1, std::uint32_t bytes1, void* region2, std:
   auto it = std::find_if(stagings_.begin(), stagings_.end(),
                          [&](const Staging& s) { return region1 && s.bytes.get() == region1; });
   if (it == stagings_.end()) return kSoundError;
-  std::memcpy(data_->data() + it->offset, it->bytes.get(), std::min(bytes1, it->bytes1));
-  if (region2 && it->bytes2) std::memcpy(data_->data(), it->bytes.get() + it->bytes1, std::min(bytes2, it->bytes2));
+  std::memcpy(data_.get() + it->offset, it->bytes.get(), std::min(bytes1, it->bytes1));
+  if (region2 && it->bytes2) std::memcpy(data_.get(), it->bytes.get() + it->bytes1, std::min(bytes2, it->bytes2));
   stagings_.erase(it);
   return kSoundOk;
 }
@@ -159,7 +160,7 @@ int SoundBuffer::Stop() {
 
 int SoundBuffer::SetCurrentPosition(std::uint32_t position) {
   std::lock_guard lock(output_->mutex_);
-  if (position >= data_->size()) return kSoundError;
+  if (position >= size_) return kSoundError;
   position_ = static_cast<std::uint64_t>(position / format_.block_align) << 32;
   return kSoundOk;
 }
@@ -226,7 +227,7 @@ int SoundBuffer::GetFrequency(std::uint32_t* frequency) {
 int SoundBuffer::GetCaps(SoundBufferCaps* caps) {
   if (!caps) return kSoundError;
   caps->flags = flags_;
-  caps->buffer_bytes = static_cast<std::uint32_t>(data_->size());
+  caps->buffer_bytes = static_cast<std::uint32_t>(size_);
   return kSoundOk;
 }
 
@@ -241,7 +242,7 @@ std::uint32_t SoundBuffer::Release() {
   return 0;
 }
 
-std::span<const std::uint8_t> SoundBuffer::Data() const { return {data_->data(), data_->size()}; }
+std::span<const std::uint8_t> SoundBuffer::Data() const { return {data_.get(), size_}; }
 
 void SoundBuffer::SetStem(SoundStem stem) {
   std::lock_guard lock(output_->mutex_);
@@ -317,7 +318,8 @@ int SoundOutput::SetFormat(const WaveFormat& requested) {
   return result;
 }
 
-int SoundOutput::CreateSoundBuffer(const SoundBufferDesc& desc, SoundBuffer** buffer) {
+int SoundOutput::CreateSoundBuffer(const SoundBufferDesc& desc, SoundBuffer** buffer,
+                                   std::shared_ptr<std::uint8_t[]> bytes) {
   if (!buffer) return kSoundError;
   *buffer = nullptr;
   const WaveFormat& format = desc.format;
@@ -326,20 +328,27 @@ int SoundOutput::CreateSoundBuffer(const SoundBufferDesc& desc, SoundBuffer** bu
     return kSoundError;
   const std::size_t size = desc.buffer_bytes;
   if (size == 0 || size > kMaxBufferBytes || size % format.block_align != 0) return kSoundError;
-  auto data = std::make_shared<std::vector<std::uint8_t>>(size, format.bits_per_sample == 8 ? 0x80 : 0);
-  auto* created = new SoundBuffer(this, desc, std::move(data));
+  if (!bytes) {
+    bytes = std::make_shared_for_overwrite<std::uint8_t[]>(size);
+    std::memset(bytes.get(), format.bits_per_sample == 8 ? 0x80 : 0, size);  // silence
+  }
+  auto* created = new SoundBuffer(this, desc, std::move(bytes), size);
   std::lock_guard lock(mutex_);
   buffers_.push_back(created);
   *buffer = created;
   return kSoundOk;
 }
 
+int SoundOutput::CreateSoundBuffer(const SoundBufferDesc& desc, SoundBuffer** buffer) {
+  return CreateSoundBuffer(desc, buffer, nullptr);
+}
+
 int SoundOutput::DuplicateSoundBuffer(SoundBuffer* original, SoundBuffer** duplicate) {
   if (!duplicate) return kSoundError;
   *duplicate = nullptr;
   if (!original || original->output_ != this) return kSoundError;
-  SoundBufferDesc desc{original->flags_, static_cast<std::uint32_t>(original->data_->size()), original->format_};
-  auto* created = new SoundBuffer(this, desc, original->data_);
+  SoundBufferDesc desc{original->flags_, static_cast<std::uint32_t>(original->size_), original->format_};
+  auto* created = new SoundBuffer(this, desc, original->data_, original->size_);
   std::lock_guard lock(mutex_);
   created->volume_ = original->volume_;
   created->pan_ = original->pan_;
@@ -378,7 +387,7 @@ OutputMeter SoundOutput::Meter() {
 }
 
 void SoundOutput::MixBuffer(SoundBuffer& buffer, std::size_t frames, std::int32_t* acc) {
-  MixState state{buffer.data_->data(), buffer.frames_,
+  MixState state{buffer.data_.get(), buffer.frames_,
                  buffer.position_,     (static_cast<std::uint64_t>(buffer.frequency_) << 32) / format_.samples_per_sec,
                  buffer.looping_,      true,
                  buffer.gain_left_,    buffer.gain_right_};

@@ -123,13 +123,15 @@ class SoundBuffer {
     std::uint32_t bytes1 = 0;
     std::uint32_t bytes2 = 0;
   };
-  SoundBuffer(SoundOutput* output, const SoundBufferDesc& desc, std::shared_ptr<std::vector<std::uint8_t>> data);
+  SoundBuffer(SoundOutput* output, const SoundBufferDesc& desc, std::shared_ptr<std::uint8_t[]> data,
+              std::size_t size);
   void UpdateGains();  // under the device mutex
 
   SoundOutput* output_;
   std::uint32_t flags_;
   WaveFormat format_;
-  std::shared_ptr<std::vector<std::uint8_t>> data_;
+  std::shared_ptr<std::uint8_t[]> data_;  // shared with duplicates
+  std::size_t size_;
   std::uint32_t frames_;
   // Under the device mutex:
   bool playing_ = false;
@@ -162,6 +164,11 @@ class SoundOutput final : public FrameSource {
   // Refuses a size of 0 or not a whole number of frames, and any format other
   // than playable PCM.
   int CreateSoundBuffer(const SoundBufferDesc& desc, SoundBuffer** buffer);
+  // The same on bytes the caller has already written, at least desc.buffer_bytes of
+  // them, which the buffer shares instead of copying (no silence written first, no
+  // staging copy of a Lock): a bank's samples are read into one block at once and
+  // their buffers play from it. The block lives while any of its buffers does.
+  int CreateSoundBuffer(const SoundBufferDesc& desc, SoundBuffer** buffer, std::shared_ptr<std::uint8_t[]> bytes);
   // A new buffer on the original's data, with its own cursor and parameters.
   int DuplicateSoundBuffer(SoundBuffer* original, SoundBuffer** duplicate);
   // The application-active flag: an inactive output pauses the sink, so the

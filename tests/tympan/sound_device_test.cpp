@@ -341,5 +341,58 @@ TEST_F(BankFileTest, BankWrittenByHandEqualsTymbanksAndLoads) {
   EXPECT_TRUE(std::equal(f->data, f->data + first_bytes, written.begin() + 196)) << "the data view holds the bytes";
 }
 
+// Each sample holds the bytes its record points at, wherever the bank lays them:
+// in record order and in reverse order (read at once into one block), and far
+// apart (read one by one, so a gap costs no memory).
+TEST_F(BankFileTest, SamplesHoldTheBytesTheirRecordsPointAtInAnyLayout) {
+  tymbank::SampleSpec high = Tone(1, 20);
+  high.hz = 880;
+  const std::vector<std::uint8_t> bank = BankBytes(0, {Tone(0, 10), high});
+  // Record i lies at 84 + 56 i, its data offset at +24 and its size at +28.
+  const auto field = [](const std::vector<std::uint8_t>& b, std::size_t at) {
+    return core::ByteReader(b.data() + at, 4).U32();
+  };
+  const auto set_field = [](std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+    core::ByteWriter(std::span<std::uint8_t>(b.data() + at, 4)).U32(v);
+  };
+  const std::uint32_t offset[2] = {field(bank, 84 + 24), field(bank, 140 + 24)};
+  const std::uint32_t size[2] = {field(bank, 84 + 28), field(bank, 140 + 28)};
+  ASSERT_EQ(offset[1], offset[0] + size[0]);
+  const std::vector<std::uint8_t> data[2] = {{bank.begin() + offset[0], bank.begin() + offset[0] + size[0]},
+                                             {bank.begin() + offset[1], bank.begin() + offset[1] + size[1]}};
+  ASSERT_NE(data[0], std::vector<std::uint8_t>(data[1].begin(), data[1].begin() + size[0]));
+
+  enum class Layout { kInOrder, kReversed, kFarApart };
+  for (const Layout layout : {Layout::kInOrder, Layout::kReversed, Layout::kFarApart}) {
+    SCOPED_TRACE(static_cast<int>(layout));
+    std::vector<std::uint8_t> file = bank;
+    if (layout == Layout::kReversed) {
+      std::copy(data[1].begin(), data[1].end(), file.begin() + offset[0]);
+      std::copy(data[0].begin(), data[0].end(), file.begin() + offset[0] + size[1]);
+      set_field(file, 140 + 24, offset[0]);
+      set_field(file, 84 + 24, offset[0] + size[1]);
+    } else if (layout == Layout::kFarApart) {
+      file.resize(file.size() + 65536);  // a gap of zeros, then the first sample's data again
+      set_field(file, 84 + 24, static_cast<std::uint32_t>(file.size()));
+      file.insert(file.end(), data[0].begin(), data[0].end());
+      std::fill(file.begin() + offset[0], file.begin() + offset[1], 0);
+      set_field(file, 48, static_cast<std::uint32_t>(file.size() - 44));  // the chunk runs to the end
+    }
+    PutOutputFormat();
+    ASSERT_EQ(LoadFile("qsgio.wap"), 0);
+    PutFile("level0.tym", file);
+    ASSERT_EQ(LoadFile("level0.tym"), 0);
+    for (std::uint32_t id = 0; id < 2; ++id) {
+      const Sample* sample = device.FindSample(id);
+      ASSERT_NE(sample, nullptr);
+      ASSERT_NE(sample->data, nullptr);
+      platform::SoundBufferCaps caps;
+      sample->buffer->GetCaps(&caps);
+      EXPECT_EQ(caps.buffer_bytes, size[id]);
+      EXPECT_TRUE(std::equal(data[id].begin(), data[id].end(), sample->data)) << "sample " << id;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tympan::testing
