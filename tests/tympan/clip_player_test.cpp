@@ -50,6 +50,18 @@ class ClipPlayer : public testing::StreamTest {
     owner.request.callback = &OwnerCallback;
     owner.request.user = &owner;
   }
+  // Loads the file at once as a clip, which must stream, and plays it once; null when it does not.
+  ClipVoice* PlayStreamed(const std::string& name) {
+    Owner owner;
+    Ask(owner, name, 0);
+    ClipVoice* clip = nullptr;
+    std::lock_guard lock(core::g_SoundLock);
+    EXPECT_EQ(clips->CreateClip(&owner.request, &clip, 0), 0);
+    if (!clip) return nullptr;
+    EXPECT_EQ(clip->streaming, 1u);
+    clips->PlayClip(clip, 0);
+    return clip;
+  }
   std::size_t Attached() {
     std::lock_guard guard(clips->lock);
     return clips->voices.Count();
@@ -178,16 +190,9 @@ TEST_F(ClipPlayer, StreamedAdpcmClipPlaysLikeLibsndfile) {
     reference.push_back(static_cast<std::uint8_t>(s & 0xFF));
     reference.push_back(static_cast<std::uint8_t>((static_cast<std::uint16_t>(s) >> 8) & 0xFF));
   }
-  Owner owner;
-  Ask(owner, "long.wav", 0);
-  ClipVoice* clip = nullptr;
-  {
-    std::lock_guard lock(core::g_SoundLock);
-    ASSERT_EQ(clips->CreateClip(&owner.request, &clip, 0), 0);
-    ASSERT_EQ(clip->streaming, 1u);
-    ASSERT_LT(clip->buffer_size, reference.size()) << "the clip must be longer than its ring";
-    clips->PlayClip(clip, 0);
-  }
+  ClipVoice* clip = PlayStreamed("long.wav");
+  ASSERT_NE(clip, nullptr);
+  ASSERT_LT(clip->buffer_size, reference.size()) << "the clip must be longer than its ring";
   EXPECT_EQ(Attached(), 1u);
   // The format's one conversion is the playing clip's: a second streamed clip of the
   // same format does not load (a reported, counted miss) and the first plays on.
@@ -231,15 +236,8 @@ TEST_F(ClipPlayer, ReleaseWithAPieceOnTheFileThread) {
   PutWave("long.wav", Tone(22050, 2, 16, 5.0), platform::PcmFormat(22050, 2, 16), platform::WaveEncoding::kImaAdpcm);
   for (const bool all : {false, true}) {
     SCOPED_TRACE(all ? "ReleaseAll at lock depth 2" : "ReleaseClip");
-    Owner owner;
-    Ask(owner, "long.wav", 0);
-    ClipVoice* clip = nullptr;
-    {
-      std::lock_guard lock(core::g_SoundLock);
-      ASSERT_EQ(clips->CreateClip(&owner.request, &clip, 0), 0);
-      ASSERT_EQ(clip->streaming, 1u);
-      clips->PlayClip(clip, 0);
-    }
+    ClipVoice* clip = PlayStreamed("long.wav");
+    ASSERT_NE(clip, nullptr);
     // Ticks until one queues a piece; the lock it keeps holds the piece on the file thread.
     bool queued = false;
     for (int t = 0; t < 200 && !queued; ++t) {
