@@ -91,21 +91,32 @@ TEST_F(Network, AHostedMatchShowsAGoalOnBothMachinesAndOutlivesTheClient) {
   client->Presses({"Down", "Return"});
   client_at = client->WaitLog("Front end: screen 70 loaded", client_at).value_or(0);
   ASSERT_GT(client_at, 0u) << client->Log();
-  // Key by key, each held as a person would (xdotool's type can leave a shift behind).
-  std::vector<std::string> address;
+  // Key by key, each held as a person would (xdotool's type can leave a shift behind);
+  // Join (the last row) until the lobby shows, as the session is found a moment after
+  // the address is given. A loaded machine's late frame can miss a key: then the
+  // address is typed again.
+  std::vector<std::string> address(24, "BackSpace");
   for (char c : "127.0.0.1:" + port) address.push_back(c == '.' ? "period" : c == ':' ? "colon" : std::string(1, c));
-  client->Keys(address);
-  Step(second, "address");
-  client->Key("Return");
-  client_at = client->WaitLog("Front end: screen 62 loaded", client_at).value_or(0);
-  ASSERT_GT(client_at, 0u) << client->Log();
-  // Join (the last row) until the lobby shows: the session is found a moment after the
-  // address is given.
-  client->Presses({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down"});
   std::optional<size_t> lobby;
-  for (int tries = 0; tries < 5 && !lobby; ++tries) {
+  for (int round = 0; round < 3 && !lobby; ++round) {
+    if (round > 0) {
+      client->Key("Return");  // the message that no session was chosen
+      client->Presses({"Up", "Up", "Up", "Up", "Up", "Up", "Up", "Up"});
+      client->Key("Return");
+      client_at = client->WaitLog("Front end: screen 70 loaded", client_at).value_or(0);
+      ASSERT_GT(client_at, 0u) << client->Log();
+    }
+    client->Keys(address);
+    Step(second, "address");
     client->Key("Return");
-    lobby = client->WaitLog("Front end: screen 64 loaded", client_at, std::chrono::seconds(10));
+    client_at = client->WaitLog("Front end: screen 62 loaded", client_at).value_or(0);
+    ASSERT_GT(client_at, 0u) << client->Log();
+    client->Presses({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down"});
+    for (int tries = 0; tries < 3 && !lobby; ++tries) {
+      if (tries > 0) client->Key("Return");  // the message that no session was found yet
+      client->Key("Return");
+      lobby = client->WaitLog("Front end: screen 64 loaded", client_at, std::chrono::seconds(10));
+    }
   }
   Step(second, "join");
   ASSERT_TRUE(lobby) << client->Log();
