@@ -130,6 +130,8 @@ bool App::Init() {
   p.render_bridge->Init(scene_queue);
   p.scripter->RegisterCommand("endscript", &App::RunEndScript);
   p.scripter->RegisterCommand("screenshot", &render::RequestScreenshot);
+  p.scripter->RegisterCommand("goal_home", &App::RequestHomeGoal);
+  p.scripter->RegisterCommand("goal_away", &App::RequestAwayGoal);
   if (!p.core->CoreHeapExists()) p.core->InitCoreLibrary(38, "Version 38 Alpha");
   p.core->InitTimerNodePool(40);
   p.core->InitTimerWheels();
@@ -295,6 +297,7 @@ void App::Tick() {
   const AppPorts& p = ports_;
   p.render_bridge->PostPendingEvents();
   p.modes->SwitchMode();
+  if (const int32_t side = requested_goal.exchange(-1); side >= 0) p.modes->ForceGoal(side);
   p.core->TaskManTick();
   if (p.front_end->PauseMenuIsOpen()) p.front_end->PauseMenuTick();
   if (mode == 2) FrontEndTick();
@@ -343,6 +346,9 @@ void App::StartMovie(const char* name) {
   movie_playing = 1;
   render::PostSceneCommand<render::PlayMovieCommand>(path.c_str(), &movie_playing, ports_.sound->MovieSoundOutput());
 }
+
+void App::RequestHomeGoal() { g_App.requested_goal = 0; }
+void App::RequestAwayGoal() { g_App.requested_goal = 1; }
 
 void App::RunEndScript() {
   const AppPorts& p = g_App.ports();

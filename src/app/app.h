@@ -53,6 +53,10 @@ class App {
   // skipped and is checked then (one waits; a later request replaces it).
   void StartMovie(const char* name);
   static void RunEndScript();
+  // The console's goal_home and goal_away: a goal for that side at the next tick, a
+  // developer's way to a goal (the end-to-end network session forces one).
+  static void RequestHomeGoal();
+  static void RequestAwayGoal();
 
   // Display starts after the first (game thread). Every renderer step is a render
   // command the window thread runs; each waits with SyncScene, and a SyncScene that
@@ -94,6 +98,8 @@ class App {
   int32_t disp_fullscreen = 1;
   int32_t disp_vidmem = 1;
   std::atomic<uint8_t> movie_playing{0};
+  // The side whose goal the console asked for (window thread), -1 for none.
+  std::atomic<int32_t> requested_goal{-1};
   // The movie asked for while another played (game thread; empty for none).
   std::string queued_movie;
   // The display-start guard, beside the settings file.

@@ -186,6 +186,14 @@ void GameModes::CreateGameSubsystems() {
   platform::Log("Game subsystems created");
 }
 
+void GameModes::ForceGoal(int side) {
+  const char* name = side == 0 ? "home" : "away";
+  if (game::g_GameController != nullptr && game::g_GameController->FlagGoalFor(side))
+    platform::LogF("Console: a goal for the %s side", name);
+  else
+    platform::LogF("Console: no goal for the %s side: only in a match's live play", name);
+}
+
 void GameModes::DestroyGameSubsystems() {
   const AppPorts& p = app_.ports();
   if (core::g_EvtMan) core::g_EvtMan->Unsubscribe(&core::TaskMan::OnGameEvent);

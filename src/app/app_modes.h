@@ -67,6 +67,8 @@ class GameModes : public ModesPort {
 
   void CreateGameSubsystems() override;
   void DestroyGameSubsystems() override;
+  // Flags the goal when a match is in live play; the log says which it was.
+  void ForceGoal(int side) override;
   void SwitchMode() override;
   void StopFrontEndDisplay() override;
 

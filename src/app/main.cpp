@@ -75,7 +75,7 @@ int RunGame() {
   ports.input = &input_port;
   ports.scripter = &scripter_port;
   ports.settings = &settings_port;
-  static NetworkShellPort network_port(&g_App.net_game);
+  static NetworkShellPort network_port(&g_App.net_game, std::getenv("GLACIER_NET_PORTS"));
   ports.network = &network_port;
   static DisplayShellPort display_port(scripter_port);
   ports.display = &display_port;

@@ -261,6 +261,8 @@ class ModesPort {
   virtual void DestroyGameSubsystems() {}
   virtual void SwitchMode() {}
   virtual void StopFrontEndDisplay() {}
+  // The console's forced goal for side 0 (home) or 1 (away), on the game thread.
+  virtual void ForceGoal(int /*side*/) {}
 };
 
 // Render bridge: free-look, the frame hook, tick stamps and movie requests.

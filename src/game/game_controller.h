@@ -138,6 +138,9 @@ class GameController {
   void RecordPuckTouch(Player* player);
   void ClearIcing();
   void SetGoalFlag(std::int32_t y);
+  // A goal for side 0 or 1 as if the puck had entered the net it attacks (the developer's
+  // forced goal); live play only, true when it was flagged.
+  bool FlagGoalFor(int side);
   // The infraction rules of a live frame (zones, goals, blue lines, icing, delayed
   // penalties), then the delayed offside and icing calls they left pending.
   void PuckZoneRules();

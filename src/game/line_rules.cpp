@@ -191,6 +191,13 @@ void GameController::SetGoalFlag(std::int32_t y) {
   goal_scored = side0_attacks_this_end ? 1 : 2;
 }
 
+// A goal as the puck's net test reports it: a y inside the net the side attacks.
+bool GameController::FlagGoalFor(int side) {
+  if (situation != kSituationLivePlay || side < 0 || side > 1 || g_Teams[side] == nullptr) return false;
+  SetGoalFlag(g_Teams[side]->end_flag == 0 ? ToFixed(8700) : -ToFixed(8700));
+  return goal_scored != 0;
+}
+
 void GameController::GoalieHoldsPuck() {
   if (situation != kSituationLivePlay || g_Puck == nullptr) return;
   const Player* carrier = g_Puck->carrier;

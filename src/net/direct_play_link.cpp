@@ -120,6 +120,9 @@ std::int32_t DirectPlayLink::Host(const char* session_name, const char* /*passwo
   max_players_ = max_players;
   session_flags_ = session_flags;
   session_name_ = CleanName(Text(session_name, 256), SessionEntry::kMaxName);
+  // Where to join: a machine that asks directly gives the searches' port after the address.
+  platform::LogF("Network: hosting \"%s\": play on port %u, searches answered on port %u", session_name_.c_str(),
+                 unsigned{transport_->ListenAddress().port}, unsigned{transport_->DatagramAddress().port});
   SessionOffer offer;
   offer.name = session_name_;
   offer.instance = std::random_device{}();

@@ -87,6 +87,8 @@ TEST_F(InitOrder, InitBuildsEverythingInOrderAndStartsTheGameThreadLast) {
       "RenderBridge.Init",
       "Scripter.RegisterCommand(endscript)",
       "Scripter.RegisterCommand(screenshot)",
+      "Scripter.RegisterCommand(goal_home)",
+      "Scripter.RegisterCommand(goal_away)",
       "Core.InitCoreLibrary(38,Version 38 Alpha)",
       "Core.InitTimerNodePool(40)",
       "Core.InitTimerWheels",

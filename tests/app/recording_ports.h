@@ -169,6 +169,7 @@ class RecordingPorts : public EnginePort,
   void DestroyGameSubsystems() override { Record("Modes.DestroyGameSubsystems"); }
   void SwitchMode() override { Record("Modes.SwitchMode"); }
   void StopFrontEndDisplay() override { Record("Modes.StopFrontEndDisplay"); }
+  void ForceGoal(int side) override { Record("Modes.ForceGoal(" + std::to_string(side) + ")"); }
   // RenderBridgePort
   void Init(render::SceneCommandQueue*) override { Record("RenderBridge.Init"); }
   void InstallFrameHook(render::SceneCommandQueue*) override { Record("RenderBridge.InstallFrameHook"); }

@@ -21,6 +21,7 @@ std::vector<std::string> g_log;
 class RecordingModes : public ModesPort {
  public:
   void SwitchMode() override { g_log.push_back("SwitchMode"); }
+  void ForceGoal(int side) override { g_log.push_back("ForceGoal " + std::to_string(side)); }
 };
 
 void LogTask(void* context, uint32_t, uint32_t) { g_log.push_back(static_cast<const char*>(context)); }
@@ -66,6 +67,29 @@ TEST(Tick, RunsTheFrameInOrder) {
   core_port.TaskManExit();
   core_port.DestroyCoreHeap();
   std::fesetround(saved_rounding);  // the tick set the game thread's rounding on this thread
+}
+
+// The console's goal_away is asked on the window thread; the game thread's next tick hands
+// it to the match once, after the mode switch and before the tasks run.
+TEST(Tick, AConsoleGoalReachesTheMatchOnceAtTheNextTick) {
+  const int saved_rounding = std::fegetround();
+  RecordingModes modes;
+  AppPorts ports = AppPorts::DoNothing();
+  ports.modes = &modes;
+  const AppPorts saved = g_App.ports();
+  g_App.SetPorts(ports);
+  InitShellFlags();
+  tick_enabled = 1;
+  g_log.clear();
+  App::RequestAwayGoal();
+  g_App.Tick();
+  g_App.Tick();
+  App::RequestHomeGoal();
+  g_App.Tick();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"SwitchMode", "ForceGoal 1", "SwitchMode", "SwitchMode", "ForceGoal 0"}));
+  ClearShellFlags();
+  g_App.SetPorts(saved);
+  std::fesetround(saved_rounding);
 }
 
 }  // namespace

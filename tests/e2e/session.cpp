@@ -300,8 +300,8 @@ Game::Game(const XServer& x, fs::path folder) : x_(x), folder_(std::move(folder)
   fs::create_directory_symlink(GLACIER_DATA_DIR, game / "data");
   // An installed game's folder is not the player's to write, so the game keeps its settings
   // in XDG_CONFIG_HOME. Tests may run as root, who may write anywhere: a folder where the
-  // game's write probe would go makes the probe fail as it does for a read-only folder.
-  fs::create_directory(game / ".gchice.ini.probe");
+  // game's write probe would go makes the probe fail as it does for a read-only folder
+  // (made again at each start: the probe's clean-up removes it, being empty).
 }
 
 Game::~Game() {
@@ -330,6 +330,7 @@ bool Game::Start(const std::string& log, const platform::ChildProcess::Environme
                                              {"XDG_CONFIG_HOME", (folder_ / "config").string()},
                                              {"XDG_CACHE_HOME", (folder_ / "cache").string()}};
   env.insert(env.end(), extra.begin(), extra.end());
+  fs::create_directory(folder_ / "game" / ".gchice.ini.probe");
   log_ = folder_ / log;
   running_ = process_.Start((folder_ / "game" / "glacier").string(), env, folder_.string(), log_.string());
   return running_;

@@ -999,14 +999,6 @@ MatchRunner::~MatchRunner() {
   game::SetMatchSeed(s.saved_match_seed);
 }
 
-// A goal as the puck's net test reports it: a y inside the net the side attacks.
-void MatchRunner::FlagGoal(int side) {
-  const game::Team* team = game::g_Teams[side];
-  if (team == nullptr) return;
-  const std::int32_t y = team->end_flag == 0 ? game::ToFixed(8700) : -game::ToFixed(8700);
-  services_->controller->SetGoalFlag(y);
-}
-
 // The two nearest skaters of opposing sides start a fight as if a hit had set them
 // off: the chance tests are skipped, the rest is the game's own start (the majors, the
 // controller's record, the stamp). False while no pair can fight (a penalty pending).
@@ -1345,7 +1337,7 @@ void MatchRunner::Advance() {
   if (gc.phase == game::GameController::kPlaying && gc.situation == game::kSituationLivePlay) {
     ++live_frames_;
     for (const auto& [n, side] : options_.goals) {
-      if (n == live_frames_) FlagGoal(side);
+      if (n == live_frames_) gc.FlagGoalFor(side);
     }
     if (options_.fight != 0 && live_frames_ == options_.fight) fight_due_ = true;
     if (fight_due_ && StartFight()) fight_due_ = false;

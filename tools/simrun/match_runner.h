@@ -230,7 +230,6 @@ class MatchRunner {
   struct Services;
 
  private:
-  void FlagGoal(int side);
   // The fight of --fight: true once it started.
   bool StartFight();
   void CheckFights();
