@@ -104,13 +104,33 @@ function(glacier_add_test_suite folder)
   gtest_discover_tests(${exe}
     TEST_PREFIX "${folder}."
     TEST_FILTER "-*.TheOpenGL*"
+    TEST_LIST ${exe}_TESTS
     DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+    DISCOVERY_TIMEOUT 60)
+  glacier_discovered_tests_environment(${exe}_TESTS SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
   gtest_discover_tests(${exe}
     TEST_PREFIX "${folder}."
     TEST_FILTER "*.TheOpenGL*"
+    TEST_LIST ${exe}_GL_TESTS
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS gl ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;LIBGL_ALWAYS_SOFTWARE=1")
+    PROPERTIES LABELS gl)
+  glacier_discovered_tests_environment(${exe}_GL_TESTS
+    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1)
+endfunction()
+
+# glacier_discovered_tests_environment(<test list variable> <NAME=value...>)
+# Gives every test that a gtest_discover_tests(... TEST_LIST <variable>) call of this
+# folder found the environment settings named. gtest_discover_tests' own PROPERTIES
+# flattens a list value, so an ENVIRONMENT given there keeps its first setting only;
+# this sets the property after discovery instead, from a script ctest includes after
+# the discovered tests' own.
+function(glacier_discovered_tests_environment list_variable)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${list_variable}_environment.cmake)
+  set(settings "${ARGN}")
+  file(WRITE ${script}
+    "if(${list_variable})\n"
+    "  set_tests_properties(\${${list_variable}} PROPERTIES ENVIRONMENT \"${settings}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
