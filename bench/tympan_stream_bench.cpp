@@ -11,8 +11,6 @@
 // Each timed benchmark reports p50_us and p99_us over its iterations.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -29,6 +27,7 @@
 #include "core/timer_wheel.h"
 #include "platform/sound/audio_sink.h"
 #include "platform/sound/wave_file_writer.h"
+#include "tick_percentiles.h"
 #include "tympan/cd_stream_player.h"
 #include "tympan/clip_player.h"
 #include "tympan/io_request.h"
@@ -147,36 +146,12 @@ struct Rig {
   bool ok = false;
 };
 
-void Percentiles(benchmark::State& state, std::vector<double>& us) {
-  if (us.empty()) return;
-  std::sort(us.begin(), us.end());
-  state.counters["p50_us"] = us[us.size() / 2];
-  state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
-}
-
-template <class Body>
-void Timed(benchmark::State& state, Body body) {
-  std::vector<double> us;
-  us.reserve(1 << 16);
-  for (auto _ : state) {
-    double took = 0;
-    body([&](auto work) {
-      const auto start = std::chrono::steady_clock::now();
-      work();
-      took = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-    });
-    state.SetIterationTime(took / 1e6);
-    if (us.size() < (1u << 20)) us.push_back(took);
-  }
-  Percentiles(state, us);
-}
-
 void StreamTicks(benchmark::State& state, bool time_service) {
   Rig rig;
   if (!rig.ok) return state.SkipWithError("the stream player does not open");
   rig.KeepPlaying();
   int tick = 0;
-  Timed(state, [&](auto timed) {
+  bench::TimedSteps(state, [&](auto timed) {
     if (time_service) {
       timed([&] { rig.Service(); });
       rig.Finish();
@@ -200,7 +175,7 @@ BENCHMARK(BM_StreamMixTick)->UseManualTime()->Iterations(4000)->Unit(benchmark::
 void BM_ClipLoadLockHold(benchmark::State& state) {
   Rig rig;
   const std::string path = Path("clip_250k.wav");
-  Timed(state, [&](auto timed) {
+  bench::TimedSteps(state, [&](auto timed) {
     tympan::ClipVoice* clip = nullptr;
     tympan::IoRequest request;
     request.name = path;
@@ -218,7 +193,7 @@ BENCHMARK(BM_ClipLoadLockHold)->UseManualTime()->Iterations(500)->Unit(benchmark
 
 void BM_ClipFileRead(benchmark::State& state) {
   const std::string path = (Folder() / "clip_250k.wav").string();
-  Timed(state, [&](auto timed) {
+  bench::TimedSteps(state, [&](auto timed) {
     timed([&] {
       std::ifstream in(path, std::ios::binary);
       const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
