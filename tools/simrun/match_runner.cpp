@@ -1288,6 +1288,20 @@ int RunMatches(const RunnerOptions& options, std::ostream& out) {
   return worst;
 }
 
+bool ProgressGuard::Frame(int period) {
+  if (!why_.empty()) return false;
+  if (period != period_) {
+    period_ = period;
+    frames_ = 0;
+  }
+  if (period_ > most_periods_) {
+    why_ = "period " + std::to_string(period_) + " started, past " + std::to_string(most_periods_);
+  } else if (++frames_ > most_frames_) {
+    why_ = "period " + std::to_string(period_) + " has run " + std::to_string(most_frames_) + " frames";
+  }
+  return why_.empty();
+}
+
 bool MatchRunner::Over() const { return services_->controller->phase == game::GameController::kGameOver; }
 
 std::string MatchRunner::Step() {
@@ -1778,15 +1792,16 @@ int MatchRunner::Run(std::ostream* out) {
   }
   const bool to_the_end = options_.frames < 0;
   NetHost* host = services_->net_host.get();
-  const int limit = MaxMatchFrames(options_.period_minutes);
-  while (to_the_end ? !Over() && frame_ < limit : frame_ < options_.frames) {
+  ProgressGuard guard(options_.period_minutes);
+  while (to_the_end ? !Over() && guard.why().empty() : frame_ < options_.frames) {
     const std::string line = Step();
+    if (to_the_end) guard.Frame(game::g_PeriodNumber);
     if (out == nullptr) continue;
     *out << (host != nullptr && options_.net.log ? host->LogLine(frame_ - 1) : line) << '\n';
   }
   // The host leaves: the clients learn at once that the match is over.
   if (host != nullptr) host->Stop();
-  if (to_the_end && !Over()) Fail("the match is not over after " + std::to_string(limit) + " frames");
+  if (to_the_end && !Over()) Fail("the match is not over: " + guard.why());
   if (options_.dump_teams && out != nullptr) DumpTeams(*out);
   if (options_.dump_players && out != nullptr) DumpPlayers(*out);
   std::string audio_error;
