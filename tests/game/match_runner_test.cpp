@@ -22,6 +22,7 @@
 #include "game/team.h"
 #include "input/controller_manager.h"
 #include "simrun/match_runner.h"
+#include "simrun/progress_guard.h"
 #include "support/data_root.h"
 #include "support/scratch_dir.h"
 

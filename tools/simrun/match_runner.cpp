@@ -59,6 +59,7 @@
 #include "present/replay_manager.h"
 #include "present/scoreboard.h"
 #include "present/story_lines.h"
+#include "simrun/progress_guard.h"
 
 namespace simrun {
 
@@ -1286,20 +1287,6 @@ int RunMatches(const RunnerOptions& options, std::ostream& out) {
   }
   if (!options.stats_file.empty()) worst = std::max(worst, WriteStatsFile(options, figures, &out));
   return worst;
-}
-
-bool ProgressGuard::Frame(int period) {
-  if (!why_.empty()) return false;
-  if (period != period_) {
-    period_ = period;
-    frames_ = 0;
-  }
-  if (period_ > most_periods_) {
-    why_ = "period " + std::to_string(period_) + " started, past " + std::to_string(most_periods_);
-  } else if (++frames_ > most_frames_) {
-    why_ = "period " + std::to_string(period_) + " has run " + std::to_string(most_frames_) + " frames";
-  }
-  return why_.empty();
 }
 
 bool MatchRunner::Over() const { return services_->controller->phase == game::GameController::kGameOver; }

@@ -54,8 +54,7 @@ struct MatchFigures {
 };
 
 struct RunnerOptions {
-  // Frames to run; negative: play to the game's end (phase 0) while ProgressGuard sees
-  // the match move on.
+  // Frames to run; negative: play to the game's end (phase 0) while it moves on (ProgressGuard).
   int frames = -1;
   int period_minutes = 20;
   std::vector<std::pair<int, int>> goals;  // (frame, side)
@@ -161,40 +160,8 @@ constexpr int PeriodFrames(int period_minutes) { return period_minutes * 60 * 15
 // person's stoppages are more), and 60,000 for the skate-out, the intermissions and a
 // short overtime (a match of 1-minute periods runs some 30,000 frames).
 constexpr int MaxMatchFrames(int period_minutes) { return 3 * 3 * PeriodFrames(period_minutes) + 60000; }
-// The most frames a count of frames may ask for (matchshot's --frames and --shot): a
-// whole regulation match of 60-minute periods.
+// The most frames a count of frames may ask for (matchshot's --frames): 60-minute periods.
 inline constexpr int kMaxFrames = MaxMatchFrames(60);
-// A match played to its end fails once it stops moving on, not because it is long: a
-// match tied after regulation plays one sudden-death overtime after another until
-// somebody scores. It has stopped moving on when a period, with the skate-out or the
-// intermission before it and the game's end after it, runs longer than its play three
-// times over and 30,000 frames more (a 20-minute period of the computer against itself
-// takes some 30,000 frames, a 1-minute one 2,000 to 10,000), or when the period number
-// passes regulation and as many overtime periods as make ten hours of play (a 20-minute
-// overtime ends goalless now and then, one match of the hundred of the statistics
-// plays four in a row; nine in ten 1-minute ones do, and a match of them may play
-// forty).
-constexpr int MostPeriodFrames(int period_minutes) { return 3 * PeriodFrames(period_minutes) + 30000; }
-constexpr int MostPeriods(int period_minutes) { return 3 + 600 / period_minutes; }
-
-// Watches a match played to its end frame by frame for the two signs above.
-class ProgressGuard {
- public:
-  explicit ProgressGuard(int period_minutes)
-      : most_frames_(MostPeriodFrames(period_minutes)), most_periods_(MostPeriods(period_minutes)) {}
-  // Notes one frame played and the period number after it. False once the match has
-  // stopped moving on, and on every frame after.
-  bool Frame(int period);
-  // Why the match stopped moving on; empty while it moves.
-  const std::string& why() const { return why_; }
-
- private:
-  int most_frames_;
-  int most_periods_;
-  int period_ = -1;
-  int frames_ = 0;
-  std::string why_;
-};
 
 // Whether a point (whole units) is inside the boards, the corner arcs (radius 2800 round
 // (+-2100, +-7200)) included. A climbing player may stand on the side boards, up to 500
