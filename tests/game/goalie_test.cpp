@@ -326,6 +326,23 @@ class GoalieSaveContact : public GoalieFixture {
     Refresh();
     return g;
   }
+  // The goalie of end 0, set to save (row 4), meets a carrier of the other side winding
+  // up at (x, y) facing `facing`: the puck is not free, yet the goalie takes it. Returns
+  // the carrier; the events of the contact wait to be delivered.
+  Player* KnockWindUpLoose(Player* g, std::int32_t x, std::int32_t y, std::int32_t facing) {
+    Player* shooter = Skater(1, 0, x, y, facing);
+    game::g_Teams[1]->last_touch = shooter->roster_index;
+    PuckTo(x, y);
+    Take(shooter);
+    shooter->requests |= game::kRequestShotWindup;
+    g->requests = game::kRequestGoalieSave;
+    g->save_row = 4;
+    Refresh();
+    events->Clear();
+    EXPECT_EQ(g->GoalieHandleLoosePuck(), 0);  // not a free puck
+    EXPECT_EQ(puck().carrier, g);
+    return shooter;
+  }
 };
 
 TEST_F(GoalieSaveContact, ReachPerDifficulty) {
@@ -598,18 +615,7 @@ TEST_F(GoalieSaveContact, HandleLoosePuckCases) {
 }
 
 TEST_F(GoalieSaveContact, ACarriedPuckIsKnockedLooseSaveEventFirst) {
-  Player* g = Goalie(0);
-  Player* shooter = Skater(1, 0, 50, -7900, 768);
-  game::g_Teams[1]->last_touch = shooter->roster_index;
-  PuckTo(50, -7900);
-  Take(shooter);
-  shooter->requests |= game::kRequestShotWindup;
-  g->requests = game::kRequestGoalieSave;
-  g->save_row = 4;
-  Refresh();
-  events->Clear();
-  EXPECT_EQ(g->GoalieHandleLoosePuck(), 0);  // not a free puck
-  EXPECT_EQ(puck().carrier, g);
+  const Player* shooter = KnockWindUpLoose(Goalie(0), 50, -7900, 768);
   EXPECT_EQ(shooter->puck_lockout_timer, 1024);
   events->Deliver();
   EXPECT_EQ(events->Count(core::kEvtSave), 1);
@@ -653,17 +659,7 @@ TEST_F(GoalieSaveContact, NoSaveForAPuckPlayedFromBehindHisGoalLine) {
   Rebuild();
   Player* g = Goalie(0);
   g->y = -ToFixed(8650);
-  Player* shooter = Skater(1, 0, 50, -8700, 256);
-  game::g_Teams[1]->last_touch = shooter->roster_index;
-  PuckTo(50, -8700);
-  Take(shooter);
-  shooter->requests |= game::kRequestShotWindup;
-  g->requests = game::kRequestGoalieSave;
-  g->save_row = 4;
-  Refresh();
-  events->Clear();
-  EXPECT_EQ(g->GoalieHandleLoosePuck(), 0);
-  EXPECT_EQ(puck().carrier, g);
+  KnockWindUpLoose(g, 50, -8700, 256);
   events->Deliver();
   EXPECT_EQ(events->Count(core::kEvtSave), 0);
 }

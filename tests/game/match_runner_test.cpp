@@ -22,6 +22,8 @@
 #include "game/team.h"
 #include "input/controller_manager.h"
 #include "simrun/match_runner.h"
+#include "simrun/progress_guard.h"
+#include "support/data_root.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -341,6 +343,66 @@ TEST(MatchRunner, TiedAfterRegulation) {
       EXPECT_GE(period4[4].frame - period4[3].frame, 4500);
     }
   }
+}
+
+// A match played to its end fails when it stops moving on, not when it is long: a
+// period held past its play three times over and 30,000 frames, or periods that keep
+// coming past ten hours of play, stop it; a long sudden-death overtime does not.
+TEST(MatchRunner, TheProgressGuardStopsAHeldMatchNotALongOvertime) {
+  struct Row {
+    const char* name;
+    int period_minutes;
+    // Frames per period in turn; the last period repeats until the guard stops or
+    // `total` frames have run.
+    std::vector<int> periods;
+    int total;
+    int stops_at;  // the frame (1-based) on which Frame gives false; 0 never
+  };
+  const int held20 = simrun::MostPeriodFrames(20);
+  const Row rows[] = {
+      {"twelve 20-minute overtimes of 40,000 frames", 20, std::vector<int>(15, 40000), 15 * 40000, 0},
+      {"a period held", 20, {40000, 40000, 100 * held20}, 80000 + held20 + 10, 80000 + held20 + 1},
+      {"sixty 1-minute overtimes of 3,000 frames", 1, std::vector<int>(63, 3000), 63 * 3000, 0},
+      {"a period held in a short match", 1, {5000, 100 * simrun::MostPeriodFrames(1)},
+       5000 + simrun::MostPeriodFrames(1) + 10, 5000 + simrun::MostPeriodFrames(1) + 1},
+      {"periods that never stop coming", 20, std::vector<int>(40, 100), 40 * 100,
+       simrun::MostPeriods(20) * 100 + 1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    simrun::ProgressGuard guard(r.period_minutes);
+    int frame = 0, stopped = 0;
+    for (std::size_t p = 0; p < r.periods.size() && frame < r.total && stopped == 0; ++p) {
+      for (int n = 0; n < r.periods[p] && frame < r.total; ++n) {
+        ++frame;
+        if (!guard.Frame(static_cast<int>(p) + 1)) {
+          stopped = frame;
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(stopped, r.stops_at) << guard.why();
+    EXPECT_EQ(guard.why().empty(), r.stops_at == 0);
+    if (r.stops_at != 0) {
+      EXPECT_FALSE(guard.Frame(1)) << "stays stopped";
+    }
+  }
+  // A real tied match of 1-minute periods, the play script read, whose overtime runs far
+  // past what three periods take: 29 periods, 1-0 in the last, every invariant held.
+  const support::ScopedDataRoot root(GLACIER_DATA_DIR);
+  support::ScratchDir scratch;
+  const std::string stats = (scratch / "stats.tsv").string();
+  const Outcome o = RunSimrun({"--period-minutes", "1", "--cues", "--check", "--seed", "64", "--home", "7", "--away",
+                               "11", "--stats", stats.c_str()});
+  EXPECT_TRUE(o.failures.empty()) << o.failures.front();
+  std::ifstream in(stats);
+  std::vector<simrun::MatchFigures> figures;
+  std::string error;
+  ASSERT_TRUE(simrun::ReadFiguresFile(in, figures, error)) << error;
+  ASSERT_EQ(figures.size(), 1u);
+  EXPECT_GT(figures[0].frames, simrun::MaxMatchFrames(1));
+  EXPECT_GT(figures[0].periods, 20);
+  EXPECT_EQ(figures[0].goals[0] + figures[0].goals[1], 1);
 }
 
 TEST(MatchRunner, ClientRunsOnlyTheClientTasks) {

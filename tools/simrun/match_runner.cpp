@@ -59,6 +59,7 @@
 #include "present/replay_manager.h"
 #include "present/scoreboard.h"
 #include "present/story_lines.h"
+#include "simrun/progress_guard.h"
 
 namespace simrun {
 
@@ -1778,15 +1779,16 @@ int MatchRunner::Run(std::ostream* out) {
   }
   const bool to_the_end = options_.frames < 0;
   NetHost* host = services_->net_host.get();
-  const int limit = MaxMatchFrames(options_.period_minutes);
-  while (to_the_end ? !Over() && frame_ < limit : frame_ < options_.frames) {
+  ProgressGuard guard(options_.period_minutes);
+  while (to_the_end ? !Over() && guard.why().empty() : frame_ < options_.frames) {
     const std::string line = Step();
+    if (to_the_end) guard.Frame(game::g_PeriodNumber);
     if (out == nullptr) continue;
     *out << (host != nullptr && options_.net.log ? host->LogLine(frame_ - 1) : line) << '\n';
   }
   // The host leaves: the clients learn at once that the match is over.
   if (host != nullptr) host->Stop();
-  if (to_the_end && !Over()) Fail("the match is not over after " + std::to_string(limit) + " frames");
+  if (to_the_end && !Over()) Fail("the match is not over: " + guard.why());
   if (options_.dump_teams && out != nullptr) DumpTeams(*out);
   if (options_.dump_players && out != nullptr) DumpPlayers(*out);
   std::string audio_error;

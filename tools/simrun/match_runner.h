@@ -54,7 +54,7 @@ struct MatchFigures {
 };
 
 struct RunnerOptions {
-  // Frames to run; negative: play to the game's end (phase 0), at most kMaxFrames.
+  // Frames to run; negative: play to the game's end (phase 0) while it moves on (ProgressGuard).
   int frames = -1;
   int period_minutes = 20;
   std::vector<std::pair<int, int>> goals;  // (frame, side)
@@ -154,13 +154,13 @@ struct RunnerOptions {
 
 // The frames of play a period of this many minutes lasts on the period clock.
 constexpr int PeriodFrames(int period_minutes) { return period_minutes * 60 * 15; }
-// A match played to its end that is still not over after this many frames fails: the
-// three periods' frames of play, twice as many again for the stoppages (a faceoff alone
-// takes some 600 frames; a whole 20-minute match of the computer against itself runs
-// 85,000 to 120,000 frames, a person's stoppages are more), and 60,000 for the skate-out,
-// the intermissions and overtime (a match of 1-minute periods runs some 30,000 frames).
+// The frames a whole match of three periods takes at most: the periods' frames of play,
+// twice as many again for the stoppages (a faceoff alone takes some 600 frames; a whole
+// 20-minute match of the computer against itself runs 85,000 to 120,000 frames, a
+// person's stoppages are more), and 60,000 for the skate-out, the intermissions and a
+// short overtime (a match of 1-minute periods runs some 30,000 frames).
 constexpr int MaxMatchFrames(int period_minutes) { return 3 * 3 * PeriodFrames(period_minutes) + 60000; }
-// The most frames any match may run (--frames, 60-minute periods).
+// The most frames a count of frames may ask for (matchshot's --frames): 60-minute periods.
 inline constexpr int kMaxFrames = MaxMatchFrames(60);
 
 // Whether a point (whole units) is inside the boards, the corner arcs (radius 2800 round
