@@ -40,6 +40,15 @@ class BenchMatch {
   BenchMatch(const BenchMatch&) = delete;
   BenchMatch& operator=(const BenchMatch&) = delete;
 
+  // The match as live play finds it after the opening faceoff: both teams lined up,
+  // the period clock and each team's clocks running.
+  static void StartPlay() {
+    game::g_Teams[0]->LineUpStep();
+    game::g_Teams[1]->LineUpStep();
+    game::g_PeriodClock->Start();
+    for (game::Team* team : game::g_Teams) team->StartClocks();
+  }
+
   // Keeps the frame's events from piling up (the bus delivers early when its pools run out).
   static void EndFrame() {
     core::EvtMan::Process(core::g_EvtMan);

@@ -19,7 +19,6 @@
 #include "default_play_script.h"
 #include "game/contact_play.h"
 #include "game/game_controller.h"
-#include "game/game_clock.h"
 #include "game/object_registry.h"
 #include "game/player.h"
 #include "game/puck.h"
@@ -130,10 +129,7 @@ void BM_ScrumFrame(benchmark::State& state) {
     const bench::DefaultPlayScript script;
     game::SnapshotTable slots;
     BenchMatch bench;
-    game::g_Teams[0]->LineUpStep();
-    game::g_Teams[1]->LineUpStep();
-    game::g_PeriodClock->Start();
-    for (game::Team* team : game::g_Teams) team->StartClocks();
+    BenchMatch::StartPlay();
     PlaceScrum();
     constexpr std::uint32_t kBusy =
         game::kRequestPoke | game::kRequestHookOrBlock | game::kRequestCheck | game::kRequestKnockedDown;

@@ -33,9 +33,7 @@ void BM_SkaterFrame(benchmark::State& state) {
   game::SnapshotTable slots;
   {
     BenchMatch bench;
-    game::g_Teams[0]->LineUpStep();
-    game::g_Teams[1]->LineUpStep();
-    game::g_PeriodClock->Start();
+    BenchMatch::StartPlay();
     std::vector<game::Player*> skaters;
     for (game::Team* team : game::g_Teams) {
       for (game::Player* p : team->on_ice) {

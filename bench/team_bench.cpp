@@ -7,7 +7,6 @@
 
 #include "bench_match.h"
 #include "default_play_script.h"
-#include "game/game_clock.h"
 #include "game/object_registry.h"
 #include "game/player.h"
 #include "game/puck.h"
@@ -43,10 +42,7 @@ void BM_TeamFrame(benchmark::State& state) {
   game::SnapshotTable slots;
   {
     BenchMatch bench;
-    game::g_Teams[0]->LineUpStep();
-    game::g_Teams[1]->LineUpStep();
-    game::g_PeriodClock->Start();
-    for (game::Team* team : game::g_Teams) team->StartClocks();
+    BenchMatch::StartPlay();
     game::g_Puck->state = game::Puck::kFree;
     PlacePlayers();
     std::uint16_t frame = 0;

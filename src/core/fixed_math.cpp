@@ -124,9 +124,11 @@ std::int32_t FastLength2D(std::int32_t x, std::int32_t y) {
     count -= 4;
   }
   std::uint32_t q = ax * ax + ay * ay;
-  while (q > 255) {
-    q >>= 2;
-    --count;
+  if (q > 255) {
+    // Two bits at a time until q fits the table's eight: the bit length tells how many steps.
+    const int steps = (std::bit_width(q) - 7) / 2;
+    q >>= 2 * steps;
+    count -= steps;
   }
   return static_cast<std::int32_t>((static_cast<std::uint32_t>(GetMathTables().sqrt_table[q]) << 16) >> count);
 }

@@ -127,6 +127,14 @@ void ObjectRegistry::RecordContact(Actor& a, Actor& b) {
 }
 
 void ObjectRegistry::Update() {
+  // The positions are read once into a compact row: the pair loop reads each of them up
+  // to fourteen times, and the actors lie far apart in memory. Nothing here moves them.
+  std::int32_t xs[kRegistrySlots], ys[kRegistrySlots];
+  for (std::int32_t i = 0; i < kRegistrySlots; ++i) {
+    const Actor* a = slots_[i];
+    xs[i] = a != nullptr ? a->x : 0;
+    ys[i] = a != nullptr ? a->y : 0;
+  }
   for (std::int32_t i = 0; i < kRegistrySlots; ++i) {
     Actor* a = slots_[i];
     if (a == nullptr) continue;
@@ -139,8 +147,8 @@ void ObjectRegistry::Update() {
       if (--countdown_[i][j] >= 0) continue;
       // The distance now; the heading when a reader asks (GetPair).
       PairOffset& offset = offsets_[i][j];
-      offset.dx = b->x - a->x;
-      offset.dy = b->y - a->y;
+      offset.dx = xs[j] - xs[i];
+      offset.dy = ys[j] - ys[i];
       offset.heading_due = true;
       const std::int32_t d = core::ApproxDistance2D(offset.dx, offset.dy);
       // Near pairs are measured every frame, far ones every second, third or fifth.
