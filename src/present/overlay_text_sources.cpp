@@ -380,17 +380,23 @@ OverlaySourceValue StageTitle(const OverlayData& d) {
 }
 
 // The goals a scorer has reached: this game's, plus the season's in a counted game mode.
-int ScorerGoals(const Who& who) {
+// His game line is kept under the id the match dressed him with (a player dressed for
+// both sides of a club playing itself has a substitute id on the second side), his
+// season line under the league id the captions name him by.
+int ScorerGoals(const game::TeamRosterEntry& entry) {
+  Who who;
+  Identify(&entry, &who);
+  const int game_id = PlayerLeagueId(&entry, false);
   const bool counted = (GameModeFlags() & (0x200 | 0x400 | 0x800 | 0x1000)) != 0;
   league::League* l = OverlayLeague();
   int n = 0;
   if (who.goalie) {
-    if (const league::GoalieGameLine* g = GoalieLine(who.id)) n = g->Get(league::GoalieGameLine::goals);
+    if (const league::GoalieGameLine* g = GoalieLine(game_id)) n = g->Get(league::GoalieGameLine::goals);
     if (counted && l)
       if (auto* t = l->Get<league::GoalieSeasonLineTable>(league::slot::kGoalieSeasonLines))
         if (auto* s = t->FindByGoalie(who.id)) n += s->Get(league::GoalieSeasonLine::goalsForInNet);
   } else {
-    if (const league::SkaterGameLine* g = SkaterLine(who.id)) n = g->Goals();
+    if (const league::SkaterGameLine* g = SkaterLine(game_id)) n = g->Goals();
     if (counted && l)
       if (auto* t = l->Get<league::SkaterSeasonLineTable>(league::slot::kSkaterSeasonLines))
         if (auto* s = t->FindByPlayer(who.id)) n += s->Goals();
@@ -398,11 +404,25 @@ int ScorerGoals(const Who& who) {
   return n;
 }
 
-// Row 57: "12th goal of the season (4:07) (PP)" into the staging buffer.
+// Row 57: "12th goal of the season (4:07) (PP)" into the staging buffer. A goal without
+// a scorer (nobody of the scoring side touched the puck, as a goal flagged from the
+// console can be) has no count: the time and the tag alone.
 OverlaySourceValue GoalCaption(const OverlayData& d) {
-  Who who;
-  Identify(SubjectPlayer(d), &who);
-  const int n = ScorerGoals(who);
+  const game::TeamRosterEntry* scorer = SubjectPlayer(d);
+  const int v = game::g_GameController ? game::g_GameController->manpower_at_goal : 0;
+  const int side = SubjectSideBit(d);
+  char tag[8] = "";
+  if ((side == 0 && v < 0) || (side == 1 && v > 0))
+    core::FormatString(tag, "(%s)", LookupOverlayString(5384));
+  else if ((side == 0 && v > 0) || (side == 1 && v < 0))
+    core::FormatString(tag, "(%s)", LookupOverlayString(5200));
+  const Elapsed t = ElapsedPeriodTime();
+  if (scorer == nullptr) {
+    core::FormatString(g_OverlayBuffers.staging, OverlayBuffers::kStaging, "(%d:%d%d) %s", t.minutes, t.tens,
+                       t.seconds, tag);
+    return Text(g_OverlayBuffers.staging);
+  }
+  const int n = ScorerGoals(*scorer);
   std::uint32_t suffix = 9815859;
   switch (n % 100 < 60 && n % 10 >= 1 && n % 10 <= 3 && n % 100 / 10 != 1 ? n % 10 : 0) {
     case 1:
@@ -415,14 +435,6 @@ OverlaySourceValue GoalCaption(const OverlayData& d) {
       suffix = 9275187;
       break;
   }
-  const int v = game::g_GameController ? game::g_GameController->manpower_at_goal : 0;
-  const int side = SubjectSideBit(d);
-  char tag[8] = "";
-  if ((side == 0 && v < 0) || (side == 1 && v > 0))
-    core::FormatString(tag, "(%s)", LookupOverlayString(5384));
-  else if ((side == 0 && v > 0) || (side == 1 && v < 0))
-    core::FormatString(tag, "(%s)", LookupOverlayString(5200));
-  const Elapsed t = ElapsedPeriodTime();
   core::FormatString(g_OverlayBuffers.staging, OverlayBuffers::kStaging, "%d%s %s %s (%d:%d%d) %s", n,
                      LookupOverlayString(suffix), LookupOverlayString(7315350),
                      LookupOverlayString(ScopeString(GameModeFlags())), t.minutes, t.tens, t.seconds, tag);

@@ -244,11 +244,12 @@ const ScreenScripts kTeamRosters{
      {200, 85, 600, 250, 1000, "the player's lines", kBackdrop, false, 1}}};
 // The rosters saved as TEST_1 from the team menu (with the mouse and a pad typed on the
 // on-screen keyboard), deleted, saved again, then listed and loaded from the main menu's
-// Load (the scripts' expect-item lines check the names).
+// Load (the scripts' expect-item lines check the names); the mouse's run also keeps the
+// "Saved." box, a message of one button in the middle.
 const ScreenScripts kTeamSavesWithTheKeys{
     "SavesKeys", {"saves_keys.txt"}, {"save", "load"}, {}, {"saves/TEST_1_GCH_Roster"}};
 const ScreenScripts kTeamSavesWithTheMouse{
-    "SavesMouse", {"saves_mouse.txt"}, {"save_mouse", "load_mouse"}, {}, {"saves/TEST_1_GCH_Roster"}};
+    "SavesMouse", {"saves_mouse.txt"}, {"saved_box", "save_mouse", "load_mouse"}, {}, {"saves/TEST_1_GCH_Roster"}};
 const ScreenScripts kTeamSavesWithAPad{
     "SavesPad", {"saves_pad.txt"}, {"save_pad", "load_pad"}, {}, {"saves/TEST_1_GCH_Roster"}};
 // The credits from the main menu, a section scrolled to its end, paged back and stepped on

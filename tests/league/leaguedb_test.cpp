@@ -149,6 +149,8 @@ TEST(leaguedb, ValidateReportsEachBrokenRuleOnce) {
   const std::string a = team1[0], b = team1[1];
   rs = Replace(rs, b + "\n", b.substr(0, b.rfind('\t')) + a.substr(a.rfind('\t')) + "\n");
   WriteFile(src / "rs.tsv", rs);
+  // A team without a rating: Gilvale's value 0, which the team selection showed as "Rating 0".
+  WriteFile(src / "teams.tsv", Replace(ReadFile(src / "teams.tsv"), "\tGIN\t1\t", "\tGIN\t0\t"));
   // A conference of four divisions: division 5 moves to conference 0.
   WriteFile(src / "div.tsv", Replace(ReadFile(src / "div.tsv"), "5\tTundra\t1", "5\tTundra\t0"));
   // Split history lines: the first player's last line moves to the end of the file.
@@ -174,11 +176,12 @@ TEST(leaguedb, ValidateReportsEachBrokenRuleOnce) {
     if (l.find('/') == std::string::npos && l != "sched.dat absent") problems.push_back(l);
   std::string all;
   for (const std::string& p : problems) all += p + "\n";
-  ASSERT_EQ(problems.size(), 5u) << all;
+  ASSERT_EQ(problems.size(), 6u) << all;
   EXPECT_NE(all.find("rs.dat: team 0 lists skater " + firstId + ", who does not exist"), std::string::npos) << all;
   EXPECT_NE(all.find("ls.dat: team 0 slot 2 holds goalie " + goalieId), std::string::npos) << all;
   EXPECT_NE(all.find("rs.dat: team 1 uses jersey"), std::string::npos) << all;
   EXPECT_NE(all.find("conference 0 has 4 divisions (at most 3)"), std::string::npos) << all;
+  EXPECT_NE(all.find("teams.dat: team 27 has rating 0 (1 to 31)"), std::string::npos) << all;
   EXPECT_NE(all.find("shls.dat: the lines of player"), std::string::npos) << all;
 }
 

@@ -6,6 +6,7 @@
 // layout drawn on the software driver.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
@@ -306,6 +307,36 @@ TEST_F(TextSourcesGameLines, SkaterGameRowsLineUpNamesAndTheSeriesRecord) {
   event_.slots[0] = 1;  // the goalie: no skater line, nothing taken
   setup_.language = 0;
   EXPECT_EQ(Of(29), "0 faceoffs won - 0 taken (0.0%)");
+}
+
+// The goal caption counts the scorer's goals from the game line the match keeps him
+// under: a player dressed for both sides of a club playing itself (a copy with substitute
+// id 3500 and his own id 12 above it) is counted from the substitute's line, while the
+// captions name him by his own id. A goal nobody of the side touched has no count.
+TEST_F(TextSourcesGameLines, TheGoalCaptionCountsTheScorersGoalsOrNoneWithoutAScorer) {
+  setup_.game_kind = 0;  // an exhibition: the game's goals alone
+  game::g_PeriodNumber = 1;
+  EXPECT_EQ(Of(57), "2nd goal of the GAME (0:00) ") << "skater 11's two goals";
+
+  using R = game::GamePlayerRecord;
+  simtest::RosterRecordBuilder copy;
+  copy.PlayerId(3500).SetRaw(R::Field{0, 12, 12, 0}, 12).SetRaw(R::Field{2, 9, 1, 0}, 1);
+  const std::array<std::uint8_t, R::kSize> bytes = copy.bytes();
+  game::Team& home = *game::g_Teams[0];
+  const int at = home.roster_count++;
+  home.roster[at] = new game::TeamRosterEntry(at, &home, game::GamePlayerRecord(bytes.data()));
+  auto* lines = league_.league().Get<league::SkaterGameLineTable>(league::slot::kSkaterGameLines);
+  league::SkaterGameLine* line = lines->AppendZeroed();
+  line->Set(league::SkaterGameLine::playerId, 3500);
+  line->Set(league::SkaterGameLine::evenGoals, 1);
+  event_.slots[0] = static_cast<std::uint8_t>(at);
+  EXPECT_EQ(Of(57), "1st goal of the GAME (0:00) ") << "the copy's own line";
+
+  event_.slots[0] = 255;
+  EXPECT_EQ(Of(57), "(0:00) ") << "no scorer";
+  delete home.roster[at];
+  home.roster[at] = nullptr;
+  --home.roster_count;
 }
 
 // The season's lines behind the statistics captions: clubs 2 (side 1) and 3 (side 0) in

@@ -486,7 +486,8 @@ void LeagueGenerator::WriteTeamsAndCoaches() {
     r.SetText(TeamRecord::cityName, city);
     r.SetText(TeamRecord::nickname, nick);
     r.SetText(TeamRecord::abbreviation, abbrev);
-    r.Set(TeamRecord::tieBreakValue, rng_.Below(32));
+    // The team selection shows this value as the club's rating, so no club gets 0.
+    r.Set(TeamRecord::tieBreakValue, 1 + rng_.Below(31));
     r.SetText(TeamRecord::shortText, nick.substr(0, 10));
     r.Set(TeamRecord::teamValue1, rng_.Range(40, 99));
     r.Set(TeamRecord::teamValue2, rng_.Range(40, 99));

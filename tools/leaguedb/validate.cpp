@@ -292,6 +292,8 @@ class Validator {
       const int id = t.Get(TeamRecord::teamId);
       if (!teams_.insert(id).second) Problem("teams.dat: team id %d is used twice", id);
       if (!expected.count(id)) Problem("teams.dat: team id %d is not one of the front end's 46 ids", id);
+      // The team selection shows the value as the team's rating.
+      if (t.Get(TeamRecord::tieBreakValue) == 0) Problem("teams.dat: team %d has rating 0 (1 to 31)", id);
     }
     for (int id : expected)
       if (!teams_.count(id)) Problem("teams.dat: the front end's team id %d is missing", id);
