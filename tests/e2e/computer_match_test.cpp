@@ -38,24 +38,16 @@ TEST_F(ComputerMatch, ASeasonGamePlaysToAFinalScoreTheAfterMatchScreenAndTheStan
   size_t at = OpenMainMenu(*game);
   ASSERT_GT(at, 0u);
 
-  // New competition, a season: the first club of the first division the user's (Enter on
-  // its row), Start the season, and on its hub Play next game; both sides left to the
-  // computer.
-  game->Presses({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
-  at = game->WaitLog("Front end: screen 3 loaded", at).value_or(0);
-  ASSERT_GT(at, 0u) << game->Log();
-  game->Presses({"Down", "Down", "Return"});
-  at = game->WaitLog("Front end: screen 47 loaded", at).value_or(0);
-  ASSERT_GT(at, 0u) << game->Log();
-  game->Presses({"Down", "Down", "Return", "Down", "Down", "Down", "Down", "Down", "Return"});
-  at = game->WaitLog("Front end: screen 42 loaded", at).value_or(0);
-  ASSERT_GT(at, 0u) << game->Log();
+  // A new season with a club of the user's, and on its hub Play next game; both sides left
+  // to the computer.
+  at = StartSeason(*game, at);
+  ASSERT_GT(at, 0u);
   game->Press("Return");
   at = game->WaitLog("Front end: screen 7 loaded", at).value_or(0);
   ASSERT_GT(at, 0u) << game->Log();
   at = PlayFromSides(*game, at, {});
   ASSERT_GT(at, 0u);
-  // The broadcast's presentation: the clubs on the arena's board, a goal's replay.
+  // The broadcast's presentation is on: the arena's board names the clubs.
   EXPECT_TRUE(game->WaitLog("Scene: SetJumbotronText", at, kStartGuard)) << game->Log();
 
   // The final score: the league's result in the log, counted in the season, and the
@@ -106,10 +98,14 @@ TEST_F(ComputerMatch, ASeasonGamePlaysToAFinalScoreTheAfterMatchScreenAndTheStan
   at = game->WaitLog("Front end: screen 42 loaded", at).value_or(0);
   ASSERT_GT(at, 0u) << game->Log();
   game->Presses({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down"});
-  game->Key("Return");
-  game->Key("Return");
-  at = game->WaitLog("Front end: screen 2 loaded", at).value_or(0);
-  ASSERT_GT(at, 0u) << game->Log();
+  // The question comes a frame after the key: Enter is given again until the main menu
+  // shows (QuitFromMenus goes back from wherever a late one leads).
+  std::optional<size_t> menu;
+  for (int tries = 0; tries < 4 && !menu; ++tries) {
+    game->Key("Return");
+    if (tries > 0) menu = game->WaitLog("Front end: screen 2 loaded", at, std::chrono::seconds(10));
+  }
+  ASSERT_TRUE(menu) << game->Log();
   const std::optional<int> status = QuitFromMenus(*game);
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, 0) << game->Log();

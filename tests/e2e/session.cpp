@@ -561,6 +561,15 @@ size_t Session::StartExhibition(Game& game, size_t from, const std::function<voi
   return at ? PlayFromSides(game, at, sides) : 0;
 }
 
+size_t Session::StartSeason(Game& game, size_t from) {
+  return Walk(game, from,
+              {{[&] { game.Presses({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"}); },
+                "Front end: screen 3 loaded"},  // the competitions
+               {[&] { game.Presses({"Down", "Down", "Return"}); }, "Front end: screen 47 loaded"},  // the set-up
+               {[&] { game.Presses({"Down", "Down", "Return", "Down", "Down", "Down", "Down", "Down", "Return"}); },
+                "Front end: screen 42 loaded"}});  // the hub
+}
+
 size_t Session::PlayFromSides(Game& game, size_t from, const std::vector<std::string>& sides) {
   return Walk(game, from,
               {{[&] {

@@ -197,6 +197,10 @@ class Session : public testing::Test {
   // The log's byte after "Game Started"; 0 (with the failure said) when it never came.
   size_t StartExhibition(Game& game, size_t from, const std::function<void()>& clubs,
                          const std::vector<std::string>& sides);
+  // "New competition" from the main menu to a new season's hub: a season, the first club
+  // of the first division the user's (Enter on its row), and Start the season. The log's
+  // byte after the hub's line; 0 (with the failure said) when it never came.
+  size_t StartSeason(Game& game, size_t from);
   // From the sides' screen (shown) to the match: `sides` as above, Continue, and Play on the
   // jerseys. The log's byte after "Game Started"; 0 (with the failure said) when it never came.
   size_t PlayFromSides(Game& game, size_t from, const std::vector<std::string>& sides);
