@@ -62,6 +62,12 @@ TEST_F(Exhibition, TwoClubsPlayTheClockRunsThePauseMenuSummarisesAndQuitGameLead
   at = StartExhibition(
       *game, at,
       [&] {
+        // The away row leaves out the home side's club: when the clubs offered put Karrby at
+        // home (the names stand alike in both halves), the home row steps on first.
+        RgbImage karrby;
+        ASSERT_TRUE(ReadPng(fs::path(GLACIER_TEST_SOURCE_DIR) / "reference" / "teams_away_karrby.png", &karrby));
+        if (Tolerance{}.Accepts(Compare(Crop(x().Grab(), kHomeName.x, kHomeName.y, kHomeName.w, kHomeName.h), karrby)))
+          game->Presses({"Down", "Right", "Up"});
         ASSERT_TRUE(PressUntilScreen(*game, "Right", "teams_away_karrby", kAwayName, 60));
         game->Press("Down");
         ASSERT_TRUE(PressUntilScreen(*game, "Right", "teams_home_gilvale", kHomeName, 60));
