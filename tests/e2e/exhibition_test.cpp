@@ -1,8 +1,11 @@
 // An exhibition match as a player meets it: two clubs chosen, keyboard player 1 on the home
 // side, the first faceoff on screen with the score box, the player's skater steered, the
 // clock running down, the pause menu with the score summary, "Quit game" back to the main
-// menu, and sound all along.
+// menu, and sound all along, louder after a goal (forced from the developer console).
 #include <fstream>
+#include <thread>
+
+#include "support/wait_for.h"
 
 #include "session.h"
 
@@ -49,7 +52,8 @@ TEST_F(Exhibition, TwoClubsPlayTheClockRunsThePauseMenuSummarisesAndQuitGameLead
   clock.LearnReference("clock_digits", {"4:36", "4:32", "4:29", "4:27", "4:25", "4:14", "4:10", "4:08"});
   auto game = MakeGame();
   fs::create_directories(game->ConfigDir());
-  std::ofstream(game->ConfigDir() / "gchice.ini") << "[Debug]\nINTROMOVIE=0\n";
+  // The developer console on, for the goal forced below.
+  std::ofstream(game->ConfigDir() / "gchice.ini") << "[Debug]\nINTROMOVIE=0\nconsole=1\n";
   ASSERT_TRUE(game->Start());
   size_t at = OpenMainMenu(*game);
   ASSERT_GT(at, 0u);
@@ -58,6 +62,12 @@ TEST_F(Exhibition, TwoClubsPlayTheClockRunsThePauseMenuSummarisesAndQuitGameLead
   at = StartExhibition(
       *game, at,
       [&] {
+        // The away row leaves out the home side's club: when the clubs offered put Karrby at
+        // home (the names stand alike in both halves), the home row steps on first.
+        RgbImage karrby;
+        ASSERT_TRUE(ReadPng(fs::path(GLACIER_TEST_SOURCE_DIR) / "reference" / "teams_away_karrby.png", &karrby));
+        if (Tolerance{}.Accepts(Compare(Crop(x().Grab(), kHomeName.x, kHomeName.y, kHomeName.w, kHomeName.h), karrby)))
+          game->Presses({"Down", "Right", "Up"});
         ASSERT_TRUE(PressUntilScreen(*game, "Right", "teams_away_karrby", kAwayName, 60));
         game->Press("Down");
         ASSERT_TRUE(PressUntilScreen(*game, "Right", "teams_home_gilvale", kHomeName, 60));
@@ -114,7 +124,53 @@ TEST_F(Exhibition, TwoClubsPlayTheClockRunsThePauseMenuSummarisesAndQuitGameLead
   // The sound of the match is heard: the crowd, the skates, the announcer.
   const AudioClip audio = ReadAudio(game->AudioFile());
   ASSERT_GT(audio.Frames(), audio_at_start + 30 * kAudioRate);
-  EXPECT_GT(audio.Rms(audio_at_start, audio.Frames() - audio_at_start), 300.0);
+  const double play = audio.Rms(audio_at_start, audio.Frames() - audio_at_start);
+  EXPECT_GT(play, 300.0);
+
+  // A home goal from the developer console, Enter held until the log says what came of it
+  // (typed again while it comes outside live play, a faceoff): the goal's moment is the
+  // audio played by then. The crowd, the rink music and the announcer answer it, so the
+  // 3 s after it are louder than the 3 s before. Enter waits for the last 3 s to be no
+  // louder than the play so far: the skaters score too, and the cheers of their goal are
+  // not the play before this one.
+  constexpr size_t kThreeSeconds = 3 * kAudioRate;
+  auto calm = [&] {
+    const AudioClip played = ReadAudio(game->AudioFile());
+    if (played.Frames() >= kThreeSeconds && played.Rms(played.Frames() - kThreeSeconds, kThreeSeconds) <= play)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return false;
+  };
+  std::optional<size_t> goal;
+  size_t goal_frame = 0;
+  for (int tries = 0; tries < 6 && !goal; ++tries) {
+    const size_t asked = game->Log().size();
+    game->TypeInConsole("goal_home");
+    EXPECT_TRUE(support::WaitFor(calm, kStartGuard)) << "the match never calmed down to its usual sound";
+    x().Xdotool({"keydown", "Return"});
+    const std::optional<size_t> answer = game->WaitLog("Console: ", asked, std::chrono::seconds(10));
+    goal_frame = game->AudioFrames();
+    x().Xdotool({"keyup", "Return"});
+    game->Key("grave");
+    ASSERT_TRUE(answer) << "the console did not answer\n" << game->Log();
+    if (game->Log().compare(*answer, 8, "a goal f") == 0) goal = answer;
+  }
+  ASSERT_TRUE(goal) << game->Log();
+  at = *goal;
+  ASSERT_GT(goal_frame, audio_at_start + kThreeSeconds);
+  ASSERT_TRUE(support::WaitFor(
+      [&] {
+        if (game->AudioFrames() >= goal_frame + kThreeSeconds) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return false;
+      },
+      kStepGuard));
+  const AudioClip around_goal = ReadAudio(game->AudioFile());
+  const double before_goal = around_goal.Rms(goal_frame - kThreeSeconds, kThreeSeconds),
+               after_goal = around_goal.Rms(goal_frame, kThreeSeconds);
+  EXPECT_GT(after_goal, 1.3 * before_goal) << "RMS " << before_goal << " before the goal, " << after_goal << " after";
+  // The goal's replay runs its course before the pause (Escape would cut it short).
+  at = game->WaitLog("replay: back to live play", at).value_or(at);
 
   // Escape pauses; the score summary shows both clubs.
   game->Key("Escape");

@@ -419,7 +419,19 @@ void Game::Hold(const std::string& key, double seconds) const {
   x_.Xdotool({"keydown", key, "sleep", std::to_string(seconds), "keyup", key});
 }
 
+void Game::TypeInConsole(const std::string& line) const {
+  std::vector<std::string> keys = {"grave"};
+  for (char c : line) keys.push_back(c == '_' ? "underscore" : c == ' ' ? "space" : std::string(1, c));
+  Keys(keys);
+}
+
 // ------------------------------------------------------------------ audio
+
+size_t Game::AudioFrames() const {
+  std::error_code ec;
+  const uintmax_t bytes = fs::file_size(AudioFile(), ec);
+  return ec ? 0 : size_t(bytes / 4);
+}
 
 AudioClip ReadAudio(const fs::path& file) {
   const std::string bytes = ReadFile(file);
@@ -435,6 +447,45 @@ double AudioClip::Rms(size_t first_frame, size_t frames) const {
   double sum = 0;
   for (size_t i = first_frame * 2; i < end * 2; ++i) sum += double(samples[i]) * double(samples[i]);
   return std::sqrt(sum / double((end - first_frame) * 2));
+}
+
+// ------------------------------------------------------------------ saves
+
+std::string LeagueDump(const fs::path& save) {
+  return platform::RunCommand({std::string(GLACIER_BINARY_DIR) + "/bin/leaguedb", "dump", save.string()}, 60000,
+                              64u << 20)
+      .text;
+}
+
+std::vector<std::map<std::string, std::string>> DumpSection(const std::string& dump, const std::string& title) {
+  auto fields = [](const std::string& line) {
+    std::vector<std::string> out;
+    std::stringstream in(line);
+    std::string field;
+    while (std::getline(in, field, '\t')) out.push_back(field);
+    return out;
+  };
+  std::vector<std::map<std::string, std::string>> rows;
+  std::stringstream lines(dump);
+  std::string line;
+  std::vector<std::string> header;
+  bool inside = false;
+  while (std::getline(lines, line)) {
+    if (line.rfind("# section", 0) == 0) {
+      inside = line.find(title) != std::string::npos;
+      header.clear();
+      continue;
+    }
+    if (!inside) continue;
+    if (header.empty()) {
+      header = fields(line);
+      continue;
+    }
+    const std::vector<std::string> values = fields(line);
+    std::map<std::string, std::string>& row = rows.emplace_back();
+    for (size_t i = 0; i < header.size() && i < values.size(); ++i) row[header[i]] = values[i];
+  }
+  return rows;
 }
 
 // ------------------------------------------------------------------ the fixture
@@ -473,30 +524,16 @@ size_t Session::OpenMainMenu(Game& game) {
   return at;
 }
 
-size_t Session::StartExhibition(Game& game, size_t from, const std::function<void()>& clubs,
-                                const std::vector<std::string>& sides) {
-  struct Step {
-    std::function<void()> keys;
-    const char* line;
-  };
-  const Step steps[] = {
-      {[&] { game.Press("Return"); }, "Front end: screen 4 loaded"},  // the team selection
-      {[&] {
-         if (clubs)
-           clubs();
-         else
-           game.Presses({"Down", "Down", "Down"});
-         game.Press("Return");
-       },
-       "Front end: screen 7 loaded"},  // the sides
-      {[&] {
-         game.Presses(sides);
-         game.Presses({"Down", "Down", "Down", "Down", "Down", "Down", "Return"});
-       },
-       "Front end: screen 67 loaded"},  // the jerseys
-      {[&] { game.Presses({"Down", "Down", "Down", "Return"}); }, "Game Started: "}};
+namespace {
+
+// Keys given in turn, each followed by the log line that says the screen came.
+struct MenuStep {
+  std::function<void()> keys;
+  const char* line;
+};
+size_t Walk(Game& game, size_t from, const std::vector<MenuStep>& steps) {
   size_t at = from;
-  for (const Step& step : steps) {
+  for (const MenuStep& step : steps) {
     step.keys();
     at = game.WaitLog(step.line, at).value_or(0);
     if (!at) {
@@ -505,6 +542,42 @@ size_t Session::StartExhibition(Game& game, size_t from, const std::function<voi
     }
   }
   return at;
+}
+
+}  // namespace
+
+size_t Session::StartExhibition(Game& game, size_t from, const std::function<void()>& clubs,
+                                const std::vector<std::string>& sides) {
+  const size_t at = Walk(game, from,
+                         {{[&] { game.Press("Return"); }, "Front end: screen 4 loaded"},  // the team selection
+                          {[&] {
+                             if (clubs)
+                               clubs();
+                             else
+                               game.Presses({"Down", "Down", "Down"});
+                             game.Press("Return");
+                           },
+                           "Front end: screen 7 loaded"}});  // the sides
+  return at ? PlayFromSides(game, at, sides) : 0;
+}
+
+size_t Session::StartSeason(Game& game, size_t from) {
+  return Walk(game, from,
+              {{[&] { game.Presses({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"}); },
+                "Front end: screen 3 loaded"},  // the competitions
+               {[&] { game.Presses({"Down", "Down", "Return"}); }, "Front end: screen 47 loaded"},  // the set-up
+               {[&] { game.Presses({"Down", "Down", "Return", "Down", "Down", "Down", "Down", "Down", "Return"}); },
+                "Front end: screen 42 loaded"}});  // the hub
+}
+
+size_t Session::PlayFromSides(Game& game, size_t from, const std::vector<std::string>& sides) {
+  return Walk(game, from,
+              {{[&] {
+                  game.Presses(sides);
+                  game.Presses({"Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+                },
+                "Front end: screen 67 loaded"},  // the jerseys
+               {[&] { game.Presses({"Down", "Down", "Down", "Return"}); }, "Game Started: "}});
 }
 
 std::optional<int> Session::QuitFromMenus(Game& game) {

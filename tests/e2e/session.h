@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,6 +88,8 @@ class Game {
   fs::path ConfigDir() const { return folder_ / "config" / "glacier"; }
   fs::path DataDir() const { return folder_ / "game" / "data"; }
   fs::path AudioFile() const { return folder_ / "audio.raw"; }
+  // The frames of sound played so far (AudioFile's size), without reading them.
+  size_t AudioFrames() const;
 
   // The built data without one file (a path under data/): every folder on the way is
   // made and every other entry linked. Before Start.
@@ -118,6 +121,9 @@ class Game {
   void Keys(const std::vector<std::string>& keys) const;
   void Key(const std::string& key) const { Keys({key}); }
   void Hold(const std::string& key, double seconds) const;
+  // Opens the developer console (the key left of 1) and types `line` into it key by key
+  // (xdotool's type can leave a shift behind); Enter and closing it are the caller's.
+  void TypeInConsole(const std::string& line) const;
 
   const XServer& x() const { return x_; }
 
@@ -138,6 +144,11 @@ struct AudioClip {
   size_t Frames() const { return samples.size() / 2; }
 };
 AudioClip ReadAudio(const fs::path& file);
+
+// The league tool's text of a save (`bin/leaguedb dump`), and the rows of its section whose
+// title holds `title`, each a column name -> value map.
+std::string LeagueDump(const fs::path& save);
+std::vector<std::map<std::string, std::string>> DumpSection(const std::string& dump, const std::string& title);
 
 // The fixture: the test's scratch folder, its X server and its step pictures.
 class Session : public testing::Test {
@@ -186,6 +197,13 @@ class Session : public testing::Test {
   // The log's byte after "Game Started"; 0 (with the failure said) when it never came.
   size_t StartExhibition(Game& game, size_t from, const std::function<void()>& clubs,
                          const std::vector<std::string>& sides);
+  // "New competition" from the main menu to a new season's hub: a season, the first club
+  // of the first division the user's (Enter on its row), and Start the season. The log's
+  // byte after the hub's line; 0 (with the failure said) when it never came.
+  size_t StartSeason(Game& game, size_t from);
+  // From the sides' screen (shown) to the match: `sides` as above, Continue, and Play on the
+  // jerseys. The log's byte after "Game Started"; 0 (with the failure said) when it never came.
+  size_t PlayFromSides(Game& game, size_t from, const std::vector<std::string>& sides);
 
   // Leaves the game as a player does from wherever the front end is: Escape back a screen
   // at a time to the main menu, Down to Quit (its last row), Enter, the question compared
