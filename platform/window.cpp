@@ -121,6 +121,19 @@ void Window::SetClientSize(int width, int height) {
 }
 
 void Window::SetDesktopFullScreen(bool on) {
+  if (on && !full_screen_) {
+    // The window is first laid over its display's whole area. The full-screen request
+    // alone is carried out by a window manager: on an X server without one the window
+    // would keep the size it was made with (640 x 480, centred) while SDL and the render
+    // drivers take it for the desktop's size, so the game drew its frame for 1024 x 768
+    // into a 640 x 480 window (cut) or a whole frame into the small window only.
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    SDL_Rect bounds;
+    if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+      SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+      SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    }
+  }
   SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   full_screen_ = on;
 }
