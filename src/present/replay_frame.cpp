@@ -63,46 +63,62 @@ class BitWriter {
   std::uint32_t used_ = 0;
 };
 
-// Reads fields back: the kept bits in place, the bits below 0, sign-extended from the
-// field's top bit. It holds the current word and the next in a 64-bit window, so a field
-// that crosses a word boundary needs no second load. Reading past the stream's end gives
-// zero bits and marks the reader.
-class BitReader {
+// Reads fields anywhere in a record's bit stream: the kept bits in place, the bits below
+// 0, sign-extended from the field's top bit. A field is taken from the pair of words it
+// starts in, at the stream bit where its slot or event starts plus its offset there, so
+// no field waits for the one before it and a reader passing over a record reads only the
+// fields it needs. Bits past the stream's end read as 0: a stream shorter than the fields
+// its head calls for is read from a copy padded with zero words. A stream is followed by
+// the record's closing size word, so the word after its last whole one may always be loaded.
+class StreamReader {
  public:
-  explicit BitReader(std::span<const std::uint8_t> stream)
-      : stream_(stream), words_(stream.size() / 4), window_(Word(0) | std::uint64_t{Word(1)} << 32) {}
-  std::uint32_t Get(ReplayField f) {
-    const std::uint32_t bits = static_cast<std::uint32_t>(window_ >> used_) & LowMask(f.width);
-    used_ += f.width;
-    if (used_ >= 32) {
-      used_ -= 32;
-      ++index_;
-      window_ = window_ >> 32 | std::uint64_t{Word(index_ + 1)} << 32;
-    }
-    const std::uint32_t shift = f.top - f.width + 1u;
-    std::uint32_t value = bits << shift;
-    if (f.width > 1 && f.top < 31) {
-      const std::uint32_t sign = 1u << f.top;
-      value = ((value & ((sign << 1) - 1)) ^ sign) - sign;
-    }
-    return value;
+  StreamReader(std::span<const std::uint8_t> stream, std::uint32_t needed_bits) : bytes_(stream.data()) {
+    const std::size_t whole = stream.size() / 4 * 4;
+    if (needed_bits <= whole * 8) return;
+    // A stream this short is shorter than a largest one.
+    padded_.fill(0);
+    std::copy_n(stream.begin(), std::min(whole, padded_.size() - 8), padded_.begin());
+    bytes_ = padded_.data();
   }
-  bool overran() const { return index_ * 32 + used_ > words_ * 32; }
-  // Moves to a bit of the stream (counted from its start) without reading the fields before it.
-  void Seek(std::size_t bit) {
-    index_ = bit / 32;
-    used_ = static_cast<std::uint32_t>(bit % 32);
-    window_ = Word(index_) | std::uint64_t{Word(index_ + 1)} << 32;
+  StreamReader(const StreamReader&) = delete;
+  StreamReader& operator=(const StreamReader&) = delete;
+
+  template <ReplayField F>
+  std::uint32_t Get(std::uint32_t at) const {
+    const std::size_t word = at / 32;
+    const std::uint64_t pair = Load(word) | std::uint64_t{Load(word + 1)} << 32;
+    const std::uint32_t bits = static_cast<std::uint32_t>(pair >> (at % 32)) & LowMask(F.width);
+    if constexpr (F.width > 1 && F.top < 31) {
+      // The field's top bit to bit 31, then back down with its sign.
+      return static_cast<std::uint32_t>(static_cast<std::int32_t>(bits << (32 - F.width)) >> (31 - F.top));
+    } else {
+      return bits << (F.top - F.width + 1);
+    }
   }
 
  private:
-  std::uint32_t Word(std::size_t i) const { return i < words_ ? LoadU32(stream_, i * 4) : 0; }
-  std::span<const std::uint8_t> stream_;
-  std::size_t words_;
-  std::uint64_t window_;
-  std::size_t index_ = 0;
-  std::uint32_t used_ = 0;
+  std::uint32_t Load(std::size_t word) const {
+    const std::uint8_t* p = bytes_ + word * 4;
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+  }
+  const std::uint8_t* bytes_;  // the stream, or its padded copy
+  std::array<std::uint8_t, kMaxReplayRecordBytes - 12 + 8> padded_;
 };
+
+// Where field i of a group (a pose, a player's words, an event) starts within the group.
+template <std::size_t N>
+constexpr std::uint32_t FieldOffset(const std::array<ReplayField, N>& fields, std::size_t i) {
+  std::uint32_t bits = 0;
+  for (std::size_t f = 0; f < i; ++f) bits += fields[f].width;
+  return bits;
+}
+
+// Field i of a group that starts at stream bit `at`.
+template <const auto& kGroup, std::size_t kIndex>
+std::uint32_t GetField(const StreamReader& r, std::uint32_t at) {
+  return r.Get<kGroup[kIndex]>(at + FieldOffset(kGroup, kIndex));
+}
 
 std::int32_t ReduceHeading(std::uint32_t heading) { return static_cast<std::int32_t>(heading) % 1024; }
 
@@ -115,33 +131,60 @@ void PutPose(BitWriter& w, const game::SnapshotEntry& e) {
   w.Put(kPose[5], e.flags);
 }
 
-void GetPose(BitReader& r, game::SnapshotEntry& e) {
-  e.x = static_cast<std::int32_t>(r.Get(kPose[0]));
-  e.y = static_cast<std::int32_t>(r.Get(kPose[1]));
-  e.z = static_cast<std::int32_t>(r.Get(kPose[2]));
-  e.animation = r.Get(kPose[3]);
-  e.heading = static_cast<std::uint32_t>(ReduceHeading(r.Get(kPose[4])));
-  e.flags = r.Get(kPose[5]) & LowMask(25);
+std::uint32_t GetKind(const StreamReader& r, std::uint32_t at) { return GetField<kPose, 5>(r, at) & LowMask(25); }
+
+void GetPose(const StreamReader& r, std::uint32_t at, game::SnapshotEntry& e) {
+  e.x = static_cast<std::int32_t>(GetField<kPose, 0>(r, at));
+  e.y = static_cast<std::int32_t>(GetField<kPose, 1>(r, at));
+  e.z = static_cast<std::int32_t>(GetField<kPose, 2>(r, at));
+  e.animation = GetField<kPose, 3>(r, at);
+  e.heading = static_cast<std::uint32_t>(ReduceHeading(GetField<kPose, 4>(r, at)));
+  e.flags = GetKind(r, at);
 }
 
-void GetEvent(BitReader& r, ReplayEvent& e) {
+void GetEvent(const StreamReader& r, std::uint32_t at, ReplayEvent& e) {
   // The byte fields come back sign-extended from bit 7: masked, 200 stays 200 and "none"
   // stays 255.
-  e.type = r.Get(kEvent[0]) & 0xFFu;
-  e.side = r.Get(kEvent[1]);
-  e.parameter = r.Get(kEvent[2]);
-  e.value = r.Get(kEvent[3]);
-  e.source_x = r.Get(kEvent[4]);
-  e.source_y = r.Get(kEvent[5]);
-  for (auto& b : e.players) b = r.Get(kEvent[6]) & 0xFFu;
-  for (auto& b : e.pairs) b = r.Get(kEvent[9]) & 0xFFu;
+  e.type = GetField<kEvent, 0>(r, at) & 0xFFu;
+  e.side = GetField<kEvent, 1>(r, at);
+  e.parameter = GetField<kEvent, 2>(r, at);
+  e.value = GetField<kEvent, 3>(r, at);
+  e.source_x = GetField<kEvent, 4>(r, at);
+  e.source_y = GetField<kEvent, 5>(r, at);
+  e.players[0] = GetField<kEvent, 6>(r, at) & 0xFFu;
+  e.players[1] = GetField<kEvent, 7>(r, at) & 0xFFu;
+  e.players[2] = GetField<kEvent, 8>(r, at) & 0xFFu;
+  e.pairs[0] = GetField<kEvent, 9>(r, at) & 0xFFu;
+  e.pairs[1] = GetField<kEvent, 10>(r, at) & 0xFFu;
 }
 
-// Where a pose's kind word starts, and the bits of a player slot and of the official's or
-// the puck's.
-constexpr std::uint32_t kKindOffset = Bits(kPose) - kPose[5].width;
-constexpr std::uint32_t kPlayerSlotBits = Bits(kPose) + Bits(kPlayer);
-constexpr std::uint32_t kPoseSlotBits = Bits(kPose);
+// The stamp at the stream's start.
+net::ReplayStamp ReadStamp(const StreamReader& r) {
+  return {GetField<kStamp, 0>(r, 0) & LowMask(24), static_cast<std::int32_t>(GetField<kStamp, 1>(r, 0))};
+}
+
+// A record's head: its size, present mask (the known slots only) and event count (at most
+// fifteen), and the bits of the stream they call for.
+struct RecordHead {
+  std::size_t size = 0;
+  std::uint32_t mask = 0;
+  std::uint32_t count = 0;
+  std::uint32_t stream_bits = 0;
+};
+
+// False for a record too short for its head or its size word.
+bool ReadHead(std::span<const std::uint8_t> record, RecordHead& head) {
+  if (record.size() < kMinReplayRecordBytes) return false;
+  head.size = LoadU32(record, 0);
+  if (head.size < kMinReplayRecordBytes || head.size > record.size()) return false;
+  const std::uint32_t word = LoadU32(record, 4);
+  head.mask = word & 0x0FFFFFFFu & kReplayMaskValid;
+  head.count = std::min<std::uint32_t>(word >> 28, kReplayMaxEvents);
+  head.stream_bits =
+      ReplayStreamBits(static_cast<std::uint32_t>(std::popcount(head.mask & ((1u << kReplayPlayerSlots) - 1))),
+                       (head.mask & kReplayMaskOfficial) != 0, (head.mask & kReplayMaskPuck) != 0, head.count);
+  return true;
+}
 
 // A kind word must name an entity type the scene knows (bits 0-4): skater, goalie,
 // official, puck, net or the replay pointer.
@@ -309,69 +352,55 @@ std::size_t ReplayFrame::Write(std::span<std::uint8_t> out) {
 
 std::size_t ReplayFrame::Read(std::span<const std::uint8_t> record, ReplayScene* scene) {
   std::uint32_t mask = 0;
-  const std::size_t size = Decode(record, mask);
+  const std::size_t size = Decode(record, mask, true);
   if (size != 0) TakeMask(mask, scene, true);
   return size;
 }
 
 std::size_t ReplayFrame::ReadEntities(std::span<const std::uint8_t> record, ReplayScene& scene) {
   std::uint32_t mask = 0;
-  const std::size_t size = Decode(record, mask);
+  const std::size_t size = Decode(record, mask, true);
   if (size != 0) TakeMask(mask, &scene, false);
   return size;
 }
 
-std::size_t ReplayFrame::Decode(std::span<const std::uint8_t> record, std::uint32_t& new_mask) {
-  if (record.size() < kMinReplayRecordBytes) return 0;
-  const std::size_t size = LoadU32(record, 0);
-  if (size < kMinReplayRecordBytes || size > record.size()) return 0;
-  const std::uint32_t head = LoadU32(record, 4);
-  const std::uint32_t mask = head & 0x0FFFFFFFu & kReplayMaskValid;
-  const std::uint32_t count = std::min<std::uint32_t>(head >> 28, kReplayMaxEvents);
-  BitReader r(record.subspan(8, size - 12));
-  frame_number_ = r.Get(kFrameNumber) & LowMask(24);
-  game_time_ = r.Get(kGameTime);
-  for (int p = 0; p < kReplayPlayerSlots; ++p) {
-    if ((mask >> p & 1u) == 0) continue;
-    game::SnapshotEntry& e = slots_[static_cast<std::size_t>(p)];
-    GetPose(r, e);
-    e.presentation_word2 = r.Get(kPlayer[0]);
-    e.presentation_word = r.Get(kPlayer[1]);
-    blend_[static_cast<std::size_t>(p)] = r.Get(kPlayer[2]);
+std::size_t ReplayFrame::Decode(std::span<const std::uint8_t> record, std::uint32_t& new_mask, bool whole) {
+  RecordHead head;
+  if (!ReadHead(record, head)) return 0;
+  const StreamReader r(record.subspan(8, head.size - 12), head.stream_bits);
+  const net::ReplayStamp stamp = ReadStamp(r);
+  frame_number_ = stamp.frame;
+  game_time_ = static_cast<std::uint32_t>(stamp.game_time);
+  // The slots lie in slot order, each a whole pose (and a player's three words).
+  std::uint32_t at = Bits(kStamp);
+  for (int slot = 0; slot <= game::kPuckSnapshotSlot; ++slot) {
+    if ((head.mask >> slot & 1u) == 0) continue;
+    const auto i = static_cast<std::size_t>(slot);
+    if (whole) {
+      GetPose(r, at, slots_[i]);
+    } else {
+      slots_[i].flags = GetKind(r, at);
+    }
+    at += Bits(kPose);
+    if (slot >= kReplayPlayerSlots) continue;
+    if (whole) {
+      slots_[i].presentation_word2 = GetField<kPlayer, 0>(r, at);
+      slots_[i].presentation_word = GetField<kPlayer, 1>(r, at);
+      blend_[i] = GetField<kPlayer, 2>(r, at);
+    }
+    at += Bits(kPlayer);
   }
-  if ((mask & kReplayMaskOfficial) != 0) GetPose(r, slots_[game::kOfficialSnapshotSlot]);
-  if ((mask & kReplayMaskPuck) != 0) GetPose(r, slots_[game::kPuckSnapshotSlot]);
-  for (std::uint32_t i = 0; i < count; ++i) GetEvent(r, events_[i]);
-  event_count_ = count;
-  new_mask = mask;
-  whole_ = true;
-  return size;
+  for (std::uint32_t i = 0; i < head.count; ++i, at += Bits(kEvent)) GetEvent(r, at, events_[i]);
+  event_count_ = head.count;
+  new_mask = head.mask;
+  whole_ = whole;
+  return head.size;
 }
 
 std::size_t ReplayFrame::PassOver(std::span<const std::uint8_t> record, ReplayScene& scene) {
-  if (record.size() < kMinReplayRecordBytes) return 0;
-  const std::size_t size = LoadU32(record, 0);
-  if (size < kMinReplayRecordBytes || size > record.size()) return 0;
-  const std::uint32_t head = LoadU32(record, 4);
-  const std::uint32_t mask = head & 0x0FFFFFFFu & kReplayMaskValid;
-  const std::uint32_t count = std::min<std::uint32_t>(head >> 28, kReplayMaxEvents);
-  BitReader r(record.subspan(8, size - 12));
-  frame_number_ = r.Get(kFrameNumber) & LowMask(24);
-  game_time_ = r.Get(kGameTime);
-  // The slots lie in slot order, each a whole pose (and a player's three words): only the
-  // kind words are read, the rest is stepped over.
-  std::uint32_t at = Bits(kStamp);
-  for (int slot = 0; slot <= game::kPuckSnapshotSlot; ++slot) {
-    if ((mask >> slot & 1u) == 0) continue;
-    r.Seek(at + kKindOffset);
-    slots_[static_cast<std::size_t>(slot)].flags = r.Get(kPose[5]) & LowMask(25);
-    at += slot < kReplayPlayerSlots ? kPlayerSlotBits : kPoseSlotBits;
-  }
-  r.Seek(at);
-  for (std::uint32_t i = 0; i < count; ++i) GetEvent(r, events_[i]);
-  event_count_ = count;
-  TakeMask(mask, &scene, false);
-  whole_ = false;
+  std::uint32_t mask = 0;
+  const std::size_t size = Decode(record, mask, false);
+  if (size != 0) TakeMask(mask, &scene, false);
   return size;
 }
 
@@ -721,9 +750,7 @@ void ReplayFrame::RepostEvents(core::EvtMan& bus, bool live) const {
 
 bool ReplayFrame::RecordStamp(std::span<const std::uint8_t> record, net::ReplayStamp& out) {
   if (record.size() < kMinReplayRecordBytes) return false;
-  BitReader r(record.subspan(8, record.size() - 12));
-  out.frame = r.Get(kFrameNumber) & LowMask(24);
-  out.game_time = static_cast<std::int32_t>(r.Get(kGameTime));
+  out = ReadStamp(StreamReader(record.subspan(8, record.size() - 12), Bits(kStamp)));
   return true;
 }
 

@@ -258,9 +258,10 @@ class ReplayFrame {
  private:
   // The animation actions of the present players and the official (a read with apply).
   void ApplyActions(ReplayScene& scene) const;
-  // Decodes a record into the stamp, the present slots and the events, leaving the mask
-  // (the new one goes to new_mask); the record's size, or 0 for one too short.
-  std::size_t Decode(std::span<const std::uint8_t> record, std::uint32_t& new_mask);
+  // Decodes a record into the stamp, the present slots (not whole: their kind words alone)
+  // and the events, leaving the mask (the new one goes to new_mask); the record's size, or
+  // 0 for one too short.
+  std::size_t Decode(std::span<const std::uint8_t> record, std::uint32_t& new_mask, bool whole);
   // Brings the scene's entities in line with the new mask (and with actions, the players'
   // and the official's actions), then takes the mask.
   void TakeMask(std::uint32_t new_mask, ReplayScene* scene, bool actions);
