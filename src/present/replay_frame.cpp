@@ -64,12 +64,15 @@ class BitWriter {
 };
 
 // Reads fields anywhere in a record's bit stream: the kept bits in place, the bits below
-// 0, sign-extended from the field's top bit. A field is taken from the pair of words it
-// starts in, at the stream bit where its slot or event starts plus its offset there, so
-// no field waits for the one before it and a reader passing over a record reads only the
-// fields it needs. Bits past the stream's end read as 0: a stream shorter than the fields
-// its head calls for is read from a copy padded with zero words. A stream is followed by
-// the record's closing size word, so the word after its last whole one may always be loaded.
+// 0, sign-extended from the field's top bit. The words are little-endian and fields run
+// from bit 0 of a word upward into the next, so the stream is one little-endian run of
+// bits: a field at stream bit `at` lies in the four bytes from byte at / 8 on (no field is
+// wider than 25 bits). Each field is read at its slot's or event's stream bit plus its
+// offset there, so no field waits for the one before it and a reader passing over a record
+// reads only the fields it needs. Bits past the stream's end read as 0: a stream shorter
+// than the fields its head calls for is read from a copy padded with zero bytes. A stream
+// is followed by the record's closing size word, so the four bytes from any byte of its
+// whole words on may always be loaded.
 class StreamReader {
  public:
   StreamReader(std::span<const std::uint8_t> stream, std::uint32_t needed_bits) : bytes_(stream.data()) {
@@ -77,7 +80,7 @@ class StreamReader {
     if (needed_bits <= whole * 8) return;
     // A stream this short is shorter than a largest one.
     padded_.fill(0);
-    std::copy_n(stream.begin(), std::min(whole, padded_.size() - 8), padded_.begin());
+    std::copy_n(stream.begin(), std::min(whole, padded_.size() - 4), padded_.begin());
     bytes_ = padded_.data();
   }
   StreamReader(const StreamReader&) = delete;
@@ -85,9 +88,11 @@ class StreamReader {
 
   template <ReplayField F>
   std::uint32_t Get(std::uint32_t at) const {
-    const std::size_t word = at / 32;
-    const std::uint64_t pair = Load(word) | std::uint64_t{Load(word + 1)} << 32;
-    const std::uint32_t bits = static_cast<std::uint32_t>(pair >> (at % 32)) & LowMask(F.width);
+    static_assert(F.width + 7 <= 32, "a field and its bit offset fit one 32-bit load");
+    const std::uint8_t* p = bytes_ + at / 8;
+    const std::uint32_t word = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                               (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    const std::uint32_t bits = (word >> (at % 8)) & LowMask(F.width);
     if constexpr (F.width > 1 && F.top < 31) {
       // The field's top bit to bit 31, then back down with its sign.
       return static_cast<std::uint32_t>(static_cast<std::int32_t>(bits << (32 - F.width)) >> (31 - F.top));
@@ -97,13 +102,8 @@ class StreamReader {
   }
 
  private:
-  std::uint32_t Load(std::size_t word) const {
-    const std::uint8_t* p = bytes_ + word * 4;
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-  }
   const std::uint8_t* bytes_;  // the stream, or its padded copy
-  std::array<std::uint8_t, kMaxReplayRecordBytes - 12 + 8> padded_;
+  std::array<std::uint8_t, kMaxReplayRecordBytes - 12 + 4> padded_;
 };
 
 // Where field i of a group (a pose, a player's words, an event) starts within the group.
@@ -163,6 +163,16 @@ net::ReplayStamp ReadStamp(const StreamReader& r) {
   return {GetField<kStamp, 0>(r, 0) & LowMask(24), static_cast<std::int32_t>(GetField<kStamp, 1>(r, 0))};
 }
 
+// The players a mask holds (bits 0-11), without the library call a population count
+// makes on processors the build does not assume have one.
+std::uint32_t PlayerCount(std::uint32_t mask) {
+  std::uint32_t m = mask & ((1u << kReplayPlayerSlots) - 1);
+  m -= (m >> 1) & 0x555u;
+  m = (m & 0x333u) + ((m >> 2) & 0x333u);
+  m = (m + (m >> 4)) & 0xF0Fu;
+  return (m & 0xFu) + (m >> 8);
+}
+
 // A record's head: its size, present mask (the known slots only) and event count (at most
 // fifteen), and the bits of the stream they call for.
 struct RecordHead {
@@ -180,9 +190,8 @@ bool ReadHead(std::span<const std::uint8_t> record, RecordHead& head) {
   const std::uint32_t word = LoadU32(record, 4);
   head.mask = word & 0x0FFFFFFFu & kReplayMaskValid;
   head.count = std::min<std::uint32_t>(word >> 28, kReplayMaxEvents);
-  head.stream_bits =
-      ReplayStreamBits(static_cast<std::uint32_t>(std::popcount(head.mask & ((1u << kReplayPlayerSlots) - 1))),
-                       (head.mask & kReplayMaskOfficial) != 0, (head.mask & kReplayMaskPuck) != 0, head.count);
+  head.stream_bits = ReplayStreamBits(PlayerCount(head.mask), (head.mask & kReplayMaskOfficial) != 0,
+                                     (head.mask & kReplayMaskPuck) != 0, head.count);
   return true;
 }
 
@@ -248,10 +257,8 @@ ReplayRecordError ValidateReplayRecord(std::span<const std::uint8_t> record, std
   const std::uint32_t count = head >> 28;
   if ((mask & ~kReplayMaskValid) != 0) return ReplayRecordError::kMask;
   if (count > kReplayMaxEvents) return ReplayRecordError::kShortStream;
-  std::uint32_t players = 0;
-  for (int i = 0; i < kReplayPlayerSlots; ++i) players += (mask >> i) & 1u;
   const std::uint32_t bits =
-      ReplayStreamBits(players, (mask & kReplayMaskOfficial) != 0, (mask & kReplayMaskPuck) != 0, count);
+      ReplayStreamBits(PlayerCount(mask), (mask & kReplayMaskOfficial) != 0, (mask & kReplayMaskPuck) != 0, count);
   if ((n - 12) * 8 < bits) return ReplayRecordError::kShortStream;
 
   ReplayFrame probe;
@@ -457,6 +464,7 @@ void ReplayFrame::TakeRecord(const ReplayFrame& other, ReplayScene* scene) {
 void ReplayFrame::AlignEntities(std::uint32_t new_mask, ReplayScene& scene) {
   // Only a slot present before or after can change, in slot order.
   constexpr std::uint32_t kSlots = ((1u << game::kSnapshotSlotCount) - 1) & ~(1u << game::kReplayMarkerSlot);
+  const std::span<const std::uint32_t> states = scene.EntityStates();
   for (std::uint32_t left = (mask_ | new_mask) & kSlots; left != 0; left &= left - 1) {
     const int slot = std::countr_zero(left);
     game::SnapshotEntry* e = &slots_[static_cast<std::size_t>(slot)];
@@ -469,7 +477,8 @@ void ReplayFrame::AlignEntities(std::uint32_t new_mask, ReplayScene& scene) {
       e->figure = scene.CreateEntity(slot, e->flags);
     } else if (was && is) {
       const std::uint32_t matter = (e->flags & 31u) == 0 ? 15903u : 31u;
-      const std::uint32_t state = e->figure != 0 ? scene.EntityState(e->figure) : ~e->flags;
+      std::uint32_t state = ~e->flags;
+      if (e->figure != 0) state = e->figure <= states.size() ? states[e->figure - 1] : scene.EntityState(e->figure);
       if (((state ^ e->flags) & matter) != 0) {
         if (e->figure != 0) scene.ReleaseEntity(slot, e->figure);
         e->figure = scene.CreateEntity(slot, e->flags);

@@ -148,6 +148,10 @@ class ReplayScene {
   virtual void ReleaseEntity(int slot, std::uint32_t entity) = 0;
   // The kind word the entity was created with or last posed with.
   virtual std::uint32_t EntityState(std::uint32_t entity) const = 0;
+  // A scene whose entities are numbered from 1 may give all their states at once (entity
+  // n's at n - 1), as EntityState gives them, so a frame aligning its entities asks once;
+  // entities past the end are asked for one by one.
+  virtual std::span<const std::uint32_t> EntityStates() const { return {}; }
   // Poses a slot's entity with the slot's words as applied; the entity's state becomes
   // the pose's kind word.
   virtual void ApplyPose(int slot, std::uint32_t entity, const game::SnapshotEntry& pose) = 0;
