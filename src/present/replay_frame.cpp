@@ -462,28 +462,25 @@ void ReplayFrame::TakeRecord(const ReplayFrame& other, ReplayScene* scene) {
 }
 
 void ReplayFrame::AlignEntities(std::uint32_t new_mask, ReplayScene& scene) {
-  // Only a slot present before or after can change, in slot order.
   constexpr std::uint32_t kSlots = ((1u << game::kSnapshotSlotCount) - 1) & ~(1u << game::kReplayMarkerSlot);
+  // The kept slots whose entity no longer fits their kind, found first: a slot's entity
+  // and its state are its own, so making and releasing others leaves them as they are.
   const std::span<const std::uint32_t> states = scene.EntityStates();
-  for (std::uint32_t left = (mask_ | new_mask) & kSlots; left != 0; left &= left - 1) {
+  std::uint32_t remake = 0;
+  for (std::uint32_t left = mask_ & new_mask & kSlots; left != 0; left &= left - 1) {
     const int slot = std::countr_zero(left);
-    game::SnapshotEntry* e = &slots_[static_cast<std::size_t>(slot)];
-    const bool was = (mask_ >> slot & 1u) != 0;
-    const bool is = (new_mask >> slot & 1u) != 0;
-    if (was && !is) {
-      if (e->figure != 0) scene.ReleaseEntity(slot, e->figure);
-      e->figure = 0;
-    } else if (!was && is) {
-      e->figure = scene.CreateEntity(slot, e->flags);
-    } else if (was && is) {
-      const std::uint32_t matter = (e->flags & 31u) == 0 ? 15903u : 31u;
-      std::uint32_t state = ~e->flags;
-      if (e->figure != 0) state = e->figure <= states.size() ? states[e->figure - 1] : scene.EntityState(e->figure);
-      if (((state ^ e->flags) & matter) != 0) {
-        if (e->figure != 0) scene.ReleaseEntity(slot, e->figure);
-        e->figure = scene.CreateEntity(slot, e->flags);
-      }
-    }
+    const game::SnapshotEntry& e = slots_[static_cast<std::size_t>(slot)];
+    const std::uint32_t matter = (e.flags & 31u) == 0 ? 15903u : 31u;
+    std::uint32_t state = ~e.flags;
+    if (e.figure != 0) state = e.figure <= states.size() ? states[e.figure - 1] : scene.EntityState(e.figure);
+    if (((state ^ e.flags) & matter) != 0) remake |= 1u << slot;
+  }
+  // Then, in slot order, the slots that go, come or are made anew.
+  for (std::uint32_t left = ((mask_ ^ new_mask) & kSlots) | remake; left != 0; left &= left - 1) {
+    const int slot = std::countr_zero(left);
+    game::SnapshotEntry& e = slots_[static_cast<std::size_t>(slot)];
+    if ((mask_ >> slot & 1u) != 0 && e.figure != 0) scene.ReleaseEntity(slot, e.figure);
+    e.figure = (new_mask >> slot & 1u) != 0 ? scene.CreateEntity(slot, e.flags) : 0;
   }
 }
 
