@@ -89,10 +89,15 @@ class StreamReader {
   template <ReplayField F>
   std::uint32_t Get(std::uint32_t at) const {
     static_assert(F.width + 7 <= 32, "a field and its bit offset fit one 32-bit load");
-    const std::uint8_t* p = bytes_ + at / 8;
-    const std::uint32_t word = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                               (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-    const std::uint32_t bits = (word >> (at % 8)) & LowMask(F.width);
+    return Place<F>(Load32(at / 8) >> (at % 8));
+  }
+  // The 57 or more bits from stream bit `at` on, for a run of fields read at once: the
+  // fields the record holds from `at` on must reach 64 bits past it.
+  std::uint64_t Run(std::uint32_t at) const { return Load64(at / 8) >> (at % 8); }
+  // A field of a run: its bits start `offset` bits into it.
+  template <ReplayField F>
+  static std::uint32_t Place(std::uint64_t bits_on) {
+    const std::uint32_t bits = static_cast<std::uint32_t>(bits_on) & LowMask(F.width);
     if constexpr (F.width > 1 && F.top < 31) {
       // The field's top bit to bit 31, then back down with its sign.
       return static_cast<std::uint32_t>(static_cast<std::int32_t>(bits << (32 - F.width)) >> (31 - F.top));
@@ -102,6 +107,13 @@ class StreamReader {
   }
 
  private:
+  // The little-endian 32 and 64 bits from byte `at` on.
+  std::uint32_t Load32(std::size_t at) const {
+    const std::uint8_t* p = bytes_ + at;
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+  }
+  std::uint64_t Load64(std::size_t at) const { return Load32(at) | std::uint64_t{Load32(at + 4)} << 32; }
   const std::uint8_t* bytes_;  // the stream, or its padded copy
   std::array<std::uint8_t, kMaxReplayRecordBytes - 12 + 4> padded_;
 };
@@ -133,12 +145,22 @@ void PutPose(BitWriter& w, const game::SnapshotEntry& e) {
 
 std::uint32_t GetKind(const StreamReader& r, std::uint32_t at) { return GetField<kPose, 5>(r, at) & LowMask(25); }
 
+// Field i of a run of a group's fields read at the group's start.
+template <const auto& kGroup, std::size_t kIndex>
+std::uint32_t RunField(std::uint64_t run) {
+  return StreamReader::Place<kGroup[kIndex]>(run >> FieldOffset(kGroup, kIndex));
+}
+
 void GetPose(const StreamReader& r, std::uint32_t at, game::SnapshotEntry& e) {
-  e.x = static_cast<std::int32_t>(GetField<kPose, 0>(r, at));
-  e.y = static_cast<std::int32_t>(GetField<kPose, 1>(r, at));
-  e.z = static_cast<std::int32_t>(GetField<kPose, 2>(r, at));
-  e.animation = GetField<kPose, 3>(r, at);
-  e.heading = static_cast<std::uint32_t>(ReduceHeading(GetField<kPose, 4>(r, at)));
+  // Position, animation word and heading in one run; the kind word after them reaches past
+  // the run's 64 bits.
+  static_assert(FieldOffset(kPose, 5) <= 57 && FieldOffset(kPose, 5) + kPose[5].width >= 64);
+  const std::uint64_t run = r.Run(at);
+  e.x = static_cast<std::int32_t>(RunField<kPose, 0>(run));
+  e.y = static_cast<std::int32_t>(RunField<kPose, 1>(run));
+  e.z = static_cast<std::int32_t>(RunField<kPose, 2>(run));
+  e.animation = RunField<kPose, 3>(run);
+  e.heading = static_cast<std::uint32_t>(ReduceHeading(RunField<kPose, 4>(run)));
   e.flags = GetKind(r, at);
 }
 
@@ -495,10 +517,19 @@ std::uint32_t LerpWord(std::uint32_t a, std::uint32_t b, std::uint32_t t) {
   return static_cast<std::uint32_t>(static_cast<std::int64_t>(a) + (d * static_cast<std::int64_t>(t) >> 16));
 }
 
-// The heading change the shorter way round (1024 to a turn).
+// The heading change the shorter way round (1024 to a turn): the difference modulo 1024
+// is its low ten bits.
 std::int32_t TurnBetween(std::int32_t a, std::int32_t b) {
-  const std::int32_t d = ((b - a) % 1024 + 1024) % 1024;
+  const std::int32_t d = static_cast<std::int32_t>(static_cast<std::uint32_t>(b - a) & 1023u);
   return std::min(d, 1024 - d);
+}
+
+std::int32_t AngleStep(std::int32_t a, std::int32_t b, std::uint32_t t) {
+  std::int32_t d = b - a;
+  if (d >= 200 || d <= -200) return t < 32767 ? a : b;
+  while (d <= -512) d += 1024;
+  while (d >= 512) d -= 1024;
+  return a + static_cast<std::int32_t>(static_cast<std::int64_t>(d) * t >> 16);
 }
 
 void SplitAnimation(std::uint32_t word, std::uint32_t& clip, std::uint32_t& time) {
@@ -521,7 +552,7 @@ void Between(const game::SnapshotEntry& a, const game::SnapshotEntry* b, std::ui
   pose.x = Lerp(a.x, b->x, t);
   pose.y = Lerp(a.y, b->y, t);
   pose.z = Lerp(a.z, b->z, t);
-  pose.heading = static_cast<std::uint32_t>(ReplayAngleStep(ha, hb, t));
+  pose.heading = static_cast<std::uint32_t>(AngleStep(ha, hb, t));
   if ((a.animation >> 24) != (b->animation >> 24)) return;
   const std::uint32_t fa = a.animation >> 16 & 0xFFu;
   const std::uint32_t fb = b->animation >> 16 & 0xFFu;
@@ -536,13 +567,7 @@ void Between(const game::SnapshotEntry& a, const game::SnapshotEntry* b, std::ui
 
 }  // namespace
 
-std::int32_t ReplayAngleStep(std::int32_t a, std::int32_t b, std::uint32_t t) {
-  std::int32_t d = b - a;
-  if (d >= 200 || d <= -200) return t < 32767 ? a : b;
-  while (d <= -512) d += 1024;
-  while (d >= 512) d -= 1024;
-  return a + static_cast<std::int32_t>(static_cast<std::int64_t>(d) * t >> 16);
-}
+std::int32_t ReplayAngleStep(std::int32_t a, std::int32_t b, std::uint32_t t) { return AngleStep(a, b, t); }
 
 void ReplayFrame::ApplyPlayers(const ReplayFrame* next, std::uint32_t t, ReplayScene& scene) const {
   for (int p = 0; p < kReplayPlayerSlots; ++p) {
