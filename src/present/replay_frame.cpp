@@ -569,15 +569,20 @@ void Between(const game::SnapshotEntry& a, const game::SnapshotEntry* b, std::ui
 
 std::int32_t ReplayAngleStep(std::int32_t a, std::int32_t b, std::uint32_t t) { return AngleStep(a, b, t); }
 
+void ReplayFrame::ShownBetween(const ReplayFrame* next, int slot, std::uint32_t t, game::SnapshotEntry& pose,
+                               ReplayActions& actions) const {
+  const auto at = static_cast<std::size_t>(slot);
+  const bool in_next = next != nullptr && (next->mask_ >> slot & 1u) != 0;
+  Between(slots_[at], in_next ? &next->slots_[at] : nullptr, t, pose, actions);
+}
+
 void ReplayFrame::ApplyPlayers(const ReplayFrame* next, std::uint32_t t, ReplayScene& scene) const {
   for (int p = 0; p < kReplayPlayerSlots; ++p) {
     if ((mask_ >> p & 1u) == 0) continue;
     const game::SnapshotEntry& a = slots_[static_cast<std::size_t>(p)];
-    const game::SnapshotEntry* b =
-        next != nullptr && (next->mask_ >> p & 1u) != 0 ? &next->slots_[static_cast<std::size_t>(p)] : nullptr;
     game::SnapshotEntry pose;
     ReplayActions actions;
-    Between(a, b, t, pose, actions);
+    ShownBetween(next, p, t, pose, actions);
     // The figure's own blend: the second animation word and the weight captured with it.
     if ((a.presentation_word >> 24) != 0xFFu) {
       SplitAnimation(a.presentation_word, actions.clip1, actions.time1);
@@ -594,11 +599,9 @@ void ReplayFrame::ApplyOfficial(const ReplayFrame* next, std::uint32_t t, Replay
   if ((mask_ & kReplayMaskOfficial) == 0) return;
   const int slot = game::kOfficialSnapshotSlot;
   const game::SnapshotEntry& a = slots_[slot];
-  const game::SnapshotEntry* b =
-      next != nullptr && (next->mask_ & kReplayMaskOfficial) != 0 ? &next->slots_[slot] : nullptr;
   game::SnapshotEntry pose;
   ReplayActions actions;
-  Between(a, b, t, pose, actions);
+  ShownBetween(next, slot, t, pose, actions);
   // The official's controller: a second animation of its own at time 0, weight 0.
   actions.clip1 = 96;
   actions.time1 = 0;
@@ -618,11 +621,9 @@ void ReplayFrame::ApplyPuck(const ReplayFrame* next, std::uint32_t t, ReplayScen
     return;
   }
   scene.SetPuckShown(true);
-  const game::SnapshotEntry* b =
-      next != nullptr && (next->mask_ & kReplayMaskPuck) != 0 ? &next->slots_[slot] : nullptr;
   game::SnapshotEntry pose;
   ReplayActions actions;
-  Between(a, b, t, pose, actions);
+  ShownBetween(next, slot, t, pose, actions);
   scene.ApplyPose(slot, a.figure, pose);
 }
 

@@ -260,6 +260,10 @@ class ReplayFrame {
   void AlignEntities(std::uint32_t new_mask, ReplayScene& scene);
 
  private:
+  // The pose and actions a present slot shows between this frame and next with weight t;
+  // this frame's alone when there is no next frame or it lacks the slot.
+  void ShownBetween(const ReplayFrame* next, int slot, std::uint32_t t, game::SnapshotEntry& pose,
+                    ReplayActions& actions) const;
   // The animation actions of the present players and the official (a read with apply).
   void ApplyActions(ReplayScene& scene) const;
   // Decodes a record into the stamp, the present slots (not whole: their kind words alone)
