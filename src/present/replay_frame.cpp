@@ -91,8 +91,9 @@ class StreamReader {
     static_assert(F.width + 7 <= 32, "a field and its bit offset fit one 32-bit load");
     return Place<F>(Load32(at / 8) >> (at % 8));
   }
-  // The 57 or more bits from stream bit `at` on, for a run of fields read at once: the
-  // fields the record holds from `at` on must reach 64 bits past it.
+  // The 57 or more bits from stream bit `at` on, for a run of fields read at once. The
+  // fields the head calls for must reach at least 32 bits past `at`: the eight bytes loaded
+  // then end at most four bytes past them, within the closing size word or the padding.
   std::uint64_t Run(std::uint32_t at) const { return Load64(at / 8) >> (at % 8); }
   // A field of a run: its bits start `offset` bits into it.
   template <ReplayField F>
@@ -151,33 +152,49 @@ std::uint32_t RunField(std::uint64_t run) {
   return StreamReader::Place<kGroup[kIndex]>(run >> FieldOffset(kGroup, kIndex));
 }
 
-void GetPose(const StreamReader& r, std::uint32_t at, game::SnapshotEntry& e) {
-  // Position, animation word and heading in one run; the kind word after them reaches past
-  // the run's 64 bits.
-  static_assert(FieldOffset(kPose, 5) <= 57 && FieldOffset(kPose, 5) + kPose[5].width >= 64);
+// A pose's position, animation word and heading, in one run.
+void GetPlace(const StreamReader& r, std::uint32_t at, game::SnapshotEntry& e) {
+  static_assert(FieldOffset(kPose, 5) <= 57 && Bits(kPose) >= 32);
   const std::uint64_t run = r.Run(at);
   e.x = static_cast<std::int32_t>(RunField<kPose, 0>(run));
   e.y = static_cast<std::int32_t>(RunField<kPose, 1>(run));
   e.z = static_cast<std::int32_t>(RunField<kPose, 2>(run));
   e.animation = RunField<kPose, 3>(run);
   e.heading = static_cast<std::uint32_t>(ReduceHeading(RunField<kPose, 4>(run)));
-  e.flags = GetKind(r, at);
+}
+
+// A player's words in a run that starts at his kind word.
+template <std::size_t kIndex>
+std::uint32_t PlayerWord(std::uint64_t run_from_kind) {
+  static_assert(kPose[5].width + Bits(kPlayer) <= 57 && kPose[5].width + Bits(kPlayer) >= 32);
+  return StreamReader::Place<kPlayer[kIndex]>(run_from_kind >> (kPose[5].width + FieldOffset(kPlayer, kIndex)));
+}
+
+// An event's player and pair bytes in a run that starts at the first of them. The byte
+// fields come back sign-extended from bit 7: masked, 200 stays 200 and "none" stays 255.
+constexpr std::uint32_t kEventBytesAt = FieldOffset(kEvent, 6);
+template <std::size_t kIndex>
+std::uint32_t EventByte(std::uint64_t bytes) {
+  return StreamReader::Place<kEvent[kIndex]>(bytes >> (FieldOffset(kEvent, kIndex) - kEventBytesAt)) & 0xFFu;
 }
 
 void GetEvent(const StreamReader& r, std::uint32_t at, ReplayEvent& e) {
-  // The byte fields come back sign-extended from bit 7: masked, 200 stays 200 and "none"
-  // stays 255.
-  e.type = GetField<kEvent, 0>(r, at) & 0xFFu;
-  e.side = GetField<kEvent, 1>(r, at);
-  e.parameter = GetField<kEvent, 2>(r, at);
-  e.value = GetField<kEvent, 3>(r, at);
-  e.source_x = GetField<kEvent, 4>(r, at);
-  e.source_y = GetField<kEvent, 5>(r, at);
-  e.players[0] = GetField<kEvent, 6>(r, at) & 0xFFu;
-  e.players[1] = GetField<kEvent, 7>(r, at) & 0xFFu;
-  e.players[2] = GetField<kEvent, 8>(r, at) & 0xFFu;
-  e.pairs[0] = GetField<kEvent, 9>(r, at) & 0xFFu;
-  e.pairs[1] = GetField<kEvent, 10>(r, at) & 0xFFu;
+  // Two runs: the fields before the player bytes, then the five bytes.
+  static_assert(kEventBytesAt <= 57 && Bits(kEvent) - kEventBytesAt <= 57 && Bits(kEvent) >= kEventBytesAt + 32);
+  const std::uint64_t run = r.Run(at);
+  const std::uint64_t bytes = r.Run(at + kEventBytesAt);
+  // The type byte too comes back sign-extended from bit 7.
+  e.type = RunField<kEvent, 0>(run) & 0xFFu;
+  e.side = RunField<kEvent, 1>(run);
+  e.parameter = RunField<kEvent, 2>(run);
+  e.value = RunField<kEvent, 3>(run);
+  e.source_x = RunField<kEvent, 4>(run);
+  e.source_y = RunField<kEvent, 5>(run);
+  e.players[0] = EventByte<6>(bytes);
+  e.players[1] = EventByte<7>(bytes);
+  e.players[2] = EventByte<8>(bytes);
+  e.pairs[0] = EventByte<9>(bytes);
+  e.pairs[1] = EventByte<10>(bytes);
 }
 
 // The stamp at the stream's start.
@@ -405,19 +422,22 @@ std::size_t ReplayFrame::Decode(std::span<const std::uint8_t> record, std::uint3
   for (int slot = 0; slot <= game::kPuckSnapshotSlot; ++slot) {
     if ((head.mask >> slot & 1u) == 0) continue;
     const auto i = static_cast<std::size_t>(slot);
-    if (whole) {
-      GetPose(r, at, slots_[i]);
-    } else {
-      slots_[i].flags = GetKind(r, at);
+    game::SnapshotEntry& e = slots_[i];
+    if (whole) GetPlace(r, at, e);
+    if (slot >= kReplayPlayerSlots) {
+      e.flags = GetKind(r, at);
+      at += Bits(kPose);
+      continue;
     }
-    at += Bits(kPose);
-    if (slot >= kReplayPlayerSlots) continue;
+    // A player's kind word and his three words in one run.
+    const std::uint64_t run = r.Run(at + FieldOffset(kPose, 5));
+    e.flags = StreamReader::Place<kPose[5]>(run) & LowMask(25);
     if (whole) {
-      slots_[i].presentation_word2 = GetField<kPlayer, 0>(r, at);
-      slots_[i].presentation_word = GetField<kPlayer, 1>(r, at);
-      blend_[i] = GetField<kPlayer, 2>(r, at);
+      e.presentation_word2 = PlayerWord<0>(run);
+      e.presentation_word = PlayerWord<1>(run);
+      blend_[i] = PlayerWord<2>(run);
     }
-    at += Bits(kPlayer);
+    at += Bits(kPose) + Bits(kPlayer);
   }
   for (std::uint32_t i = 0; i < head.count; ++i, at += Bits(kEvent)) GetEvent(r, at, events_[i]);
   event_count_ = head.count;
