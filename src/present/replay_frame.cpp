@@ -68,8 +68,8 @@ class BitWriter {
 // from bit 0 of a word upward into the next, so the stream is one little-endian run of
 // bits: a field at stream bit `at` lies in the four bytes from byte at / 8 on (no field is
 // wider than 25 bits). Each field is read at its slot's or event's stream bit plus its
-// offset there, so no field waits for the one before it and a reader passing over a record
-// reads only the fields it needs. Bits past the stream's end read as 0: a stream shorter
+// offset there, alone or with its neighbours in one 64-bit run, so no field waits for the
+// one before it and a reader passing over a record reads only the fields it needs. Bits past the stream's end read as 0: a stream shorter
 // than the fields its head calls for is read from a copy padded with zero bytes. A stream
 // is followed by the record's closing size word, so the four bytes from any byte of its
 // whole words on may always be loaded.
@@ -95,7 +95,7 @@ class StreamReader {
   // fields the head calls for must reach at least 32 bits past `at`: the eight bytes loaded
   // then end at most four bytes past them, within the closing size word or the padding.
   std::uint64_t Run(std::uint32_t at) const { return Load64(at / 8) >> (at % 8); }
-  // A field of a run: its bits start `offset` bits into it.
+  // The field whose bits start at bit 0 of `bits_on`, put in place (and sign-extended).
   template <ReplayField F>
   static std::uint32_t Place(std::uint64_t bits_on) {
     const std::uint32_t bits = static_cast<std::uint32_t>(bits_on) & LowMask(F.width);
@@ -230,7 +230,7 @@ bool ReadHead(std::span<const std::uint8_t> record, RecordHead& head) {
   head.mask = word & 0x0FFFFFFFu & kReplayMaskValid;
   head.count = std::min<std::uint32_t>(word >> 28, kReplayMaxEvents);
   head.stream_bits = ReplayStreamBits(PlayerCount(head.mask), (head.mask & kReplayMaskOfficial) != 0,
-                                     (head.mask & kReplayMaskPuck) != 0, head.count);
+                                      (head.mask & kReplayMaskPuck) != 0, head.count);
   return true;
 }
 
