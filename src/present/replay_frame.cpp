@@ -63,46 +63,75 @@ class BitWriter {
   std::uint32_t used_ = 0;
 };
 
-// Reads fields back: the kept bits in place, the bits below 0, sign-extended from the
-// field's top bit. It holds the current word and the next in a 64-bit window, so a field
-// that crosses a word boundary needs no second load. Reading past the stream's end gives
-// zero bits and marks the reader.
-class BitReader {
+// Reads fields anywhere in a record's bit stream: the kept bits in place, the bits below
+// 0, sign-extended from the field's top bit. The words are little-endian and fields run
+// from bit 0 of a word upward into the next, so the stream is one little-endian run of
+// bits: a field at stream bit `at` lies in the four bytes from byte at / 8 on (no field is
+// wider than 25 bits). Each field is read at its slot's or event's stream bit plus its
+// offset there, alone or with its neighbours in one 64-bit run, so no field waits for the
+// one before it and a reader passing over a record reads only the fields it needs. Bits past the stream's end read as 0: a stream shorter
+// than the fields its head calls for is read from a copy padded with zero bytes. A stream
+// is followed by the record's closing size word, so the four bytes from any byte of its
+// whole words on may always be loaded.
+class StreamReader {
  public:
-  explicit BitReader(std::span<const std::uint8_t> stream)
-      : stream_(stream), words_(stream.size() / 4), window_(Word(0) | std::uint64_t{Word(1)} << 32) {}
-  std::uint32_t Get(ReplayField f) {
-    const std::uint32_t bits = static_cast<std::uint32_t>(window_ >> used_) & LowMask(f.width);
-    used_ += f.width;
-    if (used_ >= 32) {
-      used_ -= 32;
-      ++index_;
-      window_ = window_ >> 32 | std::uint64_t{Word(index_ + 1)} << 32;
-    }
-    const std::uint32_t shift = f.top - f.width + 1u;
-    std::uint32_t value = bits << shift;
-    if (f.width > 1 && f.top < 31) {
-      const std::uint32_t sign = 1u << f.top;
-      value = ((value & ((sign << 1) - 1)) ^ sign) - sign;
-    }
-    return value;
+  StreamReader(std::span<const std::uint8_t> stream, std::uint32_t needed_bits) : bytes_(stream.data()) {
+    const std::size_t whole = stream.size() / 4 * 4;
+    if (needed_bits <= whole * 8) return;
+    // A stream this short is shorter than a largest one.
+    padded_.fill(0);
+    std::copy_n(stream.begin(), std::min(whole, padded_.size() - 4), padded_.begin());
+    bytes_ = padded_.data();
   }
-  bool overran() const { return index_ * 32 + used_ > words_ * 32; }
-  // Moves to a bit of the stream (counted from its start) without reading the fields before it.
-  void Seek(std::size_t bit) {
-    index_ = bit / 32;
-    used_ = static_cast<std::uint32_t>(bit % 32);
-    window_ = Word(index_) | std::uint64_t{Word(index_ + 1)} << 32;
+  StreamReader(const StreamReader&) = delete;
+  StreamReader& operator=(const StreamReader&) = delete;
+
+  template <ReplayField F>
+  std::uint32_t Get(std::uint32_t at) const {
+    static_assert(F.width + 7 <= 32, "a field and its bit offset fit one 32-bit load");
+    return Place<F>(Load32(at / 8) >> (at % 8));
+  }
+  // The 57 or more bits from stream bit `at` on, for a run of fields read at once. The
+  // fields the head calls for must reach at least 32 bits past `at`: the eight bytes loaded
+  // then end at most four bytes past them, within the closing size word or the padding.
+  std::uint64_t Run(std::uint32_t at) const { return Load64(at / 8) >> (at % 8); }
+  // The field whose bits start at bit 0 of `bits_on`, put in place (and sign-extended).
+  template <ReplayField F>
+  static std::uint32_t Place(std::uint64_t bits_on) {
+    const std::uint32_t bits = static_cast<std::uint32_t>(bits_on) & LowMask(F.width);
+    if constexpr (F.width > 1 && F.top < 31) {
+      // The field's top bit to bit 31, then back down with its sign.
+      return static_cast<std::uint32_t>(static_cast<std::int32_t>(bits << (32 - F.width)) >> (31 - F.top));
+    } else {
+      return bits << (F.top - F.width + 1);
+    }
   }
 
  private:
-  std::uint32_t Word(std::size_t i) const { return i < words_ ? LoadU32(stream_, i * 4) : 0; }
-  std::span<const std::uint8_t> stream_;
-  std::size_t words_;
-  std::uint64_t window_;
-  std::size_t index_ = 0;
-  std::uint32_t used_ = 0;
+  // The little-endian 32 and 64 bits from byte `at` on.
+  std::uint32_t Load32(std::size_t at) const {
+    const std::uint8_t* p = bytes_ + at;
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+  }
+  std::uint64_t Load64(std::size_t at) const { return Load32(at) | std::uint64_t{Load32(at + 4)} << 32; }
+  const std::uint8_t* bytes_;  // the stream, or its padded copy
+  std::array<std::uint8_t, kMaxReplayRecordBytes - 12 + 4> padded_;
 };
+
+// Where field i of a group (a pose, a player's words, an event) starts within the group.
+template <std::size_t N>
+constexpr std::uint32_t FieldOffset(const std::array<ReplayField, N>& fields, std::size_t i) {
+  std::uint32_t bits = 0;
+  for (std::size_t f = 0; f < i; ++f) bits += fields[f].width;
+  return bits;
+}
+
+// Field i of a group that starts at stream bit `at`.
+template <const auto& kGroup, std::size_t kIndex>
+std::uint32_t GetField(const StreamReader& r, std::uint32_t at) {
+  return r.Get<kGroup[kIndex]>(at + FieldOffset(kGroup, kIndex));
+}
 
 std::int32_t ReduceHeading(std::uint32_t heading) { return static_cast<std::int32_t>(heading) % 1024; }
 
@@ -115,33 +144,95 @@ void PutPose(BitWriter& w, const game::SnapshotEntry& e) {
   w.Put(kPose[5], e.flags);
 }
 
-void GetPose(BitReader& r, game::SnapshotEntry& e) {
-  e.x = static_cast<std::int32_t>(r.Get(kPose[0]));
-  e.y = static_cast<std::int32_t>(r.Get(kPose[1]));
-  e.z = static_cast<std::int32_t>(r.Get(kPose[2]));
-  e.animation = r.Get(kPose[3]);
-  e.heading = static_cast<std::uint32_t>(ReduceHeading(r.Get(kPose[4])));
-  e.flags = r.Get(kPose[5]) & LowMask(25);
+std::uint32_t GetKind(const StreamReader& r, std::uint32_t at) { return GetField<kPose, 5>(r, at) & LowMask(25); }
+
+// Field i of a run of a group's fields read at the group's start.
+template <const auto& kGroup, std::size_t kIndex>
+std::uint32_t RunField(std::uint64_t run) {
+  return StreamReader::Place<kGroup[kIndex]>(run >> FieldOffset(kGroup, kIndex));
 }
 
-void GetEvent(BitReader& r, ReplayEvent& e) {
-  // The byte fields come back sign-extended from bit 7: masked, 200 stays 200 and "none"
-  // stays 255.
-  e.type = r.Get(kEvent[0]) & 0xFFu;
-  e.side = r.Get(kEvent[1]);
-  e.parameter = r.Get(kEvent[2]);
-  e.value = r.Get(kEvent[3]);
-  e.source_x = r.Get(kEvent[4]);
-  e.source_y = r.Get(kEvent[5]);
-  for (auto& b : e.players) b = r.Get(kEvent[6]) & 0xFFu;
-  for (auto& b : e.pairs) b = r.Get(kEvent[9]) & 0xFFu;
+// A pose's position, animation word and heading, in one run.
+void GetPlace(const StreamReader& r, std::uint32_t at, game::SnapshotEntry& e) {
+  static_assert(FieldOffset(kPose, 5) <= 57 && Bits(kPose) >= 32);
+  const std::uint64_t run = r.Run(at);
+  e.x = static_cast<std::int32_t>(RunField<kPose, 0>(run));
+  e.y = static_cast<std::int32_t>(RunField<kPose, 1>(run));
+  e.z = static_cast<std::int32_t>(RunField<kPose, 2>(run));
+  e.animation = RunField<kPose, 3>(run);
+  e.heading = static_cast<std::uint32_t>(ReduceHeading(RunField<kPose, 4>(run)));
 }
 
-// Where a pose's kind word starts, and the bits of a player slot and of the official's or
-// the puck's.
-constexpr std::uint32_t kKindOffset = Bits(kPose) - kPose[5].width;
-constexpr std::uint32_t kPlayerSlotBits = Bits(kPose) + Bits(kPlayer);
-constexpr std::uint32_t kPoseSlotBits = Bits(kPose);
+// A player's words in a run that starts at his kind word.
+template <std::size_t kIndex>
+std::uint32_t PlayerWord(std::uint64_t run_from_kind) {
+  static_assert(kPose[5].width + Bits(kPlayer) <= 57 && kPose[5].width + Bits(kPlayer) >= 32);
+  return StreamReader::Place<kPlayer[kIndex]>(run_from_kind >> (kPose[5].width + FieldOffset(kPlayer, kIndex)));
+}
+
+// An event's player and pair bytes in a run that starts at the first of them. The byte
+// fields come back sign-extended from bit 7: masked, 200 stays 200 and "none" stays 255.
+constexpr std::uint32_t kEventBytesAt = FieldOffset(kEvent, 6);
+template <std::size_t kIndex>
+std::uint32_t EventByte(std::uint64_t bytes) {
+  return StreamReader::Place<kEvent[kIndex]>(bytes >> (FieldOffset(kEvent, kIndex) - kEventBytesAt)) & 0xFFu;
+}
+
+void GetEvent(const StreamReader& r, std::uint32_t at, ReplayEvent& e) {
+  // Two runs: the fields before the player bytes, then the five bytes.
+  static_assert(kEventBytesAt <= 57 && Bits(kEvent) - kEventBytesAt <= 57 && Bits(kEvent) >= kEventBytesAt + 32);
+  const std::uint64_t run = r.Run(at);
+  const std::uint64_t bytes = r.Run(at + kEventBytesAt);
+  // The type byte too comes back sign-extended from bit 7.
+  e.type = RunField<kEvent, 0>(run) & 0xFFu;
+  e.side = RunField<kEvent, 1>(run);
+  e.parameter = RunField<kEvent, 2>(run);
+  e.value = RunField<kEvent, 3>(run);
+  e.source_x = RunField<kEvent, 4>(run);
+  e.source_y = RunField<kEvent, 5>(run);
+  e.players[0] = EventByte<6>(bytes);
+  e.players[1] = EventByte<7>(bytes);
+  e.players[2] = EventByte<8>(bytes);
+  e.pairs[0] = EventByte<9>(bytes);
+  e.pairs[1] = EventByte<10>(bytes);
+}
+
+// The stamp at the stream's start.
+net::ReplayStamp ReadStamp(const StreamReader& r) {
+  return {GetField<kStamp, 0>(r, 0) & LowMask(24), static_cast<std::int32_t>(GetField<kStamp, 1>(r, 0))};
+}
+
+// The players a mask holds (bits 0-11), without the library call a population count
+// makes on processors the build does not assume have one.
+std::uint32_t PlayerCount(std::uint32_t mask) {
+  std::uint32_t m = mask & ((1u << kReplayPlayerSlots) - 1);
+  m -= (m >> 1) & 0x555u;
+  m = (m & 0x333u) + ((m >> 2) & 0x333u);
+  m = (m + (m >> 4)) & 0xF0Fu;
+  return (m & 0xFu) + (m >> 8);
+}
+
+// A record's head: its size, present mask (the known slots only) and event count (at most
+// fifteen), and the bits of the stream they call for.
+struct RecordHead {
+  std::size_t size = 0;
+  std::uint32_t mask = 0;
+  std::uint32_t count = 0;
+  std::uint32_t stream_bits = 0;
+};
+
+// False for a record too short for its head or its size word.
+bool ReadHead(std::span<const std::uint8_t> record, RecordHead& head) {
+  if (record.size() < kMinReplayRecordBytes) return false;
+  head.size = LoadU32(record, 0);
+  if (head.size < kMinReplayRecordBytes || head.size > record.size()) return false;
+  const std::uint32_t word = LoadU32(record, 4);
+  head.mask = word & 0x0FFFFFFFu & kReplayMaskValid;
+  head.count = std::min<std::uint32_t>(word >> 28, kReplayMaxEvents);
+  head.stream_bits = ReplayStreamBits(PlayerCount(head.mask), (head.mask & kReplayMaskOfficial) != 0,
+                                      (head.mask & kReplayMaskPuck) != 0, head.count);
+  return true;
+}
 
 // A kind word must name an entity type the scene knows (bits 0-4): skater, goalie,
 // official, puck, net or the replay pointer.
@@ -205,10 +296,8 @@ ReplayRecordError ValidateReplayRecord(std::span<const std::uint8_t> record, std
   const std::uint32_t count = head >> 28;
   if ((mask & ~kReplayMaskValid) != 0) return ReplayRecordError::kMask;
   if (count > kReplayMaxEvents) return ReplayRecordError::kShortStream;
-  std::uint32_t players = 0;
-  for (int i = 0; i < kReplayPlayerSlots; ++i) players += (mask >> i) & 1u;
   const std::uint32_t bits =
-      ReplayStreamBits(players, (mask & kReplayMaskOfficial) != 0, (mask & kReplayMaskPuck) != 0, count);
+      ReplayStreamBits(PlayerCount(mask), (mask & kReplayMaskOfficial) != 0, (mask & kReplayMaskPuck) != 0, count);
   if ((n - 12) * 8 < bits) return ReplayRecordError::kShortStream;
 
   ReplayFrame probe;
@@ -309,69 +398,58 @@ std::size_t ReplayFrame::Write(std::span<std::uint8_t> out) {
 
 std::size_t ReplayFrame::Read(std::span<const std::uint8_t> record, ReplayScene* scene) {
   std::uint32_t mask = 0;
-  const std::size_t size = Decode(record, mask);
+  const std::size_t size = Decode(record, mask, true);
   if (size != 0) TakeMask(mask, scene, true);
   return size;
 }
 
 std::size_t ReplayFrame::ReadEntities(std::span<const std::uint8_t> record, ReplayScene& scene) {
   std::uint32_t mask = 0;
-  const std::size_t size = Decode(record, mask);
+  const std::size_t size = Decode(record, mask, true);
   if (size != 0) TakeMask(mask, &scene, false);
   return size;
 }
 
-std::size_t ReplayFrame::Decode(std::span<const std::uint8_t> record, std::uint32_t& new_mask) {
-  if (record.size() < kMinReplayRecordBytes) return 0;
-  const std::size_t size = LoadU32(record, 0);
-  if (size < kMinReplayRecordBytes || size > record.size()) return 0;
-  const std::uint32_t head = LoadU32(record, 4);
-  const std::uint32_t mask = head & 0x0FFFFFFFu & kReplayMaskValid;
-  const std::uint32_t count = std::min<std::uint32_t>(head >> 28, kReplayMaxEvents);
-  BitReader r(record.subspan(8, size - 12));
-  frame_number_ = r.Get(kFrameNumber) & LowMask(24);
-  game_time_ = r.Get(kGameTime);
-  for (int p = 0; p < kReplayPlayerSlots; ++p) {
-    if ((mask >> p & 1u) == 0) continue;
-    game::SnapshotEntry& e = slots_[static_cast<std::size_t>(p)];
-    GetPose(r, e);
-    e.presentation_word2 = r.Get(kPlayer[0]);
-    e.presentation_word = r.Get(kPlayer[1]);
-    blend_[static_cast<std::size_t>(p)] = r.Get(kPlayer[2]);
+std::size_t ReplayFrame::Decode(std::span<const std::uint8_t> record, std::uint32_t& new_mask, bool whole) {
+  RecordHead head;
+  if (!ReadHead(record, head)) return 0;
+  const StreamReader r(record.subspan(8, head.size - 12), head.stream_bits);
+  const net::ReplayStamp stamp = ReadStamp(r);
+  frame_number_ = stamp.frame;
+  game_time_ = static_cast<std::uint32_t>(stamp.game_time);
+  // The slots lie in slot order, each a whole pose (and a player's three words).
+  std::uint32_t at = Bits(kStamp);
+  for (int slot = 0; slot <= game::kPuckSnapshotSlot; ++slot) {
+    if ((head.mask >> slot & 1u) == 0) continue;
+    const auto i = static_cast<std::size_t>(slot);
+    game::SnapshotEntry& e = slots_[i];
+    if (whole) GetPlace(r, at, e);
+    if (slot >= kReplayPlayerSlots) {
+      e.flags = GetKind(r, at);
+      at += Bits(kPose);
+      continue;
+    }
+    // A player's kind word and his three words in one run.
+    const std::uint64_t run = r.Run(at + FieldOffset(kPose, 5));
+    e.flags = StreamReader::Place<kPose[5]>(run) & LowMask(25);
+    if (whole) {
+      e.presentation_word2 = PlayerWord<0>(run);
+      e.presentation_word = PlayerWord<1>(run);
+      blend_[i] = PlayerWord<2>(run);
+    }
+    at += Bits(kPose) + Bits(kPlayer);
   }
-  if ((mask & kReplayMaskOfficial) != 0) GetPose(r, slots_[game::kOfficialSnapshotSlot]);
-  if ((mask & kReplayMaskPuck) != 0) GetPose(r, slots_[game::kPuckSnapshotSlot]);
-  for (std::uint32_t i = 0; i < count; ++i) GetEvent(r, events_[i]);
-  event_count_ = count;
-  new_mask = mask;
-  whole_ = true;
-  return size;
+  for (std::uint32_t i = 0; i < head.count; ++i, at += Bits(kEvent)) GetEvent(r, at, events_[i]);
+  event_count_ = head.count;
+  new_mask = head.mask;
+  whole_ = whole;
+  return head.size;
 }
 
 std::size_t ReplayFrame::PassOver(std::span<const std::uint8_t> record, ReplayScene& scene) {
-  if (record.size() < kMinReplayRecordBytes) return 0;
-  const std::size_t size = LoadU32(record, 0);
-  if (size < kMinReplayRecordBytes || size > record.size()) return 0;
-  const std::uint32_t head = LoadU32(record, 4);
-  const std::uint32_t mask = head & 0x0FFFFFFFu & kReplayMaskValid;
-  const std::uint32_t count = std::min<std::uint32_t>(head >> 28, kReplayMaxEvents);
-  BitReader r(record.subspan(8, size - 12));
-  frame_number_ = r.Get(kFrameNumber) & LowMask(24);
-  game_time_ = r.Get(kGameTime);
-  // The slots lie in slot order, each a whole pose (and a player's three words): only the
-  // kind words are read, the rest is stepped over.
-  std::uint32_t at = Bits(kStamp);
-  for (int slot = 0; slot <= game::kPuckSnapshotSlot; ++slot) {
-    if ((mask >> slot & 1u) == 0) continue;
-    r.Seek(at + kKindOffset);
-    slots_[static_cast<std::size_t>(slot)].flags = r.Get(kPose[5]) & LowMask(25);
-    at += slot < kReplayPlayerSlots ? kPlayerSlotBits : kPoseSlotBits;
-  }
-  r.Seek(at);
-  for (std::uint32_t i = 0; i < count; ++i) GetEvent(r, events_[i]);
-  event_count_ = count;
-  TakeMask(mask, &scene, false);
-  whole_ = false;
+  std::uint32_t mask = 0;
+  const std::size_t size = Decode(record, mask, false);
+  if (size != 0) TakeMask(mask, &scene, false);
   return size;
 }
 
@@ -426,26 +504,25 @@ void ReplayFrame::TakeRecord(const ReplayFrame& other, ReplayScene* scene) {
 }
 
 void ReplayFrame::AlignEntities(std::uint32_t new_mask, ReplayScene& scene) {
-  // Only a slot present before or after can change, in slot order.
   constexpr std::uint32_t kSlots = ((1u << game::kSnapshotSlotCount) - 1) & ~(1u << game::kReplayMarkerSlot);
-  for (std::uint32_t left = (mask_ | new_mask) & kSlots; left != 0; left &= left - 1) {
+  // The kept slots whose entity no longer fits their kind, found first: a slot's entity
+  // and its state are its own, so making and releasing others leaves them as they are.
+  const std::span<const std::uint32_t> states = scene.EntityStates();
+  std::uint32_t remake = 0;
+  for (std::uint32_t left = mask_ & new_mask & kSlots; left != 0; left &= left - 1) {
     const int slot = std::countr_zero(left);
-    game::SnapshotEntry* e = &slots_[static_cast<std::size_t>(slot)];
-    const bool was = (mask_ >> slot & 1u) != 0;
-    const bool is = (new_mask >> slot & 1u) != 0;
-    if (was && !is) {
-      if (e->figure != 0) scene.ReleaseEntity(slot, e->figure);
-      e->figure = 0;
-    } else if (!was && is) {
-      e->figure = scene.CreateEntity(slot, e->flags);
-    } else if (was && is) {
-      const std::uint32_t matter = (e->flags & 31u) == 0 ? 15903u : 31u;
-      const std::uint32_t state = e->figure != 0 ? scene.EntityState(e->figure) : ~e->flags;
-      if (((state ^ e->flags) & matter) != 0) {
-        if (e->figure != 0) scene.ReleaseEntity(slot, e->figure);
-        e->figure = scene.CreateEntity(slot, e->flags);
-      }
-    }
+    const game::SnapshotEntry& e = slots_[static_cast<std::size_t>(slot)];
+    const std::uint32_t matter = (e.flags & 31u) == 0 ? 15903u : 31u;
+    std::uint32_t state = ~e.flags;
+    if (e.figure != 0) state = e.figure <= states.size() ? states[e.figure - 1] : scene.EntityState(e.figure);
+    if (((state ^ e.flags) & matter) != 0) remake |= 1u << slot;
+  }
+  // Then, in slot order, the slots that go, come or are made anew.
+  for (std::uint32_t left = ((mask_ ^ new_mask) & kSlots) | remake; left != 0; left &= left - 1) {
+    const int slot = std::countr_zero(left);
+    game::SnapshotEntry& e = slots_[static_cast<std::size_t>(slot)];
+    if ((mask_ >> slot & 1u) != 0 && e.figure != 0) scene.ReleaseEntity(slot, e.figure);
+    e.figure = (new_mask >> slot & 1u) != 0 ? scene.CreateEntity(slot, e.flags) : 0;
   }
 }
 
@@ -460,10 +537,19 @@ std::uint32_t LerpWord(std::uint32_t a, std::uint32_t b, std::uint32_t t) {
   return static_cast<std::uint32_t>(static_cast<std::int64_t>(a) + (d * static_cast<std::int64_t>(t) >> 16));
 }
 
-// The heading change the shorter way round (1024 to a turn).
+// The heading change the shorter way round (1024 to a turn): the difference modulo 1024
+// is its low ten bits.
 std::int32_t TurnBetween(std::int32_t a, std::int32_t b) {
-  const std::int32_t d = ((b - a) % 1024 + 1024) % 1024;
+  const std::int32_t d = static_cast<std::int32_t>(static_cast<std::uint32_t>(b - a) & 1023u);
   return std::min(d, 1024 - d);
+}
+
+std::int32_t AngleStep(std::int32_t a, std::int32_t b, std::uint32_t t) {
+  std::int32_t d = b - a;
+  if (d >= 200 || d <= -200) return t < 32767 ? a : b;
+  while (d <= -512) d += 1024;
+  while (d >= 512) d -= 1024;
+  return a + static_cast<std::int32_t>(static_cast<std::int64_t>(d) * t >> 16);
 }
 
 void SplitAnimation(std::uint32_t word, std::uint32_t& clip, std::uint32_t& time) {
@@ -486,7 +572,7 @@ void Between(const game::SnapshotEntry& a, const game::SnapshotEntry* b, std::ui
   pose.x = Lerp(a.x, b->x, t);
   pose.y = Lerp(a.y, b->y, t);
   pose.z = Lerp(a.z, b->z, t);
-  pose.heading = static_cast<std::uint32_t>(ReplayAngleStep(ha, hb, t));
+  pose.heading = static_cast<std::uint32_t>(AngleStep(ha, hb, t));
   if ((a.animation >> 24) != (b->animation >> 24)) return;
   const std::uint32_t fa = a.animation >> 16 & 0xFFu;
   const std::uint32_t fb = b->animation >> 16 & 0xFFu;
@@ -501,23 +587,22 @@ void Between(const game::SnapshotEntry& a, const game::SnapshotEntry* b, std::ui
 
 }  // namespace
 
-std::int32_t ReplayAngleStep(std::int32_t a, std::int32_t b, std::uint32_t t) {
-  std::int32_t d = b - a;
-  if (d >= 200 || d <= -200) return t < 32767 ? a : b;
-  while (d <= -512) d += 1024;
-  while (d >= 512) d -= 1024;
-  return a + static_cast<std::int32_t>(static_cast<std::int64_t>(d) * t >> 16);
+std::int32_t ReplayAngleStep(std::int32_t a, std::int32_t b, std::uint32_t t) { return AngleStep(a, b, t); }
+
+void ReplayFrame::ShownBetween(const ReplayFrame* next, int slot, std::uint32_t t, game::SnapshotEntry& pose,
+                               ReplayActions& actions) const {
+  const auto at = static_cast<std::size_t>(slot);
+  const bool in_next = next != nullptr && (next->mask_ >> slot & 1u) != 0;
+  Between(slots_[at], in_next ? &next->slots_[at] : nullptr, t, pose, actions);
 }
 
 void ReplayFrame::ApplyPlayers(const ReplayFrame* next, std::uint32_t t, ReplayScene& scene) const {
   for (int p = 0; p < kReplayPlayerSlots; ++p) {
     if ((mask_ >> p & 1u) == 0) continue;
     const game::SnapshotEntry& a = slots_[static_cast<std::size_t>(p)];
-    const game::SnapshotEntry* b =
-        next != nullptr && (next->mask_ >> p & 1u) != 0 ? &next->slots_[static_cast<std::size_t>(p)] : nullptr;
     game::SnapshotEntry pose;
     ReplayActions actions;
-    Between(a, b, t, pose, actions);
+    ShownBetween(next, p, t, pose, actions);
     // The figure's own blend: the second animation word and the weight captured with it.
     if ((a.presentation_word >> 24) != 0xFFu) {
       SplitAnimation(a.presentation_word, actions.clip1, actions.time1);
@@ -534,11 +619,9 @@ void ReplayFrame::ApplyOfficial(const ReplayFrame* next, std::uint32_t t, Replay
   if ((mask_ & kReplayMaskOfficial) == 0) return;
   const int slot = game::kOfficialSnapshotSlot;
   const game::SnapshotEntry& a = slots_[slot];
-  const game::SnapshotEntry* b =
-      next != nullptr && (next->mask_ & kReplayMaskOfficial) != 0 ? &next->slots_[slot] : nullptr;
   game::SnapshotEntry pose;
   ReplayActions actions;
-  Between(a, b, t, pose, actions);
+  ShownBetween(next, slot, t, pose, actions);
   // The official's controller: a second animation of its own at time 0, weight 0.
   actions.clip1 = 96;
   actions.time1 = 0;
@@ -558,11 +641,9 @@ void ReplayFrame::ApplyPuck(const ReplayFrame* next, std::uint32_t t, ReplayScen
     return;
   }
   scene.SetPuckShown(true);
-  const game::SnapshotEntry* b =
-      next != nullptr && (next->mask_ & kReplayMaskPuck) != 0 ? &next->slots_[slot] : nullptr;
   game::SnapshotEntry pose;
   ReplayActions actions;
-  Between(a, b, t, pose, actions);
+  ShownBetween(next, slot, t, pose, actions);
   scene.ApplyPose(slot, a.figure, pose);
 }
 
@@ -721,9 +802,7 @@ void ReplayFrame::RepostEvents(core::EvtMan& bus, bool live) const {
 
 bool ReplayFrame::RecordStamp(std::span<const std::uint8_t> record, net::ReplayStamp& out) {
   if (record.size() < kMinReplayRecordBytes) return false;
-  BitReader r(record.subspan(8, record.size() - 12));
-  out.frame = r.Get(kFrameNumber) & LowMask(24);
-  out.game_time = static_cast<std::int32_t>(r.Get(kGameTime));
+  out = ReadStamp(StreamReader(record.subspan(8, record.size() - 12), Bits(kStamp)));
   return true;
 }
 

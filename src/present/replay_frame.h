@@ -148,6 +148,10 @@ class ReplayScene {
   virtual void ReleaseEntity(int slot, std::uint32_t entity) = 0;
   // The kind word the entity was created with or last posed with.
   virtual std::uint32_t EntityState(std::uint32_t entity) const = 0;
+  // A scene whose entities are numbered from 1 may give all their states at once (entity
+  // n's at n - 1), as EntityState gives them, so a frame aligning its entities asks once;
+  // entities past the end are asked for one by one.
+  virtual std::span<const std::uint32_t> EntityStates() const { return {}; }
   // Poses a slot's entity with the slot's words as applied; the entity's state becomes
   // the pose's kind word.
   virtual void ApplyPose(int slot, std::uint32_t entity, const game::SnapshotEntry& pose) = 0;
@@ -256,11 +260,16 @@ class ReplayFrame {
   void AlignEntities(std::uint32_t new_mask, ReplayScene& scene);
 
  private:
+  // The pose and actions a present slot shows between this frame and next with weight t;
+  // this frame's alone when there is no next frame or it lacks the slot.
+  void ShownBetween(const ReplayFrame* next, int slot, std::uint32_t t, game::SnapshotEntry& pose,
+                    ReplayActions& actions) const;
   // The animation actions of the present players and the official (a read with apply).
   void ApplyActions(ReplayScene& scene) const;
-  // Decodes a record into the stamp, the present slots and the events, leaving the mask
-  // (the new one goes to new_mask); the record's size, or 0 for one too short.
-  std::size_t Decode(std::span<const std::uint8_t> record, std::uint32_t& new_mask);
+  // Decodes a record into the stamp, the present slots (not whole: their kind words alone)
+  // and the events, leaving the mask (the new one goes to new_mask); the record's size, or
+  // 0 for one too short.
+  std::size_t Decode(std::span<const std::uint8_t> record, std::uint32_t& new_mask, bool whole);
   // Brings the scene's entities in line with the new mask (and with actions, the players'
   // and the official's actions), then takes the mask.
   void TakeMask(std::uint32_t new_mask, ReplayScene* scene, bool actions);

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "game/anim_controller.h"
 #include "game/snapshot.h"
@@ -59,6 +60,7 @@ class SlotReplayScene final : public ReplayScene {
   std::uint32_t CreateEntity(int slot, std::uint32_t kind_word) override;
   void ReleaseEntity(int slot, std::uint32_t entity) override;
   std::uint32_t EntityState(std::uint32_t entity) const override;
+  std::span<const std::uint32_t> EntityStates() const override { return state_; }
   void ApplyPose(int slot, std::uint32_t entity, const game::SnapshotEntry& pose) override;
   void SetActions(int slot, std::uint32_t entity, const ReplayActions& actions) override;
   void SetPuckShown(bool shown) override;

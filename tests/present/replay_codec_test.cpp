@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "net/net_protocol.h"
@@ -197,6 +198,43 @@ TEST(ReplayCodec, TheLargestRecordFitsTheNetworkAndTheFixedBuffer) {
   EXPECT_EQ(back.event_count(), 15u);
   EXPECT_EQ(back.event(14).players[0], 14u);
   EXPECT_EQ(back.GetSlot(11)->y, 9000 - 11 * 300 - (9000 - 11 * 300) % 16);
+}
+
+// A record cut short in the middle of its slots (both size words saying so) reads the
+// fields it still holds as a whole record gives them and every field past its end as 0,
+// reading nothing outside its bytes (the vector is exactly the record).
+TEST(ReplayCodec, AStreamShorterThanItsHeadReadsZeroPastItsEnd) {
+  ReplayFrame frame = LargestFrame(3);
+  const Bytes whole = WriteRecord(frame);
+  ReplayFrame full;
+  ASSERT_EQ(full.Read(whole), whole.size());
+  // 100 bytes keep 88 of the stream: the stamp (40 bits), players 0-5 (107 bits each) and
+  // player 6's x and y end at bit 704; his z and all after it are gone.
+  Bytes cut(whole.begin(), whole.begin() + 100);
+  for (std::size_t at : {std::size_t{0}, std::size_t{96}}) {
+    for (int i = 0; i < 4; ++i) cut[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(100u >> (8 * i));
+  }
+  ReplayFrame back;
+  ASSERT_EQ(back.Read(cut), 100u);
+  EXPECT_EQ(back.frame_number(), full.frame_number());
+  for (int slot = 0; slot < 6; ++slot) {
+    const game::SnapshotEntry& a = *full.GetSlot(slot);
+    const game::SnapshotEntry& b = *back.GetSlot(slot);
+    EXPECT_EQ(std::tie(b.x, b.y, b.z, b.animation, b.heading, b.flags, b.presentation_word, b.presentation_word2),
+              std::tie(a.x, a.y, a.z, a.animation, a.heading, a.flags, a.presentation_word, a.presentation_word2))
+        << slot;
+    EXPECT_EQ(back.blend_weight(slot), full.blend_weight(slot)) << slot;
+  }
+  EXPECT_EQ(back.GetSlot(6)->x, full.GetSlot(6)->x);
+  EXPECT_EQ(back.GetSlot(6)->y, full.GetSlot(6)->y);
+  EXPECT_EQ(back.GetSlot(6)->z, 0);
+  for (int slot : {7, 11, game::kOfficialSnapshotSlot, game::kPuckSnapshotSlot}) {
+    const game::SnapshotEntry& b = *back.GetSlot(slot);
+    EXPECT_TRUE(b.x == 0 && b.y == 0 && b.z == 0 && b.animation == 0 && b.heading == 0 && b.flags == 0) << slot;
+  }
+  ASSERT_EQ(back.event_count(), 3u);
+  EXPECT_EQ(back.event(2).type, 0u);
+  EXPECT_EQ(back.event(2).players[0], 0u);
 }
 
 TEST(ReplayCodec, SeededRoundTripKeepsTheQuantisedFrame) {
