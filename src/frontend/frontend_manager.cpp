@@ -136,6 +136,10 @@ void FrontEndManager::PushScreen(std::uint16_t screen) {
 }
 
 void FrontEndManager::Tick() {
+  if (movie_requested_) {
+    movie_requested_ = false;
+    KeepNewestKeys();
+  }
   if (busy) return;
   // A box answered by a button leaves that button's press in the controllers until
   // they are polled again: the screen under the box must not take it too this tick.
@@ -216,11 +220,18 @@ void FrontEndManager::Tick() {
   leaving = 0;
 }
 
+void FrontEndManager::KeepNewestKeys() {
+  std::lock_guard lock(keys_mutex_);
+  while (pending_keys_.size() > 1) pending_keys_.pop_front();
+}
+
+void FrontEndManager::PlayMovie(const char* name) {
+  movie_requested_ = true;
+  shell_.StartMovie(name);
+}
+
 void FrontEndManager::LoadScreen(std::uint16_t screen) {
-  {
-    std::lock_guard lock(keys_mutex_);
-    while (pending_keys_.size() > 1) pending_keys_.pop_front();
-  }
+  KeepNewestKeys();
   const ScreenPaths p = PathsOf(screen);
   main->PrepareScreen(screen);
   if (root_app && !root_app->LoadScreen(0, p.bin, p.o3d))

@@ -78,6 +78,9 @@ class FrontEndManager {
   void HandOverKeys(const std::uint8_t keys[256]);
   // The longest queue of key states; past it the oldest goes.
   static constexpr std::size_t kPendingKeyStates = 32;
+  // Plays a movie through the shell. The front end is not ticked while it plays, and the
+  // keys pressed meanwhile are the movie's (one skips it): the next tick forgets them.
+  void PlayMovie(const char* name);
 
   std::uint32_t busy = 0;
   std::uint8_t depth = 0;
@@ -105,8 +108,11 @@ class FrontEndManager {
   using KeyStates = std::array<std::uint8_t, 256>;
   std::mutex keys_mutex_;
   std::deque<KeyStates> pending_keys_;
+  bool movie_requested_ = false;
   // The state queued last (taken or not), which a repeat of it is compared with.
   KeyStates last_keys_{};
+  // Drops every queued state but the newest.
+  void KeepNewestKeys();
 };
 
 extern FrontEndManager* g_FrontEndManager;

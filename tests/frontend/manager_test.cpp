@@ -166,5 +166,22 @@ TEST_F(Manager, ATapBetweenTwoTicksReachesTheScreenItWasPressedOn) {
   EXPECT_TRUE(shell.modes.empty()) << "no is no";
 }
 
+// The start-up screen asks for its movies as it enters, and the front end is not ticked
+// while they play: a tap meanwhile skipped them and does not also pass the screen; a tap
+// once it shows does.
+TEST_F(Manager, AKeyPressedDuringTheMoviesIsTheMoviesAlone) {
+  ASSERT_TRUE(RunUntilShown(73));
+  ASSERT_FALSE(shell.movies.empty()) << "the start-up screen asks for no movie";
+  std::array<std::uint8_t, 256> down{}, up{};
+  down[' '] = 0x80;
+  manager->HandOverKeys(down.data());
+  manager->HandOverKeys(up.data());
+  for (int i = 0; i < 4; ++i) manager->Tick();
+  EXPECT_EQ(manager->next_screen, 73) << "the movies' key passed the start-up screen";
+  manager->HandOverKeys(down.data());
+  manager->HandOverKeys(up.data());
+  EXPECT_TRUE(RunUntilShown(2));
+}
+
 }  // namespace
 }  // namespace frontend_test
