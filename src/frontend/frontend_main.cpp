@@ -158,14 +158,14 @@ void SetBackLabel(std::uint16_t item, std::uint32_t text_id) {
 }
 
 void OpeningMovie(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
-  if (g_FrontEndManager) g_FrontEndManager->shell().StartMovie("hockeyopening.avi");
+  if (g_FrontEndManager) g_FrontEndManager->PlayMovie("hockeyopening.avi");
 }
 
 // The maker's movie starts with its sound (event 84).
 void MakerMovie(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
   if (!g_FrontEndManager) return;
   g_FrontEndManager->shell().SoundEvent(kSoundMakerMovie, 1);
-  g_FrontEndManager->shell().StartMovie("quellion.avi");
+  g_FrontEndManager->PlayMovie("quellion.avi");
 }
 
 }  // namespace

@@ -136,6 +136,10 @@ void FrontEndManager::PushScreen(std::uint16_t screen) {
 }
 
 void FrontEndManager::Tick() {
+  if (movie_requested_) {
+    movie_requested_ = false;
+    KeepNewestKeys();
+  }
   if (busy) return;
   // A box answered by a button leaves that button's press in the controllers until
   // they are polled again: the screen under the box must not take it too this tick.
@@ -216,7 +220,18 @@ void FrontEndManager::Tick() {
   leaving = 0;
 }
 
+void FrontEndManager::KeepNewestKeys() {
+  std::lock_guard lock(keys_mutex_);
+  while (pending_keys_.size() > 1) pending_keys_.pop_front();
+}
+
+void FrontEndManager::PlayMovie(const char* name) {
+  movie_requested_ = true;
+  shell_.StartMovie(name);
+}
+
 void FrontEndManager::LoadScreen(std::uint16_t screen) {
+  KeepNewestKeys();
   const ScreenPaths p = PathsOf(screen);
   main->PrepareScreen(screen);
   if (root_app && !root_app->LoadScreen(0, p.bin, p.o3d))
@@ -258,13 +273,15 @@ void FrontEndManager::DrawOverlayScreen() {
 }
 
 void FrontEndManager::RunInput() {
-  std::array<std::uint8_t, 256> keys;
+  KeyStates keys;
   bool fresh = false;
   {
     std::lock_guard lock(keys_mutex_);
-    fresh = keys_fresh_;
-    keys = keys_;
-    keys_fresh_ = false;
+    fresh = !pending_keys_.empty();
+    if (fresh) {
+      keys = pending_keys_.front();
+      pending_keys_.pop_front();
+    }
   }
   const std::int32_t layer = busy ? 1 : 0;
   // The button set-up waiting for a key or button reads them itself.
@@ -349,8 +366,10 @@ void FrontEndManager::PollControllers(bool busy) {
 
 void FrontEndManager::HandOverKeys(const std::uint8_t keys[256]) {
   std::lock_guard lock(keys_mutex_);
-  std::memcpy(keys_.data(), keys, 256);
-  keys_fresh_ = true;
+  if (std::memcmp(last_keys_.data(), keys, 256) == 0) return;
+  std::memcpy(last_keys_.data(), keys, 256);
+  if (pending_keys_.size() >= kPendingKeyStates) pending_keys_.pop_front();
+  pending_keys_.push_back(last_keys_);
 }
 
 void FrontEndManager::PollKeyboard() {

@@ -8,7 +8,9 @@
 // Screen numbers: 1 to 73 are screen files ("art/Fe/ScreenNN.bin" and ".o3d" by a fixed
 // table), 0 ends the program, 74 starts the match.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 
@@ -65,11 +67,20 @@ class FrontEndManager {
   // The quick match, button set-up and sides screens: each controller reports as its own
   // player too, and keyboard players are controllers there.
   static bool PerPlayerScreen(std::uint16_t screen);
-  // Window thread: keeps the latest key state for the next RunInput (the engine's
-  // keyboard nodes belong to the game thread).
+  // Window thread: queues the key state for RunInput (the engine's keyboard nodes belong
+  // to the game thread), which takes one state a tick, oldest first. A key pressed and
+  // released between two ticks (a late frame on a busy machine) thus still reaches the
+  // screen as a press. A state equal to the one queued last is not queued again; a
+  // screen being loaded keeps only the newest state, so keys pressed for a screen that
+  // went (or during a match) are not replayed on the next.
   void PollKeyboard();
   // The same with a given key state (tests, and the window thread's snapshot).
   void HandOverKeys(const std::uint8_t keys[256]);
+  // The longest queue of key states; past it the oldest goes.
+  static constexpr std::size_t kPendingKeyStates = 32;
+  // Plays a movie through the shell. The front end is not ticked while it plays, and the
+  // keys pressed meanwhile are the movie's (one skips it): the next tick forgets them.
+  void PlayMovie(const char* name);
 
   std::uint32_t busy = 0;
   std::uint8_t depth = 0;
@@ -94,9 +105,14 @@ class FrontEndManager {
  private:
   FeShell& shell_;
   bool overflow_logged_ = false;
+  using KeyStates = std::array<std::uint8_t, 256>;
   std::mutex keys_mutex_;
-  std::array<std::uint8_t, 256> keys_{};
-  bool keys_fresh_ = false;
+  std::deque<KeyStates> pending_keys_;
+  bool movie_requested_ = false;
+  // The state queued last (taken or not), which a repeat of it is compared with.
+  KeyStates last_keys_{};
+  // Drops every queued state but the newest.
+  void KeepNewestKeys();
 };
 
 extern FrontEndManager* g_FrontEndManager;

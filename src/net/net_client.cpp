@@ -58,6 +58,8 @@ std::int32_t NetClient::ConnectProvider(std::uint8_t provider) {
     if (game_) game_->last_provider = provider;
     link_->Kill();
     link_->Init(&kApplicationGuid);
+    // The address as typed, so a player (or a session driven by keys) can see a slip.
+    if (!address.empty()) platform::LogF("Network: looking for sessions at \"%s\"", address.c_str());
     result = link_->Connect(provider, address.c_str(), nullptr);
   }
   if (result == kDpOk && game_) result = link_->EnumSessions(&game_->sessions(), 0x91);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/log.h"
+
 namespace net {
 
 void SessionFinder::Search(std::optional<platform::NetAddress> direct, std::uint16_t finder_port) {
@@ -95,6 +97,9 @@ void SessionFinder::Record(const FinderReply& reply, platform::NetAddress from, 
   if (found == sessions_.end()) {
     if (sessions_.size() >= kMaxSessions) return;
     found = sessions_.insert(sessions_.end(), FoundSession{});
+    // Once a session: its later answers only refresh the entry.
+    platform::LogF("Network: found the session \"%s\" at %s", reply.name.c_str(),
+                   platform::FormatNetAddress(address).c_str());
   }
   found->address = address;
   found->name = reply.name;

@@ -46,10 +46,19 @@ bool SameDigit(const RgbImage& screen, const RgbImage& digit) {
   return apart <= 6;
 }
 
-// Held back from the runs: when the client's typed address loses a key on a busy machine,
-// the session list comes up empty and the way back to the address row does not yet find
-// its row, so the session fails some runs. It runs by name with --gtest_also_run_disabled_tests.
-TEST_F(Network, DISABLED_AHostedMatchShowsAGoalOnBothMachinesAndOutlivesTheClient) {
+// The join screen's Session row, beside its name: the session chosen, empty until one
+// is found. Text is light on the dark ground.
+constexpr Region kChosenSession{240, 149, 380, 19};
+bool HasText(const RgbImage& picture, Region r) {
+  for (int y = r.y; y < r.y + r.h; ++y)
+    for (int x = r.x; x < r.x + r.w; ++x) {
+      const uint8_t* p = picture.At(x, y);
+      if (p[0] > 150 && p[1] > 150 && p[2] > 150) return true;
+    }
+  return false;
+}
+
+TEST_F(Network, AHostedMatchShowsAGoalOnBothMachinesAndOutlivesTheClient) {
   const XServer& second = SecondServer();
   auto host = MakeGame("host");
   auto client = MakeGame("client", second);
@@ -83,44 +92,47 @@ TEST_F(Network, DISABLED_AHostedMatchShowsAGoalOnBothMachinesAndOutlivesTheClien
   SCOPED_TRACE("the host answers searches on port " + port);
   Step(x(), "host_lobby");
 
-  // The client: Network, Join by direct address, the address typed on the on-screen
-  // keyboard, and Join once the session is found.
+  // The client: Network, and Join by direct address.
   client->Presses({"Down", "Down", "Down", "Down", "Down", "Down", "Return"});
   client_at = client->WaitLog("Front end: screen 61 loaded", client_at).value_or(0);
   ASSERT_GT(client_at, 0u) << client->Log();
   client->Presses({"Right", "Down", "Return"});
   client_at = client->WaitLog("Front end: screen 62 loaded", client_at).value_or(0);
   ASSERT_GT(client_at, 0u) << client->Log();
-  client->Presses({"Down", "Return"});
-  client_at = client->WaitLog("Front end: screen 70 loaded", client_at).value_or(0);
-  ASSERT_GT(client_at, 0u) << client->Log();
-  // Key by key, each held as a person would (xdotool's type can leave a shift behind);
-  // Join (the last row) until the lobby shows, as the session is found a moment after
-  // the address is given. A loaded machine's late frame can miss a key: then the
-  // address is typed again.
-  std::vector<std::string> address(24, "BackSpace");
-  for (char c : "127.0.0.1:" + port) address.push_back(c == '.' ? "period" : c == ':' ? "colon" : std::string(1, c));
-  std::optional<size_t> lobby;
-  for (int round = 0; round < 3 && !lobby; ++round) {
-    if (round > 0) {
-      client->Key("Return");  // the message that no session was chosen
-      client->Presses({"Up", "Up", "Up", "Up", "Up", "Up", "Up", "Up"});
-      client->Key("Return");
-      client_at = client->WaitLog("Front end: screen 70 loaded", client_at).value_or(0);
-      ASSERT_GT(client_at, 0u) << client->Log();
-    }
-    client->Keys(address);
+
+  // The address typed on the on-screen keyboard, opened from the address row (the second;
+  // the join screen comes back from the keyboard with its first row lit). Key by key,
+  // each held as a person would (xdotool's type can leave a shift behind). The join
+  // screen looks where the address says as it comes back, and the log says what it
+  // looked for: a slip shows there before any Join, and the address is typed again.
+  const std::string address = "127.0.0.1:" + port;
+  std::vector<std::string> keys(24, "BackSpace");
+  for (char c : address) keys.push_back(c == '.' ? "period" : c == ':' ? "colon" : std::string(1, c));
+  const std::string looking = "Network: looking for sessions at \"";
+  std::string looked;
+  for (int round = 0; round < 3 && looked != address; ++round) {
+    client->Presses({"Down", "Return"});
+    client_at = client->WaitLog("Front end: screen 70 loaded", client_at).value_or(0);
+    ASSERT_GT(client_at, 0u) << client->Log();
+    client->Keys(keys);
     Step(second, "address");
     client->Key("Return");
     client_at = client->WaitLog("Front end: screen 62 loaded", client_at).value_or(0);
     ASSERT_GT(client_at, 0u) << client->Log();
-    client->Presses({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down"});
-    for (int tries = 0; tries < 3 && !lobby; ++tries) {
-      if (tries > 0) client->Key("Return");  // the message that no session was found yet
-      client->Key("Return");
-      lobby = client->WaitLog("Front end: screen 64 loaded", client_at, std::chrono::seconds(10));
-    }
+    const std::optional<size_t> said = client->WaitLog(looking, client_at);
+    ASSERT_TRUE(said) << client->Log();
+    const std::string log = client->Log();
+    looked = log.substr(*said, log.find('"', *said) - *said);
+    client_at = *said;
   }
+  ASSERT_EQ(looked, address) << client->Log();
+
+  // Join (the last row) once the host's session shows on the Session row, as it is
+  // found a moment after the address is given.
+  EXPECT_TRUE(WaitForPicture(second, "session_found", [](const RgbImage& s) { return HasText(s, kChosenSession); }))
+      << client->Log();
+  client->Presses({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+  const std::optional<size_t> lobby = client->WaitLog("Front end: screen 64 loaded", client_at);
   Step(second, "join");
   ASSERT_TRUE(lobby) << client->Log();
   client_at = *lobby;

@@ -108,18 +108,36 @@ size_t ToMainMenu(Game& game, const std::function<bool(const std::string&)>& wai
   return game.WaitLog("Front end: screen 2 loaded").value_or(0);
 }
 
-// The save screen's name E2E, typed over what it shows until the screen shows it (a
-// loaded machine's late frame can miss a key); the text cursor after it is left out.
+// From the standings back to the season hub, its Save, the name E2E typed over the one
+// the save screen offers until `shown` says the screen shows it (a loaded machine's late
+// frame can miss a key), and Save pressed. The log's byte after the save screen's line;
+// 0 (with the failure said) when a step never came.
 constexpr Region kSaveName{248, 163, 36, 22};
-bool TypeE2E(Session& session, const Game& game, const std::function<bool()>& shown) {
-  (void)session;
-  for (int tries = 0; tries < 3; ++tries) {
+size_t SaveAsE2E(Game& game, size_t from, const std::function<bool()>& shown) {
+  game.Press("Escape");
+  size_t at = game.WaitLog("Front end: screen 42 loaded", from).value_or(0);
+  if (at) {
+    game.Presses({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+    at = game.WaitLog("Front end: screen 21 loaded", at).value_or(0);
+  }
+  if (!at) {
+    ADD_FAILURE() << "the save screen never came\n" << game.Log();
+    return 0;
+  }
+  bool typed = false;
+  for (int tries = 0; tries < 3 && !typed; ++tries) {
     std::vector<std::string> keys(12, "BackSpace");
     keys.insert(keys.end(), {"E", "2", "E"});
     game.Keys(keys);
-    if (shown()) return true;
+    typed = shown();
   }
-  return false;
+  if (!typed) {
+    ADD_FAILURE() << "the save screen never showed the name E2E";
+    return 0;
+  }
+  game.Presses({"Down", "Down"});
+  game.Key("Return");
+  return at;
 }
 
 // The standings' table: the clubs' names and figures, without the title and the buttons.
@@ -170,16 +188,9 @@ TEST_F(Season, PlayedToALaterDaySavedReloadedWithTheSameStandingsAndNotReplacedW
   ASSERT_GT(at, 0u) << game->Log();
   const RgbImage standings = Step("standings");
 
-  // Saved as E2E from the hub's Save: the name typed over the one offered.
-  game->Press("Escape");
-  at = game->WaitLog("Front end: screen 42 loaded", at).value_or(0);
-  ASSERT_GT(at, 0u) << game->Log();
-  game->Presses({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
-  at = game->WaitLog("Front end: screen 21 loaded", at).value_or(0);
-  ASSERT_GT(at, 0u) << game->Log();
-  ASSERT_TRUE(TypeE2E(*this, *game, name_shown));
-  game->Presses({"Down", "Down"});
-  game->Key("Return");
+  // Saved as E2E from the hub's Save.
+  at = SaveAsE2E(*game, at, name_shown);
+  ASSERT_GT(at, 0u);
   ASSERT_TRUE(WaitForScreen("season_saved")) << game->Log();
   ASSERT_TRUE(fs::exists(save));
   game->Key("Return");
@@ -238,15 +249,8 @@ TEST_F(Season, PlayedToALaterDaySavedReloadedWithTheSameStandingsAndNotReplacedW
                                          << same.over * 100 << " % of pixels";
 
   // Saving under E2E again asks first; No leaves the save byte for byte.
-  game->Press("Escape");
-  at = game->WaitLog("Front end: screen 42 loaded", at).value_or(0);
-  ASSERT_GT(at, 0u) << game->Log();
-  game->Presses({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
-  at = game->WaitLog("Front end: screen 21 loaded", at).value_or(0);
-  ASSERT_GT(at, 0u) << game->Log();
-  ASSERT_TRUE(TypeE2E(*this, *game, name_shown));
-  game->Presses({"Down", "Down"});
-  game->Key("Return");
+  at = SaveAsE2E(*game, at, name_shown);
+  ASSERT_GT(at, 0u);
   ASSERT_TRUE(WaitForScreen("season_replace_question"));
   game->Key("Escape");
   ASSERT_TRUE(WaitForScreen("season_save_kept"));

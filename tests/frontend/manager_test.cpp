@@ -134,5 +134,54 @@ TEST_F(Manager, KeysHandedOverFromTheWindowThreadReachTheScreen) {
   EXPECT_TRUE(shell.modes.empty()) << "no is no";
 }
 
+// Escape pressed and released between two ticks (both states handed over before the
+// game thread runs, as on a busy machine) still asks to quit on the main menu; the same
+// tap handed over while the start-up screen was making way for the menu stays with the
+// screen that went and asks nothing.
+TEST_F(Manager, ATapBetweenTwoTicksReachesTheScreenItWasPressedOn) {
+  std::array<std::uint8_t, 256> down{}, up{};
+  down[27] = 0x80;
+  bool asked = false;
+  shell.on_pause = [&] {
+    if (manager->busy == 0) return;  // no box shows
+    asked = true;
+    CloseBox(frontend::kAnswerNo);
+  };
+  ASSERT_TRUE(RunUntilShown(73));
+  Forward(2);
+  manager->Tick();  // sees the request
+  manager->HandOverKeys(down.data());
+  manager->HandOverKeys(up.data());
+  ASSERT_TRUE(RunUntilShown(2));
+  for (int i = 0; i < 4; ++i) manager->Tick();
+  EXPECT_FALSE(asked) << "a tap for the start-up screen was replayed on the main menu";
+
+  std::thread window([&] {
+    manager->HandOverKeys(down.data());
+    manager->HandOverKeys(up.data());
+  });
+  window.join();
+  for (int i = 0; i < 4 && !asked; ++i) manager->Tick();
+  EXPECT_TRUE(asked) << "the tap between two ticks was lost";
+  EXPECT_TRUE(shell.modes.empty()) << "no is no";
+}
+
+// The start-up screen asks for its movies as it enters, and the front end is not ticked
+// while they play: a tap meanwhile skipped them and does not also pass the screen; a tap
+// once it shows does.
+TEST_F(Manager, AKeyPressedDuringTheMoviesIsTheMoviesAlone) {
+  ASSERT_TRUE(RunUntilShown(73));
+  ASSERT_FALSE(shell.movies.empty()) << "the start-up screen asks for no movie";
+  std::array<std::uint8_t, 256> down{}, up{};
+  down[' '] = 0x80;
+  manager->HandOverKeys(down.data());
+  manager->HandOverKeys(up.data());
+  for (int i = 0; i < 4; ++i) manager->Tick();
+  EXPECT_EQ(manager->next_screen, 73) << "the movies' key passed the start-up screen";
+  manager->HandOverKeys(down.data());
+  manager->HandOverKeys(up.data());
+  EXPECT_TRUE(RunUntilShown(2));
+}
+
 }  // namespace
 }  // namespace frontend_test

@@ -10,6 +10,7 @@
 #include "net/direct_play_link.h"
 #include "net/link_wire.h"
 #include "net/session_finder.h"
+#include "platform/log.h"
 #include "platform/net_link.h"
 #include "support/wait_for.h"
 
@@ -49,6 +50,7 @@ class Finder : public ::testing::Test {
 };
 
 TEST_F(Finder, AQueryReturnsOneEntryWithTheOfferedSession) {
+  platform::LogCapture log;
   searcher_.Search(ResponderAddress(), 0);
   ASSERT_TRUE(FindAt(1000));
   ASSERT_EQ(searcher_.sessions().size(), 1u);
@@ -66,6 +68,8 @@ TEST_F(Finder, AQueryReturnsOneEntryWithTheOfferedSession) {
   ASSERT_TRUE(FindAt(1000 + SessionFinder::kQueryIntervalMs));
   ASSERT_EQ(searcher_.sessions().size(), 1u);
   EXPECT_EQ(searcher_.sessions()[0].user3, 5u);
+  // The session is logged once, where it plays, not at each answer.
+  EXPECT_EQ(log.CountContaining("found the session \"Saturday Rink\" at 127.0.0.1:5555"), 1) << log.Text();
 }
 
 TEST_F(Finder, AnEntryExpiresAfterThreeSilentSeconds) {

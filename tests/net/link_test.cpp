@@ -338,7 +338,7 @@ TYPED_TEST(Link, AFullSessionRefusesTheNextJoinAndSaysSo) {
   platform::LogCapture log;
   EXPECT_EQ(this->Join(*host, *b, "Bravo", {a.get()}), kNetRefused);
   EXPECT_EQ(log.CountContaining("is refused: the session is full"), 1) << log.Text();
-  EXPECT_EQ(log.CountContaining("127.0.0.1:"), 1) << log.Text();
+  EXPECT_EQ(log.CountContaining("a join from 127.0.0.1:"), 1) << log.Text();
 }
 
 TYPED_TEST(Link, ARawPeerWithoutHelloIsDropped) {
