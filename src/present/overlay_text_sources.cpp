@@ -406,7 +406,9 @@ int ScorerGoals(const game::TeamRosterEntry& entry) {
 
 // Row 57: "12th goal of the season (4:07) (PP)" into the staging buffer. A goal without
 // a scorer (nobody of the scoring side touched the puck, as a goal flagged from the
-// console can be) has no count: the time and the tag alone.
+// console can be) has no count: the time and the tag alone. So has a scorer whose goal
+// no statistics line holds yet: a network client keeps no game statistics, and a count
+// of 0 would read "0th goal".
 OverlaySourceValue GoalCaption(const OverlayData& d) {
   const game::TeamRosterEntry* scorer = SubjectPlayer(d);
   const int v = game::g_GameController ? game::g_GameController->manpower_at_goal : 0;
@@ -417,12 +419,12 @@ OverlaySourceValue GoalCaption(const OverlayData& d) {
   else if ((side == 0 && v > 0) || (side == 1 && v < 0))
     core::FormatString(tag, "(%s)", LookupOverlayString(5200));
   const Elapsed t = ElapsedPeriodTime();
-  if (scorer == nullptr) {
+  const int n = scorer != nullptr ? ScorerGoals(*scorer) : 0;
+  if (n <= 0) {
     core::FormatString(g_OverlayBuffers.staging, OverlayBuffers::kStaging, "(%d:%d%d) %s", t.minutes, t.tens,
                        t.seconds, tag);
     return Text(g_OverlayBuffers.staging);
   }
-  const int n = ScorerGoals(*scorer);
   std::uint32_t suffix = 9815859;
   switch (n % 100 < 60 && n % 10 >= 1 && n % 10 <= 3 && n % 100 / 10 != 1 ? n % 10 : 0) {
     case 1:

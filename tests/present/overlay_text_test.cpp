@@ -313,7 +313,7 @@ TEST_F(TextSourcesGameLines, SkaterGameRowsLineUpNamesAndTheSeriesRecord) {
 // under: a player dressed for both sides of a club playing itself (a copy with substitute
 // id 3500 and his own id 12 above it) is counted from the substitute's line, while the
 // captions name him by his own id. A goal nobody of the side touched has no count.
-TEST_F(TextSourcesGameLines, TheGoalCaptionCountsTheScorersGoalsOrNoneWithoutAScorer) {
+TEST_F(TextSourcesGameLines, TheGoalCaptionCountsTheScorersGoalsOrNoneWithoutAScorerOrACountedGoal) {
   setup_.game_kind = 0;  // an exhibition: the game's goals alone
   game::g_PeriodNumber = 1;
   EXPECT_EQ(Of(57), "2nd goal of the GAME (0:00) ") << "skater 11's two goals";
@@ -331,6 +331,9 @@ TEST_F(TextSourcesGameLines, TheGoalCaptionCountsTheScorersGoalsOrNoneWithoutASc
   line->Set(league::SkaterGameLine::evenGoals, 1);
   event_.slots[0] = static_cast<std::uint8_t>(at);
   EXPECT_EQ(Of(57), "1st goal of the GAME (0:00) ") << "the copy's own line";
+
+  line->Set(league::SkaterGameLine::evenGoals, 0);
+  EXPECT_EQ(Of(57), "(0:00) ") << "a scorer whose goal no line holds, as on a network client";
 
   event_.slots[0] = 255;
   EXPECT_EQ(Of(57), "(0:00) ") << "no scorer";
