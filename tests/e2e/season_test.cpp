@@ -21,46 +21,6 @@ std::string ReadBytes(const fs::path& file) {
   return bytes.str();
 }
 
-// The league tool's text of a save.
-std::string Dump(const fs::path& save) {
-  const platform::CommandOutput out =
-      platform::RunCommand({std::string(GLACIER_BINARY_DIR) + "/bin/leaguedb", "dump", save.string()}, 60000, 64u << 20);
-  return out.text;
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::stringstream in(line);
-  std::string field;
-  while (std::getline(in, field, '\t')) fields.push_back(field);
-  return fields;
-}
-
-// The rows of a dump's section whose title holds `title`, each a column name -> value map.
-std::vector<std::map<std::string, std::string>> Section(const std::string& dump, const std::string& title) {
-  std::vector<std::map<std::string, std::string>> rows;
-  std::stringstream lines(dump);
-  std::string line;
-  std::vector<std::string> header;
-  bool inside = false;
-  while (std::getline(lines, line)) {
-    if (line.rfind("# section", 0) == 0) {
-      inside = line.find(title) != std::string::npos;
-      header.clear();
-      continue;
-    }
-    if (!inside) continue;
-    if (header.empty()) {
-      header = Fields(line);
-      continue;
-    }
-    const std::vector<std::string> values = Fields(line);
-    std::map<std::string, std::string>& row = rows.emplace_back();
-    for (size_t i = 0; i < header.size() && i < values.size(); ++i) row[header[i]] = values[i];
-  }
-  return rows;
-}
-
 // Each club of the season, with its record from the played games of the schedule:
 // games, wins, losses, ties, goals for and against.
 struct Record {
@@ -69,13 +29,13 @@ struct Record {
 };
 std::map<int, Record> Standings(const std::string& dump) {
   std::map<int, Record> table;
-  const auto header = Section(dump, "season header");
+  const auto header = DumpSection(dump, "season header");
   if (header.size() != 1) return table;
   for (int i = 0; i < 32; ++i) {
     const int team = std::stoi(header[0].at("teamList" + std::to_string(i)));
     if (team != 255) table[team];
   }
-  for (const auto& game : Section(dump, "schedule")) {
+  for (const auto& game : DumpSection(dump, "schedule")) {
     if (game.at("played") != "1") continue;
     const int away = std::stoi(game.at("awayTeam")), home = std::stoi(game.at("homeTeam"));
     const int a = std::stoi(game.at("awayGoals")), h = std::stoi(game.at("homeGoals"));
@@ -196,8 +156,8 @@ TEST_F(Season, PlayedToALaterDaySavedReloadedWithTheSameStandingsAndNotReplacedW
   game->Key("Return");
 
   // The save holds the games played: every club has played, and the clubs' records add up.
-  const std::map<int, Record> table = Standings(Dump(save));
-  ASSERT_EQ(table.size(), 28u) << Dump(save).substr(0, 2000);
+  const std::map<int, Record> table = Standings(LeagueDump(save));
+  ASSERT_EQ(table.size(), 28u) << LeagueDump(save).substr(0, 2000);
   int games = 0;
   for (const auto& [team, r] : table) {
     EXPECT_GT(r.games, 0) << "team " << team << " has played no game\n" << Text(table);
@@ -265,7 +225,7 @@ TEST_F(Season, PlayedToALaterDaySavedReloadedWithTheSameStandingsAndNotReplacedW
   for (const auto& entry : fs::directory_iterator(saves))
     if (entry.path() != save && entry.path().string().ends_with("_GCH_Season")) again = entry.path();
   ASSERT_FALSE(again.empty());
-  EXPECT_EQ(Text(Standings(Dump(again))), Text(table));
+  EXPECT_EQ(Text(Standings(LeagueDump(again))), Text(table));
   EXPECT_EQ(ReadBytes(save), saved);
 }
 
