@@ -483,8 +483,8 @@ class Team {
   std::uint32_t GoalFlags() const;
 };
 
-// The goalie's reaction to a puck carried over his blue line (a stand-in until the
-// goalie's play is built).
+// The goalie's reaction to a puck carried over his blue line: the line rules call it
+// through the team, and it forwards to the goalie's own play.
 void ConsiderPuckBehindNet(Player& goalie);
 // The roster entry's values the penalty roll reads: flag B and the record's
 // discipline rating D1 (game record word 1, bits 0-6).

@@ -1,7 +1,7 @@
 #pragma once
-// HockeyRenderer: what the render-command queue needs of the renderer. The real renderer
-// draws the rink; until it exists the stand-in below draws the 2D layer alone and keeps
-// the window loop paced.
+// HockeyRenderer: what the render-command queue needs of the renderer. ArenaRenderer
+// draws the match; the null renderer below, used when no renderer is installed, draws
+// the 2D layer alone and keeps the window loop paced.
 #include <atomic>
 #include <cstdint>
 #include <memory>
