@@ -101,10 +101,14 @@ void DisplayShellPort::StartFirstDisplay(App& app) {
 
 void DisplayShellPort::PresentWindow(App& app) {
   if (!g_MainWindow) return;
-  if (app.windowed())
+  if (app.windowed()) {
     g_MainWindow->Show();
-  else
+    // The menus draw their own pointer and the match takes no mouse: the system's
+    // pointer over the window would be a second one.
+    g_MainWindow->SetCursorVisible(false);
+  } else {
     PresentFullScreen();
+  }
 }
 
 void DisplayShellPort::ClearDisplaySetup() {

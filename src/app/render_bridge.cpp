@@ -104,17 +104,12 @@ void FreeLook::OnMouseMessage(platform::Window* window, uint32_t message, uintpt
     held = true;
     anchor_x_ = x;
     anchor_y_ = y;
-    if (window) {
-      window->SetMouseCapture(true);
-      window->SetCursorVisible(false);
-    }
+    if (window) window->SetMouseCapture(true);
   };
   const auto release = [&](bool& held) {
     held = false;
-    if (window) {
-      window->SetMouseCapture(false);
-      window->SetCursorVisible(true);
-    }
+    // The system pointer stays hidden: the game never shows it over its window.
+    if (window) window->SetMouseCapture(false);
   };
   switch (message) {
     case msg::kLButtonDown:

@@ -177,7 +177,9 @@ std::int32_t NetServer::SendMessage(std::int32_t code) {
     case NetMessageType::kPhase:
       m.phase = ctx.Phase();
       if (m.phase == kPhaseBetweenPeriods) {
-        m.next_period = static_cast<std::uint16_t>(ctx.PeriodNumber());
+        // Sent as the match leaves the ended period, before it counts the next one: the
+        // clients go straight to the period about to start.
+        m.next_period = static_cast<std::uint16_t>(std::clamp<int>(ctx.PeriodNumber() + 1, 1, kLastPeriod));
       } else {
         m.exit_state = exit_state;
       }

@@ -539,13 +539,17 @@ const char* FullName(int team) {
   return Result();
 }
 
-// Goals or shots of a side in a period (4: overtime, "--" before it).
+// Goals or shots of a side in a period (4: overtime, "--" before it). The goal log marks
+// a goal by its scorer's home flag (1 for the home club), where side 0 is the home club:
+// a side's goals are the entries of the other flag value, so the panel's period counts
+// stand beside the same club's name and total.
 template <int kSide, int kPeriod>
 OverlaySourceValue PeriodGoals(const OverlayData&) {
   if (kPeriod == 4 && game::g_PeriodNumber < 4) return Text("--");
   league::League* l = OverlayLeague();
   auto* log = l ? l->Get<league::GoalLogTable>(league::slot::kGoalLog) : nullptr;
-  return Number(log ? log->CountGoals(kSide, kPeriod == 4 ? -2 : kPeriod) : 0);
+  constexpr int kHomeFlag = kSide == 0 ? 1 : 0;
+  return Number(log ? log->CountGoals(kHomeFlag, kPeriod == 4 ? -2 : kPeriod) : 0);
 }
 
 template <int kSide, int kPeriod>

@@ -169,15 +169,18 @@ TEST_F(DisplayStart, TheGuardBracketsTheFirstStart) {
   }
 }
 
-TEST_F(DisplayStart, WindowedResizesFullScreenPresentsAndHidesTheCursor) {
+// The menus draw their own pointer: the system's is hidden over the window in either mode.
+TEST_F(DisplayStart, WindowedResizesFullScreenPresentsAndBothHideTheCursor) {
   app.disp_fullscreen = 0;
   display.StartFirstDisplay(app);
   EXPECT_EQ(window->client_width(), 640);
   EXPECT_EQ(window->client_height(), 480);
+  window->SetCursorVisible(true);
   display.PresentWindow(app);
   EXPECT_TRUE(window->visible());
   EXPECT_FALSE(window->full_screen());
-  EXPECT_TRUE(window->cursor_visible());
+  EXPECT_FALSE(window->cursor_visible());
+  window->SetCursorVisible(true);
 
   app.disp_fullscreen = 1;
   window->SetClientSize(320, 240);

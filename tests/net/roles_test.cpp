@@ -566,6 +566,30 @@ TYPED_TEST(Roles, LineChangesGoalsAndTablesReachBothClients) {
   EXPECT_EQ(one.match.tables, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
+// The server says "between periods" as its match leaves an ended period, before it counts
+// the next one; every client shows the coming period at once (its captions name it), and
+// its own phase stays as it was. A later phase carries the server's exit state.
+TYPED_TEST(Roles, BetweenPeriodsTheClientsCountTheComingPeriod) {
+  Machine& server = *this->server_;
+  Machine& one = *this->one_;
+  Machine& two = *this->two_;
+  this->StartMatch();
+  for (const int ended : {1, 3}) {
+    server.match.period = static_cast<std::int16_t>(ended);
+    server.match.phase = kPhaseBetweenPeriods;
+    server.game->Command(25, NetCommandArg::None());
+    ASSERT_TRUE(this->RunUntil([&] { return one.match.period == ended + 1 && two.match.period == ended + 1; }))
+        << "after period " << ended << ": " << one.match.period << " " << two.match.period;
+    EXPECT_EQ(one.match.phase, 1);
+  }
+  server.match.phase = 5;
+  server.setup.fe_entry_state = 8;
+  server.game->Command(25, NetCommandArg::None());
+  ASSERT_TRUE(this->RunUntil([&] { return one.match.phase == 5 && two.match.phase == 5; }));
+  EXPECT_EQ(one.setup.fe_entry_state, 8);
+  EXPECT_EQ(one.match.period, 4);
+}
+
 TYPED_TEST(Roles, PauseAndResumeFromAClientThenLeavingAndTheServerStopping) {
   Machine& server = *this->server_;
   Machine& one = *this->one_;

@@ -647,6 +647,37 @@ class TextSourcesSummary : public TextSources {
   league_test::SyntheticLeague league_;
 };
 
+// The goals-by-period panel: a side's period goals (from the goal log, which marks a
+// goal by its scorer's home flag) add up to the same side's total beside them.
+TEST_F(TextSourcesSummary, PeriodGoalsStandBesideTheirOwnClubsTotal) {
+  using league::GoalLogEntry;
+  auto* log = static_cast<league::GoalLogTable*>(
+      league_.league().CreateSlot(league::slot::kGoalLog, GoalLogEntry::kTableId, 8));
+  // The home club (side 0) scores once in the first period; the away club twice in the
+  // second and once in overtime.
+  for (const auto& [home_flag, period] : {std::pair{1, 1}, std::pair{0, 2}, std::pair{0, 2}, std::pair{0, 4}}) {
+    GoalLogEntry* goal = log->AppendZeroed();
+    goal->Set(GoalLogEntry::side, home_flag);
+    goal->Set(GoalLogEntry::periodBits, period - 1);
+  }
+  Score(1, 3);
+  game::g_PeriodNumber = 4;
+  const struct {
+    const char* side;
+    std::uint32_t total, p1;  // p1 to p3 and overtime follow
+    std::vector<std::string> periods;
+  } rows[] = {{"side 0 (home)", 104, 127, {"1", "0", "0", "0"}}, {"side 1 (away)", 105, 123, {"0", "2", "0", "1"}}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.side);
+    std::vector<std::string> periods;
+    for (std::uint32_t id = row.p1; id < row.p1 + 4; ++id) periods.push_back(Source(id));
+    EXPECT_EQ(periods, row.periods);
+    int sum = 0;
+    for (const std::string& n : periods) sum += std::stoi(n);
+    EXPECT_EQ(Source(row.total), std::to_string(sum));
+  }
+}
+
 TEST_F(TextSourcesSummary, EachScoreChoosesItsLines) {
   const std::string goalie_w = "DAHL, PIK - 20 shots, 19 saves";  // fewer goals against
   const std::string goalie_l = "FOX, OWL - 31 shots, 29 saves";
