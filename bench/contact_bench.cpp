@@ -7,7 +7,9 @@
 //
 // A scrum: ten skaters within 1,000 of a contested puck, each one who is free again
 // starting a poke, a hook or a body check, through the think, move and animation
-// passes of a live frame. Goals (Release build): BM_ScrumFrame at most 2.5x
+// passes of a live frame. The crowd spreads as it plays (left alone for 256 frames, fewer
+// than three of the ten stayed within 1,000), so it is placed again every 32 frames;
+// near_puck counts those within 1,000 at the end of each round, its loosest frame. Goals (Release build): BM_ScrumFrame at most 2.5x
 // BM_PlayerFrameServices per frame (the x_services counter, by CPU time in the same run),
 // with 0 heap allocations, so a scrum costs little more than ordinary play.
 #include <benchmark/benchmark.h>
@@ -116,13 +118,27 @@ void PlaceScrum() {
   if (game::Player* carrier = game::g_Teams[0]->on_ice[1]) game::g_Puck->SetCarrier(carrier, carrier->team);
 }
 
+// Skaters within 1,000 of the puck.
+std::int64_t NearPuck() {
+  std::int64_t n = 0;
+  for (game::Team* team : game::g_Teams) {
+    for (game::Player* p : team->on_ice) {
+      if (p == nullptr || p->IsGoalie()) continue;
+      std::int32_t d = 0;
+      game::DistanceTo(d, p->x, p->y, game::g_Puck->x, game::g_Puck->y);
+      n += d < ToFixed(1000) ? 1 : 0;
+    }
+  }
+  return n;
+}
+
 // The services yardstick is timed in a match of its own just before and just after the
 // scrum, and x_services is the scrum frame's CPU time over the mean of the two.
 constexpr int kServicesFrames = 20000;
 
 void BM_ScrumFrame(benchmark::State& state) {
   const double services_before = bench::PlayerServicesFrameSeconds(kServicesFrames);
-  std::int64_t frames = 0, started = 0;
+  std::int64_t frames = 0, started = 0, near_at_end = 0, rounds = 0;
   std::uint64_t allocations = 0;
   double scrum_seconds = 0.0;
   {
@@ -137,7 +153,11 @@ void BM_ScrumFrame(benchmark::State& state) {
     const std::uint64_t before = bench::HeapAllocations();
     const std::clock_t start = std::clock();
     for (auto _ : state) {
-      if ((++frame & 255) == 0) PlaceScrum();
+      if ((++frame & 31) == 0) {
+        near_at_end += NearPuck();
+        ++rounds;
+        PlaceScrum();
+      }
       game::GameController& gc = *game::g_GameController;
       gc.frame_counter = frame;
       game::g_ObjectRegistry->Update();
@@ -175,6 +195,7 @@ void BM_ScrumFrame(benchmark::State& state) {
   state.counters["allocs/frame"] = frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
   state.counters["contacts/frame"] = frames > 0 ? static_cast<double>(started) / static_cast<double>(frames) : 0.0;
   state.counters["services_us"] = services * 1e6;
+  state.counters["near_puck"] = rounds > 0 ? static_cast<double>(near_at_end) / static_cast<double>(rounds) : 0.0;
   state.counters["x_services"] = services > 0.0 ? per_frame / services : 0.0;
 }
 BENCHMARK(BM_ScrumFrame);

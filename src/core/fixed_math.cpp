@@ -117,12 +117,19 @@ std::int32_t Length3D(std::int32_t x, std::int32_t y, std::int32_t z) {
 
 std::int32_t FastLength2D(std::int32_t x, std::int32_t y) {
   std::uint32_t ax = detail::Magnitude(x), ay = detail::Magnitude(y);
-  int count = 28;
-  while (static_cast<std::uint64_t>(ax) + ay > 65535) {
-    ax >>= 4;
-    ay >>= 4;
-    count -= 4;
-  }
+  // Both shift down four bits at a time until their sum fits 16 bits. The bit length of
+  // the sum gives the number of steps, or one more than it: the two parts shifted apart
+  // can lose a carry the sum keeps. Worked out without a loop, whose trip count the
+  // lengths of moving players make unpredictable.
+  const std::uint64_t sum = static_cast<std::uint64_t>(ax) + ay;
+  const int bits = std::bit_width(sum);
+  const int most = bits > 16 ? (bits - 13) / 4 : 0;
+  const int fewer = most > 0 ? most - 1 : 0;
+  const bool fewer_fits = most > 0 && (ax >> (4 * fewer)) + (ay >> (4 * fewer)) <= 65535u;
+  const int steps = fewer_fits ? fewer : most;
+  ax >>= 4 * steps;
+  ay >>= 4 * steps;
+  int count = 28 - 4 * steps;
   std::uint32_t q = ax * ax + ay * ay;
   if (q > 255) {
     // Two bits at a time until q fits the table's eight: the bit length tells how many steps.

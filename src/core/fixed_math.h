@@ -131,8 +131,10 @@ inline std::int32_t FixedAtan(std::int32_t r) {
 inline std::int32_t FixedAtan2(std::int32_t x, std::int32_t y) {
   const std::int32_t t = FixedAtan(
       FixedDiv(static_cast<std::int32_t>(detail::Magnitude(y)), static_cast<std::int32_t>(detail::Magnitude(x))));
-  if (x >= 0) return y >= 0 ? t : -t;
-  return y >= 0 ? 32768 - t : t - 32768;
+  // Quadrants by selects: t, -t, 32768 - t, t - 32768.
+  const std::int32_t s = y >= 0 ? t : -t;
+  const std::int32_t half_turn = y >= 0 ? 32768 : -32768;
+  return x >= 0 ? s : half_turn - s;
 }
 
 // 16.16 sine of a 16-bit angle (only the low 16 bits count).
@@ -144,9 +146,12 @@ inline std::int32_t FixedSin(std::int32_t angle) {
 }
 
 // max(|x|, |y|) + min(|x|, |y|) / 4.
+// The larger and smaller come from a mask, not a branch: among moving players which of
+// the two is larger is a coin toss the branch predictor keeps losing.
 inline std::int32_t ApproxDistance2D(std::int32_t x, std::int32_t y) {
   const std::uint32_t ax = detail::Magnitude(x), ay = detail::Magnitude(y);
-  return static_cast<std::int32_t>(std::max(ax, ay) + (std::min(ax, ay) >> 2));
+  const std::uint32_t swap = (ax ^ ay) & (0u - static_cast<std::uint32_t>(ax < ay));
+  return static_cast<std::int32_t>((ax ^ swap) + ((ay ^ swap) >> 2));
 }
 
 }  // namespace core

@@ -1,5 +1,7 @@
 #include "game/animated_figure.h"
 
+#include <iterator>
+
 #include "game/anim_controller.h"
 #include "game/anim_library.h"
 #include "game/game_controller.h"
@@ -67,6 +69,35 @@ constexpr KindRange kKindRanges[] = {
     {153, 153, AnimEventKind::kHit, AnimCalls::kBoth},
 };
 
+// The ranges above as one entry per code, so a clip start finds its family with one
+// load instead of a walk down the list (an earlier range wins where two overlap).
+struct KindEntry {
+  AnimEventKind kind = AnimEventKind::kNone;
+  AnimCalls calls = AnimCalls::kEnd;
+};
+constexpr int LastRangedCode() {
+  int last = 0;
+  for (const KindRange& r : kKindRanges) last = r.last > last ? r.last : last;
+  return last;
+}
+constexpr int kKindTableSize = LastRangedCode() + 1;
+struct KindTable {
+  KindEntry entries[kKindTableSize];
+};
+constexpr KindTable BuildKindTable() {
+  KindTable t{};
+  for (int n = static_cast<int>(std::size(kKindRanges)) - 1; n >= 0; --n) {
+    const KindRange& r = kKindRanges[n];
+    for (int code = r.first; code <= r.last; ++code) t.entries[code] = {r.kind, r.calls};
+  }
+  return t;
+}
+constexpr KindTable kKindTable = BuildKindTable();
+
+const KindEntry* KindEntryOf(int code) {
+  return code >= 0 && code < kKindTableSize ? &kKindTable.entries[code] : nullptr;
+}
+
 }  // namespace
 
 AnimEventKind AnimEventKindOf(int code) {
@@ -75,17 +106,13 @@ AnimEventKind AnimEventKindOf(int code) {
     const bool skate_out = g_GameController != nullptr && g_GameController->IsSituation(kSituationSkateOut);
     return skate_out ? AnimEventKind::kWarmUp : AnimEventKind::kCelebrate;
   }
-  for (const KindRange& r : kKindRanges) {
-    if (code >= r.first && code <= r.last) return r.kind;
-  }
-  return AnimEventKind::kNone;
+  const KindEntry* entry = KindEntryOf(code);
+  return entry != nullptr ? entry->kind : AnimEventKind::kNone;
 }
 
 AnimCalls AnimEventCallsOf(int code) {
-  for (const KindRange& r : kKindRanges) {
-    if (code >= r.first && code <= r.last) return r.calls;
-  }
-  return AnimCalls::kEnd;
+  const KindEntry* entry = KindEntryOf(code);
+  return entry != nullptr ? entry->calls : AnimCalls::kEnd;
 }
 
 AnimEventFunctor MakeAnimEventFunctor(AnimatedFigure* figure, int code) {

@@ -152,7 +152,9 @@ void ObjectRegistry::Update() {
       offset.heading_due = true;
       const std::int32_t d = core::ApproxDistance2D(offset.dx, offset.dy);
       // Near pairs are measured every frame, far ones every second, third or fifth.
-      const std::int16_t c = d < ToFixed(2500) ? 0 : d < ToFixed(4000) ? 1 : d < ToFixed(6000) ? 2 : 4;
+      // (Summed comparisons, not a chain of branches: the spread of a crowd has no pattern.)
+      const auto c = static_cast<std::int16_t>((d >= ToFixed(2500) ? 1 : 0) + (d >= ToFixed(4000) ? 1 : 0) +
+                                               (d >= ToFixed(6000) ? 2 : 0));
       pairs_[i][j].distance = d;
       countdown_[i][j] = c;
       pairs_[j][i].distance = d;

@@ -250,11 +250,23 @@ void Player::GetStickPoint(RinkVector& out) const {
 }
 
 void Player::TickTimers() {
-  for (std::int16_t* t : {&boards_hit_timer, &puck_lockout_timer, &possession_timer, &decision_timer, &recent_hit_timer,
-                          &knock_down_timer, &penalty_chance, &blue_line_request_lock, &timer0}) {
-    if (*t > 0) *t = static_cast<std::int16_t>(*t + g_TimerStep);
-    if (*t <= 0) *t = 0;
-  }
+  // Selects rather than branches: in a crowd the timers run out at no pattern.
+  const std::int32_t step = g_TimerStep;
+  const auto tick = [step](std::int16_t& t) {
+    const std::int16_t v = t;
+    const auto stepped = static_cast<std::int16_t>(v + step);
+    const std::int16_t next = v > 0 ? stepped : v;
+    t = next > 0 ? next : std::int16_t{0};
+  };
+  tick(boards_hit_timer);
+  tick(puck_lockout_timer);
+  tick(possession_timer);
+  tick(decision_timer);
+  tick(recent_hit_timer);
+  tick(knock_down_timer);
+  tick(penalty_chance);
+  tick(blue_line_request_lock);
+  tick(timer0);
   const Puck* puck = g_Puck;
   const bool carrier = puck != nullptr && puck->carrier == this;
   std::int32_t distance = ToFixed(32000);

@@ -69,6 +69,30 @@ TEST(Fixed, TablesKeepTheirExactEntries) {
   EXPECT_EQ(t.fixed_sine[129], -static_cast<std::int32_t>(std::trunc(std::sin(2 * M_PI / 256) * 65536)));
 }
 
+// The parts shift down four bits at a time until their sum fits 16 bits, and the step
+// count decides which table entry the length comes from. 4098 + 1044479 needs two steps
+// as one sum, but its parts shifted once (256 + 65279) already fit: entry 254 at a
+// shift of 12, where two steps would land on entry 253.
+TEST(Fixed, FastLength2DShiftsByTheStepsItsPartsNeed) {
+  const core::MathTables& t = core::GetMathTables();
+  ASSERT_NE(t.sqrt_table[254], t.sqrt_table[253]);
+  struct Case {
+    std::int32_t x, y;
+    std::uint32_t entry;
+    int shift;
+  } cases[] = {
+      {4098, 1044479, 254, 12},
+      {-4098, -1044479, 254, 12},
+      {1044479, 4098, 254, 12},
+      {0, 0, 0, 28},
+      {65535, 0, 255, 16},  // fits as it is: no step, the square brought down 24 bits
+  };
+  for (const Case& c : cases) {
+    const auto want = static_cast<std::int32_t>((static_cast<std::uint32_t>(t.sqrt_table[c.entry]) << 16) >> c.shift);
+    EXPECT_EQ(core::FastLength2D(c.x, c.y), want) << c.x << ", " << c.y;
+  }
+}
+
 TEST(Fixed, IntSqrtIsExactOnSquaresAndNeighbours) {
   for (std::uint32_t r : {1u, 2u, 255u, 4096u, 46340u, 65535u}) {
     EXPECT_EQ(core::IntSqrt(r * r), r);
