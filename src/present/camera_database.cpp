@@ -357,11 +357,12 @@ std::size_t CameraDatabase::GetRecordIndex(const CameraRecord* record) const {
 
 std::uint16_t CameraDatabase::CollectRecords(std::uint32_t key, int kind, CameraRecordList& out) const {
   out.count = 0;
+  // The key first: most entries answer another key, and their records need no look.
   for (std::size_t i = 0; i < kIndexEntries && out.count < kModeListSize; ++i) {
-    const CameraRecord* rec = GetRecord(i);
-    if (rec == nullptr || keys_[i] != key || (rec->flags & kFlagLinkedOnly) != 0) continue;
-    if (rec->is_eye() != (kind == 0)) continue;
-    out.records[out.count++] = rec;
+    if (keys_[i] != key || record_of_[i] < 0) continue;
+    const CameraRecord& rec = records_[static_cast<std::size_t>(record_of_[i])];
+    if ((rec.flags & kFlagLinkedOnly) != 0 || rec.is_eye() != (kind == 0)) continue;
+    out.records[out.count++] = &rec;
   }
   for (std::uint16_t i = 0; i < out.count; ++i) {
     for (std::uint16_t j = i + 1; j < out.count; ++j) {

@@ -1,7 +1,7 @@
 #include "present/director_code.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <map>
 #include <set>
 
 #include "core/byte_io.h"
@@ -406,6 +406,9 @@ class Verifier {
     const std::size_t index = ReadLe(image_, 0, 2);
     if (index < 2 || index + 2 * kSequenceCount > image_.size())
       return {Problem(0, "the index table lies outside the image")};
+    // Every position a walk reaches lies in the image or just past its end.
+    seen_.assign(image_.size() + 1, 0);
+    stops_.assign(image_.size() + 1, 0);
     for (std::size_t id = 0; id < kSequenceCount; ++id) {
       sequence_ = static_cast<int>(id);
       const std::size_t start = ReadLe(image_, index + 2 * id, 2);
@@ -437,7 +440,9 @@ class Verifier {
     while (!todo.empty()) {
       auto [at, d] = todo.back();
       todo.pop_back();
-      if (!seen_.insert({at, d}).second) continue;
+      const auto depth_bit = static_cast<std::uint8_t>(1u << d);
+      if ((seen_[at] & depth_bit) != 0) continue;
+      seen_[at] |= depth_bit;
       Instruction ins;
       if (!DecodeInstruction(image_, at, &ins)) {
         Report(at, "an instruction runs past the end of the image");
@@ -463,10 +468,10 @@ class Verifier {
       }
       if (ins.op == 25 && level_ == VerifyLevel::kStrict && !IsWaitableEvent(ins.operands[0]))
         Report(at, "a wait for event " + std::to_string(ins.operands[0]) + " never ends");
-      if (ins.op == 13 || ins.op == 17 || ins.op == 25) stops_.insert(at);
+      if (ins.op == 13 || ins.op == 17 || ins.op == 25) stops_[at] = 1;
       switch (ins.op) {
         case 6:
-          stops_.insert(at);
+          stops_[at] = 1;
           break;
         case 7:
         case 21:
@@ -510,8 +515,8 @@ class Verifier {
               continue;
             }
             // The alternative's opcode runs, then its skip byte jumps past the block.
-            edges_[at].push_back(t);
-            edges_[t].push_back(k_at + image_[k_at]);
+            edges_.push_back({at, t});
+            edges_.push_back({t, k_at + image_[k_at]});
             todo.push_back({k_at + image_[k_at], d});
           }
           break;
@@ -526,28 +531,35 @@ class Verifier {
   }
 
   void Link(std::size_t from, std::size_t to, int depth, std::vector<std::pair<std::size_t, int>>& todo) {
-    edges_[from].push_back(to);
+    edges_.push_back({from, to});
     todo.push_back({to, depth});
   }
 
   // A cycle through continuing opcodes alone would never give the frame back.
   void FindCycles() {
     sequence_ = -1;
-    std::map<std::size_t, int> colour;  // 1 on the path, 2 done
-    for (const auto& [start, _] : edges_) {
+    // The edges grouped by the position they leave, positions in order, each position's
+    // edges in the order found; first[p] is where position p's edges begin.
+    std::stable_sort(edges_.begin(), edges_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const std::size_t positions = image_.size() + 1;
+    std::vector<std::size_t> first(positions + 1, 0);
+    for (const auto& e : edges_) ++first[e.first + 1];
+    for (std::size_t p = 0; p < positions; ++p) first[p + 1] += first[p];
+    std::vector<std::uint8_t> colour(positions, 0);  // 1 on the path, 2 done
+    for (std::size_t e = 0; e < edges_.size(); e = first[edges_[e].first + 1]) {
+      const std::size_t start = edges_[e].first;
       if (colour[start] != 0) continue;
       std::vector<std::pair<std::size_t, std::size_t>> stack{{start, 0}};
       colour[start] = 1;
       while (!stack.empty()) {
         auto& [node, i] = stack.back();
-        const auto it = edges_.find(node);
-        if (it == edges_.end() || i >= it->second.size()) {
+        if (first[node] + i >= first[node + 1]) {
           colour[node] = 2;
           stack.pop_back();
           continue;
         }
-        const std::size_t to = it->second[i++];
-        if (stops_.count(to) != 0) continue;
+        const std::size_t to = edges_[first[node] + i++].second;
+        if (stops_[to] != 0) continue;
         if (colour[to] == 1) {
           Report(to, "a loop without a wait never gives the frame back");
         } else if (colour[to] == 0) {
@@ -563,9 +575,9 @@ class Verifier {
   int sequence_ = -1;
   std::vector<std::string> problems_;
   std::set<std::size_t> reported_;
-  std::set<std::pair<std::size_t, int>> seen_;
-  std::map<std::size_t, std::vector<std::size_t>> edges_;  // continuing control flow
-  std::set<std::size_t> stops_;
+  std::vector<std::uint8_t> seen_;  // by position: a bit for each call depth it was reached at
+  std::vector<std::pair<std::size_t, std::size_t>> edges_;  // continuing control flow, from and to
+  std::vector<std::uint8_t> stops_;                          // by position: a stopping opcode
 };
 
 }  // namespace

@@ -267,6 +267,27 @@ opal3d::tImage* PlayerVisuals::RenderJerseyBack(uint32_t side, const char* name,
 }
 
 opal3d::tImage* PlayerVisuals::LoadFaceImage(uint32_t playerId, uint32_t faceChoice) const {
+  const uint32_t id = playerId & 0xFFF, choice = faceChoice & 3;
+  const bool halved = halveJerseyImages != 0;
+  auto kept = std::find_if(faces_.begin(), faces_.end(), [&](const KeptFace& f) {
+    return f.id == id && f.choice == choice && f.halved == halved;
+  });
+  if (kept == faces_.end()) {
+    if (faces_.size() >= kKeptFaces) faces_.erase(faces_.begin(), faces_.begin() + kKeptFaces / 2);
+    std::unique_ptr<opal3d::tImage> read(ReadFaceImage(id, choice));
+    KeptFace face;
+    face.id = id;
+    face.choice = choice;
+    face.halved = halved;
+    // A face is a true-colour picture: one of 32 bits as read, or converted to one.
+    face.image.reset(static_cast<opal3d::tTrueColourImage*>(read.release()));
+    faces_.push_back(std::move(face));
+    kept = faces_.end() - 1;
+  }
+  return kept->image ? opal3d::tTrueColourImage::ConvertFrom(*kept->image) : nullptr;
+}
+
+opal3d::tImage* PlayerVisuals::ReadFaceImage(uint32_t playerId, uint32_t faceChoice) const {
   char paths[2][64];
   std::snprintf(paths[0], sizeof paths[0], "art/players/faces/f_%.4un.tga", playerId & 0xFFF);
   std::snprintf(paths[1], sizeof paths[1], "art/players/faces/generic%un.tga", faceChoice & 3);

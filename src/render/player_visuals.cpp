@@ -318,6 +318,7 @@ void PlayerVisuals::SetPlayerDetail(uint32_t level) {
 
 void PlayerVisuals::Load(Manifest* m) {
   manifest = m;
+  faces_.clear();
   const RendererState& state = GetRendererState();
   const bool software = state.software_rendering != 0;
   // 1. Jersey detail.
@@ -473,6 +474,7 @@ void PlayerVisuals::UnloadLODs() {
 }
 
 void PlayerVisuals::Unload() {
+  faces_.clear();
   UnloadLODs();
   refereeSet.reset();
   numberFonts[0].reset();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "opal3d/image.h"
 #include "opal3d/material.h"
 #include "opal3d/matrix.h"
 #include "opal3d/skeleton.h"
@@ -219,7 +220,9 @@ class PlayerVisuals {
   // on; null without a back picture or fonts.
   opal3d::tImage* RenderJerseyBack(uint32_t side, const char* name, uint32_t number) const;
   // The player's own face picture, else the generic face of the choice; null when
-  // neither can be read or its halved size is not a texture size.
+  // neither can be read or its halved size is not a texture size. The caller owns the
+  // picture. Each face is read once per Load (and kept until the next Load or Unload): a
+  // replay that binds players again and again reads no files on the window thread.
   opal3d::tImage* LoadFaceImage(uint32_t playerId, uint32_t faceChoice) const;
 
   // Per frame, before any pass.
@@ -285,6 +288,18 @@ class PlayerVisuals {
  private:
   void LoadLODs();
   void UnloadLODs();
+  opal3d::tImage* ReadFaceImage(uint32_t playerId, uint32_t faceChoice) const;
+
+  // The faces read since the last Load or Unload, found or not; at most kKeptFaces, more
+  // than two teams' rosters, after which the oldest half goes.
+  struct KeptFace {
+    uint32_t id = 0;
+    uint32_t choice = 0;
+    bool halved = false;
+    std::unique_ptr<opal3d::tTrueColourImage> image;  // null: no face
+  };
+  static constexpr size_t kKeptFaces = 128;
+  mutable std::vector<KeptFace> faces_;
 
   std::unique_ptr<PlayerModel> players_[kPlayerSlots];
   std::unique_ptr<RefereeModel> referees_[kRefereeSlots];

@@ -312,6 +312,21 @@ TEST(MappedFile, MissingEmptyAndRealFiles) {
   EXPECT_EQ(f.Size(), 3u);
   EXPECT_EQ(view[2], 'c');
   f.Close();
+  // Small files are read, larger ones mapped: both views hold the whole file, and a file
+  // opened over another gives its own bytes.
+  for (const size_t size : {platform::MappedFile::kReadLimit, platform::MappedFile::kReadLimit + 1}) {
+    SCOPED_TRACE(size);
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + size);
+    std::FILE* out = std::fopen(path, "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, size, out), size);
+    std::fclose(out);
+    ASSERT_NE(f.Open(path), nullptr);
+    ASSERT_EQ(f.Size(), size);
+    EXPECT_EQ(std::memcmp(f.Data(), bytes.data(), size), 0);
+  }
+  f.Close();
   std::remove(path);
   tMappedFile art;
   EXPECT_EQ(art.Open("../etc/passwd"), nullptr);  // never leaves the data roots

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <memory>
 #include <string>
 
@@ -235,6 +237,34 @@ TEST_F(TextureRegion, FacesComeFromThePlayerOrTheMaskedGenericChoice) {
     EXPECT_EQ(face->GetBitsPerPixel(), 32);
     EXPECT_EQ(face->GetPixel(5, 5), c.expect);
   }
+}
+
+TEST_F(TextureRegion, AFaceIsReadOnceUntilTheNextLoadOrUnload) {
+  support::ScratchDir dir;
+  support::ScopedDataRoot root(dir.str());
+  WriteRigFixture(dir.path());
+  render::PlayerVisuals visuals;
+  std::unique_ptr<opal3d::tImage> first(visuals.LoadFaceImage(42, 2));
+  ASSERT_NE(first, nullptr);
+  // The caller owns its copy: painting it leaves the kept face alone.
+  first->SetPixel(5, 5, 0xFF000000);
+  std::filesystem::remove(dir.path() / "art/players/faces/f_0042n.tga");
+  std::unique_ptr<opal3d::tImage> again(visuals.LoadFaceImage(42 + 4096, 2));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetPixel(5, 5), RigColours::kFace42);
+  // A face not found is kept as not found too; another choice is read.
+  EXPECT_EQ(std::unique_ptr<opal3d::tImage>(visuals.LoadFaceImage(43, 1)), nullptr);
+  std::filesystem::copy_file(dir.path() / "art/players/faces/generic2n.tga",
+                             dir.path() / "art/players/faces/generic1n.tga");
+  EXPECT_EQ(std::unique_ptr<opal3d::tImage>(visuals.LoadFaceImage(43, 1)), nullptr);
+  std::unique_ptr<opal3d::tImage> other(visuals.LoadFaceImage(44, 1));
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->GetPixel(5, 5), RigColours::kGenericFace);
+  // After Unload the files are read again.
+  visuals.Unload();
+  std::unique_ptr<opal3d::tImage> generic(visuals.LoadFaceImage(42, 2));
+  ASSERT_NE(generic, nullptr);
+  EXPECT_EQ(generic->GetPixel(5, 5), RigColours::kGenericFace);
 }
 
 // ---- the jersey back ----
