@@ -59,6 +59,7 @@ std::int32_t Player::GoToBenchAction() {
     base_speed = speed_limit;
   } else {
     UpdateSkating();
+    PullUpToTurnForTheDoor(door);
   }
   // 5. At the door: off at once in live play (and a goalie always); in a stoppage he
   // climbs over the boards. One who came in too fast to turn for the door and reached
@@ -81,6 +82,21 @@ std::int32_t Player::GoToBenchAction() {
   if (Abs(door.x - x) < ToFixed(1000) && Abs(door.y - y) < ToFixed(1000))
     target_facing = entry != nullptr && entry->handedness != 0 ? 256 : 768;
   return PollSwitchButtons();
+}
+
+// In a stoppage a skater whose door lies more than a quarter turn from where he is
+// going slows to a quarter of his speed limit until he has turned for it. At full
+// speed his turn is wider than a corner: one skating away from his door behind the
+// net met the end boards, which turn back a skater running along them against their
+// tangent, then the side boards, and went round that corner for good while the
+// faceoff waited for him. Live play keeps the wide turn.
+void Player::PullUpToTurnForTheDoor(const RinkVector& door) {
+  if (PlayIsLive()) return;
+  RinkPolar to_door;
+  PolarFromTo(to_door, x, y, door.x, door.y);
+  if (Abs(AngleDelta(heading, to_door.heading)) <= 256) return;
+  const std::int32_t slow = speed_limit / 4;
+  if (base_speed > slow) base_speed = slow;
 }
 
 std::int32_t Player::CarrierLineChangeAction() {

@@ -220,6 +220,7 @@ class Player : public AnimatedFigure {
   // Bench trips (bench_trips.cpp): to the bench door (20 when he has left), a carrier's
   // play up ice first, the climbs over the boards in a stoppage and onto the ice.
   std::int32_t GoToBenchAction();
+  void PullUpToTurnForTheDoor(const RinkVector& door);
   std::int32_t CarrierLineChangeAction();
   std::int32_t ClimbOffAction();
   std::int32_t ClimbOnAction();

@@ -454,6 +454,37 @@ TEST_F(BenchTrip, FromBehindHisOwnNetHeGoesRoundItToTheDoor) {
   }
 }
 
+// Sent off in a stoppage while he skates fast along the end boards behind the net,
+// away from his door: at full speed his turn was wider than the corner, the end boards
+// turned him back each time he ran along them toward the net, the side boards sent him
+// up again, and he went round that corner for good while the faceoff waited.
+TEST_F(BenchTrip, FastAwayFromTheDoorBehindTheNetHeTurnsForIt) {
+  struct Row {
+    std::int32_t x, y, heading;
+  };
+  // Points of the loop he went round.
+  const Row rows[] = {{2143, 9587, 1005}, {3882, 8592, 887}, {4338, 7837, 320}, {2496, 9567, 458}};
+  for (const Row& r : rows) {
+    Rebuild();
+    Stoppage();
+    Player* g = Skater(1, game::kGoalieSlot, 51, 8288);
+    Player* p = Skater(1, 3, r.x, r.y, r.heading);  // a right wing: the door at y 2120
+    p->requests = game::kRequestLeaveIce;
+    p->speed_limit = p->speed_limit_puck = ToFixed(55);
+    p->speed = p->base_speed = ToFixed(55);
+    p->acceleration = 68640;  // 1.05, the slowest: a wide turn
+    int frames = 0;
+    while ((p->requests & game::kRequestClimbOff) == 0 && frames < 1800) {
+      MatchFrame(false);
+      ++frames;
+    }
+    EXPECT_NE(p->requests & game::kRequestClimbOff, 0u)
+        << r.x << "," << r.y << " still at " << (p->x >> 16) << "," << (p->y >> 16);
+    EXPECT_LT(game::Abs(p->y - game::BenchDoor(1, 3).y), ToFixed(1000)) << r.x << "," << r.y;
+    EXPECT_EQ(g->requests & game::kRequestLeaveIce, 0u);
+  }
+}
+
 TEST_F(BenchTrip, ClimbOffHeldAtTheBoardsThenBehindThem) {
   Stoppage();
   Player* p = Skater(0, 1, -4700, -1240);
