@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "core/event_catalogue.h"
 #include "game/action_codes.h"
@@ -307,6 +308,15 @@ class BenchTrip : public FaceoffAction {
     p->requests = game::kRequestLeaveIce;
     return p;
   }
+  // Plays frames until the leaving skater starts to climb off, at most a minute, and
+  // checks that he did so at his door; `from` names the starting point in failures.
+  void ExpectClimbsOffAtHisDoor(Player* p, int side, int slot, const std::string& from) {
+    for (int frames = 0; (p->requests & game::kRequestClimbOff) == 0 && frames < 1800; ++frames)
+      MatchFrame(false);
+    EXPECT_NE(p->requests & game::kRequestClimbOff, 0u)
+        << from << " still at " << (p->x >> 16) << "," << (p->y >> 16);
+    EXPECT_LT(game::Abs(p->y - game::BenchDoor(side, slot).y), ToFixed(1000)) << from;
+  }
 };
 
 TEST_F(BenchTrip, DoorsByOnIceSlot) {
@@ -443,14 +453,7 @@ TEST_F(BenchTrip, FromBehindHisOwnNetHeGoesRoundItToTheDoor) {
     p->speed = ToFixed(r.speed);
     p->speed_limit = p->speed_limit_puck = 3135871;  // 47.8 units a frame
     p->acceleration = 85800;                         // 1.3: a wide turn
-    int frames = 0;
-    while ((p->requests & game::kRequestClimbOff) == 0 && frames < 1800) {
-      MatchFrame(false);
-      ++frames;
-    }
-    EXPECT_NE(p->requests & game::kRequestClimbOff, 0u)
-        << r.x << "," << r.y << " still at " << (p->x >> 16) << "," << (p->y >> 16);
-    EXPECT_LT(game::Abs(p->y - game::BenchDoor(0, 4).y), ToFixed(1000)) << r.x << "," << r.y;
+    ExpectClimbsOffAtHisDoor(p, 0, 4, std::to_string(r.x) + "," + std::to_string(r.y));
   }
 }
 
@@ -473,14 +476,7 @@ TEST_F(BenchTrip, FastAwayFromTheDoorBehindTheNetHeTurnsForIt) {
     p->speed_limit = p->speed_limit_puck = ToFixed(55);
     p->speed = p->base_speed = ToFixed(55);
     p->acceleration = 68640;  // 1.05, the slowest: a wide turn
-    int frames = 0;
-    while ((p->requests & game::kRequestClimbOff) == 0 && frames < 1800) {
-      MatchFrame(false);
-      ++frames;
-    }
-    EXPECT_NE(p->requests & game::kRequestClimbOff, 0u)
-        << r.x << "," << r.y << " still at " << (p->x >> 16) << "," << (p->y >> 16);
-    EXPECT_LT(game::Abs(p->y - game::BenchDoor(1, 3).y), ToFixed(1000)) << r.x << "," << r.y;
+    ExpectClimbsOffAtHisDoor(p, 1, 3, std::to_string(r.x) + "," + std::to_string(r.y));
     EXPECT_EQ(g->requests & game::kRequestLeaveIce, 0u);
   }
 }
