@@ -1,6 +1,6 @@
 // "RulePass" and the stoppages it drives: the whistle and its wait, the faceoff spot
 // a stoppage chooses, the faceoff preparation and the draw that resumes play, the
-// four-frame job slots and the fatigue steps, the stop at an injured player, the puck leaving the rink,
+// four-frame job slots, the stop at an injured player, the puck leaving the rink,
 // the penalty shot, and the controller's side of fights.
 #include "core/event_catalogue.h"
 #include "core/game_setup.h"
@@ -91,10 +91,12 @@ void GameController::RulePass() {
   PuckZoneRules();
   if (situation == kSituationLivePlay) CheckBlueLineCrossings();
   if (g_Puck != nullptr) g_Puck->RuleStep();
-  // 4. The fatigue steps run in a rotation of their own, one team step a frame, so
-  // each applies its rate every eighth frame (the rates of the line changes are set
-  // for that); the other jobs keep their four-frame slots.
-  FatigueStep(frame_counter & 7);
+  // 4. One job every fourth frame, so each job runs once in 32 frames: tiring the
+  // ice, the unit averages, resting the bench, the touches, the countdowns, the
+  // defence skating backwards, the line change. (The fatigue steps once ran in a
+  // rotation of their own, every eighth frame: lines then tired four times as fast,
+  // after some 35 s of live play, and since a line changes only at a stoppage, the
+  // tired line's goalie covered or its carrier iced the puck near 60 times a game.)
   if (frame_counter % 4 == 0) {
     job_counter = static_cast<std::uint16_t>((job_counter + 1) & 7);
     RunJob(job_counter);
@@ -129,6 +131,7 @@ void GameController::FatigueStep(std::uint16_t step) {
 }
 
 void GameController::RunJob(std::uint16_t job) {
+  if (job <= 2) FatigueStep(job);
   switch (job) {
     case 3:
       g_Teams[0]->AgeTouches();

@@ -388,11 +388,11 @@ TEST(MatchRunner, TheProgressGuardStopsAHeldMatchNotALongOvertime) {
     }
   }
   // A real tied match of 1-minute periods, the play script read, whose overtime runs far
-  // past what three periods take: 45 periods, 1-0 in the last, every invariant held.
+  // past what three periods take: 37 periods, one goal in the last, every invariant held.
   const support::ScopedDataRoot root(GLACIER_DATA_DIR);
   support::ScratchDir scratch;
   const std::string stats = (scratch / "stats.tsv").string();
-  const Outcome o = RunSimrun({"--period-minutes", "1", "--cues", "--check", "--seed", "45", "--home", "7", "--away",
+  const Outcome o = RunSimrun({"--period-minutes", "1", "--cues", "--check", "--seed", "170", "--home", "7", "--away",
                                "11", "--stats", stats.c_str()});
   EXPECT_TRUE(o.failures.empty()) << o.failures.front();
   std::ifstream in(stats);
@@ -622,10 +622,10 @@ TEST(MatchStats, TheTableMarksEachMeasureAtItsEdges) {
   simrun::MatchFigures a, b;
   a.goals[0] = 3, a.goals[1] = 2, a.regulation_goals[0] = 2, a.regulation_goals[1] = 2;
   a.shots[0] = 30, a.shots[1] = 30, a.saves = 55, a.minors = 4, a.majors = 0, a.fights = 1;
-  a.power_plays = 3, a.power_play_goals = 1, a.faceoffs = 80, a.injuries = 1;
+  a.power_plays = 3, a.power_play_goals = 1, a.faceoffs = 40, a.injuries = 1;
   b.goals[1] = 4, b.regulation_goals[1] = 4;
   b.shots[0] = 10, b.shots[1] = 60, b.saves = 66, b.minors = 12, b.majors = 2, b.fights = 1;
-  b.power_plays = 5, b.power_play_goals = 1, b.faceoffs = 130, b.injuries = 0;
+  b.power_plays = 5, b.power_play_goals = 1, b.faceoffs = 85, b.injuries = 0;
   std::ostringstream out;
   EXPECT_FALSE(simrun::WriteFiguresTable(out, {a, b}));
   const std::map<std::string, std::string> expected = {
@@ -641,7 +641,7 @@ TEST(MatchStats, TheTableMarksEachMeasureAtItsEdges) {
       {"fights in all the matches", "2\t1-50\tPASS"},
       {"power-play opportunities per team per game, mean", "2.00\t1.5-5\tPASS"},
       {"power-play goals per opportunity, %", "25.0\t8-35\tPASS"},
-      {"faceoffs per game, mean", "105.00\t80-130\tPASS"},
+      {"faceoffs per game, mean", "62.50\t40-85\tPASS"},
       {"games tied after regulation, %", "50.0\t5-30\tFAIL"},
       {"home wins among decided games, %", "50.0\t35-65\tPASS"},
       {"injuries per game, mean", "0.50\t0-0.5\tPASS"},
@@ -817,7 +817,7 @@ TEST(MatchRunner, PresentGoalShotEndsAndItsReplayPlaysBetweenTheWipes) {
   core::DataFileLocator::RecordStartup("", GLACIER_DATA_DIR);
   const Outcome runs[2] = {
       RunSimrun({"--seed", "1", "--present", "--goal", "300:0", "--frames", "1500", "--replay-trace", "--director-trace"}),
-      RunSimrun({"--seed", "4", "--present", "--goal", "300:0", "--frames", "1500", "--replay-trace", "--director-trace"})};
+      RunSimrun({"--seed", "5", "--present", "--goal", "300:0", "--frames", "1500", "--replay-trace", "--director-trace"})};
   core::DataFileLocator::RecordStartup(saved_startup, saved_root);
   std::string shots[2];
   for (int run = 0; run < 2; ++run) {

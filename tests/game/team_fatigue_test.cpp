@@ -115,9 +115,10 @@ TEST_F(Fatigue, SkatersTireOnTheIceAndRecoverOnTheBench) {
   EXPECT_EQ(t.roster[19]->fatigue, 1000) << "goalies keep theirs";
 }
 
-// The rule pass runs the three fatigue steps in a rotation of their own, one a frame,
-// so each applies its rate on every eighth frame: four times in 32 frames.
-TEST_F(Fatigue, TheRulePassRunsEachStepOnceInEightFramesWithLineChangesOn) {
+// The rule pass runs the three fatigue steps in its four-frame job slots, so each
+// applies its rate once in 32 frames (run every eighth frame, lines tired four times
+// as fast and forced a stoppage to change about every half minute of play).
+TEST_F(Fatigue, TheRulePassRunsEachStepOnceInThirtyTwoFramesWithLineChangesOn) {
   BuildWithEndurance();
   gc().phase = game::GameController::kPlaying;
   for (std::uint8_t option : {1, 0}) {
@@ -132,8 +133,8 @@ TEST_F(Fatigue, TheRulePassRunsEachStepOnceInEightFramesWithLineChangesOn) {
       ++gc().frame_counter;
       gc().RulePass();
     }
-    EXPECT_EQ(skating->fatigue, option != 0 ? 1000 + 4 * (80 - 14) : 1000);
-    EXPECT_EQ(resting->fatigue, option != 0 ? 1000 - 4 * (40 + 6) : 1000);
+    EXPECT_EQ(skating->fatigue, option != 0 ? 1000 + (80 - 14) : 1000);
+    EXPECT_EQ(resting->fatigue, option != 0 ? 1000 - (40 + 6) : 1000);
   }
 }
 

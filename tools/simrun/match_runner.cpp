@@ -1186,11 +1186,9 @@ bool WriteFiguresTable(std::ostream& out, const std::vector<MatchFigures>& match
       {"fights in all the matches", fights, 1, 50, 0},
       {"power-play opportunities per team per game, mean", power_plays / (2 * games), 1.5, 5.0, 2},
       {"power-play goals per opportunity, %", 100 * ratio(pp_goals, power_plays), 8, 35, 1},
-      // Lines change only while play is stopped, and a line's skaters pass the fatigue
-      // limit after some 20 to 35 seconds of running clock, so a tired line gets its
-      // stoppage (its goalie covers, or it ices the puck): line changes add some 45
-      // faceoffs a game to the 60 of a match without them.
-      {"faceoffs per game, mean", faceoffs / games, 80, 130, 2},
+      // Lines change only while play is stopped: a tired line's goalie covers the puck,
+      // or its carrier ices it, so the shift length sets a good part of this figure.
+      {"faceoffs per game, mean", faceoffs / games, 40, 85, 2},
       {"games tied after regulation, %", 100 * tied / games, 5, 30, 1},
       {"home wins among decided games, %", 100 * ratio(home_wins, decided), 35, 65, 1},
       {"injuries per game, mean", injuries / games, 0, 0.5, 2},
