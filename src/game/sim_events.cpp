@@ -270,6 +270,10 @@ std::int32_t GameEventHandler(void* context, GameEvent* event) {
 void ClientGamePass(GameController& gc) {
   SplitPeriodClock();
   if (gc.phase == GameController::kPlaying) {
+    // The period clock comes with the server's frames, but the running clock is this
+    // machine's own: it times the captions and the score box's messages, which would
+    // otherwise stay on screen until the next caption replaced them.
+    if (g_MatchClock != nullptr) g_MatchClock->Advance();
     Presentation().ApplyPlayers();
     Presentation().ApplyOfficial();
     if (g_GoalNets != nullptr) {

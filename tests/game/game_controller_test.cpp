@@ -446,3 +446,24 @@ TEST_F(GameControllerTest, LiveFrameAdvancesClocksOnceAndHonoursItsGuards) {
   EXPECT_EQ(network.commands, (std::vector<std::int32_t>{17}));
   network.role = core::NetRole::kNone;
 }
+
+// A network client takes the period clock from the server's frames but runs the match's
+// running clock itself, by the frame's ticks: the captions and the score box's messages
+// are timed by it and leave the screen when their time is up, as on the server.
+TEST_F(GameControllerTest, AClientFrameRunsTheRunningClockAndLeavesThePeriodClockToTheServer) {
+  network.role = core::NetRole::kClient;
+  GameController& gc = Build();
+  core::TaskMan::SetMode(0x02);
+  for (int frame = 0; frame < 3 && gc.phase != GameController::kPlaying; ++frame) Tick();
+  ASSERT_EQ(gc.phase, GameController::kPlaying);
+  game::g_PeriodClock->Start();
+  const std::int32_t match = game::g_MatchClock->GetValue(), period = game::g_PeriodClock->GetValue();
+  Tick();
+  EXPECT_EQ(game::g_MatchClock->GetValue(), match + 2 * game::kGameTimeRate);
+  EXPECT_EQ(game::g_PeriodClock->GetValue(), period);
+  // Not while the pause menu is up.
+  core::TaskMan::SetMode(0x08);
+  Tick();
+  Tick();
+  EXPECT_EQ(game::g_MatchClock->GetValue(), match + 2 * game::kGameTimeRate);
+}

@@ -410,9 +410,11 @@ TEST(MatchRunner, ClientRunsOnlyTheClientTasks) {
   EXPECT_EQ(o.code, 0);
   const auto lines = Lines(o.out);
   ASSERT_EQ(lines.size(), 60u);
-  // The client starts the game in its frame setup but never runs the clocks.
+  // The client starts the game in its frame setup. The period clock is the server's to
+  // give; the running clock, which times the captions, runs by the client's own frames.
   EXPECT_NE(lines.back().find(" phase 3 "), std::string::npos) << lines.back();
-  EXPECT_NE(lines.back().find(" clock 78643200 20:00.0 match 1966080000 "), std::string::npos) << lines.back();
+  EXPECT_NE(lines.back().find(" clock 78643200 20:00.0 match "), std::string::npos) << lines.back();
+  EXPECT_EQ(lines.back().find(" match 1966080000 "), std::string::npos) << lines.back();
 }
 
 // The clubs come from the default league: the pair the game starts with, or the ones

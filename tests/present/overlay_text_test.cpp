@@ -6,11 +6,13 @@
 // layout drawn on the software driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <regex>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -676,6 +678,54 @@ TEST_F(TextSourcesSummary, PeriodGoalsStandBesideTheirOwnClubsTotal) {
     for (const std::string& n : periods) sum += std::stoi(n);
     EXPECT_EQ(Source(row.total), std::to_string(sum));
   }
+}
+
+// The side-by-side captions of the default layout (pages 23-26: power plays, faceoffs,
+// penalty minutes, shots) read like the score box: the visiting club (side 1, club 2,
+// the score box's upper row) first, on the left, each club's name beside its own figure.
+TEST_F(TextSourcesSummary, SideBySideCaptionsNameTheVisitorsFirstBesideTheirOwnFigures) {
+  using league::TeamGameStats;
+  support::ScopedDataRoot root{"", GLACIER_DATA_DIR};
+  ASSERT_TRUE(present::g_OverlayLayout.Load("art\\overlays\\overlay.bin"));
+  setup_.away_team = 2;
+  setup_.home_team = 3;
+  auto* teams = league_.league().Get<league::GameTeamTable>(league::slot::kGameTeams);
+  teams->FindByTeam(2)->SetText(league::GameTeam::nickname, "Owls");
+  teams->FindByTeam(3)->SetText(league::GameTeam::nickname, "Pikes");
+  ASSERT_EQ(present::HeaderTeamId(1), 2) << "the score box's upper row";
+  auto* stats = league_.league().Get<league::TeamGameStatsTable>(league::slot::kTeamGameStats);
+  TeamGameStats& visitors = *stats->GetSide(0);  // record 0 is side 1's
+  TeamGameStats& home = *stats->GetSide(1);
+  const struct {
+    TeamGameStats::Field field;
+    int visitors, home;
+  } figures[] = {{TeamGameStats::powerPlayGoals, 1, 0},  {TeamGameStats::powerPlayOpportunities, 3, 2},
+                 {TeamGameStats::faceoffsWon, 14, 9},    {TeamGameStats::minorPenalties, 2, 5},
+                 {TeamGameStats::period1Shots, 11, 7}};
+  for (const auto& f : figures) {
+    visitors.Set(f.field, f.visitors);
+    home.Set(f.field, f.home);
+  }
+  const struct {
+    int page;
+    std::vector<std::string> row;  // left to right
+  } pages[] = {{23, {"Owls", "1/3", "Pikes", "0/2"}},
+               {24, {"Owls", "14", "Pikes", "9"}},
+               {25, {"Owls", "4", "Pikes", "10"}},
+               {26, {"Owls", "11", "Pikes", "7"}}};
+  const std::regex text_line(R"re(^\s*text ([0-9.]+) ([0-9.]+) "([^"]*)")re");
+  for (const auto& p : pages) {
+    std::vector<std::pair<float, std::string>> row;
+    for (const std::string& line : present::DescribeOverlayPage(present::g_OverlayLayout, p.page, {})) {
+      std::smatch m;
+      if (std::regex_search(line, m, text_line) && std::stof(m[2]) > 0.85f) row.emplace_back(std::stof(m[1]), m[3]);
+    }
+    std::sort(row.begin(), row.end());
+    std::vector<std::string> texts;
+    for (const auto& [x, text] : row) texts.push_back(text);
+    EXPECT_EQ(texts, p.row) << "page " << p.page;
+  }
+  present::g_OverlayLayout.Free();
 }
 
 TEST_F(TextSourcesSummary, EachScoreChoosesItsLines) {

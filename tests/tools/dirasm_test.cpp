@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,30 @@ TEST(Dirasm, TraceIsStable) {
   EXPECT_LT(topic, shot);
   EXPECT_NE(first.find("param4 20", topic), std::string::npos);
   EXPECT_NE(first.find("state 1\n", shot), std::string::npos) << first;
+}
+
+// The period boxes (504 the goals by period, 505 the shots by period) pick their page and
+// title by the period number, which counts the ended period until the next one starts:
+// the default script shows them at the period's end ("End of 1st" with the first
+// period's goals), and a period's start raises only the score box (101).
+TEST(Dirasm, TheDefaultScriptShowsThePeriodBoxesAtThePeriodsEnd) {
+  const struct {
+    const char* sequence;
+    std::vector<int> boxes;  // ShowInfoBox in the order posted
+  } rows[] = {{"_start_first_period", {101}}, {"_start_period_generic", {101}}, {"_end_period_generic", {504, 505}}};
+  const std::regex shown(R"(post 186 ShowInfoBox .* param4 (\d+) )");
+  for (const auto& row : rows) {
+    std::string out;
+    ASSERT_EQ(support::RunProgram(std::string(GLACIER_DIRASM) + " trace " + GLACIER_DATA_DIR +
+                                      "/scripts/dirscrpt.bin --seq " + row.sequence + " --events 128@2000",
+                                  &out),
+              0)
+        << out;
+    std::vector<int> boxes;
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), shown); it != std::sregex_iterator(); ++it)
+      boxes.push_back(std::stoi((*it)[1]));
+    EXPECT_EQ(boxes, row.boxes) << row.sequence << "\n" << out;
+  }
 }
 
 }  // namespace
