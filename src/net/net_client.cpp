@@ -46,6 +46,7 @@ void NetClient::Disconnect() {
   }
   joining_ = false;
   link_->Kill();
+  if (ReplayPort* replay = context().Replay()) replay->EndLiveFrames();
 }
 
 std::int32_t NetClient::ConnectProvider(std::uint8_t provider) {
@@ -233,6 +234,7 @@ std::int32_t NetClient::ProcessMessages() {
         ctx.SetPhase(5);
         if (core::GameSetup* setup = ctx.Setup()) setup->fe_entry_state = 8;
         joined_ = false;
+        if (ReplayPort* replay = ctx.Replay()) replay->EndLiveFrames();
         return kDpErrNoConnection;
       }
       continue;

@@ -77,6 +77,9 @@ class ReplayPort {
   virtual bool Store(std::span<const std::uint8_t> record) = 0;
   // The stamp of the record last stored.
   virtual ReplayStamp GetStamp() const = 0;
+  // The client shows no more of the server's frames (it left, or lost the server): what
+  // it claimed to show them is given back.
+  virtual void EndLiveFrames() = 0;
 };
 
 class NetContext : public NetFrontEnd {

@@ -65,6 +65,7 @@ void ReplayManager::Shutdown() {
   }
   bus_ = nullptr;
   // The slot table may be gone by now: the live entries are not written back.
+  EndLiveFrames();
   scene_.Abandon();
   scene_.ForgetClips();
   if (clip_ != nullptr && clip_->task != nullptr && core::TaskMan::initialised())
@@ -134,6 +135,16 @@ std::span<const std::uint8_t> ReplayManager::TakeNewestFrame() {
   return ring_->At(*ring_->Newest());
 }
 
+void ReplayManager::EndLiveFrames() {
+  if (!scene_.following()) return;
+  // A table that went put back the one installed before it: only the installed one still
+  // stands to take the claims back.
+  if (scene_.table() == game::GetSnapshotSlots())
+    scene_.Unfollow();
+  else
+    scene_.Abandon();
+}
+
 bool ReplayManager::IsStale(std::span<const std::uint8_t> record, std::int32_t shown_clock, std::int32_t period_time) {
   return ReplayFrame::IsStale(record, shown_clock, period_time);
 }
@@ -150,15 +161,19 @@ bool ReplayManager::Store(std::span<const std::uint8_t> record) {
   }
   if (ring_ != nullptr) ring_->Write(record);
   // The server's frame is what this client's scene shows: its poses go into the slot
-  // table's entries, and its recorded animations to the figures.
+  // table's entries, and its recorded animations to the figures. The scene follows the
+  // table from frame to frame, so the players it claimed for the frames stay claimed
+  // while the frames carry them.
   game::SnapshotSlots* table = game::GetSnapshotSlots();
   if (table != nullptr && state_ == core::ReplayState::kLive) {
-    scene_.Begin(table);
+    // A table the scene does not follow yet has none of the frame's entities: the record
+    // makes them all.
+    if (!scene_.following() || scene_.table() != table) live_.set_mask(0);
+    scene_.Follow(table);
     live_.Read(record, &scene_);
     live_.ApplyPlayers(nullptr, 0, scene_);
     live_.ApplyPuck(nullptr, 0, scene_);
     live_.ApplyOfficial(nullptr, 0, scene_);
-    scene_.Abandon();
   } else {
     live_.Read(record);
   }

@@ -3,8 +3,9 @@
 // Each live frame the match's post pass captures the slot table's poses and the frame's
 // game events into the live snapshot and writes its record; the network server takes the
 // newest record for its clients, and a client checks, stores and reads the records it
-// receives. There is one manager, made at game start (Init) and emptied at game end
-// (Shutdown).
+// receives, showing each on its slot table (the players it claims for them stay claimed
+// from frame to frame, until EndLiveFrames or Shutdown). There is one manager, made at
+// game start (Init) and emptied at game end (Shutdown).
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -112,6 +113,9 @@ class ReplayManager final : public net::ReplayPort {
   // into the live snapshot. A refused record is dropped with one log line per reason.
   bool Store(std::span<const std::uint8_t> record) override;
   net::ReplayStamp GetStamp() const override { return live_.GetStamp(); }
+  // The client's received frames end (it left, lost the server, or the match ends): the
+  // players claimed to show them are released; the next frame stored claims them anew.
+  void EndLiveFrames() override;
 
   // Automatic replay clips.
   // The clip to play: -1 unless "air" is on, the game is not networked and a clip is

@@ -8,6 +8,9 @@ namespace {
 constexpr std::uint32_t kPuckHidden = 64;
 // The subject marker's entity kind.
 constexpr std::uint32_t kReplayMarkerKind = 9;
+// The bits of a player's kind word that say who is drawn: the figure type, the roster
+// place and the side.
+constexpr std::uint32_t kDrawnIdentity = 0xBE1Fu;
 }
 
 SlotReplayScene::SlotReplayScene() {
@@ -24,7 +27,7 @@ void SlotReplayScene::ForgetClips() {
 void SlotReplayScene::Begin(game::SnapshotSlots* table, bool claim_absent) {
   if (table_ != nullptr) End();
   table_ = table;
-  claim_absent_ = claim_absent;
+  claim_absent_ = hide_absent_ = claim_absent;
   if (table_ == nullptr) return;
   for (int slot = 0; slot < game::kSnapshotSlotCount; ++slot) {
     if (const game::SnapshotEntry* e = table_->GetSlot(slot)) {
@@ -34,8 +37,28 @@ void SlotReplayScene::Begin(game::SnapshotSlots* table, bool claim_absent) {
   }
 }
 
+void SlotReplayScene::Follow(game::SnapshotSlots* table) {
+  if (follow_ && table_ == table) return;
+  if (table_ == table)
+    End();
+  else
+    Abandon();
+  table_ = table;
+  follow_ = table != nullptr;
+  claim_absent_ = follow_;
+  hide_absent_ = false;
+}
+
+void SlotReplayScene::Unfollow() {
+  if (!follow_) return;
+  ReleaseClaims();
+  table_ = nullptr;
+  follow_ = claim_absent_ = false;
+}
+
 void SlotReplayScene::Abandon() {
   table_ = nullptr;
+  follow_ = claim_absent_ = hide_absent_ = false;
   marker_ = false;
   borrowed_.fill(false);
   hidden_.fill(false);
@@ -61,6 +84,10 @@ void SlotReplayScene::ReleaseClaims() {
 }
 
 void SlotReplayScene::End() {
+  if (follow_) {
+    Unfollow();
+    return;
+  }
   if (table_ == nullptr) return;
   ReleaseClaims();
   for (int slot = 0; slot < game::kSnapshotSlotCount; ++slot) {
@@ -85,10 +112,12 @@ std::uint32_t SlotReplayScene::CreateEntity(int slot, std::uint32_t kind_word) {
   state_[static_cast<std::size_t>(slot)] = kind_word;
   // A live slot hidden while the frames lacked it is shown again.
   if (hidden_[static_cast<std::size_t>(slot)]) SetHidden(slot, false);
-  // A recorded player the live table does not show: a claim of the replay's own.
+  // A recorded player the live table does not show: a claim of the scene's own.
   if (claim_absent_ && table_ != nullptr && slot < game::kOfficialSnapshotSlot && !table_->IsPresent(slot) &&
-      table_->ClaimReplaySlot(slot, kind_word))
+      table_->ClaimReplaySlot(slot, kind_word)) {
     borrowed_[static_cast<std::size_t>(slot)] = true;
+    claimed_kind_[static_cast<std::size_t>(slot)] = kind_word;
+  }
   return static_cast<std::uint32_t>(slot + 1);
 }
 
@@ -99,7 +128,7 @@ void SlotReplayScene::ReleaseEntity(int slot, std::uint32_t) {
     return;
   }
   // A live player, puck or official the shown frame did not record is not drawn.
-  if (claim_absent_ && table_ != nullptr && slot >= 0 && slot <= game::kPuckSnapshotSlot && table_->IsPresent(slot))
+  if (hide_absent_ && table_ != nullptr && slot >= 0 && slot <= game::kPuckSnapshotSlot && table_->IsPresent(slot))
     SetHidden(slot, true);
 }
 
@@ -141,6 +170,21 @@ std::uint32_t SlotReplayScene::EntityState(std::uint32_t entity) const {
 void SlotReplayScene::ApplyPose(int slot, std::uint32_t, const game::SnapshotEntry& pose) {
   if (slot < 0 || slot >= game::kSnapshotSlotCount) return;
   state_[static_cast<std::size_t>(slot)] = pose.flags;
+  // The server sends its newest frame only, so a client may miss the one in which a
+  // skater left a slot and another took it. The frame makes a slot's entity anew when
+  // the type or roster place changes; a player of the other side at the same roster
+  // place is claimed anew here, so he wears his own colours.
+  if (follow_ && claimed_for_replay(slot) &&
+      ((claimed_kind_[static_cast<std::size_t>(slot)] ^ pose.flags) & kDrawnIdentity) != 0) {
+    table_->ReleaseSlot(slot);
+    if (table_->ClaimReplaySlot(slot, pose.flags)) {
+      claimed_kind_[static_cast<std::size_t>(slot)] = pose.flags;
+      table_->SetFigureAnimation(static_cast<std::uint32_t>(slot + 1),
+                                 controllers_[static_cast<std::size_t>(slot)].get());
+    } else {
+      borrowed_[static_cast<std::size_t>(slot)] = false;
+    }
+  }
   if (table_ == nullptr || !table_->IsPresent(slot)) return;
   game::SnapshotEntry* e = table_->GetSlot(slot);
   if (e == nullptr) return;

@@ -9,6 +9,14 @@
 // whom the shown frame did not record is hidden through the table's SnapshotHiding, so
 // today's players do not stand where nobody was. End releases the claims, shows the
 // hidden again and puts the live entries back as they were when the replay began.
+//
+// A network client shows the server's frames on its table the same way, live (Follow):
+// its own match claims the puck, the official and the nets but never skates players
+// out, so every recorded player gets a claim of the scene's own with his recorded kind
+// word (side, roster place: his colours and number). The claims stay from one frame to
+// the next while the frames carry the player, go when a frame no longer does (or names
+// another player in the slot, of either side, who is claimed anew), and all go with
+// Unfollow.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -25,15 +33,24 @@ class SlotReplayScene final : public ReplayScene {
   SlotReplayScene();
 
   // Starts showing replayed frames on a slot table (null: nothing is shown), keeping
-  // its live entries. With claim_absent (a replay, not a network client's live frame),
-  // recorded players the table has not claimed are claimed for the replay, and live
-  // slots the shown frame lacks are hidden.
+  // its live entries. With claim_absent (a replay), recorded players the table has not
+  // claimed are claimed for the replay, and live slots the shown frame lacks are hidden.
+  // A client's live frames on the table end first (Unfollow).
   void Begin(game::SnapshotSlots* table, bool claim_absent = false);
-  // Puts the live entries back and shows them.
+  // Puts the live entries back and shows them (following live frames: Unfollow).
   void End();
-  // Forgets the slot table without writing to it (it may be gone), and the replay's own
+  // Forgets the slot table without writing to it (it may be gone), and the scene's own
   // claims with it.
   void Abandon();
+  // A network client's received frames shown live on a slot table: nothing when it already
+  // follows that table; another table is left first (Abandon: it may be gone, or End).
+  // Nothing is hidden, and no entry is put back: the frames are the client's match.
+  void Follow(game::SnapshotSlots* table);
+  // Releases the players claimed for the live frames and leaves the table, which must
+  // still stand.
+  void Unfollow();
+  bool following() const { return follow_; }
+  game::SnapshotSlots* table() const { return table_; }
   // Forgets the replay controllers' clips: they point into the animation library of the
   // match that recorded them, which goes with that match.
   void ForgetClips();
@@ -46,7 +63,7 @@ class SlotReplayScene final : public ReplayScene {
   void PlaceMarker(std::int32_t x, std::int32_t y, std::int32_t z);
   void HideMarker();
   bool marker_shown() const { return marker_; }
-  // Whether a slot is one of the replay's own claims.
+  // Whether a slot is one of the scene's own claims (a replay's, or for a client's frames).
   bool claimed_for_replay(int slot) const {
     return slot >= 0 && slot < game::kOfficialSnapshotSlot && borrowed_[static_cast<std::size_t>(slot)];
   }
@@ -73,9 +90,12 @@ class SlotReplayScene final : public ReplayScene {
   void SetHidden(int slot, bool hidden);
 
   game::SnapshotSlots* table_ = nullptr;
-  bool claim_absent_ = false;
+  bool claim_absent_ = false;  // recorded players the table lacks are claimed
+  bool hide_absent_ = false;   // live slots the shown frame lacks are hidden (replays)
+  bool follow_ = false;        // a client's live frames (Follow)
   bool marker_ = false;
   std::array<bool, game::kOfficialSnapshotSlot> borrowed_{};
+  std::array<std::uint32_t, game::kOfficialSnapshotSlot> claimed_kind_{};  // the kind word of each claim
   std::array<bool, game::kSnapshotSlotCount> hidden_{};
   std::array<game::SnapshotEntry, game::kSnapshotSlotCount> saved_{};
   std::array<std::uint32_t, game::kSnapshotSlotCount> state_{};

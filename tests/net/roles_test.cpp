@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/snapshot_table.h"
 #include "net/roles_fixture.h"
 
 namespace net::testing {
@@ -257,6 +258,50 @@ TEST_F(ClientRoleFrames, TheFirstFrameEndsTheLoadingUnshownThenFramesAreShownAnd
   ASSERT_TRUE(ClientHears(4));
   EXPECT_EQ(client_->match.clock, 980 << 16);
   EXPECT_EQ(client_->client()->frames_shown(), 2u);
+}
+
+// The server's frames carry two skaters: the client's table, on which its own match
+// claimed only the puck (no skate-out there), shows them from the first frame shown until
+// the client leaves or loses the server.
+class ClientRoleFramesWithPlayers : public ClientRoleFrames {
+ protected:
+  void SetUp() override {
+    ClientRoleFrames::SetUp();
+    server_table_.ClaimPlayerSlot(0x40);
+    server_table_.ClaimPlayerSlot(0x8040);
+    server_table_.ClaimPuckSlot(3);
+    client_table_.ClaimPuckSlot(3);
+    ASSERT_EQ(game::GetSnapshotSlots(), &client_table_);
+    for (std::uint32_t frame = 1; frame <= 3; ++frame) {
+      server_table_.GetSlot(0)->x = static_cast<std::int32_t>(64 * frame);
+      server_->match.replay.CaptureFrame(&server_table_, frame, (1000 - frame) << 16);
+      server_->server()->SendFrame();
+      ASSERT_TRUE(ClientHears(frame));
+    }
+    ASSERT_EQ(client_->client()->frames_shown(), 2u);
+    EXPECT_TRUE(client_table_.IsPresent(0));
+    EXPECT_TRUE(client_table_.IsPresent(1));
+    EXPECT_EQ(client_table_.GetSlot(0)->x, 3 * 64);
+    EXPECT_EQ(client_table_.type_code(1), 0x8040u);
+  }
+  void ExpectPlayersReleased() {
+    EXPECT_FALSE(client_table_.IsPresent(0));
+    EXPECT_FALSE(client_table_.IsPresent(1));
+    EXPECT_TRUE(client_table_.IsPresent(game::kPuckSnapshotSlot));
+  }
+  game::SnapshotTable server_table_;
+  game::SnapshotTable client_table_;  // made last: the installed table
+};
+
+TEST_F(ClientRoleFramesWithPlayers, TheClientLeavingReleasesThePlayers) {
+  client_->game->Stop();
+  ExpectPlayersReleased();
+}
+
+TEST_F(ClientRoleFramesWithPlayers, TheServerGoingReleasesThePlayers) {
+  server_->game->Stop();
+  ASSERT_TRUE(RunUntil([&] { return client_->match.phase == 5; }));
+  ExpectPlayersReleased();
 }
 
 TEST_F(ClientRoleFrames, ChatFromItselfIsNotAddedTwiceAndOnlyLetter64ShowsItsScreen) {

@@ -135,14 +135,17 @@ TEST(ReplayDeterminism, TwoRunsOfAGoalCaptureAndReplayTheSameFrames) {
   std::size_t compared = 0;
   for (std::size_t i = 0; i < a.records.size(); i += 7) {
     const std::vector<std::uint8_t>& record = a.records[i];
-    // The client's match claims what the record holds, as its actors would.
+    // The server's table holds what the record holds; the client's match claims only
+    // the official and the puck, as its actors do (it skates no players out): Store
+    // claims the players.
     ReplayFrame probe;
     probe.Read(record);
     for (int slot = 0; slot < game::kSnapshotSlotCount; ++slot) {
       const bool in = (probe.mask() >> slot & 1u) != 0;
       for (game::SnapshotTable* t : {&client_table, &server_table}) {
         if (in && !t->IsPresent(slot) && probe.GetSlot(slot) != nullptr) {
-          if (slot < game::kOfficialSnapshotSlot) t->ClaimReplaySlot(slot, probe.GetSlot(slot)->flags);
+          if (slot < game::kOfficialSnapshotSlot && t == &server_table)
+            t->ClaimReplaySlot(slot, probe.GetSlot(slot)->flags);
           else if (slot == game::kOfficialSnapshotSlot) t->ClaimOfficialSlot(2);
           else if (slot == game::kPuckSnapshotSlot) t->ClaimPuckSlot(3);
         }
@@ -156,7 +159,8 @@ TEST(ReplayDeterminism, TwoRunsOfAGoalCaptureAndReplayTheSameFrames) {
     server.ApplyOfficial(nullptr, 0, server_scene);
     server_scene.Abandon();
     for (int slot = 0; slot <= game::kPuckSnapshotSlot; ++slot) {
-      if (!client_table.IsPresent(slot) || (probe.mask() >> slot & 1u) == 0) continue;
+      if ((probe.mask() >> slot & 1u) == 0) continue;
+      ASSERT_TRUE(client_table.IsPresent(slot)) << "record " << i << " slot " << slot;
       const game::SnapshotEntry& c = *client_table.GetSlot(slot);
       const game::SnapshotEntry& s = *server_table.GetSlot(slot);
       EXPECT_EQ(std::vector<std::int64_t>({c.x, c.y, c.z, c.heading, c.flags, c.animation}),
