@@ -125,21 +125,19 @@ std::int32_t FastLength2D(std::int32_t x, std::int32_t y) {
   // the sum gives the number of steps, or one more than it: the two parts shifted apart
   // can lose a carry the sum keeps. Worked out without a loop, whose trip count the
   // lengths of moving players make unpredictable.
-  // The choices are masks and sums of comparisons, not branches, for the same reason.
   const std::uint64_t sum = static_cast<std::uint64_t>(ax) + ay;
-  const int bits = std::bit_width(sum | 1u);  // a sum of 0 counts like 1: neither needs a step
-  const int most = ((bits - 13) >> 2) & -static_cast<int>(bits > 16);
-  const int fewer = most - static_cast<int>(most > 0);
-  const bool fewer_fits = (most > 0) & ((ax >> (4 * fewer)) + (ay >> (4 * fewer)) <= 65535u);
-  const int steps = most - static_cast<int>(fewer_fits);
+  const int bits = std::bit_width(sum);
+  const int most = bits > 16 ? (bits - 13) / 4 : 0;
+  const int fewer = most > 0 ? most - 1 : 0;
+  const bool fewer_fits = most > 0 && (ax >> (4 * fewer)) + (ay >> (4 * fewer)) <= 65535u;
+  const int steps = fewer_fits ? fewer : most;
   ax >>= 4 * steps;
   ay >>= 4 * steps;
   int count = 28 - 4 * steps;
   std::uint32_t q = ax * ax + ay * ay;
   // Two bits at a time until q fits the table's eight: the bit length tells how many
   // steps (none for a q of eight bits or fewer).
-  const int q_bits = std::bit_width(q | 1u);
-  const int down = ((q_bits - 7) >> 1) & -static_cast<int>(q_bits > 8);
+  const int down = std::max(0, (static_cast<int>(std::bit_width(q)) - 7) / 2);
   q >>= 2 * down;
   count -= down;
   return static_cast<std::int32_t>((static_cast<std::uint32_t>(GetMathTables().sqrt_table[q]) << 16) >> count);

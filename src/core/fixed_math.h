@@ -77,8 +77,12 @@ struct MathTables {
 };
 namespace detail {
 MathTables BuildMathTables();
-// |v| as unsigned (2^31 for INT32_MIN), by the sign mask rather than a branch on the sign.
 inline std::uint32_t Magnitude(std::int32_t v) {
+  return v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+}
+// The same by the sign mask, for the arc tangent, where the compiler would otherwise
+// branch on the sign (elsewhere the plain form is as fast, or faster).
+inline std::uint32_t MagnitudeByMask(std::int32_t v) {
   const auto sign = static_cast<std::uint32_t>(v >> 31);
   return (static_cast<std::uint32_t>(v) ^ sign) - sign;
 }
@@ -143,8 +147,8 @@ inline std::int32_t FixedAtan(std::int32_t r) {
 
 // Direction angle of (x, y), -32768..32768; the zero vector gives 0.
 inline std::int32_t FixedAtan2(std::int32_t x, std::int32_t y) {
-  const std::int32_t t = FixedAtan(
-      FixedDiv(static_cast<std::int32_t>(detail::Magnitude(y)), static_cast<std::int32_t>(detail::Magnitude(x))));
+  const std::int32_t t = FixedAtan(FixedDiv(static_cast<std::int32_t>(detail::MagnitudeByMask(y)),
+                                            static_cast<std::int32_t>(detail::MagnitudeByMask(x))));
   // Quadrants by masks, not branches: t, -t, 32768 - t, t - 32768.
   const std::int32_t below = y >> 31, behind = x >> 31;  // all ones for y < 0, x < 0
   const std::int32_t s = (t ^ below) - below;
