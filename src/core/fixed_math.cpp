@@ -26,6 +26,10 @@ MathTables detail::BuildMathTables() {
   for (int i = 0; i < 256; ++i) t.sqrt_table[i] = static_cast<std::uint16_t>(FloorExact(4096.0L * std::sqrt(static_cast<long double>(i))));
   for (int i = 0; i < 256; ++i) t.fixed_sine[i] = static_cast<std::int32_t>(TruncExact(std::sin(2.0L * pi * i / 256.0L) * 65536.0L));
   t.fixed_sine[256] = 0;
+  for (int h = 0; h < 1024; ++h) {
+    const int i = (h * 64) >> 8, f = (h * 64) & 0xFF;
+    t.heading_sine[h] = t.fixed_sine[i] + (((t.fixed_sine[i + 1] - t.fixed_sine[i]) * f) >> 8);
+  }
   for (int i = 0; i < 1024; ++i) t.float_sine[i] = static_cast<float>(Snap(std::sin(2.0L * pi * i / 1024.0L)));
   t.float_sine[1024] = 0.0f;
   for (int i = 0; i < 64; ++i) t.float_step[i] = static_cast<float>(i) / 64.0f;
@@ -131,12 +135,11 @@ std::int32_t FastLength2D(std::int32_t x, std::int32_t y) {
   ay >>= 4 * steps;
   int count = 28 - 4 * steps;
   std::uint32_t q = ax * ax + ay * ay;
-  if (q > 255) {
-    // Two bits at a time until q fits the table's eight: the bit length tells how many steps.
-    const int steps = (std::bit_width(q) - 7) / 2;
-    q >>= 2 * steps;
-    count -= steps;
-  }
+  // Two bits at a time until q fits the table's eight: the bit length tells how many
+  // steps (none for a q of eight bits or fewer).
+  const int down = std::max(0, (static_cast<int>(std::bit_width(q)) - 7) / 2);
+  q >>= 2 * down;
+  count -= down;
   return static_cast<std::int32_t>((static_cast<std::uint32_t>(GetMathTables().sqrt_table[q]) << 16) >> count);
 }
 

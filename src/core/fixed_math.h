@@ -64,6 +64,8 @@ inline float Signed16(std::uint16_t a, std::uint16_t b) {
 struct MathTables {
   std::uint16_t sqrt_table[256];
   std::int32_t fixed_sine[257];
+  // FixedSin at every 64th angle, the sines of the simulation's 1,024 headings.
+  std::int32_t heading_sine[1024];
   float float_sine[1025];
   float float_step[64];
   std::int16_t asin_table[257];
@@ -78,6 +80,12 @@ MathTables BuildMathTables();
 inline std::uint32_t Magnitude(std::int32_t v) {
   return v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
 }
+// The same by the sign mask, for the arc tangent, where the compiler would otherwise
+// branch on the sign (elsewhere the plain form is as fast, or faster).
+inline std::uint32_t MagnitudeByMask(std::int32_t v) {
+  const auto sign = static_cast<std::uint32_t>(v >> 31);
+  return (static_cast<std::uint32_t>(v) ^ sign) - sign;
+}
 }  // namespace detail
 // Built on first use (thread-safe), one copy for the program.
 inline const MathTables& GetMathTables() {
@@ -89,52 +97,63 @@ inline const MathTables& GetMathTables() {
 // callers' compiler can fold them in.
 
 // 16.16 a / b. A divisor that shifts down to 0 saturates to +-0x7FFFFFFF (0 for 0 / 0).
+// Signs and the saturation are selects, not branches: the arc tangents of moving
+// players divide numbers of every sign, which a branch predictor keeps guessing wrong.
 inline std::int32_t FixedDiv(std::int32_t a, std::int32_t b) {
-  const bool negative = (a < 0) != (b < 0);
+  const std::uint32_t negative = static_cast<std::uint32_t>((a ^ b) >> 31);  // all ones when the signs differ
   std::uint32_t num = detail::Magnitude(a), den = detail::Magnitude(b);
   // The numerator moves up two bits at a time while its top three bits are clear, at
-  // most 16 bits in all: the count of its leading zeros gives the steps at once.
-  const int shifted = std::min(16, 2 * ((std::countl_zero(num) - 1) / 2));
+  // most 16 bits in all: the count of its leading zeros gives the steps at once (a
+  // numerator of 0 counts like 1, which also moves it the whole 16).
+  const int shifted = std::min(16, 2 * ((std::countl_zero(num | 1u) - 1) / 2));
   num <<= shifted;
   den >>= (16 - shifted);
-  if (den == 0) {
-    if (a == 0) return 0;
-    return negative ? -0x7FFFFFFF : 0x7FFFFFFF;
-  }
-  const std::uint32_t q = num / den;
-  return static_cast<std::int32_t>(negative ? 0u - q : q);
+  const bool saturated = den == 0;
+  const std::uint32_t q = num / (den | static_cast<std::uint32_t>(saturated));
+  const std::uint32_t magnitude = saturated ? (a == 0 ? 0u : 0x7FFFFFFFu) : q;
+  return static_cast<std::int32_t>((magnitude ^ negative) - negative);
 }
+
+namespace detail {
+// The arc tangent of a ratio of 8.0 and more (steep directions, a few in a hundred).
+inline std::int32_t AtanOfSteepMagnitude(const MathTables& t, std::uint32_t a) {
+  if (a < 0x200000u) {
+    const std::uint32_t i = a >> 16, f = a & 0xFFFF;
+    return t.atan_a2[i] + static_cast<std::int32_t>((static_cast<std::uint64_t>(t.atan_s2[i]) * f) >> 22);
+  }
+  if (a < 0x1000000u) {
+    const std::uint32_t i = a >> 20, f = (a >> 4) & 0xFFFF;
+    return t.atan_a3[i] + static_cast<std::int32_t>((static_cast<std::uint64_t>(t.atan_s3[i]) * f) >> 23);
+  }
+  if (a < 0x4000000u) return 16330 + static_cast<std::int32_t>(((a >> 18) * 54) >> 8);
+  return 16384;
+}
+}  // namespace detail
 
 // Angle (-16384..16384) whose tangent is the 16.16 ratio r.
 inline std::int32_t FixedAtan(std::int32_t r) {
   const MathTables& t = GetMathTables();
   const std::uint32_t a = detail::Magnitude(r);
   std::int32_t angle;
-  if (a < 0x80000u) {
+  if (a < 0x80000u) [[likely]] {
     const std::uint32_t i = a >> 13, f = a & 0x1FFF;
     angle = t.atan_a1[i] + static_cast<std::int32_t>((static_cast<std::uint32_t>(t.atan_s1[i]) * f) >> 18);
-  } else if (a < 0x200000u) {
-    const std::uint32_t i = a >> 16, f = a & 0xFFFF;
-    angle = t.atan_a2[i] + static_cast<std::int32_t>((static_cast<std::uint64_t>(t.atan_s2[i]) * f) >> 22);
-  } else if (a < 0x1000000u) {
-    const std::uint32_t i = a >> 20, f = (a >> 4) & 0xFFFF;
-    angle = t.atan_a3[i] + static_cast<std::int32_t>((static_cast<std::uint64_t>(t.atan_s3[i]) * f) >> 23);
-  } else if (a < 0x4000000u) {
-    angle = 16330 + static_cast<std::int32_t>(((a >> 18) * 54) >> 8);
   } else {
-    angle = 16384;
+    angle = detail::AtanOfSteepMagnitude(t, a);
   }
-  return r < 0 ? -angle : angle;
+  const std::int32_t sign = r >> 31;  // all ones for a negative ratio
+  return (angle ^ sign) - sign;
 }
 
 // Direction angle of (x, y), -32768..32768; the zero vector gives 0.
 inline std::int32_t FixedAtan2(std::int32_t x, std::int32_t y) {
-  const std::int32_t t = FixedAtan(
-      FixedDiv(static_cast<std::int32_t>(detail::Magnitude(y)), static_cast<std::int32_t>(detail::Magnitude(x))));
-  // Quadrants by selects: t, -t, 32768 - t, t - 32768.
-  const std::int32_t s = y >= 0 ? t : -t;
-  const std::int32_t half_turn = y >= 0 ? 32768 : -32768;
-  return x >= 0 ? s : half_turn - s;
+  const std::int32_t t = FixedAtan(FixedDiv(static_cast<std::int32_t>(detail::MagnitudeByMask(y)),
+                                            static_cast<std::int32_t>(detail::MagnitudeByMask(x))));
+  // Quadrants by masks, not branches: t, -t, 32768 - t, t - 32768.
+  const std::int32_t below = y >> 31, behind = x >> 31;  // all ones for y < 0, x < 0
+  const std::int32_t s = (t ^ below) - below;
+  const std::int32_t half_turn = (32768 ^ below) - below;
+  return s + ((half_turn - 2 * s) & behind);
 }
 
 // 16.16 sine of a 16-bit angle (only the low 16 bits count).

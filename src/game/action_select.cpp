@@ -5,6 +5,7 @@
 // requests raised when a skater carries the play over the blue line, and facing a
 // team-mate before a pass.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <utility>
 
@@ -78,6 +79,37 @@ constexpr std::array<ActionRow, 8> kSkaterMiddleRows{{
     {kRequestOneTimer, &Player::OneTimerAction},
     {kRequestFight, &Player::FightThink},
 }};
+
+// The skater's rows are in falling order of their bits, so the first row that matches
+// is the one of the highest bit the request word shares with them: one look-up by that
+// bit in place of a walk whose length changes with every contact a crowd starts.
+template <std::size_t N>
+constexpr bool FallingBits(const std::array<ActionRow, N>& rows) {
+  for (std::size_t i = 1; i < N; ++i) {
+    if (rows[i].bit >= rows[i - 1].bit || !std::has_single_bit(rows[i].bit)) return false;
+  }
+  return N > 0 && std::has_single_bit(rows[0].bit);
+}
+template <std::size_t N>
+constexpr std::uint32_t RowMask(const std::array<ActionRow, N>& rows) {
+  std::uint32_t mask = 0;
+  for (const ActionRow& row : rows) mask |= row.bit;
+  return mask;
+}
+template <std::size_t N>
+constexpr std::array<PlayerAction, 32> ActionsByBit(const std::array<ActionRow, N>& rows) {
+  std::array<PlayerAction, 32> actions{};
+  for (const ActionRow& row : rows) actions[std::countr_zero(row.bit)] = row.action;
+  return actions;
+}
+static_assert(FallingBits(kSkaterHighRows) && FallingBits(kSkaterMiddleRows));
+constexpr std::uint32_t kSkaterHighMask = RowMask(kSkaterHighRows);
+constexpr std::uint32_t kSkaterMiddleMask = RowMask(kSkaterMiddleRows);
+constexpr std::array<PlayerAction, 32> kSkaterHighActions = ActionsByBit(kSkaterHighRows);
+constexpr std::array<PlayerAction, 32> kSkaterMiddleActions = ActionsByBit(kSkaterMiddleRows);
+
+// The highest set bit's index of a non-zero word.
+int TopBit(std::uint32_t word) { return 31 - std::countl_zero(word); }
 
 bool OffsidesOn() { return core::g_GameSetup != nullptr && core::g_GameSetup->offsides == 1; }
 
@@ -165,21 +197,18 @@ std::int32_t SelectNonCarrier(Player& p) {
 }
 
 std::int32_t SelectBusySkater(Player& p) {
-  if (p.requests > kRequestStoppage) {
-    for (const ActionRow& row : kSkaterHighRows) {
-      if ((p.requests & row.bit) == 0) continue;
-      p.action = row.action;
-      if (row.bit == kRequestFaceoffDraw && p.faceoff_role == 1) p.action = &Player::CentreFaceoffAction;
-      return row.bit == kRequestWarmUp ? 1 : 0;
-    }
+  const std::uint32_t high = p.requests > kRequestStoppage ? p.requests & kSkaterHighMask : 0;
+  if (high != 0) {
+    const int top = TopBit(high);
+    const std::uint32_t bit = 1u << top;
+    p.action = kSkaterHighActions[top];
+    if (bit == kRequestFaceoffDraw && p.faceoff_role == 1) p.action = &Player::CentreFaceoffAction;
+    return bit == kRequestWarmUp ? 1 : 0;
   }
-  for (const ActionRow& row : kSkaterMiddleRows) {
-    if ((p.requests & row.bit) != 0) {
-      p.action = row.action;
-      return 0;
-    }
-  }
-  return 1;
+  const std::uint32_t middle = p.requests & kSkaterMiddleMask;
+  if (middle == 0) return 1;
+  p.action = kSkaterMiddleActions[TopBit(middle)];
+  return 0;
 }
 
 // Step 5 of the decision: the play script picks this skater's behaviour.

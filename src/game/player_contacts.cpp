@@ -255,8 +255,9 @@ void Player::PushApart(Player* other) {
     add(*this, u >> 2);
     add(*other, t >> 2);
   }
-  // 3. A goalie moving laterally into a player checks him.
-  if (diff < 128 && position == kGoalieRole && (requests & kRequestCheck) != 0) {
+  // 3. A goalie moving laterally into a player checks him. (The role first: it is the
+  // same every time, the angle between two skaters in a crowd is not.)
+  if (position == kGoalieRole && diff < 128 && (requests & kRequestCheck) != 0) {
     check_target = other;
     check_target_slot = other->slot;
     ResolveCheck();

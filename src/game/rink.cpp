@@ -8,9 +8,10 @@ RinkZone g_RinkZones[kRinkZoneCount];
 RinkGeometry* g_RinkGeometry = nullptr;
 
 void PolarToVector(RinkVector& out, std::int32_t heading, std::int32_t length) {
+  const core::MathTables& tables = core::GetMathTables();
   const auto whole = static_cast<std::int16_t>(QuarterUpToWholeUnits(length));
-  out.x = SinTimes(static_cast<std::int16_t>(heading + 256), whole);
-  out.y = SinTimes(static_cast<std::int16_t>(heading), whole);
+  out.x = SinTimes(tables, heading + 256, whole);
+  out.y = SinTimes(tables, heading, whole);
 }
 
 namespace {
@@ -23,19 +24,11 @@ void AddPolar(RinkPolar& out, std::int32_t heading1, std::int32_t length1, std::
               std::int32_t length2) {
   const std::int16_t l1 = HalfUnits(length1);
   const std::int16_t l2 = HalfUnits(length2);
-  const std::int32_t x = SinTimes(static_cast<std::int16_t>(heading1 + 256), l1) +
-                         SinTimes(static_cast<std::int16_t>(heading2 + 256), l2);
-  const std::int32_t y = SinTimes(static_cast<std::int16_t>(heading1), l1) +
-                         SinTimes(static_cast<std::int16_t>(heading2), l2);
+  const core::MathTables& tables = core::GetMathTables();
+  const std::int32_t x = SinTimes(tables, heading1 + 256, l1) + SinTimes(tables, heading2 + 256, l2);
+  const std::int32_t y = SinTimes(tables, heading1, l1) + SinTimes(tables, heading2, l2);
   out.heading = HeadingFromAngle16(core::FixedAtan2(x, y));
   out.length = core::FastLength2D(x, y) >> 1;
-}
-
-std::int32_t AngleDelta(std::int32_t from, std::int32_t to) {
-  const std::int32_t d = static_cast<std::int16_t>(static_cast<std::uint16_t>(to - from));
-  if (d > 512) return d - 1024;
-  if (d <= -512) return d + 1024;
-  return d;
 }
 
 bool BeyondLine(std::int32_t value, std::int32_t limit, std::int16_t mirrored) {

@@ -48,9 +48,13 @@ struct RinkPolar {
 
 // Sine of the heading times an integer scale, as 16.16. (This and the point-to-point
 // measures below run many times a frame, so they are defined here to be folded in.)
-inline std::int32_t SinTimes(std::int16_t heading, std::int16_t scale) {
+// A heading's sine is FixedSin of its 16-bit angle, read from the table of the 1,024.
+inline std::int32_t SinTimes(const core::MathTables& tables, std::int32_t heading, std::int16_t scale) {
   // 64-bit product: a sine of -1.0 times a scale of -32768 would pass 2^31.
-  return static_cast<std::int32_t>(static_cast<std::int64_t>(core::FixedSin(Angle16FromHeading(heading))) * scale);
+  return static_cast<std::int32_t>(static_cast<std::int64_t>(tables.heading_sine[heading & kHeadingMask]) * scale);
+}
+inline std::int32_t SinTimes(std::int16_t heading, std::int16_t scale) {
+  return SinTimes(core::GetMathTables(), heading, scale);
 }
 // Displacement of a 16.16 length along a heading, quantised to whole units of length.
 void PolarToVector(RinkVector& out, std::int32_t heading, std::int32_t length);
@@ -72,7 +76,12 @@ inline void HeadingTo(std::uint16_t& out, std::int32_t x1, std::int32_t y1, std:
   out = HeadingFromAngle16(core::FixedAtan2(x2 - x1, y2 - y1));
 }
 // Signed turn from one heading to another, -511..512 (positive toward larger headings).
-std::int32_t AngleDelta(std::int32_t from, std::int32_t to);
+// The wrap is worked out by comparisons, not branches: which way players turn has no
+// pattern a branch predictor could learn.
+inline std::int32_t AngleDelta(std::int32_t from, std::int32_t to) {
+  const std::int32_t d = static_cast<std::int16_t>(static_cast<std::uint16_t>(to - from));
+  return d - 1024 * static_cast<std::int32_t>(d > 512) + 1024 * static_cast<std::int32_t>(d <= -512);
+}
 // value > limit, or value < -limit when mirrored: one test serves both ends of the rink.
 bool BeyondLine(std::int32_t value, std::int32_t limit, std::int16_t mirrored);
 void ClampToRink(std::int32_t& x, std::int32_t& y);
