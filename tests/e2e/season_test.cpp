@@ -131,11 +131,13 @@ TEST_F(Season, PlayedToALaterDaySavedReloadedWithTheSameStandingsAndNotReplacedW
   at = game->WaitLog("Front end: screen 42 loaded", at).value_or(0);
   ASSERT_GT(at, 0u) << game->Log();
 
-  // The calendar: two weeks on, "Simulate to this day", and yes to its question.
+  // The calendar: six weeks on, "Simulate to this day", and yes to its question. A new
+  // season draws its game days at random over the season, so two weeks can leave a club
+  // without a game; by six weeks every club has played.
   game->Presses({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
   at = game->WaitLog("Front end: screen 32 loaded", at).value_or(0);
   ASSERT_GT(at, 0u) << game->Log();
-  game->Presses({"Down", "Right", "Right", "Down", "Down", "Down"});
+  game->Presses({"Down", "Right", "Right", "Right", "Right", "Right", "Right", "Down", "Down", "Down"});
   ASSERT_TRUE(game->Press("Return"));
   Step("simulate_question");
   game->Key("Return");
