@@ -133,7 +133,7 @@ TEST_F(Season, PlayedToALaterDaySavedReloadedWithTheSameStandingsAndNotReplacedW
 
   // The calendar: six weeks on, "Simulate to this day", and yes to its question. A new
   // season draws its game days at random over the season, so two weeks can leave a club
-  // without a game; by six weeks every club has played.
+  // without a game, while by six weeks a club has had some eleven of its fourteen.
   game->Presses({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
   at = game->WaitLog("Front end: screen 32 loaded", at).value_or(0);
   ASSERT_GT(at, 0u) << game->Log();
