@@ -336,7 +336,8 @@ ReplayRecordError ValidateReplayRecord(std::span<const std::uint8_t> record, std
     const std::uint32_t shown = (flags & kReplayArrowBits) >> kReplayArrowShift;
     if ((flags >> kReplayPassTargetShift) > kReplayLastMarkerColour) return ReplayRecordError::kPassMarks;
     if (shown == 0) continue;
-    if ((flags & kReplayCarrierBit) == 0 || shown != arrows || ++arrow_players > 1) return ReplayRecordError::kPassMarks;
+    if ((flags & kReplayCarrierBit) == 0 || shown != arrows || ++arrow_players > 1)
+      return ReplayRecordError::kPassMarks;
   }
   if (arrows != 0 && arrow_players == 0) return ReplayRecordError::kPassMarks;
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -376,7 +377,8 @@ void ReplayFrame::set_arrows(std::span<const std::uint16_t> headings) {
 }
 
 void ReplayFrame::CopySlots(game::SnapshotSlots& slots, std::span<const std::uint32_t> blend_weights,
-                            std::span<const std::uint32_t> figure_codes, std::span<const std::uint16_t> arrow_headings) {
+                            std::span<const std::uint32_t> figure_codes,
+                            std::span<const std::uint16_t> arrow_headings) {
   constexpr std::uint32_t kFigureCodeBits = 0x1FFFFu;
   constexpr std::uint32_t kTypeBits = 31u;
   mask_ = 0;
@@ -419,8 +421,7 @@ void ReplayFrame::CopySlots(game::SnapshotSlots& slots, std::span<const std::uin
 
 std::size_t ReplayFrame::Write(std::span<std::uint8_t> out) {
   if (out.size() < kMaxReplayRecordBytes) return 0;
-  StoreU32(out, 4,
-           (mask_ & 0x00FFFFFFu) | (arrow_count_ << kReplayHeadArrowShift) | (event_count_ << 28));
+  StoreU32(out, 4, (mask_ & 0x00FFFFFFu) | (arrow_count_ << kReplayHeadArrowShift) | (event_count_ << 28));
   BitWriter w(out, 8);
   w.Put(kFrameNumber, frame_number_);
   w.Put(kGameTime, game_time_);

@@ -230,8 +230,7 @@ class ReplayFrame {
   // (the simulation's table) that the player whose flag word shows arrows counts; his count
   // is cut to the headings there are, and arrow bits on any other player are cleared.
   void CopySlots(game::SnapshotSlots& slots, std::span<const std::uint32_t> blend_weights = {},
-                 std::span<const std::uint32_t> figure_codes = {},
-                 std::span<const std::uint16_t> arrow_headings = {});
+                 std::span<const std::uint32_t> figure_codes = {}, std::span<const std::uint16_t> arrow_headings = {});
 
   // Writes the record into out (at least kMaxReplayRecordBytes), clears the event count
   // and returns the size.

@@ -396,7 +396,7 @@ TEST(ProtocolMalformed, EachRuleRefusesItsMessage) {
   Bytes goal_short = Concat({32}, EventRecord(core::kEvtGoal));  // the 164 payload bytes missing
   Bytes type_221 = Concat({32}, EventRecord(221));
   Bytes frame_mismatch = {15, 0, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 1, 2, 3, 4};  // says 9, has 8
-  Bytes frame_381 = {15, 0, 0, 0, 0, 0, 0, 0, 0, 0x7D, 0x01, 0, 0};  // a record of 381 bytes
+  Bytes frame_381 = {15, 0, 0, 0, 0, 0, 0, 0, 0, 0x7D, 0x01, 0, 0};             // a record of 381 bytes
   frame_381.resize(9 + 381, 0);
   Bytes tables_3205 = {28, 0x85, 0x0C, 0, 0};
   tables_3205.resize(5 + 3205, 0);

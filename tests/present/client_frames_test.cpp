@@ -154,9 +154,8 @@ constexpr std::uint32_t kTargetMarks = 1u << 28;
 constexpr std::uint16_t kHeadings[] = {100, 900};
 
 std::vector<std::uint8_t> MarkedRecord(std::uint32_t frame) {
-  std::vector<std::uint8_t> out = Record(frame, {{0, Kind(0, 0) | kCarrierMarks, 0},
-                                                 {1, Kind(0, 1) | kTargetMarks, 64},
-                                                 {2, Kind(0, 2), 128}});
+  std::vector<std::uint8_t> out =
+      Record(frame, {{0, Kind(0, 0) | kCarrierMarks, 0}, {1, Kind(0, 1) | kTargetMarks, 64}, {2, Kind(0, 2), 128}});
   ReplayFrame f;
   f.Read(out);
   f.set_arrows(kHeadings);

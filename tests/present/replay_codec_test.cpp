@@ -433,17 +433,17 @@ TEST(ReplayCodec, RecordsFromOutsideAreRefusedBeforeUse) {
   const std::array<std::uint16_t, 6> six{};
   const Row marks[] = {
       {"as written", marked([](ReplayFrame&) {}), ReplayRecordError::kOk},
-      {"arrows on a player without the puck",
-       marked([](ReplayFrame& f) { f.GetSlot(0)->flags &= ~kReplayCarrierBit; }), ReplayRecordError::kPassMarks},
-      {"fewer headings than arrows", marked([&](ReplayFrame& f) { f.set_arrows(six); }),
+      {"arrows on a player without the puck", marked([](ReplayFrame& f) { f.GetSlot(0)->flags &= ~kReplayCarrierBit; }),
        ReplayRecordError::kPassMarks},
+      {"fewer headings than arrows", marked([&](ReplayFrame& f) { f.set_arrows(six); }), ReplayRecordError::kPassMarks},
       {"arrows on two players",
        marked([](ReplayFrame& f) { f.GetSlot(5)->flags |= kReplayCarrierBit | kReplayMaxArrows << kReplayArrowShift; }),
        ReplayRecordError::kPassMarks},
       {"headings and no arrows", marked([](ReplayFrame& f) { f.GetSlot(0)->flags &= ~kReplayArrowBits; }),
        ReplayRecordError::kPassMarks},
-      {"pass-target colour 14",
-       marked([](ReplayFrame& f) { f.GetSlot(4)->flags = (f.GetSlot(4)->flags & ~(15u << kReplayPassTargetShift)) | 14u << kReplayPassTargetShift; }),
+      {"pass-target colour 14", marked([](ReplayFrame& f) {
+         f.GetSlot(4)->flags = (f.GetSlot(4)->flags & ~(15u << kReplayPassTargetShift)) | 14u << kReplayPassTargetShift;
+       }),
        ReplayRecordError::kPassMarks},
   };
   for (const Row& row : marks) {
