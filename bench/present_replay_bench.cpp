@@ -29,6 +29,8 @@ using Clock = std::chrono::steady_clock;
 
 // Enough further frames that the ring is full before a replay benchmark starts.
 constexpr int kFillFrames = 1500;
+// The most further frames a replay clip playing at the end of the filling may take.
+constexpr int kClipFrames = 1000;
 
 // The simulation frame's wall and CPU seconds.
 struct Simulation {
@@ -40,6 +42,10 @@ std::unique_ptr<simrun::MatchRunner> FilledMatch(benchmark::State& state, Simula
   auto runner = bench::DefaultMatch(state, true, &simulation->wall, &simulation->cpu);
   if (runner == nullptr) return nullptr;
   for (int i = 0; i < kFillFrames && !runner->Over(); ++i) runner->Advance();
+  // A replay clip the filling ended in plays out first.
+  for (int i = 0; i < kClipFrames && !runner->Over() && present::GetReplayManager().state() != core::ReplayState::kLive;
+       ++i)
+    runner->Advance();
   if (present::GetReplayManager().state() != core::ReplayState::kLive) {
     state.SkipWithError("a replay clip is playing");
     return nullptr;

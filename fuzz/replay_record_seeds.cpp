@@ -1,6 +1,7 @@
 // Writes the seed corpus of fuzz_replay_record with the codec's own writer: a record of
-// the puck alone, one of a full frame (twelve players, the official, the puck, the most
-// events a frame keeps) and one of a frame with nobody in it.
+// the puck alone, one of a full frame (twelve players with a puck carrier's pass arrows and
+// a pass target, the official, the puck, the most events a frame keeps) and one of a frame
+// with nobody in it.
 //   fuzz_replay_record_seeds <folder>
 #include <cstdio>
 #include <fstream>
@@ -53,6 +54,11 @@ int main(int argc, char** argv) {
       frame.GetSlot(p)->presentation_word = 0xFF000000u;
       frame.set_blend_weight(p, 0x8000);
     }
+    // Player 0 carries the puck with two pass arrows; player 1 is his pass target.
+    frame.GetSlot(0)->flags |= present::kReplayCarrierBit | 1u << 18 | 2u << present::kReplayArrowShift;
+    frame.GetSlot(1)->flags |= 1u << present::kReplayPassTargetShift;
+    const std::uint16_t headings[] = {200, 830};
+    frame.set_arrows(headings);
     Pose(*frame.GetSlot(game::kOfficialSnapshotSlot), 12, 2);
     Pose(*frame.GetSlot(game::kPuckSnapshotSlot), 13, 3);
     frame.set_mask(mask);

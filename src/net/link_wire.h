@@ -33,7 +33,7 @@ using Guid = std::array<std::uint8_t, 16>;
 
 inline constexpr Guid kApplicationGuid = {0x6b, 0x1e, 0x3c, 0x52, 0x9a, 0x07, 0x4d, 0x2f,
                                           0xb1, 0x88, 0x47, 0xc3, 0x0e, 0x5d, 0x91, 0x2a};
-inline constexpr std::uint16_t kProtocolVersion = 1;
+inline constexpr std::uint16_t kProtocolVersion = 2;  // 2: frame records carry the pass marks
 
 inline constexpr std::uint16_t kDefaultGamePort = 28760;    // ENet
 inline constexpr std::uint16_t kDefaultFinderPort = 28761;  // session finder

@@ -93,7 +93,7 @@ enum class NetDirection : std::uint8_t { kUp, kDown };
 inline constexpr std::size_t kMaxJoinEntries = 5;
 inline constexpr std::size_t kMaxListEntries = 10;
 inline constexpr std::size_t kRulesBlockSize = 17;
-inline constexpr std::size_t kReplayRecordMax = 360;  // the replay codec's largest record
+inline constexpr std::size_t kReplayRecordMax = 380;  // the replay codec's largest record
 inline constexpr std::size_t kReplayRecordMin = 4;
 inline constexpr std::size_t kTablesMax = 3204;
 inline constexpr std::size_t kChatTextMax = 79;
@@ -110,7 +110,7 @@ inline constexpr std::uint8_t kNoTeamSide = 255;
 
 // Message sizes, the type byte included.
 inline constexpr std::size_t kFrameHeaderSize = 1 + 8;
-inline constexpr std::size_t kFrameMax = kFrameHeaderSize + kReplayRecordMax;  // 369
+inline constexpr std::size_t kFrameMax = kFrameHeaderSize + kReplayRecordMax;  // 389
 inline constexpr std::size_t kTablesMessageMax = 1 + 4 + kTablesMax;           // 3209
 inline constexpr std::size_t kChatMessageMax = 1 + 4 + kChatTextMax + 1;       // 85
 inline constexpr std::size_t kButtonsMessageMax = 2 + 5 * kMaxListEntries;     // 52

@@ -163,11 +163,17 @@ void GetPlace(const StreamReader& r, std::uint32_t at, game::SnapshotEntry& e) {
   e.heading = static_cast<std::uint32_t>(ReduceHeading(RunField<kPose, 4>(run)));
 }
 
-// A player's words in a run that starts at his kind word.
+// A player's first three words in a run that starts at his kind word; his pass marks
+// (the last field) lie past the run.
 template <std::size_t kIndex>
 std::uint32_t PlayerWord(std::uint64_t run_from_kind) {
-  static_assert(kPose[5].width + Bits(kPlayer) <= 57 && kPose[5].width + Bits(kPlayer) >= 32);
+  constexpr std::uint32_t kRunBits = kPose[5].width + FieldOffset(kPlayer, 3);
+  static_assert(kIndex < 3 && kRunBits <= 57 && kRunBits >= 32);
   return StreamReader::Place<kPlayer[kIndex]>(run_from_kind >> (kPose[5].width + FieldOffset(kPlayer, kIndex)));
+}
+// A player's pass marks (flag bits 25-31), his stream bits starting at `at`.
+std::uint32_t GetPassMarks(const StreamReader& r, std::uint32_t at) {
+  return r.Get<kPlayer[3]>(at + Bits(kPose) + FieldOffset(kPlayer, 3));
 }
 
 // An event's player and pair bytes in a run that starts at the first of them. The byte
@@ -212,14 +218,27 @@ std::uint32_t PlayerCount(std::uint32_t mask) {
   return (m & 0xFu) + (m >> 8);
 }
 
-// A record's head: its size, present mask (the known slots only) and event count (at most
-// fifteen), and the bits of the stream they call for.
+// A record's head: its size, present mask (the known slots only), event count (at most
+// fifteen) and pass-arrow heading count, and the bits of the stream they call for.
 struct RecordHead {
   std::size_t size = 0;
   std::uint32_t mask = 0;
   std::uint32_t count = 0;
+  std::uint32_t arrows = 0;
   std::uint32_t stream_bits = 0;
 };
+
+// The head word's bits: the mask's, the heading count's and the event count's.
+constexpr std::uint32_t kHeadArrowBits = 7u << kReplayHeadArrowShift;
+constexpr std::uint32_t kHeadKnownBits = kReplayMaskValid | kHeadArrowBits | 0xF0000000u;
+std::uint32_t HeadArrows(std::uint32_t word) { return (word & kHeadArrowBits) >> kReplayHeadArrowShift; }
+
+// The stream bit where a record's pass-arrow headings start: past the stamp, the slots and
+// the events.
+std::uint32_t ArrowsAt(const RecordHead& head) {
+  return ReplayStreamBits(PlayerCount(head.mask), (head.mask & kReplayMaskOfficial) != 0,
+                          (head.mask & kReplayMaskPuck) != 0, head.count);
+}
 
 // False for a record too short for its head or its size word.
 bool ReadHead(std::span<const std::uint8_t> record, RecordHead& head) {
@@ -229,8 +248,8 @@ bool ReadHead(std::span<const std::uint8_t> record, RecordHead& head) {
   const std::uint32_t word = LoadU32(record, 4);
   head.mask = word & 0x0FFFFFFFu & kReplayMaskValid;
   head.count = std::min<std::uint32_t>(word >> 28, kReplayMaxEvents);
-  head.stream_bits = ReplayStreamBits(PlayerCount(head.mask), (head.mask & kReplayMaskOfficial) != 0,
-                                      (head.mask & kReplayMaskPuck) != 0, head.count);
+  head.arrows = HeadArrows(word);
+  head.stream_bits = ArrowsAt(head) + head.arrows * kArrowHeading.width;
   return true;
 }
 
@@ -283,6 +302,8 @@ const char* ReplayRecordErrorName(ReplayRecordError error) {
       return "an unknown event type";
     case ReplayRecordError::kPlayerByte:
       return "a player byte outside the rosters";
+    case ReplayRecordError::kPassMarks:
+      return "pass arrows or a pass target the game never shows";
   }
   return "?";
 }
@@ -292,12 +313,13 @@ ReplayRecordError ValidateReplayRecord(std::span<const std::uint8_t> record, std
   if (n < kMinReplayRecordBytes || n > kMaxReplayRecordBytes || n % 4 != 0) return ReplayRecordError::kSize;
   if (LoadU32(record, 0) != n || LoadU32(record, n - 4) != n) return ReplayRecordError::kSize;
   const std::uint32_t head = LoadU32(record, 4);
-  const std::uint32_t mask = head & 0x0FFFFFFFu;
+  const std::uint32_t mask = head & kReplayMaskValid;
   const std::uint32_t count = head >> 28;
-  if ((mask & ~kReplayMaskValid) != 0) return ReplayRecordError::kMask;
+  const std::uint32_t arrows = HeadArrows(head);
+  if ((head & ~kHeadKnownBits) != 0) return ReplayRecordError::kMask;
   if (count > kReplayMaxEvents) return ReplayRecordError::kShortStream;
-  const std::uint32_t bits =
-      ReplayStreamBits(PlayerCount(mask), (mask & kReplayMaskOfficial) != 0, (mask & kReplayMaskPuck) != 0, count);
+  const std::uint32_t bits = ReplayStreamBits(PlayerCount(mask), (mask & kReplayMaskOfficial) != 0,
+                                              (mask & kReplayMaskPuck) != 0, count, arrows);
   if ((n - 12) * 8 < bits) return ReplayRecordError::kShortStream;
 
   ReplayFrame probe;
@@ -305,6 +327,19 @@ ReplayRecordError ValidateReplayRecord(std::span<const std::uint8_t> record, std
   for (int slot = 0; slot <= game::kPuckSnapshotSlot; ++slot) {
     if ((mask >> slot & 1u) != 0 && !KindKnown(probe.GetSlot(slot)->flags)) return ReplayRecordError::kKind;
   }
+  // The pass marks the game sends: arrows over the puck carrier alone, as many as the
+  // headings; a pass target in one of the marker colours.
+  std::uint32_t arrow_players = 0;
+  for (int slot = 0; slot < kReplayPlayerSlots; ++slot) {
+    if ((mask >> slot & 1u) == 0) continue;
+    const std::uint32_t flags = probe.GetSlot(slot)->flags;
+    const std::uint32_t shown = (flags & kReplayArrowBits) >> kReplayArrowShift;
+    if ((flags >> kReplayPassTargetShift) > kReplayLastMarkerColour) return ReplayRecordError::kPassMarks;
+    if (shown == 0) continue;
+    if ((flags & kReplayCarrierBit) == 0 || shown != arrows || ++arrow_players > 1)
+      return ReplayRecordError::kPassMarks;
+  }
+  if (arrows != 0 && arrow_players == 0) return ReplayRecordError::kPassMarks;
   for (std::uint32_t i = 0; i < count; ++i) {
     const ReplayEvent& e = probe.event(i);
     if (e.type > kMaxEventType) return ReplayRecordError::kEventType;
@@ -336,8 +371,14 @@ void ReplayFrame::AddEvent(const ReplayEvent& event) {
   events_[event_count_++] = event;
 }
 
+void ReplayFrame::set_arrows(std::span<const std::uint16_t> headings) {
+  arrow_count_ = static_cast<std::uint32_t>(std::min<std::size_t>(headings.size(), kReplayMaxArrows));
+  for (std::uint32_t i = 0; i < arrow_count_; ++i) arrows_[i] = headings[i] & 1023u;
+}
+
 void ReplayFrame::CopySlots(game::SnapshotSlots& slots, std::span<const std::uint32_t> blend_weights,
-                            std::span<const std::uint32_t> figure_codes) {
+                            std::span<const std::uint32_t> figure_codes,
+                            std::span<const std::uint16_t> arrow_headings) {
   constexpr std::uint32_t kFigureCodeBits = 0x1FFFFu;
   constexpr std::uint32_t kTypeBits = 31u;
   mask_ = 0;
@@ -362,11 +403,25 @@ void ReplayFrame::CopySlots(game::SnapshotSlots& slots, std::span<const std::uin
     }
   }
   for (std::size_t i = 0; i < blend_.size(); ++i) blend_[i] = i < blend_weights.size() ? blend_weights[i] : 0;
+  // The arrows of the puck carrier who shows them, as many as there are headings for; no
+  // other player's flag word counts any.
+  arrow_count_ = 0;
+  bool counted = false;
+  for (std::uint32_t left = mask_ & ((1u << kReplayPlayerSlots) - 1); left != 0; left &= left - 1) {
+    game::SnapshotEntry& e = slots_[static_cast<std::size_t>(std::countr_zero(left))];
+    const std::uint32_t shown = (e.flags & kReplayArrowBits) >> kReplayArrowShift;
+    if (shown == 0) continue;
+    e.flags &= ~kReplayArrowBits;
+    if (counted || (e.flags & kReplayCarrierBit) == 0) continue;
+    counted = true;
+    set_arrows(arrow_headings.first(std::min<std::size_t>(shown, arrow_headings.size())));
+    e.flags |= arrow_count_ << kReplayArrowShift;
+  }
 }
 
 std::size_t ReplayFrame::Write(std::span<std::uint8_t> out) {
   if (out.size() < kMaxReplayRecordBytes) return 0;
-  StoreU32(out, 4, (mask_ & 0x0FFFFFFFu) | (event_count_ << 28));
+  StoreU32(out, 4, (mask_ & 0x00FFFFFFu) | (arrow_count_ << kReplayHeadArrowShift) | (event_count_ << 28));
   BitWriter w(out, 8);
   w.Put(kFrameNumber, frame_number_);
   w.Put(kGameTime, game_time_);
@@ -379,6 +434,7 @@ std::size_t ReplayFrame::Write(std::span<std::uint8_t> out) {
     // The field keeps bits 16-9 and reads back sign-extended from bit 16: 1.0 would come
     // back as -1.0, so the weight is held just below it.
     w.Put(kPlayer[2], std::min<std::uint32_t>(blend_[static_cast<std::size_t>(p)], 0xFFFFu));
+    w.Put(kPlayer[3], e.flags);
   }
   if ((mask_ & kReplayMaskOfficial) != 0) PutPose(w, slots_[game::kOfficialSnapshotSlot]);
   if ((mask_ & kReplayMaskPuck) != 0) PutPose(w, slots_[game::kPuckSnapshotSlot]);
@@ -388,6 +444,7 @@ std::size_t ReplayFrame::Write(std::span<std::uint8_t> out) {
                                      e.players[0], e.players[1], e.players[2], e.pairs[0], e.pairs[1]};
     for (std::size_t f = 0; f < kEvent.size(); ++f) w.Put(kEvent[f], words[f]);
   }
+  for (std::uint32_t i = 0; i < arrow_count_; ++i) w.Put(kArrowHeading, arrows_[i]);
   const std::size_t size = w.Finish() + 4;
   StoreU32(out, 0, static_cast<std::uint32_t>(size));
   StoreU32(out, size - 4, static_cast<std::uint32_t>(size));
@@ -436,11 +493,15 @@ std::size_t ReplayFrame::Decode(std::span<const std::uint8_t> record, std::uint3
       e.presentation_word2 = PlayerWord<0>(run);
       e.presentation_word = PlayerWord<1>(run);
       blend_[i] = PlayerWord<2>(run);
+      e.flags |= GetPassMarks(r, at);
     }
     at += Bits(kPose) + Bits(kPlayer);
   }
   for (std::uint32_t i = 0; i < head.count; ++i, at += Bits(kEvent)) GetEvent(r, at, events_[i]);
   event_count_ = head.count;
+  for (std::uint32_t i = 0; i < head.arrows; ++i, at += kArrowHeading.width)
+    arrows_[i] = static_cast<std::uint16_t>(r.Get<kArrowHeading>(at) & 1023u);
+  arrow_count_ = head.arrows;
   new_mask = head.mask;
   whole_ = whole;
   return head.size;
@@ -472,7 +533,7 @@ bool ReplayFrame::Holds(std::span<const std::uint8_t> record) const {
   net::ReplayStamp stamp;
   if (!RecordStamp(record, stamp)) return false;
   const std::uint32_t head = LoadU32(record, 4);
-  return (head & 0x0FFFFFFFu & kReplayMaskValid) == mask_ && head >> 28 == event_count_ &&
+  return (head & kReplayMaskValid) == mask_ && head >> 28 == event_count_ && HeadArrows(head) == arrow_count_ &&
          stamp.frame == frame_number_ && static_cast<std::uint32_t>(stamp.game_time) == game_time_;
 }
 
@@ -499,6 +560,8 @@ void ReplayFrame::TakeRecord(const ReplayFrame& other, ReplayScene* scene) {
   }
   std::copy_n(other.events_.begin(), other.event_count_, events_.begin());
   event_count_ = other.event_count_;
+  arrows_ = other.arrows_;
+  arrow_count_ = other.arrow_count_;
   whole_ = other.whole_;
   TakeMask(mask, scene, false);
 }
@@ -613,6 +676,7 @@ void ReplayFrame::ApplyPlayers(const ReplayFrame* next, std::uint32_t t, ReplayS
     scene.SetActions(p, a.figure, actions);
     scene.ApplyPose(p, a.figure, pose);
   }
+  scene.SetPassArrows(arrows());
 }
 
 void ReplayFrame::ApplyOfficial(const ReplayFrame* next, std::uint32_t t, ReplayScene& scene) const {

@@ -4,12 +4,20 @@
 // players, 12 the official, 13 the puck, 15 and 16 the nets), up to 15 of the frame's
 // game events, the slots' poses and the frame stamp.
 //
-// A record is little-endian: u32 size, u32 present mask (bits 0-27) with the event count
-// in bits 28-31, a bit stream of u32 words, u32 size again. Each field of the stream keeps
-// a run of bits of its source word (the field table below); the positions keep 3 (x) or
-// 4 (y, z) low bits less than the simulation, so a record of twelve players, the official,
-// the puck and fifteen events is at most 360 bytes. The nets are not in the record: they
+// A record is little-endian: u32 size, u32 head (the present mask in bits 0-16, the count
+// of pass-arrow headings in bits 24-26, the event count in bits 28-31), a bit stream of u32
+// words, u32 size again. Each field of the stream keeps a run of bits of its source word
+// (the field table below); the positions keep 3 (x) or 4 (y, z) low bits less than the
+// simulation, so a record of twelve players, the official, the puck, fifteen events and
+// seven pass-arrow headings is at most 380 bytes. The nets are not in the record: they
 // keep the poses stored in the frame.
+//
+// A player's flag word travels whole: the kind word keeps bits 0-24 (who he is, the puck
+// carrier, the controller's marker colour) and a player field bits 25-31 (the pass arrows
+// shown over a person's puck carrier, the pass-target colour), so a network client draws
+// the markers the server draws. The arrows' headings (10-bit, from the carrier towards his
+// team-mates) follow the events; a record carries them only with the one player whose
+// arrow bits count them.
 //
 // Everything is integer arithmetic, so a replay shows the same poses on every run and on
 // every network client.
@@ -61,11 +69,14 @@ inline constexpr ReplayField kGameTime{16, 27};
 inline constexpr std::array<ReplayField, 2> kStamp{kFrameNumber, kGameTime};
 // x, y, z, animation word, heading, kind word.
 inline constexpr std::array<ReplayField, 6> kPose{{{11, 13}, {11, 14}, {9, 12}, {16, 31}, {8, 9}, {25, 24}}};
-// The player's secondary pose word (lean), second animation word and blend weight.
-inline constexpr std::array<ReplayField, 3> kPlayer{{{3, 17}, {16, 31}, {8, 16}}};
+// The player's secondary pose word (lean), second animation word, blend weight and the
+// flag word's bits 25-31 (pass arrows, pass-target colour).
+inline constexpr std::array<ReplayField, 4> kPlayer{{{3, 17}, {16, 31}, {8, 16}, {7, 31}}};
 // type, side bit, parameter, value, source x, source y, three player and two pair bytes.
 inline constexpr std::array<ReplayField, 11> kEvent{
     {{8, 7}, {1, 0}, {16, 15}, {4, 8}, {8, 29}, {9, 30}, {8, 7}, {8, 7}, {8, 7}, {8, 7}, {8, 7}}};
+// One pass-arrow heading (read back sign-extended from bit 9: its low ten bits are it).
+inline constexpr ReplayField kArrowHeading{10, 9};
 
 template <std::size_t N>
 constexpr std::uint32_t Bits(const std::array<ReplayField, N>& fields) {
@@ -88,20 +99,32 @@ inline constexpr std::uint32_t kReplayKindPuck = 3;
 inline constexpr std::uint32_t kReplayMaskValid = 0x1BFFF;
 // The listeners that hear the events a replay posts again.
 inline constexpr std::uint32_t kReplayRepostMask = 0xBB4A9;
+// A player's flag word: the puck carrier, the count of pass arrows over a person's carrier
+// and the pass-target colour index (0: not a pass target; 1-13 a marker colour).
+inline constexpr std::uint32_t kReplayCarrierBit = 0x20000;
+inline constexpr int kReplayArrowShift = 25;
+inline constexpr std::uint32_t kReplayArrowBits = 0x0E000000;
+inline constexpr int kReplayPassTargetShift = 28;
+inline constexpr std::uint32_t kReplayPassMarks = 0xFE000000;  // the arrows and the pass target
+inline constexpr std::uint32_t kReplayLastMarkerColour = 13;
+// The most pass-arrow headings a record carries, and where the head keeps their count.
+inline constexpr std::uint32_t kReplayMaxArrows = 7;
+inline constexpr int kReplayHeadArrowShift = 24;
 
-// The bits of a stream with the given slots and events.
-constexpr std::uint32_t ReplayStreamBits(std::uint32_t players, bool official, bool puck, std::uint32_t events) {
+// The bits of a stream with the given slots, events and pass-arrow headings.
+constexpr std::uint32_t ReplayStreamBits(std::uint32_t players, bool official, bool puck, std::uint32_t events,
+                                         std::uint32_t arrows = 0) {
   using namespace replay_fields;
   return Bits(kStamp) + players * (Bits(kPose) + Bits(kPlayer)) + (official ? Bits(kPose) : 0) +
-         (puck ? Bits(kPose) : 0) + events * Bits(kEvent);
+         (puck ? Bits(kPose) : 0) + events * Bits(kEvent) + arrows * kArrowHeading.width;
 }
 // The record size: the header and size words, and the stream with its last word always
 // written (all zero when the stream ends on a word boundary).
 constexpr std::size_t ReplayRecordBytes(std::uint32_t stream_bits) { return 12 + 4 * (stream_bits / 32 + 1); }
 
 inline constexpr std::size_t kMaxReplayRecordBytes =
-    ReplayRecordBytes(ReplayStreamBits(kReplayPlayerSlots, true, true, kReplayMaxEvents));
-static_assert(kMaxReplayRecordBytes == 360);
+    ReplayRecordBytes(ReplayStreamBits(kReplayPlayerSlots, true, true, kReplayMaxEvents, kReplayMaxArrows));
+static_assert(kMaxReplayRecordBytes == 380);
 static_assert(kMaxReplayRecordBytes == net::kReplayRecordMax, "the network carries whole replay records");
 inline constexpr std::size_t kMinReplayRecordBytes = ReplayRecordBytes(ReplayStreamBits(0, false, false, 0));
 static_assert(kMinReplayRecordBytes == 20);
@@ -109,18 +132,20 @@ static_assert(kMinReplayRecordBytes == 20);
 // Why a record from outside was refused (kOk: it may be read).
 enum class ReplayRecordError {
   kOk,
-  kSize,         // size words differ, or differ from the bytes, or out of 20-360, or not a multiple of 4
-  kShortStream,  // the stream lacks fields its mask and event count call for
-  kMask,         // mask bits outside the players, official, puck and nets
+  kSize,         // size words differ, or differ from the bytes, or out of 20-380, or not a multiple of 4
+  kShortStream,  // the stream lacks fields its mask, event and heading counts call for
+  kMask,         // head bits outside the players, official, puck, nets and the counts
   kKind,         // a kind word names no entity the scene knows for its slot
   kEventType,    // an event type above 220
   kPlayerByte,   // a player or pair byte neither 255 nor below the roster count
+  kPassMarks,    // pass arrows on a player who does not carry the puck, on more than one
+                 // player, or not as many as the headings; a pass-target colour above 13
 };
 const char* ReplayRecordErrorName(ReplayRecordError error);
 
-// Checks a record before anything of it is used: its size words, mask, event count and
-// stream length, the kind words of its slots, its event types and player bytes (each 255
-// or below roster_count).
+// Checks a record before anything of it is used: its size words, mask, event and heading
+// counts and stream length, the kind words of its slots, its players' pass marks, its event
+// types and player bytes (each 255 or below roster_count).
 ReplayRecordError ValidateReplayRecord(std::span<const std::uint8_t> record, std::uint32_t roster_count);
 
 // What a slot's animation controller is given when a recorded frame is shown: the clip
@@ -158,6 +183,9 @@ class ReplayScene {
   // The animation controller of a player slot (0-11) or the official (12).
   virtual void SetActions(int slot, std::uint32_t entity, const ReplayActions& actions) = 0;
   virtual void SetPuckShown(bool shown) = 0;
+  // The pass-arrow headings (10-bit) of the frame shown, for the carrier whose flag word
+  // counts them; none when no player shows arrows.
+  virtual void SetPassArrows(std::span<const std::uint16_t> /*headings*/) {}
 };
 
 // The angle step between two 10-bit headings with weight t (16.16): a turn of 200 or
@@ -182,6 +210,11 @@ class ReplayFrame {
   // presentation_word the second animation word, presentation_word2 the secondary pose.
   std::uint32_t blend_weight(int player) const { return blend_[player]; }
   void set_blend_weight(int player, std::uint32_t weight) { blend_[player] = weight; }
+  // The pass-arrow headings the record carries (10-bit, at most kReplayMaxArrows): those
+  // of the player whose flag word shows arrows, as many as his arrow bits count.
+  std::span<const std::uint16_t> arrows() const { return {arrows_.data(), arrow_count_}; }
+  // Sets the headings as given (the flag words are not changed; CopySlots matches them).
+  void set_arrows(std::span<const std::uint16_t> headings);
 
   // Frame number := the scheduler's frame counter, game time := the period clock.
   void Stamp(std::uint32_t frame_number, std::int32_t game_time);
@@ -193,9 +226,11 @@ class ReplayFrame {
   // is made here, as the scene builds its entities' states: a player's figure code (bits
   // 0-16: goalie, line place, roster place, side, handedness; figure_codes[slot], or the
   // slot's claim word where that is 0) under his tick bits 17-31, the official 2 and the
-  // puck 3 under their flag bits.
+  // puck 3 under their flag bits. The pass-arrow headings are the first of arrow_headings
+  // (the simulation's table) that the player whose flag word shows arrows counts; his count
+  // is cut to the headings there are, and arrow bits on any other player are cleared.
   void CopySlots(game::SnapshotSlots& slots, std::span<const std::uint32_t> blend_weights = {},
-                 std::span<const std::uint32_t> figure_codes = {});
+                 std::span<const std::uint32_t> figure_codes = {}, std::span<const std::uint16_t> arrow_headings = {});
 
   // Writes the record into out (at least kMaxReplayRecordBytes), clears the event count
   // and returns the size.
@@ -231,7 +266,8 @@ class ReplayFrame {
 
   // Poses the scene from this frame toward `next` (null: this frame as it is) with
   // weight t (16.16, 0 this frame, 65536 the next). Players and the official also get
-  // their animation actions; the nets are posed as stored.
+  // their animation actions, and the players this frame's pass-arrow headings; the nets
+  // are posed as stored.
   void ApplyPlayers(const ReplayFrame* next, std::uint32_t t, ReplayScene& scene) const;
   void ApplyOfficial(const ReplayFrame* next, std::uint32_t t, ReplayScene& scene) const;
   void ApplyPuck(const ReplayFrame* next, std::uint32_t t, ReplayScene& scene) const;
@@ -279,6 +315,8 @@ class ReplayFrame {
   std::array<ReplayEvent, kReplayMaxEvents> events_{};
   std::array<game::SnapshotEntry, game::kSnapshotSlotCount> slots_{};
   std::array<std::uint32_t, kReplayPlayerSlots> blend_{};
+  std::array<std::uint16_t, kReplayMaxArrows> arrows_{};
+  std::uint32_t arrow_count_ = 0;
   std::uint32_t frame_number_ = 0;
   std::uint32_t game_time_ = 0;
   bool whole_ = true;  // the poses are the stamped record's (false after PassOver)

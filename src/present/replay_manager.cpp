@@ -123,7 +123,10 @@ void ReplayManager::CaptureFrame(game::SnapshotSlots* slots, std::uint32_t frame
         blend[slot] = static_cast<std::uint32_t>(w * 65536.0f);
       }
     }
-    live_.CopySlots(*slots, blend, codes);
+    const game::PassArrowTable& arrows = game::g_PassArrowTable;
+    live_.CopySlots(*slots, blend, codes,
+                    std::span<const std::uint16_t>(arrows.headings.data(),
+                                                   std::min<std::size_t>(arrows.count, arrows.headings.size())));
   }
   live_.Stamp(frame, game_time);
   const std::size_t size = live_.Write(pack_);

@@ -1,6 +1,9 @@
 #include "present/replay_scene.h"
 
+#include <algorithm>
+
 #include "game/match_services.h"
+#include "game/player.h"
 
 namespace present {
 
@@ -193,7 +196,8 @@ void SlotReplayScene::ApplyPose(int slot, std::uint32_t, const game::SnapshotEnt
   e->z = pose.z;
   e->animation = pose.animation;
   e->heading = pose.heading & 1023u;
-  e->flags = pose.flags;
+  // A replay shows no pass marks; a client's live frames show the server's.
+  e->flags = follow_ || slot >= game::kOfficialSnapshotSlot ? pose.flags : pose.flags & ~kReplayPassMarks;
   if (slot < game::kOfficialSnapshotSlot) e->presentation_word2 = pose.presentation_word2;
 }
 
@@ -207,6 +211,13 @@ void SlotReplayScene::SetActions(int slot, std::uint32_t, const ReplayActions& a
   c.mirror = a.mirror ? 1 : 0;
   if (table_ != nullptr && table_->IsPresent(slot))
     table_->SetFigureAnimation(static_cast<std::uint32_t>(slot + 1), &c);
+}
+
+void SlotReplayScene::SetPassArrows(std::span<const std::uint16_t> headings) {
+  if (!follow_) return;
+  game::PassArrowTable& table = game::g_PassArrowTable;
+  table.count = static_cast<std::uint32_t>(std::min<std::size_t>(headings.size(), table.headings.size()));
+  std::copy_n(headings.begin(), table.count, table.headings.begin());
 }
 
 void SlotReplayScene::SetPuckShown(bool shown) {

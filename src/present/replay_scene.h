@@ -17,6 +17,11 @@
 // the next while the frames carry the player, go when a frame no longer does (or names
 // another player in the slot, of either side, who is claimed anew), and all go with
 // Unfollow.
+//
+// The pass marks of a person's players (the arrows over his puck carrier, the mark on the
+// team-mate a pass would go to) steer his play: a client following the server's frames
+// shows them as the server does, its arrow headings going to the simulation's table the
+// drawn figures read, while a replay shows the players without them.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -81,6 +86,7 @@ class SlotReplayScene final : public ReplayScene {
   void ApplyPose(int slot, std::uint32_t entity, const game::SnapshotEntry& pose) override;
   void SetActions(int slot, std::uint32_t entity, const ReplayActions& actions) override;
   void SetPuckShown(bool shown) override;
+  void SetPassArrows(std::span<const std::uint16_t> headings) override;
 
   // The controller posing a player slot (0-11) or the official (12).
   const game::AnimController& controller(int slot) const { return *controllers_[static_cast<std::size_t>(slot)]; }

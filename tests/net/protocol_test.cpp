@@ -315,7 +315,7 @@ TEST(Protocol, TheLargestMessagesFitAndDecode) {
     DecodeResult result = DecodeNetMessage(bytes, kDown, back);
     EXPECT_EQ(result.status, DecodeStatus::kAccepted) << result.reason;
   }
-  EXPECT_EQ(kFrameMax, 369u);
+  EXPECT_EQ(kFrameMax, 389u);
   EXPECT_EQ(kTablesMessageMax, 3209u);
   EXPECT_EQ(kChatMessageMax, 85u);
 
@@ -396,8 +396,8 @@ TEST(ProtocolMalformed, EachRuleRefusesItsMessage) {
   Bytes goal_short = Concat({32}, EventRecord(core::kEvtGoal));  // the 164 payload bytes missing
   Bytes type_221 = Concat({32}, EventRecord(221));
   Bytes frame_mismatch = {15, 0, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 1, 2, 3, 4};  // says 9, has 8
-  Bytes frame_361 = {15, 0, 0, 0, 0, 0, 0, 0, 0, 0x69, 0x01, 0, 0};  // a record of 361 bytes
-  frame_361.resize(9 + 361, 0);
+  Bytes frame_381 = {15, 0, 0, 0, 0, 0, 0, 0, 0, 0x7D, 0x01, 0, 0};             // a record of 381 bytes
+  frame_381.resize(9 + 381, 0);
   Bytes tables_3205 = {28, 0x85, 0x0C, 0, 0};
   tables_3205.resize(5 + 3205, 0);
   Bytes chat_80 = {30, 0, 0, 0, 0};
@@ -440,7 +440,7 @@ TEST(ProtocolMalformed, EachRuleRefusesItsMessage) {
       {"tables 3205", kDown, tables_3205, "tables longer than their limit"},
       {"tables past the message", kDown, {28, 4, 0, 0, 0, 1, 2}, "tables length differs from the message"},
       {"frame length mismatch", kDown, frame_mismatch, "replay record length differs from the message"},
-      {"frame record too long", kDown, frame_361, "replay record length out of range"},
+      {"frame record too long", kDown, frame_381, "replay record length out of range"},
       {"frame record too short",
        kDown,
        {15, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0},

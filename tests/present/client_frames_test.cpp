@@ -2,15 +2,19 @@
 // official but skates no players out, so the players the frames carry are claimed for
 // them (with their recorded kind words: side, line and roster place), posed, kept while
 // the frames carry them, and released when they no longer do, when the frames end and
-// at the match's end.
+// at the match's end. The players' pass marks reach the drawn figures as the server
+// draws them; a replay shows the players without them.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "game/player.h"
 #include "game/snapshot_table.h"
 #include "present/replay_manager.h"
+#include "render/scene_entities.h"
+#include "render/scene_snapshot.h"
 
 namespace present {
 namespace {
@@ -126,6 +130,96 @@ TEST_F(ClientFrames, EndingTheFramesOrTheMatchReleasesThePlayersAndLeavesTheClie
   EXPECT_FALSE(table_.IsPresent(1));
   EXPECT_EQ(log_, (std::vector<std::string>{"claim replay 0 64", "claim replay 1 32832", "release 0", "release 1",
                                             "claim replay 0 64", "claim replay 1 32832", "release 0", "release 1"}));
+}
+
+// The drawn scene of a client: its figures bind the home side's first three players,
+// with both pass settings on; the arrow headings are read from the simulation's table, as
+// the game reads them.
+class DrawnMatch : public render::SceneMatchSource {
+ public:
+  bool Caption(std::uint32_t side, std::uint32_t roster_slot, render::RosterCaption& out) const override {
+    if (side != 0 || roster_slot > 2) return false;
+    out.player_id = 100 + roster_slot;
+    out.last_name = "Skater";
+    return true;
+  }
+  bool PassingArrows() const override { return true; }
+  bool PassingTarget() const override { return true; }
+};
+
+// The server's frame: home player 0 carries the puck (marker colour 1) with two arrows,
+// player 1 is the team-mate his pass would go to (colour 1), player 2 neither.
+constexpr std::uint32_t kCarrierMarks = 0x20000u | 1u << 18 | 2u << 25;
+constexpr std::uint32_t kTargetMarks = 1u << 28;
+constexpr std::uint16_t kHeadings[] = {100, 900};
+
+std::vector<std::uint8_t> MarkedRecord(std::uint32_t frame) {
+  std::vector<std::uint8_t> out =
+      Record(frame, {{0, Kind(0, 0) | kCarrierMarks, 0}, {1, Kind(0, 1) | kTargetMarks, 64}, {2, Kind(0, 2), 128}});
+  ReplayFrame f;
+  f.Read(out);
+  f.set_arrows(kHeadings);
+  out.assign(kMaxReplayRecordBytes, 0);
+  out.resize(f.Write(out));
+  return out;
+}
+
+class ClientMarks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_arrows_ = game::g_PassArrowTable;
+    game::g_PassArrowTable = {};
+    scene_.ClaimPuckSlot(3);
+    scene_.ClaimOfficialSlot(2);
+    manager_.Init(nullptr);
+  }
+  void TearDown() override {
+    manager_.Shutdown();
+    game::g_PassArrowTable = saved_arrows_;
+  }
+  const render::PlayerFigure* Figure(int slot) const {
+    return dynamic_cast<const render::PlayerFigure*>(scene_.entity(slot));
+  }
+  std::vector<std::uint16_t> Headings() const {
+    std::uint16_t out[8] = {};
+    return {out, out + source_.PassArrowHeadings(out, 7)};
+  }
+
+  game::PassArrowTable saved_arrows_;
+  DrawnMatch source_;
+  render::SceneSnapshot scene_{&source_};  // the client's slot table while it stands
+  ReplayManager manager_;
+};
+
+TEST_F(ClientMarks, AReceivedFrameShowsTheServersPassTargetAndArrows) {
+  ASSERT_TRUE(manager_.Store(MarkedRecord(1)));
+  scene_.ApplyPlayers();  // the client's match tick hands the table to the figures
+  ASSERT_NE(Figure(0), nullptr);
+  ASSERT_NE(Figure(1), nullptr);
+  ASSERT_NE(Figure(2), nullptr);
+  EXPECT_EQ(Figure(1)->marker_mode, 4u) << "the pass target's mark";
+  EXPECT_EQ(Figure(0)->marker_mode, 2u) << "the person's puck carrier";
+  EXPECT_EQ(Figure(2)->marker_mode, 0u);
+  EXPECT_EQ(Figure(0)->state >> 25 & 7u, 2u) << "two arrows over the carrier";
+  EXPECT_EQ(Headings(), (std::vector<std::uint16_t>{100, 900}));
+}
+
+TEST_F(ClientMarks, AReplayShowsThePlayersWithoutTheirPassMarks) {
+  const std::vector<std::uint8_t> record = MarkedRecord(1);
+  ReplayFrame frame;
+  ASSERT_EQ(frame.Read(record), record.size());
+  SlotReplayScene replay;
+  replay.Begin(&scene_, true);
+  ASSERT_EQ(frame.Read(record, &replay), record.size());
+  frame.ApplyPlayers(nullptr, 0, replay);
+  scene_.ApplyPlayers();
+  ASSERT_NE(Figure(0), nullptr);
+  ASSERT_NE(Figure(1), nullptr);
+  EXPECT_EQ(Figure(1)->marker_mode, 0u);
+  EXPECT_EQ(Figure(0)->marker_mode, 2u) << "the carrier keeps his controller's marker";
+  EXPECT_EQ(Figure(0)->state >> 25, 0u);
+  EXPECT_TRUE(Headings().empty()) << "the simulation's table is the live match's";
+  replay.End();
 }
 
 }  // namespace

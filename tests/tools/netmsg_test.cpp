@@ -27,8 +27,13 @@ TEST(NetMsg, PrintsEveryGoldenVectorFieldByField) {
   EXPECT_NE(report.find("  record.slot[13]: x = 800, y = -1600, z = 0, animation = 0x00000000, heading = 256"),
             std::string::npos)
       << report;
-  EXPECT_NE(report.find("down 15 Frame (369 bytes): accepted"), std::string::npos);
+  EXPECT_NE(report.find("down 15 Frame (389 bytes): accepted"), std::string::npos);
   EXPECT_NE(report.find("  record.event[14]: type = 52, side = 1, parameter = 14"), std::string::npos);
+  // The carrier's pass arrows and a pass target in the players' flag words, the headings last.
+  EXPECT_NE(report.find("  record.slot[0]: x = 0, y = 0, z = 0, animation = 0x01000000, heading = 0, kind = 0xE020000"),
+            std::string::npos);
+  EXPECT_NE(report.find("kind = 0xD0000001"), std::string::npos);
+  EXPECT_NE(report.find("  record.arrows: 0 100 300 512 700 900 1023\n"), std::string::npos);
 }
 
 TEST(NetMsg, NamesTheReasonOfARefusedMessage) {

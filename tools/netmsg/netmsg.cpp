@@ -50,7 +50,8 @@ bool ParseHex(std::string_view token, std::uint8_t* out) {
 }
 
 // A frame's replay record through the replay codec, field by field: the stamp, each
-// present slot's pose (players with their three words) and the events.
+// present slot's pose (players with their three words), the events and the pass-arrow
+// headings.
 void DescribeRecord(std::span<const std::uint8_t> record, std::string* out) {
   const present::ReplayRecordError error = present::ValidateReplayRecord(record, 255);
   if (error != present::ReplayRecordError::kOk) {
@@ -86,6 +87,11 @@ void DescribeRecord(std::span<const std::uint8_t> record, std::string* out) {
                   static_cast<std::int32_t>(e.source_x), static_cast<std::int32_t>(e.source_y), e.players[0],
                   e.players[1], e.players[2], e.pairs[0], e.pairs[1]);
     *out += line;
+  }
+  if (!frame.arrows().empty()) {
+    *out += "  record.arrows:";
+    for (const std::uint16_t heading : frame.arrows()) *out += " " + std::to_string(heading);
+    *out += "\n";
   }
 }
 
