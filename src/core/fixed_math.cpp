@@ -119,6 +119,30 @@ std::int32_t Length3D(std::int32_t x, std::int32_t y, std::int32_t z) {
   return static_cast<std::int32_t>(IntSqrt(static_cast<std::uint32_t>(ax * ax + ay * ay + az * az)) << steps);
 }
 
+std::int32_t FastLength2D(std::int32_t x, std::int32_t y) {
+  std::uint32_t ax = detail::Magnitude(x), ay = detail::Magnitude(y);
+  // Both shift down four bits at a time until their sum fits 16 bits. The bit length of
+  // the sum gives the number of steps, or one more than it: the two parts shifted apart
+  // can lose a carry the sum keeps. Worked out without a loop, whose trip count the
+  // lengths of moving players make unpredictable.
+  const std::uint64_t sum = static_cast<std::uint64_t>(ax) + ay;
+  const int bits = std::bit_width(sum);
+  const int most = bits > 16 ? (bits - 13) / 4 : 0;
+  const int fewer = most > 0 ? most - 1 : 0;
+  const bool fewer_fits = most > 0 && (ax >> (4 * fewer)) + (ay >> (4 * fewer)) <= 65535u;
+  const int steps = fewer_fits ? fewer : most;
+  ax >>= 4 * steps;
+  ay >>= 4 * steps;
+  int count = 28 - 4 * steps;
+  std::uint32_t q = ax * ax + ay * ay;
+  // Two bits at a time until q fits the table's eight: the bit length tells how many
+  // steps (none for a q of eight bits or fewer).
+  const int down = std::max(0, (static_cast<int>(std::bit_width(q)) - 7) / 2);
+  q >>= 2 * down;
+  count -= down;
+  return static_cast<std::int32_t>((static_cast<std::uint32_t>(GetMathTables().sqrt_table[q]) << 16) >> count);
+}
+
 void SphericalToCartesian(const Spherical& in, FixedVec3& out) {
   const std::int64_t t = (static_cast<std::int64_t>(in.radius) * FixedSin(in.polar)) >> 16;
   out.x = static_cast<std::int32_t>((t * FixedSin(in.azimuth + 16384)) >> 16);

@@ -20,7 +20,7 @@ std::int32_t AcosToAngle(float c);
 std::uint32_t IntSqrt(std::uint32_t v);
 std::int32_t Length2D(std::int32_t x, std::int32_t y);
 std::int32_t Length3D(std::int32_t x, std::int32_t y, std::int32_t z);
-// Rough length from the square-root table (defined below, with the other per-frame routines).
+// Rough length from the square-root table.
 std::int32_t FastLength2D(std::int32_t x, std::int32_t y);
 
 struct Spherical {
@@ -162,29 +162,6 @@ inline std::int32_t FixedSin(std::int32_t angle) {
   const std::uint32_t i = (static_cast<std::uint32_t>(angle) >> 8) & 0xFF;
   const std::int32_t f = angle & 0xFF;
   return t.fixed_sine[i] + (((t.fixed_sine[i + 1] - t.fixed_sine[i]) * f) >> 8);
-}
-
-// Both parts shift down four bits at a time until their sum fits 16 bits, then the sum of
-// their squares two bits at a time until it fits the table's eight. The bit lengths give
-// the steps (the first one less when the shifted parts lose a carry the sum keeps), and
-// every choice is a select: the polar sums of a crowd give lengths and signs with no
-// pattern, and the branches the compiler made of the plain form were lost about once a call.
-inline std::int32_t FastLength2D(std::int32_t x, std::int32_t y) {
-  std::uint32_t ax = detail::MagnitudeByMask(x), ay = detail::MagnitudeByMask(y);
-  const std::uint64_t sum = static_cast<std::uint64_t>(ax) + ay;
-  // (sum | 1) has the same bit length for every sum but 0, where both lengths give 0 steps.
-  const int bits = static_cast<int>(std::bit_width(sum | 1u));
-  const int most = std::max(0, bits - 13) >> 2;
-  const int fewer = std::max(0, most - 1);
-  const bool fewer_fits = (ax >> (4 * fewer)) + (ay >> (4 * fewer)) <= 65535u;
-  const int steps = most - static_cast<int>(fewer_fits & (most > 0));
-  ax >>= 4 * steps;
-  ay >>= 4 * steps;
-  std::uint32_t q = ax * ax + ay * ay;
-  const int down = std::max(0, static_cast<int>(std::bit_width(q | 1u)) - 7) >> 1;
-  q >>= 2 * down;
-  const int count = 28 - 4 * steps - down;
-  return static_cast<std::int32_t>((static_cast<std::uint32_t>(GetMathTables().sqrt_table[q]) << 16) >> count);
 }
 
 // max(|x|, |y|) + min(|x|, |y|) / 4.

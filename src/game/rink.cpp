@@ -7,6 +7,13 @@ namespace game {
 RinkZone g_RinkZones[kRinkZoneCount];
 RinkGeometry* g_RinkGeometry = nullptr;
 
+void PolarToVector(RinkVector& out, std::int32_t heading, std::int32_t length) {
+  const core::MathTables& tables = core::GetMathTables();
+  const auto whole = static_cast<std::int16_t>(QuarterUpToWholeUnits(length));
+  out.x = SinTimes(tables, heading + 256, whole);
+  out.y = SinTimes(tables, heading, whole);
+}
+
 namespace {
 std::int16_t HalfUnits(std::int32_t length) {
   return static_cast<std::int16_t>((static_cast<std::int64_t>(length) + 0x2000) >> 15);

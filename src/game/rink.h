@@ -57,15 +57,7 @@ inline std::int32_t SinTimes(std::int16_t heading, std::int16_t scale) {
   return SinTimes(core::GetMathTables(), heading, scale);
 }
 // Displacement of a 16.16 length along a heading, quantised to whole units of length.
-// Folded into its callers: out of line, its two stores were read back at once as one
-// 8-byte load (the compiler adds the pair to a position in one operation), which waits
-// for both stores to reach the cache instead of taking their values on the way.
-inline void PolarToVector(RinkVector& out, std::int32_t heading, std::int32_t length) {
-  const core::MathTables& tables = core::GetMathTables();
-  const auto whole = static_cast<std::int16_t>(QuarterUpToWholeUnits(length));
-  out.x = SinTimes(tables, heading + 256, whole);
-  out.y = SinTimes(tables, heading, whole);
-}
+void PolarToVector(RinkVector& out, std::int32_t heading, std::int32_t length);
 // Sum of two polar vectors, worked in half units.
 void AddPolar(RinkPolar& out, std::int32_t heading1, std::int32_t length1, std::int32_t heading2,
               std::int32_t length2);
