@@ -100,19 +100,20 @@ void ReadControllerDirection(const input::Controller* controller, DirectionInput
 
 std::int32_t Player::HumanSkaterThink() {
   if (controller == nullptr) return 1;
-  if (Carries(*this)) {
-    // The receiver his pass would go to shows his mark, and only he.
+  // The receiver a person's pass would go to shows his mark, and only he: no one shows it
+  // while the person's skater has no receiver or no puck.
+  const auto mark = static_cast<std::uint8_t>(controller->settings_slot);
+  const bool carries = Carries(*this);
+  Player* best = nullptr;
+  if (carries) {
     pass_aim_heading = desired_heading;
-    Player* best = BestHumanPassReceiver(pass_aim_heading);
-    if (best != nullptr) {
-      const auto mark = static_cast<std::uint8_t>(controller->settings_slot);
-      for (Player* m : team->on_ice) {
-        if (m != nullptr && m != best && m->pass_target_marker == mark) m->pass_target_marker = 0;
-      }
-      best->pass_target_marker = mark;
-    }
-    return HumanCarrierControl();
+    best = BestHumanPassReceiver(pass_aim_heading);
   }
+  for (Player* m : team->on_ice) {
+    if (m != nullptr && m->pass_target_marker == mark) m->pass_target_marker = 0;
+  }
+  if (best != nullptr) best->pass_target_marker = mark;
+  if (carries) return HumanCarrierControl();
   const bool full = FullControls(*this);
   Puck* puck = g_Puck;
   // 1.

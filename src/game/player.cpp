@@ -368,7 +368,10 @@ void Player::SyncRenderNode() {
     std::uint32_t number = controller != nullptr ? controller->settings_slot : 0;
     if (carrier && controller == nullptr) number = 13;
     flag_word |= (number & 0xFu) << 18;
-    flag_word |= (static_cast<std::uint32_t>(replay_event_bits) & 0xFu) << 28;
+    // Bits 28-31 carry the replay event bits, or else the number of the person whose pass
+    // would go to this player, which the scene draws as the pass-target mark.
+    const std::uint32_t top = replay_event_bits != 0 ? static_cast<std::uint32_t>(replay_event_bits) : pass_target_marker;
+    flag_word |= (top & 0xFu) << 28;
     replay_event_bits = 0;
   }
   snapshot->flags = flag_word;

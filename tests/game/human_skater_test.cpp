@@ -318,6 +318,12 @@ TEST_F(HumanSkater, OnlyOneTeamMateShowsThePassMark) {
   p->HumanSkaterThink();
   EXPECT_EQ(ahead->pass_target_marker, record->settings_slot);
   EXPECT_EQ(left->pass_target_marker, 0);
+  // Without the puck the person marks no one.
+  game::g_Puck->SetCarrier(nullptr, nullptr);
+  PuckTo(3000, 3000);
+  p->HumanSkaterThink();
+  EXPECT_EQ(ahead->pass_target_marker, 0);
+  EXPECT_EQ(left->pass_target_marker, 0);
 }
 
 TEST_F(HumanSkater, AfterAPassSlapHandsTheOneTimerToTheReceiver) {

@@ -1050,6 +1050,21 @@ TEST_F(PlayerSnapshot, FlagWordByPhaseCarrierAndController) {
   }
 }
 
+// The pass-target mark a person's carrier puts on his receiver reaches the scene in bits
+// 28-31 while play is on, and stays on the player (the person's think clears it).
+TEST_F(PlayerSnapshot, APassReceiversMarkGoesToTheSceneInPlay) {
+  Player* p = At(RatedSkater(), 0, 1, 0, 0, 256, 10);
+  p->pass_target_marker = 3;
+  match->situation = 1;
+  p->SyncRenderNode();
+  EXPECT_EQ(p->snapshot->flags, 3u << 28);
+  p->SyncRenderNode();
+  EXPECT_EQ(p->snapshot->flags, 3u << 28) << "kept from frame to frame";
+  match->situation = 4;
+  p->SyncRenderNode();
+  EXPECT_EQ(p->snapshot->flags, 0u) << "not shown while play is stopped";
+}
+
 TEST_F(PlayerSnapshot, HumanCarrierCountsTeamMatesInDistinctDirections) {
   Player* p = At(RatedSkater(), 0, 1, 0, 0, 256, 10);
   Player* a = At(RatedSkater(), 0, 2, 1000, 0, 256, 11);  // heading 0
