@@ -574,6 +574,8 @@ void CameraManager::OnEvent(const core::GameEvent& event) {
       break;
     case core::kEvtCameraRequest:
     case core::kEvtCameraRequestByShot: {
+      if (event.type == core::kEvtCameraRequest && core::IsNetClient() && g_Director != nullptr)
+        g_Director->KeepServerEvent(event);
       if (current() == nullptr) break;
       std::uint32_t mode = event.param5;
       if (event.type == core::kEvtCameraRequestByShot) {
