@@ -13,6 +13,7 @@
 #include "game/player.h"
 #include "game/puck.h"
 #include "game/sim_events.h"
+#include "game/snapshot.h"
 #include "game/team.h"
 #include "input/controller_manager.h"
 #include "opal3d/names.h"
@@ -40,6 +41,20 @@ std::int32_t CameraUnits(std::int32_t whole) { return static_cast<std::int32_t>(
 // "Cam Update" and "CamSpecUpd" run between the bus's delivery and its flush, where a
 // post would be lost: they never post.
 bool g_in_quiet_task = false;
+
+// The figure that shows where the puck is. A network client's hidden puck keeps the pose
+// of the last frame that showed it (the server's frames carry none while it is hidden),
+// where the server's stands on the faceoff spot: the official, who drops it there, stands
+// in for it.
+std::uint32_t PuckFigure(const game::Puck& puck) {
+  constexpr std::uint32_t kPuckHidden = 64;
+  if ((puck.snapshot->flags & kPuckHidden) == 0 || !core::IsNetClient()) return puck.snapshot->figure;
+  game::SnapshotSlots* slots = game::GetSnapshotSlots();
+  const game::SnapshotEntry* official = slots != nullptr && slots->IsPresent(game::kOfficialSnapshotSlot)
+                                            ? slots->GetSlot(game::kOfficialSnapshotSlot)
+                                            : nullptr;
+  return official != nullptr && official->figure != 0 ? official->figure : puck.snapshot->figure;
+}
 
 int OnCameraEvent(void* context, core::GameEvent* event) {
   static_cast<CameraManager*>(context)->OnEvent(*event);
@@ -755,7 +770,7 @@ int CameraSpec::GetSubject(std::uint32_t code, CameraSubject* out, bool want_loo
     case 3:
     case 6: {
       if (puck == nullptr || puck->snapshot == nullptr) return 0;
-      if (!FigureSubject(puck->snapshot->figure, out, want_look_at)) return 0;
+      if (!FigureSubject(PuckFigure(*puck), out, want_look_at)) return 0;
       if (out != nullptr && code == 3) {
         out->team = puck->carrier != nullptr ? puck->carrier->side : 2;
       }
