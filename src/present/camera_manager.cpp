@@ -42,20 +42,6 @@ std::int32_t CameraUnits(std::int32_t whole) { return static_cast<std::int32_t>(
 // post would be lost: they never post.
 bool g_in_quiet_task = false;
 
-// The figure that shows where the puck is. A network client's hidden puck keeps the pose
-// of the last frame that showed it (the server's frames carry none while it is hidden),
-// where the server's stands on the faceoff spot: the official, who drops it there, stands
-// in for it.
-std::uint32_t PuckFigure(const game::Puck& puck) {
-  constexpr std::uint32_t kPuckHidden = 64;
-  if ((puck.snapshot->flags & kPuckHidden) == 0 || !core::IsNetClient()) return puck.snapshot->figure;
-  game::SnapshotSlots* slots = game::GetSnapshotSlots();
-  const game::SnapshotEntry* official = slots != nullptr && slots->IsPresent(game::kOfficialSnapshotSlot)
-                                            ? slots->GetSlot(game::kOfficialSnapshotSlot)
-                                            : nullptr;
-  return official != nullptr && official->figure != 0 ? official->figure : puck.snapshot->figure;
-}
-
 int OnCameraEvent(void* context, core::GameEvent* event) {
   static_cast<CameraManager*>(context)->OnEvent(*event);
   return 0;
@@ -689,6 +675,25 @@ void CameraSpec::RequestFight(std::int32_t a, std::int32_t b) {
   shot_state = 2;
 }
 
+bool CameraSpec::PlayersMiddle(std::int32_t out[2]) const {
+  PresentScene* scene = manager_.scene();
+  game::SnapshotSlots* slots = game::GetSnapshotSlots();
+  if (scene == nullptr || slots == nullptr) return false;
+  std::int64_t sum[2] = {};
+  int count = 0;
+  for (int slot = 0; slot < game::kOfficialSnapshotSlot; ++slot) {
+    const game::SnapshotEntry* entry = slots->IsPresent(slot) ? slots->GetSlot(slot) : nullptr;
+    FigurePose pose;
+    if (entry == nullptr || entry->figure == 0 || !scene->GetFigurePose(entry->figure, pose)) continue;
+    sum[0] += pose.x;
+    sum[1] += pose.y;
+    ++count;
+  }
+  if (count == 0) return false;
+  for (int i = 0; i < 2; ++i) out[i] = CameraUnits(static_cast<std::int32_t>(sum[i] / count));
+  return true;
+}
+
 int CameraSpec::HasSubject() const {
   if (manager_.GetSubjectCode() == 0) return 1;
   return GetSubject(1, nullptr, false, false);
@@ -770,7 +775,14 @@ int CameraSpec::GetSubject(std::uint32_t code, CameraSubject* out, bool want_loo
     case 3:
     case 6: {
       if (puck == nullptr || puck->snapshot == nullptr) return 0;
-      if (!FigureSubject(PuckFigure(*puck), out, want_look_at)) return 0;
+      // A network client's hidden puck keeps the pose of the last frame that showed it
+      // (the server's frames carry none while it is hidden), where the server's stands on
+      // the faceoff spot: the middle of the players, lined up around it, stands in for it.
+      constexpr std::uint32_t kPuckHidden = 64;
+      std::int32_t middle[2];
+      if ((puck->snapshot->flags & kPuckHidden) != 0 && core::IsNetClient() && PlayersMiddle(middle))
+        return fixed_point(middle[0], middle[1], 0);
+      if (!FigureSubject(puck->snapshot->figure, out, want_look_at)) return 0;
       if (out != nullptr && code == 3) {
         out->team = puck->carrier != nullptr ? puck->carrier->side : 2;
       }

@@ -224,23 +224,25 @@ TEST_F(CameraManagerTest, ANetworkClientIgnoresTheIntermission) {
 
 // The puck's subject (code 3) while a faceoff waits: the server's hidden puck stands on the
 // spot, a client's keeps the pose of the frame that last showed it, so a client frames the
-// official instead; a shown puck, and every puck off the network, is the puck itself.
-TEST_F(CameraManagerTest, ANetworkClientFramesTheOfficialWhileThePuckIsHidden) {
+// middle of the players lined up around the spot instead; a shown puck, and every puck off
+// the network, is the puck itself.
+TEST_F(CameraManagerTest, ANetworkClientFramesThePlayersMiddleWhileThePuckIsHidden) {
   game::SnapshotTable table;
   game::Puck puck;
   ASSERT_NE(puck.snapshot, nullptr);
   game::Puck* const saved_puck = game::g_Puck;
   game::g_Puck = &puck;
-  const int official = table.ClaimOfficialSlot(3);
-  const std::uint32_t official_figure = table.GetSlot(official)->figure;
   scene_.figures[puck.snapshot->figure] = FigurePose{1500, 2600, 0, 0, 0, 2};
-  scene_.figures[official_figure] = FigurePose{0, 0, 0, 0, 0, 3};
+  for (const std::int32_t x : {-300, 500}) {
+    const int slot = table.ClaimPlayerSlot(1);
+    scene_.figures[table.GetSlot(slot)->figure] = FigurePose{x, 40, 0, 0, 0, 1};
+  }
   const struct {
     core::NetRole role;
     bool hidden;
     std::int32_t x;  // the subject's, in rink units
   } rows[] = {
-      {core::NetRole::kClient, true, 0},
+      {core::NetRole::kClient, true, 100},
       {core::NetRole::kClient, false, 1500},
       {core::NetRole::kServer, true, 1500},
       {core::NetRole::kNone, true, 1500},
