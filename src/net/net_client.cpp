@@ -370,7 +370,8 @@ void NetClient::OnServerMessage(std::uint32_t own_id) {
       break;
     case NetMessageType::kGameEvent: {
       if (!match) break;
-      if (m.event_type != kDirectorEvent) ctx.ClearOverlays();
+      // A new box clears the old ones; a hidden box or a camera request leaves them.
+      if (m.event_type != kDirectorEvent && m.event_type != core::kEvtCameraRequest) ctx.ClearOverlays();
       NetPostedEvent event;
       event.type = m.event_type;
       event.flags = static_cast<std::uint8_t>(m.event_record[20] & 1);

@@ -13,6 +13,7 @@
 #include "game/player.h"
 #include "game/puck.h"
 #include "game/sim_events.h"
+#include "game/snapshot.h"
 #include "game/team.h"
 #include "input/controller_manager.h"
 #include "opal3d/names.h"
@@ -574,6 +575,8 @@ void CameraManager::OnEvent(const core::GameEvent& event) {
       break;
     case core::kEvtCameraRequest:
     case core::kEvtCameraRequestByShot: {
+      if (event.type == core::kEvtCameraRequest && core::IsNetClient() && g_Director != nullptr)
+        g_Director->KeepServerEvent(event);
       if (current() == nullptr) break;
       std::uint32_t mode = event.param5;
       if (event.type == core::kEvtCameraRequestByShot) {
@@ -672,6 +675,25 @@ void CameraSpec::RequestFight(std::int32_t a, std::int32_t b) {
   shot_state = 2;
 }
 
+bool CameraSpec::PlayersMiddle(std::int32_t out[2]) const {
+  PresentScene* scene = manager_.scene();
+  game::SnapshotSlots* slots = game::GetSnapshotSlots();
+  if (scene == nullptr || slots == nullptr) return false;
+  std::int64_t sum[2] = {};
+  int count = 0;
+  for (int slot = 0; slot < game::kOfficialSnapshotSlot; ++slot) {
+    const game::SnapshotEntry* entry = slots->IsPresent(slot) ? slots->GetSlot(slot) : nullptr;
+    FigurePose pose;
+    if (entry == nullptr || entry->figure == 0 || !scene->GetFigurePose(entry->figure, pose)) continue;
+    sum[0] += pose.x;
+    sum[1] += pose.y;
+    ++count;
+  }
+  if (count == 0) return false;
+  for (int i = 0; i < 2; ++i) out[i] = CameraUnits(static_cast<std::int32_t>(sum[i] / count));
+  return true;
+}
+
 int CameraSpec::HasSubject() const {
   if (manager_.GetSubjectCode() == 0) return 1;
   return GetSubject(1, nullptr, false, false);
@@ -753,6 +775,13 @@ int CameraSpec::GetSubject(std::uint32_t code, CameraSubject* out, bool want_loo
     case 3:
     case 6: {
       if (puck == nullptr || puck->snapshot == nullptr) return 0;
+      // A network client's hidden puck keeps the pose of the last frame that showed it
+      // (the server's frames carry none while it is hidden), where the server's stands on
+      // the faceoff spot: the middle of the players, lined up around it, stands in for it.
+      constexpr std::uint32_t kPuckHidden = 64;
+      std::int32_t middle[2];
+      if ((puck->snapshot->flags & kPuckHidden) != 0 && core::IsNetClient() && PlayersMiddle(middle))
+        return fixed_point(middle[0], middle[1], 0);
       if (!FigureSubject(puck->snapshot->figure, out, want_look_at)) return 0;
       if (out != nullptr && code == 3) {
         out->team = puck->carrier != nullptr ? puck->carrier->side : 2;

@@ -127,6 +127,8 @@ class CameraSpec {
 
  private:
   bool FigureSubject(std::uint32_t figure, CameraSubject* out, bool want_look_at) const;
+  // The middle of the players on the ice (camera units, x and y); false without any.
+  bool PlayersMiddle(std::int32_t out[2]) const;
   CameraManager& manager_;
 };
 

@@ -238,6 +238,8 @@ void Director::OnGameEvent(const core::GameEvent& e) {
   }
 }
 
+void Director::KeepServerEvent(const core::GameEvent& request) { *current_ = core::GameEventRecord::From(request); }
+
 void Director::Restart() {
   auto waiting = [](const SequencePlayer& p) {
     return p.state == kPlayerWaitEvent || p.state == kPlayerWaitTime || p.state == kPlayerWaitNext;

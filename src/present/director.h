@@ -40,6 +40,10 @@ class Director : public DirectorHost {
   void Reset();
   void OnGameEvent(const core::GameEvent& event);
   void HandleEvent(const core::GameEvent& event);
+  // On a network client: a camera request from the server's director, which carries the
+  // event that director presents, becomes this director's event, whose players the
+  // request's subject codes name.
+  void KeepServerEvent(const core::GameEvent& request);
   // One frame of "Director Exe".
   void Execute();
   // The decision script's question: 1 or 0.

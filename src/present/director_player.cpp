@@ -1,5 +1,7 @@
 #include "present/director_player.h"
 
+#include "core/event_catalogue.h"
+
 namespace present {
 
 namespace {
@@ -112,13 +114,31 @@ bool SequencePlayer::Execute(std::uint8_t op) {
     }
     case 1: {
       if (!Read(1, &a) || !Read(4, &b) || !Read(1, &c) || !Read(1, &d)) return Fail();
-      if (bus != nullptr) {
+      // A network client's camera frames what its server's director chose: the server
+      // sends each camera request on, and the client asks for none of its own (its game
+      // posts none of the events its sequences answer, so they would fall behind).
+      const bool camera = a == core::kEvtCameraRequest;
+      if (bus != nullptr && !(camera && host_->IsNetClient())) {
         core::GameEvent* e = core::NewEventCopy(*bus, core::GameEventRecord{}, a, kDirectorPriority);
         e->param5 = b;
         const std::uint32_t s = c != 0 ? c : 1;
         e->team = static_cast<std::uint16_t>(s);
         e->flags = static_cast<std::uint8_t>((s << 1) | (e->flags & 1u));
         e->param6 = (e->param6 & ~0xFFu) | d;
+        if (camera && host_->IsNetServer()) {
+          // The sent copy carries the presented event's players and side, so the
+          // client resolves the request's subject to the same player.
+          core::GameEvent sent;
+          current.CopyFieldsTo(&sent);
+          sent.type = e->type;
+          sent.priority = e->priority;
+          sent.listener_mask = e->listener_mask;
+          sent.param5 = e->param5;
+          sent.team = e->team;
+          sent.flags = static_cast<std::uint8_t>((s << 1) | (current.flags & 1u));
+          sent.param6 = (current.param6 & ~0xFFu) | d;
+          host_->SendToPeers(sent);
+        }
         post(e);
       }
       host_->ClearSeen(0);

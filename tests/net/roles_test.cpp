@@ -569,10 +569,17 @@ TYPED_TEST(Roles, LineChangesGoalsAndTablesReachBothClients) {
   server.game->Command(20, NetCommandArg::Event(&made));
   server.game->Command(21, NetCommandArg::Side(1));
   server.game->Command(32, NetCommandArg::Event(&goal));
+  // The director's camera request follows the goal; it leaves the boxes on screen.
+  core::GameEvent camera;
+  camera.type = core::kEvtCameraRequest;
+  camera.team = 30;
+  camera.param5 = 0x0A57A3E6;
+  server.game->Command(32, NetCommandArg::Event(&camera));
   server.game->Command(28, NetCommandArg::None());
   ASSERT_TRUE(this->RunUntil([&] {
     return one.match.lines.size() == 2 && two.match.lines.size() == 2 && one.match.Posted(core::kEvtGoal) &&
-           two.match.Posted(core::kEvtGoal) && !two.match.tables.empty() && !one.match.tables.empty();
+           two.match.Posted(core::kEvtGoal) && one.match.Posted(core::kEvtCameraRequest) &&
+           two.match.Posted(core::kEvtCameraRequest) && !two.match.tables.empty() && !one.match.tables.empty();
   })) << one.match.lines.size()
       << two.match.lines.size() << one.match.Posted(core::kEvtGoal) << two.match.Posted(core::kEvtGoal)
       << one.match.tables.size() << two.match.tables.size() << " " << one.client()->state_letter << " rejected "
@@ -593,8 +600,8 @@ TYPED_TEST(Roles, LineChangesGoalsAndTablesReachBothClients) {
     EXPECT_EQ(m.chosen_pair, 8);
     EXPECT_TRUE(c->match.Posted(core::kEvtLineChangeFinished));
     for (const PostedEvent& e : c->match.events) {
-      if (e.type == core::kEvtLineChangeFinished) {
-        EXPECT_EQ(e.team, 1);
+      if (e.type == core::kEvtLineChangeFinished || e.type == core::kEvtCameraRequest) {
+        EXPECT_EQ(e.team, e.type == core::kEvtCameraRequest ? 30 : 1);
       }
       if (e.type != core::kEvtGoal) continue;
       EXPECT_EQ(e.flags, 1);  // only bit 0 travels into the event

@@ -10,6 +10,8 @@
 #include "core/evt_man.h"
 #include "core/fixed_math.h"
 #include "core/play_state.h"
+#include "game/puck.h"
+#include "game/snapshot_table.h"
 #include "opal3d/names.h"
 #include "present/camera_kinds.h"
 #include "present/camera_modes.h"
@@ -218,6 +220,42 @@ TEST_F(CameraManagerTest, ANetworkClientIgnoresTheIntermission) {
   manager_->OnEvent(Event(core::kEvtIntermission));
   EXPECT_EQ(manager_->depth(), 1);
   core::SetNetRoleSource(saved);
+}
+
+// The puck's subject (code 3) while a faceoff waits: the server's hidden puck stands on the
+// spot, a client's keeps the pose of the frame that last showed it, so a client frames the
+// middle of the players lined up around the spot instead; a shown puck, and every puck off
+// the network, is the puck itself.
+TEST_F(CameraManagerTest, ANetworkClientFramesThePlayersMiddleWhileThePuckIsHidden) {
+  game::SnapshotTable table;
+  game::Puck puck;
+  ASSERT_NE(puck.snapshot, nullptr);
+  game::Puck* const saved_puck = game::g_Puck;
+  game::g_Puck = &puck;
+  scene_.figures[puck.snapshot->figure] = FigurePose{1500, 2600, 0, 0, 0, 2};
+  for (const std::int32_t x : {-300, 500}) {
+    const int slot = table.ClaimPlayerSlot(1);
+    scene_.figures[table.GetSlot(slot)->figure] = FigurePose{x, 40, 0, 0, 0, 1};
+  }
+  const struct {
+    core::NetRole role;
+    bool hidden;
+    std::int32_t x;  // the subject's, in rink units
+  } rows[] = {
+      {core::NetRole::kClient, true, 100},
+      {core::NetRole::kClient, false, 1500},
+      {core::NetRole::kServer, true, 1500},
+      {core::NetRole::kNone, true, 1500},
+  };
+  for (const auto& row : rows) {
+    const core::NetRoleSource saved = core::SetNetRoleSource([r = row.role] { return r; });
+    puck.snapshot->flags = row.hidden ? 64u : 0u;
+    CameraSubject subject;
+    EXPECT_EQ(manager_->spec().GetSubject(3, &subject, false, false), 1);
+    EXPECT_EQ(subject.position[0], (row.x << 16) / 100) << static_cast<int>(row.role) << " hidden " << row.hidden;
+    core::SetNetRoleSource(saved);
+  }
+  game::g_Puck = saved_puck;
 }
 
 // The requests wait for "CamSendEvts", which posts them with the shot state and mode.

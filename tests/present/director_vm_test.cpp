@@ -149,6 +149,20 @@ TEST(DirectorVM, EventOpcodesPostTheirFields) {
        0,
        0x7E},
       {"1: S = 0 gives subject 1", {1, 126, 1, 0, 0, 0, 0, 0}, false, false, 126, 2, 1, 0, 0, 0, 0, 1, 0, 0x7E},
+      {"1 on a server: the camera request also goes to the peers",
+       {1, 126, 0x78, 0x56, 0x34, 0x12, 30, 4},
+       false,
+       true,
+       126,
+       60,
+       30,
+       0,
+       0,
+       0,
+       0,
+       0x12345678,
+       0,
+       0x7E},
       {"2: a copy, seen bit 1 cleared", {2, 180, 3, 0}, false, false, 180, 0x0B, 3, 7, 0, 0, 0, 0x99, 0, 0x7D},
       {"3 with 181 and V = 2: spare byte 2 is no player",
        {3, 181, 2, 0},
@@ -289,9 +303,11 @@ TEST(DirectorVM, EventOpcodesPostTheirFields) {
   }
 }
 
-TEST(DirectorVM, ANetworkClientPostsNoBoxAndNoRestart) {
+// A client's boxes and camera requests come from its server's director.
+TEST(DirectorVM, ANetworkClientPostsNoBoxNoCameraRequestAndNoRestart) {
   for (const std::vector<int>& body :
-       {std::vector<int>{10, 196, 0x21, 0x03, 55, 0, 30, 6}, std::vector<int>{3, 174, 0, 0, 6}}) {
+       {std::vector<int>{10, 196, 0x21, 0x03, 55, 0, 30, 6}, std::vector<int>{3, 174, 0, 0, 6},
+        std::vector<int>{1, 126, 0x78, 0x56, 0x34, 0x12, 30, 4, 6}}) {
     std::vector<std::uint8_t> bytes = Image({});
     bytes.resize(kCode);
     for (int b : body) bytes.push_back(static_cast<std::uint8_t>(b));
