@@ -177,7 +177,7 @@ std::int32_t Player::GoalieChoosePosition() {
   }
   // Facing.
   const GoalNet* net = team->GetOwnNet();
-  if (net != nullptr && PolarBetween(*this, *net).length >= ToFixed(1900)) {
+  if (net != nullptr && DistanceBetween(*this, *net) >= ToFixed(1900)) {
     target_facing = desired_heading;
     return challenge;
   }
@@ -271,13 +271,13 @@ void Player::GoalieFindPushOutTarget() {
   const Puck* puck = g_Puck;
   const Team* opponents = Opponents(*this);
   if (puck == nullptr || opponents == nullptr || puck->controlling_team != team) return;
-  if (PolarBetween(*this, *puck).length <= ToFixed(2000)) return;
+  if (DistanceBetween(*this, *puck) <= ToFixed(2000)) return;
   for (std::int32_t s = 0; s < kOnIceSlots; ++s) {
     Player* p = opponents->on_ice[s];
     if (p == nullptr) continue;
-    const RinkPolar to = PolarBetween(*this, *p);
-    if (to.length >= ToFixed(500)) continue;
-    const std::int32_t delta = OwnEndDelta(*this, facing, to.heading);
+    // The heading only for those near enough: most pairs' headings are never needed.
+    if (DistanceBetween(*this, *p) >= ToFixed(500)) continue;
+    const std::int32_t delta = OwnEndDelta(*this, facing, PolarBetween(*this, *p).heading);
     if (delta >= -255 && delta <= -1) {
       GoalieStartPushOut(s, p);
       return;
@@ -303,7 +303,7 @@ std::int32_t Player::GoaliePushOutAction() {
     opponent = opponents->on_ice[push_out_slot];
   }
   std::int32_t d = 0;
-  if (opponent != nullptr) d = PolarBetween(*this, *opponent).length;
+  if (opponent != nullptr) d = DistanceBetween(*this, *opponent);
   if (move_kind != kPushOutMove || opponent == nullptr || d >= ToFixed(800) || d <= ToFixed(400)) {
     move_kind = 0;
     base_speed = 1;
@@ -416,7 +416,7 @@ void Player::GoalieDecideCover() {
   std::int32_t n = 0;
   for (std::int32_t s = 0; s < 5; ++s) {
     const Player* p = opponents->on_ice[s];
-    if (p != nullptr && PolarBetween(*this, *p).length < ToFixed(700)) ++n;
+    if (p != nullptr && DistanceBetween(*this, *p) < ToFixed(700)) ++n;
   }
   if (n >= 3 || (n == 1 && (Word() & 31) <= 2)) GoalieCoverPuck();
 }

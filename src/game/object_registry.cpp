@@ -280,4 +280,13 @@ RinkPolar PolarBetween(const Actor& from, const Actor& to) {
   return out;
 }
 
+std::int32_t DistanceBetween(const Actor& from, const Actor& to) {
+  if (g_ObjectRegistry != nullptr && ValidSlot(from.registry_slot) && ValidSlot(to.registry_slot)) {
+    return g_ObjectRegistry->GetPairDistance(from.registry_slot, to.registry_slot);
+  }
+  RinkPolar out;
+  PolarFromTo(out, from.x, from.y, to.x, to.y);
+  return out.length;
+}
+
 }  // namespace game

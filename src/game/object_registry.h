@@ -111,5 +111,7 @@ extern ObjectRegistry* g_ObjectRegistry;
 // Distance and heading from one actor to another: the match registry's pair when both
 // are registered, else measured directly.
 RinkPolar PolarBetween(const Actor& from, const Actor& to);
+// The distance alone, as PolarBetween gives it, without working out a pair's heading.
+std::int32_t DistanceBetween(const Actor& from, const Actor& to);
 
 }  // namespace game
