@@ -95,11 +95,6 @@ const RegistryPair* ObjectRegistry::GetPair(std::int32_t from, std::int32_t to) 
   return &pairs_[from][to];
 }
 
-std::int32_t ObjectRegistry::GetPairDistance(std::int32_t from, std::int32_t to) const {
-  if (!ValidSlot(from) || !ValidSlot(to)) return RegistryPair{}.distance;
-  return pairs_[from][to].distance;
-}
-
 std::int16_t ObjectRegistry::GetCountdown(std::int32_t from, std::int32_t to) const {
   if (!ValidSlot(from) || !ValidSlot(to)) return 0;
   return countdown_[from][to];
@@ -278,15 +273,6 @@ RinkPolar PolarBetween(const Actor& from, const Actor& to) {
   }
   PolarFromTo(out, from.x, from.y, to.x, to.y);
   return out;
-}
-
-std::int32_t DistanceBetween(const Actor& from, const Actor& to) {
-  if (g_ObjectRegistry != nullptr && ValidSlot(from.registry_slot) && ValidSlot(to.registry_slot)) {
-    return g_ObjectRegistry->GetPairDistance(from.registry_slot, to.registry_slot);
-  }
-  RinkPolar out;
-  PolarFromTo(out, from.x, from.y, to.x, to.y);
-  return out.length;
 }
 
 }  // namespace game
