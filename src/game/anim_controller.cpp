@@ -105,10 +105,6 @@ AnimController::~AnimController() {
   channel1.Reset();
 }
 
-bool AnimController::IsBlending() const {
-  if (channel1.record == nullptr) return false;
-  return blend_mode == kBlendCountsFrames ? blend_frames_left > 0 : blend_weight > 0.0f;
-}
 
 void AnimController::FinishBlend() {
   channel0.CopyFrom(channel1);

@@ -69,7 +69,11 @@ class AnimController {
   void ResetRates();
   // 0 skater, 1 goalie, 2 referee.
   int FigureType() const;
-  bool IsBlending() const;
+  // Inline: every frame's update and the active channel ask it several times.
+  bool IsBlending() const {
+    if (channel1.record == nullptr) return false;
+    return blend_mode == kBlendCountsFrames ? blend_frames_left > 0 : blend_weight > 0.0f;
+  }
   // The channel that shows: channel 1 while blending, else channel 0.
   const AnimChannel& ActiveChannel() const { return IsBlending() ? channel1 : channel0; }
   AnimChannel& ActiveChannel() { return IsBlending() ? channel1 : channel0; }

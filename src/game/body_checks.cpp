@@ -160,8 +160,8 @@ InjuryRoll RollInjury(std::uint32_t (*draw)(), std::int32_t resistance, std::int
 bool Player::LookForBodyCheck() {
   for (std::int32_t n = 0; n < kOnIceSlots; ++n) {
     Player* v = contact::OpponentInSlot(*this, n);
-    const RegistryPair* pair = v != nullptr ? PairOf(*this, v) : nullptr;
-    if (pair == nullptr || pair->distance >= ToFixed(kCheckReach)) continue;
+    const RegistryPair* pair = play::PairWithin(*this, v, ToFixed(kCheckReach));
+    if (pair == nullptr) continue;
     const std::int32_t cone = pair->distance > ToFixed(kCheckNear) ? 128 : 192;
     if (Abs(AngleDelta(heading, pair->heading)) >= cone) continue;
     StartBodyCheck(*v);

@@ -114,6 +114,10 @@ std::int32_t Player::GoalieChoosePosition() {
   Puck* puck = g_Puck;
   GameController* gc = g_GameController;
   if (puck == nullptr || team == nullptr) return 0;
+  // His end, read once: the values below are written for the goal at -y.
+  const bool end1 = team->end_flag != 0;
+  const auto own_y = [end1](std::int32_t v) { return end1 ? -v : v; };
+  const auto own_heading = [end1](std::int32_t h) { return MaskHeading(end1 ? -h : h); };
   const RinkPolar to_puck = PolarBetween(*this, *puck);
   const std::int32_t h = to_puck.heading;
   const std::int32_t d = to_puck.length;
@@ -123,15 +127,15 @@ std::int32_t Player::GoalieChoosePosition() {
   const std::int32_t m = (puck->y + ahead.y) / 2;
   if (gc != nullptr) gc->goalie_post_flag = 0;
   // The play is up ice: back to the home point, watching it.
-  if (GoalieY(*this, puck->y) > 0 &&
+  if (own_y(puck->y) > 0 &&
       (puck->carrier != nullptr || puck->LastCarrierSideIs(team) || Abs(AngleDelta(puck->heading, h - 512)) > 16)) {
     second_target_x = target_x = 0;
-    second_target_y = target_y = GoalieY(*this, -ToFixed(7600));
+    second_target_y = target_y = own_y(-ToFixed(7600));
     target_facing = MaskHeading(h);
     return 0;
   }
-  const std::int32_t a = AngleDelta(GoalieHeading(*this, 256), h);
-  const std::int32_t depth = GoalieY(*this, m) + ToFixed(8400);
+  const std::int32_t a = AngleDelta(own_heading(256), h);
+  const std::int32_t depth = own_y(m) + ToFixed(8400);
   // Challenge a carrier coming round the net.
   std::int32_t challenge = 0;
   const Player* carrier = puck->carrier;
@@ -146,7 +150,7 @@ std::int32_t Player::GoalieChoosePosition() {
   }
   // Depth: on the goal line for a puck at it, else out by an eighth of its depth.
   const std::int32_t home_y = depth < ToFixed(200) ? -ToFixed(8430) : -(ToFixed(8400) - depth / 8);
-  second_target_y = target_y = GoalieY(*this, home_y);
+  second_target_y = target_y = own_y(home_y);
   // How far across the crease he may go.
   std::int32_t bound = ToFixed(450);
   if (challenge != 0 && move_kind != kChallengeMove && Abs(a) < 256 && Abs(puck->x) < ToFixed(2400)) {
@@ -177,23 +181,22 @@ std::int32_t Player::GoalieChoosePosition() {
   }
   // Facing.
   const GoalNet* net = team->GetOwnNet();
-  if (net != nullptr && PolarBetween(*this, *net).length >= ToFixed(1900)) {
+  if (net != nullptr && DistanceBetween(*this, *net) >= ToFixed(1900)) {
     target_facing = desired_heading;
     return challenge;
   }
-  const bool end1 = GoalieEnd(*this) != 0;
   if (puck->shot_countdown > 0) {
     if (!puck->LastCarrierSideIs(team)) {
       const std::int32_t u = MaskHeading(puck->heading - 512);
       if (end1 ? u > 512 : u < 512) target_facing = static_cast<std::uint16_t>(u);
     }
   } else if (depth < -ToFixed(600)) {
-    target_facing = GoalieHeading(*this, puck->x < 0 ? 496 : 16);
+    target_facing = own_heading(puck->x < 0 ? 496 : 16);
     if (move_kind == kChallengeMove) move_kind = 0;
   } else {
-    const std::int32_t own = GoalieHeading(*this, h);
+    const std::int32_t own = own_heading(h);
     if (own > 512) {
-      target_facing = GoalieHeading(*this, own <= 768 ? 496 : 16);
+      target_facing = own_heading(own <= 768 ? 496 : 16);
     } else {
       target_facing = MaskHeading(d < ToFixed(600) ? h - a / 2 : h);
     }
@@ -271,13 +274,13 @@ void Player::GoalieFindPushOutTarget() {
   const Puck* puck = g_Puck;
   const Team* opponents = Opponents(*this);
   if (puck == nullptr || opponents == nullptr || puck->controlling_team != team) return;
-  if (PolarBetween(*this, *puck).length <= ToFixed(2000)) return;
+  if (DistanceBetween(*this, *puck) <= ToFixed(2000)) return;
   for (std::int32_t s = 0; s < kOnIceSlots; ++s) {
     Player* p = opponents->on_ice[s];
     if (p == nullptr) continue;
-    const RinkPolar to = PolarBetween(*this, *p);
-    if (to.length >= ToFixed(500)) continue;
-    const std::int32_t delta = OwnEndDelta(*this, facing, to.heading);
+    // The heading only for those near enough: most pairs' headings are never needed.
+    if (DistanceBetween(*this, *p) >= ToFixed(500)) continue;
+    const std::int32_t delta = OwnEndDelta(*this, facing, PolarBetween(*this, *p).heading);
     if (delta >= -255 && delta <= -1) {
       GoalieStartPushOut(s, p);
       return;
@@ -303,7 +306,7 @@ std::int32_t Player::GoaliePushOutAction() {
     opponent = opponents->on_ice[push_out_slot];
   }
   std::int32_t d = 0;
-  if (opponent != nullptr) d = PolarBetween(*this, *opponent).length;
+  if (opponent != nullptr) d = DistanceBetween(*this, *opponent);
   if (move_kind != kPushOutMove || opponent == nullptr || d >= ToFixed(800) || d <= ToFixed(400)) {
     move_kind = 0;
     base_speed = 1;
@@ -416,7 +419,7 @@ void Player::GoalieDecideCover() {
   std::int32_t n = 0;
   for (std::int32_t s = 0; s < 5; ++s) {
     const Player* p = opponents->on_ice[s];
-    if (p != nullptr && PolarBetween(*this, *p).length < ToFixed(700)) ++n;
+    if (p != nullptr && DistanceBetween(*this, *p) < ToFixed(700)) ++n;
   }
   if (n >= 3 || (n == 1 && (Word() & 31) <= 2)) GoalieCoverPuck();
 }

@@ -206,9 +206,9 @@ std::int32_t Player::GoalieTryStartSave(std::int32_t hint) {
       if (t == nullptr || screened) continue;
       for (const Player* other : t->on_ice) {
         if (other == nullptr || other == this) continue;
-        const RinkPolar to_other = PolarBetween(*this, *other);
-        if (to_other.length >= ToFixed(1500) || to_other.length >= d) continue;
-        if (Abs(AngleDelta(to_other.heading, to_puck.heading)) > 16) continue;
+        const std::int32_t d_other = DistanceBetween(*this, *other);
+        if (d_other >= ToFixed(1500) || d_other >= d) continue;
+        if (Abs(AngleDelta(PolarBetween(*this, *other).heading, to_puck.heading)) > 16) continue;
         if (Word() % 5 == 1) {
           screened = true;
           break;
@@ -496,7 +496,7 @@ std::int32_t Player::GoalieHandleLoosePuck() {
     return was_free ? 1 : 0;
   }
   if ((requests & kRequestLeaveIce) != 0 || puck_lockout_timer > 0) return 0;
-  const std::int32_t d = PolarBetween(*this, *puck).length;
+  const std::int32_t d = DistanceBetween(*this, *puck);
   const bool saving = (requests & kSaveRequest) != 0;
   Player* carrier = puck->carrier;
   // A puck played from the far half and reaching him is his at once.

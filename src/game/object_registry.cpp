@@ -95,11 +95,6 @@ const RegistryPair* ObjectRegistry::GetPair(std::int32_t from, std::int32_t to) 
   return &pairs_[from][to];
 }
 
-std::int32_t ObjectRegistry::GetPairDistance(std::int32_t from, std::int32_t to) const {
-  if (!ValidSlot(from) || !ValidSlot(to)) return RegistryPair{}.distance;
-  return pairs_[from][to].distance;
-}
-
 std::int16_t ObjectRegistry::GetCountdown(std::int32_t from, std::int32_t to) const {
   if (!ValidSlot(from) || !ValidSlot(to)) return 0;
   return countdown_[from][to];

@@ -59,7 +59,12 @@ class ObjectRegistry {
   const RegistryPair* GetPair(std::int32_t from, std::int32_t to) const;
   // The pair's distance alone (its heading is not worked out): the far default of a
   // pair never measured when either slot is outside 0..14.
-  std::int32_t GetPairDistance(std::int32_t from, std::int32_t to) const;
+  // Inline: the goalie's and the skaters' searches read it for every opponent.
+  std::int32_t GetPairDistance(std::int32_t from, std::int32_t to) const {
+    if (!SlotInRange(from) || !SlotInRange(to)) return RegistryPair{}.distance;
+    return pairs_[from][to].distance;
+  }
+  static bool SlotInRange(std::int32_t slot) { return slot >= 0 && slot < kRegistrySlots; }
   std::int16_t GetCountdown(std::int32_t from, std::int32_t to) const;
   void Update();
   void SortPass();
@@ -111,5 +116,15 @@ extern ObjectRegistry* g_ObjectRegistry;
 // Distance and heading from one actor to another: the match registry's pair when both
 // are registered, else measured directly.
 RinkPolar PolarBetween(const Actor& from, const Actor& to);
+// The distance alone, as PolarBetween gives it, without working out a pair's heading.
+inline std::int32_t DistanceBetween(const Actor& from, const Actor& to) {
+  if (g_ObjectRegistry != nullptr && ObjectRegistry::SlotInRange(from.registry_slot) &&
+      ObjectRegistry::SlotInRange(to.registry_slot)) {
+    return g_ObjectRegistry->GetPairDistance(from.registry_slot, to.registry_slot);
+  }
+  RinkPolar out;
+  PolarFromTo(out, from.x, from.y, to.x, to.y);
+  return out.length;
+}
 
 }  // namespace game

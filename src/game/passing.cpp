@@ -82,8 +82,8 @@ bool LaneOpen(const Player& passer, std::int32_t h, std::int32_t d, std::int16_t
   if (Team* other = play::Opponents(passer)) {
     for (Player* o : other->on_ice) {
       if (o == nullptr) continue;
-      const RegistryPair* pair = play::PairOf(passer, o);
-      if (pair == nullptr || pair->distance >= d || !Within(pair->heading, h, 32)) continue;
+      const RegistryPair* pair = play::PairWithin(passer, o, d);
+      if (pair == nullptr || !Within(pair->heading, h, 32)) continue;
       blocked = true;
       if (static_cast<std::uint32_t>(RandomNext()) % 20 == 1) {
         blocked = false;
@@ -209,8 +209,8 @@ std::int32_t Player::PassTo(Player& m, std::int32_t kind) {
       if (const Team* other = play::Opponents(*this)) {
         for (int slot = kOnIceSlots - 1; slot >= 0 && !blocked; --slot) {
           const Player* o = other->on_ice[slot];
-          const RegistryPair* op = o != nullptr ? play::PairOf(*this, o) : nullptr;
-          if (op == nullptr || op->distance >= d) continue;
+          const RegistryPair* op = play::PairWithin(*this, o, d);
+          if (op == nullptr) continue;
           blocked = Within(op->heading, a, op->distance <= ToFixed(1500) ? 85 : 42);
         }
       }
@@ -366,8 +366,8 @@ std::int32_t Player::PassLaneClear(std::int32_t h, std::int32_t d, std::int32_t 
   if (w != 0) {
     if (const Team* other = play::Opponents(*this)) {
       for (const Player* o : other->on_ice) {
-        const RegistryPair* pair = o != nullptr ? play::PairOf(*this, o) : nullptr;
-        if (pair != nullptr && pair->distance < d && Within(pair->heading, h, w)) return 0;
+        const RegistryPair* pair = play::PairWithin(*this, o, d);
+        if (pair != nullptr && Within(pair->heading, h, w)) return 0;
       }
     }
   }

@@ -28,6 +28,13 @@ inline const RegistryPair* PairOf(const Actor& from, const Actor* to) {
   if (to == nullptr || g_ObjectRegistry == nullptr) return nullptr;
   return g_ObjectRegistry->GetPair(from.registry_slot, to->registry_slot);
 }
+// The pair when `to` is nearer than `reach`, else null: the distance is read first, so
+// the heading is worked out only for a pair near enough to need it.
+inline const RegistryPair* PairWithin(const Actor& from, const Actor* to, std::int32_t reach) {
+  if (to == nullptr || g_ObjectRegistry == nullptr) return nullptr;
+  if (g_ObjectRegistry->GetPairDistance(from.registry_slot, to->registry_slot) >= reach) return nullptr;
+  return g_ObjectRegistry->GetPair(from.registry_slot, to->registry_slot);
+}
 inline std::int32_t DistanceOf(const Actor& from, const Actor* to) {
   if (to == nullptr || g_ObjectRegistry == nullptr) return RegistryPair{}.distance;
   return g_ObjectRegistry->GetPairDistance(from.registry_slot, to->registry_slot);

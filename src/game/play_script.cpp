@@ -619,6 +619,17 @@ void PlayScriptMachine::ChoosePassTarget(const PlayScriptInstruction& in) {
   c.SetPassTarget(target);
 }
 
+const PlayScriptInstruction* PlayScriptMachine::Decoded(std::uint32_t pc) {
+  DecodedEntry& entry = decoded_[pc & kDecodedMask];
+  if (entry.offset == pc && pc < image_.size()) return &entry.in;
+  if (DecodePlayScript(image_, pc, entry.in) != PlayScriptDecode::kOk) {
+    entry.offset = DecodedEntry::kEmpty;
+    return nullptr;
+  }
+  entry.offset = pc;
+  return &entry.in;
+}
+
 int PlayScriptMachine::Run() {
   steps_ = 0;
   budget_exhausted_ = false;
@@ -627,11 +638,12 @@ int PlayScriptMachine::Run() {
   PlayScriptContext& c = *context_;
   result_ = c.Behaviour();
   std::uint32_t pc = 0;
-  PlayScriptInstruction in;
   for (;;) {
     if (BudgetSpent(pc)) return 0;
     // A read past the image ends the run as opcode 0 does.
-    if (DecodePlayScript(image_, pc, in) != PlayScriptDecode::kOk) return 0;
+    const PlayScriptInstruction* decoded = Decoded(pc);
+    if (decoded == nullptr) return 0;
+    const PlayScriptInstruction& in = *decoded;
     ++steps_;
     if (tracer_ != nullptr) tracer_->OnInstruction(in);
     // Resume points are 16-bit offsets; an instruction beyond them cannot be one.

@@ -9,6 +9,7 @@
 // range or a run over the step budget ends the run as the end opcode does, and the
 // machine only ever writes the player's script fields and chooses among the fifteen
 // behaviours.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -362,7 +363,10 @@ class PlayScriptMachine {
   PlayScriptMachine(const PlayScriptMachine&) = delete;
   PlayScriptMachine& operator=(const PlayScriptMachine&) = delete;
 
-  void SetImage(std::span<const std::uint8_t> image) { image_ = image; }
+  void SetImage(std::span<const std::uint8_t> image) {
+    image_ = image;
+    decoded_.fill(DecodedEntry{});
+  }
   std::span<const std::uint8_t> image() const { return image_; }
 
   // The run context in a match: the player, his team and the game controller. Each
@@ -418,7 +422,18 @@ class PlayScriptMachine {
   void GoHome(const PlayScriptInstruction& in, std::uint16_t at);
   void ChoosePassTarget(const PlayScriptInstruction& in);
 
+  // The instruction at pc, decoded once and kept by its offset (null when it cannot be
+  // decoded): every run walks the same few instructions from offset 0.
+  const PlayScriptInstruction* Decoded(std::uint32_t pc);
+
   std::span<const std::uint8_t> image_;
+  struct DecodedEntry {
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+    std::uint32_t offset = kEmpty;
+    PlayScriptInstruction in;
+  };
+  static constexpr std::uint32_t kDecodedMask = 63;
+  std::array<DecodedEntry, kDecodedMask + 1> decoded_{};
   PlayScriptContext* context_ = nullptr;
   PlayScriptTracer* tracer_ = nullptr;
   MatchPlayScriptContext match_;

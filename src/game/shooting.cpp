@@ -273,8 +273,8 @@ std::int32_t Player::ShotWindupAction() {
         const Player* o = other->on_ice[slot];
         if (o == nullptr || (o->requests & kRequestHookOrBlock) == 0) continue;
         if ((RandomNext() & 7) == 0) continue;
-        const RegistryPair* pair = play::PairOf(*this, o);
-        if (pair == nullptr || pair->distance >= ToFixed(3500)) continue;
+        const RegistryPair* pair = play::PairWithin(*this, o, ToFixed(3500));
+        if (pair == nullptr) continue;
         blocked = play::Within(pair->heading, lane, 32) ||
                   (pair->distance < ToFixed(2000) && play::Within(pair->heading, lane, 64));
       }

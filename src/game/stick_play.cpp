@@ -105,10 +105,8 @@ void Player::StickCheck() {
     // The chance came up: slash the first opponent close in front.
     for (std::int32_t n = 0; n < kOnIceSlots; ++n) {
       Player* victim = contact::OpponentInSlot(*this, n);
-      const RegistryPair* pair = victim != nullptr ? PairOf(*this, victim) : nullptr;
-      if (pair == nullptr || pair->distance >= ToFixed(kSlashReach) ||
-          Abs(AngleDelta(heading, pair->heading)) >= kSlashCone)
-        continue;
+      const RegistryPair* pair = play::PairWithin(*this, victim, ToFixed(kSlashReach));
+      if (pair == nullptr || Abs(AngleDelta(heading, pair->heading)) >= kSlashCone) continue;
       requests |= kRequestCheck;
       move_kind = 3;
       SetAnimState(AC_CHECK_SLASH, 0, 1, 1.0f);
@@ -230,9 +228,8 @@ std::int32_t Player::TryHook() {
   for (std::int32_t n = 0; n < kOnIceSlots; ++n) {
     Player* v = contact::OpponentInSlot(*this, n);
     if (v == nullptr || static_cast<std::uint16_t>(now - v->last_hooked_frame) <= 5) continue;
-    const RegistryPair* pair = PairOf(*this, v);
-    if (pair == nullptr || pair->distance >= ToFixed(kHookReach) || Abs(AngleDelta(facing, pair->heading)) >= kHookCone)
-      continue;
+    const RegistryPair* pair = play::PairWithin(*this, v, ToFixed(kHookReach));
+    if (pair == nullptr || Abs(AngleDelta(facing, pair->heading)) >= kHookCone) continue;
     if (best_pair == nullptr || pair->distance < best_pair->distance) {
       best = v;
       best_slot = n;

@@ -368,8 +368,8 @@ std::int32_t Player::PickOpponentToCover() {
   if (speed >= speed_limit / 4) return 0;
   for (std::int32_t n = 0; n < kGoalieSlot; ++n) {
     const Player* o = contact::OpponentInSlot(*this, n);
-    const RegistryPair* pair = o != nullptr ? PairOf(*this, o) : nullptr;
-    if (pair == nullptr || pair->distance >= ToFixed(kCoverRange)) continue;
+    const RegistryPair* pair = play::PairWithin(*this, o, ToFixed(kCoverRange));
+    if (pair == nullptr) continue;
     if (AngleTo(facing, pair->heading) > 256 && pair->distance >= ToFixed(500)) continue;
     action_word = static_cast<std::uint16_t>(n);
     requests |= kRequestCover;
@@ -415,8 +415,8 @@ std::int32_t Player::PressureValue() {
   std::int32_t p = 0;
   for (std::int32_t n = 0; n < kOnIceSlots; ++n) {
     const Player* o = contact::OpponentInSlot(*this, n);
-    const RegistryPair* pair = o != nullptr ? PairOf(*this, o) : nullptr;
-    if (pair == nullptr || pair->distance >= ToFixed(2000)) continue;
+    const RegistryPair* pair = play::PairWithin(*this, o, ToFixed(2000));
+    if (pair == nullptr) continue;
     const std::int32_t a = AngleTo(heading, pair->heading);
     const std::int32_t d = Whole(pair->distance);
     bool counted = false;
