@@ -62,26 +62,15 @@ void Actor::Think() {
   if (behaviour != nullptr && snapshot != nullptr && snapshot->figure != 0) behaviour(*this);
 }
 
-namespace {
-// PolarToVector's displacement, worked out in place: through its out-parameter the two
-// 4-byte results were read back at once as one 8-byte load to add to the position, and
-// that load waited for both stores to settle on every move of every actor.
-RinkVector PolarStep(std::int32_t heading, std::int32_t length) {
-  const core::MathTables& tables = core::GetMathTables();
-  const auto whole = static_cast<std::int16_t>(QuarterUpToWholeUnits(length));
-  return RinkVector{SinTimes(tables, heading + 256, whole), SinTimes(tables, heading, whole)};
-}
-}  // namespace
-
 void Actor::Step() {
-  const RinkVector d = PolarStep(heading, speed);
+  const RinkVector d = PolarVector(heading, speed);
   x += d.x;
   y += d.y;
 }
 
 void Actor::Move(std::int32_t ticks) {
   const std::int32_t t = static_cast<std::int16_t>(ticks);
-  const RinkVector d = PolarStep(heading, speed * t);
+  const RinkVector d = PolarVector(heading, speed * t);
   x += d.x;
   y += d.y;
   if (vertical_speed != 0) {
@@ -103,7 +92,7 @@ void Actor::ApplyFriction(std::int32_t ticks) {
 }
 
 void Actor::PredictPosition(RinkVector& out, std::int32_t ticks) const {
-  const RinkVector d = PolarStep(heading, speed);
+  const RinkVector d = PolarVector(heading, speed);
   out.x = x + d.x * ticks;
   out.y = y + d.y * ticks;
 }

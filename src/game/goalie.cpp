@@ -116,8 +116,6 @@ std::int32_t Player::GoalieChoosePosition() {
   if (puck == nullptr || team == nullptr) return 0;
   // His end, read once: the values below are written for the goal at -y.
   const bool end1 = team->end_flag != 0;
-  const auto own_y = [end1](std::int32_t v) { return end1 ? -v : v; };
-  const auto own_heading = [end1](std::int32_t h) { return MaskHeading(end1 ? -h : h); };
   const RinkPolar to_puck = PolarBetween(*this, *puck);
   const std::int32_t h = to_puck.heading;
   const std::int32_t d = to_puck.length;
@@ -127,15 +125,15 @@ std::int32_t Player::GoalieChoosePosition() {
   const std::int32_t m = (puck->y + ahead.y) / 2;
   if (gc != nullptr) gc->goalie_post_flag = 0;
   // The play is up ice: back to the home point, watching it.
-  if (own_y(puck->y) > 0 &&
+  if (EndY(end1, puck->y) > 0 &&
       (puck->carrier != nullptr || puck->LastCarrierSideIs(team) || Abs(AngleDelta(puck->heading, h - 512)) > 16)) {
     second_target_x = target_x = 0;
-    second_target_y = target_y = own_y(-ToFixed(7600));
+    second_target_y = target_y = EndY(end1, -ToFixed(7600));
     target_facing = MaskHeading(h);
     return 0;
   }
-  const std::int32_t a = AngleDelta(own_heading(256), h);
-  const std::int32_t depth = own_y(m) + ToFixed(8400);
+  const std::int32_t a = AngleDelta(EndHeading(end1, 256), h);
+  const std::int32_t depth = EndY(end1, m) + ToFixed(8400);
   // Challenge a carrier coming round the net.
   std::int32_t challenge = 0;
   const Player* carrier = puck->carrier;
@@ -150,7 +148,7 @@ std::int32_t Player::GoalieChoosePosition() {
   }
   // Depth: on the goal line for a puck at it, else out by an eighth of its depth.
   const std::int32_t home_y = depth < ToFixed(200) ? -ToFixed(8430) : -(ToFixed(8400) - depth / 8);
-  second_target_y = target_y = own_y(home_y);
+  second_target_y = target_y = EndY(end1, home_y);
   // How far across the crease he may go.
   std::int32_t bound = ToFixed(450);
   if (challenge != 0 && move_kind != kChallengeMove && Abs(a) < 256 && Abs(puck->x) < ToFixed(2400)) {
@@ -191,12 +189,12 @@ std::int32_t Player::GoalieChoosePosition() {
       if (end1 ? u > 512 : u < 512) target_facing = static_cast<std::uint16_t>(u);
     }
   } else if (depth < -ToFixed(600)) {
-    target_facing = own_heading(puck->x < 0 ? 496 : 16);
+    target_facing = EndHeading(end1, puck->x < 0 ? 496 : 16);
     if (move_kind == kChallengeMove) move_kind = 0;
   } else {
-    const std::int32_t own = own_heading(h);
+    const std::int32_t own = EndHeading(end1, h);
     if (own > 512) {
-      target_facing = own_heading(own <= 768 ? 496 : 16);
+      target_facing = EndHeading(end1, own <= 768 ? 496 : 16);
     } else {
       target_facing = MaskHeading(d < ToFixed(600) ? h - a / 2 : h);
     }

@@ -42,6 +42,9 @@ const GoalieSaveMove& StyledSaveMove(std::int32_t style, std::int32_t row);
 // The goalie's own end: a y or a heading written for end flag 0, turned for his.
 std::int32_t GoalieY(const Player& goalie, std::int32_t y);
 std::uint16_t GoalieHeading(const Player& goalie, std::int32_t heading);
+// The same for an end already read (end1: his team defends the goal at +y).
+constexpr std::int32_t EndY(bool end1, std::int32_t y) { return end1 ? -y : y; }
+constexpr std::uint16_t EndHeading(bool end1, std::int32_t heading) { return MaskHeading(end1 ? -heading : heading); }
 // 1 when his team defends the goal at +y.
 std::int32_t GoalieEnd(const Player& goalie);
 

@@ -122,10 +122,10 @@ const GoalieSaveMove& StyledSaveMove(std::int32_t style, std::int32_t row) {
 
 std::int32_t GoalieEnd(const Player& goalie) { return goalie.team != nullptr && goalie.team->end_flag != 0 ? 1 : 0; }
 
-std::int32_t GoalieY(const Player& goalie, std::int32_t y) { return GoalieEnd(goalie) != 0 ? -y : y; }
+std::int32_t GoalieY(const Player& goalie, std::int32_t y) { return EndY(GoalieEnd(goalie) != 0, y); }
 
 std::uint16_t GoalieHeading(const Player& goalie, std::int32_t heading) {
-  return MaskHeading(GoalieEnd(goalie) != 0 ? -heading : heading);
+  return EndHeading(GoalieEnd(goalie) != 0, heading);
 }
 
 namespace {

@@ -8,10 +8,7 @@ RinkZone g_RinkZones[kRinkZoneCount];
 RinkGeometry* g_RinkGeometry = nullptr;
 
 void PolarToVector(RinkVector& out, std::int32_t heading, std::int32_t length) {
-  const core::MathTables& tables = core::GetMathTables();
-  const auto whole = static_cast<std::int16_t>(QuarterUpToWholeUnits(length));
-  out.x = SinTimes(tables, heading + 256, whole);
-  out.y = SinTimes(tables, heading, whole);
+  out = PolarVector(heading, length);
 }
 
 namespace {

@@ -57,6 +57,14 @@ inline std::int32_t SinTimes(std::int16_t heading, std::int16_t scale) {
   return SinTimes(core::GetMathTables(), heading, scale);
 }
 // Displacement of a 16.16 length along a heading, quantised to whole units of length.
+// The value form is folded into the actors' moves: read back from PolarToVector's
+// out-parameter, its two 4-byte results were loaded as one 8-byte word, which waited for
+// both stores to settle on every move.
+inline RinkVector PolarVector(std::int32_t heading, std::int32_t length) {
+  const core::MathTables& tables = core::GetMathTables();
+  const auto whole = static_cast<std::int16_t>(QuarterUpToWholeUnits(length));
+  return RinkVector{SinTimes(tables, heading + 256, whole), SinTimes(tables, heading, whole)};
+}
 void PolarToVector(RinkVector& out, std::int32_t heading, std::int32_t length);
 // Sum of two polar vectors, worked in half units.
 void AddPolar(RinkPolar& out, std::int32_t heading1, std::int32_t length1, std::int32_t heading2,
