@@ -158,8 +158,9 @@ InjuryRoll RollInjury(std::uint32_t (*draw)(), std::int32_t resistance, std::int
 }
 
 bool Player::LookForBodyCheck() {
-  for (std::int32_t n = 0; n < kOnIceSlots; ++n) {
-    Player* v = contact::OpponentInSlot(*this, n);
+  const Team* other = play::Opponents(*this);
+  for (std::int32_t n = 0; other != nullptr && n < kOnIceSlots; ++n) {
+    Player* v = other->on_ice[n];
     const RegistryPair* pair = play::PairWithin(*this, v, ToFixed(kCheckReach));
     if (pair == nullptr) continue;
     const std::int32_t cone = pair->distance > ToFixed(kCheckNear) ? 128 : 192;

@@ -5,6 +5,7 @@
 // resolution that tests read.
 #include <cstdint>
 
+#include "game/play_helpers.h"
 #include "game/player.h"
 
 namespace game {
@@ -39,8 +40,13 @@ namespace contact {
 
 bool ButtonHeld(const Player& p, std::uint32_t button);
 bool ButtonPressed(const Player& p, std::uint32_t button);
-// The opponent standing in on-ice slot n (0..5), or null.
-Player* OpponentInSlot(const Player& p, std::int32_t n);
+// The opponent standing in on-ice slot n (0..5), or null. Inline: the stick, check and
+// cover searches ask it for every slot.
+inline Player* OpponentInSlot(const Player& p, std::int32_t n) {
+  const Team* other = play::Opponents(p);
+  if (other == nullptr || n < 0 || n >= kOnIceSlots) return nullptr;
+  return other->on_ice[n];
+}
 // The penalty-chance accumulator plus an amount; a sum past 32767 becomes 26623.
 std::int16_t AddPenaltyChance(std::int16_t chance, std::int32_t amount);
 // An illegal stick or check (27) or a hook (28): the checker's side and both

@@ -457,7 +457,12 @@ void HermiteStep(std::int32_t& value, std::int32_t& rate, std::int32_t target, s
   rate = static_cast<std::int32_t>(((((3 * b >> 8) * s + 2 * a) >> 8) * s) + v);
 }
 
-void Player::SettleLean() { HermiteStep(lean_value, lean_rate, lean_value, 0, kLeanSettle); }
+// A lean at rest (no rate) is already settled: the step towards itself would leave
+// both as they are, so its multiplications are skipped.
+void Player::SettleLean() {
+  if (lean_rate == 0) return;
+  HermiteStep(lean_value, lean_rate, lean_value, 0, kLeanSettle);
+}
 
 void Player::PlaceAtBoards(std::int32_t offset) {
   const bool climbing_off = current_action == AC_CLIMB_OFF_ICE;

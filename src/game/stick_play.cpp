@@ -67,12 +67,6 @@ namespace contact {
 bool ButtonHeld(const Player& p, std::uint32_t button) { return input::ButtonHeld(button, Device(p), 1) != 0; }
 bool ButtonPressed(const Player& p, std::uint32_t button) { return input::ButtonPressed(button, Device(p), 1) != 0; }
 
-Player* OpponentInSlot(const Player& p, std::int32_t n) {
-  const Team* other = play::Opponents(p);
-  if (other == nullptr || n < 0 || n >= kOnIceSlots) return nullptr;
-  return other->on_ice[n];
-}
-
 std::int16_t AddPenaltyChance(std::int16_t chance, std::int32_t amount) {
   const std::int32_t sum = chance + amount;
   return static_cast<std::int16_t>(sum > 32767 ? 26623 : sum);
@@ -103,8 +97,9 @@ void Player::StickCheck() {
   Puck* puck = g_Puck;
   if ((RandomNext() & 32767) < penalty_chance) {
     // The chance came up: slash the first opponent close in front.
-    for (std::int32_t n = 0; n < kOnIceSlots; ++n) {
-      Player* victim = contact::OpponentInSlot(*this, n);
+    const Team* other = play::Opponents(*this);
+    for (std::int32_t n = 0; other != nullptr && n < kOnIceSlots; ++n) {
+      Player* victim = other->on_ice[n];
       const RegistryPair* pair = play::PairWithin(*this, victim, ToFixed(kSlashReach));
       if (pair == nullptr || Abs(AngleDelta(heading, pair->heading)) >= kSlashCone) continue;
       requests |= kRequestCheck;
@@ -225,8 +220,9 @@ std::int32_t Player::TryHook() {
   Player* best = nullptr;
   std::int32_t best_slot = 0;
   const RegistryPair* best_pair = nullptr;
-  for (std::int32_t n = 0; n < kOnIceSlots; ++n) {
-    Player* v = contact::OpponentInSlot(*this, n);
+  const Team* other = play::Opponents(*this);
+  for (std::int32_t n = 0; other != nullptr && n < kOnIceSlots; ++n) {
+    Player* v = other->on_ice[n];
     if (v == nullptr || static_cast<std::uint16_t>(now - v->last_hooked_frame) <= 5) continue;
     const RegistryPair* pair = play::PairWithin(*this, v, ToFixed(kHookReach));
     if (pair == nullptr || Abs(AngleDelta(facing, pair->heading)) >= kHookCone) continue;
