@@ -173,6 +173,8 @@ class Player : public AnimatedFigure {
   std::int32_t CheckBlueLineCrossing();
 
   // Skating (skater_motion.cpp): the move routine, the steering step and its parts.
+  // The body's turn toward target_facing runs in every skater's move, so it is defined
+  // below, where the move folds it in.
   void TurnFacing(std::int32_t ticks);
   std::int32_t UpdateSkating();
   void SteerToTarget();
@@ -531,6 +533,20 @@ extern std::int16_t g_ReboundTimer;
 
 // The name of an action ("UpdateSkating"; "none" for null), for traces.
 const char* PlayerActionName(PlayerAction action);
+
+// The body turns toward target_facing at a rate that builds up with the angle left to
+// turn, by at most 3 a tick a frame and to at most 24 a frame.
+inline void Player::TurnFacing(std::int32_t ticks) {
+  if (facing == target_facing) return;
+  const std::int32_t delta = AngleDelta(facing, target_facing);
+  const std::int32_t a = Abs(delta);
+  std::int32_t r = ((a * ticks * 200) >> 10) - facing_turn_rate;
+  if (r > 3 * ticks) r = 3 * ticks;
+  std::int32_t rate = facing_turn_rate + r;
+  if (rate > 24) rate = 24;
+  facing_turn_rate = static_cast<std::int16_t>(rate);
+  facing = MaskHeading(facing + (delta < 0 ? -rate : rate));
+}
 
 // One step of the lean spring: value and rate move toward the target and its rate by
 // the 16.16 fraction t of the way along a cubic Hermite curve.
