@@ -10,6 +10,7 @@
 
 #include "game/animated_figure.h"
 #include "game/game_player_record.h"
+#include "game/net_outline.h"
 #include "game/play_script.h"
 #include "game/rink.h"
 
@@ -180,7 +181,12 @@ class Player : public AnimatedFigure {
   void SteerToTarget();
   void LimitTurn(std::int32_t delta);
   std::int32_t SteerAroundNet();
-  void KeepOutOfNet();
+  // Run for every skater at the end of every frame: only one within reach of a net is
+  // looked at further.
+  void KeepOutOfNet() {
+    if (WithinReachOfNet(QuarterUpToWholeUnits(x), QuarterUpToWholeUnits(y))) PutOutOfNet();
+  }
+  void PutOutOfNet();
   void SkirtGoalie();
   void BurstOn();
   void BurstOff();

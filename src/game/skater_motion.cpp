@@ -239,13 +239,13 @@ std::int32_t Player::SteerAroundNet() {
 // The net is solid from every side: a step that still ends inside (one ending on an
 // edge, whose meeting point gives no direction, or one starting inside after the half
 // units rounded an edge away) is put out through the nearest edge, 4 units outside it.
-void Player::KeepOutOfNet() {
+// A skater out of reach of both nets (see WithinReachOfNet) has nothing to do here.
+void Player::PutOutOfNet() {
   const std::int32_t wy = QuarterUpToWholeUnits(y);
   const std::int32_t wx = QuarterUpToWholeUnits(x);
+  if (!WithinReachOfNet(wx, wy)) return;
   const bool plus_end = wy >= 0;
   const std::int32_t net_line = plus_end ? kNetLineY : -kNetLineY;
-  const std::int32_t r = Abs(wy) - kNetLineY;
-  if (r < -120 || r > 1080 || Abs(wx) >= 1100) return;
   const auto& outline = NetOutlineFor(wy);
   const std::int32_t sx = QuarterUpToWholeUnits(prev_x) / 2, sy = (QuarterUpToWholeUnits(prev_y) - net_line) / 2;
   const std::int32_t ex = wx / 2, ey = (wy - net_line) / 2;
