@@ -48,12 +48,6 @@ void Actor::SetPosition(std::int32_t px, std::int32_t py, std::int32_t pz) {
   z = prev_z = pz;
 }
 
-void Actor::StorePrevious() {
-  prev_x = x;
-  prev_y = y;
-  prev_z = z;
-}
-
 void Actor::SetHeading(std::int32_t h) {
   heading = desired_heading = facing = target_facing = MaskHeading(h);
 }
@@ -68,11 +62,7 @@ void Actor::Step() {
   y += d.y;
 }
 
-void Actor::Move(std::int32_t ticks) {
-  const std::int32_t t = static_cast<std::int16_t>(ticks);
-  const RinkVector d = PolarVector(heading, speed * t);
-  x += d.x;
-  y += d.y;
+void Actor::MoveVertically(std::int32_t t) {
   if (vertical_speed != 0) {
     z += (vertical_speed - kHalfGravity * t) * t;
     if (z < 0) {
@@ -125,6 +115,13 @@ std::int32_t Actor::CheckBoards(std::int32_t board_radius) {
   if (out_of_play != 0) {
     if (z >= ToFixed(300) && Abs(bx) <= 6400 && Abs(by) <= 11500) return 0;
     if (g_OutOfPlayHandler != nullptr) g_OutOfPlayHandler(*this);
+    return 0;
+  }
+
+  // Open ice, where nearly everybody is nearly always: between the corners' ends and
+  // clear of both side boards by the radius. None of the tests below would touch.
+  if (by > -7200 && by < 7200 && bx >= r - 4900 && bx <= 4900 - r) {
+    board_contact = 0;
     return 0;
   }
 

@@ -56,13 +56,29 @@ class Actor {
   virtual std::uint8_t EventControllerByte() const { return 255; }
 
   void SetPosition(std::int32_t px, std::int32_t py, std::int32_t pz);
-  void StorePrevious();
+  void StorePrevious() {
+    prev_x = x;
+    prev_y = y;
+    prev_z = z;
+  }
   void SetHeading(std::int32_t h);
   void SetThink(BehaviourFn fn) { behaviour = fn; }
   // Runs the behaviour only for an actor whose snapshot entry has a figure bound.
   void Think();
   void Step();
-  void Move(std::int32_t ticks);
+  // A frame's move: along the heading at the actor's speed, then up or down under
+  // gravity. Defined here so that the move passes fold the step into their own code;
+  // an actor on the ice that is not rising (nearly every one, every frame) does not
+  // call out for the vertical part.
+  void Move(std::int32_t ticks) {
+    const std::int32_t t = static_cast<std::int16_t>(ticks);
+    const RinkVector d = PolarVector(heading, speed * t);
+    x += d.x;
+    y += d.y;
+    if (vertical_speed != 0 || z != 0) MoveVertically(t);
+  }
+  // Rise or fall for t ticks; a landing posts its event.
+  void MoveVertically(std::int32_t t);
   void ApplyFriction(std::int32_t ticks);
   void PredictPosition(RinkVector& out, std::int32_t ticks) const;
   // Board, corner and glass test for an actor of the given radius (whole units).

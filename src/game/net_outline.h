@@ -16,6 +16,14 @@ constexpr int kNetOutlineEdges = 10;
 constexpr int kNetOutlineRows = kNetOutlineEdges + 1;
 constexpr std::int32_t kNetLineY = 8450;
 
+// Whether a point (whole units) is near enough to either net's outline for a frame's
+// step to have carried it inside: from 120 in front of the net line to 1,080 behind
+// it, and within 1,100 of the middle of the rink.
+constexpr bool WithinReachOfNet(std::int32_t wx, std::int32_t wy) {
+  const std::int32_t behind = (wy < 0 ? -wy : wy) - kNetLineY;
+  return behind >= -120 && behind <= 1080 && (wx < 0 ? -wx : wx) < 1100;
+}
+
 struct NetOutlineEdge {
   std::int16_t x1, y1, x2, y2;  // half units, y relative to the net line
   std::uint16_t heading;

@@ -10,6 +10,7 @@
 
 #include "game/animated_figure.h"
 #include "game/game_player_record.h"
+#include "game/net_outline.h"
 #include "game/play_script.h"
 #include "game/rink.h"
 
@@ -173,12 +174,19 @@ class Player : public AnimatedFigure {
   std::int32_t CheckBlueLineCrossing();
 
   // Skating (skater_motion.cpp): the move routine, the steering step and its parts.
+  // The body's turn toward target_facing runs in every skater's move, so it is defined
+  // below, where the move folds it in.
   void TurnFacing(std::int32_t ticks);
   std::int32_t UpdateSkating();
   void SteerToTarget();
   void LimitTurn(std::int32_t delta);
   std::int32_t SteerAroundNet();
-  void KeepOutOfNet();
+  // Run for every skater at the end of every frame: only one within reach of a net is
+  // looked at further.
+  void KeepOutOfNet() {
+    if (WithinReachOfNet(QuarterUpToWholeUnits(x), QuarterUpToWholeUnits(y))) PutOutOfNet();
+  }
+  void PutOutOfNet();
   void SkirtGoalie();
   void BurstOn();
   void BurstOff();
@@ -531,6 +539,20 @@ extern std::int16_t g_ReboundTimer;
 
 // The name of an action ("UpdateSkating"; "none" for null), for traces.
 const char* PlayerActionName(PlayerAction action);
+
+// The body turns toward target_facing at a rate that builds up with the angle left to
+// turn, by at most 3 a tick a frame and to at most 24 a frame.
+inline void Player::TurnFacing(std::int32_t ticks) {
+  if (facing == target_facing) return;
+  const std::int32_t delta = AngleDelta(facing, target_facing);
+  const std::int32_t a = Abs(delta);
+  std::int32_t r = ((a * ticks * 200) >> 10) - facing_turn_rate;
+  if (r > 3 * ticks) r = 3 * ticks;
+  std::int32_t rate = facing_turn_rate + r;
+  if (rate > 24) rate = 24;
+  facing_turn_rate = static_cast<std::int16_t>(rate);
+  facing = MaskHeading(facing + (delta < 0 ? -rate : rate));
+}
 
 // One step of the lean spring: value and rate move toward the target and its rate by
 // the 16.16 fraction t of the way along a cubic Hermite curve.

@@ -56,7 +56,9 @@ std::int32_t Player::SkaterMove() {
     } else {
       const std::int32_t d = Abs(AngleDelta(heading, desired_heading));
       if (d < 470 && base_speed >= speed) {
-        if (d > 10 * ticks && speed > ToFixed(20) && IsHumanControlled() && (requests & kRequestFight) == 0) {
+        // Whether a human steers him is asked first: it holds for frames on end, while
+        // the turn and the speed change with every frame of a crowd.
+        if (IsHumanControlled() && d > 10 * ticks && speed > ToFixed(20) && (requests & kRequestFight) == 0) {
           // A human skater at speed carves: a fixed turn, no speed lost.
           const std::int32_t turn = AngleDelta(heading, desired_heading) < 0 ? -10 * ticks : 10 * ticks;
           heading = MaskHeading(heading + turn);
@@ -91,18 +93,6 @@ std::int32_t Player::SkaterMove() {
     vertical_speed = 0;
   }
   return 1;
-}
-
-void Player::TurnFacing(std::int32_t ticks) {
-  if (facing == target_facing) return;
-  const std::int32_t delta = AngleDelta(facing, target_facing);
-  const std::int32_t a = Abs(delta);
-  std::int32_t r = ((a * ticks * 200) >> 10) - facing_turn_rate;
-  if (r > 3 * ticks) r = 3 * ticks;
-  std::int32_t rate = facing_turn_rate + r;
-  if (rate > 24) rate = 24;
-  facing_turn_rate = static_cast<std::int16_t>(rate);
-  facing = MaskHeading(facing + (delta < 0 ? -rate : rate));
 }
 
 std::int32_t Player::UpdateSkating() {
@@ -249,13 +239,13 @@ std::int32_t Player::SteerAroundNet() {
 // The net is solid from every side: a step that still ends inside (one ending on an
 // edge, whose meeting point gives no direction, or one starting inside after the half
 // units rounded an edge away) is put out through the nearest edge, 4 units outside it.
-void Player::KeepOutOfNet() {
+// A skater out of reach of both nets (see WithinReachOfNet) has nothing to do here.
+void Player::PutOutOfNet() {
   const std::int32_t wy = QuarterUpToWholeUnits(y);
   const std::int32_t wx = QuarterUpToWholeUnits(x);
+  if (!WithinReachOfNet(wx, wy)) return;
   const bool plus_end = wy >= 0;
   const std::int32_t net_line = plus_end ? kNetLineY : -kNetLineY;
-  const std::int32_t r = Abs(wy) - kNetLineY;
-  if (r < -120 || r > 1080 || Abs(wx) >= 1100) return;
   const auto& outline = NetOutlineFor(wy);
   const std::int32_t sx = QuarterUpToWholeUnits(prev_x) / 2, sy = (QuarterUpToWholeUnits(prev_y) - net_line) / 2;
   const std::int32_t ex = wx / 2, ey = (wy - net_line) / 2;

@@ -188,6 +188,34 @@ TEST_F(BoardCollision, StraightBoardsAndGlass) {
   }
 }
 
+// Open ice ends where a side board is one radius away and where the corners begin:
+// the last unit inside touches nothing, the first one past it touches the board.
+TEST_F(BoardCollision, OpenIceEndsAtTheSideBoardsAndTheCorners) {
+  struct Case {
+    int X, Y;
+    int contact;
+  };
+  for (const bool is_player : {false, true}) {
+    const int r = is_player ? 400 : 80;
+    const Case cases[] = {
+        {4900 - r, 0, 0},      {4901 - r, 0, 1},      {r - 4900, 0, 0},     {r - 4901, 0, 1},
+        {4900 - r, 7199, 0},   {4901 - r, -7199, 1},  {r - 4900, -7199, 0}, {r - 4901, 7199, 1},
+        {0, 7199, 0},          {0, 7200, 0},          {2099, -7200, 0},     {-2099, 7200, 0},
+    };
+    for (const Case& c : cases) {
+      TestPuck puck;
+      TestPlayer player(0, 1, 0, 0);
+      game::Actor& a = is_player ? static_cast<game::Actor&>(player) : puck;
+      a.SetPosition(ToFixed(c.X), ToFixed(c.Y), 0);
+      a.board_contact = 1;  // stale from an earlier frame
+      EXPECT_EQ(a.CheckBoards(r), c.contact) << "radius " << r << " at " << c.X << ", " << c.Y;
+      EXPECT_EQ(a.board_contact, c.contact) << "radius " << r << " at " << c.X << ", " << c.Y;
+      EXPECT_EQ(a.int_x, c.X);
+      EXPECT_EQ(a.int_y, c.Y);
+    }
+  }
+}
+
 TEST_F(BoardCollision, OutOfPlayPuckFliesUntilItDropsOrLeavesTheBox) {
   struct Case {
     const char* name;
