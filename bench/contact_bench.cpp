@@ -7,18 +7,24 @@
 //
 // A scrum: ten skaters within 1,000 of a contested puck, each one who is free again
 // starting a poke, a hook or a body check, through the think, move and animation
-// passes of a live frame. The crowd spreads as it plays (left alone for 256 frames, fewer
-// than three of the ten stayed within 1,000), so it is placed again every 32 frames;
-// near_puck counts those within 1,000 at the end of each round, its loosest frame. Goals (Release build): BM_ScrumFrame at most 2.5x
-// BM_PlayerFrameServices per frame (the x_services counter, by CPU time in the same run),
-// with 0 heap allocations, so a scrum costs little more than ordinary play.
+// passes of a live frame. The players' clips are the match's own animation table: without
+// its records every clip ends the frame after it starts, so a poke or a check would last
+// one frame and its handlers run every frame, which no match plays. The crowd spreads as
+// it plays (checks knock players away), so it is placed again every 16 frames; near_puck
+// counts those within 1,000 at the end of each round, its loosest frame, and busy the
+// skaters poking, hooking, checking or down at the end of a frame. Goals (Release build):
+// BM_ScrumFrame at most 2.5x BM_PlayerFrameServices per frame (the x_services counter, by
+// CPU time in the same run), with 0 heap allocations, so a scrum costs little more than
+// ordinary play.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <ctime>
+#include <string>
 
 #include "bench_match.h"
 #include "default_play_script.h"
+#include "game/anim_library.h"
 #include "game/contact_play.h"
 #include "game/game_controller.h"
 #include "game/object_registry.h"
@@ -28,6 +34,7 @@
 #include "game/team.h"
 #include "heap_count.h"
 #include "player_services.h"
+#include "simrun/match_runner.h"
 
 namespace {
 
@@ -136,9 +143,29 @@ std::int64_t NearPuck() {
 // scrum, and x_services is the scrum frame's CPU time over the mean of the two.
 constexpr int kServicesFrames = 20000;
 
+// The match's animation table in the library for the scrum's lifetime, emptied again after.
+class PlayersAnimTable {
+ public:
+  PlayersAnimTable()
+      : loaded_(game::LoadAnimTableFile(std::string(GLACIER_DATA_DIR) + "/" + simrun::kAnimTablePath) ==
+                game::kAnimLoadHandled) {}
+  ~PlayersAnimTable() { game::g_AnimLibrary.Free(); }
+  PlayersAnimTable(const PlayersAnimTable&) = delete;
+  PlayersAnimTable& operator=(const PlayersAnimTable&) = delete;
+  bool loaded() const { return loaded_; }
+
+ private:
+  bool loaded_;
+};
+
 void BM_ScrumFrame(benchmark::State& state) {
+  const PlayersAnimTable clips;
+  if (!clips.loaded()) {
+    state.SkipWithError("the players' animation table is not built");
+    return;
+  }
   const double services_before = bench::PlayerServicesFrameSeconds(kServicesFrames);
-  std::int64_t frames = 0, started = 0, near_at_end = 0, rounds = 0;
+  std::int64_t frames = 0, started = 0, near_at_end = 0, rounds = 0, busy = 0;
   std::uint64_t allocations = 0;
   double scrum_seconds = 0.0;
   {
@@ -153,7 +180,7 @@ void BM_ScrumFrame(benchmark::State& state) {
     const std::uint64_t before = bench::HeapAllocations();
     const std::clock_t start = std::clock();
     for (auto _ : state) {
-      if ((++frame & 31) == 0) {
+      if ((++frame & 15) == 0) {
         near_at_end += NearPuck();
         ++rounds;
         PlaceScrum();
@@ -184,6 +211,9 @@ void BM_ScrumFrame(benchmark::State& state) {
       for (game::Team* t : game::g_Teams) t->MovePlayers();
       gc.AnimPass();
       BenchMatch::EndTeamFrame();
+      for (game::Team* t : game::g_Teams) {
+        for (game::Player* p : t->on_ice) busy += p != nullptr && !p->IsGoalie() && (p->requests & kBusy) != 0 ? 1 : 0;
+      }
       ++frames;
     }
     scrum_seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
@@ -196,6 +226,7 @@ void BM_ScrumFrame(benchmark::State& state) {
   state.counters["contacts/frame"] = frames > 0 ? static_cast<double>(started) / static_cast<double>(frames) : 0.0;
   state.counters["services_us"] = services * 1e6;
   state.counters["near_puck"] = rounds > 0 ? static_cast<double>(near_at_end) / static_cast<double>(rounds) : 0.0;
+  state.counters["busy"] = frames > 0 ? static_cast<double>(busy) / static_cast<double>(frames) : 0.0;
   state.counters["x_services"] = services > 0.0 ? per_frame / services : 0.0;
 }
 BENCHMARK(BM_ScrumFrame);

@@ -5,4 +5,4 @@ glacier_add_benchmark(bench_player
           ${CMAKE_CURRENT_SOURCE_DIR}/goalie_bench.cpp
   DEPS glacier_game glacier_simrun glacier_bench_heap_count)
 target_compile_definitions(bench_player PRIVATE GLACIER_DATA_DIR="${GLACIER_DATA_DIR}")
-add_dependencies(bench_player data_scripts_SCRIPTS_bin)
+add_dependencies(bench_player data_scripts_SCRIPTS_bin data_art_default)
