@@ -5,6 +5,7 @@
 #include "game/game_controller.h"
 #include "game/object_registry.h"
 #include "game/play_script.h"
+#include "game/play_script_run.h"
 #include "game/player.h"
 #include "game/puck.h"
 #include "game/sim_random.h"
@@ -166,5 +167,9 @@ RinkVector MatchPlayScriptContext::ZoneCentre(int zone) const {
   const RinkZone* z = g_RinkGeometry != nullptr ? FindRinkZone(zone) : nullptr;
   return z != nullptr ? RinkVector{ToFixed(z->centre_x), ToFixed(z->centre_y)} : StandardZoneCentre(zone);
 }
+
+// The match's run: the context's answers above are in this file, so its steps call them
+// directly and can take the small ones inline.
+int PlayScriptMachine::RunInMatch() { return RunIn(match_); }
 
 }  // namespace game
