@@ -115,9 +115,7 @@ int FindPlayScriptBehaviour(std::string_view name) { return FindName(kBehaviourN
 int FindPlayScriptRole(std::string_view name) { return FindName(kRoleNames, name); }
 int FindPlayScriptZone(std::string_view name) { return FindName(kZoneNames, name); }
 
-bool PlayScriptMirrorsLeftRight(int role) { return role == 1 || role == 3 || role == 7; }
 int MirrorZoneLeftRight(int zone) { return zone >= 0 && zone < kPlayScriptZones ? kZoneMirror[zone] : -1; }
-int MirrorZoneEndToEnd(int zone) { return zone >= 0 && zone < kPlayScriptZones ? kPlayScriptZones - 1 - zone : -1; }
 int MirrorRoleLeftRight(int role) { return role >= 0 && role < kPlayScriptRoles ? kRoleMirror[role] : -1; }
 
 PlayScriptDecode DecodePlayScript(std::span<const std::uint8_t> image, std::uint32_t offset,

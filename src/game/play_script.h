@@ -177,9 +177,11 @@ std::uint16_t PlayScriptTableEntry(std::span<const std::uint8_t> image, const Pl
 
 // Mirroring of operands: left-right for players whose role is 1, 3 or 7, end to end for
 // a team whose end flag is 1. Out-of-range values give -1.
-bool PlayScriptMirrorsLeftRight(int role);
+inline bool PlayScriptMirrorsLeftRight(int role) { return role == 1 || role == 3 || role == 7; }
 int MirrorZoneLeftRight(int zone);
-int MirrorZoneEndToEnd(int zone);
+inline int MirrorZoneEndToEnd(int zone) {
+  return zone >= 0 && zone < kPlayScriptZones ? kPlayScriptZones - 1 - zone : -1;
+}
 int MirrorRoleLeftRight(int role);
 
 // ---------------------------------------------------------------------------
@@ -438,7 +440,13 @@ class PlayScriptMachine {
   template <class Context>
   void QueueActions(Context& c, const PlayScriptInstruction& in);
   template <class Context>
-  std::uint32_t TableBranch(Context& c, const PlayScriptInstruction& in);
+  int PossessionEntry(Context& c);
+  template <class Context>
+  int ManpowerEntry(Context& c);
+  template <class Context>
+  int CountEntry(Context& c);
+  template <class Context>
+  int RoleEntry(Context& c);
   template <class Context>
   bool ZoneBranch(Context& c, const PlayScriptInstruction& in, std::uint32_t& pc);
   template <class Context>

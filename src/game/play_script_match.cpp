@@ -127,9 +127,9 @@ bool MatchPlayScriptContext::OpponentsBehindOutweigh() const {
   const std::int32_t up_ice = team->end_flag != 0 ? 768 : 256;
   std::int64_t behind = 0, ahead = 0;
   for (const Player* other : opponents->on_ice) {
-    if (other == nullptr || other->IsGoalie()) continue;
+    // The distance first: only an opponent within range needs his heading worked out.
+    if (other == nullptr || other->IsGoalie() || DistanceBetween(*player, *other) >= kPressureRange) continue;
     const RinkPolar polar = PolarBetween(*player, *other);
-    if (polar.length >= kPressureRange) continue;
     const std::int64_t weight = kPressureRange - polar.length;
     if (std::abs(AngleDelta(up_ice, polar.heading)) > 256) {
       behind += weight;

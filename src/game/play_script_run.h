@@ -68,9 +68,8 @@ bool PlayScriptMachine::WithinOf(Context& c, RinkVector point) const {
 
 template <class Context>
 void PlayScriptMachine::ClearActionQueue(Context& c) {
-  PlayScriptQueue& queue = c.Queue();
-  for (PlayScriptAction& entry : queue.entries) entry = PlayScriptAction{};
-  queue.head = PlayScriptAction::kNoNext;
+  // Every entry back to its empty value and no head, in one copy of the empty queue.
+  c.Queue() = PlayScriptQueue{};
 }
 
 template <class Context>
@@ -283,73 +282,58 @@ void PlayScriptMachine::QueueActions(Context& c, const PlayScriptInstruction& in
   }
 }
 
+// The table branches' entries: each opcode dispatched once, in the run's switch.
 template <class Context>
-std::uint32_t PlayScriptMachine::TableBranch(Context& c, const PlayScriptInstruction& in) {
-  int entry = -1;
-  switch (in.opcode) {
-    case kOpByPossession: {
-      const int scripted = c.ScriptedCode();
-      switch (c.Possession()) {
-        case PlayScriptPossession::kNobody:
-          entry = kEntryLoose;
-          break;
-        case PlayScriptPossession::kOpponents:
-          entry = scripted == 53 ? kEntryOpponents53 : kEntryOpponents;
-          break;
-        default:
-          if (scripted < 0) {
-            entry = c.PlayerCarriesPuck() ? kEntryCarrier : kEntryMate;
-          } else if (scripted == 50) {
-            entry = kEntryScripted50;
-          } else {
-            entry = c.PlayerCarriesPuck() ? kEntryScriptedCarrier : kEntryScriptedMate;
-          }
-          break;
-      }
-      break;
-    }
-    case kOpByManpower: {
-      // Opcode 12 compares the running team with its opponent, whichever side each is.
-      const int difference = c.Manpower() + (c.GoaliePulled(true) ? 1 : 0) - (c.GoaliePulled(false) ? 1 : 0);
-      entry = difference < 0 ? 0 : (difference == 0 ? 1 : 2);
-      break;
-    }
-    case kOpByCount: {
-      const int count = c.OnIceCount();
-      entry = count == 4 ? 0 : (count == 5 ? 1 : 2);
-      break;
-    }
-    case kOpByRole:
-      // A short-handed team's roles 8 and 9 go with their twins: 8 with 7 (wings), the
-      // lone forward 9 with the centre. Another role goes on past the table.
-      switch (c.Role()) {
-        case 3:
-        case 4:
-          entry = 0;
-          break;
-        case 1:
-        case 2:
-        case 7:
-        case 8:
-          entry = 1;
-          break;
-        case 0:
-        case 9:
-          entry = 2;
-          break;
-        case 5:
-        case 6:
-          entry = 3;
-          break;
-        default:
-          break;
-      }
-      break;
+int PlayScriptMachine::PossessionEntry(Context& c) {
+  const int scripted = c.ScriptedCode();
+  switch (c.Possession()) {
+    case PlayScriptPossession::kNobody:
+      return kEntryLoose;
+    case PlayScriptPossession::kOpponents:
+      return scripted == 53 ? kEntryOpponents53 : kEntryOpponents;
     default:
-      break;
+      if (scripted < 0) return c.PlayerCarriesPuck() ? kEntryCarrier : kEntryMate;
+      if (scripted == 50) return kEntryScripted50;
+      return c.PlayerCarriesPuck() ? kEntryScriptedCarrier : kEntryScriptedMate;
   }
-  // Every entry chosen above lies inside its opcode's table.
-  return entry < 0 ? in.Next() : TableTarget(in, entry);
+}
+
+template <class Context>
+int PlayScriptMachine::ManpowerEntry(Context& c) {
+  // Opcode 12 compares the running team with its opponent, whichever side each is.
+  const int difference = c.Manpower() + (c.GoaliePulled(true) ? 1 : 0) - (c.GoaliePulled(false) ? 1 : 0);
+  return difference < 0 ? 0 : (difference == 0 ? 1 : 2);
+}
+
+template <class Context>
+int PlayScriptMachine::CountEntry(Context& c) {
+  const int count = c.OnIceCount();
+  return count == 4 ? 0 : (count == 5 ? 1 : 2);
+}
+
+// A short-handed team's roles 8 and 9 go with their twins: 8 with 7 (wings), the lone
+// forward 9 with the centre. Another role has no entry (-1): the run goes on past the
+// table.
+template <class Context>
+int PlayScriptMachine::RoleEntry(Context& c) {
+  switch (c.Role()) {
+    case 3:
+    case 4:
+      return 0;
+    case 1:
+    case 2:
+    case 7:
+    case 8:
+      return 1;
+    case 0:
+    case 9:
+      return 2;
+    case 5:
+    case 6:
+      return 3;
+    default:
+      return -1;
+  }
 }
 
 template <class Context>
@@ -448,12 +432,21 @@ int PlayScriptMachine::RunIn(Context& c) {
         for (std::uint32_t i = 0; i < in.items; ++i) PushArgument(c, PlayerZone(c, image_[in.operands + i] & 0x7F));
         pc = in.Next();
         break;
+      // Each entry chosen lies inside its opcode's table.
       case kOpByPossession:
-      case kOpByManpower:
-      case kOpByCount:
-      case kOpByRole:
-        pc = TableBranch(c, in);
+        pc = TableTarget(in, PossessionEntry(c));
         break;
+      case kOpByManpower:
+        pc = TableTarget(in, ManpowerEntry(c));
+        break;
+      case kOpByCount:
+        pc = TableTarget(in, CountEntry(c));
+        break;
+      case kOpByRole: {
+        const int entry = RoleEntry(c);
+        pc = entry < 0 ? in.Next() : TableTarget(in, entry);
+        break;
+      }
       case kOpByZone:
         if (!ZoneBranch(c, in, pc)) return 0;
         break;
