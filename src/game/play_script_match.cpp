@@ -168,8 +168,8 @@ RinkVector MatchPlayScriptContext::ZoneCentre(int zone) const {
   return z != nullptr ? RinkVector{ToFixed(z->centre_x), ToFixed(z->centre_y)} : StandardZoneCentre(zone);
 }
 
-// The match's run: the context's answers above are in this file, so its steps call them
-// directly and can take the small ones inline.
+// The match's run: its steps call the context's answers above directly (the class is
+// final).
 int PlayScriptMachine::RunInMatch() { return RunIn(match_); }
 
 }  // namespace game

@@ -2,8 +2,8 @@
 // The play-script machine's run, written once for any context and included only by the
 // machine's own files: play_script.cpp runs it against the abstract context (tests, the
 // fuzz target, pscc run), play_script_match.cpp against the match's. The match's context
-// is final and its answers are defined beside that copy, so a match run calls them
-// directly and mostly inline instead of through a virtual call each.
+// is final, so a match run calls its answers directly instead of through a virtual call
+// each.
 #include <cstdint>
 #include <cstdlib>
 
