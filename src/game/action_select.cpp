@@ -36,7 +36,8 @@ struct ActionRow {
   PlayerAction action;
 };
 
-// A goalie's requests, first match wins. Request 0x80 is served after these.
+// A goalie's requests, first match wins (the rows fall in bit order, as the skater's
+// do). Request 0x80 is served after these.
 constexpr std::array<ActionRow, 13> kGoalieRows{{
     {kRequestClimbOff, &Player::ClimbOffAction},
     {kRequestKnockedDown, &Player::FallingAction},
@@ -80,9 +81,10 @@ constexpr std::array<ActionRow, 8> kSkaterMiddleRows{{
     {kRequestFight, &Player::FightThink},
 }};
 
-// The skater's rows are in falling order of their bits, so the first row that matches
-// is the one of the highest bit the request word shares with them: one look-up by that
-// bit in place of a walk whose length changes with every contact a crowd starts.
+// The rows are in falling order of their bits, so the first row that matches is the one
+// of the highest bit the request word shares with them: one look-up by that bit in place
+// of a walk whose length changes with every contact a crowd starts (and of a goalie's
+// walk past all thirteen rows in the frames he has none of them).
 template <std::size_t N>
 constexpr bool FallingBits(const std::array<ActionRow, N>& rows) {
   for (std::size_t i = 1; i < N; ++i) {
@@ -102,7 +104,9 @@ constexpr std::array<PlayerAction, 32> ActionsByBit(const std::array<ActionRow, 
   for (const ActionRow& row : rows) actions[std::countr_zero(row.bit)] = row.action;
   return actions;
 }
-static_assert(FallingBits(kSkaterHighRows) && FallingBits(kSkaterMiddleRows));
+static_assert(FallingBits(kGoalieRows) && FallingBits(kSkaterHighRows) && FallingBits(kSkaterMiddleRows));
+constexpr std::uint32_t kGoalieMask = RowMask(kGoalieRows);
+constexpr std::array<PlayerAction, 32> kGoalieActions = ActionsByBit(kGoalieRows);
 constexpr std::uint32_t kSkaterHighMask = RowMask(kSkaterHighRows);
 constexpr std::uint32_t kSkaterMiddleMask = RowMask(kSkaterMiddleRows);
 constexpr std::array<PlayerAction, 32> kSkaterHighActions = ActionsByBit(kSkaterHighRows);
@@ -116,11 +120,10 @@ bool OffsidesOn() { return core::g_GameSetup != nullptr && core::g_GameSetup->of
 bool Carries(const Player& p) { return g_Puck != nullptr && g_Puck->carrier == &p; }
 
 std::int32_t SelectGoalie(Player& p) {
-  for (const ActionRow& row : kGoalieRows) {
-    if ((p.requests & row.bit) != 0) {
-      p.action = row.action;
-      return 0;
-    }
+  const std::uint32_t rows = p.requests & kGoalieMask;
+  if (rows != 0) {
+    p.action = kGoalieActions[TopBit(rows)];
+    return 0;
   }
   if ((p.requests & kRequestLeaveIce) != 0) {
     if ((p.requests & kRequestHumanControl) != 0 &&

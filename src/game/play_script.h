@@ -177,9 +177,11 @@ std::uint16_t PlayScriptTableEntry(std::span<const std::uint8_t> image, const Pl
 
 // Mirroring of operands: left-right for players whose role is 1, 3 or 7, end to end for
 // a team whose end flag is 1. Out-of-range values give -1.
-bool PlayScriptMirrorsLeftRight(int role);
+inline bool PlayScriptMirrorsLeftRight(int role) { return role == 1 || role == 3 || role == 7; }
 int MirrorZoneLeftRight(int zone);
-int MirrorZoneEndToEnd(int zone);
+inline int MirrorZoneEndToEnd(int zone) {
+  return zone >= 0 && zone < kPlayScriptZones ? kPlayScriptZones - 1 - zone : -1;
+}
 int MirrorRoleLeftRight(int role);
 
 // ---------------------------------------------------------------------------
@@ -406,25 +408,64 @@ class PlayScriptMachine {
   std::int32_t hysteresis_y() const { return hysteresis_y_; }
 
  private:
-  bool TestHolds(const PlayScriptInstruction& in);
-  bool BeyondCentre(bool along_y);
-  int PlayerZone(int zone) const;  // the operand mirrored for the player and team
-  bool WithinOf(RinkVector point) const;
-  void StoreResume(std::uint16_t at) { context_->SetResumePoint(at); }
+  // A run and its steps against a context. Each is written once, in play_script_run.h,
+  // for any context type: play_script.cpp makes the abstract context's copy and
+  // play_script_match.cpp the match's, whose calls are direct (the class is final).
+  template <class Context>
+  int RunIn(Context& c);
+  int RunInMatch();  // RunIn(match_), in play_script_match.cpp
+  template <class Context>
+  void ClearActionQueue(Context& c);
+  template <class Context>
+  void QueueAction(Context& c, int code, std::uint8_t base_weight);
+  template <class Context>
+  void PushArgument(Context& c, int zone);
+  template <class Context>
+  std::uint8_t WeighAction(Context& c, PlayScriptAction& entry);
+  template <class Context>
+  int PickAction(Context& c, std::uint16_t at);
+  template <class Context>
+  bool TestHolds(Context& c, const PlayScriptInstruction& in);
+  template <class Context>
+  bool BeyondCentre(Context& c, bool along_y);
+  template <class Context>
+  int PlayerZone(Context& c, int zone) const;  // the operand mirrored for the player and team
+  template <class Context>
+  bool WithinOf(Context& c, RinkVector point) const;
   // The steps of a run: the opcode budget, the queue lists, the table branches on the
   // game's state, the zone branch with its resume point, the home point, the go-home
   // opcodes and the pass selection.
-  bool BudgetSpent(std::uint32_t pc);
-  void QueueActions(const PlayScriptInstruction& in);
-  std::uint32_t TableBranch(const PlayScriptInstruction& in);
-  bool ZoneBranch(const PlayScriptInstruction& in, std::uint32_t& pc);
-  void SetHome(const PlayScriptInstruction& in);
-  void GoHome(const PlayScriptInstruction& in, std::uint16_t at);
-  void ChoosePassTarget(const PlayScriptInstruction& in);
+  bool BudgetSpent(std::uint32_t pc) { return steps_ >= kPlayScriptStepBudget && StopAtBudget(pc); }
+  bool StopAtBudget(std::uint32_t pc);  // marks the run stopped and logs the first time; true
+  template <class Context>
+  void QueueActions(Context& c, const PlayScriptInstruction& in);
+  template <class Context>
+  int PossessionEntry(Context& c);
+  template <class Context>
+  int ManpowerEntry(Context& c);
+  template <class Context>
+  int CountEntry(Context& c);
+  template <class Context>
+  int RoleEntry(Context& c);
+  template <class Context>
+  bool ZoneBranch(Context& c, const PlayScriptInstruction& in, std::uint32_t& pc);
+  template <class Context>
+  void SetHome(Context& c, const PlayScriptInstruction& in);
+  template <class Context>
+  void GoHome(Context& c, const PlayScriptInstruction& in, std::uint16_t at);
+  template <class Context>
+  void ChoosePassTarget(Context& c, const PlayScriptInstruction& in);
+  // Entry k of a decoded table instruction, read straight from the image: the decoder
+  // has checked that the whole table lies inside it, and k is inside the table.
+  std::uint16_t TableTarget(const PlayScriptInstruction& in, int k) const;
 
   // The instruction at pc, decoded once and kept by its offset (null when it cannot be
-  // decoded): every run walks the same few instructions from offset 0.
-  const PlayScriptInstruction* Decoded(std::uint32_t pc);
+  // decoded): every run walks the same few instructions from offset 0, so the kept one
+  // is found inline and only a new offset goes to the decoder.
+  const PlayScriptInstruction* Decoded(std::uint32_t pc) {
+    DecodedEntry& entry = decoded_[pc & kDecodedMask];
+    return entry.offset == pc && pc < image_.size() ? &entry.in : Decode(entry, pc);
+  }
 
   std::span<const std::uint8_t> image_;
   struct DecodedEntry {
@@ -434,6 +475,7 @@ class PlayScriptMachine {
   };
   static constexpr std::uint32_t kDecodedMask = 63;
   std::array<DecodedEntry, kDecodedMask + 1> decoded_{};
+  const PlayScriptInstruction* Decode(DecodedEntry& entry, std::uint32_t pc);
   PlayScriptContext* context_ = nullptr;
   PlayScriptTracer* tracer_ = nullptr;
   MatchPlayScriptContext match_;

@@ -5,6 +5,7 @@
 #include "game/game_controller.h"
 #include "game/object_registry.h"
 #include "game/play_script.h"
+#include "game/play_script_run.h"
 #include "game/player.h"
 #include "game/puck.h"
 #include "game/sim_random.h"
@@ -126,9 +127,9 @@ bool MatchPlayScriptContext::OpponentsBehindOutweigh() const {
   const std::int32_t up_ice = team->end_flag != 0 ? 768 : 256;
   std::int64_t behind = 0, ahead = 0;
   for (const Player* other : opponents->on_ice) {
-    if (other == nullptr || other->IsGoalie()) continue;
+    // The distance first: only an opponent within range needs his heading worked out.
+    if (other == nullptr || other->IsGoalie() || DistanceBetween(*player, *other) >= kPressureRange) continue;
     const RinkPolar polar = PolarBetween(*player, *other);
-    if (polar.length >= kPressureRange) continue;
     const std::int64_t weight = kPressureRange - polar.length;
     if (std::abs(AngleDelta(up_ice, polar.heading)) > 256) {
       behind += weight;
@@ -166,5 +167,9 @@ RinkVector MatchPlayScriptContext::ZoneCentre(int zone) const {
   const RinkZone* z = g_RinkGeometry != nullptr ? FindRinkZone(zone) : nullptr;
   return z != nullptr ? RinkVector{ToFixed(z->centre_x), ToFixed(z->centre_y)} : StandardZoneCentre(zone);
 }
+
+// The match's run: its steps call the context's answers above directly (the class is
+// final).
+int PlayScriptMachine::RunInMatch() { return RunIn(match_); }
 
 }  // namespace game

@@ -238,11 +238,6 @@ void Player::SetLineSlot(std::int32_t line_slot) {
   if (entry != nullptr) entry->slot = slot;
 }
 
-void Player::BeginThink() {
-  action = nullptr;
-  lean_value /= 2;
-}
-
 void Player::GetStickPoint(RinkVector& out) const {
   const std::int32_t reach = position == kGoalieRole ? kStickReachGoalie : kStickReachSkater;
   out.x = x + SinTimes(static_cast<std::int16_t>(MaskHeading(facing + 256)), static_cast<std::int16_t>(reach));

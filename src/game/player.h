@@ -143,7 +143,11 @@ class Player : public AnimatedFigure {
 
   void UpdateSpeedLimits();
   void SetLineSlot(std::int32_t line_slot);
-  void BeginThink();
+  // The start of each think pass: no action chosen yet, and the lean eases off by half.
+  void BeginThink() {
+    action = nullptr;
+    lean_value /= 2;
+  }
   void SetController(TeamController* record) { controller = record; }
   void GetStickPoint(RinkVector& out) const;
   std::int32_t ProcessContacts();

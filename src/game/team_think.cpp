@@ -63,10 +63,13 @@ const Formation& FormationFor(std::int32_t kind, std::uint32_t end_flag) {
   }
 }
 
+// The distance alone: the chase needs no heading, so the pair's is not worked out here.
 std::int32_t RegistryDistance(const Actor& a, const Actor& b) {
-  if (g_ObjectRegistry == nullptr) return kNoChaseDistance;
-  const RegistryPair* pair = g_ObjectRegistry->GetPair(a.registry_slot, b.registry_slot);
-  return pair != nullptr ? pair->distance : kNoChaseDistance;
+  if (g_ObjectRegistry == nullptr || !ObjectRegistry::SlotInRange(a.registry_slot) ||
+      !ObjectRegistry::SlotInRange(b.registry_slot)) {
+    return kNoChaseDistance;
+  }
+  return g_ObjectRegistry->GetPairDistance(a.registry_slot, b.registry_slot);
 }
 
 bool InSituation(std::uint16_t bits) { return g_GameController != nullptr && g_GameController->IsSituation(bits); }
