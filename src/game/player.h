@@ -190,7 +190,6 @@ class Player : public AnimatedFigure {
   void KeepOutOfNet() {
     if (WithinReachOfNet(QuarterUpToWholeUnits(x), QuarterUpToWholeUnits(y))) PutOutOfNet();
   }
-  void PutOutOfNet();
   void SkirtGoalie();
   void BurstOn();
   void BurstOff();
@@ -533,6 +532,8 @@ class Player : public AnimatedFigure {
 
  private:
   void HandlePuckContact();
+  // The net keep-out's work for a skater KeepOutOfNet found within reach of a net.
+  void PutOutOfNet();
   bool placed_ = false;
 };
 

@@ -239,11 +239,10 @@ std::int32_t Player::SteerAroundNet() {
 // The net is solid from every side: a step that still ends inside (one ending on an
 // edge, whose meeting point gives no direction, or one starting inside after the half
 // units rounded an edge away) is put out through the nearest edge, 4 units outside it.
-// A skater out of reach of both nets (see WithinReachOfNet) has nothing to do here.
+// KeepOutOfNet calls it only for a skater within reach of a net (WithinReachOfNet).
 void Player::PutOutOfNet() {
   const std::int32_t wy = QuarterUpToWholeUnits(y);
   const std::int32_t wx = QuarterUpToWholeUnits(x);
-  if (!WithinReachOfNet(wx, wy)) return;
   const bool plus_end = wy >= 0;
   const std::int32_t net_line = plus_end ? kNetLineY : -kNetLineY;
   const auto& outline = NetOutlineFor(wy);
