@@ -1,16 +1,19 @@
-// What mixing costs: 32 or 128 looping buffers (8- and 16-bit, mono and stereo,
+// What mixing costs: 32, 64 or 128 looping buffers (8- and 16-bit, mono and stereo,
 // played at 0.5 to 2 times the output rate) mixed into 22050 Hz stereo, one
 // 512-frame pass at a time, as SDL's audio callback asks for them.
 // The timed figure is the mix pass alone. Against it the same run times a plain
 // copy of the same bytes: every voice's source bytes of one pass copied into a
 // scratch block and the pass's output bytes written once. "mix_over_copy" is
-// mix time / copy time (goal: at most 64 at 32 and at 128 voices: the mixer's
-// resampling, volume and pan per sample against a vectorised copy of the bytes). "ns_per_frame" is the mix cost of one output frame and "realtime_x"
-// how many times faster than real time the mix runs, both for information.
+// mix time / copy time (for information: the mixer's resampling, volume and pan per
+// sample against a vectorised copy of the bytes). Every time is the thread's CPU time,
+// which a busy machine moves far less than the wall clock. "realtime_x" is how many
+// times faster than real time the mix runs on one core (goal: at least 100 at 128
+// voices; "meets_goal" is 1 when it does, at every voice count), "ns_per_frame" the mix
+// cost of one output frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -23,6 +26,13 @@ namespace {
 
 constexpr std::size_t kPass = 512;
 constexpr double kOutputRate = 22050;
+constexpr double kRealtimeGoal = 100;
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 void BM_Mix(benchmark::State& state) {
   const int voices = static_cast<int>(state.range(0));
@@ -57,12 +67,11 @@ void BM_Mix(benchmark::State& state) {
   std::vector<std::int16_t> out(kPass * 2);
   std::vector<std::size_t> at(sources.size(), 0);
 
-  using Clock = std::chrono::steady_clock;
   double mix_seconds = 0, copy_seconds = 0;
   for (auto _ : state) {
-    const auto t0 = Clock::now();
+    const double t0 = ThreadCpuSeconds();
     benchmark::DoNotOptimize(capture->Render(kPass));
-    const auto t1 = Clock::now();
+    const double t1 = ThreadCpuSeconds();
     for (std::size_t v = 0; v < sources.size(); ++v) {
       const std::vector<std::uint8_t>& src = sources[v];
       const std::size_t n = pass_bytes[v];
@@ -77,20 +86,22 @@ void BM_Mix(benchmark::State& state) {
     benchmark::DoNotOptimize(scratch.data());
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
-    const auto t2 = Clock::now();
-    const double mix = std::chrono::duration<double>(t1 - t0).count();
+    const double t2 = ThreadCpuSeconds();
+    const double mix = t1 - t0;
     mix_seconds += mix;
-    copy_seconds += std::chrono::duration<double>(t2 - t1).count();
+    copy_seconds += t2 - t1;
     state.SetIterationTime(mix);
   }
   const double frames = static_cast<double>(state.iterations()) * kPass;
   if (mix_seconds > 0 && copy_seconds > 0) {
     state.counters["mix_over_copy"] = mix_seconds / copy_seconds;
     state.counters["ns_per_frame"] = mix_seconds * 1e9 / frames;
-    state.counters["realtime_x"] = frames / kOutputRate / mix_seconds;
+    const double realtime = frames / kOutputRate / mix_seconds;
+    state.counters["realtime_x"] = realtime;
+    state.counters["meets_goal"] = realtime >= kRealtimeGoal ? 1 : 0;
   }
 }
-BENCHMARK(BM_Mix)->Arg(32)->Arg(128)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Mix)->Arg(32)->Arg(64)->Arg(128)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace platform

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 namespace {
 
@@ -44,40 +48,161 @@ struct MixState {
   float gain_right;
 };
 
+// The interpolated samples of a run of output frames, gathered before they are scaled:
+// a and b are the samples at and after each frame's position (left, right interleaved
+// for a stereo source), fraction the position's low 32 bits.
+constexpr std::size_t kRunFrames = 64;
+
+struct Gathered {
+  alignas(16) std::int32_t a[kRunFrames * 2];
+  alignas(16) std::int32_t b[kRunFrames * 2];
+  alignas(16) std::uint32_t fraction[kRunFrames * 2];
+};
+
+template <int kBits>
+inline std::int32_t RawSample(const std::uint8_t* pcm, std::size_t index) {
+  if constexpr (kBits == 8) {
+    return (static_cast<int>(pcm[index]) - 128) * 256;
+  } else {
+    const std::uint8_t* p = pcm + index * 2;
+    return static_cast<std::int16_t>(p[0] | (p[1] << 8));
+  }
+}
+
+// acc += round(lerp(a, b, fraction) * gain) for `count` samples whose gains alternate
+// left, right (count even). The arithmetic is the scalar one's, step for step: the
+// fraction is the u32 made float and scaled by 2^-32, the lerp a + (b - a) * f, the
+// rounding half away from zero; no fused multiply-add, so every lane rounds alike.
+inline void ScaleInto(const std::int32_t* a, const std::int32_t* b, const std::uint32_t* fraction, float gain_left,
+                      float gain_right, std::int32_t* acc, std::size_t count) {
+  constexpr float kFraction = 1.0f / 4294967296.0f;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128 gain = _mm_setr_ps(gain_left, gain_right, gain_left, gain_right);
+  const __m128 scale = _mm_set1_ps(kFraction);
+  const __m128 shift16 = _mm_set1_ps(65536.0f);
+  const __m128i low16 = _mm_set1_epi32(0xFFFF);
+  const __m128 half = _mm_set1_ps(0.5f);
+  const __m128 minus_half = _mm_set1_ps(-0.5f);
+  const __m128 zero = _mm_setzero_ps();
+  for (; i + 4 <= count; i += 4) {
+    const __m128i bits = _mm_load_si128(reinterpret_cast<const __m128i*>(fraction + i));
+    // u32 to float, rounded once: both halves are exact, so is their scaled sum's rounding.
+    const __m128 hi = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(bits, 16)), shift16);
+    const __m128 lo = _mm_cvtepi32_ps(_mm_and_si128(bits, low16));
+    const __m128 f = _mm_mul_ps(_mm_add_ps(hi, lo), scale);
+    const __m128 va = _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(a + i)));
+    const __m128 vb = _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(b + i)));
+    const __m128 v = _mm_mul_ps(_mm_add_ps(va, _mm_mul_ps(_mm_sub_ps(vb, va), f)), gain);
+    const __m128 up = _mm_cmpge_ps(v, zero);
+    const __m128 rounding = _mm_or_ps(_mm_and_ps(up, half), _mm_andnot_ps(up, minus_half));
+    const __m128i r = _mm_cvttps_epi32(_mm_add_ps(v, rounding));
+    __m128i* out = reinterpret_cast<__m128i*>(acc + i);
+    _mm_storeu_si128(out, _mm_add_epi32(_mm_loadu_si128(out), r));
+  }
+#endif
+  for (; i < count; ++i) {
+    const float f = static_cast<float>(fraction[i]) * kFraction;
+    const float va = static_cast<float>(a[i]);
+    const float v = (va + (static_cast<float>(b[i]) - va) * f) * (i % 2 == 0 ? gain_left : gain_right);
+    acc[i] += RoundHalfAway(v);
+  }
+}
+
+// Gathers `count` frames from s.position on, none of whose next sample wraps or ends
+// (index + 1 < frames), advancing the position.
+template <int kBits, int kChannels>
+inline void Gather(MixState& s, Gathered& g, std::size_t count) {
+  std::uint64_t position = s.position;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t index = static_cast<std::size_t>(position >> 32);
+    const auto fraction = static_cast<std::uint32_t>(position);
+    if constexpr (kChannels == 1) {
+      const std::int32_t a = RawSample<kBits>(s.pcm, index);
+      const std::int32_t b = RawSample<kBits>(s.pcm, index + 1);
+      g.a[2 * i] = g.a[2 * i + 1] = a;
+      g.b[2 * i] = g.b[2 * i + 1] = b;
+    } else {
+      g.a[2 * i] = RawSample<kBits>(s.pcm, index * 2);
+      g.a[2 * i + 1] = RawSample<kBits>(s.pcm, index * 2 + 1);
+      g.b[2 * i] = RawSample<kBits>(s.pcm, index * 2 + 2);
+      g.b[2 * i + 1] = RawSample<kBits>(s.pcm, index * 2 + 3);
+    }
+    g.fraction[2 * i] = g.fraction[2 * i + 1] = fraction;
+    position += s.step;
+  }
+  s.position = position;
+}
+
+// One output frame the careful way: the next sample may wrap to the start (looping) or
+// repeat the last (not looping), and the position may reach the end. False when a
+// buffer that is not looping has ended (it stops and rewinds).
+template <int kBits, int kChannels>
+inline bool MixOne(MixState& s, std::int32_t* acc) {
+  constexpr float kFraction = 1.0f / 4294967296.0f;
+  const std::uint64_t end = static_cast<std::uint64_t>(s.frames) << 32;
+  const std::uint32_t index = static_cast<std::uint32_t>(s.position >> 32);
+  const float frac = static_cast<float>(s.position & 0xFFFFFFFFu) * kFraction;
+  std::uint32_t next = index + 1;
+  if (next >= s.frames) next = s.looping ? 0 : index;
+  float left, right;
+  if constexpr (kChannels == 1) {
+    const float a = SampleAt<kBits>(s.pcm, index);
+    const float v = a + (SampleAt<kBits>(s.pcm, next) - a) * frac;
+    left = v;
+    right = v;
+  } else {
+    const float a0 = SampleAt<kBits>(s.pcm, std::size_t{index} * 2);
+    const float a1 = SampleAt<kBits>(s.pcm, std::size_t{index} * 2 + 1);
+    left = a0 + (SampleAt<kBits>(s.pcm, std::size_t{next} * 2) - a0) * frac;
+    right = a1 + (SampleAt<kBits>(s.pcm, std::size_t{next} * 2 + 1) - a1) * frac;
+  }
+  acc[0] += RoundHalfAway(left * s.gain_left);
+  acc[1] += RoundHalfAway(right * s.gain_right);
+  s.position += s.step;
+  if (s.position >= end) {
+    if (!s.looping) {
+      s.playing = false;
+      s.position = 0;
+      return false;
+    }
+    s.position %= end;
+  }
+  return true;
+}
+
 // Resamples one buffer with linear interpolation and adds it to the stereo
-// accumulator; a buffer that is not looping stops at its end and rewinds.
+// accumulator; a buffer that is not looping stops at its end and rewinds. Frames whose
+// next sample lies inside the buffer go in runs: gathered, then scaled four samples at a
+// time; only the frames at the buffer's last sample take the careful path.
 template <int kBits, int kChannels>
 void MixInto(MixState& s, std::int32_t* acc, std::size_t n) {
+  // Positions below `safe` have their next sample inside the buffer.
+  const std::uint64_t safe = s.frames > 1 ? static_cast<std::uint64_t>(s.frames - 1) << 32 : 0;
   const std::uint64_t end = static_cast<std::uint64_t>(s.frames) << 32;
-  constexpr float kFraction = 1.0f / 4294967296.0f;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint32_t index = static_cast<std::uint32_t>(s.position >> 32);
-    const float frac = static_cast<float>(s.position & 0xFFFFFFFFu) * kFraction;
-    std::uint32_t next = index + 1;
-    if (next >= s.frames) next = s.looping ? 0 : index;
-    float left, right;
-    if constexpr (kChannels == 1) {
-      const float a = SampleAt<kBits>(s.pcm, index);
-      const float v = a + (SampleAt<kBits>(s.pcm, next) - a) * frac;
-      left = v;
-      right = v;
-    } else {
-      const float a0 = SampleAt<kBits>(s.pcm, std::size_t{index} * 2);
-      const float a1 = SampleAt<kBits>(s.pcm, std::size_t{index} * 2 + 1);
-      left = a0 + (SampleAt<kBits>(s.pcm, std::size_t{next} * 2) - a0) * frac;
-      right = a1 + (SampleAt<kBits>(s.pcm, std::size_t{next} * 2 + 1) - a1) * frac;
-    }
-    acc[2 * i] += RoundHalfAway(left * s.gain_left);
-    acc[2 * i + 1] += RoundHalfAway(right * s.gain_right);
-    s.position += s.step;
-    if (s.position >= end) {
-      if (!s.looping) {
-        s.playing = false;
-        s.position = 0;
-        return;
+  Gathered g;
+  std::size_t i = 0;
+  while (i < n) {
+    if (s.position < safe && s.step > 0) {
+      // Frames k with position + k * step < safe.
+      const std::uint64_t room = (safe - s.position + s.step - 1) / s.step;
+      const std::size_t run = static_cast<std::size_t>(std::min<std::uint64_t>({room, n - i, kRunFrames}));
+      Gather<kBits, kChannels>(s, g, run);
+      ScaleInto(g.a, g.b, g.fraction, s.gain_left, s.gain_right, acc + 2 * i, 2 * run);
+      i += run;
+      // The run's last step may pass the end (a step above one frame).
+      if (s.position >= end) {
+        if (!s.looping) {
+          s.playing = false;
+          s.position = 0;
+          return;
+        }
+        s.position %= end;
       }
-      s.position %= end;
+      continue;
     }
+    if (!MixOne<kBits, kChannels>(s, acc + 2 * i)) return;
+    ++i;
   }
 }
 

@@ -2,6 +2,7 @@
 // frequency law, cursors, duplicates, the lock contract and buffer requests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -413,6 +414,93 @@ TEST_F(SoundOutputTest, WritersAndMixerShareARing) {
   std::uint32_t status = 0;
   ring->GetStatus(&status);
   EXPECT_EQ(status & kStatusPlaying, kStatusPlaying);
+}
+
+// The mix, frame by frame, as a plain loop computes it: linear interpolation between the
+// sample at the position and the next (the first again for a looping buffer at its end,
+// the last for one that is not), gain, rounding half away from zero, the sum saturated.
+// The mixer gathers frames in runs and scales them four samples at a time: its output must
+// be this one's to the bit, across wraps, ends, odd pass lengths and every format.
+TEST_F(SoundOutputTest, RunsMixExactlyAsFrameByFrame) {
+  struct Voice {
+    std::uint16_t channels, bits;
+    std::uint32_t frames, frequency;
+    int volume, pan;
+    bool looping;
+  };
+  const Voice voices[] = {
+      {1, 16, 1000, 22050, 0, 0, true},      {2, 16, 777, 44100, -300, 2500, true},
+      {1, 8, 513, 11025, -150, -4000, true}, {2, 8, 300, 33075, -700, 800, true},
+      {1, 16, 401, 7001, 0, -10000, false},  {2, 16, 1, 22050, -50, 0, true},
+      {1, 16, 2, 90000, -20, 300, true},     {2, 8, 650, 29000, -900, -1200, false},
+      {1, 8, 1200, 100000, -10, 9000, true},
+  };
+  struct Source {
+    const std::uint8_t* pcm;
+    Voice v;
+    std::uint64_t position = 0, step = 0;
+    bool playing = true;
+    float gain_left = 0, gain_right = 0;
+  };
+  std::vector<std::vector<std::uint8_t>> data;
+  std::vector<Source> sources;
+  unsigned seed = 12345;
+  for (const Voice& v : voices) {
+    const WaveFormat format = PcmFormat(22050, v.channels, v.bits);
+    std::vector<std::uint8_t> bytes(std::size_t{v.frames} * format.block_align);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+    SoundBuffer* buffer = MakeBuffer(format, v.frames);
+    Write(buffer, 0, bytes);
+    ASSERT_EQ(buffer->SetFrequency(v.frequency), kSoundOk);
+    ASSERT_EQ(buffer->SetVolume(v.volume), kSoundOk);
+    ASSERT_EQ(buffer->SetPan(v.pan), kSoundOk);
+    ASSERT_EQ(buffer->Play(v.looping ? kPlayLooping : 0), kSoundOk);
+    data.push_back(std::move(bytes));
+  }
+  for (std::size_t k = 0; k < data.size(); ++k) {
+    Source s{data[k].data(), voices[k]};
+    s.step = (static_cast<std::uint64_t>(s.v.frequency) << 32) / 22050;
+    const auto amplitude = [](int hundredths) {
+      return hundredths <= kVolumeMin ? 0.0f : static_cast<float>(std::pow(10.0, hundredths / 2000.0));
+    };
+    const float volume = amplitude(s.v.volume);
+    s.gain_left = volume * (s.v.pan > 0 ? amplitude(-s.v.pan) : 1.0f);
+    s.gain_right = volume * (s.v.pan < 0 ? amplitude(s.v.pan) : 1.0f);
+    sources.push_back(s);
+  }
+  const auto sample = [](const Source& s, std::size_t i) -> float {
+    if (s.v.bits == 8) return static_cast<float>((static_cast<int>(s.pcm[i]) - 128) * 256);
+    return static_cast<float>(static_cast<std::int16_t>(s.pcm[2 * i] | (s.pcm[2 * i + 1] << 8)));
+  };
+  const auto round = [](float x) { return static_cast<std::int32_t>(x >= 0.0f ? x + 0.5f : x - 0.5f); };
+  for (const std::size_t pass : {1u, 3u, 517u, 64u, 1000u, 255u, 4096u}) {
+    std::vector<std::int32_t> acc(pass * 2, 0);
+    for (Source& s : sources) {
+      const std::uint64_t end = static_cast<std::uint64_t>(s.v.frames) << 32;
+      for (std::size_t i = 0; i < pass && s.playing; ++i) {
+        const auto index = static_cast<std::uint32_t>(s.position >> 32);
+        const float frac = static_cast<float>(s.position & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
+        std::uint32_t next = index + 1;
+        if (next >= s.v.frames) next = s.v.looping ? 0 : index;
+        const std::size_t c = s.v.channels;
+        const float a0 = sample(s, index * c), b0 = sample(s, next * c);
+        const float a1 = sample(s, index * c + c - 1), b1 = sample(s, next * c + c - 1);
+        acc[2 * i] += round((a0 + (b0 - a0) * frac) * s.gain_left);
+        acc[2 * i + 1] += round((a1 + (b1 - a1) * frac) * s.gain_right);
+        s.position += s.step;
+        if (s.position >= end) {
+          if (!s.v.looping) s.playing = false;
+          s.position = s.v.looping ? s.position % end : 0;
+        }
+      }
+    }
+    const Captured got = Split(capture->Render(pass));
+    ASSERT_EQ(got.left.size(), pass);
+    for (std::size_t i = 0; i < pass; ++i) {
+      ASSERT_EQ(got.left[i], std::clamp(acc[2 * i], -32768, 32767)) << "pass " << pass << " frame " << i;
+      ASSERT_EQ(got.right[i], std::clamp(acc[2 * i + 1], -32768, 32767)) << "pass " << pass << " frame " << i;
+    }
+  }
 }
 
 }  // namespace
