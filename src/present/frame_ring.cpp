@@ -34,19 +34,20 @@ bool FrameRing::Write(std::span<const std::uint8_t> record) {
   std::uint32_t size = 0;
   for (int i = 3; i >= 0; --i) size = (size << 8) | record[static_cast<std::size_t>(i)];
   if (size != n) return false;
+  const std::size_t need = Needed(n);
   for (;;) {
     if (count_ == 0) {
       Clear();
       break;
     }
     if (!wrapped_) {
-      if (buffer_.size() - write_ >= n) break;
-      // Too little room before the buffer's end: the data stops here, the writer wraps.
+      if (buffer_.size() - write_ >= need) break;
+      // Less than the reserve before the buffer's end: the data stops here, the writer wraps.
       end_ = write_;
       write_ = 0;
       wrapped_ = true;
     }
-    if (oldest_ - write_ >= n) break;
+    if (oldest_ - write_ >= need) break;
     DropOldest();
   }
   std::memcpy(buffer_.data() + write_, record.data(), n);

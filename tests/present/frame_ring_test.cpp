@@ -40,7 +40,7 @@ std::vector<std::uint8_t> WalkForward(const FrameRing& ring) {
 }
 
 TEST(FrameRing, WrapsDroppingTheOldestAndWalksBothWays) {
-  FrameRing ring(100);
+  FrameRing ring(100, 0);  // no reserve beyond the record itself
   EXPECT_FALSE(ring.Newest());
   // 40 + 40 fill 80 bytes; the third 40 does not fit before the end, so the writer wraps
   // to the start and the first record goes.

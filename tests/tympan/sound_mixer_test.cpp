@@ -254,6 +254,50 @@ TEST_F(SoundMixerTest, MendedFaults) {
   }
 }
 
+// The pan law between the centre and the sides (a quarter of the level each at 0, the
+// louder side rising to all of it at 60 degrees), and the frequency a voice must move by,
+// more than 10 Hz, before its step changes.
+TEST_F(SoundMixerTest, PanLawAndFrequencyTolerance) {
+  struct Row {
+    std::int32_t pan;
+    std::uint16_t left, right;
+  };
+  // g = 2 / (1 + ((sin 60 - s) / (sin 60 + s))^2), s = sin(pan x 0.008245651): left a
+  // quarter of the level times 2 - g, right times g.
+  const Row rows[] = {{1, 16072, 16696},  {32, 7336, 25431},   {64, 2145, 30623},  {100, 221, 32547},
+                      {126, 0, 32767},    {-1, 16696, 16072},  {-64, 30623, 2145}, {-126, 32767, 0}};
+  for (const Row& row : rows) {
+    const MixerGains gains = MixerPanGains(65535, row.pan);
+    EXPECT_EQ(gains.left, row.left) << row.pan;
+    EXPECT_EQ(gains.right, row.right) << row.pan;
+  }
+  const MixerGains half = MixerPanGains(32768, 64);
+  EXPECT_EQ(half.left, 1072);
+  EXPECT_EQ(half.right, 15312);
+
+  Open();
+  SoundVoice* v = Voice(Pcm16(std::vector<std::int16_t>(4000, 1000)), kMono16, 1);
+  ASSERT_EQ(mixer->StartVoice(v), 0);
+  const auto step = [&] {
+    Block();
+    std::lock_guard guard(mixer->lock);
+    return static_cast<SoundMixerVoice*>(v->mixer_record.get())->step;
+  };
+  EXPECT_EQ(step(), 1.0f);
+  struct Move {
+    std::uint32_t frequency;
+    float step;
+  };
+  // Within 10 Hz of the frequency the step was made for, the step stays; beyond, it follows.
+  const Move moves[] = {{22060, 1.0f}, {22040, 1.0f}, {22061, 22061.0f / 22050}, {22070, 22061.0f / 22050},
+                        {22072, 22072.0f / 22050}, {11025, 0.5f}};
+  for (const Move& m : moves) {
+    v->base_frequency = m.frequency;
+    EXPECT_EQ(step(), m.step) << m.frequency;
+  }
+  mixer->StopVoice(v);
+}
+
 TEST_F(SoundMixerTest, VoiceEnds) {
   Open();
   {
