@@ -235,6 +235,30 @@ TEST_F(ScoreBoxTest, Kind114ShowsItsLineOnlyAfterSixSeconds) {
   EXPECT_TRUE(g_posted.empty());
 }
 
+// 114's line waits for six seconds of running clock, not five: hidden at 5.9 s, shown at
+// 6 s. 113 is an untimed message on the "KV03" bar: shown at once, kept, no event.
+TEST_F(ScoreBoxTest, MessageLinesByTheirKindsTimers) {
+  box.ShowMessage(Message("Penalty shot"), 114, true);
+  int frames = 0;
+  for (; frames < 100 && box.reveal() < ScoreBox::kRevealShown; ++frames) Frame();
+  Frame(5.9f - static_cast<float>(frames) / 60.0f);
+  EXPECT_GT(box.timer(), 0);
+  EXPECT_FALSE(HasCall(canvas.calls, "\"Penalty shot\""));
+  Frame(0.11f);
+  EXPECT_TRUE(HasCall(canvas.calls, "\"Penalty shot\""));
+
+  box.ShowMessage(Message("Line change"), 113, true);
+  EXPECT_EQ(box.timer(), -1);
+  RunUntilShown();
+  Frame();
+  EXPECT_TRUE(HasCall(canvas.calls, "\"Line change\""));
+  EXPECT_TRUE(HasCall(canvas.calls, Hex(opal3d::NameHash("KV03"))));
+  EXPECT_FALSE(HasCall(canvas.calls, Hex(opal3d::NameHash("KV02"))));
+  for (int i = 0; i < 20; ++i) Frame(1.0f);
+  EXPECT_TRUE(HasCall(canvas.calls, "\"Line change\""));
+  EXPECT_TRUE(g_posted.empty());
+}
+
 TEST_F(ScoreBoxTest, ClockTextByTheClockDisplayValues) {
   struct Case {
     int minutes, seconds, tenths;

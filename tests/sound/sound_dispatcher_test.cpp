@@ -301,6 +301,31 @@ TEST_F(Dispatcher, OneRinkMusicStartAtATime) {
   EXPECT_EQ(c().Lines("task rinkmusic"), (Lines{"task rinkmusic 180 0", "task rinkmusic 145 5"}));
 }
 
+// The crowd's "whistle" cue answers an offside, a two-line pass, an icing or a puck out
+// of play only when more than 60 s of the period have passed since the last reaction of
+// any kind: every reaction restarts the wait, cued or not.
+TEST_F(Dispatcher, WhistleReactionsWaitSixtySecondsAfterTheLastReaction) {
+  struct Step {
+    std::uint32_t type;
+    std::int32_t second;  // of the period (the clock counts down from 1000 s)
+    bool cued;
+  };
+  const Step steps[] = {
+      {core::kEvtOffside, 0, true},           {core::kEvtTwoLinePass, 60, false}, {core::kEvtIcing, 121, true},
+      {core::kEvtPuckOutOfPlay, 150, false},  {41, 200, false},                   {core::kEvtOffside, 255, false},
+      {core::kEvtOffside, 321, true},
+  };
+  g_LastReactionTime = -2000;
+  for (const Step& step : steps) {
+    log().clear();
+    core::GameEvent e = Event(step.type, 0);
+    e.game_time = (1000 - step.second) * 65536;
+    DispatchSoundEvent(109, SoundArg(&e), step.type);
+    EXPECT_EQ(c().Lines("cue"), step.cued ? Lines{"cue 156"} : Lines{}) << step.type << " at " << step.second;
+    EXPECT_EQ(g_LastReactionTime, step.second - 1000);
+  }
+}
+
 // Event 49 through the reaction: counts claiming seven entries a side read only the
 // three each list holds.
 TEST_F(Dispatcher, PenaltyCallReadsAtMostThreeEntriesASide) {

@@ -106,6 +106,51 @@ TEST(SfxGen, EachGeneratorMakesTheSoundAskedFor) {
   }
 }
 
+// A piece with an ending sounds to its last half second, with no gap where the body
+// gives way to the held final chord, and rings out to silence on its last frame, whatever
+// part of a bar its length leaves.
+TEST(SfxGen, MusicWithAnEndingRingsOutToSilence) {
+  const char* rows[] = {
+      "sound m.wav len=13.3 channels=2 seed=3\n  music bpm=132 style=organ drums=stomp ending=1\n",
+      "sound m.wav len=9 channels=2 seed=4\n  music bpm=126 scale=minor style=rock ending=1\n",
+      "sound m.wav len=15.7 channels=2 seed=5\n  music bpm=104 style=pluck drums=rock ending=1\n",
+      "sound m.wav len=11 channels=2 seed=6\n  music bpm=116 style=orch drums=march ending=1\n",
+      "sound m.wav len=5 channels=2 seed=7\n  music bpm=152 style=organ drums=none ending=1\n",
+  };
+  for (const char* text : rows) {
+    SCOPED_TRACE(text);
+    std::vector<sfxgen::SoundRecipe> sounds;
+    std::string error;
+    ASSERT_TRUE(sfxgen::ParseRecipes(text, "t.sfx", &sounds, &error)) << error;
+    const std::vector<std::int16_t> pcm = sfxgen::RenderSound(sounds[0], 0);
+    const std::size_t window = 2 * 22050 / 2;  // half a second of stereo samples
+    ASSERT_GT(pcm.size(), 4 * window);
+    const auto level = [&](std::size_t from, std::size_t to) {
+      double sum = 0;
+      for (std::size_t i = from; i < to; ++i) sum += double(pcm[i]) * pcm[i];
+      return 20 * std::log10(std::sqrt(sum / static_cast<double>(to - from)) / 32767.0 + 1e-9);
+    };
+    // Every half second up to the ring-out's last half second is heard.
+    for (std::size_t from = 0; from + 2 * window <= pcm.size(); from += window)
+      EXPECT_GT(level(from, from + window), -36) << "at " << from / 44100.0 << " s";
+    // The last 20 ms are silence, and the sound fades into it rather than stopping.
+    const std::size_t tail = 2 * 441;
+    int last = 0;
+    for (std::size_t i = pcm.size() - tail; i < pcm.size(); ++i) last = std::max(last, std::abs(int{pcm[i]}));
+    EXPECT_LT(last, 40);
+    EXPECT_LT(level(pcm.size() - window, pcm.size()), level(pcm.size() - 3 * window, pcm.size() - 2 * window) - 12);
+  }
+  // Without an ending the music plays to its last frame.
+  std::vector<sfxgen::SoundRecipe> sounds;
+  std::string error;
+  ASSERT_TRUE(sfxgen::ParseRecipes("sound m.wav len=9 channels=2 seed=4\n  music bpm=126 style=rock\n", "t.sfx",
+                                   &sounds, &error));
+  const std::vector<std::int16_t> plain = sfxgen::RenderSound(sounds[0], 0);
+  int last = 0;
+  for (std::size_t i = plain.size() - 2 * 441; i < plain.size(); ++i) last = std::max(last, std::abs(int{plain[i]}));
+  EXPECT_GT(last, 400);
+}
+
 // A loop's last sample runs into its first without a jump.
 TEST(SfxGen, LoopEndsWhereItStarts) {
   std::vector<sfxgen::SoundRecipe> sounds;

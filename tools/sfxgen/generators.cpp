@@ -101,7 +101,8 @@ const std::vector<GeneratorRules>& Rules() {
         {"style", 0, 0, {"organ", "rock", "orch", "pluck"}},
         {"drums", 0, 0, {"none", "rock", "march", "stomp"}},
         {"reverb", 0, 1, {}},
-        {"fade", 0, 30, {}}}},
+        {"fade", 0, 30, {}},
+        {"ending", 0, 1, {}}}},
   };
   return kRules;
 }
@@ -522,10 +523,12 @@ class MusicRenderer {
     drums_ = k.Word("drums", style_ == "rock" ? "rock" : style_ == "orch" ? "march" : "none");
     reverb_ = k.Get("reverb", 0.25);
     fade_ = k.Get("fade", 0);
+    ending_ = k.Get("ending", 0) > 0.5;
   }
 
   void Render() {
     const double beat = 60.0 / bpm_, bar = 4 * beat, seconds = frames_ / rate_;
+    if (ending_) return RenderWithEnding(beat, bar, seconds);
     const int bars = static_cast<int>(std::ceil(seconds / bar));
     Melody(bars, beat);
     for (int b = 0; b < bars; ++b) {
@@ -539,6 +542,72 @@ class MusicRenderer {
   }
 
  private:
+  // The time the final chord takes to die away after it is released.
+  static constexpr double kRingOut = 1.4;
+
+  // A piece that ends: whole bars of the progression, the last of them a cadence on the
+  // fifth, then the tonic struck on a downbeat and held until the ring-out, which takes
+  // the sound to silence at the piece's last frame. The held chord fills whatever part
+  // of a bar the length leaves, so a piece of any length ends on its final chord.
+  void RenderWithEnding(double beat, double bar, double seconds) {
+    const int body = std::max(2, static_cast<int>((seconds - kRingOut) / bar) - 1);
+    const double final_at = body * bar;
+    const double hold = std::max(beat, seconds - kRingOut - final_at);
+    Melody(body, beat);
+    for (int b = 0; b < body; ++b) {
+      const int degree = b + 1 == body ? 4 : prog_[static_cast<std::size_t>(b) % prog_.size()];
+      const double t0 = b * bar;
+      Chord(degree, t0, bar, beat);
+      Bass(degree, t0, beat);
+      Drums(t0, beat, b);
+    }
+    // The final chord: tonic in the chord voices and the lead, the bass an octave under,
+    // a kick and a cymbal on its downbeat.
+    FinalChord(final_at, hold);
+    Lead({final_at, hold, Pitch(7, 0) + 12, 0.9});
+    BassNote(Pitch(0, -2), final_at, hold);
+    if (drums_ != "none") {
+      Kick(final_at);
+      NoiseHit(final_at, 0.35, 6000, 0.7, 0.5, 0.2, 0);
+    }
+    Finish(seconds);
+    // Whatever still sounds (reverb, the last release) reaches silence by the end.
+    const double fade = std::min(0.8, kRingOut);
+    for (std::size_t i = 0; i < frames_; ++i) {
+      const double left = seconds - i / rate_;
+      if (left < fade) {
+        const double g = std::max(0.0, left / fade);
+        out_->left[i] *= g * g;
+        out_->right[i] *= g * g;
+      }
+    }
+  }
+
+  void FinalChord(double at, double hold) {
+    for (int tone = 0; tone < 3; ++tone) {
+      const double midi = Pitch(2 * tone, 0);
+      const double pan = -0.35 + 0.1 * tone;
+      if (style_ == "organ") {
+        Organ({at, hold, midi, 0.45}, pan);
+      } else if (style_ == "pluck") {
+        Pluck({at + tone * 0.03, hold, midi, 0.5}, pan);
+      } else {
+        Saws({at, hold, style_ == "rock" ? midi - 12 : midi, 0.45}, pan, 0.01, 0.9, 1600, 3);
+      }
+    }
+  }
+
+  void BassNote(double midi, double at, double length) {
+    Oscillator osc(Wave::kTriangle, rate_), sub(Wave::kSine, rate_);
+    const double hz = MidiToHz(midi);
+    const std::size_t first = static_cast<std::size_t>(at * rate_);
+    for (std::size_t s = 0; s < static_cast<std::size_t>((length + 0.6) * rate_) && first + s < frames_; ++s) {
+      const double t = s / rate_;
+      const double e = std::min({1.0, t / 0.005, t < length ? 1.0 : 1.0 - (t - length) / 0.6});
+      Put(first + s, (0.7 * osc.Tick(hz) + 0.5 * sub.Tick(hz)) * e * 0.55, 0);
+    }
+  }
+
   double Pitch(int index, int octave) const {
     const int o = index >= 0 ? index / 7 : -((-index + 6) / 7);
     const int within = index - o * 7;
@@ -777,6 +846,7 @@ class MusicRenderer {
   Random random_;
   StereoBuffer* out_;
   double bpm_ = 120, key_ = 57, reverb_ = 0.25, fade_ = 0;
+  bool ending_ = false;
   std::array<int, 7> scale_{};
   std::vector<int> prog_;
   std::string style_, drums_;
