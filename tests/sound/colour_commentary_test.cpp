@@ -124,13 +124,18 @@ TEST(CommentarySections, OutOfPlay) {
   EXPECT_EQ(SectionOf(f, core::kEvtResume), -1);
   EXPECT_EQ(SectionOf(f, core::kEvtPause), 83);
 
-  // 220: not while the clock still shows the whole period.
-  f.context.game.clock_minutes = 20;
-  f.context.game.clock_seconds = 0;
-  EXPECT_EQ(SectionOf(f, 220), -1);
-  f.context.game.clock_minutes = 19;
-  f.context.game.clock_seconds = 59;
-  EXPECT_EQ(SectionOf(f, 220), 79);
+  // 220: not while the clock still shows the whole period, its minutes and 0 seconds; a
+  // clock a second short of it, or minutes other than the period's, speak.
+  const struct {
+    std::int32_t period, minutes, seconds, section;
+  } clocks[] = {{20, 20, 0, -1}, {20, 19, 59, 79}, {5, 5, 0, -1}, {5, 5, 1, 79},
+                {5, 4, 0, 79},   {5, 20, 0, 79},   {20, 5, 0, 79}, {1, 1, 0, -1}};
+  for (const auto& clock : clocks) {
+    f.context.game.period_minutes = clock.period;
+    f.context.game.clock_minutes = clock.minutes;
+    f.context.game.clock_seconds = clock.seconds;
+    EXPECT_EQ(SectionOf(f, 220), clock.section) << clock.period << " " << clock.minutes << ":" << clock.seconds;
+  }
 }
 
 TEST(CommentarySections, TopicsAndTheirSubjects) {

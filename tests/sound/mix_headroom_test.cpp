@@ -76,8 +76,8 @@ TEST(MixHeadroom, AWholeMatchNeverReachesFullScale) {
     const Level part = Measure(Samples(ReadBytes(scratch.path() / (std::string("m.") + stem + ".wav"))));
     EXPECT_EQ(part.clipped, 0u) << stem << " peak " << part.peak;
   }
-  // Headroom without a quiet match: the mix plays at about the level it did when it
-  // clipped (-20 to -21 dBFS RMS over a match, -21 to -23 since).
+  // Headroom without a quiet match: about -21.5 dBFS RMS for this match (-20 to -21 when
+  // it clipped).
   EXPECT_GT(mix.rms_db, -24.0);
 }
 

@@ -133,13 +133,17 @@ double Correlation(const std::vector<double>& a, const std::vector<double>& b, s
 
 // The same match through the software mixer: its loudness follows the voice
 // controller's capture a few frames later (the blocks the mixer keeps ready),
-// over the whole match and around each period end's stoppage effect.
+// over the whole match and around each period end's stoppage effect. The announcer
+// and the commentator are off in both runs: their phrases do not start on the same
+// frames under the two renderers, and with the effects mixed below the voices that
+// difference, not the effects and the crowd this test follows, would set the figure.
 TEST(SimrunAudio, SoftMixerHearsTheSameMatch) {
   support::ScratchDir scratch;
   const auto run = [&](const std::string& wav, const std::string& extra) {
     // The game's speech cache goes into the test's folder.
     const std::string command = "cd '" + scratch.str() + "' && XDG_CACHE_HOME='" + scratch.str() + "/cache' '" +
                                 GLACIER_SIMRUN + "' " + extra +
+                                " --set announcer=0 --set color_com=0"
                                 " --period-minutes 1 --cues --ties-allowed --events ev.txt --audio capture:" + wav +
                                 " >/dev/null 2>>simrun.log";
     return std::system(command.c_str());
