@@ -109,6 +109,29 @@ TEST_F(ManualReplayTest, SpeedStatesSetTheirSpeedsAndSpeedsMapBackToStates) {
   EXPECT_EQ(manager_.speed_state(), 7);
 }
 
+// A step moves the position by speed x 2 / d, d the frame numbers between the two shown
+// records (3 when more than 10 apart, the speed alone when they share a number): records
+// captured every frame move twice as fast per step as records two frames apart.
+TEST_F(ManualReplayTest, APlaybackStepMovesByTheGapBetweenTheShownRecords) {
+  struct Case {
+    std::uint32_t gap;
+    std::int32_t moved;  // state 4's 0.08 after its creep to 0.06 (3933)
+  };
+  const Case cases[] = {{0, 3933}, {1, 7866}, {2, 3933}, {5, 1573}, {10, 786}, {11, 2622}, {40, 2622}};
+  for (const Case& c : cases) {
+    manager_.Shutdown();
+    manager_.Init(&bus_);
+    for (std::uint32_t i = 1; i <= 60; ++i) manager_.CaptureFrame(&table_, 1000 + i * c.gap, 0);
+    ASSERT_TRUE(manager_.StartManualReplay(ReplayManager::kNoController));
+    ToMiddle();
+    const std::int32_t position = manager_.position(), index = manager_.frame_index();
+    manager_.SetSpeedState(4);
+    Step();
+    EXPECT_EQ(manager_.speed(), 3933) << "gap " << c.gap;
+    EXPECT_EQ(manager_.position() - position + 65536 * (index - manager_.frame_index()), c.moved) << "gap " << c.gap;
+  }
+}
+
 TEST_F(ManualReplayTest, ControlsToggleHoldAndLatch) {
   Capture(400);
   ASSERT_TRUE(manager_.StartManualReplay(ReplayManager::kNoController));
