@@ -250,6 +250,40 @@ TEST_F(Manager, EffectRowsPlayTheirIdsAtTheirVolumes) {
   EXPECT_EQ(TakeSounding(), Sounds{});
 }
 
+// A cheer within 20 ticks of the last plays the quick cheer, a later one one of the two
+// long cheers; each cheer, heard or not, restarts the window.
+TEST_F(Manager, CheersWithinTwentyTicksOfTheLastAreQuick) {
+  using Sounds = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+  WriteSet(scratch_ / "sound" / "arena22kLtym", 100);
+  setup_.arena_fx_volume = 25600;
+  ASSERT_EQ(InitSoundManager(Capture()), 0);
+  ASSERT_EQ(DispatchSoundEvent(51, 2), 0);
+  const std::uint32_t saved_cheer = g_LastCheerTick;
+  struct Step {
+    std::uint32_t tick;
+    bool fx_on, quick;
+  };
+  const Step steps[] = {{1000, true, false}, {1019, true, true},  {1039, true, false},
+                        {1040, true, true},  {1055, false, false}, {1070, true, true}};
+  g_LastCheerTick = 0;
+  for (const Step& step : steps) {
+    core::g_CoreTicks = step.tick;
+    setup_.arena_fx_on = step.fx_on ? 1 : 0;
+    DispatchSoundEvent(152);
+    const Sounds heard = TakeSounding();
+    if (!step.fx_on) {
+      EXPECT_EQ(heard, Sounds{}) << step.tick;
+    } else if (step.quick) {
+      EXPECT_EQ(heard, (Sounds{{31, 25600}})) << step.tick;
+    } else {
+      EXPECT_EQ(heard.size(), 1u) << step.tick;
+      EXPECT_TRUE(!heard.empty() && (heard[0].first == 32 || heard[0].first == 33)) << step.tick;
+    }
+    EXPECT_EQ(g_LastCheerTick, step.tick);
+  }
+  g_LastCheerTick = saved_cheer;
+}
+
 TEST_F(Manager, MissingSetFilesGiveTheirErrors) {
   struct Row {
     const char* what;
