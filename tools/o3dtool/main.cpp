@@ -6,6 +6,7 @@
 //   o3dtool check [--stats] <file.o3d>
 //   o3dtool convert <in.png|in.tga> <out.png|out.tga>
 //   o3dtool check-manifest <manifest.txt> [--var name=value]... [--section name]... [--expect <file>]
+//   o3dtool photos <players.tsv>... --out <data folder> [--stamp <file>]
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "o3d/recipe.h"
 #include "o3dtool/art_stats.h"
 #include "o3dtool/check_manifest.h"
+#include "o3dtool/player_photos.h"
 #include "o3dtool/recorder_engine.h"
 #include "o3dtool/sheet.h"
 #include "o3dtool/team_art.h"
@@ -57,6 +59,10 @@ constexpr const char* kUsage =
     "       o3dtool team-art <layout.txt> --team <id> --texts <team_texts.tsv> --out <data folder>\n"
     "         [--stamp <file> --depfile <file>]\n"
     "         (one team's jerseys, back numbers, logo and scoreboard movie from its colours)\n"
+    "       o3dtool photos <players.tsv>... --out <data folder> [--stamp <file>]\n"
+    "         (the player card's photo of every player of the league's skaters and goalies\n"
+    "         files: art/Fe/photos/c_NNNN.png, his face drawn from his id, weight and age;\n"
+    "         the stamp, written last, marks the step done)\n"
     "       o3dtool sheet --out <folder> [--data <folder>]\n"
     "         (review sheets of the default figures, clips, arena and props, drawn by the\n"
     "         software driver;\n"
@@ -230,6 +236,31 @@ int Convert(const std::string& in, const std::string& out) {
   return 2;
 }
 
+// photos TSV... --out DATA [--stamp FILE]
+int Photos(const std::vector<std::string>& args) {
+  std::vector<std::string> sources;
+  std::string out, stamp;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if ((args[i] == "--out" || args[i] == "--stamp") && i + 1 < args.size() && !args[i + 1].empty()) {
+      std::string& value = args[i] == "--out" ? out : stamp;
+      if (!value.empty()) return Usage();
+      value = args[++i];
+    } else if (args[i].rfind("--", 0) == 0) {
+      return Usage();
+    } else {
+      sources.push_back(args[i]);
+    }
+  }
+  if (sources.empty() || out.empty()) return Usage();
+  std::string error;
+  if (o3dtool::WritePlayerPhotos(sources, out, &error) != 0 ||
+      (!stamp.empty() && !o3d::WriteFileAtomically(stamp, "", 0, &error))) {
+    std::fprintf(stderr, "o3dtool: %s\n", error.c_str());
+    return 2;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -292,6 +323,7 @@ int main(int argc, char** argv) {
     return o3dtool::WriteSheets(data, args[2]);
   }
   if (args[0] == "convert" && args.size() == 3) return Convert(args[1], args[2]);
+  if (args[0] == "photos") return Photos(args);
   if (args[0] == "check-manifest" && args.size() >= 2 && args[1].rfind("--", 0) != 0) {
     o3dtool::CheckManifestOptions options;
     options.manifest = args[1];
