@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "opal3d/bitmap_font.h"
 #include "opal3d/render_state.h"
@@ -308,4 +309,30 @@ TEST_F(BitmapFontSmallPages, RepackedFontsFromFilesLoad) {
   ASSERT_NE(font, nullptr);
   EXPECT_GE(font->GetPageCount(), 1);
   EXPECT_EQ(font->GetDesignWidth(), 640);
+}
+
+// Repacked glyphs keep one clear pixel from the page's top, from each other along a row
+// and between rows; a row that would overflow the page's width starts a new one.
+TEST(BitmapFontPacking, GlyphsSitOnePixelApart) {
+  tGlyphCell glyphs[256]{};  // every other character shares the empty cell at 0, 0
+  glyphs['A'] = {0, 0, 5};
+  glyphs['B'] = {5, 0, 3};
+  glyphs['C'] = {8, 0, 6};
+  tFontPacking packing;
+  std::string error;
+  ASSERT_TRUE(PackFontGlyphs(glyphs, 4, 64, &packing, &error)) << error;
+  ASSERT_EQ(packing.pages.size(), 1u);
+  EXPECT_EQ(packing.pages[0].width, 16);
+  EXPECT_EQ(packing.pages[0].height, 16);
+  struct Case {
+    char c;
+    int x, y;
+  } cases[] = {{'\0', 1, 1}, {'A', 2, 1}, {'B', 8, 1}, {'C', 1, 6}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.c);
+    const tFontGlyph& g = packing.glyphs[static_cast<unsigned char>(k.c)];
+    EXPECT_EQ(g.x, k.x);
+    EXPECT_EQ(g.y, k.y);
+    EXPECT_EQ(g.page, 0);
+  }
 }

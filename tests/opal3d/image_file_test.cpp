@@ -16,6 +16,7 @@
 #include "core/data_files.h"
 #include "o3d/png_writer.h"
 #include "opal3d/image_file.h"
+#include "support/scratch_dir.h"
 
 using namespace opal3d;
 namespace fs = std::filesystem;
@@ -82,14 +83,6 @@ std::vector<uint32_t> Colours(bool opaque) {
   for (uint32_t i = 0; i < 15; ++i)
     p.push_back((opaque ? 0xFF000000u : (0x10u + i * 16) << 24) | (i * 17) << 16 | (255 - i * 13) << 8 | i * 5);
   return p;
-}
-
-// The test's own folder under the scratch root, made empty.
-fs::path Scratch(const std::string& name) {
-  fs::path dir = fs::path(GLACIER_SCRATCH_DIR) / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
 }
 
 void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
@@ -210,7 +203,8 @@ TEST(TgaImage, MalformedFilesAreRefused) {
 }
 
 TEST(TgaImage, WrittenFilesHaveTheLayoutAndReadBackEqual) {
-  const fs::path dir = Scratch("TgaImage.WrittenFiles");
+  const support::ScratchDir scratch;
+  const fs::path& dir = scratch.path();
   tPalettizedImage indexed;
   ASSERT_TRUE(indexed.Allocate(3, 2));
   for (int i = 0; i < 256; ++i) indexed.SetPaletteEntry(i, 0xFF000000u | uint32_t(i) * 0x010203u);
@@ -247,7 +241,8 @@ TEST(TgaImage, WrittenFilesHaveTheLayoutAndReadBackEqual) {
 // The file is written beside the target and renamed over it: a file is replaced
 // whole, and a target that is no regular file is left as it was.
 TEST(TgaImage, WritesReplaceFilesAndLeaveOtherTargetsAlone) {
-  const fs::path dir = Scratch("TgaImage.WritesReplace");
+  const support::ScratchDir scratch;
+  const fs::path& dir = scratch.path();
   tTrueColourImage colour;
   ASSERT_TRUE(colour.Allocate(2, 1));
   colour.GetPixels32()[0] = 0xFF102030u;
@@ -270,7 +265,6 @@ TEST(TgaImage, WritesReplaceFilesAndLeaveOtherTargetsAlone) {
   for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"device.tga", "file.tga", "folder.tga"}));
-  fs::remove_all(dir);
 }
 
 TEST(PngImage, KindsTheEngineTakesAndRefuses) {
@@ -375,7 +369,8 @@ class ImageFileTest : public ArtTest {
  protected:
   void SetUp() override {
     ArtTest::SetUp();
-    dir_ = Scratch(std::string("ImageFile.") + testing::UnitTest::GetInstance()->current_test_info()->name());
+    scratch_ = std::make_unique<support::ScratchDir>();
+    dir_ = scratch_->path();
     // Image names resolve through the data-file locator: the test's folder is its start-up directory.
     saved_startup_ = core::DataFileLocator::StartupDir();
     saved_root_ = core::DataFileLocator::DataRoot();
@@ -384,7 +379,9 @@ class ImageFileTest : public ArtTest {
   void TearDown() override {
     core::DataFileLocator::RecordStartup(saved_startup_, saved_root_);
     ArtTest::TearDown();
+    scratch_.reset();
   }
+  std::unique_ptr<support::ScratchDir> scratch_;
   fs::path dir_;
   std::string saved_startup_, saved_root_;
 };

@@ -111,15 +111,15 @@ TEST(Image, DownsampleFilterWeighsTheFirstPixelFiveEighths) {
 }
 
 TEST(Image, AlphaThresholdAndKeyToAlpha) {
+  // At or below the threshold only alpha stays; above it a colour below 8 in every
+  // channel is lifted to near black, and 8 in any one channel is not.
+  const uint32_t in[] = {0x80FFFFFF, 0x81070707, 0x81080000, 0x81000800, 0x81000008, 0x81000007, 0x7F123456};
+  const uint32_t out[] = {0x80000000, 0xFF080808, 0x81080000, 0x81000800, 0x81000008, 0xFF080808, 0x7F000000};
   tTrueColourImage t;
-  t.Allocate(3, 1);
-  t.SetPixel(0, 0, 0x80FFFFFF);
-  t.SetPixel(1, 0, 0x81070707);
-  t.SetPixel(2, 0, 0x81080000);
+  t.Allocate(7, 1);
+  for (int x = 0; x < 7; ++x) t.SetPixel(x, 0, in[x]);
   t.AlphaThreshold(128);
-  EXPECT_EQ(t.GetPixel(0, 0), 0x80000000u);
-  EXPECT_EQ(t.GetPixel(1, 0), 0xFF080808u);
-  EXPECT_EQ(t.GetPixel(2, 0), 0x81080000u);
+  for (int x = 0; x < 7; ++x) EXPECT_EQ(t.GetPixel(x, 0), out[x]) << std::hex << in[x];
   tTrueColourImage k;
   k.Allocate(2, 1);
   k.SetPixel(0, 0, 0xFF000000);

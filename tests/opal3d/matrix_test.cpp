@@ -64,6 +64,15 @@ TEST(Matrix, CombinedRotationsReduceToSingleAxes) {
     MatrixMultiply(t, rz, &product);
     MatrixRotationXYZ(a, 1234, 777, &built);
     ExpectNear(built, product);
+    // And the Y-first one agrees with Y, then Z, then X, its z terms included.
+    Matrix z;
+    MatrixRotationYZX(0, 0, a, &z);
+    ExpectNear(z, Build(MatrixRotationZ, a));
+    Matrix yz, yzxProduct, yzxBuilt;
+    MatrixMultiply(Build(MatrixRotationY, 1234), Build(MatrixRotationZ, a), &yz);
+    MatrixMultiply(yz, Build(MatrixRotationX, 777), &yzxProduct);
+    MatrixRotationYZX(777, 1234, a, &yzxBuilt);
+    ExpectNear(yzxBuilt, yzxProduct);
   }
 }
 

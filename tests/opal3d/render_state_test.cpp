@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <cstdio>
 #include <new>
 #include <string>
@@ -278,6 +281,19 @@ TEST_F(RenderState, StackIgnoresPushPastTwentyAndPopBelowZero) {
   LoadCameraMatrix(identity);
   PopMatrix();
   EXPECT_EQ(GetMatrixIndex(), 0);
+  // A push past the top would write beyond the stack and could leave this process
+  // hanging: the pushes first run in a child that stops at the first one leaving the
+  // index anywhere but one up (or at the top), so a faulty guard fails the test.
+  EXPECT_EXIT(
+      {
+        for (int i = 1; i <= 25; ++i) {
+          PushMatrix();
+          if (GetMatrixIndex() != std::min(i, kRenderStackDepth - 1)) std::_Exit(i);
+        }
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  if (HasFailure()) return;
   for (int i = 0; i < 25; ++i) PushMatrix();
   EXPECT_EQ(GetMatrixIndex(), kRenderStackDepth - 1);
   Translate(1, 2, 3);

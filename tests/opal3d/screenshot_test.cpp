@@ -15,6 +15,7 @@
 #include "opal3d/render_state.h"
 #include "platform/driver_library.h"
 #include "recorder_fixture.h"
+#include "support/scratch_dir.h"
 
 using namespace opal3d;
 namespace fs = std::filesystem;
@@ -26,15 +27,12 @@ std::vector<uint8_t> ReadBytes(const fs::path& path) {
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Points the screenshot folder at the test's own empty folder and the counter at
-// 0, and puts both back afterwards.
+// Points the screenshot folder at an empty folder inside the test's own scratch folder
+// and the counter at 0, and puts both back afterwards.
 class ScreenshotFolder {
  public:
-  explicit ScreenshotFolder(const std::string& name)
-      : dir(fs::path(GLACIER_SCRATCH_DIR) / name),
-        oldDir_(GetScreenshotDirectory()),
-        oldCounter_(GetScreenshotCounter()) {
-    fs::remove_all(dir);
+  ScreenshotFolder()
+      : dir(scratch.path() / "shots"), oldDir_(GetScreenshotDirectory()), oldCounter_(GetScreenshotCounter()) {
     fs::create_directories(dir);
     SetScreenshotDirectory(dir.string());
     SetScreenshotCounter(0);
@@ -43,7 +41,8 @@ class ScreenshotFolder {
     SetScreenshotDirectory(oldDir_);
     SetScreenshotCounter(oldCounter_);
   }
-  fs::path dir;
+  const support::ScratchDir scratch;
+  const fs::path dir;
 
  private:
   std::string oldDir_;
@@ -60,7 +59,7 @@ class ScreenshotTest : public RecorderTest {};
 }  // namespace
 
 TEST_F(ScreenshotTest, FiveSixFivePixelsWidenThroughTheFormatRecord) {
-  ScreenshotFolder folder("Screenshot.FiveSixFive");
+  ScreenshotFolder folder;
   OddiSurface* front = GetRenderDisplay()->GetFrontSurface();
   auto* top = static_cast<uint16_t*>(front->Lock());
   top[0] = 0xFFFF;
@@ -85,7 +84,7 @@ TEST_F(ScreenshotTest, FiveSixFivePixelsWidenThroughTheFormatRecord) {
 }
 
 TEST_F(ScreenshotTest, ThirtyTwoBitFramesAreSavedToo) {
-  ScreenshotFolder folder("Screenshot.ThirtyTwoBit");
+  ScreenshotFolder folder;
   ShutdownRenderDriver();
   OddiDevice* device = nullptr;
   ASSERT_EQ(oddirec::Create(ODDI_VERSION, ODDI_SUBVERSION, &device), kOddiCreateOk);
@@ -109,7 +108,7 @@ TEST_F(ScreenshotTest, ThirtyTwoBitFramesAreSavedToo) {
 }
 
 TEST_F(ScreenshotTest, NamesStepPastFilesAndLinksAndNeverWriteOutside) {
-  ScreenshotFolder folder("Screenshot.Names");
+  ScreenshotFolder folder;
   ASSERT_EQ(SaveScreenshot(), 1);
   ASSERT_EQ(SaveScreenshot(), 1);
   EXPECT_TRUE(fs::exists(folder.dir / "img0000.tga"));
@@ -117,7 +116,7 @@ TEST_F(ScreenshotTest, NamesStepPastFilesAndLinksAndNeverWriteOutside) {
 
   // img0002 exists as a file, img0003 as a link to a file outside the folder.
   std::ofstream(folder.dir / "img0002.tga") << "keep";
-  const fs::path outside = folder.dir.parent_path() / "Screenshot.Names.outside";
+  const fs::path outside = folder.scratch.path() / "outside";
   std::ofstream(outside) << "outside";
   fs::create_symlink(outside, folder.dir / "img0003.tga");
   ASSERT_EQ(SaveScreenshot(), 1);
@@ -137,11 +136,10 @@ TEST_F(ScreenshotTest, NamesStepPastFilesAndLinksAndNeverWriteOutside) {
   SetScreenshotCounter(9999);
   ASSERT_EQ(SaveScreenshot(), 1);
   EXPECT_EQ(SaveScreenshot(), 0);
-  fs::remove(outside);
 }
 
 TEST(Screenshot, WithoutADisplayNoFileIsMade) {
-  ScreenshotFolder folder("Screenshot.NoDisplay");
+  ScreenshotFolder folder;
   EXPECT_EQ(SaveScreenshot(), 0);
   EXPECT_TRUE(fs::is_empty(folder.dir));
   EXPECT_EQ(GetScreenshotCounter(), 0);
@@ -150,7 +148,7 @@ TEST(Screenshot, WithoutADisplayNoFileIsMade) {
 TEST(Screenshot, DrawnFrameIsSavedAndConvertedToPng) {
   if (!fs::exists(platform::DriverLibrary::PathFor("oddisftr")))
     GTEST_SKIP() << "the software render driver is not built";
-  ScreenshotFolder folder("Screenshot.DrawnFrame");
+  ScreenshotFolder folder;
   platform::SetLogQuiet(true);
   tDisplayParams params;
   params.driver = "oddisftr";

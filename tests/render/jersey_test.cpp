@@ -57,6 +57,9 @@ TEST_F(TextureRegion, ComposeCutsHalvesAndNamesRegions) {
       {"texture kept without the flag", 512, 256, 0, 0, 1, 64, 32},
       {"image halved by its own flag", 512, 256, 1, 1, 0, 32, 16},
       {"image kept by the texture flag", 512, 256, 1, 0, 0, 64, 32},
+      {"texture halved with the longer side exactly 256", 256, 64, 1, 0, 1, 32, 16},
+      {"texture kept with the longer side 255", 255, 128, 1, 0, 1, 64, 32},
+      {"a tall template counts its height", 64, 256, 1, 0, 1, 32, 16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -83,6 +86,20 @@ TEST_F(TextureRegion, ComposeCutsHalvesAndNamesRegions) {
     opal3d::g_Inventory.ClearSection(opal3d::INVIMG);
     opal3d::g_Inventory.ClearSection(opal3d::INVTEX);
   }
+}
+
+// The skates' key is the whole opaque magenta word: magenta with another alpha, or a
+// colour one step off, keeps its pixel.
+TEST(ColourKeyToAlpha, OnlyOpaqueMagentaBecomesClear) {
+  const uint32_t in[] = {0xFFFF00FF, 0x00FF00FF, 0x80FF00FF, 0xFFFF00FE, 0xFFFE00FF, 0xFFFF01FF, 0xFF000000};
+  const uint32_t out[] = {0, 0x00FF00FF, 0x80FF00FF, 0xFFFF00FE, 0xFFFE00FF, 0xFFFF01FF, 0xFF000000};
+  opal3d::tTrueColourImage image;
+  ASSERT_TRUE(image.Allocate(7, 1));
+  for (int x = 0; x < 7; ++x) image.SetPixel(x, 0, in[x]);
+  render::ColourKeyToAlpha key;
+  key.Apply(&image);
+  EXPECT_EQ(image.alphaUsed, 1);
+  for (int x = 0; x < 7; ++x) EXPECT_EQ(image.GetPixel(x, 0), out[x]) << std::hex << in[x];
 }
 
 TEST_F(TextureRegion, RowsComeFromTheTopOfTheStoredPictureInBottomUpMode) {
@@ -269,7 +286,7 @@ TEST_F(TextureRegion, AFaceIsReadOnceUntilTheNextLoadOrUnload) {
 
 // ---- the jersey back ----
 
-class JerseyBack : public RecorderEngineTest {
+class JerseyBackImage : public RecorderEngineTest {
  protected:
   void SetUp() override {
     RecorderEngineTest::SetUp();
@@ -297,7 +314,7 @@ class JerseyBack : public RecorderEngineTest {
   std::unique_ptr<render::PlayerVisuals> visuals_;
 };
 
-TEST_F(JerseyBack, NumbersAndNamesArePaintedOnACopyOfTheSidesBack) {
+TEST_F(JerseyBackImage, NumbersAndNamesArePaintedOnACopyOfTheSidesBack) {
   struct Case {
     const char* name;
     uint32_t side, number;
@@ -326,7 +343,7 @@ TEST_F(JerseyBack, NumbersAndNamesArePaintedOnACopyOfTheSidesBack) {
   EXPECT_EQ(At(*visuals_->backImages[0], 112 + 14, 84), RigColours::kHomeBody);
 }
 
-TEST_F(JerseyBack, BacksMatchTheirReferences) {
+TEST_F(JerseyBackImage, BacksMatchTheirReferences) {
   for (uint32_t number : {7u, 100u}) {
     SCOPED_TRACE(number);
     std::unique_ptr<opal3d::tImage> back(visuals_->RenderJerseyBack(0, "abc", number));
@@ -344,7 +361,7 @@ TEST_F(JerseyBack, BacksMatchTheirReferences) {
   }
 }
 
-TEST_F(JerseyBack, TheNameIsUpperCaseCentredAndNeverInTheKeyColour) {
+TEST_F(JerseyBackImage, TheNameIsUpperCaseCentredAndNeverInTheKeyColour) {
   // "ABC" is 24 pixels wide centred on 145: "A" (a block) from 133, "B" from 141.
   struct Case {
     const char* name;
@@ -364,7 +381,7 @@ TEST_F(JerseyBack, TheNameIsUpperCaseCentredAndNeverInTheKeyColour) {
   }
 }
 
-TEST_F(JerseyBack, NoBackWithoutAPictureOrAnyFont) {
+TEST_F(JerseyBackImage, NoBackWithoutAPictureOrAnyFont) {
   opal3d::tImage* saved = visuals_->backImages[1];
   visuals_->backImages[1] = nullptr;
   EXPECT_EQ(visuals_->RenderJerseyBack(1, "abc", 7), nullptr);

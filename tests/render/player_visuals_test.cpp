@@ -534,11 +534,13 @@ TEST_F(PlayerDraw, MirrorsTintTheLeastDetailedModelsAndPutMaterialsBack) {
   EXPECT_EQ(Blend(front), blend);
   EXPECT_EQ(Colour(v.stick), 0xFFFFFFFFu);
   EXPECT_EQ(Blend(v.stick), std::make_pair(1u, 0u));
-  // In software, or below full shadows, no mirrors.
-  v.SetShadowDetail(2);
-  rec().ClearLog();
-  v.DrawPlayerMirrors();
-  EXPECT_EQ(rec().Count("Context."), 0);
+  // In software, or at any shadow level but full shadows (3), no mirrors.
+  for (uint32_t level : {0u, 1u, 2u, 4u}) {
+    v.SetShadowDetail(level);
+    rec().ClearLog();
+    v.DrawPlayerMirrors();
+    EXPECT_EQ(rec().Count("Context."), 0) << "level " << level;
+  }
   PlayerVisuals& soft = Load(true);
   Place(0, 0);
   rec().ClearLog();

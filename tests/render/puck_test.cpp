@@ -96,6 +96,39 @@ TEST_F(PuckTest, GlowAndShadowQuadsBracketedByTheirColours) {
   }
 }
 
+// The glow and the shadow lie on the ice under the puck, wherever the puck is in the
+// air: each ground quad is drawn with the puck's x and z and a height of 0. (The
+// driver is sent a world matrix only when it changes: each case moves the puck.)
+TEST_F(PuckTest, GlowAndShadowLieOnTheIceUnderThePuck) {
+  std::string world;
+  for (const float height : {0.0f, 3.0f, 40.0f}) {
+    SCOPED_TRACE(height);
+    render::PuckModel puck;
+    puck.Load();
+    puck.SetGlow(true);
+    puck.Show();
+    Push(puck, 0, 40 + height, height, -70);
+    rec().ClearLog();
+    render::GetRendererState().scene_clock = 100;
+    puck.DrawGround();
+    int quads = 0;
+    for (const std::string& l : rec().Lines()) {
+      if (l.rfind("Context.SetWorldMatrix", 0) == 0) world = l;
+      if (l.rfind("Context.DrawQuad", 0) != 0) continue;
+      ++quads;
+      float m[12] = {};
+      ASSERT_EQ(std::sscanf(world.c_str(), "Context.SetWorldMatrix %f %f %f %f %f %f %f %f %f %f %f %f", &m[0], &m[1],
+                            &m[2], &m[3], &m[4], &m[5], &m[6], &m[7], &m[8], &m[9], &m[10], &m[11]),
+                12)
+          << "no world matrix before " << l;
+      EXPECT_FLOAT_EQ(m[9], 40 + height);
+      EXPECT_FLOAT_EQ(m[10], 0) << "the quad is lifted off the ice";
+      EXPECT_FLOAT_EQ(m[11], -70);
+    }
+    EXPECT_EQ(quads, 2);
+  }
+}
+
 TEST_F(PuckTest, DrawUsesTheGroundPassPoseAndNothingWhileHidden) {
   render::PuckModel puck;
   puck.Load();

@@ -20,6 +20,7 @@
 #include "game/anim_controller.h"
 #include "game/skeleton_pose.h"
 #include "opal3d/inventory.h"
+#include "opal3d/matrix.h"
 #include "opal3d/screen2d.h"
 #include "platform/log.h"
 #include "game/player.h"
@@ -485,6 +486,40 @@ TEST_F(SceneEntities, ThePuckGlowsOnlyInLivePlayAndNeverWhenStill) {
     puck->state = render::kEntityPuck;
     entities.ApplyPose(*puck);
     Run();
+  }
+}
+
+// A figure is drawn facing the way the simulation heads him: the art faces -z, and the
+// transform the figure hands the model turns -z onto the heading's direction (game x
+// and y are render x and z), so a camera ahead of him sees his face.
+using FigureFacing = SceneFixture;
+
+TEST_F(FigureFacing, AFigureFacesHisHeading) {
+  struct Row {
+    uint16_t heading;  // 1024 per turn, 0 along +x, 256 along +y
+    float x, y;        // the heading's direction on the rink
+  } rows[] = {{0, 1, 0}, {256, 0, 1}, {512, -1, 0}, {768, 0, -1}, {128, 0.7071f, 0.7071f}};
+  match_.captions[{0, 0}] = Caption(1, "A", 1, 6, 0);
+  game::AnimController controller;
+  render::SceneEntity* e = Entities().CreateSceneEntity(PlayerState(0, 0));
+  ASSERT_NE(e, nullptr);
+  e->controller = &controller;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.heading);
+    e->pose.heading = row.heading;
+    Entities().ApplyPose(*e);
+    Run();
+    const render::PlayerModel* m = model(0);
+    ASSERT_NE(m, nullptr);
+    const render::TransformSample& s = m->motion.current();
+    opal3d::Matrix world;
+    opal3d::MatrixIdentity(&world);
+    opal3d::MatrixSetRotationXYZ(s.angles[0], s.angles[1], s.angles[2], &world);
+    opal3d::Vec3 facing;
+    opal3d::TransformPoint(opal3d::Vec3{0, 0, -1}, world, &facing);
+    EXPECT_NEAR(facing.x, row.x, 1e-3f);
+    EXPECT_NEAR(facing.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(facing.z, row.y, 1e-3f);
   }
 }
 

@@ -3,6 +3,7 @@
 // their refusals with file:line:column; and dump --recipe rebuilding the bytes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -10,6 +11,8 @@
 
 #include "o3d/recipe.h"
 #include "o3dtool/recorder_engine.h"
+#include "opal3d/camera.h"
+#include "opal3d/matrix.h"
 #include "opal3d/inventory.h"
 #include "platform/log.h"
 #include "support/scratch_dir.h"
@@ -118,7 +121,7 @@ TEST(Recipe, GeometryStatementsLoadAsTheIntendedMesh) {
 }
 
 // A box's `uv U0 V0 U1 V1` gives every face that part of the picture, corners in the
-// order of the whole-picture box (0 0, 1 0, 1 1, 0 1).
+// order of the whole-picture box (1 0, 0 0, 0 1, 1 1).
 TEST(Recipe, BoxUvShowsPartOfThePicture) {
   std::vector<uint8_t> bytes;
   std::string error;
@@ -129,7 +132,7 @@ TEST(Recipe, BoxUvShowsPartOfThePicture) {
   auto* g = art.Find<tGeometry>(INVGEO, "m");
   ASSERT_NE(g, nullptr);
   ASSERT_EQ(g->GetTexCoordCount(), 4u);
-  const float want[8] = {0.25f, 0.5f, 0.75f, 0.5f, 0.75f, 1, 0.25f, 1};
+  const float want[8] = {0.75f, 0.5f, 0.25f, 0.5f, 0.25f, 1, 0.75f, 1};
   for (int k = 0; k < 8; ++k) EXPECT_FLOAT_EQ(g->GetTexCoords()[k], want[k]) << k;
   EXPECT_FALSE(Build(std::string(kMaterials) + "geometry m material red box 1 1 1 uv 0 0 1\n", &bytes, &error));
 }
@@ -340,4 +343,76 @@ TEST(Recipe, DumpedRecipeOfSkinnedArtRebuildsTheSameBytes) {
   ASSERT_TRUE(Build(recipe, &bytes, &error)) << error;
   ASSERT_TRUE(Build(o3d::DumpRecipe(bytes), &rebuilt, &error)) << error;
   EXPECT_EQ(rebuilt, bytes);
+}
+
+// Every face of the primitives seen from outside through the engine's camera (its
+// right is up x forward: a left-handed space) shows its picture unmirrored: U grows
+// to the right where V grows upwards. A box face seen upright (a side with y up, the
+// top with -z up, the bottom with +z up) has U to the right and V up.
+TEST(BoxHandedness, PicturesReadLeftToRightSeenFromOutside) {
+  struct Case {
+    const char* primitive;
+    bool upright;  // also U right and V up with the face's own up
+  } cases[] = {{"box 2 3 4 at 1 2 3", true}, {"box 1 1 1 uv 0.1 0.2 0.4 0.9", true},
+               {"grid 4 2 3 2", false}, {"cylinder 1 2 8", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.primitive);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(Build(std::string(kMaterials) + "geometry m material red " + c.primitive + "\n", &bytes, &error))
+        << error;
+    Loaded art(bytes);
+    auto* g = art.Find<tGeometry>(INVGEO, "m");
+    ASSERT_NE(g, nullptr);
+    const float* pos = g->GetPositions();
+    const float* nrm = g->GetNormals();
+    const float* uv = g->GetTexCoords();
+    for (uint32_t i = 0; i < g->GetPolygonCount(); ++i) {
+      SCOPED_TRACE("polygon " + std::to_string(i));
+      const tPolygonRecord& p = g->GetPolygons()[i];
+      // The camera three units out along the face's normal, looking back at it.
+      Vec3 centre{0, 0, 0}, n{0, 0, 0};
+      for (int k = 0; k < 3; ++k) {
+        const float* a = pos + 3 * p.position[k];
+        const float* an = nrm + 3 * p.position[k];
+        centre = Vec3{centre.x + a[0] / 3, centre.y + a[1] / 3, centre.z + a[2] / 3};
+        n = Vec3{n.x + an[0], n.y + an[1], n.z + an[2]};
+      }
+      const float len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+      n = Vec3{n.x / len, n.y / len, n.z / len};
+      const Vec3 up = std::fabs(n.y) < 0.5f ? Vec3{0, 1, 0} : Vec3{0, 0, n.y > 0 ? -1.0f : 1.0f};
+      Matrix world;
+      MatrixIdentity(&world);
+      MatrixFromForwardUp(Vec3{-n.x, -n.y, -n.z}, up, &world);
+      MatrixSetTranslation(centre.x + 3 * n.x, centre.y + 3 * n.y, centre.z + 3 * n.z, &world);
+      tMatrixCamera camera(&world);
+      camera.Update();
+      // Screen x right and y up of three corners, and the picture's gradients there.
+      float x[3], y[3], u[3], v[3];
+      for (int k = 0; k < 3; ++k) {
+        const float* a = pos + 3 * p.position[k];
+        Vec3 e;
+        TransformPoint(Vec3{a[0], a[1], a[2]}, *camera.GetViewMatrix(), &e);
+        ASSERT_GT(e.z, 0.0f);
+        x[k] = e.x / e.z;
+        y[k] = e.y / e.z;
+        u[k] = uv[2 * p.texCoord[k]];
+        v[k] = uv[2 * p.texCoord[k] + 1];
+      }
+      const float dx1 = x[1] - x[0], dy1 = y[1] - y[0], dx2 = x[2] - x[0], dy2 = y[2] - y[0];
+      const float d = dx1 * dy2 - dy1 * dx2;
+      ASSERT_NE(d, 0.0f);
+      auto gradient = [&](const float* f) {
+        const float f1 = f[1] - f[0], f2 = f[2] - f[0];
+        return std::pair<float, float>{(f1 * dy2 - dy1 * f2) / d, (dx1 * f2 - f1 * dx2) / d};
+      };
+      const auto [ux, uy] = gradient(u);
+      const auto [vx, vy] = gradient(v);
+      EXPECT_GT(ux * vy - uy * vx, 0.0f) << "the picture is mirrored";
+      if (c.upright) {
+        EXPECT_GT(ux, 0.0f) << "U grows to the right";
+        EXPECT_GT(vy, 0.0f) << "V grows upwards";
+      }
+    }
+  }
 }

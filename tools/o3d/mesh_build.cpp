@@ -36,20 +36,23 @@ void MeshBuilder::AddFace(std::initializer_list<MeshCorner> corners, uint32_t ma
 
 void MeshBuilder::AddBox(std::array<float, 3> size, std::array<float, 3> at, const std::string& material,
                          std::array<float, 4> part) {
-  // Each face by its outward normal and its picture's up; right is up x normal.
+  // Each face by its outward normal and its picture's up. The corners run around
+  // up x normal, which in the engine's left-handed space points to the viewer's left
+  // (a camera's right is up x forward, and it looks along -normal): so U runs from
+  // U1 at the first corner to U0, and the picture reads left to right from outside.
   static const Vec kFaces[6][2] = {
       {{1, 0, 0}, {0, 1, 0}},  {{-1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {0, 1, 0}},
       {{0, 0, -1}, {0, 1, 0}}, {{0, 1, 0}, {0, 0, -1}}, {{0, -1, 0}, {0, 0, 1}},
   };
   const uint32_t uvBase = static_cast<uint32_t>(uv.size());
-  uv.push_back({part[0], part[1]});
   uv.push_back({part[2], part[1]});
-  uv.push_back({part[2], part[3]});
+  uv.push_back({part[0], part[1]});
   uv.push_back({part[0], part[3]});
+  uv.push_back({part[2], part[3]});
   for (const auto& face : kFaces) {
     const Vec& n = face[0];
     const Vec& up = face[1];
-    const Vec right = Cross(up, n);
+    const Vec left = Cross(up, n);  // the viewer's left, seen from outside
     const uint32_t base = static_cast<uint32_t>(vertices.size());
     static const float kCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     MeshFace f;
@@ -58,7 +61,7 @@ void MeshBuilder::AddBox(std::array<float, 3> size, std::array<float, 3> at, con
     for (int c = 0; c < 4; ++c) {
       MeshVertex v;
       for (int k = 0; k < 3; ++k)
-        v.position[k] = at[k] + 0.5f * size[k] * (n[k] + kCorners[c][0] * right[k] + kCorners[c][1] * up[k]);
+        v.position[k] = at[k] + 0.5f * size[k] * (n[k] + kCorners[c][0] * left[k] + kCorners[c][1] * up[k]);
       v.normal = n;
       vertices.push_back(v);
       f.corners[static_cast<size_t>(c)] = {base + static_cast<uint32_t>(c), uvBase + static_cast<uint32_t>(c)};
@@ -71,16 +74,18 @@ void MeshBuilder::AddGrid(float width, float depth, int columns, int rows, std::
                           const std::string& material) {
   const uint32_t base = static_cast<uint32_t>(vertices.size());
   const uint32_t uvBase = static_cast<uint32_t>(uv.size());
-  // Row r runs from the far edge (-z, the picture's top) to the near one.
+  // Row r runs from +z to -z (V from 0 to 1) and column c from -x to +x. Seen from
+  // above with -z up the screen (V growing upwards, as on a box's top), +x is on the
+  // left in the engine's left-handed space, so U falls along the columns.
   for (int r = 0; r <= rows; ++r)
     for (int c = 0; c <= columns; ++c) {
-      const float u = static_cast<float>(c) / static_cast<float>(columns);
+      const float across = static_cast<float>(c) / static_cast<float>(columns);
       const float v = static_cast<float>(r) / static_cast<float>(rows);
       MeshVertex mv;
-      mv.position = {at[0] + (u - 0.5f) * width, at[1], at[2] + (0.5f - v) * depth};
+      mv.position = {at[0] + (across - 0.5f) * width, at[1], at[2] + (0.5f - v) * depth};
       mv.normal = Vec{0, 1, 0};
       vertices.push_back(mv);
-      uv.push_back({u, v});
+      uv.push_back({1.0f - across, v});
     }
   const uint32_t stride = static_cast<uint32_t>(columns) + 1;
   const uint32_t m = Intern(material);
@@ -115,9 +120,11 @@ void MeshBuilder::AddCylinder(float radius, float height, int sides, std::array<
       vertices.push_back(v);
     }
   }
+  // The rings run from +z towards +x, which seen from outside is right to left: U
+  // falls along them so the picture is not mirrored.
   const uint32_t sideUv = static_cast<uint32_t>(uv.size());
   for (int i = 0; i <= sides; ++i) {
-    const float u = static_cast<float>(i) / static_cast<float>(sides);
+    const float u = static_cast<float>(sides - i) / static_cast<float>(sides);
     uv.push_back({u, 0});
     uv.push_back({u, 1});
   }
@@ -143,7 +150,8 @@ void MeshBuilder::AddCylinder(float radius, float height, int sides, std::array<
       MeshVertex v = mid;
       v.position = {at[0] + radius * s, y, at[2] + radius * c};
       vertices.push_back(v);
-      uv.push_back({0.5f + 0.5f * s, up ? 0.5f - 0.5f * c : 0.5f + 0.5f * c});
+      // +x is on the left of a cap seen from outside with its V growing upwards.
+      uv.push_back({0.5f - 0.5f * s, up ? 0.5f - 0.5f * c : 0.5f + 0.5f * c});
     }
     for (int i = 0; i < sides; ++i) {
       const uint32_t p = 1 + static_cast<uint32_t>(i), q = 1 + static_cast<uint32_t>((i + 1) % sides);

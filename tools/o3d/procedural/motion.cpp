@@ -71,23 +71,24 @@ struct Pose {
   }
 };
 
-// The figure faces -z with y up, so its left is -x. A positive x turn swings a hanging
-// limb forward and tips an upright one back; a positive z turn moves a hanging limb
-// towards +x.
+// The figure faces -z with y up, so in the engine's left-handed space its left is +x.
+// A positive x turn swings a hanging limb forward and tips an upright one back; a
+// positive z turn moves a hanging limb towards +x (out from the left side); a positive
+// y turn turns the figure towards his right.
 void ApplyPosture(Pose& pose, const std::map<std::string, float>& p) {
   const float crouch = Get(p, "crouch");
-  pose.Add("Bip01 Pelvis", Get(p, "pitch"), Get(p, "turn"), Get(p, "tilt"));
-  pose.Add("Bip01 Spine", -Get(p, "lean"), Get(p, "twist"), Get(p, "roll"));
+  pose.Add("Bip01 Pelvis", Get(p, "pitch"), -Get(p, "turn"), -Get(p, "tilt"));
+  pose.Add("Bip01 Spine", -Get(p, "lean"), -Get(p, "twist"), -Get(p, "roll"));
   pose.Add("Bip01 Head", Get(p, "head"), 0, 0);
   const float legs = Get(p, "legs");
-  pose.Add("Bip01 L Thigh", crouch, 0, -legs);
-  pose.Add("Bip01 R Thigh", crouch, 0, legs);
+  pose.Add("Bip01 L Thigh", crouch, 0, legs);
+  pose.Add("Bip01 R Thigh", crouch, 0, -legs);
   pose.Add("Bip01 L Calf", -1.6f * crouch, 0, 0);
   pose.Add("Bip01 R Calf", -1.6f * crouch, 0, 0);
   pose.Add("Bip01 L Foot", 0.6f * crouch, 0, 0);
   pose.Add("Bip01 R Foot", 0.6f * crouch, 0, 0);
-  pose.Add("Bip01 L UpperArm", Get(p, "arm_l"), 0, -Get(p, "spread_l"));
-  pose.Add("Bip01 R UpperArm", Get(p, "arm_r"), 0, Get(p, "spread_r"));
+  pose.Add("Bip01 L UpperArm", Get(p, "arm_l"), 0, Get(p, "spread_l"));
+  pose.Add("Bip01 R UpperArm", Get(p, "arm_r"), 0, -Get(p, "spread_r"));
   pose.Add("Bip01 L Forearm", Get(p, "elbow_l"), 0, 0);
   pose.Add("Bip01 R Forearm", Get(p, "elbow_r"), 0, 0);
   pose.Add("Bip01 L Hand", Get(p, "wrist_l"), 0, 0);
@@ -209,13 +210,13 @@ std::vector<PoseFrame> GenerateClip(const MotionSpec& spec, const ClipTiming& ti
       const float a = shape("stride"), swing = std::sin(w);
       // Each leg pushes out sideways and back in its half of the cycle, the knee
       // straightening as it pushes; the arms swing against the legs.
-      pose.Add("Bip01 L Thigh", -0.3f * a * swing, 0, -0.5f * a * std::max(swing, 0.0f));
-      pose.Add("Bip01 R Thigh", 0.3f * a * swing, 0, 0.5f * a * std::max(-swing, 0.0f));
+      pose.Add("Bip01 L Thigh", -0.3f * a * swing, 0, 0.5f * a * std::max(swing, 0.0f));
+      pose.Add("Bip01 R Thigh", 0.3f * a * swing, 0, -0.5f * a * std::max(-swing, 0.0f));
       pose.Add("Bip01 L Calf", 0.5f * a * std::max(swing, 0.0f), 0, 0);
       pose.Add("Bip01 R Calf", 0.5f * a * std::max(-swing, 0.0f), 0, 0);
       pose.Add("Bip01 L UpperArm", shape("arms") * swing, 0, 0);
       pose.Add("Bip01 R UpperArm", -shape("arms") * swing, 0, 0);
-      pose.Add("Bip01 Pelvis", 0, 0.2f * a * swing, 0);
+      pose.Add("Bip01 Pelvis", 0, -0.2f * a * swing, 0);
       pose.frame.root[1] -= shape("bob") * (0.5f - 0.5f * std::cos(2.0f * w));
     } else if (spec.generator == "glide") {
       const float w = kTwoPi * phase * std::max(1.0f, std::round(shape("cycles")));
