@@ -125,7 +125,7 @@ TEST_F(CameraKindsTest, PossessionStatesAndBlends) {
       {4, 2, 3, kOne, kOne},
       {4, 1, 5, 1000, kOne - 1000},
       {5, 1, 5, 100, 1410},
-      {5, 3, 5, 100, 1410},
+      {5, 3, 4, 1000, kOne - 1000},  // a loose puck turns back toward G3
       {5, 1, 1, kOne, kOne},
       {5, 2, 4, 1000, kOne - 1000},
       {6, 1, 6, 100, 1410},
@@ -133,7 +133,7 @@ TEST_F(CameraKindsTest, PossessionStatesAndBlends) {
       {6, 1, 3, kOne, kOne},
       {6, 2, 7, 1000, kOne - 1000},
       {7, 2, 7, 100, 1410},
-      {7, 3, 7, 100, 1410},
+      {7, 3, 6, 1000, kOne - 1000},
       {7, 2, 2, kOne, kOne},
       {7, 1, 6, 1000, kOne - 1000},
   };

@@ -305,8 +305,8 @@ TEST_F(CameraManagerTest, EachUpdatePublishesThePoseAndFieldOfView) {
   EXPECT_EQ(publisher_.fov, (50 * 65536 + 180) / 360);  // 50 degrees, rounded
   EXPECT_TRUE(publisher_.valid);
   EXPECT_EQ(manager_->eye[2], publisher_.eye[2]);
-  // The view heading (+y) turns the pad by two octants.
-  EXPECT_EQ(input::ControlViewOctant(), 2u);
+  // A view up the rink (+y) leaves the pad unturned.
+  EXPECT_EQ(input::ControlViewOctant(), 0u);
 }
 
 // Subject 44 names a fighter nobody resolves, and so does the fallback: the update ends
