@@ -354,7 +354,8 @@ void GameCameraKind2::Step(std::int32_t s) {
       }
       break;
     case 5:
-      if (s == 2) {
+      // The blend toward G1 goes on only while s is 1: the other end or a loose puck turns it back toward G3.
+      if (s != 1) {
         Reversal(4);
         grids(g3, g1);
       } else {
@@ -380,7 +381,7 @@ void GameCameraKind2::Step(std::int32_t s) {
       }
       break;
     case 7:
-      if (s == 1) {
+      if (s != 2) {
         Reversal(6);
         grids(g3, g2);
       } else {

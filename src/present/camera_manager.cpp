@@ -502,7 +502,10 @@ void CameraManager::Publish() {
 void CameraManager::Render() {
   const CameraSet* set = current();
   if (set != nullptr && (set->eye != nullptr || set->target != nullptr)) pose_valid = 1;
-  input::SetControlViewAngle(core::FixedAtan2(target[0] - eye[0], target[1] - eye[1]));
+  // The view heading is measured from +y toward +x, the way the pad's octants turn: a
+  // camera looking up the rink (+y) leaves the pad as it is, one looking along +x turns it
+  // a quarter.
+  input::SetControlViewAngle(core::FixedAtan2(target[1] - eye[1], target[0] - eye[0]));
   Publish();
 }
 

@@ -2,7 +2,11 @@
 // side, the first faceoff on screen with the score box, the player's skater steered, the
 // clock running down, the pause menu with the score summary, "Quit game" back to the main
 // menu, and sound all along, louder after a goal (forced from the developer console).
+#include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <map>
+#include <string>
 #include <thread>
 
 #include "support/wait_for.h"
@@ -44,6 +48,22 @@ Marker FindMarker(const RgbImage& screen) {
     }
   if (m.pixels) m.x /= m.pixels, m.y /= m.pixels;
   return m;
+}
+
+// The share of the picture's most common colour (eight levels a channel), below the score
+// box: near 1.0 when the camera shows nothing but ice, or one skater's chest.
+double TopColourShare(const RgbImage& screen) {
+  std::map<int, int> counts;
+  int total = 0;
+  for (int y = 90; y < screen.height; y += 2)
+    for (int x = 0; x < screen.width; x += 2) {
+      const uint8_t* p = screen.At(x, y);
+      ++counts[(p[0] >> 5) << 6 | (p[1] >> 5) << 3 | (p[2] >> 5)];
+      ++total;
+    }
+  int top = 0;
+  for (const auto& [colour, n] : counts) top = std::max(top, n);
+  return total != 0 ? double(top) / total : 1.0;
 }
 
 TEST_F(Exhibition, TwoClubsPlayTheClockRunsThePauseMenuSummarisesAndQuitGameLeadsBackToTheMenu) {
@@ -105,6 +125,47 @@ TEST_F(Exhibition, TwoClubsPlayTheClockRunsThePauseMenuSummarisesAndQuitGameLead
                     Crop(after, around.x, around.y, around.w, around.h))
                 .mean,
             4.0);
+
+  // On the camera a person sees unless he chooses another, Up (keypad 8) skates his skater
+  // away from the viewer: his marker goes up the screen or shrinks. A skater in a scrum may
+  // not get free at once, and the camera follows the puck: a few tries, each from a
+  // picture with his marker.
+  bool went_up = false;
+  std::string moves;
+  for (int tries = 0; tries < 4 && !went_up; ++tries) {
+    RgbImage from_up, to_up;
+    if (!WaitForPicture(x(), "up_before", [&](const RgbImage& s) {
+          from_up = s;
+          return FindMarker(s).pixels > 100;
+        }))
+      continue;
+    x().Xdotool({"keydown", "KP_8", "sleep", "2.5"});
+    to_up = x().Grab();
+    x().Xdotool({"keyup", "KP_8"});
+    const Marker a = FindMarker(from_up), b = FindMarker(to_up);
+    if (b.pixels <= 100) continue;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    moves += " (" + std::to_string(int(dx)) + "," + std::to_string(int(dy)) + ", " + std::to_string(a.pixels) + " to " +
+             std::to_string(b.pixels) + " pixels)";
+    // Up the screen, or smaller: farther from the eye.
+    went_up = (dy < -12 && std::abs(dx) < -dy) || b.pixels * 10 < a.pixels * 7;
+  }
+  EXPECT_TRUE(went_up) << "the marker's moves while Up was held:" << moves;
+
+  // Twenty seconds of live play (the score box's clock shows) keep players in the picture:
+  // no picture is mostly one colour.
+  int live_pictures = 0;
+  double most_alike = 0;
+  for (int k = 0; k < 30 && live_pictures < 8; ++k) {
+    const RgbImage s = x().Grab();
+    if (ClockSeconds(clock, s)) {
+      ++live_pictures;
+      most_alike = std::max(most_alike, TopColourShare(s));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  }
+  EXPECT_GE(live_pictures, 4);
+  EXPECT_LT(most_alike, 0.9) << "a picture of live play is mostly one colour";
 
   // A minute of play: the clock counts down and never up.
   int last = *start, rose = 0;

@@ -3,6 +3,7 @@
 // eye without limits, and an orbit's Hermite sweep.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "camera_fixture.h"
@@ -125,7 +126,7 @@ TEST_F(CameraKindsTest, PossessionStatesAndBlends) {
       {4, 2, 3, kOne, kOne},
       {4, 1, 5, 1000, kOne - 1000},
       {5, 1, 5, 100, 1410},
-      {5, 3, 5, 100, 1410},
+      {5, 3, 4, 1000, kOne - 1000},  // a loose puck turns back toward G3
       {5, 1, 1, kOne, kOne},
       {5, 2, 4, 1000, kOne - 1000},
       {6, 1, 6, 100, 1410},
@@ -133,7 +134,7 @@ TEST_F(CameraKindsTest, PossessionStatesAndBlends) {
       {6, 1, 3, kOne, kOne},
       {6, 2, 7, 1000, kOne - 1000},
       {7, 2, 7, 100, 1410},
-      {7, 3, 7, 100, 1410},
+      {7, 3, 6, 1000, kOne - 1000},
       {7, 2, 2, kOne, kOne},
       {7, 1, 6, 1000, kOne - 1000},
   };
@@ -223,6 +224,54 @@ TEST_F(CameraKindsTest, OrbitSweepsItsRadiusInHermiteSteps) {
   // t = 31/60 after the frame's update; one frame earlier the radius passed halfway.
   EXPECT_GT(orbit->radius.value, 40 * kOne);
   EXPECT_LT(orbit->radius.value, 42 * kOne);
+}
+
+// The grid eye follows with the cell's step, slowed while its subject sits in the frame
+// window: to 0.05 of it near the middle (closeness above 0.5), rising linearly to the
+// whole step at the window's edge, and the whole step outside.
+TEST_F(CameraKindsTest, TheFrameWindowSlowsTheGridsFollowNearTheMiddle) {
+  manager_->StartMode(Hash("GRID"));
+  manager_->SetSubjectOverride(7);  // a fixed point: the subject always resolves
+  manager_->Update();
+  auto* grid = dynamic_cast<GameCameraKind2*>(manager_->current()->eye);
+  ASSERT_NE(grid, nullptr);
+  const std::int32_t half = 5 * kOne / 30;  // the cells' half width and height
+  const std::int32_t step = kOne / 2;        // follow percentage 50
+  const struct {
+    std::int32_t screen_x;
+    std::int32_t k;  // the slow-down, 16.16
+  } rows[] = {
+      {0, 3276},                                    // dead centre: closeness 1
+      {half / 4, 3276},                             // closeness 0.75
+      {half * 3 / 5, 3276 + 62260 / 5},             // closeness 0.4
+      {half * 3 / 4, 3276 + 62260 / 2},             // closeness 0.25: half way up
+      {half * 2, kOne},                             // outside the window
+  };
+  for (const auto& row : rows) {
+    scene_.screen[0] = row.screen_x;
+    scene_.screen[1] = 0;
+    manager_->Update();
+    EXPECT_NEAR(grid->a.movers[0].t, static_cast<std::int32_t>((std::int64_t{step} * row.k) >> 16), 24)
+        << row.screen_x;
+  }
+}
+
+// A manual orbit pulled in under its lowest polar angle never takes the eye below the
+// ice's floor: it rises to 5.0 units once it would go under 4.0.
+TEST_F(CameraKindsTest, AManualOrbitStaysFiveUnitsAboveTheIce) {
+  manager_->StartMode(Hash("MANUAL"));
+  manager_->Update();
+  auto* orbit = dynamic_cast<GameCameraKind4*>(manager_->current()->eye);
+  ASSERT_NE(orbit, nullptr);
+  for (int i = 0; i < 10; ++i) orbit->PolarUp();  // 70 degrees from the vertical
+  for (int i = 0; i < 40; ++i) orbit->ZoomIn();   // radius 10: the eye would sit at 3.4
+  std::int32_t lowest = manager_->eye[2];
+  for (int frame = 0; frame < 90; ++frame) {
+    manager_->Update();
+    if (frame > 30) lowest = std::min(lowest, manager_->eye[2]);
+  }
+  EXPECT_NEAR(manager_->eye[2], 5 * kOne * 100, kOne * 100 / 10);
+  EXPECT_GT(lowest, 4 * kOne * 100);
 }
 
 }  // namespace

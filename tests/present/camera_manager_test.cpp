@@ -135,6 +135,12 @@ mode LOCKED
   eye fixed lock=45 scoreboard scene at=0,-60,20
   target fixed at=0,0,0
 end
+mode ZONEDPUCK
+  eye fixed zones=0 at=10,0,0
+  eye fixed zones=1 at=20,0,0
+  eye fixed at=30,0,0
+  target fixed subject=3 keep-following
+end
 mode SHORT
   eye fixed at=1,0,0 duration=3 priority=1
   eye fixed at=2,0,0 duration=3 priority=2
@@ -305,8 +311,8 @@ TEST_F(CameraManagerTest, EachUpdatePublishesThePoseAndFieldOfView) {
   EXPECT_EQ(publisher_.fov, (50 * 65536 + 180) / 360);  // 50 degrees, rounded
   EXPECT_TRUE(publisher_.valid);
   EXPECT_EQ(manager_->eye[2], publisher_.eye[2]);
-  // The view heading (+y) turns the pad by two octants.
-  EXPECT_EQ(input::ControlViewOctant(), 2u);
+  // A view up the rink (+y) leaves the pad unturned.
+  EXPECT_EQ(input::ControlViewOctant(), 0u);
 }
 
 // Subject 44 names a fighter nobody resolves, and so does the fallback: the update ends
@@ -499,6 +505,65 @@ TEST_F(CameraManagerTest, ACameraIndexOutsideTheTableUsesTheFirst) {
   setup_.camera = 9;
   manager_->UseSettingsCamera();
   EXPECT_EQ(manager_->mode(), Hash("IGC_CHASE"));
+}
+
+// A subject that moves into a zone is seen by that zone's eye when the re-choose
+// countdown of 22 frames runs out, not before: the open eye chosen on the first frame
+// holds through frame 22 and the zoned one shows on frame 23.
+TEST_F(CameraManagerTest, TheEyeIsChosenAgainWhenTheCountdownRunsOut) {
+  game::SnapshotTable table;
+  game::Puck puck;
+  ASSERT_NE(puck.snapshot, nullptr);
+  game::Puck* const saved_puck = game::g_Puck;
+  game::g_Puck = &puck;
+  scene_.figures[puck.snapshot->figure] = FigurePose{4000, 0, 0, 0, 0, 2};  // in no zone
+  manager_->StartMode(Hash("ZONEDPUCK"));
+  std::vector<std::int32_t> eyes;
+  for (int frame = 1; frame <= 24; ++frame) {
+    manager_->Update();
+    eyes.push_back(manager_->eye[0] / (100 * kOne));
+    if (frame == 5) scene_.figures[puck.snapshot->figure] = FigurePose{0, -5000, 0, 0, 0, 2};  // zone 0
+  }
+  std::vector<std::int32_t> expected(22, 30);
+  expected.push_back(10);
+  expected.push_back(10);
+  EXPECT_EQ(eyes, expected);
+  // The zoned eye is kept while the subject stays in its zone, whatever the countdown.
+  for (int frame = 0; frame < 30; ++frame) manager_->Update();
+  EXPECT_EQ(manager_->eye[0], 10 * kOne * 100);
+  game::g_Puck = saved_puck;
+}
+
+// Presets 1 to 3 scale the field of view by 1650, 3000 and 7000 rink units over the
+// distance from eye to target (14000 here).
+TEST_F(CameraManagerTest, DistancePresetsByTheirReferenceDistances) {
+  const struct {
+    std::int32_t preset, reference;
+  } rows[] = {{1, 1650}, {2, 3000}, {3, 7000}};
+  for (const auto& row : rows) {
+    manager_->StartMode(Hash("FAR"));
+    manager_->SetDistancePreset(row.preset);
+    manager_->Update();
+    manager_->Update();
+    const CameraMover& fov = manager_->current()->fov_mover;
+    EXPECT_NEAR(fov.goal, static_cast<std::int64_t>(fov.start_value) * row.reference / 14000, 3) << row.preset;
+  }
+}
+
+// The zoom moves the published eye along the line to the target by near + (far - near) x p.
+TEST_F(CameraManagerTest, TheZoomScalesTheEyesDistanceToTheTarget) {
+  const struct {
+    std::int32_t p, factor;  // 16.16
+  } rows[] = {{0, kOne * 6 / 5}, {kOne / 2, kOne}, {kOne, kOne * 4 / 5}, {kOne / 4, kOne * 11 / 10}};
+  for (const auto& row : rows) {
+    manager_->StartMode(Hash("IGC_RAFTER"));
+    manager_->Update();  // the new eye clears any zoom
+    manager_->SetZoomRange(kOne * 6 / 5, kOne * 4 / 5, row.p);
+    manager_->Update();
+    const std::int64_t expected = (std::int64_t{-90} * kOne * 100 * row.factor) >> 16;
+    EXPECT_NEAR(manager_->eye[1], expected, 100 * 100) << row.p;
+    EXPECT_EQ(manager_->target[1], 0);
+  }
 }
 
 }  // namespace
