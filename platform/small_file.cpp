@@ -146,6 +146,30 @@ bool ReplaceFile(const std::string& path, std::string_view data, std::string* er
   return true;
 }
 
+bool ProbeFolderWritable(const std::string& folder, const std::string& name, std::string* error) {
+  const std::string path = folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+  const auto create = [&path] { return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); };
+  int fd = create();
+  if (fd < 0 && errno == EEXIST) {
+    // A plain file left by a probe that never finished is removed and the probe made
+    // again; a link or anything else of that name is left alone and refused.
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(path.c_str()) == 0) {
+      fd = create();
+    } else {
+      if (error) *error = path + " is already there and is not a plain file";
+      return false;
+    }
+  }
+  if (fd < 0) {
+    if (error) *error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  close(fd);
+  unlink(path.c_str());
+  return true;
+}
+
 bool MakePrivateFolder(const std::string& path, std::string* error) {
   if (path.empty()) {
     if (error) *error = "no folder";

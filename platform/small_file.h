@@ -42,6 +42,11 @@ namespace platform {
 enum class FileSync { kSynced, kNotSynced };
 bool ReplaceFile(const std::string& path, std::string_view data, std::string* error,
                  FileSync sync = FileSync::kSynced);
+// Whether a new file can be made in `folder`: creates `name` there exclusively, never
+// through a link, and removes it again. A plain file of that name (a probe that never
+// finished) is replaced; a link or anything else of that name is left alone and the
+// probe fails. False, with the reason in `error`, when the folder takes no new file.
+bool ProbeFolderWritable(const std::string& folder, const std::string& name, std::string* error);
 // Creates the folder and any missing parents, each with mode 0700. True when the
 // folder exists afterwards.
 bool MakePrivateFolder(const std::string& path, std::string* error);

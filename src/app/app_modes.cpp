@@ -39,6 +39,7 @@
 #include "game/puck.h"
 #include "game/skeleton_pose.h"
 #include "input/controller_manager.h"
+#include "input/joystick_controller.h"
 #include "league/evt_man_source.h"
 #include "league/game_setup_tables.h"
 #include "league/league.h"
@@ -175,9 +176,16 @@ void GameModes::CreateGameSubsystems() {
   } else {
     net::StartLocalRole();
     app_.requested_mode = 1;
-    core::ControllerSlot& slot = setup.controller_slots[0];
-    slot.device = 3;
-    slot.team_side = core::kSideAway;
+    // The away team goes to the first joystick; without one plugged in, a bound side
+    // would stand still under a dead pad, so the computer plays it.
+    const input::JoystickController* pad = input::g_ControllerManager ? input::g_ControllerManager->Joystick(0) : nullptr;
+    if (pad != nullptr && pad->active != 0) {
+      core::ControllerSlot& slot = setup.controller_slots[0];
+      slot.device = 3;
+      slot.team_side = core::kSideAway;
+    } else {
+      platform::Log("Game start: no joystick is plugged in; the away team is played by the computer");
+    }
   }
   // 16. The first scheduler mode.
   core::TaskMan::SetMode(core::CurrentNetRole() == core::NetRole::kClient ? 2 : 1);

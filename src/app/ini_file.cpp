@@ -9,8 +9,10 @@
 #include <random>
 #include <sstream>
 
+#include "app/settings.h"
 #include "core/object_scripter.h"
 #include "platform/log.h"
+#include "platform/small_file.h"
 
 namespace app {
 
@@ -232,7 +234,9 @@ void IniFile::LoadText(std::string_view text) {
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(pos, end - pos);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines_.emplace_back(line);
+    // A line that cannot be read is not kept, so it is never written back (the
+    // settings run names it in the log).
+    if (IsReadableSettingsLine(line)) lines_.emplace_back(line);
     pos = end + 1;
   }
 }
@@ -622,26 +626,12 @@ int IniFile::Commit() {
     auto perms = fs::status(target, ec).permissions();
     if ((perms & fs::perms::owner_write) == fs::perms::none) return fail("the file is read-only");
   }
-  // A name of this process's own: two games sharing a folder never write one temp file.
-  static std::atomic<unsigned> commits{0};
-  fs::path temp = target;
-  temp += ".tmp" + std::to_string(std::random_device{}()) + "-" + std::to_string(commits++);
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return fail("cannot create " + temp.string());
-    for (const std::string& line : lines_) out << line << '\n';
-    out.flush();
-    if (!out) {
-      out.close();
-      fs::remove(temp, ec);
-      return fail("write error");
-    }
-  }
-  fs::rename(temp, target, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    return fail("cannot replace the file");
-  }
+  // A new file beside the old one, synced to the disk and renamed over it: a crash or a
+  // full disk leaves the old file whole.
+  std::string text;
+  for (const std::string& line : lines_) text.append(line).push_back('\n');
+  std::string why;
+  if (!platform::ReplaceFile(path_, text, &why)) return fail(why);
   last_error_ = kOk;
   return 1;
 }

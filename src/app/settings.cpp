@@ -4,10 +4,12 @@
 #include <array>
 #include <atomic>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "core/object_scripter.h"
 #include "core/startup_options.h"
 #include "platform/log.h"
+#include "platform/small_file.h"
 
 namespace app {
 
@@ -259,6 +262,120 @@ core::ScriptLineVerdict FilterSettingsLine(std::string_view section, std::string
   return core::ScriptLineVerdict::kReject;
 }
 
+// ------------------------------------------------------------ allowed values
+
+// The values a settings key may take. Sound levels, "language" and "gamma_level" are
+// limited to their range (a number beyond it takes the nearest end); any other key
+// takes its default. The ranges are the values the option screens step through.
+struct KeyLimits {
+  int low, high;
+  bool limit_to_range;
+};
+
+struct LimitRow {
+  const char* key;
+  KeyLimits limits;
+};
+
+constexpr KeyLimits kOnOff{0, 1, false};
+constexpr LimitRow kLimitRows[] = {
+    {"mode_of_play", {0, 2, false}},   {"difficulty", {0, 2, false}},     {"period_length", {1, 20, false}},
+    {"offsides", kOnOff},              {"2line_pass", kOnOff},            {"icing", kOnOff},
+    {"injuries", kOnOff},              {"penalties", {0, 6, false}},      {"fighting", kOnOff},
+    {"penalty_shots", kOnOff},         {"line_change", {0, 2, false}},    {"away_coaching", kOnOff},
+    {"home_coaching", kOnOff},         {"away_goalie", kOnOff},           {"home_goalie", kOnOff},
+    {"stadium_detail", {0, 2, false}}, {"texture_detail", {0, 2, false}}, {"shadow_detail", {0, 3, false}},
+    {"player_detail", kOnOff},         {"ice_texture", kOnOff},           {"puck_glow", kOnOff},
+    {"puck_lumitrail", kOnOff},        {"player_labels", {0, 3, false}},         {"passing_arrows", kOnOff},
+    {"passing_target", kOnOff},        {"shot_radar", kOnOff},            {"air", kOnOff},
+    {"camera", {0, 9, false}},         {"default_zoom", {0, 255, false}}, {"chase_zoom", {0, 255, false}},
+    {"overhead_zoom", {0, 255, false}}, {"rafter_zoom", {0, 255, false}}, {"broadcase_zoom", {0, 255, false}},
+    {"press_zoom", {0, 255, false}},   {"announcer", {0, 10, true}},      {"fe_music", {0, 10, true}},
+    {"fe_fx", {0, 10, true}},          {"crowd", {0, 10, true}},          {"arena_music", {0, 10, true}},
+    {"arena_fx", {0, 10, true}},       {"color_com", {0, 10, true}},      {"stereo", {0, 2, false}},
+    {"soft_mixer", kOnOff},            {"language", {0, 3, true}},        {"gamma_level", {0, 10, true}},
+};
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+const LimitRow* LimitsOf(std::string_view key) {
+  for (const LimitRow& row : kLimitRows)
+    if (SameName(row.key, key)) return &row;
+  return nullptr;
+}
+
+// A key's default: its value in a freshly built record, as the file holds it.
+int DefaultOf(std::string_view key) {
+  const GameSetup fresh;
+  for (const ByteKey* table : {std::begin(kRulesKeys), std::begin(kGraphicsKeys), std::begin(kZoomKeys)}) {
+    const ByteKey* end = table == std::begin(kRulesKeys)      ? std::end(kRulesKeys)
+                         : table == std::begin(kGraphicsKeys) ? std::end(kGraphicsKeys)
+                                                              : std::end(kZoomKeys);
+    for (const ByteKey* k = table; k != end; ++k)
+      if (SameName(k->key, key)) return fresh.*k->field;
+  }
+  for (const SoundKey& k : kSoundKeys)
+    if (SameName(k.key, key)) return fresh.*k.volume / k.factor;
+  if (SameName(key, "camera")) return static_cast<int>(fresh.camera);
+  if (SameName(key, "stereo")) return fresh.stereo;
+  if (SameName(key, "soft_mixer")) return fresh.soft_mixer;
+  if (SameName(key, "language")) return fresh.language;
+  if (SameName(key, "gamma_level")) return fresh.gamma_level.load();
+  return 0;
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  return text;
+}
+
+// A whole decimal number, or a value name of the scripter ("YES", "CLASSIC" ...).
+// Anything else is no number.
+std::optional<std::int64_t> ValueOf(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  std::size_t at = text[0] == '-' || text[0] == '+' ? 1 : 0;
+  if (at < text.size() && std::all_of(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(),
+                                      [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+    // A number too long for 32 bits reads as beyond every range, on its own side.
+    const bool negative = text[0] == '-';
+    if (text.size() - at > 10) return negative ? INT64_MIN : INT64_MAX;
+    const std::int64_t v = std::strtoll(std::string(text).c_str(), nullptr, 10);
+    if (v < INT32_MIN || v > INT32_MAX) return negative ? INT64_MIN : INT64_MAX;
+    return v;
+  }
+  core::tObjectScripter* scripter = core::StartupScripter();
+  const core::ScriptVariable* var = scripter ? scripter->FindVariable(text) : nullptr;
+  core::ScriptMethod* as_int = var ? var->cls->FindMethod("as_int") : nullptr;
+  if (!as_int) return std::nullopt;
+  return as_int->Invoke(core::ScriptArgs{}, var->value).i;
+}
+
+// The value a settings line gives `key`, checked against the key's allowed values. A
+// value that is no number, is empty, does not fit a number or lies outside the range
+// takes the key's default (or the nearest end, for the keys limited to their range),
+// and the run's log says so in one line (the scripter puts the file and line first).
+int CheckedValue(const char* key, std::string_view text, bool quiet = false) {
+  text = Trim(text);
+  const LimitRow* row = LimitsOf(key);
+  const std::optional<std::int64_t> v = ValueOf(text);
+  if (!row) return v ? static_cast<int>(*v) : 0;
+  const KeyLimits& k = row->limits;
+  if (v && *v >= k.low && *v <= k.high) return static_cast<int>(*v);
+  const bool nearest = v && k.limit_to_range;
+  const int used = nearest ? static_cast<int>(std::clamp<std::int64_t>(*v, k.low, k.high)) : DefaultOf(key);
+  if (quiet) return used;
+  const char* why = !v ? (text.empty() ? "is empty" : "is not a number") : "is out of range";
+  Report("Settings: " + std::string(key) + "=" + std::string(text.substr(0, 40)) + " " + why + " (" +
+         std::to_string(k.low) + " to " + std::to_string(k.high) + "); using " +
+         (nearest ? "the nearest, " : "the default, ") + std::to_string(used));
+  return used;
+}
+
 void ClampOption(std::uint16_t row, const char* name, int low, int high) {
   int value = core::GetStartupOption(1, row);
   int bounded = std::clamp(value, low, high);
@@ -314,10 +431,12 @@ bool MoveAside(const fs::path& path, const std::string& why) {
 bool ProbeWritable(const fs::path& dir) {
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return false;
-  fs::path probe = dir / ".gchice.ini.probe";
-  bool ok = static_cast<bool>(std::ofstream(probe, std::ios::binary | std::ios::trunc));
-  fs::remove(probe, ec);
-  return ok;
+  // Made exclusively and never through a link: a link planted at the probe's name
+  // cannot make the probe write into the file it points at.
+  std::string why;
+  if (platform::ProbeFolderWritable(dir.string(), ".gchice.ini.probe", &why)) return true;
+  platform::Log("Settings folder " + dir.string() + " is not used: " + why);
+  return false;
 }
 
 }  // namespace
@@ -451,17 +570,30 @@ bool IsUsableSettingsText(std::string_view bytes, std::string& why) {
   return true;
 }
 
+bool IsReadableSettingsLine(std::string_view line) {
+  line = Trim(line);
+  if (line.empty() || line[0] == '#' || line[0] == ';') return true;
+  if (line[0] == '[') return line.find(']') != std::string_view::npos;
+  const std::size_t eq = line.find('=');
+  return eq != std::string_view::npos && eq > 0 && !Trim(line.substr(0, eq)).empty();
+}
+
 namespace {
 
 void RegisterSettingsCommands(core::tObjectScripter* scripter, GameSetup& setup) {
   // The names never change: the filter's list is made by the first registration.
   const bool list_names = g_key_names.empty();
   // The handlers are small and copied straight into the command: no wrapper of their own.
+  // Each key takes its value as text, so the check sees what the line says ("banana",
+  // "", "99999999999") rather than what a number parser made of it.
   auto add = [&](const char* key, auto apply) {
     if (list_names) g_key_names.emplace_back(key);
     scripter->RegisterCommand(
-        key, [apply](const core::ScriptArgs& a, void* self) { apply(a[0].i, *static_cast<GameSetup*>(self)); },
-        "i", &setup);
+        key,
+        [key, apply](const core::ScriptArgs& a, void* self) {
+          apply(CheckedValue(key, a[0].s ? a[0].s : ""), *static_cast<GameSetup*>(self));
+        },
+        "s", &setup);
   };
   auto store = [](ByteField field) { return [field](int v, GameSetup& g) { g.*field = static_cast<std::uint8_t>(v); }; };
   auto store_and_queue = [](ByteField field, DetailCommand kind) {
@@ -491,23 +623,9 @@ void RegisterSettingsCommands(core::tObjectScripter* scripter, GameSetup& setup)
       g.*k->on = g.*k->volume != 0;
     });
   add("stereo", store(&GameSetup::stereo));
-  add("soft_mixer", [](int v, GameSetup& g) {
-    // Only 0 (the voice controller) and 1 (the software mixer) name a renderer.
-    if (v != 0 && v != 1) {
-      Report("Settings: soft_mixer " + std::to_string(v) + " is not 0 or 1; keeping " + std::to_string(g.soft_mixer));
-      return;
-    }
-    g.soft_mixer = static_cast<std::uint8_t>(v);
-  });
-  add("camera", [](int v, GameSetup& g) {
-    // Later code indexes the camera styles with it: only 0 to 9 are taken.
-    if (v < 0 || v > 9) {
-      Report("Settings: camera " + std::to_string(v) + " is not a camera style; keeping " +
-             std::to_string(g.camera));
-      return;
-    }
-    g.camera = static_cast<std::uint32_t>(v);
-  });
+  add("soft_mixer", [](int v, GameSetup& g) { g.soft_mixer = static_cast<std::uint8_t>(v); });
+  // Later code indexes the camera styles with it: the check keeps it to 0 to 9.
+  add("camera", [](int v, GameSetup& g) { g.camera = static_cast<std::uint32_t>(v); });
   for (const ByteKey& k : kZoomKeys) add(k.key, store(k.field));
   add("gamma_level", SetGammaLevel);
   if (list_names) g_key_names.emplace_back("TCPIP");
@@ -667,9 +785,10 @@ void LoadControllerMaps() {
 }
 
 void LoadGammaLevel(GameSetup& setup) {
-  std::int32_t level = 5;
-  g_SettingsFile.GetInt("Graphics", "gamma_level", level);
-  SetGammaLevel(level, setup);
+  // The settings run has already named a bad value; this second reading is quiet.
+  std::string text = "5";
+  g_SettingsFile.GetString("Graphics", "gamma_level", text);
+  SetGammaLevel(CheckedValue("gamma_level", text, true), setup);
 }
 
 }  // namespace app

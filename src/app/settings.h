@@ -162,6 +162,16 @@ void AddSettingsCommands(core::GameSetup& setup);
 // the settings commands have been added.
 bool IsSettingsKey(std::string_view key);
 void RunSettingsText(std::string_view text);
+// Every settings key checks its value against the values the key allows before it is
+// stored: a value that is not a number (or a value name such as "YES"), is empty, does
+// not fit a number or lies outside the key's range takes the key's default (the sound
+// levels, "language" and "gamma_level" take the nearest end of their range instead),
+// and the run logs one line naming the file, the line, the key, the bad value and the
+// value used.
+// Whether a line of the settings file can be read: blank, a comment ('#' or ';'), a
+// "[section]" or a "key=value" line. Lines that cannot are never written back.
+bool IsReadableSettingsLine(std::string_view line);
+
 // Whether bytes may be taken as a settings file: at most 1 MiB and no NUL byte.
 // A file that is not is moved aside unread. `why` says what is wrong.
 bool IsUsableSettingsText(std::string_view bytes, std::string& why);

@@ -405,7 +405,9 @@ std::uint32_t MatchInt(int field, int team) {
   return value;
 }
 
-std::string ComparisonText(std::uint32_t row, int team) {
+}  // namespace
+
+std::string FeMatchComparisonText(std::uint32_t row, int team) {
   if (row >= std::size(kComparisonRows) || team < 0) return {};
   const ComparisonRow& r = kComparisonRows[row];
   char text[32] = "";
@@ -431,10 +433,12 @@ std::string ComparisonText(std::uint32_t row, int team) {
   return text;
 }
 
+namespace {
+
 void ComparisonCell(gui::ScreenVariableTable*, gui::ScreenVariable* item, std::uint32_t value) {
   if (!item) return;
   const bool home = item->id == kHomeRow;
-  SetText(home ? kHomeCell : kAwayCell, ComparisonText(value, FeMatchTeamOfSide(home ? 1 : 0)).c_str());
+  SetText(home ? kHomeCell : kAwayCell, FeMatchComparisonText(value, FeMatchTeamOfSide(home ? 1 : 0)).c_str());
 }
 
 // 28201: the other half of the scroll pair follows.

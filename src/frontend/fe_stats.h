@@ -55,5 +55,12 @@ std::string FeTeamDisplayName(int team);
 // The match's team of a side: 1 the home team, 0 the away team (the home team when the
 // away word holds 60, the mark of a team meeting itself); -1 without a match.
 int FeMatchTeamOfSide(int side);
+// The match comparison's row `row` (0-17) of a club, as the after-match table shows it
+// and the pause menu's club statistics too: goals, shots, shooting %, power-play goals
+// of chances, penalty minutes, short-handed goals, one-timer goals of tries, face-offs
+// won of taken, face-off %, shots wide, hits, passes completed of tried, passing %,
+// blocked shots, breakaway goals of tries, penalty-shot goals of tries, attack time
+// and possession ("m:ss"). Empty past the last row.
+std::string FeMatchComparisonText(std::uint32_t row, int team);
 
 }  // namespace frontend

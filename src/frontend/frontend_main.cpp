@@ -1,6 +1,7 @@
 #include "frontend/frontend_main.h"
 
 #include <string>
+#include <utility>
 
 #include "core/format.h"
 #include "core/game_setup.h"
@@ -30,6 +31,7 @@
 #include "frontend/fe_users.h"
 #include "frontend/frontend_manager.h"
 #include "gui/language_text.h"
+#include "league/saves.h"
 #include "gui/screen_app.h"
 #include "gui/screen_engine.h"
 #include "input/mouse_queue.h"
@@ -321,6 +323,20 @@ void FrontEndMain::BeginScreen(std::uint16_t screen) {
   gui::ScreenEngine::SetInt(kItemLoaded, 1);
 }
 
+namespace {
+
+// The users' statistics found damaged at start: the player hears of it on the main
+// menu, once, with the name the file was kept under.
+std::string g_damaged_save;
+
+void ShowDamagedSave() {
+  if (!g_FrontEndMain || g_damaged_save.empty()) return;
+  const std::string kept = "The damaged file was kept as " + std::exchange(g_damaged_save, std::string()) + ".";
+  g_FrontEndMain->MessageBox("The users' statistics could not be read.", kept.c_str(), Text(kTextOk), "", 0, 1);
+}
+
+}  // namespace
+
 void FrontEndMain::OnScreenLoaded(std::uint16_t screen) {
   BeginScreen(screen);
   // The back label names the screen back returns to: the stack top.
@@ -330,6 +346,13 @@ void FrontEndMain::OnScreenLoaded(std::uint16_t screen) {
   SetBackLabel(kItemBackLabel2, BackLabel2TextId(back));
   EnterScreenSteps(manager_, screen);
   if (hooks.entered) hooks.entered(screen);
+  if (screen == FrontEndManager::kMainMenu) {
+    std::string kept = league::TakeDamagedSaveNotice();
+    if (!kept.empty()) {
+      g_damaged_save = std::move(kept);
+      Defer(ShowDamagedSave);
+    }
+  }
 }
 
 void FrontEndMain::OnScreenUnloaded(std::uint16_t screen) {

@@ -1,10 +1,13 @@
 #include "league/db_file.h"
 
 #include <charconv>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include <unistd.h>
 
 #include "core/str.h"
 #include "platform/log.h"
@@ -21,18 +24,29 @@ class FileSink : public DbSink {
     if (file_) std::fclose(file_);
   }
   bool Write(const std::uint8_t* data, std::size_t size) override {
-    return file_ && std::fwrite(data, 1, size, file_) == size;
+    if (file_ && std::fwrite(data, 1, size, file_) == size) return true;
+    Note();
+    return false;
   }
   bool Close() override {
     if (!file_) return false;
-    const bool flushed = std::fflush(file_) == 0;
-    const bool closed = std::fclose(file_) == 0;
+    bool ok = std::fflush(file_) == 0 && fsync(fileno(file_)) == 0;
+    if (!ok) Note();
+    if (std::fclose(file_) != 0 && ok) {
+      ok = false;
+      Note();
+    }
     file_ = nullptr;
-    return flushed && closed;
+    return ok;
   }
+  std::string Failure() const override { return failure_; }
 
  private:
+  void Note() {
+    if (failure_.empty() && errno != 0) failure_ = std::strerror(errno);
+  }
   std::FILE* file_;
+  std::string failure_;
 };
 
 // A byte that cannot stand inside a text field: separators, line ends, and the bytes
@@ -90,9 +104,11 @@ int DbFile::OpenDbFile(int reserved, int mode, DbFileKind kind, std::string_view
     std::string why;
     if (mode == 2 && !platform::ReadRegularFile(path, true, &content_, &why)) content_.clear();  // created anew
     tmpPath_ = path + ".tmp";
+    errno = 0;
     sink_ = sinkFactory_ ? sinkFactory_(tmpPath_) : OpenFileSink(tmpPath_);
     if (!sink_) {
-      platform::LogF("Cannot write league file %s", tmpPath_.c_str());
+      platform::LogF("Cannot write league file %s: %s", tmpPath_.c_str(),
+                     errno != 0 ? std::strerror(errno) : "it cannot be created");
       return kDbCannotOpen;
     }
     if (mode == 2 && !content_.empty()) WriteBytes(content_.data(), content_.size());
@@ -127,13 +143,16 @@ int DbFile::CloseDbFile() {
   readPos_ = 0;
   if (mode_ == 0) return kDbOk;
   const bool closed = sink_->Close();
+  std::string why = sink_->Failure();
   sink_.reset();
   std::error_code ec;
   if (!writeFailed_ && closed) {
     std::filesystem::rename(tmpPath_, path_, ec);
     if (!ec) return kDbOk;
+    why = ec.message();
   }
-  platform::LogF("Cannot write league file %s", path_.c_str());
+  // The old file stays as it was: only the temporary file is removed.
+  platform::LogF("Cannot write league file %s: %s", path_.c_str(), why.empty() ? "the write failed" : why.c_str());
   std::filesystem::remove(tmpPath_, ec);
   return kDbCannotWrite;
 }

@@ -47,10 +47,15 @@ class DbSink {
   virtual ~DbSink() = default;
   virtual bool Write(const std::uint8_t* data, std::size_t size) = 0;
   virtual bool Close() = 0;
+  // Why the last Write or Close failed, in the system's words ("No space left on
+  // device"); empty when nothing failed or the sink cannot tell.
+  virtual std::string Failure() const { return {}; }
 };
 using DbSinkFactory = std::function<std::unique_ptr<DbSink>(const std::string& path)>;
 // The plain file sink. The file is created exclusively, so a link planted at the
-// path is never written through; a stale regular file there is removed first.
+// path is never written through; a stale regular file there is removed first. Its
+// Close syncs the file to the disk, so the rename that follows never publishes a file
+// whose bytes are still only in memory.
 std::unique_ptr<DbSink> OpenFileSink(const std::string& path);
 
 // Where read files come from: the whole content of the file at `path` into `out`, or
@@ -127,6 +132,9 @@ class DbFile {
   int WriteEndMarker();
   int WriteSettings(std::span<const std::int32_t, kSettingsWords> words);
   int ReadSettings(std::span<std::int32_t, kSettingsWords> words);
+
+  // The full path of the file opened last (kept after it is closed); empty before.
+  const std::string& LastPath() const { return path_; }
 
   // Removes "saves\<name>": 1 removed, 13 absent, 14 cannot remove, 4 refused name
   // (not a plain listed name of at most 35 bytes).

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "league/season_tables.h"
@@ -281,6 +283,42 @@ int WriteSettingsSave(DbFile& db, std::string_view name, const core::GameSetup& 
   return WriteSettingsSave(db, name, words);
 }
 
+namespace {
+
+std::mutex g_notice_lock;
+std::string g_damaged_notice;
+
+}  // namespace
+
+std::string MoveDamagedSaveAside(const std::string& path, std::string_view why) {
+  constexpr int kMaxBadFiles = 1000;
+  std::error_code ec;
+  for (int n = 0; n < kMaxBadFiles; ++n) {
+    const std::string bad = path + (n == 0 ? std::string(".bad") : ".bad" + std::to_string(n));
+    if (std::filesystem::exists(std::filesystem::symlink_status(bad, ec))) continue;
+    std::filesystem::rename(path, bad, ec);
+    if (ec) {
+      platform::LogF("League save %s is damaged (%.*s) and cannot be moved aside: %s", path.c_str(),
+                     static_cast<int>(why.size()), why.data(), ec.message().c_str());
+      return {};
+    }
+    platform::LogF("League save %s is damaged (%.*s); kept as %s", path.c_str(), static_cast<int>(why.size()),
+                   why.data(), bad.c_str());
+    const std::string name = std::filesystem::path(bad).filename().string();
+    std::lock_guard lock(g_notice_lock);
+    g_damaged_notice = name;
+    return bad;
+  }
+  platform::LogF("League save %s is damaged (%.*s) and stays where it is: .bad to .bad%d all exist", path.c_str(),
+                 static_cast<int>(why.size()), why.data(), kMaxBadFiles - 1);
+  return {};
+}
+
+std::string TakeDamagedSaveNotice() {
+  std::lock_guard lock(g_notice_lock);
+  return std::exchange(g_damaged_notice, std::string());
+}
+
 int LoadUsers(League& league, DbFile& db, std::string_view fileName) {
   const std::optional<SaveName> file = SaveName::ForLoad(fileName, kUserSuffix);
   if (!file) return RefuseLoad(fileName, kDbBadArguments, "not a user profiles file name");
@@ -291,11 +329,17 @@ int LoadUsers(League& league, DbFile& db, std::string_view fileName) {
   status = ReadSaveSections(db, users, 1, &why);
   const bool trailing = status == kDbOk && !db.AtEndOfData();
   db.CloseDbFile();
-  if (status != kDbOk) return RefuseLoad(fileName, status, why);
-  if (trailing) return RefuseLoad(fileName, kDbTableFull, "bytes follow the last section");
+  // A damaged file is refused and moved aside, so the next save cannot write over it.
+  const auto damaged = [&](int refused, const std::string& reason) {
+    RefuseLoad(fileName, refused, reason);
+    MoveDamagedSaveAside(db.LastPath(), reason);
+    return refused;
+  };
+  if (status != kDbOk) return damaged(status, why);
+  if (trailing) return damaged(kDbTableFull, "bytes follow the last section");
   for (const UserProfile& u : *As<UserProfileTable>(users[0])) {
     const FieldDesc& f = UserProfile::Describe(UserProfile::userName);
-    if (!std::memchr(u.bytes + f.at, 0, f.width)) return RefuseLoad(fileName, kDbTableFull, "a user name has no end");
+    if (!std::memchr(u.bytes + f.at, 0, f.width)) return damaged(kDbTableFull, "a user name has no end");
   }
   league.SetSlot(slot::kUserProfiles, std::move(users[0]));
   return kDbOk;

@@ -95,9 +95,18 @@ int ReadSaveSections(DbFile& db, std::span<const std::unique_ptr<RecordTable>> s
 int WriteSettingsSave(DbFile& db, std::string_view name, std::span<const std::int32_t, kSettingsWords> words);
 // The settings save of the game options record: its settings image, one line.
 int WriteSettingsSave(DbFile& db, std::string_view name, const core::GameSetup& setup);
-// fileName is a listed name (the shell passes "UsersStats_GCH_User").
+// fileName is a listed name (the shell passes "UsersStats_GCH_User"). A file that is
+// there but cannot be read (damaged or cut short) is moved aside to the first free of
+// "<file>.bad", ".bad1", ".bad2" ... before anything can write over it, and a notice
+// for the player is kept (TakeDamagedSaveNotice).
 int LoadUsers(League& league, DbFile& db, std::string_view fileName);
 int SaveUsers(League& league, DbFile& db, std::string_view name);
+// Moves a damaged save at `path` aside as above, logging where it went; the new path,
+// or empty when it could not be moved (then it is logged why).
+std::string MoveDamagedSaveAside(const std::string& path, std::string_view why);
+// The file name a damaged save was moved to since the last call, for the front end to
+// tell the player; empty when none was. Taking it clears it.
+std::string TakeDamagedSaveNotice();
 // Mode 1 only (else 12).
 int SaveRoster(League& league, DbFile& db, std::string_view name);
 int LoadRoster(League& league, DbFile& db, std::string_view fileName);

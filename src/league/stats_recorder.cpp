@@ -19,7 +19,12 @@ EventPayloadView<Entry> View(const void* payload) {
 
 template <class R>
 void Inc(R* record, typename R::Field field) {
-  if (record) record->Add(field, 1);
+  // A counter stops at the most its field holds: one more would wrap it to a small
+  // number (a 5-bit count of 31 breakaways read 0 after the 32nd).
+  if (!record) return;
+  const FieldDesc& f = R::Describe(field);
+  if (static_cast<std::int64_t>(record->Get(field)) < static_cast<std::int64_t>(f.Mask()) + f.offset)
+    record->Add(field, 1);
 }
 // A "not scored" counter moved to "scored": never below zero.
 template <class R>
@@ -82,6 +87,7 @@ int StatsRecorder::OnGameEvent(const EventView& event) {
     case core::kEvtBreakaway: OnBreakaway(p); break;
     case core::kEvtFaceoff: OnFaceoff(p); break;
     case core::kEvtPeriodStart: OnPeriodStart(); break;
+    case core::kEvtPeriodEnd: CopyTeamClocks(); break;
     case core::kEvtPenaltyShotAwarded: OnPenaltyShotAwarded(p); break;
     case core::kEvtShotEnded: OnShotEnded(p); break;
     case core::kEvtPassEnded: OnPassEnded(p); break;
@@ -192,21 +198,21 @@ void StatsRecorder::OnFaceoff(const void* payload) {
 void StatsRecorder::CountShotOnGoal(TeamGameStats* team, int period, int minute, int second, bool powerPlay) {
   if (!team) return;
   switch (period) {
-    case 1: team->Add(TeamGameStats::period1Shots, 1); break;
-    case 2: team->Add(TeamGameStats::period2Shots, 1); break;
-    case 3: team->Add(TeamGameStats::period3Shots, 1); break;
-    default: team->Add(TeamGameStats::overtimeShots, 1); break;
+    case 1: Inc(team, TeamGameStats::period1Shots); break;
+    case 2: Inc(team, TeamGameStats::period2Shots); break;
+    case 3: Inc(team, TeamGameStats::period3Shots); break;
+    default: Inc(team, TeamGameStats::overtimeShots); break;
   }
   team->Set(TeamGameStats::lastShotPeriod, period);
   team->Set(TeamGameStats::lastShotMinute, minute);
   team->Set(TeamGameStats::lastShotSecond, second);
   if (!powerPlay) return;
-  team->Add(TeamGameStats::powerPlayShots, 1);
+  Inc(team, TeamGameStats::powerPlayShots);
   if (team->Get(TeamGameStats::powerPlayEnded)) {
     team->Set(TeamGameStats::powerPlayEnded, 0);
     team->Set(TeamGameStats::currentPowerPlayShots, 0);
   }
-  team->Add(TeamGameStats::currentPowerPlayShots, 1);
+  Inc(team, TeamGameStats::currentPowerPlayShots);
 }
 
 void StatsRecorder::OnGoal(const void* payload) {
@@ -431,16 +437,23 @@ void StatsRecorder::OnPassEnded(const void* payload) {
   const auto v = View<E>(payload);
   if (TeamGameStats* team = Team(v.Get(E::kPasserHomeFlag))) {
     if (v.Get(E::kPickedOff)) {
-      team->Add(TeamGameStats::passesIntercepted, 1);
+      Inc(team, TeamGameStats::passesIntercepted);
       team->Set(TeamGameStats::lastInterceptionPeriod, v.Get(E::kPeriod));
       team->Set(TeamGameStats::lastInterceptionMinute, v.Get(E::kClockMinutes));
       team->Set(TeamGameStats::lastInterceptionSecond, v.Get(E::kClockSeconds));
     } else if (v.Get(E::kReached)) {
-      team->Add(TeamGameStats::passesCompleted, 1);
+      Inc(team, TeamGameStats::passesCompleted);
     } else {
-      team->Add(TeamGameStats::passesNotCompleted, 1);
+      Inc(team, TeamGameStats::passesNotCompleted);
     }
   }
+  CopyTeamClocks();
+}
+
+// Both teams' attack-zone and possession times from the simulation's team clocks: at
+// every pass's end and at every period's end, so the last figures of a match are those
+// of its final whistle rather than of its last pass.
+void StatsRecorder::CopyTeamClocks() {
   if (!clocks_ || !clocks_->HasTeams()) return;
   for (int side = 0; side < 2; ++side) {
     TeamGameStats* team = Team(side);

@@ -54,6 +54,7 @@ class StatsRecorder {
   void OnShiftChange(const void* payload);
   void OnInjury(const void* payload);
   void OnPeriodStart();
+  void CopyTeamClocks();
   void AppendGameInjury(int side, int player, int code, int length, int kind);
 
   // Lookups that skip the update when nothing is found.

@@ -27,7 +27,7 @@ TEST(SettingsPorts, StartUpRunAndShutdownWriteTheWholeFile) {
   support::ScratchDir scratch;
   const fs::path dir = scratch.path();
   {
-    std::ofstream(dir / kSettingsFileName) << "[Rules]\ndifficulty=3\n[Network]\nNETTYPE=SERVER\n"
+    std::ofstream(dir / kSettingsFileName) << "[Rules]\ndifficulty=2\n[Network]\nNETTYPE=SERVER\n"
                                           << "[Graphics]\ngamma_level=2\n[Keyboard1]\nCTRL_UP=73\n";
   }
   App app;
@@ -49,13 +49,13 @@ TEST(SettingsPorts, StartUpRunAndShutdownWriteTheWholeFile) {
   settings.CreateGameSetup();
   settings.RunSettingsFile();
   ASSERT_TRUE(settings.GameSetupExists());
-  EXPECT_EQ(core::g_GameSetup->difficulty, 3);
+  EXPECT_EQ(core::g_GameSetup->difficulty, 2);
   settings.LoadGammaLevel();
   EXPECT_EQ(core::g_GameSetup->gamma_level, 2);
 
   EXPECT_TRUE(settings.SaveSettings("gchice.ini"));
   const std::string text = ReadText(dir / kSettingsFileName);
-  for (const char* line : {"difficulty=3\n", "NETTYPE=1\n", "[Keyboard0]\n", "[Keyboard1]\nCTRL_UP=73\n",
+  for (const char* line : {"difficulty=2\n", "NETTYPE=1\n", "[Keyboard0]\n", "[Keyboard1]\nCTRL_UP=73\n",
                            "[Joystick0]\n", "[Joystick1]\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   EXPECT_EQ(text.find("[Joystick2]"), std::string::npos);

@@ -1,8 +1,13 @@
 #include "app/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -241,8 +246,8 @@ TEST_F(Settings, KeyHandlersTable) {
       {"player_detail=0", 3, [](auto&, const RecordingRenderSink& r) { EXPECT_EQ(r.Last(DetailCommand::kPlayerDetail), 2); }},
       {"player_detail=1", 5, [](auto&, const RecordingRenderSink& r) { EXPECT_EQ(r.Last(DetailCommand::kPlayerDetail), -1); }},
       {"stadium_detail=258\npuck_lumitrail=0", 0, [](const GameSetup& g, const RecordingRenderSink& r) {
-         EXPECT_EQ(g.stadium_detail, 2);  // the low byte
-         EXPECT_EQ(r.Last(DetailCommand::kStadiumDetail), 2);
+         EXPECT_EQ(g.stadium_detail, 0);  // out of range: the default
+         EXPECT_EQ(r.Last(DetailCommand::kStadiumDetail), 0);
          EXPECT_EQ(r.Last(DetailCommand::kPuckTrail), 0);
        }},
       {"gamma_level=14\ncamera=GOALIEMASK\nmode_of_play=SEASON", 0,
@@ -269,7 +274,7 @@ TEST_F(Settings, KeyHandlersTable) {
 }
 
 TEST_F(Settings, SavedLevelsAndDemonstrationGames) {
-  WriteFile(exe_dir / "gchice.ini", "announcer=25\ncrowd=-3\nmode_of_play=3\nperiod_length=10\n");
+  WriteFile(exe_dir / "gchice.ini", "announcer=25\ncrowd=-3\nmode_of_play=2\nperiod_length=10\n");
   Start();
   // A demonstration game borrows the rules; the file keeps the user's own.
   setup->saved_mode_of_play = setup->mode_of_play;
@@ -279,7 +284,7 @@ TEST_F(Settings, SavedLevelsAndDemonstrationGames) {
   setup->game_kind = 0x4100;
   SaveSettings(*setup);
   std::string text = ReadFile(SettingsPath());
-  for (const char* line : {"announcer=10", "crowd=0", "mode_of_play=3", "period_length=10"})
+  for (const char* line : {"announcer=10", "crowd=0", "mode_of_play=2", "period_length=10"})
     EXPECT_NE(text.find(std::string(line) + "\n"), std::string::npos) << line;
 }
 
@@ -316,11 +321,11 @@ TEST_F(Settings, PathResolution) {
   EXPECT_EQ(fs::status(dir).permissions() & fs::perms::all, fs::perms::owner_all);
 
   // Unset (or relative) $XDG_CONFIG_HOME: ~/.config/glacier, seeded from the shipped file.
-  WriteFile(exe_dir / "gchice.ini", "[Rules]\ndifficulty=3\n");
+  WriteFile(exe_dir / "gchice.ini", "[Rules]\ndifficulty=2\n");
   env.xdg_config_home = "relative/path";
   dir = ResolveSettingsDirectory(exe_dir, env);
   EXPECT_EQ(dir, root / "home" / ".config" / "glacier");
-  EXPECT_EQ(ReadFile(dir / "gchice.ini"), "[Rules]\ndifficulty=3\n");
+  EXPECT_EQ(ReadFile(dir / "gchice.ini"), "[Rules]\ndifficulty=2\n");
 
   // The seeded file is what the run reads, even from another working directory.
   fs::path elsewhere = root / "elsewhere";
@@ -331,26 +336,26 @@ TEST_F(Settings, PathResolution) {
   Start();
   fs::current_path(saved_cwd);
   EXPECT_EQ(SettingsPath(), dir / "gchice.ini");
-  EXPECT_EQ(setup->difficulty, 3);
+  EXPECT_EQ(setup->difficulty, 2);
 }
 
 // A broken file moves to a free name: the older broken files stay as they were.
 TEST_F(Settings, BrokenFileNeverReplacesAnOlderOne) {
   WriteFile(exe_dir / "gchice.ini.bad", "oldest");
   for (int n = 1; n <= 99; ++n) WriteFile(exe_dir / ("gchice.ini.bad" + std::to_string(n)), "old " + std::to_string(n));
-  WriteFile(exe_dir / "gchice.ini", std::string("difficulty=3\n\0", 15));
+  WriteFile(exe_dir / "gchice.ini", std::string("difficulty=2\n\0", 15));
   platform::LogCapture log;
   Start();
   EXPECT_EQ(ReadFile(exe_dir / "gchice.ini.bad"), "oldest");
   EXPECT_EQ(ReadFile(exe_dir / "gchice.ini.bad99"), "old 99");
-  EXPECT_EQ(ReadFile(exe_dir / "gchice.ini.bad100"), std::string("difficulty=3\n\0", 15));
+  EXPECT_EQ(ReadFile(exe_dir / "gchice.ini.bad100"), std::string("difficulty=2\n\0", 15));
   EXPECT_EQ(log.CountContaining("moved to"), 1);
 }
 
 // A settings folder that cannot be made is named as the fault; no copy is tried into it.
 TEST_F(Settings, UncreatableSettingsFolderIsNamed) {
   read_only_exe = true;
-  WriteFile(exe_dir / "gchice.ini", "[Rules]\ndifficulty=3\n");
+  WriteFile(exe_dir / "gchice.ini", "[Rules]\ndifficulty=2\n");
   WriteFile(root / "blocker", "a file where the folder would go");
   env.xdg_config_home = (root / "blocker").string();
   platform::LogCapture log;
@@ -386,7 +391,7 @@ TEST_F(Settings, DefaultsReadBackAsAFreshRecord) {
 
 TEST_F(Settings, ChangedStateSurvivesSaveAndRerun) {
   Start();
-  setup->difficulty = 3;
+  setup->difficulty = 2;
   setup->two_line_pass = 1;
   setup->camera = 7;
   setup->gamma_level = 8;
@@ -417,7 +422,7 @@ TEST_F(Settings, ChangedStateSurvivesSaveAndRerun) {
 TEST_F(Settings, EditedFileKeepsItsLinesAndLosesNothing) {
   fs::copy_file(fs::path(GLACIER_TEST_SOURCE_DIR) / "fixtures" / "edited.ini", exe_dir / "gchice.ini");
   Start();
-  EXPECT_EQ(setup->difficulty, 3);
+  EXPECT_EQ(setup->difficulty, 2);
   EXPECT_EQ(setup->period_length, 10);
   EXPECT_EQ(controllers.joysticks[0][7], 2);
   EXPECT_EQ(controllers.joysticks[0][8], 8);
@@ -426,8 +431,11 @@ TEST_F(Settings, EditedFileKeepsItsLinesAndLosesNothing) {
   SaveSettings(*setup);
   std::string text = ReadFile(SettingsPath());
   for (const char* line : {"; Settings edited by hand", "[video]", "Fullscreen=1", "# a comment the game must keep",
-                           "unknown_line_kept", "difficulty=3", "[graphics]", "gamma_level=7"})
+                           "difficulty=2", "[graphics]", "gamma_level=7"})
     EXPECT_NE(text.find(std::string(line) + "\n"), std::string::npos) << line;
+  // A line that is no "key=value", section, comment or blank cannot be read: the run
+  // named it, and it is not written back.
+  EXPECT_EQ(text.find("unknown_line_kept"), std::string::npos);
   // Keys are updated where they stand: one [Rules], one gamma_level.
   EXPECT_EQ(text.find("[Rules]"), text.rfind("[Rules]"));
   EXPECT_EQ(text.find("gamma_level="), text.rfind("gamma_level="));
@@ -480,8 +488,8 @@ TEST_F(Settings, OneRunLogsAtMostTwentyMessages) {
   WriteFile(exe_dir / "gchice.ini", body);
   platform::LogCapture log;
   Start();
-  EXPECT_EQ(log.CountContaining("is not a camera style"), 20);
-  EXPECT_EQ(log.CountContaining("gchice.ini:1: Settings: camera 100"), 1);
+  EXPECT_EQ(log.CountContaining("is out of range (0 to 9)"), 20);
+  EXPECT_EQ(log.CountContaining("gchice.ini:1: Settings: camera=100 is out of range"), 1);
   EXPECT_EQ(log.CountContaining("gchice.ini: 10 more messages"), 1);
   EXPECT_EQ(setup->camera, 0u);
 }
@@ -512,31 +520,31 @@ TEST_F(Settings, HostileFilesTable) {
   };
   const std::vector<Row> rows = {
       {"empty", "", "Settings file:", defaults},
-      {"binary with NULs", std::string("difficulty=3\n\0\x01\x02", 16), "moved to",
+      {"binary with NULs", std::string("difficulty=2\n\0\x01\x02", 16), "moved to",
        [defaults](Settings& t) {
          defaults(t);
          EXPECT_TRUE(fs::exists(t.exe_dir / "gchice.ini.bad"));
        }},
-      {"CRLF", "[Rules]\r\ndifficulty=3\r\nlanguage=2\r\n", "Settings file:",
+      {"CRLF", "[Rules]\r\ndifficulty=2\r\nlanguage=2\r\n", "Settings file:",
        [](Settings& t) {
-         EXPECT_EQ(t.setup->difficulty, 3);
+         EXPECT_EQ(t.setup->difficulty, 2);
          EXPECT_EQ(t.setup->language, 2);
        }},
-      {"100 000-character line", "TCPIP=" + std::string(100000, 'x') + ";FRONTEND=0\ndifficulty=3\n", "Line cut",
+      {"100 000-character line", "TCPIP=" + std::string(100000, 'x') + ";FRONTEND=0\ndifficulty=2\n", "Line cut",
        [](Settings& t) {
          EXPECT_EQ(core::GetStartupOption(1, core::kOptFrontEnd), 1);
-         EXPECT_EQ(t.setup->difficulty, 3);
+         EXPECT_EQ(t.setup->difficulty, 2);
        }},
       {"40 tokens", forty + "\n", "Too many words", [](Settings& t) { EXPECT_EQ(t.setup->penalties, 1); }},
-      {"open quote", "TCPIP=\"never closed; difficulty=3\n", "Settings file:",
+      {"open quote", "TCPIP=\"never closed; difficulty=2\n", "Settings file:",
        [](Settings& t) {
-         EXPECT_STREQ(t.setup->TCPIP, "never closed; difficulty=3");
+         EXPECT_STREQ(t.setup->TCPIP, "never closed; difficulty=2");
          EXPECT_EQ(t.setup->difficulty, 1);
        }},
       {"300-character TCPIP", "TCPIP=" + std::string(300, 'y') + "\n",
        "Settings file:", [](Settings& t) { EXPECT_EQ(std::string(t.setup->TCPIP), std::string(32, 'y')); }},
-      {"huge camera", "camera=99999999999999999999\n", "not a camera style", defaults},
-      {"soft mixer 2", "soft_mixer=2\n", "soft_mixer 2 is not 0 or 1", defaults},
+      {"huge camera", "camera=99999999999999999999\n", "camera=99999999999999999999 is out of range", defaults},
+      {"soft mixer 2", "soft_mixer=2\n", "soft_mixer=2 is out of range", defaults},
       {"driver library", "disp_dll=/tmp/x\n", "Ignored \"disp_dll\"",
        [](Settings& t) { EXPECT_STREQ(t.disp_dll, ""); }},
       {"value name", "YES=0\n", "Ignored \"YES\"", [](Settings& t) { EXPECT_EQ(t.scripter->GetInt("YES"), 1); }},
@@ -576,14 +584,14 @@ TEST_F(Settings, UnreadableAndUnwritableFiles) {
   }
   {
     // A read-only file is kept as it is at shutdown.
-    WriteFile(exe_dir / "gchice.ini", "[Rules]\ndifficulty=3\n");
+    WriteFile(exe_dir / "gchice.ini", "[Rules]\ndifficulty=2\n");
     Start();
     fs::permissions(exe_dir / "gchice.ini", fs::perms::owner_read | fs::perms::group_read);
     setup->difficulty = 0;
     platform::LogCapture log;
     SaveSettings(*setup);
     EXPECT_GE(log.CountContaining("read-only"), 1);
-    EXPECT_EQ(ReadFile(exe_dir / "gchice.ini"), "[Rules]\ndifficulty=3\n");
+    EXPECT_EQ(ReadFile(exe_dir / "gchice.ini"), "[Rules]\ndifficulty=2\n");
   }
 }
 
@@ -755,6 +763,138 @@ TEST(IniFile, ProfileRules) {
   EXPECT_EQ(ReadFile(dir / "a.ini"),
             "; head\n[One]\nKEY=new\nkey=second\nempty=\nquoted = \"q v\"\nadded=-7\n[one]\nother=1\n\n[Fresh]\nk=line break\n");
   fs::remove_all(dir);
+}
+
+// Every value of the file is checked against its key's allowed values as it is read:
+// a bad one leaves the key's default (or the nearest end, for the limited keys) in
+// force, logs one line naming the line, the key, the bad value and the value used, and
+// the file written back holds the value in force.
+class SettingsValidation : public Settings {};
+
+TEST_F(SettingsValidation, BadValuesTakeTheDefaultWithOneLogLine) {
+  struct Row {
+    const char* section;
+    const char* line;  // the bad line, the file's second
+    const char* used;  // the log's end: how the value in force was chosen
+    std::function<int(const GameSetup&)> field;
+    int in_force;
+  };
+  const auto byte = [](std::uint8_t GameSetup::*f) { return [f](const GameSetup& g) { return int{g.*f}; }; };
+  const auto level = [](std::uint16_t GameSetup::*f, int factor) {
+    return [f, factor](const GameSetup& g) { return g.*f / factor; };
+  };
+  const std::vector<Row> rows = {
+      // A number out of range, text, empty and huge, for a rule with a few values.
+      {"Rules", "period_length=0", "is out of range (1 to 20); using the default, 5", byte(&GameSetup::period_length), 5},
+      {"Rules", "period_length=banana", "is not a number (1 to 20); using the default, 5", byte(&GameSetup::period_length), 5},
+      {"Rules", "period_length=", "is empty (1 to 20); using the default, 5", byte(&GameSetup::period_length), 5},
+      {"Rules", "period_length=99999999999", "is out of range (1 to 20); using the default, 5",
+       byte(&GameSetup::period_length), 5},
+      {"Rules", "difficulty=-1", "is out of range (0 to 2); using the default, 1", byte(&GameSetup::difficulty), 1},
+      {"Rules", "icing=2", "is out of range (0 to 1); using the default, 0", byte(&GameSetup::icing), 0},
+      {"Rules", "penalties=lots", "is not a number (0 to 6); using the default, 2", byte(&GameSetup::penalties), 2},
+      // Details, zooms and the camera style.
+      {"Graphics", "shadow_detail=4", "is out of range (0 to 3); using the default, 0", byte(&GameSetup::shadow_detail), 0},
+      {"Camera", "press_zoom=256", "is out of range (0 to 255); using the default, 128", byte(&GameSetup::press_zoom), 128},
+      {"Camera", "camera=-1", "is out of range (0 to 9); using the default, 0",
+       [](const GameSetup& g) { return static_cast<int>(g.camera); }, 0},
+      // The limited keys: a number goes to the nearest end, text to the default.
+      {"Sound", "announcer=25", "is out of range (0 to 10); using the nearest, 10",
+       level(&GameSetup::announcer_volume, core::kAnnouncerFactor), 10},
+      {"Sound", "crowd=loud", "is not a number (0 to 10); using the default, 10", level(&GameSetup::crowd_volume, core::kCrowdFactor),
+       10},
+      {"Language", "language=-99999999999", "is out of range (0 to 3); using the nearest, 0", byte(&GameSetup::language), 0},
+      {"Graphics", "gamma_level=", "is empty (0 to 10); using the default, 5",
+       [](const GameSetup& g) { return int{g.gamma_level.load()}; }, 5},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    WriteFile(exe_dir / "gchice.ini", std::string("[") + row.section + "]\n" + row.line + "\n");
+    platform::LogCapture log;
+    Start();
+    EXPECT_EQ(row.field(*setup), row.in_force);
+    const std::string key = std::string(row.line).substr(0, std::string(row.line).find('=') + 1);
+    EXPECT_EQ(log.CountContaining("Settings: " + key), 1) << log.Text();
+    EXPECT_EQ(log.CountContaining("gchice.ini:2: Settings: " + std::string(row.line) + " " + row.used), 1)
+        << log.Text();
+    LoadGammaLevel(*setup);  // reads its key again once the display is up
+    EXPECT_EQ(row.field(*setup), row.in_force);
+    SaveSettings(*setup);
+    EXPECT_EQ(ReadFile(SettingsPath()).find(std::string(row.line) + "\n"), std::string::npos)
+        << "the bad value is not written back";
+    EXPECT_EQ(log.CountContaining("Settings: " + key), 1) << "the check speaks once: " << log.Text();
+  }
+}
+
+TEST_F(SettingsValidation, GoodValuesAndValueNamesPassWithoutALogLine) {
+  WriteFile(exe_dir / "gchice.ini",
+            "[Rules]\nperiod_length=1\ndifficulty = 2\nmode_of_play=SEASON\nicing=YES\n[Camera]\ncamera=GOALIEMASK\n"
+            "press_zoom=255\n[Sound]\ncrowd=0\n");
+  platform::LogCapture log;
+  Start();
+  EXPECT_EQ(log.CountContaining("Settings: "), 0) << log.Text();
+  EXPECT_EQ(setup->period_length, 1);
+  EXPECT_EQ(setup->difficulty, 2);
+  EXPECT_EQ(setup->mode_of_play, 2);
+  EXPECT_EQ(setup->icing, 1);
+  EXPECT_EQ(setup->camera, 9u);
+  EXPECT_EQ(setup->press_zoom, 255);
+  EXPECT_EQ(setup->crowd_on, 0);
+}
+
+TEST_F(SettingsValidation, UnreadableLinesAreNamedAndNotWrittenBack) {
+  WriteFile(exe_dir / "gchice.ini", "[Rules]\nperiod_length=10\nthis is no setting\n[Sound]\ncrowd=4\n");
+  platform::LogCapture log;
+  Start();
+  EXPECT_EQ(log.CountContaining("gchice.ini:3: Ignored \"this\""), 1) << log.Text();
+  EXPECT_EQ(setup->period_length, 10);
+  SaveSettings(*setup);
+  const std::string text = ReadFile(SettingsPath());
+  EXPECT_EQ(text.find("this is no setting"), std::string::npos) << text;
+  EXPECT_NE(text.find("period_length=10\n"), std::string::npos) << text;
+}
+
+// The start-up probe of the program folder makes its file exclusively: a link planted
+// at its name is never written through, and that folder is then not used.
+TEST_F(Settings, FolderProbeRefusesALink) {
+  env.is_writable = nullptr;
+  WriteFile(root / "precious", "keep me");
+  fs::create_symlink(root / "precious", exe_dir / ".gchice.ini.probe");
+  platform::LogCapture log;
+  EXPECT_NE(ResolveSettingsDirectory(exe_dir, env), exe_dir);
+  EXPECT_EQ(ReadFile(root / "precious"), "keep me");
+  EXPECT_TRUE(fs::is_symlink(exe_dir / ".gchice.ini.probe"));
+  EXPECT_EQ(log.CountContaining("Settings folder " + exe_dir.string() + " is not used"), 1) << log.Text();
+  // A plain file left by a probe that never finished is no reason to leave the folder.
+  fs::remove(exe_dir / ".gchice.ini.probe");
+  WriteFile(exe_dir / ".gchice.ini.probe", "");
+  EXPECT_EQ(ResolveSettingsDirectory(exe_dir, env), exe_dir);
+  EXPECT_FALSE(fs::exists(exe_dir / ".gchice.ini.probe"));
+}
+
+// A write that fails (here: past the file-size limit, as on a full disk) names the
+// system's reason and leaves the old file whole.
+TEST_F(Settings, AFailedSaveNamesTheReasonAndKeepsTheOldFile) {
+  WriteFile(exe_dir / "gchice.ini", "[Rules]\ndifficulty=2\n");
+  Start();
+  const std::string before = ReadFile(SettingsPath());
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 64;
+  void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  platform::LogCapture log;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const bool saved_ok = SaveSettings(*setup);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_FALSE(saved_ok);
+  EXPECT_EQ(log.CountContaining("Cannot save settings to " + SettingsPath().string()), 1) << log.Text();
+  EXPECT_EQ(log.CountContaining(std::strerror(EFBIG)), 1) << log.Text();
+  EXPECT_EQ(ReadFile(SettingsPath()), before);
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(exe_dir)) ++files;
+  EXPECT_EQ(files, 1) << "no temporary file is left";
 }
 
 }  // namespace

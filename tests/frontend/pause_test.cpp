@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/block_heap.h"
@@ -22,6 +23,7 @@
 #include "core/game_setup.h"
 #include "frontend/fe_selection.h"
 #include "frontend/fe_shell.h"
+#include "frontend/fe_stats.h"
 #include "frontend/pause/pause_cells.h"
 #include "frontend/pause/pause_items.h"
 #include "frontend/pause/pause_main.h"
@@ -459,8 +461,36 @@ TEST_F(PauseTest, PauseMainScoreSummaryAndClubStatisticsOfTheMatch) {
   EXPECT_EQ(text(frontend::kPeriodSuffix), "");
   EXPECT_EQ(text(frontend::kShotsTotalA), "20") << "overtime shows once reached";
 
+  // Team B's passes: 2 completed, 3 missed, 1 picked off; a minute and five seconds
+  // with the puck. Each club's column is headed by its short name.
+  league.MatchStats(0).Set(league::TeamGameStats::passesCompleted, 2);
+  league.MatchStats(0).Set(league::TeamGameStats::passesNotCompleted, 3);
+  league.MatchStats(0).Set(league::TeamGameStats::passesIntercepted, 1);
+  league.MatchStats(0).Set(league::TeamGameStats::possessionMinutes, 1);
+  league.MatchStats(0).Set(league::TeamGameStats::possessionSeconds, 5);
+  auto* clubs = static_cast<league::GameTeamTable*>(
+      league.synthetic().league().CreateSlot(league::slot::kGameTeams, league::GameTeam::kTableId, 2));
+  for (const auto& [id, name] : {std::pair{frontend_test::FixtureLeague::kHome, "HOM"},
+                                 std::pair{frontend_test::FixtureLeague::kAway, "AWY"}}) {
+    league::GameTeam* club = clubs->AppendZeroed();
+    club->Set(league::GameTeam::teamId, id);
+    club->SetText(league::GameTeam::abbreviation, name);
+  }
   ShowPage(14);
   ASSERT_EQ(PauseMenu::Get()->loaded[1], 1);
+  EXPECT_EQ(text(frontend::kClubNameA), "HOM");
+  EXPECT_EQ(text(frontend::kClubNameB), "AWY");
+  // Passes read completed of tried, as every other pair on the page and in the
+  // after-match table; every row says what the after-match table says.
+  for (const auto& [row, expected] : {std::pair{11u, "2/6"}, std::pair{12u, "33.3"}, std::pair{17u, "1:05"}}) {
+    PauseMenu::SetInt(frontend::kClubRowB, row);
+    EXPECT_EQ(text(frontend::kClubTextB), expected) << row;
+  }
+  for (std::uint32_t row = 0; row < 18; ++row) {
+    PauseMenu::SetInt(frontend::kClubRowA, row);
+    EXPECT_EQ(text(frontend::kClubTextA), frontend::FeMatchComparisonText(row, frontend_test::FixtureLeague::kHome))
+        << row;
+  }
   // Club statistics: team A's goals, face-offs won of taken, and the rows past the last.
   const struct {
     std::uint32_t row;

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "league/saves.h"
 #include "league/season_tables.h"
@@ -142,16 +146,25 @@ TEST(Saves, UserProfilesRoundTrip) {
   users->SetCount(3);
   ASSERT_EQ(LoadUsers(l, db, "UsersStats_GCH_User"), kDbOk);
   EXPECT_EQ(Bytes(l, {slot::kUserProfiles}), before);
-  // A missing file or a cut one leaves the profiles as they are.
+  // A missing file or a cut one leaves the profiles as they are; a damaged file is
+  // kept aside under a free name before anything can save over it, and the player is
+  // to be told where.
+  TakeDamagedSaveNotice();
   EXPECT_EQ(LoadUsers(l, db, "Nobody_GCH_User"), kDbCannotOpen);
+  EXPECT_EQ(TakeDamagedSaveNotice(), "") << "a missing file is not a damaged one";
   const fs::path file = dir.path() / "saves" / "UsersStats_GCH_User";
   const std::string whole = league_test::ReadFile(file);
-  league_test::WriteFile(file, whole.substr(0, whole.size() - 4));
+  const std::string cut = whole.substr(0, whole.size() - 4);
+  league_test::WriteFile(file, cut);
   {
     platform::LogCapture log;
     EXPECT_EQ(LoadUsers(l, db, "UsersStats_GCH_User"), kDbEndOfData);
     EXPECT_EQ(log.CountContaining("UsersStats_GCH_User not loaded: the file ends inside section 1"), 1) << log.Text();
+    EXPECT_EQ(log.CountContaining("UsersStats_GCH_User is damaged (the file ends inside section 1); kept as "), 1)
+        << log.Text();
   }
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(league_test::ReadFile(file.string() + ".bad"), cut);
   EXPECT_EQ(Bytes(l, {slot::kUserProfiles}), before);
   league_test::WriteFile(file, whole + "junk");
   {
@@ -159,9 +172,62 @@ TEST(Saves, UserProfilesRoundTrip) {
     EXPECT_NE(LoadUsers(l, db, "UsersStats_GCH_User"), kDbOk);
     EXPECT_EQ(log.CountContaining("UsersStats_GCH_User not loaded: bytes follow the last section"), 1) << log.Text();
   }
+  EXPECT_EQ(league_test::ReadFile(file.string() + ".bad"), cut) << "an older damaged file is never replaced";
+  EXPECT_EQ(league_test::ReadFile(file.string() + ".bad1"), whole + "junk");
+  EXPECT_EQ(TakeDamagedSaveNotice(), "UsersStats_GCH_User.bad1");
+  EXPECT_EQ(TakeDamagedSaveNotice(), "") << "the player is told once";
+  // The next save writes a new file; the damaged ones stay.
+  ASSERT_EQ(SaveUsers(l, db, kUsersStatsName), kDbOk);
+  EXPECT_EQ(league_test::ReadFile(file), whole);
+  EXPECT_EQ(league_test::ReadFile(file.string() + ".bad"), cut);
   EXPECT_EQ(Bytes(l, {slot::kUserProfiles}), before);
   league_test::WriteFile(file, whole + "\r\n");  // a blank line at the end is no data
   EXPECT_EQ(LoadUsers(l, db, "UsersStats_GCH_User"), kDbOk);
+}
+
+// Files may grow to `bytes` at most while it lives: a write beyond that fails as on a
+// full disk (with "File too large"). The signal such a write raises is ignored meanwhile.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = SIG_DFL;
+};
+
+TEST(Saves, AFailedWriteNamesTheSystemsReasonAndKeepsTheOldFile) {
+  league_test::ScratchDir dir;
+  RootPathResolver paths(dir.str());
+  DbFile db(paths);
+  League l;
+  auto* users = static_cast<UserProfileTable*>(l.CreateSlot(slot::kUserProfiles, UserProfile::kTableId, 32));
+  for (int i = 0; i < 20; ++i) users->AppendZeroed()->SetText(UserProfile::userName, "U" + std::to_string(i));
+  ASSERT_EQ(SaveUsers(l, db, kUsersStatsName), kDbOk);
+  const fs::path file = dir.path() / "saves" / "UsersStats_GCH_User";
+  const std::string old = league_test::ReadFile(file);
+  users->AppendZeroed()->SetText(UserProfile::userName, "one more");
+  platform::LogCapture log;
+  {
+    FileSizeLimit full(64);
+    EXPECT_EQ(SaveUsers(l, db, kUsersStatsName), kDbCannotWrite);
+  }
+  EXPECT_EQ(log.CountContaining("Cannot write league file " + file.string() + ": " + std::strerror(EFBIG)), 1)
+      << log.Text();
+  EXPECT_EQ(league_test::ReadFile(file), old);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir.path() / "saves")) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"UsersStats_GCH_User"}) << "no temporary file is left";
 }
 
 TEST(Saves, RosterSaveRoundTripAndItsSections) {

@@ -139,7 +139,7 @@ TEST_F(stats_recorder, GoalCases) {
        [](stats_recorder& r) {
          EXPECT_EQ(r.Log().GetCount(), 200);
          EXPECT_EQ(r.Home().Get(TeamGameStats::goals), 101 % 128);
-         EXPECT_EQ(r.Skater(203).Get(SkaterGameLine::evenGoals), 101 % 32);
+         EXPECT_EQ(r.Skater(203).Get(SkaterGameLine::evenGoals), 31) << "a full counter stays full";
        }},
       {"a fifth-period goal is logged with period bits 3, the goalie who scores as his own goalie",
        [](stats_recorder& r) {
@@ -222,6 +222,63 @@ TEST_F(stats_recorder, PenaltiesFightsInjuriesAndPeriods) {
 
   Play(Event{111, {}});
   EXPECT_EQ(league_.Get<GameHeaderTable>(slot::kGameHeader)->GetRecord(0)->Get(GameHeader::period), 2);
+}
+
+// The attack-zone and possession times follow the team clocks by league side (away
+// first) at every pass's end and again at every period's end, so a team that keeps
+// the puck after the match's last pass is credited with that time too.
+TEST_F(stats_recorder, PossessionTimesFollowTheClocksToThePeriodsEnd) {
+  struct Clocks : TeamClockSource {
+    std::int32_t zone[2] = {}, possession[2] = {};
+    bool HasTeams() const override { return true; }
+    std::int32_t AttackZoneClock(int side) const override { return zone[side]; }
+    std::int32_t PossessionClock(int side) const override { return possession[side]; }
+  } clocks;
+  recorder_.SetClocks(&clocks);
+  const auto seconds = [](int s) { return s << 16; };
+  clocks.possession[0] = seconds(108);  // away: 1:48
+  clocks.possession[1] = seconds(30);
+  clocks.zone[1] = seconds(61);
+  using E = core::PassEndedEvent;
+  core::EventPayload<E> pass;
+  pass.Set(E::kPasserHomeFlag, 1);
+  pass.Set(E::kReached, 1);
+  Play(MakeEvent(E::kType, pass));
+  EXPECT_EQ(Away().TimeB(), 108);
+  EXPECT_EQ(Home().TimeB(), 30);
+  EXPECT_EQ(Home().TimeA(), 61);
+  EXPECT_EQ(Home().Get(TeamGameStats::possessionMinutes), 0);
+  // The home side then keeps the puck to the final whistle without another pass.
+  clocks.possession[1] = seconds(586);
+  Play(Event{core::kEvtPeriodEnd, {}});
+  EXPECT_EQ(Home().TimeB(), 586);
+  EXPECT_EQ(Home().Get(TeamGameStats::possessionMinutes), 9);
+  EXPECT_EQ(Home().Get(TeamGameStats::possessionSeconds), 46);
+  EXPECT_EQ(Away().TimeB(), 108);
+  recorder_.SetClocks(nullptr);
+}
+
+// A counter stops at the most its field holds: the 5-bit count of breakaways of a
+// long match stays at 31 rather than wrapping round to a small number, and a goal
+// still moves one from missed to scored.
+TEST_F(stats_recorder, CountersStopAtTheirFieldsMostInsteadOfWrapping) {
+  using E = core::BreakawayEvent;
+  for (int i = 0; i < 40; ++i) {
+    core::EventPayload<E> p;
+    p.Set(E::kHomeFlag, 0);
+    p.Set(E::kPlayerId, 101);
+    Play(MakeEvent(E::kType, p));
+  }
+  EXPECT_EQ(Away().Get(TeamGameStats::breakawaysMissed), 31);
+  EXPECT_EQ(Skater(101).Get(SkaterGameLine::breakawaysMissed), 15);  // a 4-bit field
+  GoalSpec goal;
+  goal.matchSide = 1;
+  goal.scorer = 101;
+  goal.flags = core::GoalEvent::kFlagBreakaway;
+  Play(Goal(goal));
+  EXPECT_EQ(Away().Get(TeamGameStats::breakawayGoals), 1);
+  EXPECT_EQ(Away().Get(TeamGameStats::breakawaysMissed), 30);
+  EXPECT_EQ(Away().PairTotalB(), 31);
 }
 
 // Shots on goal with the man advantage: which side has it follows the goalie's side and the

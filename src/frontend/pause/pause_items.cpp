@@ -13,7 +13,7 @@ constexpr ItemSource<PauseHandler> kItems[] = {
 #include "frontend/pause_items.inc"
 #undef PAUSE_ITEM
 };
-static_assert(std::size(kItems) == 204, "the pause menu has 204 widgets");
+static_assert(std::size(kItems) == 206, "the pause menu has 206 widgets");
 
 constexpr const char* kHandlerNames[] = {
     "None",

@@ -80,6 +80,8 @@ enum PauseWidget : std::uint16_t {
   kClubTextA = 5103,
   kClubRowA = 5104,
   kClubBack = 5105,
+  kClubNameA = 5106,
+  kClubNameB = 5107,
   kStrategyTeam = 5407,
   kQuitEnter = 7001,
   kQuitQuestion = 7002,

@@ -56,7 +56,7 @@ struct PauseTeamData {
   std::uint16_t ListCellText(std::uint32_t list, std::int32_t column, std::uint32_t row, std::string* out) const;
 };
 
-// The table of the pause pages: the 204 rows of pause_items.tsv and the first-entry flag.
+// The table of the pause pages: the 206 rows of pause_items.tsv and the first-entry flag.
 class PauseMenuVariables final : public gui::ScreenVariableTable {
  public:
   PauseMenuVariables();

@@ -8,6 +8,7 @@
 #include "frontend/fe_league.h"
 #include "frontend/fe_selection.h"
 #include "frontend/fe_stat_values.h"
+#include "frontend/fe_stats.h"
 #include "frontend/pause/pause_cells.h"
 #include "frontend/pause/pause_items.h"
 #include "frontend/pause/pause_main.h"
@@ -85,62 +86,15 @@ std::uint32_t PauseLogoNumber(int team) {
   return static_cast<std::uint32_t>(position < kFeTeamCount ? position : 0);
 }
 
-std::string ClubStatText(int team, std::uint32_t row) {
-  const auto value = [team](int column) {
-    std::uint32_t v = 0;
-    StatValueInt(kStatMatch, kStatTeam, Column(column), static_cast<std::uint32_t>(team), &v, {});
-    return static_cast<int>(v);
-  };
-  const auto real = [team](int column) {
-    float v = 0.0f;
-    StatValueReal(kStatMatch, kStatTeam, Column(column), static_cast<std::uint32_t>(team), &v, {});
-    return v;
-  };
-  const auto pair = [&value](int a, int b) {
-    char text[24];
-    core::FormatString(text, "%d/%d", value(a), value(b));
-    return std::string(text);
-  };
-  const auto tenth = [&real](int column) {
-    char text[24];
-    FeRealText(text, real(column), 1);
-    return std::string(text);
-  };
-  const auto number = [&value](int column) {
-    char text[16];
-    core::FormatString(text, "%d", value(column));
-    return std::string(text);
-  };
-  const auto clock = [&value](int column) {
-    const int v = value(column);
-    char text[16];
-    if (v % 60 < 10)
-      core::FormatString(text, "%d:0%d", v / 60, v % 60);
-    else
-      core::FormatString(text, "%d:%d", v / 60, v % 60);
-    return std::string(text);
-  };
-  switch (row) {
-    case 0: return number(1);
-    case 1: return number(113);
-    case 2: return tenth(36);
-    case 3: return pair(18, 137);
-    case 4: return number(17);
-    case 5: return number(22);
-    case 6: return pair(119, 120);
-    case 7: return pair(12, 11);
-    case 8: return tenth(13);
-    case 9: return number(16);
-    case 10: return number(14);
-    case 11: return pair(122, 123);
-    case 12: return tenth(124);
-    case 13: return number(239);
-    case 14: return pair(25, 24);
-    case 15: return pair(27, 26);
-    case 16: return clock(115);
-    case 17: return clock(116);
-    default: return {};
-  }
+// The same figures, in the same order and form, as the after-match comparison.
+std::string ClubStatText(int team, std::uint32_t row) { return FeMatchComparisonText(row, team); }
+
+// A club's short name over its column.
+std::string ClubShortName(int team) {
+  league::League* l = GetFeLeague().Records();
+  auto* teams = l ? l->Get<league::GameTeamTable>(league::slot::kGameTeams) : nullptr;
+  const league::GameTeam* t = teams ? teams->FindByTeam(team) : nullptr;
+  return t ? std::string(t->Text(league::GameTeam::abbreviation)) : std::string();
 }
 
 namespace {
@@ -148,6 +102,8 @@ namespace {
 void ClubStats(ScreenVariableTable*, ScreenVariable* row, std::uint32_t value) {
   const PauseMatchState s = ReadPauseMatchState();
   const bool team_b = row && row->id == kClubRowB;
+  PauseMenu::SetText(kClubNameA, ClubShortName(s.team_a).c_str());
+  PauseMenu::SetText(kClubNameB, ClubShortName(s.team_b).c_str());
   const std::string text = ClubStatText(team_b ? s.team_b : s.team_a, value);
   // Past the last row "" ends the page's list.
   PauseMenu::SetText(team_b ? kClubTextB : kClubTextA, text.c_str());
