@@ -1,6 +1,8 @@
 // A playoff as a player starts it: New competition, the playoffs, the seeds as drawn and
 // Start without marking a team: the start is refused with its message and the set-up
 // stays; with the first seed marked as the player's, Start opens the playoff's hub.
+#include <algorithm>
+
 #include "session.h"
 
 namespace e2e {
@@ -42,7 +44,9 @@ TEST_F(Playoff, StartWithoutAUserTeamIsRefusedWithItsMessage) {
   game->Key("Return");
   at = game->WaitLog("Front end: screen 48 loaded", at).value_or(0);
   ASSERT_GT(at, 0u) << game->Log();
-  Step("playoff_hub");
+  EXPECT_TRUE(WaitForPicture(x(), "playoff_hub", [](const RgbImage& picture) {
+    return std::any_of(picture.rgb.begin(), picture.rgb.end(), [](auto c) { return c != 0; });
+  }));
 }
 
 }  // namespace
