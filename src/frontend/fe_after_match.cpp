@@ -15,6 +15,8 @@
 #include "frontend/fe_league.h"
 #include "frontend/fe_selection.h"
 #include "frontend/fe_setup_items.h"
+#include "frontend/fe_stats.h"
+#include "frontend/fe_users.h"
 #include "frontend/frontend_main.h"
 #include "frontend/frontend_manager.h"
 #include "gui/language_text.h"
@@ -88,41 +90,75 @@ void BackToMainMenu() {
   GoTo(FrontEndManager::kMainMenu);
 }
 
+void GoToScreen40() { GoTo(40); }
+
+// The menu of a kind of game: its two rows of three actions (30101 and 30102 run entry
+// v), the labels of row 30102's entries, the columns value and the three captions; and
+// the rows the menu list shows before the statistics rows, each a label and its action.
+struct ListRow {
+  std::uint32_t label;
+  Action action;
+};
 struct AfterMatchMenu {
   Action row_a[3], row_b[3];
   std::uint32_t labels[3];
   std::uint32_t columns;
   std::uint32_t captions[3];
+  ListRow list[3];
+  int list_rows;
 };
 
-// The exhibition's menu.
+constexpr std::uint32_t kTextPlayAgain = 18611624, kTextMore = 6542915, kTextMainMenu = 20421637,
+                        kTextContinue = 8466037, kTextTodaysGames = 20598888, kTextTournamentGames = 9047267,
+                        kTextGameOver = 20244229, kTextResults = 4637416, kTextTournamentResults = 14555795;
+
+// The exhibition's menu: play again (home and away swapped after a yes) or the main menu.
 constexpr AfterMatchMenu kExhibitionMenu = {{SelectRowB, SelectRowA, SelectRowB},
                                             {Rematch, SelectRowA, BackToMainMenu},
-                                            {18611624, 6542915, 20421637},
+                                            {kTextPlayAgain, kTextMore, kTextMainMenu},
                                             1,
-                                            {4500995, 0, 20244229}};
+                                            {4500995, 0, kTextGameOver},
+                                            {{kTextPlayAgain, Rematch}, {kTextMainMenu, BackToMainMenu}, {0, nullptr}},
+                                            2};
 
-// A competition's game goes on to the competition; the main menu leaves it.
-void LeaveCompetition() {
-  FinishLeagueStep();
-  GetFeLeague().EndCompetition();
-  if (core::g_GameSetup) core::g_GameSetup->game_kind = core::kGameKindExhibition;
-  GoTo(FrontEndManager::kMainMenu);
-}
-
-// The menus of a season, a playoff, a tournament and a head-to-head series: Continue
-// (back to the competition's hub), then the main menu; the caption names the kind.
-constexpr std::uint32_t kTextContinue = 104504;
+// A season's, a playoff's and a tournament's game: on to the competition, today's games
+// (screen 40), or the main menu, which leaves the competition as it stands. A
+// head-to-head series' game only goes on to the series.
 constexpr AfterMatchMenu kCompetitionMenus[4] = {
-    {{SelectRowB, SelectRowA, SelectRowB}, {ContinueCompetition, SelectRowA, LeaveCompetition}, {kTextContinue, 6542915, 20421637}, 1, {104510, 0, 20244229}},
-    {{SelectRowB, SelectRowA, SelectRowB}, {ContinueCompetition, SelectRowA, LeaveCompetition}, {kTextContinue, 6542915, 20421637}, 1, {104511, 0, 20244229}},
-    {{SelectRowB, SelectRowA, SelectRowB}, {ContinueCompetition, SelectRowA, LeaveCompetition}, {kTextContinue, 6542915, 20421637}, 1, {104512, 0, 20244229}},
-    {{SelectRowB, SelectRowA, SelectRowB}, {ContinueCompetition, SelectRowA, LeaveCompetition}, {kTextContinue, 6542915, 20421637}, 1, {104513, 0, 20244229}},
+    {{SelectRowB, SelectRowB, SelectRowA},
+     {ContinueCompetition, GoToScreen40, SelectRowA},
+     {kTextContinue, kTextTodaysGames, kTextMore},
+     2,
+     {15834124, kTextResults, 0},
+     {{kTextContinue, ContinueCompetition}, {kTextTodaysGames, GoToScreen40}, {kTextMainMenu, BackToMainMenu}},
+     3},
+    {{SelectRowB, SelectRowB, SelectRowA},
+     {ContinueCompetition, GoToScreen40, SelectRowA},
+     {kTextContinue, kTextTodaysGames, kTextMore},
+     2,
+     {11470204, kTextResults, 0},
+     {{kTextContinue, ContinueCompetition}, {kTextTodaysGames, GoToScreen40}, {kTextMainMenu, BackToMainMenu}},
+     3},
+    {{SelectRowB, SelectRowB, SelectRowA},
+     {ContinueCompetition, GoToScreen40, SelectRowA},
+     {kTextContinue, kTextTournamentGames, kTextMore},
+     2,
+     {2947244, kTextTournamentResults, 0},
+     {{kTextContinue, ContinueCompetition}, {kTextTournamentGames, GoToScreen40}, {kTextMainMenu, BackToMainMenu}},
+     3},
+    {{SelectRowB, SelectRowA, nullptr},
+     {ContinueCompetition, SelectRowA, nullptr},
+     {kTextContinue, kTextMore, 0},
+     1,
+     {5593788, 0, 0},
+     {{kTextContinue, ContinueCompetition}, {0, nullptr}, {0, nullptr}},
+     1},
 };
 
-// The menu rows' labels after the first two: the match's statistics, the teams
+// The menu rows' labels after the kind's own: the match's statistics, the teams
 // compared, the users' lines.
 constexpr std::uint32_t kStatsRowLabels[3] = {103130, 103131, 103324};
+constexpr std::uint16_t kStatsRowScreens[3] = {kMatchStatsScreen, kComparisonScreen, kMatchUsersScreen};
 
 const AfterMatchMenu* g_menu = nullptr;
 
@@ -132,14 +168,16 @@ void RunAction(const Action (&row)[3], std::uint32_t value) {
   if (row[value]) row[value]();
 }
 
-// 30100: the label of menu row n (the list asks each row until an empty text): the
-// first entry of the kind's menu, its main menu, then the statistics rows.
+// 30100: the label of menu list row n (the list asks each row until an empty text): the
+// kind's own rows, then the statistics rows.
 void Label(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
-  if (!g_menu || value > 4) {
-    SetText(kLabel, "");
-    return;
-  }
-  SetText(kLabel, Text(value == 0 ? g_menu->labels[0] : value == 1 ? g_menu->labels[2] : kStatsRowLabels[value - 2]));
+  const auto n = static_cast<std::uint32_t>(g_menu ? g_menu->list_rows : 0);
+  std::uint32_t id = 0;
+  if (g_menu && value < n)
+    id = g_menu->list[value].label;
+  else if (g_menu && value < n + 3)
+    id = kStatsRowLabels[value - n];
+  SetText(kLabel, Text(id));
 }
 void RowA(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
   if (g_menu) RunAction(g_menu->row_a, value);
@@ -342,6 +380,15 @@ void PrepareAfterMatch() {
   // With AUTOSEASON a season goes straight on at the next tick, once the screen shows.
   if (kind == 0 && core::GetStartupOption(1, core::kOptAutoSeason) != 0 && g_FrontEndMain)
     g_FrontEndMain->Defer([] { SetInt(kAutoContinue, 1); });
+}
+
+void AfterMatchRowGo(std::int32_t row) {
+  if (!g_menu || row < 0 || GetInt(kItemScreen) != 58) return;
+  if (row < g_menu->list_rows) {
+    if (const Action action = g_menu->list[row].action) action();
+  } else if (row < g_menu->list_rows + 3) {
+    GoTo(kStatsRowScreens[row - g_menu->list_rows]);
+  }
 }
 
 void RegisterAfterMatchHandlers() {

@@ -11,4 +11,9 @@ void RegisterAfterMatchHandlers();
 // Entering 58: both teams by name and goals, the result line, and the menu of the mode.
 void PrepareAfterMatch();
 
+// Enter on row `row` of the menu list: the kind of game's own rows (play again or
+// continue, today's games, the main menu), then the match's statistics, the teams
+// compared and the users' lines.
+void AfterMatchRowGo(std::int32_t row);
+
 }  // namespace frontend

@@ -31,22 +31,39 @@ constexpr std::uint16_t kGamesItem = 25096, kSeriesItem = 25097, kModeItem = 292
 constexpr std::uint16_t kTeamsSeriesItem = 25098, kTeamsSeriesText = 25089;
 // The slot editor (49, 52): a row's text on request, a change count the list refreshes
 // by, the title.
-constexpr std::uint16_t kSlotCell = 29300, kSlotRefresh = 29302, kSlotTitle = 29303, kSlotSelect = 29304;
-// The hubs (48, 53, 56).
-constexpr std::uint16_t kSeriesTeamA = 29200, kSeriesTeamB = 29201, kSeriesStatus = 29202, kSeriesNext = 29203,
-                        kSeriesHeadline = 29204, kSeriesGame = 29210, kSeriesRound = 29218, kHubTitle = 29219;
+constexpr std::uint16_t kSlotCell = 29300, kSlotRefresh = 29302, kSlotTitle = 29303, kSlotSelect = 29304,
+                        kSlotConfirmItem = 29704;
+// The series screens (48, 53, 56): the teams, the round by its number of series and
+// the position within it, the started and follow-up flags, the leader and the standing,
+// the seven game rows, the round's title, the pending simulation and its text, the next
+// game; and their actions (choose a series, play, simulate the users' next game,
+// simulate on, abandon the series).
+constexpr std::uint16_t kSeriesTeamA = 29200, kRoundSize = 29201, kChooseItem = 29202, kStartedItem = 29203,
+                        kPlayItem = 29204, kSimGameItem = 29205, kFollowUpItem = 29206, kSimRoundItem = 29207,
+                        kSeriesAbandonItem = 29208, kSeriesLeader = 29209, kSeriesStatus = 29210,
+                        kSeriesGame = 29211, kSeriesRound = 29218, kHubTitle = 29219, kPositionItem = 29221,
+                        kBusyItem = 29222, kBusyText = 29223, kSeriesTeamB = 29224, kSeriesNext = 29225;
+constexpr std::uint16_t kListValue1 = 25500, kAliveItem = 25502, kNoSeriesItem = 25503;
 constexpr std::uint16_t kBracketItem = 29400, kRowItem = 31160, kAbandonItem = 31004, kResultsRefresh = 30004;
 constexpr std::uint32_t kTextAbandon1 = 8114817, kTextAbandon2 = 1375362, kTextYes = 16923955, kTextNo = 18558323;
+constexpr std::uint32_t kTextLeave1 = 3812849, kTextLeave2 = 3812850, kTextSimulateQuestion = 18289845,
+                        kTextSimulating = 17401959, kTextSimulatingToYours = 14326788;
+constexpr std::uint32_t kTextSeriesLength = 6445570, kTextSeriesLeads = 17695074, kTextSeriesTied = 17009330,
+                        kTextSeriesWon = 19437778, kTextGameWord = 18883461, kTextOvertimeMark = 5140;
+// The rows of games 1 to 7 still to play: "Game g at <city>".
+constexpr std::uint32_t kTextGameAt[7] = {6202594, 2841410, 20950226, 17589042, 14227858, 10866674, 7505490};
+// The slot editor's refusals: an empty seed, no user team; their one button.
+constexpr std::uint32_t kTextEmptySeed1 = 5541603, kTextEmptySeed2 = 2841284, kTextNoTeam1 = 16211892,
+                        kTextNoTeam2 = 4103188, kTextOk = 5131;
 
 constexpr std::uint32_t kTextModes = 104510, kTextGames = 104514, kTextBestOf = 104515, kTextLengthWithTeams = 104516,
                         kTextTeamsBestOf = 104517;
 constexpr std::uint32_t kTextPlayoffSetup = 104520, kTextTournamentSetup = 104521, kTextFillRow = 104523,
                         kTextStartRow = 104524, kTextEmptySlot = 104525, kTextSlotLine = 104526,
                         kTextYours = 104527;
-constexpr std::uint32_t kTextGameLine = 104545, kTextOvertime = 104546, kTextNextGame = 104547,
+constexpr std::uint32_t kTextNextGame = 104547,
                         kTextChampions = 104548, kTextNoGameDue = 104549, kTextTeamsOut = 104550;
 constexpr std::uint32_t kTextHubTitles = 104552;  // playoffs, tournament, head-to-head
-constexpr std::uint32_t kTextLeads = 104558, kTextWins = 104559, kTextTied = 104560, kTextNotBegun = 104561;
 
 constexpr int kSeasonGames[4] = {14, 26, 52, 82};
 constexpr std::uint16_t kSeasonGameBits[4] = {core::kSeasonGames14, core::kSeasonGames26, core::kSeasonGames52,
@@ -171,41 +188,21 @@ const league::ScheduleRecord* FirstOpenGame(bool user) {
 
 // ---- The hub's texts ----------------------------------------------------------------
 
-void PublishHub() {
-  const int kind = FeCompetitionKind(Flags());
-  SetText(kHubTitle, kind >= 1 && kind <= 3 ? Text(kTextHubTitles + static_cast<std::uint32_t>(kind - 1)) : "");
-  const int series = FeHubSeries();
-  const FeSeries s = FeSeriesTeams(series);
-  // The round's title: the head-to-head series says its length.
+// The round of a series by its number of series (8, 4, 2, 1) and the series' position
+// within it.
+void PublishRoundOf(int series) {
+  int size = 8, position = series;
+  if (series >= 14) size = 1, position = 0;
+  else if (series >= 12) size = 2, position = series - 12;
+  else if (series >= 8) size = 4, position = series - 8;
+  if (FeCompetitionKind(Flags()) == 3) size = 1, position = 0;
+  SetInt(kRoundSize, static_cast<std::uint32_t>(size));
+  SetInt(kPositionItem, static_cast<std::uint32_t>(std::max(position, 0)));
+}
+
+// The next game of a user team, the champions, or why there is none.
+void PublishNextLine(int kind, const FeSeries& s, const FeSeriesStatus& state) {
   char line[96] = "";
-  if (kind == 3) {
-    core::FormatString(line, core::RuntimeFormat{Text(kTextBestOf)}, LeagueSeriesLength());
-  } else {
-    core::FormatString(line, "%s", Text(FeRoundTitleText(series, Flags())));
-  }
-  SetText(kSeriesRound, line);
-  const std::string a = TeamName(s.team_a, 222), b = TeamName(s.team_b, 222);
-  SetText(kSeriesTeamA, a.c_str());
-  SetText(kSeriesTeamB, b.c_str());
-  const FeSeriesStatus state = FeSeriesStateOf(LeagueSeriesLength(), s.wins_a, s.wins_b);
-  const bool a_ahead = s.wins_a >= s.wins_b;
-  const std::string leader = a_ahead ? a : b;
-  const int most = std::max(s.wins_a, s.wins_b), least = std::min(s.wins_a, s.wins_b);
-  if (s.team_a < 0)
-    line[0] = '\0';
-  else if (state.state == 0)
-    core::FormatString(line, "%s", Text(kTextNotBegun));
-  else if (state.state == 2)
-    core::FormatString(line, core::RuntimeFormat{Text(kTextWins)}, leader.c_str(), most, least);
-  else if (most == least)
-    core::FormatString(line, core::RuntimeFormat{Text(kTextTied)}, most, least);
-  else
-    core::FormatString(line, core::RuntimeFormat{Text(kTextLeads)}, leader.c_str(), most, least);
-  SetText(kSeriesStatus, line);
-  for (int g = 0; g < 7; ++g)
-    SetText(static_cast<std::uint16_t>(kSeriesGame + g), FeSeriesGameLine(series, g).c_str());
-  // The next game of a user team, the champions, or why there is none.
-  line[0] = '\0';
   if (FeSeasonOver() || (kind == 3 && state.state == 2)) {
     const std::string winner = TeamName(kind == 3 ? (s.wins_a > s.wins_b ? s.team_a : s.team_b) : -1, 222);
     std::string champion = winner;
@@ -222,10 +219,84 @@ void PublishHub() {
     core::FormatString(line, "%s", Text(kind != 3 && FeUserTeamsAlive() == 0 ? kTextTeamsOut : kTextNoGameDue));
   }
   SetText(kSeriesNext, line);
-  SetText(kSeriesHeadline, "");
-  // A head-to-head hub's results table asks its games again.
-  if (kind == 3) SetInt(kResultsRefresh, static_cast<std::uint32_t>(GetInt(kResultsRefresh) + 1));
 }
+
+// Shows series `series` on a series screen: its teams and round, who leads, each game
+// played and where each game still to play is played; the team choosers get the teams of
+// its next game (the winner first once decided).
+void ShowSeries(int series) {
+  const int kind = FeCompetitionKind(Flags());
+  SetText(kHubTitle, kind >= 1 && kind <= 3 ? Text(kTextHubTitles + static_cast<std::uint32_t>(kind - 1)) : "");
+  std::array<league::SeriesEntry, league::kMaxSeries> bracket{};
+  const int built = BracketOf(bracket);
+  const FeSeries s = FeSeriesTeams(series);
+  const int length = LeagueSeriesLength();
+  const bool valid = series >= 0 && series < built && s.team_a >= 0 && s.team_b >= 0;
+  SetInt(kNoSeriesItem, valid ? 0 : 1);
+  if (valid && series != 14 && kind != 3) {
+    SetInt(kAliveItem, static_cast<std::uint32_t>(FeUserTeamsAlive()));
+    SetInt(kFollowUpItem, 1);
+  } else {
+    SetInt(kFollowUpItem, 0);
+  }
+  PublishRoundOf(series);
+  const FeSeriesStatus state = FeSeriesStateOf(length, s.wins_a, s.wins_b);
+  SetInt(kStartedItem, valid && s.wins_a + s.wins_b > 0 ? 1 : 0);
+  SetText(kSeriesLeader, "");
+  SetText(kSeriesStatus, "");
+  for (int g = 0; g < 7; ++g) SetText(static_cast<std::uint16_t>(kSeriesGame + g), "");
+  // The round's title: a head-to-head series says its length once it has begun (before,
+  // its standing line says it).
+  char line[96] = "";
+  if (kind == 3 && state.state != 0)
+    core::FormatString(line, core::RuntimeFormat{Text(kTextBestOf)}, length);
+  else if (kind == 3)
+    line[0] = '\0';
+  else
+    core::FormatString(line, "%s", Text(FeRoundTitleText(series, Flags())));
+  SetText(kSeriesRound, line);
+  const std::string a = TeamName(s.team_a, 222), b = TeamName(s.team_b, 222);
+  SetText(kSeriesTeamA, a.c_str());
+  SetText(kSeriesTeamB, b.c_str());
+  PublishNextLine(kind, s, state);
+  if (kind == 3) SetInt(kResultsRefresh, static_cast<std::uint32_t>(GetInt(kResultsRefresh) + 1));
+  if (!valid) return;
+
+  // The choosers: 25061 the first team given, 25047 the second.
+  auto choosers = [](int first, int second) {
+    SetInt(25061, static_cast<std::uint32_t>(FeIndexOfTeam(first)));
+    SetInt(25047, static_cast<std::uint32_t>(FeIndexOfTeam(second)));
+  };
+  if (state.state == 2) {
+    const bool a_won = s.wins_a >= s.wins_b;
+    choosers(a_won ? s.team_a : s.team_b, a_won ? s.team_b : s.team_a);
+    SetText(kSeriesLeader, (a_won ? a : b).c_str());
+    core::FormatString(line, core::RuntimeFormat{Text(kTextSeriesWon)}, length, std::max(s.wins_a, s.wins_b),
+                       std::min(s.wins_a, s.wins_b));
+    SetText(kSeriesStatus, line);
+  } else if (state.state == 0) {
+    choosers(s.team_a, s.team_b);
+    core::FormatString(line, core::RuntimeFormat{Text(kTextSeriesLength)}, length);
+    SetText(kSeriesLeader, line);
+  } else {
+    if (state.next_game)
+      choosers(s.team_a, s.team_b);
+    else
+      choosers(s.team_b, s.team_a);
+    if (s.wins_a != s.wins_b) {
+      SetText(kSeriesLeader, (s.wins_a > s.wins_b ? a : b).c_str());
+      core::FormatString(line, core::RuntimeFormat{Text(kTextSeriesLeads)}, length, std::max(s.wins_a, s.wins_b),
+                         std::min(s.wins_a, s.wins_b));
+    } else {
+      core::FormatString(line, core::RuntimeFormat{Text(kTextSeriesTied)}, length, s.wins_a, s.wins_b);
+    }
+    SetText(kSeriesStatus, line);
+  }
+  for (int g = 0; g < 7; ++g)
+    SetText(static_cast<std::uint16_t>(kSeriesGame + g), FeSeriesGameLine(series, g).c_str());
+}
+
+void PublishHub() { ShowSeries(FeHubSeries()); }
 
 // ---- New competition ----------------------------------------------------------------
 
@@ -342,6 +413,74 @@ void StartFromSlots() {
   GoTo(FeCompetitionHub(flags));
 }
 
+// ---- The seed columns by position (29700-29704) ----------------------------------------
+
+// Screen position p of a column shows seed kDisplayOrder[p] - 1: the pairings of the
+// first round next to each other (1 v 8, 3 v 6, 4 v 5, 2 v 7).
+constexpr int kDisplayOrder[kFeSlotRows] = {1, 8, 3, 6, 4, 5, 2, 7};
+int g_slot_column = 0;
+
+int SeedAt(std::uint32_t position) {
+  return position < static_cast<std::uint32_t>(kFeSlotRows) ? kDisplayOrder[position] - 1 : -1;
+}
+
+// The chosen column's eight positions: 25516 + p the team's city, 25508 + p its index
+// (a tournament's national index, 16 empty; a club's front-end index, 30 empty), 25500 +
+// p 1 when it is not a user team. The list shows the change too.
+void PublishSlotColumn() {
+  for (int p = 0; p < kFeSlotRows; ++p) {
+    const int team = FeSlot(g_slot_column, SeedAt(static_cast<std::uint32_t>(p)));
+    const std::string city = TeamName(team, 222);
+    SetText(static_cast<std::uint16_t>(25516 + p), city.c_str());
+    int index = g_tournament_slots ? 16 : 30;
+    if (team >= 0) index = FeIndexOfTeam(team) - (g_tournament_slots ? kFirstNational : 0);
+    SetInt(static_cast<std::uint16_t>(25508 + p), static_cast<std::uint32_t>(index));
+    SetInt(static_cast<std::uint16_t>(25500 + p), FeSlotIsUser(g_slot_column, SeedAt(static_cast<std::uint32_t>(p))) ? 0 : 1);
+  }
+  RefreshSlots();
+}
+
+void SlotColumn(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  g_slot_column = value == 1 ? 1 : 0;
+  PublishSlotColumn();
+}
+void SlotToggle(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  FeToggleSlotUser(g_slot_column, SeedAt(value));
+  PublishSlotColumn();
+}
+void SlotNextTeam(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  FeCycleSlotTeam(g_slot_column, SeedAt(value), 1);
+  PublishSlotColumn();
+}
+void SlotPrevTeam(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  FeCycleSlotTeam(g_slot_column, SeedAt(value), -1);
+  PublishSlotColumn();
+}
+
+// The start: refused while a seed is empty (the set-up's Fill row fills them) or while no
+// seed is a user's team, each with its one-button box; otherwise the competition starts
+// and its hub shows.
+void ConfirmSlots() {
+  if (FeSlotHasEmpty(0) || FeSlotHasEmpty(1)) {
+    if (g_FrontEndMain)
+      g_FrontEndMain->MessageBox(Text(kTextEmptySeed1), Text(kTextEmptySeed2), Text(kTextOk), "", 0, 1);
+    return;
+  }
+  bool any_user = false;
+  for (int c = 0; c < kFeSlotColumns; ++c)
+    for (int r = 0; r < kFeSlotRows; ++r) any_user = any_user || FeSlotIsUser(c, r);
+  if (!any_user) {
+    if (g_FrontEndMain) g_FrontEndMain->MessageBox(Text(kTextNoTeam1), Text(kTextNoTeam2), Text(kTextOk), "", 0, 1);
+    return;
+  }
+  StartFromSlots();
+}
+
+// 29704: the box runs at the next tick, outside the input.
+void SlotConfirm(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
+  if (g_FrontEndMain) g_FrontEndMain->Defer(ConfirmSlots);
+}
+
 // ---- Hub rows -----------------------------------------------------------------------
 
 // The main menu from a hub: the competition is abandoned after a yes.
@@ -360,23 +499,100 @@ void Abandon(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t valu
   if (value != 0 && g_FrontEndMain) g_FrontEndMain->Defer(AskToAbandon);
 }
 
-// Play next game, Simulate next game, Simulate round, Bracket, Team menu, Save, Main menu.
+// 29208: the series shown is abandoned after a yes: it is forgotten, the league's phase
+// ends, and the main menu shows.
+void AskToAbandonSeries() {
+  if (!g_FrontEndMain ||
+      g_FrontEndMain->MessageBox(Text(kTextLeave1), Text(kTextLeave2), Text(kTextYes), Text(kTextNo), 0, 2) !=
+          kAnswerYes)
+    return;
+  g_hub_series = -1;
+  GetFeLeague().EndCompetition();
+  SetFlags(core::kGameKindExhibition);
+  SetInt(kListValue1, 2);
+  GoTo(FrontEndManager::kMainMenu);
+}
+void SeriesAbandon(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  if (value != 0 && g_FrontEndMain) g_FrontEndMain->Defer(AskToAbandonSeries);
+}
+
+// 29202: the series at position `value` of the round shown (29201 the round by its number
+// of series) becomes the one shown.
+void SeriesChoose(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  const std::int32_t size = GetInt(kRoundSize);
+  int series = size == 1 ? 14 : size == 2 ? 12 : size == 4 ? 8 : size == 8 ? 0 : static_cast<int>(value);
+  for (std::uint32_t k = 0; k < value && k < 16; ++k) series = FeNextSeries(series);
+  g_hub_series = series;
+  ShowSeries(series);
+}
+
+// 29204: the sides of the users' next game.
+void SeriesPlay(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
+  if (FeSetUpNextUserGame()) GoTo(7);
+}
+
+// 29205: 1 asks first (a yes marks the work pending with its text, then plays it); 2,
+// while pending, plays the days up to the users' next game and that game.
+void AskToSimulateGame() {
+  if (!g_FrontEndMain ||
+      g_FrontEndMain->MessageBox(Text(kTextSimulateQuestion), "", Text(kTextYes), Text(kTextNo), 0, 2) != kAnswerYes)
+    return;
+  SetText(kBusyText, Text(kTextSimulating));
+  SetInt(kBusyItem, 1);
+  SetInt(kSimGameItem, 2);
+}
+void SeriesSimulateGame(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  if (value == 1) {
+    if (g_FrontEndMain) g_FrontEndMain->Defer(AskToSimulateGame);
+  } else if (value == 2 && GetInt(kBusyItem) == 1) {
+    FeSimulateNextGame();
+    ShowSeries(FeHubSeries());
+    SetInt(kBusyItem, 0);
+    SetText(kBusyText, "");
+  }
+}
+
+// 29207: 1 marks the simulation pending (to the users' next game while a user team plays
+// on); 2 simulates the round and shows the users' series of the round that follows.
+void SeriesAdvance(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
+  if (value == 1) {
+    SetText(kBusyText, Text(GetInt(kAliveItem) != 0 ? kTextSimulatingToYours : kTextSimulating));
+    SetInt(kBusyItem, 1);
+  } else if (value == 2) {
+    FeSimulateRound();
+    g_hub_series = -1;
+    SetInt(kBusyItem, 0);
+    SetText(kBusyText, "");
+    ShowSeries(FeHubSeries());
+  }
+}
+
+// 29220: with no series to show, the list value says so.
+void SeriesNoSeries(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
+  if (GetInt(kNoSeriesItem) == 1) SetInt(kListValue1, 39);
+}
+
+// The rows of a playoff's or tournament's hub: Play next game, Simulate next game,
+// Simulate the round, Bracket, Team menu, Save, Main menu (which asks to abandon the
+// competition). A head-to-head series is one series: Play next game, Simulate next game,
+// Simulate the series, Team menu, Save, Abandon the series. With the champion known the
+// last row leaves for the main menu without a question.
 void HubRow(std::int32_t row) {
+  const bool single = FeCompetitionKind(Flags()) == 3;
+  if (single && row >= 3) ++row;
   switch (row) {
     case 0:
-      // The sides next: who plays which team of the game.
-      if (FeSetUpNextUserGame()) GoTo(7);
+      SetInt(kPlayItem, 1);
       break;
     case 1:
-      FeSimulateNextGame();
-      PublishHub();
+      SetInt(kSimGameItem, 1);
       break;
     case 2:
-      FeSimulateRound();
-      PublishHub();
+      SetInt(kSimRoundItem, 1);
+      SetInt(kSimRoundItem, 2);
       break;
     case 3:
-      if (FeCompetitionKind(Flags()) != 3) GoTo(kBracketScreen);
+      GoTo(kBracketScreen);
       break;
     case 4:
       GoTo(kTeamMenuScreen);
@@ -385,7 +601,15 @@ void HubRow(std::int32_t row) {
       GoTo(kSaveScreen);
       break;
     case 6:
-      SetInt(kAbandonItem, 1);
+      // Once the champion is known there is nothing left to lose: no question.
+      if (single ? FeSeriesState(FeHubSeries()).state == 2 : FeSeasonOver()) {
+        g_hub_series = -1;
+        GetFeLeague().EndCompetition();
+        SetFlags(core::kGameKindExhibition);
+        GoTo(FrontEndManager::kMainMenu);
+      } else {
+        SetInt(single ? kSeriesAbandonItem : kAbandonItem, 1);
+      }
       break;
     default:
       break;
@@ -511,9 +735,16 @@ std::array<std::int32_t, 33> FeSlotTeamList() {
   return list;
 }
 
+bool FeSlotHasEmpty(int column) {
+  for (int r = 0; r < kFeSlotRows; ++r)
+    if (const Slot* s = At(column, r); s && s->team < 0) return true;
+  return false;
+}
+
 int FeStartSlots(bool tournament, int length) {
   g_tournament_slots = tournament;
-  FeFillEmptySlots();
+  // A seed without a team is the player's to fill: nothing starts with one.
+  if (FeSlotHasEmpty(0) || FeSlotHasEmpty(1)) return league::kDbBadArguments;
   const std::array<std::int32_t, 33> list = FeSlotTeamList();
   return GetFeLeague().StartCompetition(tournament ? 2 : 1, length, list);
 }
@@ -592,17 +823,39 @@ int FeSimulateRound() {
 std::string FeSeriesGameLine(int series, int game) {
   std::array<league::SeriesEntry, league::kMaxSeries> bracket{};
   const int built = BracketOf(bracket);
-  if (series < 0 || series >= built || game < 0) return "";
+  if (series < 0 || series >= built || game < 0 || game >= 7) return "";
   const league::SeriesEntry& e = bracket[static_cast<std::size_t>(series)];
-  // Only the games the series can have, at most the seven lines the hub shows.
-  const int length = std::min(LeagueSeriesLength(), 7);
+  if (e[2] < 0 || e[6] < 0) return "";
+  const int length = LeagueSeriesLength();
+  // Only the games the series can have (a save may hold more wins than its length).
   const int played = std::min({e[3] + e[7], length, 7});
-  if (game >= played) return "";
-  const auto k = static_cast<std::size_t>(game);
-  const std::string a = TeamName(e[2], 223), b = TeamName(e[6], 223);
-  char line[96];
-  core::FormatString(line, core::RuntimeFormat{Text(kTextGameLine)}, game + 1, a.c_str(), e[11 + 3 * k], b.c_str(),
-                     e[12 + 3 * k], e[13 + 3 * k] ? Text(kTextOvertime) : "");
+  char line[96] = "";
+  if (game < played) {
+    // "Game g WIN 3 - 2 " with the overtime mark; the second team wins on equal goals.
+    const auto k = static_cast<std::size_t>(game);
+    const int goals_a = e[11 + 3 * k], goals_b = e[12 + 3 * k];
+    const bool a_won = goals_a > goals_b;
+    const std::string winner = TeamName(a_won ? e[2] : e[6], 223);
+    core::FormatString(line, "%s %d %s %d - %d ", Text(kTextGameWord), game + 1, winner.c_str(),
+                       a_won ? goals_a : goals_b, a_won ? goals_b : goals_a);
+    std::string out = line;
+    if (e[13 + 3 * k]) out += Text(kTextOvertimeMark);
+    return out;
+  }
+  // A game still to play, while the series is undecided: where it is played. Game 1 at
+  // the second team's; the rest by the length's pattern (only series of 3, 5 and 7).
+  if (FeSeriesStateOf(length, e[3], e[7]).state == 2) return "";
+  int host = -1;
+  if (game == 0) {
+    host = e[6];
+  } else {
+    static constexpr char kHosts3[] = "AB", kHosts5[] = "BAAB", kHosts7[] = "BAABAB";
+    const char* hosts = length == 3 ? kHosts3 : length == 5 ? kHosts5 : length == 7 ? kHosts7 : nullptr;
+    if (!hosts || game >= length) return "";
+    host = hosts[game - 1] == 'A' ? e[2] : e[6];
+  }
+  const std::string city = TeamName(host, 222);
+  core::FormatString(line, core::RuntimeFormat{Text(kTextGameAt[game])}, city.c_str());
   return line;
 }
 
@@ -646,7 +899,7 @@ bool CompetitionRowGo(std::int32_t screen, std::int32_t row) {
       if (row >= 0 && row < kSlotCount) FeToggleSlotUser(row / kFeSlotRows, row % kFeSlotRows);
       if (row == kFillRow) FeFillEmptySlots();
       RefreshSlots();
-      if (row == kStartRow) StartFromSlots();
+      if (row == kStartRow) SetInt(kSlotConfirmItem, 1);
       return true;
     case kPlayoffHubScreen:
     case kTournamentHubScreen:
@@ -746,10 +999,22 @@ void RegisterCompetitionHandlers() {
   RegisterFeHandler(FeHandler::SlotCell, SlotCell);
   RegisterFeHandler(FeHandler::CompetitionAbandon, Abandon);
   RegisterFeHandler(FeHandler::TeamsSeriesStep, TeamsSeriesStep);
+  RegisterFeHandler(FeHandler::SlotColumn, SlotColumn);
+  RegisterFeHandler(FeHandler::SlotToggle, SlotToggle);
+  RegisterFeHandler(FeHandler::SlotNextTeam, SlotNextTeam);
+  RegisterFeHandler(FeHandler::SlotPrevTeam, SlotPrevTeam);
+  RegisterFeHandler(FeHandler::SlotConfirm, SlotConfirm);
+  RegisterFeHandler(FeHandler::SeriesChoose, SeriesChoose);
+  RegisterFeHandler(FeHandler::SeriesPlay, SeriesPlay);
+  RegisterFeHandler(FeHandler::SeriesSimulateGame, SeriesSimulateGame);
+  RegisterFeHandler(FeHandler::SeriesAdvance, SeriesAdvance);
+  RegisterFeHandler(FeHandler::SeriesAbandon, SeriesAbandon);
+  RegisterFeHandler(FeHandler::SeriesNoSeries, SeriesNoSeries);
   // A new front end starts without seeds or a series shown.
   g_slots.fill(Slot{});
   g_tournament_slots = false;
   g_hub_series = -1;
+  g_slot_column = 0;
 }
 
 }  // namespace frontend

@@ -44,8 +44,10 @@ void FeSeedSlots(bool tournament);
 // The league's team list of the slots: entries 0-7 the first column's seeds, 8-15 the
 // second's, 16-31 both columns seed by seed, entry 32 the user mask (bit i for entry i).
 std::array<std::int32_t, 33> FeSlotTeamList();
-// Starts the competition of the slots (empty slots filled first) with `length` games a
-// series; the league's status.
+// Whether a column (0 or 1) still holds an empty slot.
+bool FeSlotHasEmpty(int column);
+// Starts the competition of the slots with `length` games a series; the league's status,
+// kDbBadArguments without starting while a slot is empty.
 int FeStartSlots(bool tournament, int length);
 
 // The series hub. The series shown: the user's first series of the round in progress
@@ -69,9 +71,12 @@ int FeAdvanceRound();
 int FeSimulateNextGame();
 // Simulates until the round in progress (a head-to-head series: the series) is decided.
 int FeSimulateRound();
-// A played game's line of a series: "Game g: AAA 3, BBB 2" with " OT" after an
-// overtime; games are listed only up to the series length and at most seven (a save
-// may hold more wins than its series can have). "" for a game not played or outside.
+// Game `game` (0-6) of a series as its row shows it: played, "Game g WIN 3 - 2 " (the
+// winner's abbreviation and goals first; the second team wins on equal goals) with the
+// overtime mark; still to play while the series is undecided, "Game g at CITY" (game 1
+// at the second team's, then by the length's pattern: of 3 A B, of 5 B A A B, of 7 B A A
+// B A B; other lengths only game 1). Played games are counted only up to the series
+// length (a save may hold more wins). "" for anything else.
 std::string FeSeriesGameLine(int series, int game);
 
 // The way back after a competition's game: the league takes the game, the next round

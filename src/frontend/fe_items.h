@@ -47,6 +47,7 @@ enum FeItem : std::uint16_t {
   kItemProgressTeamB = 28903,
   kItemProgressNumberA = 28904,
   kItemProgressNumberB = 28905,
+  kItemProgressLabel = 28927,
   kItemMakerMovie = 27722,
   kItemScreen = 30707,
   kItemLanguage = 31200,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "frontend/fe_after_match.h"
 #include "frontend/fe_items.h"
 #include "frontend/fe_competition.h"
 #include "frontend/fe_credits.h"
@@ -32,7 +33,7 @@ using gui::ScreenEngine::SetInt;
 constexpr std::uint16_t kRowItem = 31160;
 constexpr std::uint16_t kRandomHomeItem = 25045, kRandomAwayItem = 25046;
 constexpr std::uint16_t kAwayTeamItem = 25047, kHomeTeamItem = 25061, kSideItem = 25014, kUsedItem = 25023;
-constexpr std::uint16_t kHomeJerseyItem = 30702, kAwayJerseyItem = 30703, kAfterMatchRowB = 30102;
+constexpr std::uint16_t kHomeJerseyItem = 30702, kAwayJerseyItem = 30703;
 constexpr std::uint16_t kHomeJerseySets = 30704, kAwayJerseySets = 30705, kReloadRostersItem = 25008;
 // The jerseys' rows after the two jerseys: the rules, then Play.
 constexpr std::int32_t kJerseysRulesRow = 2, kJerseysPlayRow = 3;
@@ -227,12 +228,7 @@ void RowGo(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
       TeamCardRowGo(row);
       return;
     case 58:
-      // The after-match menu's second row: play again (entry 0) or the main menu (2);
-      // then the match's statistics, the teams compared and the users' lines.
-      if (row == 0 || row == 1) SetInt(kAfterMatchRowB, row == 0 ? 0 : 2);
-      if (row == 2) GoTo(kMatchStatsScreen);
-      if (row == 3) GoTo(kComparisonScreen);
-      if (row == 4) GoTo(kMatchUsersScreen);
+      AfterMatchRowGo(row);
       return;
     default:
       return;

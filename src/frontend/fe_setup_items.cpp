@@ -10,6 +10,7 @@
 #include "frontend/fe_selection.h"
 #include "frontend/frontend_main.h"
 #include "gui/screen_engine.h"
+#include "league/league.h"
 
 namespace frontend {
 
@@ -227,6 +228,43 @@ void RosterOpen(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) 
     gui::ScreenEngine::SetInt(kRosterOpenedAt, static_cast<std::uint32_t>(gui::ScreenEngine::GetInt(kRosterStart)));
 }
 
+// 25083: whether the set-up's home and away teams are rivals.
+void Rivals(gui::ScreenVariableTable*, gui::ScreenVariable* row, std::uint32_t) {
+  const core::GameSetup* setup = core::g_GameSetup;
+  const league::League* l = GetFeLeague().Records();
+  row->value = setup && l && l->IsRivalry(setup->home_team, setup->away_team) ? 1 : 0;
+}
+
+// 25091: the first kind-of-game flag that is set, in this order; unchanged without one.
+void FirstModeFlag(gui::ScreenVariableTable*, gui::ScreenVariable* row, std::uint32_t) {
+  const std::uint16_t flags = core::g_GameSetup ? core::g_GameSetup->game_kind : 0;
+  for (const std::uint16_t flag : {0x800, 0x400, 0x4000, 0x1000, 0x200, 0x8000})
+    if (flags & flag) {
+      row->value = flag;
+      return;
+    }
+}
+
+// 26001: on after a match to the screen of each kind-of-game flag set, in this order
+// (the last write wins): the main menu for an exhibition, the sides for a season, a
+// playoff or a tournament, the hub of a head-to-head series.
+void AfterMatchContinue(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
+  const std::uint16_t flags = core::g_GameSetup ? core::g_GameSetup->game_kind : 0;
+  struct Step {
+    std::uint16_t flag, screen;
+  };
+  for (const Step& step : {Step{0x4000, 2}, Step{0x400, 7}, Step{0x800, 7}, Step{0x1000, 7}, Step{0x200, 56}})
+    if (flags & step.flag) {
+      gui::ScreenEngine::SetInt(kItemNextScreen, step.screen);
+      gui::ScreenEngine::SetInt(kItemForward, 1);
+    }
+}
+
+// 26316: the main menu is the next screen.
+void ToMainMenu(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
+  gui::ScreenEngine::SetInt(kItemNextScreen, 2);
+}
+
 }  // namespace
 
 int ChooserTeam(std::uint32_t position) {
@@ -260,6 +298,10 @@ void RegisterSetupHandlers() {
   RegisterFeHandler(FeHandler::SameTeamCheck, SameTeamCheck);
   RegisterFeHandler(FeHandler::QuitListAsk, QuitListAsk);
   RegisterFeHandler(FeHandler::RosterOpen, RosterOpen);
+  RegisterFeHandler(FeHandler::Rivals, Rivals);
+  RegisterFeHandler(FeHandler::FirstModeFlag, FirstModeFlag);
+  RegisterFeHandler(FeHandler::AfterMatchContinue, AfterMatchContinue);
+  RegisterFeHandler(FeHandler::ToMainMenu, ToMainMenu);
 }
 
 }  // namespace frontend

@@ -232,6 +232,10 @@ void FeDatabaseProgress(int team_a, int team_b, int number_a, int number_b) {
     core::FormatString(text, "%d", number);
     gui::ScreenEngine::SetText(item, text);
   }
+  // The heading shows only once there is a game under it.
+  constexpr std::uint32_t kTextPlayingOut = 105217;
+  if (HasTextStorage(kItemProgressLabel) && gui::g_LanguageText)
+    gui::ScreenEngine::SetText(kItemProgressLabel, gui::g_LanguageText->GetText(kTextPlayingOut));
   if (input::g_MouseQueue) input::g_MouseQueue->Drain();
   manager->RunInput();
   manager->DrawScreen();
@@ -377,6 +381,7 @@ std::int32_t FrontEndMain::MessageBox(const char* line1, const char* line2, cons
   gui::ScreenEngine::SetInt(kItemBoxTwoButtons, style != 1 ? 1 : 0);
   gui::ScreenEngine::SetInt(kItemBoxFlag, flag);
   gui::ScreenEngine::SetInt(kItemBoxResult, 0);
+  platform::LogF("Front end: message box: %s %s", line1_, line2_);
   manager_.LoadOverlayScreen(FrontEndManager::kMessageBox);
   manager_.busy = 1;
   showing_ = true;

@@ -188,6 +188,10 @@ void GridNode::PointerEvent(std::uint8_t button, std::uint8_t state, std::int32_
   const std::int64_t top = element_->GetTop(), bottom = element_->GetBottom();
   if (right <= left || top <= bottom) return;  // no cell to be in
   InputNode::PointerEvent(button, state, x, y, press_x, press_y);
+  if (state != 0 || (seen_ && (x != seen_x_ || y != seen_y_))) claimed_ = true;
+  seen_ = true;
+  seen_x_ = x;
+  seen_y_ = y;
   if (last_state_ == 1 && state == 5) {
     x = press_x;
     y = press_y;
@@ -199,7 +203,7 @@ void GridNode::PointerEvent(std::uint8_t button, std::uint8_t state, std::int32_
     if (column == columns_) --column;
     if (row == rows_) --row;
     const std::uint32_t cell = row * columns_ + column;
-    if (cell != last_cell_) {
+    if (claimed_ && cell != last_cell_) {
       last_cell_ = cell;
       if (active_) Broadcast(cell);
     }

@@ -109,6 +109,10 @@ class GridNode : public InputNode {
   std::uint32_t rows_, columns_;
   std::uint32_t last_cell_ = kMsgNotOver;
   std::uint8_t last_state_ = 0;
+  // A pointer resting where it was when the screen came claims no cell: the keyboard's
+  // choice stands until the pointer moves or a button is used.
+  bool seen_ = false, claimed_ = false;
+  std::int32_t seen_x_ = 0, seen_y_ = 0;
 };
 
 // Record 29: the index of the first listed element under the pointer.

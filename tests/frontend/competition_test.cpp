@@ -98,8 +98,13 @@ TEST(Series, SlotEditing) {
   EXPECT_EQ(frontend::FeSlot(0, 3), 0) << "team 0 went when seed 1 changed";
   EXPECT_EQ(frontend::FeSlot(1, 5), 3) << "then team 3, whose seed went to empty";
 
-  // Started with an empty seed: it is filled first; every team once.
+  // An empty seed refuses the start; filled, every team is there once.
   ASSERT_TRUE(frontend::FeSetSlot(1, 0, -1, false));
+  EXPECT_TRUE(frontend::FeSlotHasEmpty(1));
+  EXPECT_FALSE(frontend::FeSlotHasEmpty(0));
+  EXPECT_EQ(frontend::FeStartSlots(false, 5), league::kDbBadArguments);
+  EXPECT_TRUE(league.starts.empty()) << "nothing starts with an empty seed";
+  EXPECT_EQ(frontend::FeFillEmptySlots(), 1);
   ASSERT_EQ(frontend::FeStartSlots(false, 5), league::kDbOk);
   ASSERT_EQ(league.starts.size(), 1u);
   const FixtureLeague::Start& s = league.starts[0];
@@ -289,20 +294,29 @@ TEST_F(SeriesScreens, HubShowsTheUsersSeries) {
   Forward(frontend::kPlayoffHubScreen);
   ASSERT_TRUE(RunUntilShown(frontend::kPlayoffHubScreen));
   EXPECT_STREQ(GetText(29200), "Team 1");
-  EXPECT_STREQ(GetText(29201), "Team 0");
-  EXPECT_STREQ(GetText(29202), "Tied 1-1");
+  EXPECT_STREQ(GetText(29224), "Team 0");
+  EXPECT_STREQ(GetText(29209), "") << "nobody leads";
+  EXPECT_STREQ(GetText(29210), "Best of 3 tied 1-1");
   const std::string game1 = frontend::FeSeriesGameLine(0, 0), game2 = frontend::FeSeriesGameLine(0, 1);
-  EXPECT_EQ(game1.substr(0, 7), "Game 1:");
+  EXPECT_EQ(game1.substr(0, 7), "Game 1 ");
   EXPECT_NE(game2.find("OT"), std::string::npos);
   EXPECT_EQ(game1.find("OT"), std::string::npos);
-  EXPECT_STREQ(GetText(29210), game1.c_str());
-  EXPECT_STREQ(GetText(29212), "") << "the third game is not played";
+  EXPECT_STREQ(GetText(29211), game1.c_str());
+  EXPECT_STREQ(GetText(29213), "Game 3 at Team 0") << "the third game is still to play";
   EXPECT_EQ(frontend::FeSeriesGameLine(0, 7), "");
   EXPECT_EQ(frontend::FeSeriesGameLine(15, 0), "");
-  EXPECT_STREQ(GetText(29203), "Next game: Team 0 at Team 1");
+  EXPECT_STREQ(GetText(29225), "Next game: Team 0 at Team 1");
 
-  Row(1);  // simulate to the user's next game
+  AnswerBoxesFromQueue();
+  answers = {frontend::kAnswerNo, frontend::kAnswerYes};
+  Row(1);  // simulate to the user's next game: asked first
+  manager->Tick();
+  EXPECT_TRUE(league.simulations.empty()) << "a no simulates nothing";
+  Row(1);
+  manager->Tick();
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Simulate your next game?", "Simulate your next game?"}));
   ASSERT_EQ(league.simulations, std::vector<int>{4});
+  EXPECT_EQ(GetInt(29222), 0) << "nothing pending once played";
   EXPECT_EQ(league.next_rounds, 0) << "the round is not decided";
   Row(0);
   ASSERT_TRUE(RunUntilShown(7));
@@ -311,19 +325,25 @@ TEST_F(SeriesScreens, HubShowsTheUsersSeries) {
 }
 
 // After a match: the exhibition's menu, then each competition's (Continue first, the
-// kind named); Continue takes the league's after-game step and goes to the hub; the main
-// menu of a competition ends it.
+// kind named; a season, a playoff and a tournament also offer today's games and the main
+// menu, a head-to-head series nothing more); Continue takes the league's after-game step
+// and goes to the hub; Today's games shows screen 40; the main menu leaves the
+// competition as it stands.
 TEST_F(SeriesScreens, AfterMatchMenuOfEveryKind) {
   struct Kind {
     std::uint16_t flags;
-    const char* first;
+    std::vector<std::string> rows;
     const char* caption;
     std::uint16_t hub;
   };
-  const Kind kinds[] = {{core::kGameKindExhibition, "Play again", "Exhibition game", 0},
-                        {core::kGameKindPlayoffs | core::kSeriesBestOf3, "Continue", "Playoffs", 48},
-                        {core::kGameKindTournament | core::kSeriesBestOf3, "Continue", "Tournament", 53},
-                        {core::kGameKindHeadToHead | 0x02, "Continue", "Head-to-head series", 56}};
+  const std::vector<std::string> stats = {"Match statistics", "Team comparison", "Users' lines"};
+  const Kind kinds[] = {
+      {core::kGameKindExhibition, {"Play again", "Main menu"}, "Exhibition game", 0},
+      {core::kGameKindSeason | 0x01, {"Continue", "Today's games", "Main menu"}, "Season game", 0},
+      {core::kGameKindPlayoffs | core::kSeriesBestOf3, {"Continue", "Today's games", "Main menu"}, "Playoff game", 48},
+      {core::kGameKindTournament | core::kSeriesBestOf3, {"Continue", "Today's games", "Main menu"}, "Tournament game",
+       53},
+      {core::kGameKindHeadToHead | 0x02, {"Continue"}, "Head-to-head series", 56}};
   ASSERT_TRUE(RunUntilShown(73));
   for (const Kind& k : kinds) {
     SCOPED_TRACE(k.caption);
@@ -336,21 +356,29 @@ TEST_F(SeriesScreens, AfterMatchMenuOfEveryKind) {
       if (!*GetText(25517)) break;
       rows.emplace_back(GetText(25517));
     }
-    EXPECT_EQ(rows, (std::vector<std::string>{k.first, "Main menu", "Match statistics", "Team comparison",
-                                              "Users' lines"}));
+    std::vector<std::string> expected = k.rows;
+    expected.insert(expected.end(), stats.begin(), stats.end());
+    EXPECT_EQ(rows, expected);
     EXPECT_STREQ(GetText(25518), k.caption);
+    if (k.rows.size() > 2) {
+      Row(1);
+      ASSERT_TRUE(RunUntilShown(40)) << "today's games";
+      Forward(58);
+      ASSERT_TRUE(RunUntilShown(58));
+    }
     if (!k.hub) continue;
     const int steps = league.after_game_steps;
     Row(0);
     ASSERT_TRUE(RunUntilShown(k.hub));
     EXPECT_EQ(league.after_game_steps, steps + 1);
   }
+  // The main menu after a playoff's game keeps the competition.
+  setup.game_kind = core::kGameKindPlayoffs | core::kSeriesBestOf3;
   Forward(58);
   ASSERT_TRUE(RunUntilShown(58));
-  Row(1);
+  Row(2);
   ASSERT_TRUE(RunUntilShown(2));
-  EXPECT_EQ(league.competition_ends, 1);
-  EXPECT_EQ(setup.game_kind, core::kGameKindExhibition);
+  EXPECT_EQ(league.competition_ends, 0);
 }
 
 // A head-to-head best of 5 after three games (team 0 won the first and third, team 1

@@ -131,7 +131,7 @@ TEST_F(SeasonScreens, HubCardAndRows) {
   AnswerBoxesFromQueue();
   answers = {frontend::kAnswerNo, frontend::kAnswerYes};
   Press(kHubLeave);
-  EXPECT_EQ(boxes, std::vector<std::string>{"Leave the season?"});
+  EXPECT_EQ(boxes, std::vector<std::string>{"Leave the competition?"});
   EXPECT_EQ(league.competition_ends, 0) << "a no keeps the season";
   Press(kHubLeave);
   EXPECT_EQ(league.competition_ends, 1);

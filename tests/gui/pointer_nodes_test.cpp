@@ -137,6 +137,18 @@ TEST_F(PointerNodes, EdgeCases) {
          Event(grid, kIdle, -600, 450);  // the top-left corner: inclusive
          EXPECT_EQ(a->received, (Messages{7, gui::MsgSecond(7), 0}));
        }},
+      {"a pointer resting where it was as the screen came selects nothing until it moves",
+       [this] {
+         Box(1, 0, 0, 1200, 900);
+         auto* grid = Add<gui::GridNode>(2, std::uint16_t{1}, 3u, 1u);
+         auto* a = Child(grid, 10);
+         Event(grid, kIdle, 0, 0);
+         Event(grid, kIdle, 0, 0);
+         grid->Message(gui::kMsgRefresh);
+         EXPECT_EQ(a->received, (Messages{gui::kMsgNotOver})) << "the keyboard's row stands";
+         Event(grid, kIdle, 0, 10);
+         EXPECT_EQ(a->received.back(), 1u) << "moved: the row under it";
+       }},
       {"a grid of 0 rows or 0 columns ignores every event",
        [this] {
          Box(1, 0, 0, 1200, 900);
@@ -221,6 +233,7 @@ TEST_F(PointerNodes, DivisionsAndWalksThatCouldNotEnd) {
   Box(6, 0, 0, 2, 100);  // 2 units wide, 4 columns: cells by exact arithmetic
   auto* grid = Add<gui::GridNode>(7, std::uint16_t{6}, 1u, 4u);
   auto* a = Child(grid, 20);
+  Event(grid, kIdle, 500, 0);  // outside: the pointer has come in from elsewhere
   for (std::int32_t x : {-1, 0, 1}) Event(grid, kIdle, x, 0);
   EXPECT_EQ(a->received, (Messages{0, 2, 3}));
   Box(8, 0, 0, 0, 100);  // no width at all
