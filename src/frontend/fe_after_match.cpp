@@ -7,6 +7,7 @@
 
 #include "core/format.h"
 #include "core/game_setup.h"
+#include "core/play_state.h"
 #include "core/startup_options.h"
 #include "frontend/fe_cell_text.h"
 #include "frontend/fe_season.h"
@@ -15,12 +16,14 @@
 #include "frontend/fe_league.h"
 #include "frontend/fe_selection.h"
 #include "frontend/fe_setup_items.h"
+#include "frontend/fe_stats.h"
 #include "frontend/frontend_main.h"
 #include "frontend/frontend_manager.h"
 #include "gui/language_text.h"
 #include "gui/screen_engine.h"
 #include "league/league.h"
 #include "league/record_table.h"
+#include "net/net_game.h"
 
 namespace frontend {
 
@@ -120,6 +123,44 @@ constexpr AfterMatchMenu kCompetitionMenus[4] = {
     {{SelectRowB, SelectRowA, SelectRowB}, {ContinueCompetition, SelectRowA, LeaveCompetition}, {kTextContinue, 6542915, 20421637}, 1, {104513, 0, 20244229}},
 };
 
+// ---- A network match's menu ----
+// The same for both machines: More (the match's statistics) and the main menu, which
+// leaves the session. No rematch: the sides and the clubs are the host's to choose.
+
+constexpr std::uint16_t kSelectColumn = 25504;
+
+void SelectColumnA() { SetInt(kSelectColumn, 1); }
+void SelectColumnB() { SetInt(kSelectColumn, 0); }
+
+void NetworkMore() {
+  SelectColumnA();
+  GoTo(kMatchStatsScreen);
+}
+
+// The session ends with the match: this machine says goodbye, then the main menu.
+void LeaveNetworkMatch() {
+  if (net::NetGame* game = net::GetNetGame(); game && game->role() != 0) {
+    game->Command(34, net::NetCommandArg::Value(FrontEndManager::kMainMenu));
+    game->Stop();
+  }
+  BackToMainMenu();
+}
+
+constexpr AfterMatchMenu kNetworkMenu = {{SelectColumnA, SelectColumnB, nullptr},
+                                         {NetworkMore, LeaveNetworkMatch, nullptr},
+                                         {6542915, 20421637, 0},
+                                         1,
+                                         {0, 20244229, 0}};
+
+// True while this machine hosts or joined a network session, or is leaving one (the
+// other machine went): its match was a network match whatever kind of game the set-up
+// names.
+bool IsNetworkMatch() { return core::CurrentNetRole() != core::NetRole::kNone; }
+
+// The list's rows of the network menu: More, the main menu (the list writes 0 and 2,
+// the other menus' first and main-menu entries), then the statistics rows.
+std::uint32_t NetworkEntry(std::uint32_t list_value) { return list_value == 2 ? 1 : list_value; }
+
 // The menu rows' labels after the first two: the match's statistics, the teams
 // compared, the users' lines.
 constexpr std::uint32_t kStatsRowLabels[3] = {103130, 103131, 103324};
@@ -139,13 +180,14 @@ void Label(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value)
     SetText(kLabel, "");
     return;
   }
-  SetText(kLabel, Text(value == 0 ? g_menu->labels[0] : value == 1 ? g_menu->labels[2] : kStatsRowLabels[value - 2]));
+  const std::uint32_t main_menu = g_menu == &kNetworkMenu ? g_menu->labels[1] : g_menu->labels[2];
+  SetText(kLabel, Text(value == 0 ? g_menu->labels[0] : value == 1 ? main_menu : kStatsRowLabels[value - 2]));
 }
 void RowA(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
   if (g_menu) RunAction(g_menu->row_a, value);
 }
 void RowB(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
-  if (g_menu) RunAction(g_menu->row_b, value);
+  if (g_menu) RunAction(g_menu->row_b, g_menu == &kNetworkMenu ? NetworkEntry(value) : value);
 }
 
 void PublishTeam(int team, int goals, std::uint16_t index_item, std::uint16_t first_item, std::uint16_t second_item,
@@ -333,6 +375,7 @@ void PrepareAfterMatch() {
   SetText(kResultLine, line);
   const int kind = FeCompetitionKind(setup->game_kind);
   g_menu = kind >= 0 && kind <= 3 ? &kCompetitionMenus[kind] : &kExhibitionMenu;
+  if (IsNetworkMatch()) g_menu = &kNetworkMenu;
   SetInt(kColumns, g_menu->columns);
   SetText(kCaption1, Text(g_menu->captions[0]));
   SetText(kCaption2, Text(g_menu->captions[1]));
@@ -340,7 +383,7 @@ void PrepareAfterMatch() {
   // The menu's rows are the kind of game's: asked again now that the screen is entered.
   SetInt(kMenuRefresh, static_cast<std::uint32_t>(GetInt(kMenuRefresh) + 1));
   // With AUTOSEASON a season goes straight on at the next tick, once the screen shows.
-  if (kind == 0 && core::GetStartupOption(1, core::kOptAutoSeason) != 0 && g_FrontEndMain)
+  if (g_menu != &kNetworkMenu && kind == 0 && core::GetStartupOption(1, core::kOptAutoSeason) != 0 && g_FrontEndMain)
     g_FrontEndMain->Defer([] { SetInt(kAutoContinue, 1); });
 }
 
