@@ -18,7 +18,7 @@
 #include "league/record_table.h"
 #include "present/info_boxes.h"
 #include "present/replay_manager.h"
-#include "gui/language_text.h"
+#include "present/overlay_text_sources.h"
 #include "platform/log.h"
 #include "core/format.h"
 
@@ -41,8 +41,8 @@ bool ProgramNetContext::ClosePauseMenuNow() { return frontend::PauseMenu::CloseN
 
 void ProgramNetContext::ShowNotice(net::NetNotice notice, const std::string& names) {
   if (notice == net::NetNotice::kPeerLeft && present::g_InfoBoxes != nullptr && HasMatch()) {
-    constexpr std::uint32_t kTextLeft = 103446;  // "%s LEFT"
-    const char* format = gui::g_LanguageText ? gui::g_LanguageText->GetText(kTextLeft) : "%s";
+    constexpr std::uint32_t kTextLeft = 200172;  // the overlay language's "%s LEFT"
+    const char* format = present::LookupOverlayString(kTextLeft);
     char text[64];
     core::FormatString(text, core::RuntimeFormat{format}, names.c_str());
     platform::LogF("Network: shown in the match: %s", text);
