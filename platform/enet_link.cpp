@@ -147,6 +147,15 @@ class EnetLink final : public NetLink {
     enet_peer_disconnect(found->second, 0);
   }
 
+  void DisconnectAfterQueued(PeerId peer) override {
+    auto found = peers_.find(peer);
+    if (found == peers_.end()) return;
+    // ENet's goodbye throws away what the peer has not yet taken in: this one is sent
+    // only once everything queued for the peer has been acknowledged.
+    enet_peer_disconnect_later(found->second, 0);
+    enet_host_flush(host_);
+  }
+
   void Drop(PeerId peer) override {
     auto found = peers_.find(peer);
     if (found == peers_.end()) return;

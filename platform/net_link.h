@@ -64,6 +64,9 @@ class NetLink {
   virtual bool Send(PeerId peer, std::uint8_t channel, std::span<const std::uint8_t> bytes, bool reliable) = 0;
   // A graceful goodbye: the peer learns of it, and a kDisconnect event follows here.
   virtual void Disconnect(PeerId peer) = 0;
+  // A goodbye that first lets what is queued for the peer arrive (a refusal, say); the
+  // caller bounds the wait and drops the peer if it never ends.
+  virtual void DisconnectAfterQueued(PeerId peer) { Disconnect(peer); }
   // Drops the peer at once, without an event here.
   virtual void Drop(PeerId peer) = 0;
   // Sends whatever is queued.

@@ -16,7 +16,11 @@
 #include "league/league.h"
 #include "league/league_database.h"
 #include "league/record_table.h"
+#include "present/info_boxes.h"
 #include "present/replay_manager.h"
+#include "present/overlay_text_sources.h"
+#include "platform/log.h"
+#include "core/format.h"
 
 namespace app {
 namespace {
@@ -34,6 +38,19 @@ game::Team* TeamOf(int side) { return side == 0 || side == 1 ? game::g_Teams[sid
 }  // namespace
 
 bool ProgramNetContext::ClosePauseMenuNow() { return frontend::PauseMenu::CloseNow() != 0; }
+
+void ProgramNetContext::ShowNotice(net::NetNotice notice, const std::string& names) {
+  if (notice == net::NetNotice::kPeerLeft && present::g_InfoBoxes != nullptr && HasMatch()) {
+    constexpr std::uint32_t kTextLeft = 200172;  // the overlay language's "%s LEFT"
+    const char* format = present::LookupOverlayString(kTextLeft);
+    char text[64];
+    core::FormatString(text, core::RuntimeFormat{format}, names.c_str());
+    platform::LogF("Network: shown in the match: %s", text);
+    present::g_InfoBoxes->ShowNotice(text);
+    return;
+  }
+  net::NetContext::ShowNotice(notice, names);
+}
 
 input::ControllerManager* ProgramNetContext::Controllers() { return input::g_ControllerManager; }
 core::GameSetup* ProgramNetContext::Setup() { return core::g_GameSetup; }

@@ -15,6 +15,8 @@ class ProgramNetContext : public net::NetContext {
  public:
   input::ControllerManager* Controllers() override;
   core::GameSetup* Setup() override;
+  // During a match the score box shows a departure; otherwise the front end's way.
+  void ShowNotice(net::NetNotice notice, const std::string& names) override;
 
   std::uint32_t CurrentMode() override;
   std::uint32_t RequestedMode() override;

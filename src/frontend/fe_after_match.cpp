@@ -7,6 +7,7 @@
 
 #include "core/format.h"
 #include "core/game_setup.h"
+#include "core/play_state.h"
 #include "core/startup_options.h"
 #include "frontend/fe_cell_text.h"
 #include "frontend/fe_season.h"
@@ -23,6 +24,7 @@
 #include "gui/screen_engine.h"
 #include "league/league.h"
 #include "league/record_table.h"
+#include "net/net_game.h"
 
 namespace frontend {
 
@@ -154,6 +156,42 @@ constexpr AfterMatchMenu kCompetitionMenus[4] = {
      {{kTextContinue, ContinueCompetition}, {0, nullptr}, {0, nullptr}},
      1},
 };
+
+// ---- A network match's menu ----
+// The same for both machines: More (the match's statistics) and the main menu, which
+// leaves the session. No rematch: the sides and the clubs are the host's to choose.
+
+constexpr std::uint16_t kSelectColumn = 25504;
+
+void SelectColumnA() { SetInt(kSelectColumn, 1); }
+void SelectColumnB() { SetInt(kSelectColumn, 0); }
+
+void NetworkMore() {
+  SelectColumnA();
+  GoTo(kMatchStatsScreen);
+}
+
+// The session ends with the match: this machine says goodbye, then the main menu.
+void LeaveNetworkMatch() {
+  if (net::NetGame* game = net::GetNetGame(); game && game->role() != 0) {
+    game->Command(34, net::NetCommandArg::Value(FrontEndManager::kMainMenu));
+    game->Stop();
+  }
+  BackToMainMenu();
+}
+
+constexpr AfterMatchMenu kNetworkMenu = {{SelectColumnA, SelectColumnB, SelectColumnB},
+                                         {NetworkMore, SelectColumnA, LeaveNetworkMatch},
+                                         {kTextMore, kTextMainMenu, 0},
+                                         1,
+                                         {0, kTextGameOver, 0},
+                                         {{kTextMore, NetworkMore}, {kTextMainMenu, LeaveNetworkMatch}, {0, nullptr}},
+                                         2};
+
+// True while this machine hosts or joined a network session, or is leaving one (the
+// other machine went): its match was a network match whatever kind of game the set-up
+// names.
+bool IsNetworkMatch() { return core::CurrentNetRole() != core::NetRole::kNone; }
 
 // The menu rows' labels after the kind's own: the match's statistics, the teams
 // compared, the users' lines.
@@ -371,6 +409,7 @@ void PrepareAfterMatch() {
   SetText(kResultLine, line);
   const int kind = FeCompetitionKind(setup->game_kind);
   g_menu = kind >= 0 && kind <= 3 ? &kCompetitionMenus[kind] : &kExhibitionMenu;
+  if (IsNetworkMatch()) g_menu = &kNetworkMenu;
   SetInt(kColumns, g_menu->columns);
   SetText(kCaption1, Text(g_menu->captions[0]));
   SetText(kCaption2, Text(g_menu->captions[1]));
@@ -378,7 +417,7 @@ void PrepareAfterMatch() {
   // The menu's rows are the kind of game's: asked again now that the screen is entered.
   SetInt(kMenuRefresh, static_cast<std::uint32_t>(GetInt(kMenuRefresh) + 1));
   // With AUTOSEASON a season goes straight on at the next tick, once the screen shows.
-  if (kind == 0 && core::GetStartupOption(1, core::kOptAutoSeason) != 0 && g_FrontEndMain)
+  if (g_menu != &kNetworkMenu && kind == 0 && core::GetStartupOption(1, core::kOptAutoSeason) != 0 && g_FrontEndMain)
     g_FrontEndMain->Defer([] { SetInt(kAutoContinue, 1); });
 }
 

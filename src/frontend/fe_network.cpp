@@ -70,6 +70,9 @@ constexpr std::uint32_t kTextTypeSession = 106040, kTextTypeAddress = 106041, kT
                         kTextTypeChat = 106043;
 // The lobby's rules line, and the modes of play (Simulation, Arcade, Custom).
 constexpr std::uint32_t kTextModeAndPeriods = 103426, kTextModes = 100520;
+// A refused join's box (its title, then the reason) and a departure's line.
+constexpr std::uint32_t kTextJoinRefused = 103440, kTextWrongVersion = 103441, kTextWrongApplication = 103442,
+                        kTextSessionFull = 103443, kTextNoAnswer = 103444, kTextPeerLeft = 103445;
 constexpr std::uint32_t kTextPlaying = 103427, kTextAway = 100031, kTextHome = 100032,
                         kTextNoSide = 103431;
 // Field lengths: a player name is a controller's (3), a session name what the finder
@@ -536,16 +539,10 @@ void Leave(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
   Navigate(kNetConnectScreen);
 }
 
-void LobbyEnter(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
+// The lobby's clubs and rules line: the other screens (the sides screen among them)
+// use the same items for texts of their own, so they are shown again on every entry.
+void ShowLobbyTexts() {
   if (core::GameSetup* setup = core::g_GameSetup) {
-    // A network match plays without injuries, replays, line changes or fights, and the
-    // computer coaches both teams; the network game puts the user's settings back.
-    setup->injuries = 0;
-    setup->air = 0;
-    setup->line_change = 0;
-    setup->fighting = 0;
-    setup->home_coaching = 1;
-    setup->away_coaching = 1;
     SetInt(kPeriodLength, setup->period_length);
     SetInt(kModeOfPlay, setup->mode_of_play);
     FeLeague& league = GetFeLeague();
@@ -560,6 +557,20 @@ void LobbyEnter(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) 
                        static_cast<int>(setup->period_length));
     SetText(kRulesText, rules);
   }
+}
+
+void LobbyEnter(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
+  if (core::GameSetup* setup = core::g_GameSetup) {
+    // A network match plays without injuries, replays, line changes or fights, and the
+    // computer coaches both teams; the network game puts the user's settings back.
+    setup->injuries = 0;
+    setup->air = 0;
+    setup->line_change = 0;
+    setup->fighting = 0;
+    setup->home_coaching = 1;
+    setup->away_coaching = 1;
+  }
+  ShowLobbyTexts();
   RefreshRoster();
   ShowRosterLines();
   SetInt(kChatFocus, 1);
@@ -679,6 +690,59 @@ std::int32_t FeNetFrontEnd::IntVariable(std::uint32_t id) {
   return id <= 0xFFFF && FindFeItem(static_cast<std::uint16_t>(id)) ? GetInt(static_cast<std::uint16_t>(id)) : 0;
 }
 
+NetNoticeText NetNoticeTexts(net::NetNotice notice, const std::string& names) {
+  NetNoticeText out;
+  std::uint32_t reason = 0;
+  switch (notice) {
+    case net::NetNotice::kJoinWrongVersion:
+      reason = kTextWrongVersion;
+      break;
+    case net::NetNotice::kJoinWrongApplication:
+      reason = kTextWrongApplication;
+      break;
+    case net::NetNotice::kJoinFull:
+      reason = kTextSessionFull;
+      break;
+    case net::NetNotice::kJoinFailed:
+      reason = kTextNoAnswer;
+      break;
+    case net::NetNotice::kPeerLeft: {
+      char line[net::ChatLine::kSize];
+      core::FormatString(line, core::RuntimeFormat{Text(kTextPeerLeft)}, names.c_str());
+      Blank(line);
+      out.line1 = line;
+      return out;
+    }
+  }
+  out.line1 = Text(kTextJoinRefused);
+  out.line2 = Text(reason);
+  return out;
+}
+
+namespace {
+
+NetNoticeText g_pending_notice;
+
+// The box of a refused join, outside the network task that learnt of it.
+void ShowPendingNotice() {
+  const NetNoticeText notice = std::move(g_pending_notice);
+  if (g_FrontEndMain)
+    g_FrontEndMain->MessageBox(notice.line1.c_str(), notice.line2.c_str(), Text(kTextOk), "", 0, 1);
+}
+
+}  // namespace
+
+void FeNetFrontEnd::ShowNotice(net::NetNotice notice, const std::string& names) {
+  NetNoticeText text = NetNoticeTexts(notice, names);
+  if (notice == net::NetNotice::kPeerLeft) {
+    if (net::NetGame* game = Game()) game->AddChatLine(text.line1, 0);
+    ShowChatLines();
+    return;
+  }
+  g_pending_notice = std::move(text);
+  if (g_FrontEndMain) g_FrontEndMain->Defer(ShowPendingNotice);
+}
+
 void RegisterNetworkHandlers() {
   g_blink = {};
   g_entered_join = false;
@@ -775,7 +839,12 @@ void EnterNetHost(FrontEndManager& manager) {
 
 // 64: set up once as the lobby opens; back from the sides screen it is shown again.
 void EnterNetLobby(FrontEndManager&) {
-  if (!g_in_lobby) SetInt(kLobbyEnter, 1);
+  if (!g_in_lobby) {
+    SetInt(kLobbyEnter, 1);
+  } else {
+    // Back from the sides screen: the clubs and the rules again, the chat as it was.
+    ShowLobbyTexts();
+  }
   g_in_lobby = true;
   SetInt(30613, 1);
 }

@@ -24,7 +24,16 @@ class FeNetFrontEnd final : public net::NetFrontEnd {
   void SetVariable(std::uint32_t id, std::int32_t value) override;
   std::string TextVariable(std::uint32_t id) override;
   std::int32_t IntVariable(std::uint32_t id) override;
+  // A refused join: a box on the join screen says why. Another machine that left: a
+  // line among the lobby's chat lines.
+  void ShowNotice(net::NetNotice notice, const std::string& names) override;
 };
+
+// The texts of a notice: a box's two lines, or the one line of a departure.
+struct NetNoticeText {
+  std::string line1, line2;
+};
+NetNoticeText NetNoticeTexts(net::NetNotice notice, const std::string& names);
 
 // Registers the network screens' handlers and clears their state (the blink counters,
 // whether the join screen was entered).

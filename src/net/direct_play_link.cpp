@@ -67,6 +67,17 @@ void DirectPlayLink::Kill() {
   Reset();
 }
 
+void DirectPlayLink::Vanish() {
+  if (transport_) {
+    if (mode_ == Mode::kHosting) {
+      for (const auto& [peer, state] : peers_) transport_->Drop(peer);
+    } else if (server_peer_) {
+      transport_->Drop(server_peer_);
+    }
+  }
+  Reset();
+}
+
 void DirectPlayLink::Reset() {
   transport_.reset();
   finder_ = SessionFinder(options_.application, options_.version);
@@ -81,6 +92,7 @@ void DirectPlayLink::Reset() {
   next_player_id_ = 2;
   server_peer_ = 0;
   join_result_.reset();
+  refused_.clear();
   inbox_.clear();
   delivered_this_frame_ = 0;
 }
@@ -143,6 +155,7 @@ std::int32_t DirectPlayLink::Join(const SessionEntry* session, const char* short
     join_short_name_ = CleanName(Text(short_name, 256), kShortNameField - 1);
     join_long_name_ = CleanName(Text(long_name, 256), kLongNameField - 1);
     join_result_.reset();
+    refusal_.reset();
     server_peer_ = transport_->Connect({session->host, session->port}, MakeConnectWord(options_.version));
     if (!server_peer_) return kDpErrGeneric;
     join_started_ms_ = core::MsClock::Now();
@@ -333,6 +346,15 @@ void DirectPlayLink::Tick() {
       if (state.player_id == 0 && now - state.connected_ms >= options_.hello_timeout_ms) silent.push_back(peer);
     }
     for (platform::PeerId peer : silent) DropPeer(peer, "sent no hello");
+    // A refused peer that has not taken in its refusal and said goodbye in time is cut off.
+    for (auto it = refused_.begin(); it != refused_.end();) {
+      if (--it->second == 0) {
+        transport_->Drop(it->first);
+        it = refused_.erase(it);
+      } else {
+        ++it;
+      }
+    }
   }
   if (mode_ == Mode::kJoining) {
     for (int i = 0; i < kPumpLimit && !join_result_ && Pump(); ++i) {
@@ -433,6 +455,7 @@ void DirectPlayLink::OnConnect(const platform::NetEvent& event) {
 
 void DirectPlayLink::OnDisconnect(const platform::NetEvent& event) {
   if (mode_ == Mode::kHosting) {
+    refused_.erase(event.peer);
     auto found = peers_.find(event.peer);
     if (found == peers_.end()) return;
     std::uint32_t id = found->second.player_id;
@@ -482,6 +505,7 @@ void DirectPlayLink::OnControl(const platform::NetEvent& event) {
       join_result_ = kDpOk;
     } else if (packet->kind == ControlKind::kRefusal) {
       platform::LogF("Network: the server refused the join (reason %u)", static_cast<unsigned>(packet->reason));
+      refusal_ = packet->reason;
       join_result_ = kNetRefused;
     }
   }
@@ -515,8 +539,10 @@ void DirectPlayLink::Refuse(platform::PeerId peer, RefusalReason reason) {
   std::uint8_t refusal[kRefusalSize];
   std::size_t size = WriteRefusal(refusal, options_.version, reason);
   transport_->Send(peer, 1, {refusal, size}, true);
-  transport_->Disconnect(peer);
+  // The refusal must reach the peer before the goodbye does, or it learns nothing of why.
+  transport_->DisconnectAfterQueued(peer);
   peers_.erase(peer);
+  refused_[peer] = kRefusalTicks;
 }
 
 void DirectPlayLink::DropPeer(platform::PeerId peer, const char* why) {

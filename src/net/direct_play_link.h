@@ -56,6 +56,8 @@ inline constexpr std::uint32_t kSessionClientServer = 0x1000;
 inline constexpr std::uint32_t kServerPlayerId = 1;
 inline constexpr std::uint32_t kMaxPeers = 11;
 inline constexpr std::uint32_t kMessagesPerFrame = 256;
+// A refused peer has this many ticks to take in its refusal before it is dropped.
+inline constexpr std::uint32_t kRefusalTicks = 600;
 
 struct LinkOptions {
   std::uint32_t bind_host = platform::kAnyHost;  // tests: 127.0.0.1
@@ -87,6 +89,9 @@ class DirectPlayLink {
   // Leaves the session: a server says goodbye to every peer, a client to the server,
   // and both flush so the other side learns at once. Deletes every player record.
   void Kill();
+  // Leaves the session without a goodbye, as a machine that crashed or lost its
+  // network: the other side learns of it only by its time-out. Deletes every record.
+  void Vanish();
   // provider: 0 IPX and 1 TCP/IP both use the LAN transport; 2 modem and 3 serial
   // are not supported. No or an empty address searches the LAN by broadcast; else a
   // numeric "a.b.c.d[:port]" or a host name (at most 63 characters) whose finder is
@@ -125,6 +130,12 @@ class DirectPlayLink {
   // carried in the finder's replies.
   std::uint32_t UserWord(int index) const;
   void SetUserWords(std::uint32_t word3, std::uint32_t word4);
+
+  // Why the server refused this machine's last join (none when it was not refused, or
+  // the refusal never arrived).
+  std::optional<RefusalReason> refusal() const { return refusal_; }
+  // Refused peers still taking in their refusal (hosting).
+  std::size_t refused_pending() const { return refused_.size(); }
 
   PlayerRecord* local_player() const { return local_player_; }
   std::uint32_t local_player_id() const { return local_player_id_; }
@@ -181,6 +192,8 @@ class DirectPlayLink {
   std::uint32_t session_flags_ = 0;
   std::string session_name_;
   std::uint32_t user_words_[5] = {};
+  // Refused peers and the ticks they have left before they are dropped.
+  std::map<platform::PeerId, std::uint32_t> refused_;
 
   // Joining.
   platform::PeerId server_peer_ = 0;
@@ -188,6 +201,7 @@ class DirectPlayLink {
   std::string join_short_name_;
   std::string join_long_name_;
   std::optional<std::int32_t> join_result_;
+  std::optional<RefusalReason> refusal_;
 
   std::deque<Inbound> inbox_;
   std::uint32_t delivered_this_frame_ = 0;

@@ -86,7 +86,7 @@ std::int32_t NetClient::Join(SessionEntry* session, std::int32_t /*local_players
     joining_ = false;
     if (game_) game_->sessions().DeleteAll();
     if (result != kDpOk) {
-      if (game_) game_->SetRole(4);
+      JoinFailed(result);
       return result;
     }
     return SendJoinRequest();
@@ -101,10 +101,30 @@ void NetClient::DriveJoin() {
   if (game_) game_->sessions().DeleteAll();
   if (result != kDpOk) {
     platform::LogF("Network: the join failed (%d)", result);
-    if (game_) game_->SetRole(4);  // back to the network screen, as on a refusal
+    JoinFailed(result);
     return;
   }
   SendJoinRequest();
+}
+
+// The player is told why, and this machine goes back to the join screen.
+void NetClient::JoinFailed(std::int32_t result) {
+  NetNotice notice = NetNotice::kJoinFailed;
+  if (result == kNetRefused && link_->refusal()) {
+    switch (*link_->refusal()) {
+      case RefusalReason::kWrongVersion:
+        notice = NetNotice::kJoinWrongVersion;
+        break;
+      case RefusalReason::kWrongApplication:
+        notice = NetNotice::kJoinWrongApplication;
+        break;
+      case RefusalReason::kSessionFull:
+        notice = NetNotice::kJoinFull;
+        break;
+    }
+  }
+  context().ShowNotice(notice, {});
+  if (game_) game_->LeaveTo(kJoinScreen);
 }
 
 std::int32_t NetClient::SendJoinRequest() {
@@ -282,6 +302,11 @@ void NetClient::OnServerMessage(std::uint32_t own_id) {
       ctx.SetVariable(NetFrontEnd::kScreenRequestFlag, 1);
       break;
     case NetMessageType::kJoinRefuse:
+      // The session has no room for this machine's players.
+      joined_ = false;
+      context().ShowNotice(NetNotice::kJoinFull, {});
+      if (game_) game_->LeaveTo(kJoinScreen);
+      break;
     case NetMessageType::kEndMatch:
     case NetMessageType::kLeave:
       if (game_) game_->SetRole(4);

@@ -21,6 +21,8 @@ class NetClient final : public NetRole {
   static constexpr std::uint32_t kReadyResendTicks = 250;
   static constexpr std::uint8_t kRemotePause = 125;
   static constexpr std::uint32_t kReadyBit = 4;
+  // The front end's join screen, where a refused join goes back to.
+  static constexpr std::int32_t kJoinScreen = 62;
 
   NetClient();
   ~NetClient() override;
@@ -48,6 +50,7 @@ class NetClient final : public NetRole {
  private:
   void DriveJoin();
   std::int32_t SendJoinRequest();
+  void JoinFailed(std::int32_t result);
   void OnFrame();
   void OnServerMessage(std::uint32_t own_id);
   void ApplyRoster(std::uint32_t own_id);

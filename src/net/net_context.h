@@ -21,6 +21,15 @@ class ControllerManager;
 
 namespace net {
 
+// What the player of this machine is told about the session.
+enum class NetNotice {
+  kJoinWrongVersion,      // the host runs another version of the game
+  kJoinWrongApplication,  // the host is not this game
+  kJoinFull,              // the session has no room for this machine's players
+  kJoinFailed,            // the host did not answer
+  kPeerLeft,              // another machine left the session (its players named)
+};
+
 // What the network game asks of the front end's screen engine.
 class NetFrontEnd {
  public:
@@ -32,6 +41,8 @@ class NetFrontEnd {
   virtual void SetVariable(std::uint32_t id, std::int32_t value) = 0;
   virtual std::string TextVariable(std::uint32_t id) = 0;
   virtual std::int32_t IntVariable(std::uint32_t) { return 0; }
+  // Tells the player; names: the players concerned, blank-separated (may be empty).
+  virtual void ShowNotice(NetNotice, const std::string&) {}
 };
 
 // A game event the roles post: the type (its mask and priority come from the type),
@@ -100,6 +111,10 @@ class NetContext : public NetFrontEnd {
   }
   std::string TextVariable(std::uint32_t id) override { return front_end_ ? front_end_->TextVariable(id) : std::string(); }
   std::int32_t IntVariable(std::uint32_t id) override { return front_end_ ? front_end_->IntVariable(id) : 0; }
+  // The front end's while one is handed over; a running match shows it its own way.
+  void ShowNotice(NetNotice notice, const std::string& names) override {
+    if (front_end_) front_end_->ShowNotice(notice, names);
+  }
 
   // Startup options (the program's own by default).
   virtual std::int32_t StartupOption(std::uint16_t row) { return core::GetStartupOption(0, row); }

@@ -152,8 +152,9 @@ std::uint8_t NetGame::SetRole(std::uint8_t role) {
 void NetGame::NetworkTask() {
   if (role_object_) role_object_->Tick();
   if (role_ == kRoleLeaving) {
-    context_->SetVariable(NetFrontEnd::kScreenRequest, 2);
+    context_->SetVariable(NetFrontEnd::kScreenRequest, leave_screen_);
     context_->SetVariable(NetFrontEnd::kScreenRequestFlag, 1);
+    leave_screen_ = 2;
     role_ = kRoleStopping;
   }
   if (role_ == kRoleStopping) Stop();

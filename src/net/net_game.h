@@ -53,6 +53,12 @@ class NetGame {
   void Stop();
   // Returns the previous role.
   std::uint8_t SetRole(std::uint8_t role);
+  // Leaves the session (role 4) for the given front-end screen rather than the main
+  // menu: a refused join goes back to the join screen.
+  void LeaveTo(std::int32_t screen) {
+    leave_screen_ = screen;
+    SetRole(4);
+  }
   void NetworkTask();
   std::int32_t Command(std::int32_t code, const NetCommandArg& argument);
   void AddChatLine(std::string_view text, std::int32_t sender);
@@ -91,6 +97,7 @@ class NetGame {
   std::uint8_t protocol_ = 0;
   std::atomic<std::uint8_t> role_{0};
   std::uint8_t previous_role_ = 0;
+  std::int32_t leave_screen_ = 2;
   core::Task* task_ = nullptr;
   NetContext empty_context_;
   NetContext* context_;

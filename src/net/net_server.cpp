@@ -58,6 +58,33 @@ void CopyControllerName(const char* text, char (&out)[4]) {
   std::memcpy(out, clean.data(), clean.size());
 }
 
+namespace {
+
+// A name another bound remote already carries gets a last character no one has, so
+// that every player of the session can be told apart (both machines' first keyboard
+// players are called alike). A short name grows by one character instead.
+void MakeNameUnique(input::ControllerManager& manager, input::RemoteController& named) {
+  const auto taken = [&](const char* name) {
+    for (std::uint32_t i = 0; i < input::ControllerManager::kRemotes; ++i) {
+      const input::RemoteController* other = manager.Remote(i);
+      if (other && other != &named && other->IsBound() && std::strncmp(other->name, name, 3) == 0) return true;
+    }
+    return false;
+  };
+  if (!taken(named.name)) return;
+  char name[4] = {};
+  std::memcpy(name, named.name, 3);
+  const std::size_t length = std::strlen(name);
+  const std::size_t at = length < 3 ? length : 2;
+  for (char mark : std::string_view("123456789ABCDEFGHJKLMNPQRSTUVWXYZ")) {
+    name[at] = mark;
+    if (!taken(name)) break;
+  }
+  std::memcpy(named.name, name, sizeof name);
+}
+
+}  // namespace
+
 NetServer::NetServer() = default;
 
 NetServer::~NetServer() { Disconnect(); }
@@ -158,6 +185,7 @@ std::int32_t NetServer::SendMessage(std::int32_t code) {
       break;
     case NetMessageType::kPause: {
       const std::uint8_t pauser = ctx.PauseController();
+      if (pauser != kRemotePause) pause_owner_ = 0;  // this machine's own pause
       m.controller = 255;
       if (pauser >= kFirstRemote && pauser <= kLastRemote) {
         m.controller = pauser;
@@ -194,6 +222,7 @@ std::int32_t NetServer::SendMessage(std::int32_t code) {
     case NetMessageType::kResume:
       m.phase = ctx.Phase();
       m.exit_state = exit_state;
+      pause_owner_ = 0;
       break;
     case NetMessageType::kCommentary:
       if (game_) std::memcpy(m.commentary, game_->commentary, kCommentarySize);
@@ -229,14 +258,38 @@ std::int32_t NetServer::ChooseSide(std::uint32_t value) {
 std::int32_t NetServer::OnSystemMessage(const void* message, std::uint32_t size) {
   auto parsed = ReadSystemMessage({static_cast<const std::uint8_t*>(message), size});
   if (!parsed || parsed->type != kSystemPlayerDestroyed || parsed->kind != kPlayerKind) return 0;
-  joined_.erase(parsed->player_id);
-  if (input::ControllerManager* manager = context().Controllers()) {
-    manager->FreeRemotesOfOwner(parsed->player_id);
+  NetContext& ctx = context();
+  const std::uint32_t peer = parsed->player_id;
+  const bool had_joined = joined_.erase(peer) != 0;
+  std::string names;
+  if (input::ControllerManager* manager = ctx.Controllers()) {
+    for (std::uint32_t n = kFirstRemote; n <= kLastRemote; ++n) {
+      if (!Owns(peer, n)) continue;
+      if (!names.empty()) names += ' ';
+      names += std::string(RemoteOf(manager, n)->name, strnlen(RemoteOf(manager, n)->name, 3));
+    }
+    manager->FreeRemotesOfOwner(peer);
     UpdateUserWords();
     // Everyone left learns at once that the departed players are gone.
     if (manager->bound_remote_count() > 0) SendRoster();
   }
+  // A pause held by the machine that left ends: nobody else could end it.
+  if (pause_owner_ == peer) {
+    pause_owner_ = 0;
+    if (ctx.CurrentMode() != kLiveMode) {
+      platform::LogF("Network: player %u left while its pause held the match: the match goes on", peer);
+      EndPause();
+    }
+  }
+  if (had_joined) ctx.ShowNotice(NetNotice::kPeerLeft, names);
   return 0;
+}
+
+void NetServer::EndPause() {
+  NetContext& ctx = context();
+  SendMessage(29);
+  pause_owner_ = 0;
+  if (ctx.ClosePauseMenuNow()) PostEvent(core::kEvtResume);
 }
 
 std::int32_t NetServer::StartGame() {
@@ -376,6 +429,8 @@ std::int32_t NetServer::ProcessMessages() {
           Reject(from, "a pause from a peer without a player");
         } else if (ctx.CurrentMode() == kLiveMode) {
           ctx.SetPauseController(kRemotePause);
+          pause_owner_ = from;
+          platform::LogF("Network: player %u paused the match", from);
           PostEvent(core::kEvtPause);
         }
         break;
@@ -390,8 +445,7 @@ std::int32_t NetServer::ProcessMessages() {
         if (!IsPlayingPeer(from)) {
           Reject(from, "a resume from a peer without a player");
         } else if (ctx.CurrentMode() != kLiveMode) {
-          SendMessage(29);
-          if (ctx.ClosePauseMenuNow()) PostEvent(core::kEvtResume);
+          EndPause();
         }
         break;
       case NetMessageType::kChat: {
@@ -444,6 +498,7 @@ void NetServer::OnJoin(std::uint32_t from) {
       return;
     }
     CopyControllerName(entry.name, remote->name);
+    MakeNameUnique(*manager, *remote);
     NetEntry& pair = accept.entries[accept.count++];
     pair.remote = static_cast<std::uint8_t>(number);
     pair.device = entry.device;

@@ -50,8 +50,12 @@ class NetServer final : public NetRole {
   std::uint32_t states_received() const { return counters[1]; }
   std::uint32_t frames_sent() const { return frames_sent_; }
   bool HasJoined(std::uint32_t peer) const { return joined_.count(peer) != 0; }
+  // The peer whose pause holds the match (0: none, or this machine's own).
+  std::uint32_t pause_owner() const { return pause_owner_; }
 
  private:
+  // The match goes on: the clients are told, the pause menu closes.
+  void EndPause();
   void OnJoin(std::uint32_t from);
   void OnChooseSide(std::uint32_t from);
   void OnReady(std::uint32_t from);
@@ -64,6 +68,7 @@ class NetServer final : public NetRole {
 
   std::uint32_t frames_sent_ = 0;
   std::set<std::uint32_t> joined_;
+  std::uint32_t pause_owner_ = 0;
 };
 
 // Makes the role for role 1 (NetServer) or 2 (NetClient); registered with

@@ -514,6 +514,21 @@ void InfoBoxes::ShowScoreBoxMessage(int kind, int flag) {
   if (!suppressed_ && score_box_) score_box_->ShowMessage(m, kind, true);
 }
 
+void InfoBoxes::ShowNotice(const char* text) {
+  // A timed kind with a message line: the box's own texts for the moment, then the notice.
+  constexpr int kNoticeKind = 108;
+  const int forced = forced_kind_;
+  const std::uint8_t suppressed = suppressed_;
+  forced_kind_ = 0;
+  suppressed_ = 1;  // built, not shown yet
+  ShowScoreBoxMessage(kNoticeKind, 0);
+  forced_kind_ = forced;
+  suppressed_ = suppressed;
+  CopyText(message_.message, text);
+  message_.duration = 6;
+  if (score_box_) score_box_->ShowMessage(message_, kNoticeKind, true);
+}
+
 void InfoBoxes::OnStripMessage(std::uint32_t type) {
   // 1. Only a side's own strip, and not while that side's panel shows.
   const std::uint32_t side = current_.team;

@@ -122,6 +122,9 @@ class InfoBoxes {
   void ShowSituation(int flag);
   void CheckPulledGoalie();
   void ShowScoreBoxMessage(int kind, int flag);
+  // A short notice on the score box's message line for a few seconds (a network player
+  // who left), whatever the box was waiting for; then the box follows the match again.
+  void ShowNotice(const char* text);
   // A message kind (101-114) the score box keeps whatever the match calls for, to look at
   // each message at leisure (simrun --score-box): the box shows it at once, every later
   // message takes this kind with its own moment's texts, and hiding box 101 leaves the

@@ -1,7 +1,8 @@
 // Two machines play over the network, each glacier on its own X server: one hosts a
 // session from the front end, the other joins it by address, the host starts the match,
 // a goal forced on the host (the developer console's goal_home) shows in both score
-// boxes, and the client's leaving keeps the host running and said in its log.
+// boxes; the client pauses the match and leaves while its pause holds it: the host's
+// match goes on, and its score box says who left.
 //
 // The host listens on free ports (GLACIER_NET_PORTS=0:0) and logs where it answers, so
 // runs side by side never meet.
@@ -167,10 +168,22 @@ TEST_F(Network, AHostedMatchShowsAGoalOnBothMachinesAndOutlivesTheClient) {
   EXPECT_TRUE(WaitForPicture(second, "client_goal", [&](const RgbImage& s) { return SameDigit(s, one); }))
       << client->Log();
 
-  // The client closes (SDL turns the signal into the window's quit); the host plays on
-  // and says the player left.
+  // The client pauses the match (Escape): the host's pause menu holds it.
+  client->Key("Escape");
+  const std::optional<size_t> paused = host->WaitLog("paused the match", host_at);
+  ASSERT_TRUE(paused) << host->Log();
+  host_at = *paused;
+  Step(x(), "host_paused_by_client");
+
+  // The client closes (SDL turns the signal into the window's quit) while its pause holds
+  // the match: the pause ends, the host plays on, and its screen names who left.
   client.reset();
   EXPECT_TRUE(host->WaitLog("left the session", host_at)) << host->Log();
+  EXPECT_TRUE(host->WaitLog("the match goes on", host_at)) << host->Log();
+  const std::optional<size_t> shown = host->WaitLog("Network: shown in the match: ", host_at);
+  ASSERT_TRUE(shown) << host->Log();
+  const std::string notice = host->Log().substr(*shown, host->Log().find('\n', *shown) - *shown);
+  EXPECT_NE(notice.find(" LEFT"), std::string::npos) << notice;
   EXPECT_TRUE(host->Running());
   Step(x(), "host_after_client_left");
 }

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/game_setup.h"
+#include "core/play_state.h"
 #include "core/startup_options.h"
 #include "frontend/fe_cell_text.h"
 #include "frontend/fe_league.h"
@@ -599,6 +601,33 @@ TEST_F(Exhibition, AfterAMatchTheMainMenu) {
   SetInt(30102, 2);
   SetInt(30101, 3);
   EXPECT_EQ(league.after_game_steps, 1);
+}
+
+// After a network match both machines have the network's menu whatever kind of game the
+// set-up names: More (the statistics) and the main menu; no Play again.
+TEST_F(Exhibition, AfterANetworkMatchTheMenuIsMoreAndTheMainMenu) {
+  const core::NetRoleSource previous = core::SetNetRoleSource([] { return core::NetRole::kClient; });
+  ASSERT_TRUE(Reach(FrontEndManager::kStartUp));
+  for (const std::uint16_t kind : {core::kGameKindExhibition, core::kGameKindHeadToHead}) {
+    SCOPED_TRACE(kind);
+    setup.game_kind = kind;
+    GoToScreen(58);
+    std::vector<std::string> rows;
+    for (std::uint32_t r = 0; r < 8; ++r) {
+      SetInt(30100, r);
+      if (!*GetText(25517)) break;
+      rows.emplace_back(GetText(25517));
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"More", "Main menu", "Match statistics", "Team comparison",
+                                              "Users' lines"}));
+    EXPECT_STREQ(GetText(25518), "") << "no kind of game is named";
+  }
+  // The list's second row: the main menu, with the league's after-game step taken.
+  SetInt(kRow, 1);
+  SetInt(kRowGo, 1);
+  EXPECT_TRUE(Reach(2));
+  EXPECT_EQ(league.after_game_steps, 1);
+  core::SetNetRoleSource(previous);
 }
 
 // A gamepad drives the screens: its right steps the highlighted row's team, its down

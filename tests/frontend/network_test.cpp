@@ -541,5 +541,47 @@ TEST_F(Network, EnteringTheLobbySetsTheMatchRulesThatStopPutsBack) {
   EXPECT_EQ(GetInt(frontend::kItemNextScreen), frontend::kNetConnectScreen);
 }
 
+
+// Back from the sides screen the lobby shows the clubs and the rules line again, and
+// keeps its chat.
+TEST_F(Network, BackFromTheSidesTheLobbyShowsItsTextsAgainAndKeepsTheChat) {
+  setup_->period_length = 5;
+  StartAs(1);
+  Open(frontend::kNetLobbyScreen);
+  const std::string rules = GetText(31103), home = GetText(25516), away = GetText(25517);
+  ASSERT_FALSE(rules.empty());
+  game_->AddChatLine("hello", 3);
+  SetInt(30613, 1);
+  Forward(frontend::kNetSidesScreen);
+  ASSERT_TRUE(RunUntilShown(frontend::kNetSidesScreen));
+  Back();
+  ASSERT_TRUE(RunUntilShown(frontend::kNetLobbyScreen));
+  EXPECT_EQ(GetText(31103), rules);
+  EXPECT_EQ(GetText(25516), home);
+  EXPECT_EQ(GetText(25517), away);
+  EXPECT_STREQ(GetText(30619), "hello");
+}
+
+// A refused join is explained in a box on the join screen, each reason in its own
+// words; a machine that left the lobby is named among the chat lines.
+TEST_F(Network, NoticesOfTheSessionReachThePlayer) {
+  StartAs(2);
+  Open(frontend::kNetJoinScreen);
+  boxes.clear();
+  context_.ShowNotice(net::NetNotice::kJoinWrongVersion, {});
+  manager->Tick();
+  EXPECT_EQ(boxes, (std::vector<std::string>{"The join was refused"}));
+  const std::pair<net::NetNotice, const char*> reasons[] = {
+      {net::NetNotice::kJoinWrongVersion, "The host runs another version of the game"},
+      {net::NetNotice::kJoinWrongApplication, "The host is not a Glacier Cup Hockey session"},
+      {net::NetNotice::kJoinFull, "The session has no room for your players"},
+      {net::NetNotice::kJoinFailed, "The host did not answer"},
+  };
+  for (const auto& [notice, line] : reasons) EXPECT_EQ(frontend::NetNoticeTexts(notice, {}).line2, line);
+
+  context_.ShowNotice(net::NetNotice::kPeerLeft, "KP2 GP1");
+  EXPECT_STREQ(game_->chat_line(2).text, "KP2 GP1 left the session");
+}
+
 }  // namespace
 }  // namespace frontend_test

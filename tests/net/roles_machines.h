@@ -98,6 +98,7 @@ class FakeMatch : public NetContext {
     return was_open;
   }
   void ClearOverlays() override { ++overlays_cleared; }
+  void ShowNotice(NetNotice notice, const std::string& names) override { notices.push_back({notice, names}); }
 
   bool Posted(std::uint32_t type) const {
     for (const PostedEvent& e : events) {
@@ -127,6 +128,7 @@ class FakeMatch : public NetContext {
   std::vector<std::string> team_calls;
   std::vector<NetLineCommand> lines;
   int overlays_cleared = 0;
+  std::vector<std::pair<NetNotice, std::string>> notices;
 };
 
 struct Machine {

@@ -197,7 +197,10 @@ TEST_F(ClientRole, AJoinThatNeverCompletesKeepsTickingAndEndsLikeARefusal) {
     return client.game->role() != 2;
   }));
   EXPECT_GT(ticks, 1);  // the join never held up a tick
-  EXPECT_EQ(client.match.IntVariable(NetFrontEnd::kScreenRequest), 2);
+  // Back to the join screen, the player told the host did not answer.
+  EXPECT_EQ(client.match.IntVariable(NetFrontEnd::kScreenRequest), NetClient::kJoinScreen);
+  ASSERT_EQ(client.match.notices.size(), 1u);
+  EXPECT_EQ(client.match.notices[0].first, NetNotice::kJoinFailed);
   EXPECT_EQ(client.game->role_object(), nullptr);
   transport_.net.Hold(*server.server()->link().transport(), false);
   SetDefaultLinkOptions(saved);

@@ -2,7 +2,8 @@
 // and plays the match (ties allowed, so idle players still reach the end), the other
 // joins with the arrow keys' player and holds the up arrow for a hundred of the host's frames.
 // The host binds a port of the system's choosing and says which on its first line, so
-// runs in parallel never share a port.
+// runs in parallel never share a port; it plays in lockstep with the client, so how busy
+// the machine is changes nothing that is checked.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -118,7 +119,8 @@ TEST(TwoProcessMatch, HostAndClientPlayAMatchAndAgreeOnIt) {
   platform::ChildProcess host;
   ASSERT_TRUE(host.Start(GLACIER_SIMRUN,
                          {"--net-host", "127.0.0.1:0", "--rplayers", "2", "--local", "2:SRV", "--side", "home",
-                          "--period-minutes", "1", "--cues", "--ties-allowed", "--tick-ms", "2", "--net-log"},
+                          "--period-minutes", "1", "--cues", "--ties-allowed", "--tick-ms", "2", "--net-log",
+                          "--lockstep"},
                          {}, scratch.str(), host_log));
   std::optional<int> port;
   ASSERT_TRUE(support::WaitFor([&] { return (port = HostedPort(support::ReadText(host_log))).has_value(); },

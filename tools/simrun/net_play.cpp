@@ -137,6 +137,10 @@ int ParseNetOption(const std::string& arg, const char* value, NetPlayOptions& op
     options.log = true;
     return 1;
   }
+  if (arg == "--lockstep") {
+    options.lockstep = true;
+    return 1;
+  }
   if (arg != "--net-host" && arg != "--net-join" && arg != "--rplayers" && arg != "--local" && arg != "--side" &&
       arg != "--tick-ms") {
     return 0;
@@ -222,6 +226,7 @@ bool NetHost::Start(std::ostream* out, std::string& error) {
 
 void NetHost::BeforeFrame() {
   Pace(options_.tick_ms);
+  if (options_.lockstep) AwaitAnswers();
   if (started_ || game_->role() != 1) return;
   core::GameSetup& setup = *core::g_GameSetup;
   if (manager_.bound_remote_count() < manager_.remote_capacity()) return;
@@ -233,6 +238,27 @@ void NetHost::BeforeFrame() {
   game_->Command(8, net::NetCommandArg::None());
   PostEvent(core::kEvtMatchLoading);
   game_->Command(9, net::NetCommandArg::None());
+}
+
+// Once the client answers frames at all, each frame sent is answered before the host
+// plays the next: its buttons then reach the frame after the one they answer, however
+// busy the machine. The network task runs meanwhile, as it would in the frame. A frame
+// lost on the way is never answered: the wait gives up after a generous guard.
+void NetHost::AwaitAnswers() {
+  auto* server = dynamic_cast<net::NetServer*>(game_->role_object());
+  if (!server) return;
+  const bool sent = server->frames_sent() != frames_seen_;
+  frames_seen_ = server->frames_sent();
+  if (sent && answered_ > 0) {
+    constexpr int kGuardPolls = 20000;
+    for (int poll = 0; poll < kGuardPolls && server->states_received() <= answered_; ++poll) {
+      std::this_thread::sleep_for(std::chrono::microseconds(250));
+      game_->NetworkTask();
+      server = dynamic_cast<net::NetServer*>(game_->role_object());
+      if (!server) return;
+    }
+  }
+  answered_ = server->states_received();
 }
 
 void NetHost::CaptureFrame() {
@@ -262,6 +288,11 @@ std::string NetHost::LogLine(int frame) const {
 class NetClientRunner::Scoreboard final : public app::ProgramNetContext {
  public:
   bool HasMatch() override { return true; }
+  // No game controller here: the pause is held as the host's messages say, and ends
+  // when the host resumes (there is no pause menu to close, only the mode to leave).
+  std::uint8_t PauseController() override { return pause_controller; }
+  void SetPauseController(std::uint8_t controller) override { pause_controller = controller; }
+  bool ClosePauseMenuNow() override { return CurrentMode() == kPauseMode; }
   std::uint8_t Phase() override { return phase; }
   void SetPhase(std::uint8_t p) override { phase = p; }
   std::int8_t Manpower() override { return manpower; }
@@ -274,6 +305,8 @@ class NetClientRunner::Scoreboard final : public app::ProgramNetContext {
   std::int16_t PeriodNumber() override { return period; }
   void SetPeriodNumber(std::int16_t p) override { period = p; }
 
+  static constexpr std::uint32_t kPauseMode = 0x08;
+  std::uint8_t pause_controller = 255;
   std::uint8_t phase = 1;
   std::int8_t manpower = 0;
   std::int32_t power_play = 0;
@@ -390,7 +423,13 @@ bool NetClientRunner::Step(std::ostream* out) {
   Pace(options_.tick_ms);
   auto* client = dynamic_cast<net::NetClient*>(game_->role_object());
   if (!client) {
-    if (out) *out << "net frame " << frame_ << " the join failed or was refused" << std::endl;
+    // The role ends when the join fails, when the host refuses it, and when the host
+    // sends this machine away or drops it after the join.
+    if (out) {
+      *out << "net frame " << frame_
+           << (chose_side_ ? " the host ended the session for this machine" : " the join failed or was refused")
+           << std::endl;
+    }
     ended_ = true;
     result_ = 1;
     return false;

@@ -42,6 +42,9 @@ struct NetPlayOptions {
   std::uint8_t side_code = 1;  // 0 away, 1 none, 2 home
   int tick_ms = 0;
   bool log = false;
+  // Host: each frame waits for the clients' buttons answering the last frame sent, so
+  // what the host sees does not depend on how fast either machine runs.
+  bool lockstep = false;
 };
 
 // Parses one network option of simrun's command line (value: the next argument, or
@@ -94,6 +97,8 @@ class NetHost {
   // The live frame's replay record (the presentation's capture).
   void CaptureFrame();
   void Stop();
+  // Lockstep: waits for the clients' answer to the frame last sent.
+  void AwaitAnswers();
   std::string LogLine(int frame) const;
   game::MatchNetwork& network();
   input::ControllerManager& controllers() { return manager_; }
@@ -107,6 +112,9 @@ class NetHost {
   std::unique_ptr<net::NetGame> game_;
   std::unique_ptr<game::MatchNetwork> adapter_;
   bool started_ = false;
+  // Lockstep: the clients' button messages counted when the host last went on.
+  std::uint32_t answered_ = 0;
+  std::uint32_t frames_seen_ = 0;
   // Put back when the host ends.
   input::ControllerManager* saved_manager_ = nullptr;
   league::LeagueDatabase* saved_root_ = nullptr;
