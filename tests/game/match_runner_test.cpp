@@ -390,11 +390,11 @@ TEST(MatchRunner, TheProgressGuardStopsAHeldMatchNotALongOvertime) {
     }
   }
   // A real tied match of 1-minute periods, the play script read, whose overtime runs far
-  // past what three periods take: 37 periods, one goal in the last, every invariant held.
+  // past what three periods take: 35 periods, one goal in the last, every invariant held.
   const support::ScopedDataRoot root(GLACIER_DATA_DIR);
   support::ScratchDir scratch;
   const std::string stats = (scratch / "stats.tsv").string();
-  const Outcome o = RunSimrun({"--period-minutes", "1", "--cues", "--check", "--seed", "170", "--home", "7", "--away",
+  const Outcome o = RunSimrun({"--period-minutes", "1", "--cues", "--check", "--seed", "27", "--home", "7", "--away",
                                "11", "--stats", stats.c_str()});
   EXPECT_TRUE(o.failures.empty()) << o.failures.front();
   std::ifstream in(stats);
