@@ -241,8 +241,7 @@ void GameSimulator::TryPenalty() {
 void GameSimulator::TryFight() {
   if (setup_->fighting == 0) return;
   const int x = RandomAround(205, 100);
-  if (first_->fightRating > x && second_->fightRating > x &&
-      static_cast<int>(QuickSimRange(1000)) < kFightThreshold)
+  if (first_->fightRating > x && second_->fightRating > x && static_cast<int>(QuickSimRange(1000)) < kFightThreshold)
     PostFight();
 }
 

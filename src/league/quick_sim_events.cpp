@@ -36,8 +36,7 @@ std::int32_t GameSimulator::DrawShotFlags(const TeamSimulator& shooter, bool goa
   if (QuickSimRange(100) < 3) flags |= GoalEvent::kFlagBreakaway;
   if (specialGoalChance && !(flags & GoalEvent::kFlagBreakaway) && QuickSimRange(100) < 2)
     flags |= GoalEvent::kFlagPenaltyShot;
-  if (!(flags & (GoalEvent::kFlagBreakaway | GoalEvent::kFlagPenaltyShot)) &&
-      QuickSimRange(100) < (goal ? 35u : 15u))
+  if (!(flags & (GoalEvent::kFlagBreakaway | GoalEvent::kFlagPenaltyShot)) && QuickSimRange(100) < (goal ? 35u : 15u))
     flags |= GoalEvent::kFlagOneTimer;
   if (!shooter.opponent->GoalieOnIce()) flags |= GoalEvent::kFlagEmptyNet;
   if (flags & GoalEvent::kFlagPenaltyShot) specialGoalChance = 0;  // one penalty shot a game at most

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "game/game_controller.h"
-#include "game/player.h"
 #include "game/game_player_record.h"
+#include "game/player.h"
 #include "game/puck.h"
 #include "game/sim_random.h"
 #include "game/team.h"
@@ -53,8 +53,8 @@ class SignedRemainder : public simtest::SkaterScenario {
 
 TEST_F(SignedRemainder, TheHelperKeepsTheSignOfTheWord) {
   const Case cases[] = {
-      {7, 5, 2},     {-7, 5, -2},       {-5, 5, 0},        {4, 30, 4},        {-31, 30, -1},
-      {-1, 10, -1},  {INT_MIN, 3, -2},  {INT_MAX, 3, 1},   {0, 1, 0},         {-127, 128, -127},
+      {7, 5, 2},    {-7, 5, -2},      {-5, 5, 0},      {4, 30, 4}, {-31, 30, -1},
+      {-1, 10, -1}, {INT_MIN, 3, -2}, {INT_MAX, 3, 1}, {0, 1, 0},  {-127, 128, -127},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(game::SignedRemainder(c.word, c.n), c.remainder) << c.word << " % " << c.n;
@@ -157,7 +157,8 @@ TEST_F(SignedRemainder, TheReboundSpeedKeepsItsUnsignedPart) {
     std::uint32_t half;  // the second word: even / 4, odd / 8
     std::int32_t speed;
   };
-  for (const Row r : {Row{0xFFFFFFFFu, 0, (100 + 5) / 4}, Row{9u, 1, (100 + 9) / 8}, Row{0xFFFFFFF6u, 0, (100 + 6) / 4}}) {
+  for (const Row r :
+       {Row{0xFFFFFFFFu, 0, (100 + 5) / 4}, Row{9u, 1, (100 + 9) / 8}, Row{0xFFFFFFF6u, 0, (100 + 6) / 4}}) {
     ScriptedRandom words({r.word, r.half});
     Player* g = Goalie();
     PlacePuck(0, -7800, 0, ToFixed(100), 768);

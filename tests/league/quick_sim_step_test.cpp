@@ -82,8 +82,7 @@ TEST(QuickSimStep, AQuietStepDrawsInTheOrderOfItsStages) {
 
 // The injury: a draw below 2 of 100, then the team (1 the second).
 TEST(QuickSimStep, TheInjuryAtItsBound) {
-  for (const auto& [chance, team, injured] :
-       {std::tuple{2u, 0u, -1}, std::tuple{1u, 1u, 1}, std::tuple{1u, 0u, 0}}) {
+  for (const auto& [chance, team, injured] : {std::tuple{2u, 0u, -1}, std::tuple{1u, 1u, 1}, std::tuple{1u, 0u, 0}}) {
     SimLeague s;
     Level(s);
     s.events.clear();
