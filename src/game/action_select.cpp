@@ -320,14 +320,11 @@ std::int32_t SelectPlayerAction(Player& p) {
 
 std::int32_t DecidePlayerAI(Player& p) {
   if (p.requests >= kRequestPursue || (g_Puck != nullptr && g_Puck->pass_target == &p)) return 1;
-  // A dead puck: everyone takes his place; no chaser, no script.
+  // A dead puck: everyone drifts to a place of his own, then thinks on as in play (the
+  // goalie, a carrier's quick pass, the play script and its behaviour).
   if (g_PeriodClock != nullptr && g_PeriodClock->GetState() != GameClock::kRunning) {
     p.StoppagePositioning();
-    if (!p.IsGoalie()) {
-      p.ai_behaviour = 0;
-      p.action = &Player::UpdateSkating;
-    }
-    return 0;
+    p.ai_behaviour = 0;
   }
   if (p.IsGoalie()) {
     p.action = &Player::GoalieThink;
@@ -338,8 +335,7 @@ std::int32_t DecidePlayerAI(Player& p) {
     return 0;
   }
   if (Carries(p) && SimDifficulty() > 0) {
-    const bool now = static_cast<std::uint32_t>(RandomNext()) % 5 == 1 &&
-                     (p.possession_timer == 0 || static_cast<std::uint32_t>(RandomNext()) % 30 == 1);
+    const bool now = RandomRemainder(5) == 1 && (p.possession_timer == 0 || RandomRemainder(30) == 1);
     if (now && p.CarrierShootDecision() == 0) {
       const bool deep = BeyondLine(p.y, ToFixed(4800), EndFlag(p));
       if (p.SearchPass(deep ? &Player::AttackPassScore : &Player::ForwardPassScore) != 0) return 0;
@@ -456,14 +452,7 @@ std::int32_t Player::UpdateScriptedRequest() {
       return u > -ToFixed(1500) && u < ToFixed(8600);
     };
     if (scripted_code == 53) {
-      const std::int32_t count = gc != nullptr ? gc->BlueLineOffsideFor(*this).offside_count : 0;
-      if (count == 0) {
-        // Tagged up: the play goes on as an ordinary rush.
-        scripted_code = 51;
-        stays = true;
-      } else {
-        stays = puck->last_carrier_side >= 0 && puck->last_carrier_side != side && !in_flight && in_play;
-      }
+      stays = puck->last_carrier_side >= 0 && puck->last_carrier_side != side && !in_flight && in_play;
     } else {
       const std::int32_t count = gc != nullptr ? gc->BlueLineOffsideFor(*this).offside_count : 0;
       if (puck->carrier == this) {
@@ -508,7 +497,8 @@ std::int32_t Player::CheckBlueLineCrossing() {
       result = 75;
     }
   } else {
-    decision_timer = static_cast<std::int16_t>(2048 * (static_cast<std::uint32_t>(RandomNext()) % 3) + 4);
+    // A negative remainder gives a negative timer, which the next tick clears.
+    decision_timer = static_cast<std::int16_t>(2048 * RandomRemainder(3) + 4);
   }
   if (event != nullptr) {
     event->slots[0] = roster_index;

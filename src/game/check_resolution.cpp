@@ -84,7 +84,7 @@ void MaybeLosePuck(Player& checker, Player& target, const CheckTrace& tr, std::i
   bool lose = false;
   if (tr.K != 0) {
     const std::int32_t control = target.puck_control > 0 ? target.puck_control : 1;
-    lose = RandomNext() % control < 30 || hit_recently || winding;
+    lose = RandomRemainder(control) < 30 || hit_recently || winding;
   } else {
     lose = hit_recently && (tr.index != 4 || winding || (RandomNext() & 1) != 0);
   }
@@ -265,7 +265,7 @@ void Player::ResolveCheck() {
   tr.Q = Mul16(Mul16(static_cast<std::int64_t>(roughness) << 16, kRate), tr.P - N) + kBase;
   // 14. From behind: nobody goes down but for one word in 48; a penalty may follow.
   tr.step = 14;
-  if (RandomNext() % 24 != 1 && tr.index == 4 && tr.K == 0) {
+  if (RandomRemainder(24) != 1 && tr.index == 4 && tr.K == 0) {
     if (!(tr.Q > kHard || PenaltyTestMark())) return;
     if (move_kind > 6 || side == target.side || IsGoalie()) return;
     CallPenalty(*this, target);
@@ -372,7 +372,7 @@ void Player::ResolveCheck() {
         const std::int32_t c = LeagueInjuries(core::LeagueSide(target.side));
         if (injuries != 0 && g_GameController != nullptr && g_GameController->IsSituation(kSituationLivePlay) &&
             target.entry != nullptr && target.entry->state == TeamRosterEntry::kOnIce && c < 2) {
-          const std::int32_t R = RandomNext() % 300;
+          const std::int32_t R = RandomRemainder(300);
           const bool no_minors = team != nullptr && team->penalties.pendingMinors == 0 && target.team != nullptr &&
                                  target.team->penalties.pendingMinors == 0;
           const std::int32_t limit =

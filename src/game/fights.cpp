@@ -137,7 +137,7 @@ void BringReferee(const GameController::FightRecord& spot) {
   GameController& gc = *g_GameController;
   const std::int32_t base = spot.centre_x <= 0 ? 0 : 512;
   const bool plus_y = spot.centre_y <= 0;
-  const std::int32_t r = static_cast<std::int32_t>(Word() % 128);
+  const std::int32_t r = RandomRemainder(128);
   const std::int32_t towards_y = (base == 0) == plus_y ? r : -r;
   const std::int32_t h = MaskHeading(base + towards_y);
   RinkVector v;
@@ -279,8 +279,7 @@ void PersonFights(Player& p) {
       ThrowUppercut(p);
     }
   } else if (TwoHandWrestle(&p)) {
-    const std::uint32_t w = Word();
-    if (w % 15 == 0 && input::ButtonPressed(kButtonJab, device, 0) != 0) {
+    if (RandomRemainder(15) == 0 && input::ButtonPressed(kButtonJab, device, 0) != 0) {
       Begin(p, AC_FIGHT_RABBIT_PUNCH_SHORT);
       g_GameController->fight_idle_clock = 0;
     }
@@ -293,20 +292,20 @@ void PersonFights(Player& p) {
 // uppercut, jabs, and comes up from a duck.
 void ComputerFights(Player& p, Player& opp) {
   if (OneHandWrestle(&p)) {
-    if (Jabbing(&opp) && Word() % 8 == 0) {
+    if (Jabbing(&opp) && RandomRemainder(8) == 0) {
       Duck(p);
-    } else if (In(&opp, AC_FIGHT_DUCKA) && Word() % 20 == 0) {
+    } else if (In(&opp, AC_FIGHT_DUCKA) && RandomRemainder(20) == 0) {
       ThrowUppercut(p);
-    } else if (Word() % 8 == 0) {
+    } else if (RandomRemainder(8) == 0) {
       ThrowJab(p, false);
     }
   } else if (TwoHandWrestle(&p)) {
-    if (Word() % 15 == 0 && Word() % 8 == 0) {
+    if (RandomRemainder(15) == 0 && RandomRemainder(8) == 0) {
       Begin(p, AC_FIGHT_RABBIT_PUNCH_SHORT);
       g_GameController->fight_idle_clock = 0;
     }
   } else if (In(&p, AC_FIGHT_DUCKA) && !Jabbing(&opp)) {
-    if (Word() % 20 == 0 || In(&opp, AC_FIGHT_DUCKA)) Begin(p, AC_FIGHT_DUCKB);
+    if (RandomRemainder(20) == 0 || In(&opp, AC_FIGHT_DUCKA)) Begin(p, AC_FIGHT_DUCKB);
   }
 }
 
@@ -373,7 +372,7 @@ void Round(Player& p, Player& opp) {
 void Winner(Player& p, const Player& opp) {
   if (!In(&p, AC_FIGHT_STAND)) return;
   if (In(&opp, AC_STAND_READY)) Begin(p, AC_STAND_READY);
-  if (Word() % 30 != 0) return;
+  if (RandomRemainder(30) != 0) return;
   // A negative remainder picks no celebration.
   struct Celebration {
     int code;
@@ -385,7 +384,7 @@ void Winner(Player& p, const Player& opp) {
       {AC_FIGHT_CELEBRATION_PUNCH, core::kEvtFightCelebratePunch},
       {AC_FIGHT_CELEBRATION_PUMP, core::kEvtFightCelebratePump},
   }};
-  const std::int32_t pick = RandomNext() % 4;
+  const std::int32_t pick = RandomRemainder(4);
   if (pick < 0) return;
   const Celebration& c = kCelebrations[static_cast<std::size_t>(pick)];
   Begin(p, c.code);
@@ -402,6 +401,7 @@ void Bystander(Player& p, const GameController::FightRecord& spot) {
         RinkPolar from_spot;
         PolarFromTo(from_spot, spot.centre_x, spot.centre_y, p.x, p.y);
         RinkVector v;
+        // 2500 to 3200: the word taken as unsigned.
         PolarToVector(v, from_spot.heading, ToFixed(2500 + static_cast<std::int32_t>(Word() % 701)));
         std::int32_t tx = spot.centre_x + v.x, ty = spot.centre_y + v.y;
         ClampToRink(tx, ty);

@@ -209,7 +209,7 @@ std::int32_t Player::GoalieTryStartSave(std::int32_t hint) {
         const std::int32_t d_other = DistanceBetween(*this, *other);
         if (d_other >= ToFixed(1500) || d_other >= d) continue;
         if (Abs(AngleDelta(PolarBetween(*this, *other).heading, to_puck.heading)) > 16) continue;
-        if (Word() % 5 == 1) {
+        if (RandomRemainder(5) == 1) {
           screened = true;
           break;
         }
@@ -359,8 +359,8 @@ std::int32_t Player::GoalieTestSaveContact() {
     if (reach < 350) {
       const std::int32_t z = puck->z < ToFixed(450) ? puck->z : ToFixed(450);
       if (z < ToFixed(150) && h >= 150) {
-        const auto n = static_cast<std::uint32_t>((ReleaseDistance(*this, *puck) >> 16) / 128 + 1 + 8 * difficulty);
-        if (Word() % n == 0) return 0;
+        const std::int32_t n = (ReleaseDistance(*this, *puck) >> 16) / 128 + 1 + 8 * difficulty;
+        if (RandomRemainder(n) == 0) return 0;
       }
     } else if (puck->z < ToFixed(h - 56) || puck->z > ToFixed(h + 310)) {
       return 0;
@@ -423,7 +423,7 @@ void Player::GoalieResolveSave() {
         puck->speed += ToFixed(5);
         puck->base_speed += ToFixed(5);
       }
-      puck->vertical_speed = Word() % 3 == 1 ? puck->speed / 4 : puck->speed / 8;
+      puck->vertical_speed = RandomRemainder(3) == 1 ? puck->speed / 4 : puck->speed / 8;
     } else if (puck->z >= 0 && puck->z <= ToFixed(200)) {
       puck->vertical_speed = -ToFixed(15);
     }
@@ -445,8 +445,7 @@ std::uint16_t Player::GoalieReboundHeading() {
   const std::int32_t offset = StyledSaveMove(goalie_bonus, save_row).rebound_offset;
   const std::int32_t a = GoalieHeading(*this, GoalieHeading(*this, facing) + offset);
   if (beaten_mark != 0) {
-    const auto q = static_cast<std::uint32_t>(GoalieRatingQ(*this));
-    const std::int32_t roll = static_cast<std::int32_t>(Word() % q) + (ReleaseDistance(*this, *puck) >> 16) / 64;
+    const std::int32_t roll = RandomRemainder(GoalieRatingQ(*this)) + (ReleaseDistance(*this, *puck) >> 16) / 64;
     if (roll < (SimDifficulty() != 0 ? 15 : 35)) {
       return MaskHeading(puck->heading + static_cast<std::int32_t>(Word() & 48) - 24);
     }
@@ -460,6 +459,7 @@ std::uint16_t Player::GoalieReboundHeading() {
 std::int32_t Player::GoalieReboundSpeed() {
   const Puck* puck = ThePuck();
   const std::int32_t whole = puck != nullptr ? puck->speed >> 16 : 0;
+  // The rebound's random part runs from 0 to 9: the word taken as unsigned.
   const std::int32_t s = whole + static_cast<std::int32_t>(Word() % 10);
   return ToFixed((Word() & 1) == 0 ? s / 4 : s / 8);
 }

@@ -85,7 +85,7 @@ bool LaneOpen(const Player& passer, std::int32_t h, std::int32_t d, std::int16_t
       const RegistryPair* pair = play::PairWithin(passer, o, d);
       if (pair == nullptr || !Within(pair->heading, h, 32)) continue;
       blocked = true;
-      if (static_cast<std::uint32_t>(RandomNext()) % 20 == 1) {
+      if (RandomRemainder(20) == 1) {
         blocked = false;
         o->puck_lockout_timer = let_through_lockout;
       }

@@ -338,7 +338,7 @@ void GameController::SkateOutPlayers() {
       if (team->on_ice_count < kOnIceSlots) team->PutNextOnIce();
     }
     // The next player follows after 1.0, 0.5 or 0.25 s, or at once for a negative draw.
-    const std::int32_t r = RandomNext() % 3;
+    const std::int32_t r = RandomRemainder(3);
     const std::int32_t wait = r < 0 ? 0 : (0x10000 >> r);
     if (g_SkateOutClock == nullptr) g_SkateOutClock = new GameClock(0, 0, kRealTimeRate);
     g_SkateOutClock->Set(wait, 0, kRealTimeRate);

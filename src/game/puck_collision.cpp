@@ -101,7 +101,7 @@ void Puck::Shoot(std::int32_t target_x, std::int32_t target_y, std::int32_t lift
   if (goalie != nullptr && (goalie->requests & kGoalieScreenRequest) != 0 && !shooter_sees) p += p >> 2;
   if (p < 1) p = 1;
   // 3. A wild draw moves the target outward.
-  const std::int32_t r = RandomNext() % p;
+  const std::int32_t r = RandomRemainder(p);
   if (r > 7) {
     const auto outward = static_cast<std::int32_t>(static_cast<std::int64_t>(r) * r * 4 * kFixedOne);
     target_x += target_x >= 0 ? outward : -outward;
@@ -123,7 +123,7 @@ void Puck::Shoot(std::int32_t target_x, std::int32_t target_y, std::int32_t lift
     vz = ((RandomNext() & 7) + 2) * kFixedOne;
   }
   // 6.
-  const std::int32_t e = RandomNext() % p;
+  const std::int32_t e = RandomRemainder(p);
   std::int32_t g = 0;
   if (aim.length > ToFixed(8000) && (RandomNext() & 7) != 0) g = (RandomNext() & 15) + 8;
   // 7.
@@ -166,12 +166,12 @@ void Puck::DeflectOffPlayer(Player* player) {
     // 3.
     if (player->team != nullptr) player->team->NoteTouch(player);
     heading = MaskHeading(heading + j);
-    if (RandomNext() % 2 == 1) {
+    if (RandomRemainder(2) == 1) {
       vertical_speed = speed / 4;
     } else {
       vertical_speed = -vertical_speed;
     }
-    if (RandomNext() % 2 == 1) {
+    if (RandomRemainder(2) == 1) {
       speed -= Abs(j) * ToFixed(2);
     } else {
       speed /= 2;

@@ -108,7 +108,7 @@ void Player::StartSlapShot() {
   StartWindup();
   move_param = kShotSlapRandomHold;
   const std::int32_t hold = 3276 / ((RandomNext() & 14) + 4);
-  const std::int32_t k = RandomNext() % 4;  // signed: -3..3
+  const std::int32_t k = RandomRemainder(4);  // signed: -3..3
   slap_hold = static_cast<std::int16_t>(hold + kSlapHoldExtra[k + 3]);
   PostGameEvent(core::kEvtSlapWindup, 0, nullptr, 0);
 }
@@ -716,7 +716,7 @@ std::int32_t Player::CarrierShootDecision() {
     StartShot();
     return 1;
   }
-  if (d > ToFixed(5600) && RandomNext() % 3 > 0) {
+  if (d > ToFixed(5600) && RandomRemainder(3) > 0) {
     StartShot();
     return 1;
   }

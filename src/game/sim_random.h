@@ -41,8 +41,16 @@ SimRandom* SetSimRandomSource(SimRandom* source);
 // one, so a caller can put it back.
 std::uint32_t SetMatchSeed(std::uint32_t seed);
 void RandomSeed();
-// The next 32-bit word, read as signed: rules take "the signed remainder" with %.
+// The next 32-bit word, read as signed.
 std::int32_t RandomNext();
+
+// The remainder of a random word by n (n >= 1) as the rules take it: the signed
+// remainder, which has the sign of the word, so a negative word gives 0 or a negative
+// remainder (-(n - 1) to n - 1). Only a rule that names a range from 0 takes the
+// word as unsigned instead.
+constexpr std::int32_t SignedRemainder(std::int32_t word, std::int32_t n) { return word % n; }
+// The next word's signed remainder by n.
+inline std::int32_t RandomRemainder(std::int32_t n) { return SignedRemainder(RandomNext(), n); }
 
 // The few words the simulation takes from the core generator instead (the injury
 // roll, the hip-check value) come through this pair, so tests can script them too.

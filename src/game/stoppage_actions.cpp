@@ -237,7 +237,7 @@ void Player::OnWarmUpAnim(int /*result*/) {
       break;
     case AC_SKATE_1HAND_SLOW_TO_GLIDE:
       SetAnimState(AC_GLIDE_STICK_ON_KNEES);
-      timer0 = static_cast<std::int16_t>(2048 + RandomNext() % 3);
+      timer0 = static_cast<std::int16_t>(2048 + RandomRemainder(3));
       break;
     case AC_SKATE_WITH_CUP:
       SetAnimState(AC_SKATE_1HAND_SLOW);
@@ -273,7 +273,7 @@ std::int32_t Player::WarmUpAction() {
     target_y = second_target_y = sign * ToFixed(list[k].y);
     if (!list_a) {
       if (current_action == AC_SKATE_1HAND_SLOW && (k == 1 || k == 5)) {
-        const std::int32_t r = RandomNext() % 8;
+        const std::int32_t r = RandomRemainder(8);
         if (r >= 0 && r <= 3) {
           SetAnimState(AC_SKATE_WITH_CUP);
         } else if (r >= 4 && r <= 6) {

@@ -13,6 +13,22 @@
 namespace league {
 
 namespace {
+QuickSimRandom* g_QuickSimRandom = nullptr;
+}  // namespace
+
+QuickSimRandom* SetQuickSimRandomSource(QuickSimRandom* source) {
+  QuickSimRandom* previous = g_QuickSimRandom;
+  g_QuickSimRandom = source;
+  return previous;
+}
+
+std::uint32_t QuickSimWord() { return g_QuickSimRandom != nullptr ? g_QuickSimRandom->Draw(0) : core::Random(); }
+
+std::uint32_t QuickSimRange(std::uint32_t n) {
+  return g_QuickSimRandom != nullptr ? g_QuickSimRandom->Draw(n) : core::RandomRange(n);
+}
+
+namespace {
 
 int ToRecorder(void* context, const EventView& event) {
   return static_cast<StatsRecorder*>(context)->OnGameEvent(event);
@@ -35,8 +51,8 @@ std::int32_t TruncToInt(float v) {
 }
 
 int RandomAround(int base, int spread) {
-  const bool plus = core::RandomRange(2) == 1;
-  const int d = static_cast<int>(core::RandomRange(static_cast<std::uint32_t>(std::max(spread, 1))));
+  const bool plus = QuickSimRange(2) == 1;
+  const int d = static_cast<int>(QuickSimRange(static_cast<std::uint32_t>(std::max(spread, 1))));
   return plus ? base + d : base - d;
 }
 
@@ -192,8 +208,8 @@ void GameSimulator::SimulateStep() {
 
 void GameSimulator::TryScoringChance() {
   const int threshold = period_ <= 3 ? chanceThreshold_ : overtimeThreshold_;
-  if (static_cast<int>(core::RandomRange(1000)) >= threshold) return;
-  TeamSimulator* attacker = core::RandomRange(100) < 55 ? second_.get() : first_.get();
+  if (static_cast<int>(QuickSimRange(1000)) >= threshold) return;
+  TeamSimulator* attacker = QuickSimRange(100) < 55 ? second_.get() : first_.get();
   for (int attempt = 0; attempt < 2; ++attempt) {
     const int x = RandomAround(100, 25);
     int a = attacker->attackRating;
@@ -212,7 +228,7 @@ void GameSimulator::TryScoringChance() {
 
 void GameSimulator::TryPenalty() {
   if (setup_->penalties == 0) return;
-  if (static_cast<int>(core::RandomRange(60)) + penaltyOffset_ >= 12) return;
+  if (static_cast<int>(QuickSimRange(60)) + penaltyOffset_ >= 12) return;
   const int x = RandomAround(100, 20);
   if (ClampInt(second_->disciplineRating, 95, 105) > x) {
     PostPenalty(*second_);
@@ -225,14 +241,13 @@ void GameSimulator::TryPenalty() {
 void GameSimulator::TryFight() {
   if (setup_->fighting == 0) return;
   const int x = RandomAround(205, 100);
-  if (first_->fightRating > x && second_->fightRating > x &&
-      static_cast<int>(core::RandomRange(1000)) < kFightThreshold)
+  if (first_->fightRating > x && second_->fightRating > x && static_cast<int>(QuickSimRange(1000)) < kFightThreshold)
     PostFight();
 }
 
 void GameSimulator::TryInjury() {
-  if (setup_->injuries == 0 || core::RandomRange(100) >= 2) return;
-  TeamSimulator* team = core::RandomRange(2) == 1 ? second_.get() : first_.get();
+  if (setup_->injuries == 0 || QuickSimRange(100) >= 2) return;
+  TeamSimulator* team = QuickSimRange(2) == 1 ? second_.get() : first_.get();
   if (team->injuredCount >= 1) team = team->opponent;
   if (team->injuredCount >= 1) return;
   PostInjury(*team);

@@ -19,6 +19,20 @@ namespace league {
 
 class StatsRecorder;
 
+// Where the quick simulator's draws come from: the core generator, unless a test has
+// installed a source of its own.
+class QuickSimRandom {
+ public:
+  virtual ~QuickSimRandom() = default;
+  // A draw below n (n >= 1), or a whole word for n 0.
+  virtual std::uint32_t Draw(std::uint32_t n) = 0;
+};
+// Installs a source (null: the core generator again); returns the previous one.
+QuickSimRandom* SetQuickSimRandomSource(QuickSimRandom* source);
+// core::Random and core::RandomRange(n) (n >= 1), or the installed source's draws.
+std::uint32_t QuickSimWord();
+std::uint32_t QuickSimRange(std::uint32_t n);
+
 class GameSimulator {
  public:
   // The progress display: (context, first team id, second team id, first team's goals,

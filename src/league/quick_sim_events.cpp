@@ -25,7 +25,7 @@ std::int32_t GoalieIdOrNone(const TeamSimulator& t) {
   return g ? g->PlayerId() : -1;
 }
 
-std::int32_t Distance() { return 25 + static_cast<std::int32_t>(core::RandomRange(75)); }
+std::int32_t Distance() { return 25 + static_cast<std::int32_t>(QuickSimRange(75)); }
 
 }  // namespace
 
@@ -33,11 +33,10 @@ std::int32_t GameSimulator::DrawShotFlags(const TeamSimulator& shooter, bool goa
   std::int32_t flags = 0;
   if (shooter.manpower < 0) flags |= 1;
   if (shooter.manpower > 0) flags |= 2;
-  if (core::RandomRange(100) < 3) flags |= GoalEvent::kFlagBreakaway;
-  if (specialGoalChance && !(flags & GoalEvent::kFlagBreakaway) && core::RandomRange(100) < 2)
+  if (QuickSimRange(100) < 3) flags |= GoalEvent::kFlagBreakaway;
+  if (specialGoalChance && !(flags & GoalEvent::kFlagBreakaway) && QuickSimRange(100) < 2)
     flags |= GoalEvent::kFlagPenaltyShot;
-  if (!(flags & (GoalEvent::kFlagBreakaway | GoalEvent::kFlagPenaltyShot)) &&
-      core::RandomRange(100) < (goal ? 35u : 15u))
+  if (!(flags & (GoalEvent::kFlagBreakaway | GoalEvent::kFlagPenaltyShot)) && QuickSimRange(100) < (goal ? 35u : 15u))
     flags |= GoalEvent::kFlagOneTimer;
   if (!shooter.opponent->GoalieOnIce()) flags |= GoalEvent::kFlagEmptyNet;
   if (flags & GoalEvent::kFlagPenaltyShot) specialGoalChance = 0;  // one penalty shot a game at most
@@ -51,7 +50,7 @@ bool GameSimulator::ScoreGoal(TeamSimulator& s) {
   // skaters give fewer assists.
   const int scorer = PickWeightedPlayer(s, &ScorerWeight);
   if (scorer < 0) return false;
-  const std::uint32_t r = core::RandomRange(100);
+  const std::uint32_t r = QuickSimRange(100);
   const int wanted = r < 5 ? 0 : r < 25 ? 1 : 2;
   std::array<int, 3> chosen = {scorer, kNoPlayer, kNoPlayer};
   int assists = 0;
@@ -168,7 +167,7 @@ void TeamSimulator::MakeShot() {
   using S = core::ShotAttemptEvent;
   const int shooter = PickWeightedPlayer(*this, &ShotWeight);
   if (shooter < 0) return;
-  const bool onTarget = core::RandomRange(100) < 60;
+  const bool onTarget = QuickSimRange(100) < 60;
   GameSimulator& g = *game;
   const std::int32_t flags = g.DrawShotFlags(*this, false);
   const std::int32_t distance = Distance();
@@ -205,8 +204,8 @@ void TeamSimulator::MakeShot() {
     return;
   }
   using X = core::ShotEndedEvent;
-  const bool frame = core::RandomRange(100) < 2;
-  const bool gained = !frame && !(flags & core::GoalEvent::kFlagPenaltyShot) && core::RandomRange(100) < 20;
+  const bool frame = QuickSimRange(100) < 2;
+  const bool gained = !frame && !(flags & core::GoalEvent::kFlagPenaltyShot) && QuickSimRange(100) < 20;
   auto& ended = g.NewEvent<X>(X::kType);
   ended.Set(X::kShooterHomeFlag, SideWord());
   ended.Set(X::kShooterId, who.PlayerId());
@@ -267,12 +266,12 @@ void GameSimulator::SimulateFaceoffs() {
     return nullptr;
   };
   auto r1 = [](const SimRosterEntry& e) { return e.skater ? e.skater->Get(SkaterRecord::R1) : 0; };
-  const int n = static_cast<int>(core::RandomRange(3));
+  const int n = static_cast<int>(QuickSimRange(3));
   const SimRosterEntry* a = centre(*first_);
   const SimRosterEntry* b = centre(*second_);
   for (int k = 0; k < n; ++k) {
-    const int x = (static_cast<int>(core::RandomRange(3)) + 1) * (a ? r1(*a) : 0);
-    const int y = (static_cast<int>(core::RandomRange(3)) + 1) * (b ? r1(*b) : 0);
+    const int x = (static_cast<int>(QuickSimRange(3)) + 1) * (a ? r1(*a) : 0);
+    const int y = (static_cast<int>(QuickSimRange(3)) + 1) * (b ? r1(*b) : 0);
     if (!a || !b) continue;  // a side with nobody on the ice takes no face-off
     auto& p = NewEvent<F>(F::kType);
     p.Set(F::kAwayCentreId, a->PlayerId());
@@ -342,8 +341,8 @@ void GameSimulator::PostFight() {
   fight.Set(F::kSecond, 0);
   fight.Set(F::kFirstId, a.PlayerId());
   fight.Set(F::kSecondId, b.PlayerId());
-  fight.Set(F::kDecided, static_cast<std::int32_t>(core::RandomRange(2)));
-  fight.Set(F::kSecondWon, static_cast<std::int32_t>(core::RandomRange(2)));
+  fight.Set(F::kDecided, static_cast<std::int32_t>(QuickSimRange(2)));
+  fight.Set(F::kSecondWon, static_cast<std::int32_t>(QuickSimRange(2)));
   HandOver();
   auto& penalties = NewEvent<P>(P::kType);
   WritePenaltyEntry(penalties, *first_, a, P::kFirstMajorCode);
@@ -362,13 +361,13 @@ void GameSimulator::PostInjury(TeamSimulator& team) {
   auto& p = NewEvent<I>(I::kType);
   p.Set(I::kHomeFlag, team.SideWord());
   p.Set(I::kPlayerId, e.PlayerId());
-  p.Set(I::kInjuryCode, static_cast<std::int32_t>(core::RandomRange(47)));
-  if (core::RandomRange(100) >= 75) {
+  p.Set(I::kInjuryCode, static_cast<std::int32_t>(QuickSimRange(47)));
+  if (QuickSimRange(100) >= 75) {
     p.Set(I::kKind, 3);
     p.Set(I::kLengthDays, 1);
   } else {
     p.Set(I::kKind, 1);
-    p.Set(I::kLengthDays, static_cast<std::int32_t>(core::RandomRange(21)));
+    p.Set(I::kLengthDays, static_cast<std::int32_t>(QuickSimRange(21)));
   }
   HandOver();
   // The other team's player who caused it.

@@ -60,7 +60,7 @@ int DrawCount(int average, float reference, float rate, int steps) {
   const float x = static_cast<float>(average) / reference * rate / static_cast<float>(steps);
   const std::int32_t count = TruncToInt(x);
   if (x != static_cast<float>(count) &&
-      TruncToInt((x - static_cast<float>(count)) * 100.0f) > static_cast<std::int32_t>(core::RandomRange(100)))
+      TruncToInt((x - static_cast<float>(count)) * 100.0f) > static_cast<std::int32_t>(QuickSimRange(100)))
     return count + 1;
   return count;
 }
@@ -176,7 +176,7 @@ void TeamSimulator::Setup(const TeamRecord& record, int team) {
   } else {
     // 5. A computer team of a regular season picks its starting goalie by rating.
     const SeasonHeader* h = league.GetSeasonHeader();
-    if (game->gameType() == 0 && !(h && h->IsUserTeam(team)) && core::RandomRange(100) > 40) {
+    if (game->gameType() == 0 && !(h && h->IsUserTeam(team)) && QuickSimRange(100) > 40) {
       int weights[3] = {}, sum = 0;
       for (int g = 0; g < 3; ++g) {
         const std::uint8_t i = AtPlace(kCurrentGoaliePlace + g);
@@ -184,7 +184,7 @@ void TeamSimulator::Setup(const TeamRecord& record, int team) {
         sum += weights[g];
       }
       if (sum > 0) {
-        const int r = static_cast<int>(core::RandomRange(static_cast<std::uint32_t>(sum)));
+        const int r = static_cast<int>(QuickSimRange(static_cast<std::uint32_t>(sum)));
         int running = 0;
         for (int g = 0; g < 3; ++g) {
           running += weights[g];
@@ -395,16 +395,16 @@ void TeamSimulator::ComputeStepCounts(int stepsPerPeriod) {
 
 void TeamSimulator::ChooseUnits() {
   if (manpower < 0) {
-    penaltyKillUnit = core::RandomRange(100) < 60 ? 0 : 1;
+    penaltyKillUnit = QuickSimRange(100) < 60 ? 0 : 1;
     situation = 2 + penaltyKillUnit;
   } else if (manpower == 0) {
-    const std::uint32_t r = core::RandomRange(100);
+    const std::uint32_t r = QuickSimRange(100);
     forwardLine = r < 45 ? 0 : r < 80 ? 1 : r < 95 ? 2 : 3;
-    const std::uint32_t r2 = core::RandomRange(100);
+    const std::uint32_t r2 = QuickSimRange(100);
     defencePair = r2 < 45 ? 0 : r2 >= 80 ? 2 : 1;
     situation = 8 + defencePair;
   } else {
-    powerPlayUnit = core::RandomRange(100) < 60 ? 0 : 1;
+    powerPlayUnit = QuickSimRange(100) < 60 ? 0 : 1;
     situation = powerPlayUnit;
   }
 }
@@ -440,7 +440,7 @@ void TeamSimulator::MaybeChangeGoalie(int step) {
   if (goalieChanged) return;
   const int deficit = opponent->Goals() - Goals();
   if (deficit < 3 || deficit > 5) return;
-  if (static_cast<int>(core::Random() & 31) >= 3 * deficit) return;
+  if (static_cast<int>(QuickSimWord() & 31) >= 3 * deficit) return;
   std::swap(AtPlace(kCurrentGoaliePlace), AtPlace(kBackupGoaliePlace));
   goalieChanged = 1;
   goalieChangeStep = step;
@@ -465,7 +465,7 @@ int ShotWeight(const TeamSimulator& t, int i) {
   const SkaterRecord* s = Skater(t, i);
   if (!s) return 0;
   int w = s->Get(SkaterRecord::D3);
-  if (t.manpower >= 1 && s->Get(SkaterRecord::F1)) w += static_cast<int>(core::RandomRange(20));
+  if (t.manpower >= 1 && s->Get(SkaterRecord::F1)) w += static_cast<int>(QuickSimRange(20));
   return Clamp0(w);
 }
 
@@ -532,7 +532,7 @@ int PickWeightedPlayer(const TeamSimulator& team, SimWeight weight, std::span<co
   const int mean = sum / count;
   for (;;) {
     if (rounds) ++*rounds;
-    const int r = static_cast<int>(core::RandomRange(static_cast<std::uint32_t>(sum)));
+    const int r = static_cast<int>(QuickSimRange(static_cast<std::uint32_t>(sum)));
     int running = 0;
     const Pair* drawn = nullptr;
     for (const Pair& pair : pairs) {
@@ -544,8 +544,8 @@ int PickWeightedPlayer(const TeamSimulator& team, SimWeight weight, std::span<co
       }
     }
     if (!drawn) continue;
-    const int sign = core::RandomRange(2) == 1 ? 1 : -1;
-    const int spread = static_cast<int>(core::RandomRange(static_cast<std::uint32_t>(std::max(largest - smallest, 1))));
+    const int sign = QuickSimRange(2) == 1 ? 1 : -1;
+    const int spread = static_cast<int>(QuickSimRange(static_cast<std::uint32_t>(std::max(largest - smallest, 1))));
     if (drawn->weight >= mean + sign * spread) return drawn->index;
   }
 }

@@ -224,18 +224,27 @@ TEST_F(AIDecision, BusyPlayersAndPassTargetsAreLeftAlone) {
   EXPECT_EQ(Name(q->action), "none");
 }
 
-TEST_F(AIDecision, ADeadPuckSendsSkatersToTheirPlacesWithoutAScript) {
+TEST_F(AIDecision, ADeadPuckPlacesThePlayersThenTheyThinkOn) {
+  // The stoppage positioning runs and clears the behaviour; then the decision goes on
+  // as in play: the goalie thinks, and the script chooses on the side's frames only.
   UseBehaviour(6);
   ClockRunning(false);
   Player* p = Skater(0, 1, 0, 0);
   Player* g = Skater(0, game::kGoalieSlot, 0, -8000);
   p->ai_behaviour = 6;
-  EXPECT_EQ(game::DecidePlayerAI(*p), 0);
+  match->frame_counter = 1;  // side 1's frame: the cleared behaviour skates him to his place
+  EXPECT_EQ(game::DecidePlayerAI(*p), 1);
   EXPECT_EQ(Name(p->action), "UpdateSkating");
   EXPECT_EQ(p->ai_behaviour, 0);
-  EXPECT_EQ(game::DecidePlayerAI(*g), 0);
-  EXPECT_EQ(Name(g->action), "GoalieThink");  // in live play the goalie's stoppage step thinks
   EXPECT_TRUE(runs.empty());
+  match->frame_counter = 2;  // his side's frame: the script runs and its result is kept
+  EXPECT_EQ(game::DecidePlayerAI(*p), 1);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(p->ai_behaviour, runs.back().behaviour);
+  g->ai_behaviour = 3;
+  EXPECT_EQ(game::DecidePlayerAI(*g), 0);
+  EXPECT_EQ(Name(g->action), "GoalieThink");
+  EXPECT_EQ(g->ai_behaviour, 0);
 }
 
 TEST_F(AIDecision, GoaliesThinkAndTheAnimationTestStandsStill) {
@@ -515,7 +524,8 @@ TEST_F(AIDecision, ScriptedRequestsStayWhileThePlayLasts) {
       {"the other team has it", 51, false, 1000, 3000, 0, false, 1, 1, 51},
       {"waiting to tag up", 53, false, 1000, 3000, 1, false, 1, 0, 53},
       {"tag-up, his team touched it", 53, false, 1000, 3000, 1, true, 0, 1, 53},
-      {"tagged up", 53, false, 1000, 3000, 0, false, 1, 0, 51},
+      // Code 53 stays while the other team has the puck, whoever is still offside.
+      {"nobody left offside", 53, false, 1000, 3000, 0, false, 1, 0, 53},
   };
   for (const Row& r : rows) {
     Player* p = Skater(0, 0, 0, r.y);

@@ -243,7 +243,9 @@ TEST_F(FaceoffAction, TheTakersDraw) {
     EXPECT_EQ(p->action_word, r.draws ? 1 : 0);
     EXPECT_EQ(events->Count(core::kEvtFaceoffDraw), r.draws ? 1 : 0);
     if (r.draws) {
-      EXPECT_EQ(events->Last(core::kEvtFaceoffDraw)->value, 100);
+      const simtest::RecordedEvent* draw = events->Last(core::kEvtFaceoffDraw);
+      ASSERT_NE(draw, nullptr);
+      EXPECT_EQ(draw->value, 100);
     }
     EXPECT_EQ(words.left(), 0u);
   }

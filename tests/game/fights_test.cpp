@@ -515,6 +515,23 @@ TEST_F(FightRun, RoundsOfAFrame) {
        .words = {21},
        .state = AC_FIGHT_DUCKB},
       {.what = "no draw while the opponent jabs", .mine = AC_FIGHT_DUCKA, .theirs = AC_FIGHT_RABBIT_PUNCH_LONG},
+      // The remainders are signed: -20 is 0 by 20 and -15 by 15 (unsigned they are 16
+      // and 1).
+      {.what = "an uppercut at a ducking opponent on a negative word",
+       .theirs = AC_FIGHT_DUCKA,
+       .idle = 500,
+       .words = {0xFFFFFFECu},
+       .state = AC_FIGHT_UPPER_CUT,
+       .events = {core::kEvtFightUppercut},
+       .clock_after = 68},
+      {.what = "up from a duck on a negative word",
+       .mine = AC_FIGHT_DUCKA,
+       .words = {0xFFFFFFECu},
+       .state = AC_FIGHT_DUCKB},
+      {.what = "two hands on a negative word",
+       .mine = AC_FIGHT_TAKE_WRESTLE_TWO_HAND,
+       .words = {0xFFFFFFF1u, 16},
+       .state = AC_FIGHT_RABBIT_PUNCH_SHORT},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);

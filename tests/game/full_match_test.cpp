@@ -95,7 +95,7 @@ TEST(FullMatch, ARotationPairAndAPersonKeepEveryInvariant) {
 // as a faulty clock or box would; the check names it within a few frames.
 TEST(FullMatch, AMinorEndedEarlyWithoutAGoalFailsTheCheck) {
   std::vector<const char*> args = {"simrun", "--data",  GLACIER_DATA_DIR, "--rules",        "full",
-                                   "--period-minutes", "5", "--check", "--ties-allowed", "--seed", "6"};
+                                   "--period-minutes", "5", "--check", "--ties-allowed", "--seed", "7"};
   const support::ScopedDataRoot root(GLACIER_DATA_DIR);
   simrun::RunnerOptions options;
   std::string error;

@@ -21,6 +21,8 @@
 #include "game/situation.h"
 #include "game/team.h"
 #include "input/controller_manager.h"
+#include "core/timer_wheel.h"
+#include "simrun/core_services.h"
 #include "simrun/match_runner.h"
 #include "simrun/progress_guard.h"
 #include "support/data_root.h"
@@ -388,11 +390,11 @@ TEST(MatchRunner, TheProgressGuardStopsAHeldMatchNotALongOvertime) {
     }
   }
   // A real tied match of 1-minute periods, the play script read, whose overtime runs far
-  // past what three periods take: 37 periods, one goal in the last, every invariant held.
+  // past what three periods take: 35 periods, one goal in the last, every invariant held.
   const support::ScopedDataRoot root(GLACIER_DATA_DIR);
   support::ScratchDir scratch;
   const std::string stats = (scratch / "stats.tsv").string();
-  const Outcome o = RunSimrun({"--period-minutes", "1", "--cues", "--check", "--seed", "170", "--home", "7", "--away",
+  const Outcome o = RunSimrun({"--period-minutes", "1", "--cues", "--check", "--seed", "27", "--home", "7", "--away",
                                "11", "--stats", stats.c_str()});
   EXPECT_TRUE(o.failures.empty()) << o.failures.front();
   std::ifstream in(stats);
@@ -617,6 +619,31 @@ TEST(MatchRunner, MatchesPlayInTurnFromTheirSeedsAndNothingLeaks) {
   EXPECT_EQ(one.substr(one.find("match 0")), two.substr(two.find("match 0"), second - two.find("match 0"))) << one;
 }
 
+// Timers nobody cancelled leave with the node pool of the services that made it: the
+// next services' first tick runs nothing (it used to run the old nodes and free them
+// into a pool that was gone, the second of several presented matches crashing).
+TEST(MatchRunner, TheCoreServicesLeaveNoTimerBehindTheirPool) {
+  if (core::g_TimerNodePool != nullptr) GTEST_SKIP() << "a node pool made elsewhere outlives the services";
+  static int runs = 0;
+  runs = 0;
+  const core::TimerCallback count = [](core::TimerNode*) -> std::int32_t {
+    ++runs;
+    return -1;
+  };
+  {
+    simrun::ScopedCoreServices services;
+    ASSERT_NE(core::g_TimerNodePool, nullptr);
+    core::g_MainTimerWheel.Schedule(count, 5);
+    core::g_SoundTimerWheel.Schedule(count, 40);
+  }
+  EXPECT_EQ(core::g_TimerNodePool, nullptr);
+  simrun::ScopedCoreServices again;
+  const std::uint32_t now = core::g_CoreTicks.load();
+  core::g_MainTimerWheel.Advance(now + 100);
+  core::g_SoundTimerWheel.Advance(now + 100);
+  EXPECT_EQ(runs, 0);
+}
+
 // The statistics table: each measure at the edges of its range, from a small set of
 // matches worked out by hand.
 TEST(MatchStats, TheTableMarksEachMeasureAtItsEdges) {
@@ -624,7 +651,7 @@ TEST(MatchStats, TheTableMarksEachMeasureAtItsEdges) {
   simrun::MatchFigures a, b;
   a.goals[0] = 3, a.goals[1] = 2, a.regulation_goals[0] = 2, a.regulation_goals[1] = 2;
   a.shots[0] = 30, a.shots[1] = 30, a.saves = 55, a.minors = 4, a.majors = 0, a.fights = 1;
-  a.power_plays = 3, a.power_play_goals = 1, a.faceoffs = 40, a.injuries = 1;
+  a.power_plays = 3, a.power_play_goals = 1, a.faceoffs = 40, a.injuries = 2;
   b.goals[1] = 4, b.regulation_goals[1] = 4;
   b.shots[0] = 10, b.shots[1] = 60, b.saves = 66, b.minors = 12, b.majors = 2, b.fights = 1;
   b.power_plays = 5, b.power_play_goals = 1, b.faceoffs = 85, b.injuries = 0;
@@ -646,7 +673,7 @@ TEST(MatchStats, TheTableMarksEachMeasureAtItsEdges) {
       {"faceoffs per game, mean", "62.50\t40-85\tPASS"},
       {"games tied after regulation, %", "50.0\t5-30\tFAIL"},
       {"home wins among decided games, %", "50.0\t35-65\tPASS"},
-      {"injuries per game, mean", "0.50\t0-0.5\tPASS"},
+      {"injuries per game, mean", "1.00\t0-1\tPASS"},
   };
   std::map<std::string, std::string> rows;
   for (const std::string& line : Lines(out.str())) {

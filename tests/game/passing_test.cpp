@@ -181,8 +181,8 @@ TEST_F(Passing, SearchPassTakesTheBestOnsideReceiverAndNeverPassesFromTheBand) {
 }
 
 TEST_F(Passing, ADefenderInTheLaneLetsThePassThroughOnceInTwenty) {
-  // Twenty residues, as small words and as words negative when signed: exactly one
-  // residue (1, unsigned) lets the pass through, and that defender is locked out.
+  // Twenty residues, as small words and as negative words: the signed remainder 1 lets
+  // the pass through, and that defender is locked out; a negative word never does.
   struct Case {
     bool goalie_passer;
     std::int16_t lockout;
@@ -208,7 +208,7 @@ TEST_F(Passing, ADefenderInTheLaneLetsThePassThroughOnceInTwenty) {
         }
         Rebuild();
       }
-      EXPECT_EQ(through, 1) << std::hex << base << " goalie " << c.goalie_passer;
+      EXPECT_EQ(through, base == 0 ? 1 : 0) << std::hex << base << " goalie " << c.goalie_passer;
     }
   }
   // The attacked net in the lane blocks whatever the chance says.

@@ -27,7 +27,14 @@ ScopedCoreServices::ScopedCoreServices() {
 }
 
 ScopedCoreServices::~ScopedCoreServices() {
-  if (made_pool_) core::DestroyTimerNodePool();
+  if (made_pool_) {
+    // The wheels are emptied with the pool: a node left in them (a timer nobody
+    // cancelled) would be run, and given back to a pool that is gone, by the next
+    // match's first tick.
+    core::g_MainTimerWheel.Init(core::g_CoreTicks.load());
+    core::g_SoundTimerWheel.Init(core::g_CoreTicks.load());
+    core::DestroyTimerNodePool();
+  }
   if (made_heap_) core::DestroyCoreHeap();
   if (made_files_) core::ShutdownFileSystem();
 }

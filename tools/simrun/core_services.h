@@ -2,7 +2,8 @@
 // ScopedCoreServices: the core services simrun's sound and commentary layers run on (the
 // file system, the core heap, the timer-node pool with both timer wheels). Each one is
 // started only when nobody has started it yet, and on destruction only the ones started
-// here are stopped, in reverse order, so layers may nest in either order.
+// here are stopped, in reverse order, so layers may nest in either order. A pool made
+// here leaves with both wheels emptied.
 // ScopedScriptHost adds the decision-script host on top.
 namespace simrun {
 

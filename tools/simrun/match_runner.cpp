@@ -1191,7 +1191,9 @@ bool WriteFiguresTable(std::ostream& out, const std::vector<MatchFigures>& match
       {"faceoffs per game, mean", faceoffs / games, 40, 85, 2},
       {"games tied after regulation, %", 100 * tied / games, 5, 30, 1},
       {"home wins among decided games, %", 100 * ratio(home_wins, decided), 35, 65, 1},
-      {"injuries per game, mean", injuries / games, 0, 0.5, 2},
+      // About one injury in two games: over 100 games the mean moves by some 0.07 from
+      // set to set, so the bound sits where that noise cannot reach it.
+      {"injuries per game, mean", injuries / games, 0, 1, 2},
   };
   bool all = true;
   out << "measure over " << matches.size() << " matches\tvalue\trange\tresult\n";
@@ -1677,6 +1679,36 @@ void MatchRunner::CheckProgress() {
     Fail("the manpower is " + std::to_string(gc.manpower) + " while the penalties served make it " +
          std::to_string(strength));
   }
+  // Every frame of a power play the short side has a skater fewer on the ice for each
+  // man short (one more while its goalie is pulled), and fewer skaters than the other
+  // side, goalies pulled counted alike. Checked under the full rules, where the computer
+  // coaches every team.
+  if (options_.full_rules && gc.manpower != 0) {
+    int skaters[2] = {0, 0};
+    bool goalie[2] = {false, false};
+    for (const game::Team* team : game::g_Teams) {
+      for (const game::Player* p : team->on_ice) {
+        if (p == nullptr) continue;
+        if (p->IsGoalie())
+          goalie[team->side] = true;
+        else
+          ++skaters[team->side];
+      }
+    }
+    for (int side = 0; side < 2; ++side) {
+      const int most = 5 - men_short(*game::g_Teams[side]) + (goalie[side] ? 0 : 1);
+      if (skaters[side] > most) {
+        Fail("side " + std::to_string(side) + " has " + std::to_string(skaters[side]) +
+             " skaters on the ice in a power play at manpower " + std::to_string(gc.manpower));
+      }
+    }
+    const int short_side = gc.manpower > 0 ? 1 : 0;
+    const auto strength_of = [&](int side) { return skaters[side] - (goalie[side] ? 0 : 1); };
+    if (strength_of(short_side) >= strength_of(short_side ^ 1)) {
+      Fail("side " + std::to_string(short_side) + " is short-handed with " + std::to_string(skaters[short_side]) +
+           " skaters against " + std::to_string(skaters[short_side ^ 1]));
+    }
+  }
   for (const game::Team* team : game::g_Teams) {
     for (const game::PenaltyNode* lists : {team->penalties.minors(), team->penalties.majors()}) {
       for (const game::PenaltyNode* n = lists; n != nullptr; n = n->next) {
@@ -1779,9 +1811,15 @@ int MatchRunner::Run(std::ostream* out) {
   NetHost* host = services_->net_host.get();
   ProgressGuard guard(options_.period_minutes);
   while (to_the_end ? !Over() && guard.why().empty() : frame_ < options_.frames) {
+    // A frame's line is built only when it is printed: formatting it is a good part of
+    // a silent match's time.
+    if (out == nullptr) {
+      Advance();
+      if (to_the_end) guard.Frame(game::g_PeriodNumber);
+      continue;
+    }
     const std::string line = Step();
     if (to_the_end) guard.Frame(game::g_PeriodNumber);
-    if (out == nullptr) continue;
     *out << (host != nullptr && options_.net.log ? host->LogLine(frame_ - 1) : line) << '\n';
   }
   // The host leaves: the clients learn at once that the match is over.
