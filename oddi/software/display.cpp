@@ -74,7 +74,13 @@ int Display::ChangeMode(uint32_t width, uint32_t height, uint32_t) {
   return 1;
 }
 
-void Display::SetGamma(const float* rgb) { oddicommon::BuildGammaTable(rgb, &gamma_); }
+void Display::SetGamma(const float* rgb) {
+  oddicommon::BuildGammaTable(rgb, &gamma_);
+  gammaPlain_ = true;
+  for (const auto& channel : gamma_)
+    for (size_t v = 0; v < channel.size(); ++v)
+      if (channel[v] != v) gammaPlain_ = false;
+}
 
 void Display::Present(uint32_t) {
   std::copy(back_.pixels(), back_.pixels() + size_t(back_.width()) * back_.height(), front_.pixels());
@@ -83,31 +89,50 @@ void Display::Present(uint32_t) {
 
 void Display::PresentToWindow() {
   const uint32_t w = front_.width(), h = front_.height();
+  // A window of the frame's size takes the frame as it is: SDL's software renderer
+  // copies it without the scaling (and the threads) of a GL renderer without a
+  // graphics card. A larger window (full screen) scales it on the default renderer.
+  int windowW = 0, windowH = 0;
+  SDL_GetWindowSize(window_, &windowW, &windowH);
+  const bool oneToOne = windowW == int(w) && windowH == int(h);
+  if (renderer_ && oneToOne != rendererOneToOne_) DropWindowObjects();
   if (!renderer_) {
     // Made lazily on the window thread at the first present.
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (oneToOne) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return;
+    rendererOneToOne_ = oneToOne;
   }
-  if (!texture_ || textureWidth_ != w || textureHeight_ != h) {
+  // With a plain gamma the frame is uploaded in its own 565 format, unconverted.
+  const uint32_t format = gammaPlain_ ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_ARGB8888;
+  if (!texture_ || textureWidth_ != w || textureHeight_ != h || textureFormat_ != format) {
     if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, int(w), int(h));
+    texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, int(w), int(h));
     if (!texture_) return;
     textureWidth_ = w;
     textureHeight_ = h;
+    textureFormat_ = format;
     SDL_RenderSetLogicalSize(renderer_, int(w), int(h));  // letterboxed
   }
-  converted_.resize(size_t(w) * h);
-  const uint16_t* in = front_.pixels();
-  for (size_t i = 0; i < converted_.size(); ++i) {
-    const uint32_t p = in[i];
-    const uint32_t r = ((p >> 11) << 3) | (p >> 13), g = (((p >> 5) & 63) << 2) | ((p >> 9) & 3),
-                   b = ((p & 31) << 3) | ((p >> 2) & 7);
-    converted_[i] = 0xFF000000u | uint32_t(gamma_[0][r]) << 16 | uint32_t(gamma_[1][g]) << 8 | gamma_[2][b];
+  if (gammaPlain_) {
+    SDL_UpdateTexture(texture_, nullptr, front_.pixels(), int(w * 2));
+  } else {
+    converted_.resize(size_t(w) * h);
+    const uint16_t* in = front_.pixels();
+    for (size_t i = 0; i < converted_.size(); ++i) {
+      const uint32_t p = in[i];
+      const uint32_t r = ((p >> 11) << 3) | (p >> 13), g = (((p >> 5) & 63) << 2) | ((p >> 9) & 3),
+                     b = ((p & 31) << 3) | ((p >> 2) & 7);
+      converted_[i] = 0xFF000000u | uint32_t(gamma_[0][r]) << 16 | uint32_t(gamma_[1][g]) << 8 | gamma_[2][b];
+    }
+    SDL_UpdateTexture(texture_, nullptr, converted_.data(), int(w * 4));
   }
-  SDL_UpdateTexture(texture_, nullptr, converted_.data(), int(w * 4));
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  // The frame covers a window of its own size: no clear is needed under it.
+  if (!rendererOneToOne_) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
 }
