@@ -89,20 +89,11 @@ void Display::Present(uint32_t) {
 
 void Display::PresentToWindow() {
   const uint32_t w = front_.width(), h = front_.height();
-  // A window of the frame's size takes the frame as it is: SDL's software renderer
-  // copies it without the scaling (and the threads) of a GL renderer without a
-  // graphics card. A larger window (full screen) scales it on the default renderer.
-  int windowW = 0, windowH = 0;
-  SDL_GetWindowSize(window_, &windowW, &windowH);
-  const bool oneToOne = windowW == int(w) && windowH == int(h);
-  if (renderer_ && oneToOne != rendererOneToOne_) DropWindowObjects();
   if (!renderer_) {
     // Made lazily on the window thread at the first present.
-    if (oneToOne) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return;
-    rendererOneToOne_ = oneToOne;
   }
   // With a plain gamma the frame is uploaded in its own 565 format, unconverted.
   const uint32_t format = gammaPlain_ ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_ARGB8888;
@@ -128,11 +119,8 @@ void Display::PresentToWindow() {
     }
     SDL_UpdateTexture(texture_, nullptr, converted_.data(), int(w * 4));
   }
-  // The frame covers a window of its own size: no clear is needed under it.
-  if (!rendererOneToOne_) {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
 }

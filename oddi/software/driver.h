@@ -99,9 +99,6 @@ class Display final : public OddiDisplay {
   SDL_Texture* texture_ = nullptr;
   uint32_t textureWidth_ = 0, textureHeight_ = 0;
   uint32_t textureFormat_ = 0;
-  // The renderer was made for a window of the frame's own size (SDL's software
-  // renderer: a plain copy, no scaling threads).
-  bool rendererOneToOne_ = false;
   // The gamma table changes nothing: the frame goes to SDL in its own format.
   bool gammaPlain_ = false;
   bool windowed_ = true;
