@@ -74,13 +74,7 @@ int Display::ChangeMode(uint32_t width, uint32_t height, uint32_t) {
   return 1;
 }
 
-void Display::SetGamma(const float* rgb) {
-  oddicommon::BuildGammaTable(rgb, &gamma_);
-  gammaPlain_ = true;
-  for (const auto& channel : gamma_)
-    for (size_t v = 0; v < channel.size(); ++v)
-      if (channel[v] != v) gammaPlain_ = false;
-}
+void Display::SetGamma(const float* rgb) { oddicommon::BuildGammaTable(rgb, &gamma_); }
 
 void Display::Present(uint32_t) {
   std::copy(back_.pixels(), back_.pixels() + size_t(back_.width()) * back_.height(), front_.pixels());
@@ -95,30 +89,23 @@ void Display::PresentToWindow() {
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return;
   }
-  // With a plain gamma the frame is uploaded in its own 565 format, unconverted.
-  const uint32_t format = gammaPlain_ ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_ARGB8888;
-  if (!texture_ || textureWidth_ != w || textureHeight_ != h || textureFormat_ != format) {
+  if (!texture_ || textureWidth_ != w || textureHeight_ != h) {
     if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, int(w), int(h));
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, int(w), int(h));
     if (!texture_) return;
     textureWidth_ = w;
     textureHeight_ = h;
-    textureFormat_ = format;
     SDL_RenderSetLogicalSize(renderer_, int(w), int(h));  // letterboxed
   }
-  if (gammaPlain_) {
-    SDL_UpdateTexture(texture_, nullptr, front_.pixels(), int(w * 2));
-  } else {
-    converted_.resize(size_t(w) * h);
-    const uint16_t* in = front_.pixels();
-    for (size_t i = 0; i < converted_.size(); ++i) {
-      const uint32_t p = in[i];
-      const uint32_t r = ((p >> 11) << 3) | (p >> 13), g = (((p >> 5) & 63) << 2) | ((p >> 9) & 3),
-                     b = ((p & 31) << 3) | ((p >> 2) & 7);
-      converted_[i] = 0xFF000000u | uint32_t(gamma_[0][r]) << 16 | uint32_t(gamma_[1][g]) << 8 | gamma_[2][b];
-    }
-    SDL_UpdateTexture(texture_, nullptr, converted_.data(), int(w * 4));
+  converted_.resize(size_t(w) * h);
+  const uint16_t* in = front_.pixels();
+  for (size_t i = 0; i < converted_.size(); ++i) {
+    const uint32_t p = in[i];
+    const uint32_t r = ((p >> 11) << 3) | (p >> 13), g = (((p >> 5) & 63) << 2) | ((p >> 9) & 3),
+                   b = ((p & 31) << 3) | ((p >> 2) & 7);
+    converted_[i] = 0xFF000000u | uint32_t(gamma_[0][r]) << 16 | uint32_t(gamma_[1][g]) << 8 | gamma_[2][b];
   }
+  SDL_UpdateTexture(texture_, nullptr, converted_.data(), int(w * 4));
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);

@@ -98,9 +98,6 @@ class Display final : public OddiDisplay {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   uint32_t textureWidth_ = 0, textureHeight_ = 0;
-  uint32_t textureFormat_ = 0;
-  // The gamma table changes nothing: the frame goes to SDL in its own format.
-  bool gammaPlain_ = false;
   bool windowed_ = true;
   oddicommon::GammaTable gamma_{};
   std::vector<uint32_t> converted_;
