@@ -3,10 +3,12 @@
 // simrun finds it (the start-up directory, then the data root beside the program):
 // the league database, the built play scripts and the players' animation table. A
 // missing file fails the benchmark instead of letting the stand-ins play.
-// Goals (Release build): at least 3,000x real time (99,000 frames/s, a frame within
-// 11 us) for the frames of a long period, for a whole short match and for a whole
-// match of the full rules (BM_FullMatch: p99 of a frame at most 1 ms, and no heap
-// allocation in the live frames between stoppages and line changes).
+// Goals (Release build): at least 3,000x real time (a frame stands for 33 ms of play:
+// 90,900 frames/s, a frame within 11 us) for the frames of a long period, for a whole
+// short match and for a whole match of the full rules (BM_FullMatch: p99 of a frame at
+// most 1 ms, and no heap allocation in the live frames between stoppages and line
+// changes). BM_MatchFrames plays the default rules without cues; the match as the game
+// plays it is BM_FullMatch's, the figure to quote for the match's speed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

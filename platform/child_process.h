@@ -33,6 +33,8 @@ class ChildProcess {
   // The exit status once the child has ended within the time-out; a child ended by a
   // signal gives 128 + the signal number.
   std::optional<int> WaitExit(int timeout_ms);
+  // The child's process id while it runs (-1 before a start).
+  int pid() const { return pid_; }
 
  private:
   int pid_ = -1;

@@ -15,6 +15,11 @@ void MessageTranslator::Translate(const SDL_Event& event, std::vector<WindowMess
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE: out.push_back({msg::kClose, 0, 0}); break;
+        // The window's pixels may be gone (uncovered, resized, shown again): drawn anew.
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: out.push_back({msg::kPaint, 0, 0}); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: SetActive(true, out); break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED: SetActive(false, out); break;

@@ -88,6 +88,10 @@ Window::~Window() {
 }
 
 void Window::Pump(std::vector<WindowMessage>& out) {
+  Pump([&out](const WindowMessage& m) { out.push_back(m); });
+}
+
+void Window::Pump(const std::function<void(const WindowMessage&)>& each) {
   // SDL reports mouse positions in window points (not pixels, so HiDPI is covered).
   int window_w = 0, window_h = 0;
   SDL_GetWindowSize(window_, &window_w, &window_h);
@@ -97,9 +101,12 @@ void Window::Pump(std::vector<WindowMessage>& out) {
                               static_cast<float>(client_h_) / static_cast<float>(window_h));
   translator_->SetMouseArea(client_w_, client_h_);
   SDL_Event event;
+  std::vector<WindowMessage> messages;
   while (SDL_PollEvent(&event)) {
     Joystick::HandleEvent(event);
-    translator_->Translate(event, out);
+    messages.clear();
+    translator_->Translate(event, messages);
+    for (const WindowMessage& m : messages) each(m);
   }
   Joystick::Publish();
 }

@@ -3,6 +3,7 @@
 // events into window messages (see internal/message_translator.h) and keeps the key-state array. Every
 // call here belongs to the window thread.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,10 @@ class Window {
 
   // Takes every pending event without waiting and appends its messages.
   void Pump(std::vector<WindowMessage>& out);
+  // Takes every pending event without waiting and hands each of its messages on as the
+  // event is translated, so whoever reads the key state for a message sees the keys as
+  // that message left them: a key that went down and up in one batch is seen down.
+  void Pump(const std::function<void(const WindowMessage&)>& each);
 
   void Show();
   void Hide();

@@ -12,7 +12,7 @@ struct WindowMessage {
 };
 
 namespace msg {
-constexpr uint32_t kDestroy = 0x0002, kClose = 0x0010, kQuit = 0x0012, kActivateApp = 0x001C, kKeyDown = 0x0100,
+constexpr uint32_t kDestroy = 0x0002, kPaint = 0x000F, kClose = 0x0010, kQuit = 0x0012, kActivateApp = 0x001C, kKeyDown = 0x0100,
                    kKeyUp = 0x0101, kSysKeyDown = 0x0104, kSysKeyUp = 0x0105, kSysCommand = 0x0112,
                    kMouseFirst = 0x0200, kMouseMove = 0x0200, kLButtonDown = 0x0201, kLButtonUp = 0x0202,
                    kLButtonDblClk = 0x0203, kRButtonDown = 0x0204, kRButtonUp = 0x0205, kRButtonDblClk = 0x0206,

@@ -165,18 +165,8 @@ bool App::CreateMainWindow() {
 
 void App::Run() {
   running = 1;
-  std::vector<platform::WindowMessage> messages;
   while (true) {
-    messages.clear();
-    if (g_MainWindow) g_MainWindow->Pump(messages);
-    if (quit_posted_.exchange(false)) messages.push_back({platform::msg::kQuit, 0, 0});
-    for (const platform::WindowMessage& m : messages) {
-      if (m.message == platform::msg::kQuit) {
-        running = 0;
-        requested_mode = 0;
-      }
-      WindowProc(m.message, m.wparam, m.lparam);
-    }
+    PumpWindowMessages(g_MainWindow);
     if (raise_poll_ && raise_poll_()) {
       platform::Log("Raise request from a second start");
       if (g_MainWindow) g_MainWindow->RestoreAndRaise();
@@ -189,6 +179,21 @@ void App::Run() {
   }
   // Nobody will execute the queue in a loop any more: a waiting SyncScene gives up.
   if (scene_queue) scene_queue->EndSyncs();
+}
+
+void App::PumpWindowMessages(platform::Window* window) {
+  const auto dispatch = [this](const platform::WindowMessage& m) {
+    if (m.message == platform::msg::kQuit) {
+      running = 0;
+      requested_mode = 0;
+    }
+    WindowProc(m.message, m.wparam, m.lparam);
+  };
+  // Each message is handled before the next event is translated: the menus' key
+  // snapshot and the controllers then see a tap's press even when its release came
+  // in the same batch.
+  if (window) window->Pump(dispatch);
+  if (quit_posted_.exchange(false)) dispatch({platform::msg::kQuit, 0, 0});
 }
 
 void App::OnWindowMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) {

@@ -39,6 +39,9 @@ class App {
   // takes down what was built.
   bool Init();
   void Run();
+  // One pass of the window loop's messages: each pending window event's messages go
+  // through WindowProc as the event is translated (a quit ends the loop's next turn).
+  void PumpWindowMessages(platform::Window* window);
   void Shutdown();
   bool CreateMainWindow();
   intptr_t WindowProc(uint32_t message, uintptr_t wparam, intptr_t lparam);

@@ -57,6 +57,7 @@
 #include "present/match_cameras.h"
 #include "render/broadcast_camera.h"
 #include "render/camera_pose.h"
+#include "render/renderer_commands.h"
 #include "render/scene_command_queue.h"
 #include "render/scene_commands.h"
 #include "render/scene_snapshot.h"
@@ -431,6 +432,8 @@ void GameModes::GameStart() {
   // 10. The overlay art and the loading screen.
   p.presentation->LoadOverlayArt();
   p.presentation->DrawLoadingScreen();
+  // The arena loads under the loading screen: it is drawn once the match shows.
+  render::PostSceneCommand<render::SetSceneShownCommand>(false);
   // 11-12. The team names as art-path pieces for the renderer's manifest. The art tool
   // names a club's jerseys by the file name the teams' texts give it, so game start uses
   // that name; a club the texts do not list falls back to its nickname.
@@ -504,6 +507,7 @@ void GameModes::GameStart() {
   p.presentation->CreateDirector();
   p.presentation->CreateDirectorTask();
   p.presentation->CreateOverlayManagerTask();
+  render::PostSceneCommand<render::SetSceneShownCommand>(true);
   // 28-29.
   p.sound->DispatchSoundEvent(51, 2, 0, 0);
   p.presentation->StartStoryLines();

@@ -85,6 +85,8 @@ void ArenaRenderer::Init(const RendererInit& init) {
   RendererState& state = GetRendererState();
   // 1-3. The driver on the game's window (off-screen without one).
   window_ = init.window;
+  scene_shown_ = true;
+  RequestRepaint();
   opal3d::tDisplayParams params;
   params.window = window_ ? static_cast<platform::Window*>(window_)->sdl_window() : nullptr;
   params.setup = OddiDisplaySetup{static_cast<uint32_t>(init.width),
@@ -353,11 +355,14 @@ void ArenaRenderer::UnloadScene() {
   UnloadParts();
   ClearSections();
   scene_loaded_ = 0;
+  RequestRepaint();
   if (OddiRenderContext* rc = opal3d::GetRenderContext()) rc->Escape(kEscSceneChange, 0);
 }
 
 void ArenaRenderer::Release() {
   if (!initialised_) return;
+  platform::LogF("Renderer: %llu frames drawn, %llu left undrawn (nothing had changed)",
+                 static_cast<unsigned long long>(drawn_frames_), static_cast<unsigned long long>(still_frames_));
   initialised_ = 0;
   if (manifest_) manifest_->ClearLoaders();
   texture_loader_ = nullptr;
@@ -395,6 +400,8 @@ intptr_t ArenaRenderer::HandleWindowMessage(void* window, uint32_t message, uint
   } else if (message == msg::kSysKeyUp && wparam == kVkTab) {
     // Alt+Tab: no frames until the application is active again.
     active_ = 0;
+  } else if (message == msg::kPaint) {
+    RequestRepaint();
   } else if (message == msg::kActivateApp) {
     active_ = wparam != 0 ? 1 : 0;
     store_->MarkDirty(0.0f, 0.0f, 1.0f, 1.0f);
@@ -421,10 +428,12 @@ void ArenaRenderer::SetDisplayMode(int32_t width, int32_t height, int32_t bits_p
   opal3d::SetDisplayMode(static_cast<uint32_t>(width), static_cast<uint32_t>(height),
                          static_cast<uint32_t>(bits_per_pixel));
   ApplyDefaultRenderState();
+  RequestRepaint();
 }
 
 void ArenaRenderer::SetClears(bool on) {
   clears_ = on;
+  RequestRepaint();
   if (OddiRenderContext* rc = opal3d::GetRenderContext()) rc->EnableState(kOddiStateClears, on ? 1 : 0);
 }
 

@@ -59,6 +59,10 @@ class ArenaRenderer : public HockeyRenderer {
   intptr_t HandleWindowMessage(void* window, uint32_t message, uintptr_t wparam, intptr_t lparam) override;
   void SetDisplayMode(int32_t width, int32_t height, int32_t bits_per_pixel) override;
   void SetClears(bool on) override;
+  void SetSceneShown(bool on) override {
+    scene_shown_ = on;
+    RequestRepaint();
+  }
   Canvas2D* GetScreenImageStore() override;
 
   void LoadScene(const char* manifest) override;
@@ -108,6 +112,14 @@ class ArenaRenderer : public HockeyRenderer {
   // Draws every texture of the texture section once, so the first real frame after a
   // load does not stall on uploads.
   void WarmUpTextures();
+  // Whether this frame would show what the window already shows: no scene, no wipe, no
+  // console or art viewer, and the 2D layer unchanged since the frames drawn after its
+  // last change. Such a frame is neither drawn nor presented (a menu at rest, a loading
+  // screen). Counts the frame as drawn when it is not still.
+  bool FrameIsStill();
+  void RequestRepaint() override { repaint_frames_ = kRepaintFrames; }
+  // Frames left undrawn because nothing had changed.
+  uint64_t still_frames() const { return still_frames_; }
 
   bool initialised() const { return initialised_ != 0; }
   bool active() const { return active_ != 0; }
@@ -180,6 +192,14 @@ class ArenaRenderer : public HockeyRenderer {
   bool key_taken_ = false;  // the last key press went to the open console
   std::unique_ptr<ArtViewer> viewer_;
   void* window_ = nullptr;
+  // After a change the picture is drawn twice: a page-flipped display shows either page.
+  static constexpr uint32_t kRepaintFrames = 2;
+  uint32_t repaint_frames_ = kRepaintFrames;
+  uint64_t shown_changes_ = 0;
+  bool shown_overlay_ = false;
+  uint64_t still_frames_ = 0;
+  uint64_t drawn_frames_ = 0;
+  bool scene_shown_ = true;
 };
 
 }  // namespace render

@@ -12,6 +12,7 @@
 #include "opal3d/texture.h"
 #include "render/movie_glue.h"
 #include "platform/cpu.h"
+#include "core/object_scripter.h"
 #include "render/arena_renderer.h"
 #include "render/dev/art_viewer.h"
 #include "render/dev/console_overlay.h"
@@ -182,6 +183,11 @@ void ArenaRenderer::DrawPass() {
       movie_->Stop();
     }
     movie_flag_ = nullptr;
+    RequestRepaint();  // the movie's last picture is on the window
+  }
+  if (FrameIsStill()) {
+    ++still_frames_;
+    return;
   }
   // 5. The camera, blended behind the scene clock.
   opal3d::Matrix view;
@@ -208,8 +214,8 @@ void ArenaRenderer::DrawPass() {
     WarmUpTextures();
   }
   UpdateFarPlane(bounds_.data());
-  // 11. The arena in its layers.
-  if (scene_loaded_) {
+  // 11. The arena in its layers (not while the loading screen covers it).
+  if (scene_loaded_ && scene_shown_) {
     const bool software = state.software_rendering != 0;
     rc->Escape(kEscArenaLayer, 1);
     visuals_->UpdateModels();
@@ -282,6 +288,31 @@ void ArenaRenderer::DrawPass() {
   opal3d::EndFrame(0);
   wipes_->TrackPointer();
   opal3d::PresentFrame();
+  // The frame's own marks (a cleared frame repaints the whole 2D layer) are no change.
+  shown_changes_ = store_->changes();
+  ++drawn_frames_;
+}
+
+bool ArenaRenderer::FrameIsStill() {
+  bool showing_extra = overlay_ && overlay_->visible() != 0;
+  if (viewer_ && (ArtViewer::drawable() || ArtViewer::material() || ArtViewer::texture() ||
+                  (interpreter_ && interpreter_->GetInt("dir") != 0)))
+    showing_extra = true;
+  const uint64_t changes = store_->changes();
+  if (changes != shown_changes_ || showing_extra != shown_overlay_) RequestRepaint();
+  shown_changes_ = changes;
+  shown_overlay_ = showing_extra;
+  const bool moving = (scene_loaded_ && scene_shown_) || showing_extra || pending_wipe_ != 0 || wipes_->start != 0 ||
+                      wipes_->state != ScreenWipes::kIdle;
+  if (moving) {
+    RequestRepaint();  // what moved last is replaced by the still picture, twice
+    return false;
+  }
+  if (repaint_frames_ > 0) {
+    --repaint_frames_;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace render

@@ -47,10 +47,16 @@ class HockeyRenderer {
   // True when the last key pressed went to the open developer console (window thread):
   // the game's own keyboard reading should not see it.
   virtual bool KeyTakenByConsole() const { return false; }
+  // Something the renderer cannot see changed the shown picture (the display's gamma):
+  // the next frames are drawn and presented even when the scene and the 2D layer rest.
+  virtual void RequestRepaint() {}
   // Switches the running display to another mode.
   virtual void SetDisplayMode(int32_t /*width*/, int32_t /*height*/, int32_t /*bits_per_pixel*/) {}
   // Whether each frame starts by clearing the screen.
   virtual void SetClears(bool /*on*/) {}
+  // Off: a loaded scene is not drawn (the loading screen covers it), so a frame of the
+  // loading screen alone can rest. On again when the match shows.
+  virtual void SetSceneShown(bool /*on*/) {}
   // The store the 2D replay commands change (window thread); null without one.
   virtual Canvas2D* GetScreenImageStore() { return nullptr; }
 

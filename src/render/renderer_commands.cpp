@@ -41,4 +41,8 @@ void SetClearsCommand::Apply(HockeyRenderer* renderer) {
   if (renderer) renderer->SetClears(on_);
 }
 
+void SetSceneShownCommand::Apply(HockeyRenderer* renderer) {
+  if (renderer) renderer->SetSceneShown(on_);
+}
+
 }  // namespace render

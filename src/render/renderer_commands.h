@@ -56,4 +56,14 @@ class SetClearsCommand : public SceneCommand {
   bool on_;
 };
 
+// Whether the loaded scene is drawn: off while the loading screen covers it.
+class SetSceneShownCommand : public SceneCommand {
+ public:
+  explicit SetSceneShownCommand(bool on) : on_(on) {}
+  void Apply(HockeyRenderer* renderer) override;
+
+ private:
+  bool on_;
+};
+
 }  // namespace render

@@ -246,6 +246,7 @@ void ScreenImageStore::DrawImage(float x, float y, float width, float height, st
 }
 
 void ScreenImageStore::DrawTriangle(const float* points, const std::uint32_t* colours, std::uint32_t key) {
+  ++changes_;
   dirty_.MarkAll();
   opal3d::Vec3 pixels[3];
   for (int i = 0; i < 3; ++i)
@@ -259,6 +260,7 @@ void ScreenImageStore::DrawTriangle(const float* points, const std::uint32_t* co
 }
 
 void ScreenImageStore::Clear() {
+  ++changes_;
   dirty_.MarkAll();
   for (std::uint32_t i = 0; i < capacity_; ++i) DeleteEntry(i);
   used_ = 0;
@@ -277,6 +279,7 @@ void ScreenImageStore::Move(std::uint32_t key, float x, float y) {
   for (std::uint32_t i = 0; i < used_; ++i) {
     ScreenImageEntry* e = slots_[i].get();
     if (!e || e->key != key) continue;
+    if (e->x0 == x && e->y0 == y) continue;  // where it is: nothing to repaint
     MarkDirty(e->x0, e->y0, e->x1, e->y1);
     e->x1 = x + (e->x1 - e->x0);
     e->y1 = y + (e->y1 - e->y0);
@@ -289,11 +292,13 @@ void ScreenImageStore::Move(std::uint32_t key, float x, float y) {
 }
 
 void ScreenImageStore::SetDepth(std::uint32_t key, float depth) {
+  ++changes_;
   for (std::uint32_t i = 0; i < used_; ++i)
     if (ScreenImageEntry* e = slots_[i].get(); e && e->key == key) e->depth = depth;
 }
 
 void ScreenImageStore::SetClip(std::uint32_t key, float top, float left, float bottom, float right) {
+  ++changes_;
   for (std::uint32_t i = 0; i < used_; ++i) {
     ScreenImageEntry* e = slots_[i].get();
     if (!e || e->key != key) continue;
@@ -314,6 +319,7 @@ void ScreenImageStore::GetImageSize(std::uint32_t image_id, float* width, float*
 }
 
 void ScreenImageStore::MarkDirty(float x0, float y0, float x1, float y1) {
+  ++changes_;
   const std::uint32_t w = DisplayWidth(), h = DisplayHeight();
   dirty_.AddRect(FractionToPixel(x0, w) - 1, FractionToPixel(y0, h) - 1, FractionToPixel(x1, w) + 1,
                  FractionToPixel(y1, h) + 1);

@@ -72,7 +72,10 @@ class ScreenImageStore : public Canvas2D {
   void SetClip(std::uint32_t key, float top, float left, float bottom, float right) override;
   void GetTextSize(const char* text, std::uint32_t font_id, float* width, float* height) override;
   void GetImageSize(std::uint32_t image_id, float* width, float* height) override;
-  void SetUseDirtyRects(std::uint8_t on) override { use_dirty_rects_ = on; }
+  void SetUseDirtyRects(std::uint8_t on) override {
+    if (on != use_dirty_rects_) ++changes_;
+    use_dirty_rects_ = on;
+  }
   void MarkDirty(float x0, float y0, float x1, float y1) override;
   void SetLoadOption(std::uint8_t on) override { load_option_ = on; }
 
@@ -87,6 +90,9 @@ class ScreenImageStore : public Canvas2D {
   std::uint8_t use_dirty_rects() const { return use_dirty_rects_; }
   std::uint8_t load_option() const { return load_option_; }
   DirtyRectList& dirty() { return dirty_; }
+  // Counts the calls that change what the store shows (an entry drawn, moved, removed,
+  // re-ordered or clipped, the store cleared): equal counts, the same picture.
+  std::uint64_t changes() const { return changes_; }
 
  private:
   void AddEntry(std::unique_ptr<ScreenImageEntry> entry);
@@ -102,6 +108,7 @@ class ScreenImageStore : public Canvas2D {
   std::uint8_t use_dirty_rects_ = 1;
   std::uint8_t load_option_ = 0;
   std::uint32_t dropped_ = 0;
+  std::uint64_t changes_ = 0;
 
   // The art loaders of screen images: textures, sprites, fonts, materials, images.
   std::vector<std::unique_ptr<opal3d::tInventoryLoader>> loaders_;

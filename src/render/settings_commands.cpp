@@ -47,6 +47,9 @@ void ApplyLumitrail(HockeyRenderer& renderer, int32_t value) {
   if (PuckModel* puck = renderer.GetPuck()) puck->SetTrail(value != 0);
 }
 
-void ApplyGamma(HockeyRenderer& /*renderer*/, int32_t level) { SetDriverGamma(GammaForLevel(level)); }
+void ApplyGamma(HockeyRenderer& renderer, int32_t level) {
+  SetDriverGamma(GammaForLevel(level));
+  renderer.RequestRepaint();
+}
 
 }  // namespace render

@@ -1,7 +1,10 @@
 // A player's first start: the opening movies skipped with a key, the main menu, a sound
 // level changed on the options screen, and Quit, which ends the game and keeps the change.
+#include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 #include "session.h"
 
@@ -39,6 +42,19 @@ TEST_F(FirstStart, SkipsTheMovieShowsTheMenuAndQuitsKeepingAChangedOption) {
   size_t at = game->WaitLog("Front end: screen 2 loaded").value_or(0);
   ASSERT_GT(at, 0u) << game->Log();
   ASSERT_TRUE(WaitForScreen("main_menu"));
+
+  // A menu at rest is not drawn again frame after frame: the game then uses a small
+  // share of one processor (redrawing and presenting every frame took about half). A
+  // bound on the share, not a timing test: a busy machine only lowers it.
+  {
+    const auto wall_start = std::chrono::steady_clock::now();
+    const std::optional<double> cpu_start = game->CpuSeconds();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const std::optional<double> cpu_end = game->CpuSeconds();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+    ASSERT_TRUE(cpu_start && cpu_end);
+    EXPECT_LT((*cpu_end - *cpu_start) / wall, 0.25) << "the idle main menu's share of a processor";
+  }
 
   // The first run writes its settings into the player's configuration folder.
   const fs::path ini = game->ConfigDir() / "gchice.ini";

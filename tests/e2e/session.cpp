@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <png.h>
+#include <unistd.h>
 
 #include "support/linked_data.h"
 #include "support/wait_for.h"
@@ -346,6 +347,24 @@ bool Game::Running() {
   if (!running_) return false;
   if (process_.WaitExit(0)) running_ = false;
   return running_;
+}
+
+std::optional<double> Game::CpuSeconds() const {
+  if (!running_ || process_.pid() <= 0) return std::nullopt;
+  const std::string stat = ReadFile("/proc/" + std::to_string(process_.pid()) + "/stat");
+  // The fields after the command's closing parenthesis: state is field 3, utime 14, stime 15.
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream fields(stat.substr(close + 1));
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  for (int n = 3; n <= 15 && fields >> field; ++n) {
+    if (n == 14) utime = std::stoull(field);
+    if (n == 15) stime = std::stoull(field);
+  }
+  const long ticks = sysconf(_SC_CLK_TCK);
+  if (ticks <= 0) return std::nullopt;
+  return static_cast<double>(utime + stime) / static_cast<double>(ticks);
 }
 
 std::string Game::Log() const { return ReadFile(log_); }

@@ -101,6 +101,9 @@ class Game {
   // Waits for the program to end; its exit status.
   std::optional<int> WaitExit(std::chrono::seconds guard = kStepGuard);
   bool Running();
+  // The processor time the running game has used so far (user and system, every thread),
+  // in seconds; nothing when it cannot be read.
+  std::optional<double> CpuSeconds() const;
 
   std::string Log() const;
   // The front-end screen loaded last ("Front end: screen N loaded" in the log); -1 before any.

@@ -122,6 +122,12 @@ TEST(Translate, SdlEventsBecomeWindowMessages) {
       {"focus gained", WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), {{msg::kActivateApp, 1, 0}}},
       {"minimise deactivates", WindowEvent(SDL_WINDOWEVENT_MINIMIZED), {{msg::kActivateApp, 0, 0}}},
       {"close", WindowEvent(SDL_WINDOWEVENT_CLOSE), {{msg::kClose, 0, 0}}},
+      // The window's pixels may be gone: a still picture is drawn again.
+      {"uncovered", WindowEvent(SDL_WINDOWEVENT_EXPOSED), {{msg::kPaint, 0, 0}}},
+      {"shown", WindowEvent(SDL_WINDOWEVENT_SHOWN), {{msg::kPaint, 0, 0}}},
+      {"restored", WindowEvent(SDL_WINDOWEVENT_RESTORED), {{msg::kPaint, 0, 0}}},
+      {"resized", WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED), {{msg::kPaint, 0, 0}}},
+      {"moved", WindowEvent(SDL_WINDOWEVENT_MOVED), {}},
       {"quit", Quit(), {{msg::kQuit, 0, 0}}},
   };
   platform::KeyState keys;

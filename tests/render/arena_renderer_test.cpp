@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -23,6 +24,7 @@
 #include "platform/window_message.h"
 #include "recorder/recorder.h"
 #include "render/arena_renderer.h"
+#include "render/canvas2d.h"
 #include "render/manifest.h"
 #include "render/movie_glue.h"
 #include "render/player_visuals.h"
@@ -352,6 +354,53 @@ TEST_F(ArenaRendererTest, FramesWithoutASceneOrAfterAMovie) {
   renderer_->UnloadScene();
   renderer_->DrawPass();
   EXPECT_FLOAT_EQ(renderer_->camera()->GetFarPlane(), 3500.0f);
+}
+
+// A frame that would show what the window shows already (no scene, no wipe, the 2D
+// layer as drawn) is neither drawn nor presented; a change, a window that lost its
+// pixels, a wipe or a scene each bring the frames back.
+TEST_F(ArenaRendererTest, AStillFrameIsNeitherDrawnNorPresented) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  render::Canvas2D& canvas = *renderer_->GetScreenImageStore();
+  const uint32_t white[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+  // The presents of `frames` passes.
+  const auto presents = [&](int frames) {
+    rec().ClearLog();
+    for (int i = 0; i < frames; ++i) renderer_->DrawPass();
+    return rec().Count("Display.Present");
+  };
+  EXPECT_EQ(presents(4), 2) << "a new display: two frames, then none";
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    int presented;  // of the next four frames
+  } cases[] = {
+      {"nothing", [] {}, 0},
+      {"a quad drawn", [&] { canvas.DrawQuad(0.1f, 0.1f, 0.2f, 0.2f, white, 7); }, 2},
+      {"moved where it is", [&] { canvas.Move(7, 0.1f, 0.1f); }, 0},
+      {"moved", [&] { canvas.Move(7, 0.3f, 0.1f); }, 2},
+      {"removed", [&] { canvas.Remove(7); }, 2},
+      {"the window uncovered", [&] { renderer_->HandleWindowMessage(nullptr, platform::msg::kPaint, 0, 0); }, 2},
+      {"the gamma changed", [&] { renderer_->RequestRepaint(); }, 2},
+      {"a wipe (skipped at once by a software device), then the still picture", [&] { renderer_->SetWipe(1); }, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    EXPECT_EQ(presents(4), c.presented);
+  }
+  // A scene is drawn every frame, and its last frame is replaced once it is gone.
+  renderer_->LoadScene("art/manifest.txt");
+  EXPECT_EQ(presents(4), 4);
+  // Under the loading screen the loaded scene is not drawn, and the frames rest.
+  renderer_->SetSceneShown(false);
+  EXPECT_EQ(presents(4), 2);
+  EXPECT_EQ(rec().Count("Context.Escape 2022"), 0) << "the arena was drawn under the loading screen";
+  renderer_->SetSceneShown(true);
+  EXPECT_EQ(presents(4), 4);
+  renderer_->UnloadScene();
+  EXPECT_EQ(presents(4), 2);
+  EXPECT_GT(renderer_->still_frames(), 0u);
 }
 
 // Step 4 of the pass: a movie draws alone while its flag stays 1; the movie ending by

@@ -1,6 +1,7 @@
 #include "matchshot/match_scene.h"
 
 #include <array>
+#include <chrono>
 #include <vector>
 
 #include "app/app_modes.h"
@@ -96,6 +97,7 @@ bool MatchScene::Start(const SceneOptions& o, std::string& error) {
   if (o.device) renderer_->UseDevice(o.device);
   render::RendererInit init;
   init.driver = o.driver;
+  init.window = o.window;
   init.width = o.width;
   init.height = o.height;
   renderer_->Init(init);
@@ -145,19 +147,38 @@ bool MatchScene::Start(const SceneOptions& o, std::string& error) {
 }
 
 bool MatchScene::Tick(int tick) {
+  if (!Advance(tick)) return false;
+  RunQueue();
+  return true;
+}
+
+bool MatchScene::Advance(int tick) {
   if (match_->Over()) return false;
   const uint32_t at = static_cast<uint32_t>(tick) * kTickMs;
   render::PostSceneCommand<render::SetCameraClockCommand>(at);
   match_->Advance();
   frame_clock_ = at + kFrameOffsetMs;
-  queue_->ExecuteQueued();
   return true;
 }
 
-void MatchScene::ReloadScene() {
+void MatchScene::RunQueue() { queue_->ExecuteQueued(); }
+
+MatchScene::ReloadSeconds MatchScene::ReloadScene() {
+  using Clock = std::chrono::steady_clock;
+  const auto seconds = [](Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+  };
+  ReloadSeconds out;
+  const Clock::time_point start = Clock::now();
   renderer_->UnloadScene();
+  const Clock::time_point unloaded = Clock::now();
   renderer_->LoadScene(kManifest);
+  const Clock::time_point loaded = Clock::now();
   LoadArt(*renderer_, "art/players/player_pose.o3d");
+  out.unload = seconds(start, unloaded);
+  out.scene = seconds(unloaded, loaded);
+  out.pose_art = seconds(loaded, Clock::now());
+  return out;
 }
 
 }  // namespace matchshot

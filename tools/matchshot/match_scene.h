@@ -32,6 +32,7 @@ struct SceneOptions {
   int height = 480;
   int frames = 400;
   bool cameras = false;  // the broadcast cameras in place of the side camera
+  void* window = nullptr;  // a platform::Window the frames are presented on (none: off-screen)
 };
 
 class MatchScene {
@@ -50,8 +51,16 @@ class MatchScene {
   // the scene clock of the frame that follows it, 17 ms later. False once the match is
   // over.
   bool Tick(int tick);
+  // Tick's two halves: the game thread's (the match advanced, its commands posted)...
+  bool Advance(int tick);
+  // ... and the window thread's (the posted commands run).
+  void RunQueue();
   // Only the scene load, timed by the benchmark: unloads and loads the scene again.
-  void ReloadScene();
+  // The seconds of each step: the unload, the manifest's load, the players' pose art.
+  struct ReloadSeconds {
+    double unload = 0, scene = 0, pose_art = 0;
+  };
+  ReloadSeconds ReloadScene();
 
   render::ArenaRenderer& renderer() { return *renderer_; }
   // The match's scene entities (null before Start).
