@@ -284,14 +284,21 @@ void Player::AccumulateIceTime() {
   ice_time_stamp = now;
 }
 
+// A taker caught in his back sweep as the draw is decided adds his rating term to the
+// base: the computer's leans on the difficulty; a person's, whose sweep he timed with the
+// pass button to land as the puck drops, is the even one of the middle difficulty, so a
+// well-timed person draws as well as the computer of difficulty 1 with the same hands.
+// (Without it a person's sweep scored base + 0..3 against the computer's base + 3..9 and
+// lost all but a tie in a hundred.) A sweep that ended too early leaves the base only.
 std::int32_t Player::FaceoffStrength() {
+  constexpr std::int32_t kEvenDifficulty = 1;
   const std::int32_t base = puck_control / 16;
   if (current_action != AC_FACEOFF_BACK_SWEEP) return action_word != 0 ? base : 0;
   std::int32_t strength = base + (RandomNext() & 3);
-  if (team == nullptr || !team->HasHumanController()) {
-    const std::int32_t term = (RandomNext() & (base / 2)) + SimDifficulty() - 11 + puck_control;
-    strength += (term >> 4) + (RandomNext() & 3);
-  }
+  const bool person = team != nullptr && team->HasHumanController();
+  const std::int32_t difficulty = person ? kEvenDifficulty : SimDifficulty();
+  const std::int32_t term = (RandomNext() & (base / 2)) + difficulty - 11 + puck_control;
+  strength += (term >> 4) + (RandomNext() & 3);
   return strength;
 }
 

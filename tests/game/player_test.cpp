@@ -983,11 +983,22 @@ TEST_F(PlayerTimers, FaceoffStrengthInAndOutsideTheDraw) {
     EXPECT_EQ(p->FaceoffStrength(), 4 + 3 + (61 >> 4) + 2);
     EXPECT_EQ(words.draws(), 3);
   }
+  // A person's sweep earns the rating term of difficulty 1 whatever the setting; with
+  // puck control 74 the term (0 + difficulty - 11 + 74) >> 4 steps from 3 to 4 there.
+  p->puck_control = 74;
   AttachHuman(0, 1, 0);
-  {
-    ScriptedRandom words{7, 5, 6};
-    EXPECT_EQ(p->FaceoffStrength(), 4 + 3);
-    EXPECT_EQ(words.draws(), 1);
+  const auto humans = p->team->controller_count;
+  const struct {
+    bool human;
+    int difficulty, strength;
+  } rows[] = {{false, 0, 4 + 3 + 3 + 2}, {false, 1, 4 + 3 + 4 + 2}, {false, 2, 4 + 3 + 4 + 2},
+              {true, 0, 4 + 3 + 4 + 2},  {true, 1, 4 + 3 + 4 + 2},  {true, 2, 4 + 3 + 4 + 2}};
+  for (const auto& r : rows) {
+    setup->difficulty = static_cast<std::uint8_t>(r.difficulty);
+    p->team->controller_count = r.human ? humans : 0;
+    ScriptedRandom words{7, 4, 6};
+    EXPECT_EQ(p->FaceoffStrength(), r.strength) << r.human << " at difficulty " << r.difficulty;
+    EXPECT_EQ(words.draws(), 3);
   }
   p->StartPuckLockout();
   EXPECT_EQ(p->puck_lockout_timer, 2252);

@@ -413,6 +413,13 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
       auto [ptr, ec] = std::from_chars(text, end, options.monkey_seed);
       if (ec != std::errc() || ptr != end) return error = "bad --monkey (a seed, 0 to 4294967295)", false;
       options.monkey = true;
+    } else if (arg == "--draw-press" && has_value) {
+      const char* text = argv[++i];
+      const char* end = text + std::char_traits<char>::length(text);
+      auto [ptr, ec] = std::from_chars(text, end, options.draw_press);
+      if (ec != std::errc() || ptr != end || options.draw_press < 0 || options.monkey) {
+        return error = "bad --draw-press (frames, 0 or more; not with --monkey)", false;
+      }
     } else if (arg == "--key" && has_value) {
       if (!ParseKeyPress(argv[++i], options.keys)) {
         return error = std::string("bad --key ") + argv[i] + " (CODE@FRAME or CODE@FRAME-LAST, CODE 1 to 255)", false;
@@ -889,7 +896,7 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
   s.root.GetRecorder()->SetClocks(&s.source);
   s.root.GetRecorder()->Attach(*s.root.GetLeague(), *s.bus);
 
-  if (options_.monkey || !options_.keys.empty()) {
+  if (options_.monkey || options_.draw_press >= 0 || !options_.keys.empty()) {
     s.no_joysticks = std::make_unique<NoJoysticks>();
     s.controllers = std::make_unique<input::ControllerManager>(*s.no_joysticks);
     s.saved_manager = input::g_ControllerManager;
@@ -904,6 +911,13 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
     s.monkey.state = options_.monkey_seed != 0 ? options_.monkey_seed : 0x9E3779B9u;
     g_Monkey = &s.monkey;
     s.saved_keys = game::SetFunctionKeyReader(&MonkeyKey);
+  }
+  if (options_.draw_press >= 0) {
+    s.controllers->AssignRemote(0, input::kFirstRemoteNumber, 0, 0);
+    core::ControllerSlot& slot = s.setup->controller_slots[0];
+    slot.team_side = 0;
+    slot.device = input::kFirstRemoteNumber;
+    slot.control_style = 1;
   }
   s.controller = std::make_unique<game::GameController>(options_.period_minutes);
   if (options_.present) {
@@ -1388,6 +1402,8 @@ void MatchRunner::PressKeys() {
   }
   if (options_.monkey) {
     PressAtRandom();
+  } else if (options_.draw_press >= 0) {
+    PressForDraw();
   } else {
     input::ControllerManager::PollTask(services_->controllers.get());
   }
@@ -1402,6 +1418,26 @@ void MatchRunner::PressAtRandom() {
   if (input::RemoteController* remote = s.controllers->Remote(0)) remote->button_word = buttons;
   const std::uint32_t key = m.Next();
   m.held_key = (key & 63) == 0 ? static_cast<int>((key >> 6) & 7) : -1;
+  input::ControllerManager::PollTask(s.controllers.get());
+}
+
+// The draw-taking person's frame: pass goes down for one frame once the released
+// faceoff's stoppage clock (1092 a tick) shows the chosen number of frames or fewer,
+// once a faceoff; then the controllers are polled as the game's task does.
+void MatchRunner::PressForDraw() {
+  Services& s = *services_;
+  const game::GameController& gc = *s.controller;
+  const std::int32_t kClockFrame = 1092 * (game::g_FrameTicks > 0 ? game::g_FrameTicks : 2);
+  const bool released = (gc.situation & ~unsigned{game::kSituationFaceoffHeld}) == game::kSituationFaceoffPreparation &&
+                        (gc.situation & game::kSituationFaceoffHeld) == 0 && gc.stoppage_clock != nullptr;
+  std::uint32_t buttons = 0;
+  if (!released) {
+    draw_pressed_ = false;
+  } else if (!draw_pressed_ && gc.stoppage_clock->GetValue() <= options_.draw_press * kClockFrame) {
+    buttons = 1u << input::kButtonPass;
+    draw_pressed_ = true;
+  }
+  if (input::RemoteController* remote = s.controllers->Remote(0)) remote->button_word = buttons;
   input::ControllerManager::PollTask(s.controllers.get());
 }
 

@@ -90,6 +90,10 @@ struct RunnerOptions {
   // controller 9 in settings slot 1), drawn from a generator of its own seeded here.
   bool monkey = false;
   std::uint32_t monkey_seed = 0;
+  // A person on side 0 (remote controller 9 in settings slot 1) who presses only pass,
+  // once at each faceoff, this many frames before the draw is decided (--draw-press F);
+  // -1: no such person.
+  std::int32_t draw_press = -1;
   // The colour commentary beside the match, its every section, question and remark
   // printed (--commentary-trace).
   bool commentary_trace = false;
@@ -240,6 +244,7 @@ class MatchRunner {
   void CheckIceTime();
   void Fail(const std::string& what);
   void PressAtRandom();
+  void PressForDraw();
   void PressKeys();
   void CheckControllersAndTouches(const game::Team& team);
   void CheckKnockDowns(const game::Team& team);
@@ -254,6 +259,7 @@ class MatchRunner {
   int live_frames_ = 0;
   bool fight_due_ = false;
   int puck_drops_ = 0;
+  bool draw_pressed_ = false;  // --draw-press: pass went down at this faceoff
   game::PresentationCues cues_;
   std::vector<std::string> failures_;
   std::string error_;
