@@ -37,6 +37,8 @@ bool WriteSmallFile(const std::string& path, std::string_view data, std::string*
   return ok;
 }
 
+bool FlushToDisk(std::FILE* stream) { return std::fflush(stream) == 0 && fsync(fileno(stream)) == 0; }
+
 bool ReadSmallFile(const std::string& path, std::size_t max_bytes, std::string* out) {
   const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;

@@ -27,6 +27,10 @@ bool ReadRegularFile(const std::string& path, bool follow_link, std::vector<char
 // stream's own position and buffer are left alone, and readers on other threads never
 // move each other's place. The count read: short at the end of the file or on an error.
 std::size_t ReadFileAt(std::FILE* stream, std::uint64_t offset, void* buffer, std::size_t bytes);
+// Writes an open stream's buffer out and syncs its file to the disk, so a rename that
+// follows never publishes a file whose bytes a crash could still lose. False, with
+// errno set, when either step fails.
+bool FlushToDisk(std::FILE* stream);
 
 }  // namespace platform
 

@@ -264,7 +264,8 @@ core::ScriptLineVerdict FilterSettingsLine(std::string_view section, std::string
 
 // ------------------------------------------------------------ allowed values
 
-// The values a settings key may take. Sound levels, "language" and "gamma_level" are
+// The values a settings key may take. Sound levels, "language", "gamma_level" and
+// "difficulty" (a harder one plays as the hardest) are
 // limited to their range (a number beyond it takes the nearest end); any other key
 // takes its default. The ranges are the values the option screens step through.
 struct KeyLimits {
@@ -279,7 +280,7 @@ struct LimitRow {
 
 constexpr KeyLimits kOnOff{0, 1, false};
 constexpr LimitRow kLimitRows[] = {
-    {"mode_of_play", {0, 2, false}},   {"difficulty", {0, 2, false}},     {"period_length", {1, 20, false}},
+    {"mode_of_play", {0, 2, false}},   {"difficulty", {0, 2, true}},     {"period_length", {1, 20, false}},
     {"offsides", kOnOff},              {"2line_pass", kOnOff},            {"icing", kOnOff},
     {"injuries", kOnOff},              {"penalties", {0, 6, false}},      {"fighting", kOnOff},
     {"penalty_shots", kOnOff},         {"line_change", {0, 2, false}},    {"away_coaching", kOnOff},

@@ -7,8 +7,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include <unistd.h>
-
 #include "core/str.h"
 #include "platform/log.h"
 #include "platform/small_file.h"
@@ -30,7 +28,7 @@ class FileSink : public DbSink {
   }
   bool Close() override {
     if (!file_) return false;
-    bool ok = std::fflush(file_) == 0 && fsync(fileno(file_)) == 0;
+    bool ok = platform::FlushToDisk(file_);
     if (!ok) Note();
     if (std::fclose(file_) != 0 && ok) {
       ok = false;

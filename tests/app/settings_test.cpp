@@ -790,7 +790,6 @@ TEST_F(SettingsValidation, BadValuesTakeTheDefaultWithOneLogLine) {
       {"Rules", "period_length=", "is empty (1 to 20); using the default, 5", byte(&GameSetup::period_length), 5},
       {"Rules", "period_length=99999999999", "is out of range (1 to 20); using the default, 5",
        byte(&GameSetup::period_length), 5},
-      {"Rules", "difficulty=-1", "is out of range (0 to 2); using the default, 1", byte(&GameSetup::difficulty), 1},
       {"Rules", "icing=2", "is out of range (0 to 1); using the default, 0", byte(&GameSetup::icing), 0},
       {"Rules", "penalties=lots", "is not a number (0 to 6); using the default, 2", byte(&GameSetup::penalties), 2},
       // Details, zooms and the camera style.
@@ -798,7 +797,10 @@ TEST_F(SettingsValidation, BadValuesTakeTheDefaultWithOneLogLine) {
       {"Camera", "press_zoom=256", "is out of range (0 to 255); using the default, 128", byte(&GameSetup::press_zoom), 128},
       {"Camera", "camera=-1", "is out of range (0 to 9); using the default, 0",
        [](const GameSetup& g) { return static_cast<int>(g.camera); }, 0},
-      // The limited keys: a number goes to the nearest end, text to the default.
+      // The limited keys: a number goes to the nearest end, text to the default. A
+      // difficulty above the hardest plays as the hardest.
+      {"Rules", "difficulty=-1", "is out of range (0 to 2); using the nearest, 0", byte(&GameSetup::difficulty), 0},
+      {"Rules", "difficulty=7", "is out of range (0 to 2); using the nearest, 2", byte(&GameSetup::difficulty), 2},
       {"Sound", "announcer=25", "is out of range (0 to 10); using the nearest, 10",
        level(&GameSetup::announcer_volume, core::kAnnouncerFactor), 10},
       {"Sound", "crowd=loud", "is not a number (0 to 10); using the default, 10", level(&GameSetup::crowd_volume, core::kCrowdFactor),

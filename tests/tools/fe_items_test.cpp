@@ -86,7 +86,8 @@ TEST(FeItems, ThePauseTableHasItsOwnRanges) {
   text << in.rdbuf();
   ASSERT_TRUE(feitems::ParseItemSource(text.str(), "pause_items.tsv", &items, &error, feitems::ItemTable::kPause))
       << error;
-  EXPECT_EQ(items.size(), 204u);
+  // The table's entries, with the two column headings of the team statistics page.
+  EXPECT_EQ(items.size(), 206u);
 }
 
 }  // namespace

@@ -231,8 +231,10 @@ TEST(MatchAudio, AHomeGoalIsHeardInEveryStem) {
   EXPECT_LT(static_cast<double>(clipped), mix.size() * 0.001);
   for (std::size_t s : {0, 1, 3}) EXPECT_GT(LevelDb(stems[s], 0, mix.size()), -45.0) << kStems[s];
 
+  // The forced home goal (the 600th frame of live play) is the match's first; the play
+  // may score more later.
   const std::vector<int> goals = EventFrames(scratch / "ev.txt", 52);
-  ASSERT_EQ(goals.size(), 1u);
+  ASSERT_FALSE(goals.empty());
   const std::size_t goal = SampleOfFrame(goals[0]);
   const std::size_t five_seconds = 5 * 22050 * 2;
   ASSERT_GT(goal, five_seconds);
