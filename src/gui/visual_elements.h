@@ -27,6 +27,12 @@ class ScreenFont : public ScreenResource {
   std::uint32_t font_number_ = 0;
 };
 
+// Told of every text a text element draws: its left edge and top, its measured width
+// and height (fractions of the screen) and the text. Layout checks set it; null (the
+// default) tells nobody.
+using TextDrawObserver = void (*)(float x, float y, float width, float height, const char* text);
+void SetTextDrawObserver(TextDrawObserver observer);
+
 // Alpha of a fade level: 0 opaque, 1 half, 2 or more a quarter.
 std::uint32_t FadeAlpha(std::int32_t fade);
 // Design units of a screen fraction, to nearest: trunc (fraction × 8192 + 0.5).
