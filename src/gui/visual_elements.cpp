@@ -182,12 +182,13 @@ void TextElement::BeforeDraw() {
 }
 
 void SetTextDrawObserver(TextDrawObserver observer) { g_text_draw_observer = observer; }
+TextDrawObserver GetTextDrawObserver() { return g_text_draw_observer; }
 
 bool TextElement::Issue(std::uint32_t key, float x, float y) {
   Canvas()->DrawText(x, y, Current(), font_number_, Colour(FadeAlpha(fade())), key);
   if (g_text_draw_observer) {
     Measure();
-    g_text_draw_observer(x, y, width_f_, height_f_, Current());
+    g_text_draw_observer(x, y, width_f_, height_f_, 0.0f, 1.0f, Current());
   }
   return true;
 }

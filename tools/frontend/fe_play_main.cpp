@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <random>
+#include <set>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -68,16 +69,21 @@ std::uint64_t PlayClock() { return g_now; }
 // --language: the game options' language (0 English, 1 French, 2 German, 3 Dutch).
 int g_language = 0;
 
-// --check-layout: every text a screen draws must lie inside the screen; each one that
-// does not is reported once (text and extent) and fails the run.
+// --check-layout: every text a screen draws must lie inside the screen, and a list's row
+// inside the list's width; each one that does not is reported (text, extent and box,
+// at 640 x 480) and fails the run.
 int g_layout_faults = 0;
-void CheckTextInScreen(float x, float y, float width, float height, const char* text) {
+void CheckTextInBox(float x, float y, float width, float height, float box_left, float box_right,
+                    const char* text) {
   constexpr float kSlack = 0.5f / 640.0f;  // half a pixel of rounding
-  if (x >= -kSlack && y >= -kSlack && x + width <= 1.0f + kSlack && y + height <= 1.0f + kSlack) return;
+  if (x >= box_left - kSlack && x + width <= box_right + kSlack && y >= -kSlack && y + height <= 1.0f + kSlack)
+    return;
+  static std::set<std::string> reported;  // each text once, however often it is drawn
+  if (!reported.insert(text).second) return;
   ++g_layout_faults;
-  if (g_layout_faults <= 50)
-    std::printf("fe_play: text out of the screen: \"%s\" at x %.1f to %.1f, y %.1f to %.1f (of 640 x 480)\n",
-                text, x * 640.0f, (x + width) * 640.0f, y * 480.0f, (y + height) * 480.0f);
+  std::printf("fe_play: text out of its box: \"%s\" at x %.1f to %.1f, y %.1f to %.1f; box x %.1f to %.1f\n",
+                text, x * 640.0f, (x + width) * 640.0f, y * 480.0f, (y + height) * 480.0f, box_left * 640.0f,
+                box_right * 640.0f);
 }
 
 const char kHelp[] =
@@ -88,8 +94,8 @@ const char kHelp[] =
     "\n"
     "--language N plays in the game options' language N (0 English, 1 French,\n"
     "2 German, 3 Dutch; the scripts' texts are English, so another language skips\n"
-    "the expect checks of texts); --check-layout reports every text drawn out of the screen\n"
-    "and then fails the run.\n"
+    "the expect checks of texts); --check-layout reports every text drawn out of the\n"
+    "screen, or a list's row out of the list's width, and then fails the run.\n"
     "\n"
     "Runs the front end headless: the software render driver draws off-screen, the\n"
     "front end ticks on one thread, 33 ms a tick, from the start-up screen, over the\n"
@@ -921,7 +927,7 @@ int main(int argc, char** argv) {
       g_language = std::atoi(argv[++i]);
       if (g_language < 0 || g_language > 3) return Usage("--language takes 0 to 3");
     } else if (a == "--check-layout") {
-      gui::SetTextDrawObserver(CheckTextInScreen);
+      gui::SetTextDrawObserver(CheckTextInBox);
     } else {
       return Usage("unknown option or missing value: " + a);
     }
@@ -1045,6 +1051,6 @@ int main(int argc, char** argv) {
   delete league::g_LeagueDatabase;
   league::g_LeagueDatabase = nullptr;
   core::g_GameSetup = nullptr;
-  if (g_layout_faults) std::printf("fe_play: %d texts out of the screen\n", g_layout_faults);
+  if (g_layout_faults) std::printf("fe_play: %d texts out of their boxes\n", g_layout_faults);
   return finish(g_layout_faults ? 1 : status);
 }
