@@ -11,6 +11,7 @@
 #include "gui/screen_element_registry.h"
 #include "gui/screen_engine.h"
 #include "gui/visual_elements.h"
+#include "gui/visual_elements.h"
 #include "platform/log.h"
 #include "render/canvas2d.h"
 
@@ -177,6 +178,10 @@ int StringListElement::Draw(const ScreenClipRect& clip) {
     AddKey(key);
     canvas->DrawText(x, y, text.c_str(), font_number_, selected ? lit : plain, key);
     canvas->SetDepth(key, depth());
+    if (const TextDrawObserver observer = GetTextDrawObserver()) {
+      const bool boxed = GetWidthF() > 0.0f;
+      observer(x, y, width, height, boxed ? x0 : 0.0f, boxed ? x0 + GetWidthF() : 1.0f, text.c_str());
+    }
   }
   return ScreenContainer::Draw(clip);
 }

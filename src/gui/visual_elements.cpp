@@ -24,6 +24,8 @@ constexpr std::uint16_t kPropMode = 128;
 
 render::Canvas2D* Canvas() { return g_ScreenCanvas; }
 
+TextDrawObserver g_text_draw_observer = nullptr;
+
 std::uint16_t Word(const std::uint8_t* p) { return p ? LoadWord(p) : 0; }
 
 // A text by id from the current language (never null).
@@ -179,8 +181,15 @@ void TextElement::BeforeDraw() {
   }
 }
 
+void SetTextDrawObserver(TextDrawObserver observer) { g_text_draw_observer = observer; }
+TextDrawObserver GetTextDrawObserver() { return g_text_draw_observer; }
+
 bool TextElement::Issue(std::uint32_t key, float x, float y) {
   Canvas()->DrawText(x, y, Current(), font_number_, Colour(FadeAlpha(fade())), key);
+  if (g_text_draw_observer) {
+    Measure();
+    g_text_draw_observer(x, y, width_f_, height_f_, 0.0f, 1.0f, Current());
+  }
   return true;
 }
 

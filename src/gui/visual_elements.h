@@ -27,6 +27,15 @@ class ScreenFont : public ScreenResource {
   std::uint32_t font_number_ = 0;
 };
 
+// Told of every text a text element or a string list's row draws: its left edge and top,
+// its measured width and height, the left and right of the box it is drawn in (the
+// screen for a text element, the list for a row of a list with a width), all fractions
+// of the screen, and the text. Layout checks set it; null (the default) tells nobody.
+using TextDrawObserver = void (*)(float x, float y, float width, float height, float box_left, float box_right,
+                                  const char* text);
+void SetTextDrawObserver(TextDrawObserver observer);
+TextDrawObserver GetTextDrawObserver();
+
 // Alpha of a fade level: 0 opaque, 1 half, 2 or more a quarter.
 std::uint32_t FadeAlpha(std::int32_t fade);
 // Design units of a screen fraction, to nearest: trunc (fraction × 8192 + 0.5).

@@ -552,7 +552,7 @@ TEST(OverlayLanguage, LoadsTheFileOfTheLanguageAndLeavesOtherUsersTables) {
   {
     present::OverlayLanguage language;
     ASSERT_TRUE(language.Load(2));  // "RudivozG.lan"
-    EXPECT_STREQ(present::LookupOverlayString(4193026), "4 on 4");
+    EXPECT_STREQ(present::LookupOverlayString(4193026), "4 gegen 4");
     language.Unload();
     ASSERT_NE(core::LanguageTables::Get(), nullptr);
     EXPECT_STREQ(present::LookupOverlayString(4193026), core::kTranslationMissing);

@@ -148,7 +148,7 @@ int Run(const Options& o) {
     status = Fail("a season of the league does not start");
   } else {
     gui::LanguageText language;
-    language.SetLanguage("Langh", 2);
+    language.SetLanguage("Langh", 0);  // English, the tables of the default setting
     gui::g_LanguageText = &language;
     frontend::FeSelection* selection = frontend::CreateFeSelection();
     const int team = o.card_team >= 0 ? o.card_team : o.team;

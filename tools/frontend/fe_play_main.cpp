@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <random>
+#include <set>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,7 @@
 #include "game/game_controller.h"
 #include "gui/screen_app.h"
 #include "gui/screen_engine.h"
+#include "gui/visual_elements.h"
 #include "input/controller_manager.h"
 #include "input/mouse_queue.h"
 #include "league/league.h"
@@ -64,11 +66,36 @@ namespace {
 std::uint64_t g_now = 0;
 std::uint64_t PlayClock() { return g_now; }
 
+// --language: the game options' language (0 English, 1 French, 2 German, 3 Dutch).
+int g_language = 0;
+
+// --check-layout: every text a screen draws must lie inside the screen, and a list's row
+// inside the list's width; each one that does not is reported (text, extent and box,
+// at 640 x 480) and fails the run.
+int g_layout_faults = 0;
+void CheckTextInBox(float x, float y, float width, float height, float box_left, float box_right,
+                    const char* text) {
+  constexpr float kSlack = 0.5f / 640.0f;  // half a pixel of rounding
+  if (x >= box_left - kSlack && x + width <= box_right + kSlack && y >= -kSlack && y + height <= 1.0f + kSlack)
+    return;
+  static std::set<std::string> reported;  // each text once, however often it is drawn
+  if (!reported.insert(text).second) return;
+  ++g_layout_faults;
+  std::printf("fe_play: text out of its box: \"%s\" at x %.1f to %.1f, y %.1f to %.1f; box x %.1f to %.1f\n",
+                text, x * 640.0f, (x + width) * 640.0f, y * 480.0f, (y + height) * 480.0f, box_left * 640.0f,
+                box_right * 640.0f);
+}
+
 const char kHelp[] =
     "usage: fe_play --script FILE [--shots DIR] [--ppm] [--league DIR] [--net-bind ADDR]\n"
-    "               [--host-name NAME] [--sync-dir DIR]\n"
-    "       fe_play --pause --script FILE [--shots DIR] [--ppm]\n"
+    "               [--host-name NAME] [--sync-dir DIR] [--language N] [--check-layout]\n"
+    "       fe_play --pause --script FILE [--shots DIR] [--ppm] [--language N] [--check-layout]\n"
     "       fe_play --help\n"
+    "\n"
+    "--language N plays in the game options' language N (0 English, 1 French,\n"
+    "2 German, 3 Dutch; the scripts' texts are English, so another language skips\n"
+    "the expect checks of texts); --check-layout reports every text drawn out of the\n"
+    "screen, or a list's row out of the list's width, and then fails the run.\n"
     "\n"
     "Runs the front end headless: the software render driver draws off-screen, the\n"
     "front end ticks on one thread, 33 ms a tick, from the start-up screen, over the\n"
@@ -675,6 +702,8 @@ class Player {
     const std::string check = await ? "expect-" + op.substr(6) : op;
     if (check == "expect-item" || check == "expect-text" || check == "expect-mode") {
       std::string failure;
+      // Scripts name English texts: in another language a text check is not made.
+      const bool texts_checked = g_language == 0 || await;
       if (check == "expect-item") {
         if (n < 2 || !ToInt(c.words[1], &a) || a < 0 || a > 65535) return Fail(op + " ID VALUE"), false;
         const auto id = static_cast<std::uint16_t>(a);
@@ -682,7 +711,7 @@ class Player {
         if (!row) return Fail("no item " + c.words[1]), false;
         if (row->type == gui::VarOwnedText || row->type == gui::VarTextRef) {
           const std::string text = gui::ScreenEngine::GetText(id);
-          if (text != c.rest) failure = "item " + c.words[1] + " is \"" + text + "\"";
+          if (texts_checked && text != c.rest) failure = "item " + c.words[1] + " is \"" + text + "\"";
         } else if (!ToInt(c.rest, &b)) {
           return Fail(op + " ID VALUE"), false;
         } else if (gui::ScreenEngine::GetInt(id) != b) {
@@ -691,7 +720,7 @@ class Player {
       } else if (check == "expect-text") {
         if (n < 3 || !ToInt(c.words[1], &a) || a < 0 || a > 65535) return Fail(op + " ID TEXT"), false;
         const std::string text = gui::ScreenEngine::GetText(static_cast<std::uint16_t>(a));
-        if (text != c.rest) failure = "item " + c.words[1] + " is \"" + text + "\"";
+        if (texts_checked && text != c.rest) failure = "item " + c.words[1] + " is \"" + text + "\"";
       } else {
         if (n != 2 || !ToInt(c.words[1], &a)) return Fail(op + " M"), false;
         if (shell.last_mode != a) failure = "the last mode asked for is " + std::to_string(shell.last_mode);
@@ -857,7 +886,7 @@ int RunPauseScript(std::vector<Command> script, const std::string& shots, bool p
   league::g_LeagueDatabase = &match.Root();
   present::OverlayLanguage language;
   int status = 1;
-  if (!language.Load(0)) {
+  if (!language.Load(g_language)) {
     std::fprintf(stderr, "fe_play: the pause menu's texts are missing\n");
   } else {
     Player player(std::move(script), shots, ppm, pads, controllers, &match);
@@ -894,6 +923,11 @@ int main(int argc, char** argv) {
       ppm = true;
     } else if (a == "--pause") {
       pause = true;
+    } else if (a == "--language" && has_value) {
+      g_language = std::atoi(argv[++i]);
+      if (g_language < 0 || g_language > 3) return Usage("--language takes 0 to 3");
+    } else if (a == "--check-layout") {
+      gui::SetTextDrawObserver(CheckTextInBox);
     } else {
       return Usage("unknown option or missing value: " + a);
     }
@@ -967,9 +1001,13 @@ int main(int argc, char** argv) {
     opal3d::ShutdownRenderDriver();
     return status;
   };
-  if (pause) return finish(RunPauseScript(std::move(script), shots, ppm, pads, *controllers));
+  if (pause) {
+    const int status = RunPauseScript(std::move(script), shots, ppm, pads, *controllers);
+    return finish(g_layout_faults ? 1 : status);
+  }
 
   core::GameSetup setup;
+  setup.language = static_cast<std::uint8_t>(g_language);
   core::g_GameSetup = &setup;
   const std::string writable = shots.empty() ? std::filesystem::temp_directory_path().string() : shots;
   league::RootPathResolver paths(league_dir.empty() ? core::DataFileLocator::DataRoot() : league_dir, writable);
@@ -1013,5 +1051,6 @@ int main(int argc, char** argv) {
   delete league::g_LeagueDatabase;
   league::g_LeagueDatabase = nullptr;
   core::g_GameSetup = nullptr;
-  return finish(status);
+  if (g_layout_faults) std::printf("fe_play: %d texts out of their boxes\n", g_layout_faults);
+  return finish(g_layout_faults ? 1 : status);
 }
