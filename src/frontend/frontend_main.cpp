@@ -140,7 +140,8 @@ void MainMenuGo(gui::ScreenVariableTable* table, gui::ScreenVariable*, std::uint
 
 void CommonArt(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) { LoadFrontEndCommonArt(); }
 
-// 31200: 0 English (setting 2, code 2) ... as the language menu lists them.
+// 31200: the language by its place in the language list: 0 German (setting 2, code 2),
+// 1 English, 2 French, 3 Dutch (setting 3, code 4: the tables letter D).
 void SetLanguage(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
   static constexpr std::uint8_t kSetting[4] = {2, 0, 1, 3};
   static constexpr std::uint32_t kCode[4] = {2, 0, 1, 4};
