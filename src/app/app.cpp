@@ -189,10 +189,10 @@ void App::PumpWindowMessages(platform::Window* window) {
     }
     WindowProc(m.message, m.wparam, m.lparam);
   };
-  // Each message is handled before the next event is translated: the menus' key
-  // snapshot and the controllers then see a tap's press even when its release came
-  // in the same batch.
-  if (window) window->Pump(dispatch);
+  // The batch is translated whole, then handled message by message.
+  std::vector<platform::WindowMessage> batch;
+  if (window) window->Pump(batch);
+  for (const auto& m : batch) dispatch(m);
   if (quit_posted_.exchange(false)) dispatch({platform::msg::kQuit, 0, 0});
 }
 
