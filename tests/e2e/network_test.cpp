@@ -168,9 +168,14 @@ TEST_F(Network, AHostedMatchShowsAGoalOnBothMachinesAndOutlivesTheClient) {
   EXPECT_TRUE(WaitForPicture(second, "client_goal", [&](const RgbImage& s) { return SameDigit(s, one); }))
       << client->Log();
 
-  // The client pauses the match (Escape): the host's pause menu holds it.
-  client->Key("Escape");
-  const std::optional<size_t> paused = host->WaitLog("paused the match", host_at);
+  // The client pauses the match (Escape): the host's pause menu holds it. An Escape that
+  // comes while the goal's replay still runs ends the replay instead, so it is pressed
+  // again until the host says the match is paused.
+  std::optional<size_t> paused;
+  for (int tries = 0; tries < 4 && !paused; ++tries) {
+    client->Key("Escape");
+    paused = host->WaitLog("paused the match", host_at, std::chrono::seconds(10));
+  }
   ASSERT_TRUE(paused) << host->Log();
   host_at = *paused;
   Step(x(), "host_paused_by_client");
