@@ -168,9 +168,9 @@ TEST_F(Network, AHostedMatchShowsAGoalOnBothMachinesAndOutlivesTheClient) {
   EXPECT_TRUE(WaitForPicture(second, "client_goal", [&](const RgbImage& s) { return SameDigit(s, one); }))
       << client->Log();
 
-  // The client pauses the match (Escape): the host's pause menu holds it. An Escape that
-  // comes while the goal's replay still runs ends the replay instead, so it is pressed
-  // again until the host says the match is paused.
+  // The client pauses the match (Escape): the host's pause menu holds it. Right after the
+  // goal an Escape can go by without a pause (seen now and then on a busy machine), so it
+  // is pressed again, ten seconds apart, until the host says the match is paused.
   std::optional<size_t> paused;
   for (int tries = 0; tries < 4 && !paused; ++tries) {
     client->Key("Escape");
