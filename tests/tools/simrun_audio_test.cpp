@@ -16,32 +16,12 @@
 #include <vector>
 
 #include "support/scratch_dir.h"
+#include "support/wave_samples.h"
 
 namespace {
 
-std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
+using support::ReadBytes;
 
-std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-
-// The 16-bit samples of a PCM WAVE file's data chunk (empty when there is none).
-std::vector<std::int16_t> Samples(const std::vector<std::uint8_t>& wav) {
-  for (std::size_t at = 12; at + 8 <= wav.size(); at += 8 + ((U32(wav, at + 4) + 1) & ~1u)) {
-    if (std::string(wav.begin() + static_cast<std::ptrdiff_t>(at), wav.begin() + static_cast<std::ptrdiff_t>(at) + 4) !=
-        "data")
-      continue;
-    const std::size_t size = std::min<std::size_t>(U32(wav, at + 4), wav.size() - at - 8);
-    std::vector<std::int16_t> out(size / 2);
-    for (std::size_t i = 0; i < out.size(); ++i)
-      out[i] = static_cast<std::int16_t>(wav[at + 8 + 2 * i] | (wav[at + 9 + 2 * i] << 8));
-    return out;
-  }
-  return {};
-}
 
 // The frames of the events of one type in an event log.
 std::vector<int> EventFrames(const std::filesystem::path& log, int wanted) {
@@ -87,7 +67,7 @@ TEST(SimrunAudio, PeriodEndsAreHeardAndTheSameMatchGivesTheSameFile) {
   ASSERT_EQ(run("b.wav"), 0);
   const std::vector<std::uint8_t> a = ReadBytes(scratch / "a.wav");
   EXPECT_EQ(a, ReadBytes(scratch / "b.wav"));
-  const std::vector<std::int16_t> samples = Samples(a);
+  const std::vector<std::int16_t> samples = support::WaveSamples(a);
   const std::vector<int> ends = PeriodEndFrames(scratch / "ev.txt");
   // Three periods, and an overtime when they end level.
   ASSERT_GE(ends.size(), 3u);
@@ -150,8 +130,8 @@ TEST(SimrunAudio, SoftMixerHearsTheSameMatch) {
   };
   ASSERT_EQ(run("c.wav", ""), 0);
   ASSERT_EQ(run("m.wav", "--soft-mixer"), 0);
-  const std::vector<double> controller = Envelope(Samples(ReadBytes(scratch / "c.wav")));
-  const std::vector<double> mixer = Envelope(Samples(ReadBytes(scratch / "m.wav")));
+  const std::vector<double> controller = Envelope(support::WaveSamples(ReadBytes(scratch / "c.wav")));
+  const std::vector<double> mixer = Envelope(support::WaveSamples(ReadBytes(scratch / "m.wav")));
   ASSERT_GT(controller.size(), 1000u);
   ASSERT_EQ(controller.size(), mixer.size());
   std::size_t lag = 0;
@@ -207,13 +187,13 @@ TEST(MatchAudio, AHomeGoalIsHeardInEveryStem) {
   EXPECT_EQ(complete, 2u) << said;
   const std::vector<std::uint8_t> mix_bytes = ReadBytes(scratch / "a.wav");
   EXPECT_EQ(mix_bytes, ReadBytes(scratch / "b.wav"));
-  const std::vector<std::int16_t> mix = Samples(mix_bytes);
+  const std::vector<std::int16_t> mix = support::WaveSamples(mix_bytes);
   ASSERT_GT(mix.size(), SampleOfFrame(3500));
   std::vector<std::vector<std::int16_t>> stems;
   for (const char* stem : kStems) {
     const std::vector<std::uint8_t> bytes = ReadBytes(scratch / (std::string("a.") + stem + ".wav"));
     EXPECT_EQ(bytes, ReadBytes(scratch / (std::string("b.") + stem + ".wav"))) << stem;
-    stems.push_back(Samples(bytes));
+    stems.push_back(support::WaveSamples(bytes));
     ASSERT_EQ(stems.back().size(), mix.size()) << stem;
   }
   std::size_t clipped = 0, unequal = 0;
