@@ -131,13 +131,15 @@ TEST_F(Season, PlayedToALaterDaySavedReloadedWithTheSameStandingsAndNotReplacedW
   at = game->WaitLog("Front end: screen 42 loaded", at).value_or(0);
   ASSERT_GT(at, 0u) << game->Log();
 
-  // The calendar: six weeks on, "Simulate to this day", and yes to its question. A new
+  // The calendar: four weeks on, "Simulate to this day", and yes to its question. A new
   // season draws its game days at random over the season, so two weeks can leave a club
-  // without a game, while by six weeks a club has had some eleven of its fourteen.
+  // without a game, while six weeks now and then play the whole season out (and leaving
+  // the calendar then goes on to the team card, not the hub); by four weeks a club has
+  // had some seven of its fourteen.
   game->Presses({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
   at = game->WaitLog("Front end: screen 32 loaded", at).value_or(0);
   ASSERT_GT(at, 0u) << game->Log();
-  game->Presses({"Down", "Right", "Right", "Right", "Right", "Right", "Right", "Down", "Down", "Down"});
+  game->Presses({"Down", "Right", "Right", "Right", "Right", "Down", "Down", "Down"});
   ASSERT_TRUE(game->Press("Return"));
   Step("simulate_question");
   game->Key("Return");
