@@ -40,6 +40,9 @@ Level Measure(const std::vector<std::int16_t>& s) {
 }
 
 TEST(MixHeadroom, AWholeMatchNeverReachesFullScale) {
+#ifdef GLACIER_QUICK_SOUND_DATA
+  GTEST_SKIP() << "built with the quick sound set, not the shipped one";
+#endif
   support::ScratchDir scratch;
   // The full rules (penalties, fights, injuries: every kind of call the crowd and the
   // announcer answer) over short periods, so the whole match, its goals and its breaks,
