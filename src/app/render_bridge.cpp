@@ -238,6 +238,9 @@ int RenderBridge::OnGameEvent(const core::GameEvent& event) {
     case kCameraCut:
       PostSceneCommand<render::CutCameraCommand>();
       return 1;
+    case core::kEvtGoal:
+      PostSceneCommand<render::LightGoalLampsCommand>();
+      return 1;
     case kStartProp2:
     case kStartProp3:
       PostSceneCommand<render::StartPropCommand>(event.type == kStartProp2 ? 2 : 3);

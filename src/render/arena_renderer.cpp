@@ -473,6 +473,7 @@ void ArenaRenderer::SetPropsVisible(uint8_t on) { props_->SetVisible(on != 0); }
 void ArenaRenderer::SetPlayersVisible(uint8_t on) { visuals_->playersDrawn = on != 0 ? 1 : 0; }
 void ArenaRenderer::SetOffscreenArrows(uint8_t on) { visuals_->offScreenArrows = on != 0 ? 1 : 0; }
 void ArenaRenderer::SetStadiumFlag(uint8_t on) { stadium_->SetUpperArena(on != 0); }
+void ArenaRenderer::LightGoalLamps() { stadium_->LightGoalLamps(); }
 void ArenaRenderer::SetJumbotronText(int32_t slot, const char* text) {
   if (slot > kLastClockJumboSlot) platform::Log(SceneLine("SetJumbotronText %d \"%s\"", slot, text));
   stadium_->SetJumboText(slot, text);

@@ -85,6 +85,7 @@ class ArenaRenderer : public HockeyRenderer {
   void SetPlayersVisible(uint8_t on) override;
   void SetOffscreenArrows(uint8_t on) override;
   void SetStadiumFlag(uint8_t on) override;
+  void LightGoalLamps() override;
   void SetJumbotronText(int32_t slot, const char* text) override;
   void SetPenaltyBoxCounts(int32_t home, int32_t away) override;
   void SetCameraLens(float horizontal, float vertical) override;

@@ -221,6 +221,7 @@ void ArenaRenderer::DrawPass() {
     visuals_->UpdateModels();
     stadium_->UpdateFrustum();
     props_->Update(static_cast<float>(state.scene_clock));
+    stadium_->UpdateAnimations();
     // The ice layer lies on one plane: drawn without depth testing or writing, in order.
     const bool z = rc->IsStateEnabled(kOddiStateZBuffer) != 0;
     if (z) {
@@ -254,6 +255,7 @@ void ArenaRenderer::DrawPass() {
     stadium_->DrawBoards();
     stadium_->EndBatch();
     stadium_->DrawJumbotron();
+    stadium_->DrawShow();
     // Projected shadows and mirror images on hardware drivers.
     if (!software) {
       visuals_->DrawPlayerShadows();

@@ -134,6 +134,7 @@ void NullHockeyRenderer::SetPropsVisible(uint8_t on) { Note(SceneLine("SetPropsV
 void NullHockeyRenderer::SetPlayersVisible(uint8_t on) { Note(SceneLine("SetPlayersVisible %u", on), false); }
 void NullHockeyRenderer::SetOffscreenArrows(uint8_t on) { Note(SceneLine("SetOffscreenArrows %u", on), false); }
 void NullHockeyRenderer::SetStadiumFlag(uint8_t on) { Note(SceneLine("SetStadiumFlag %u", on), false); }
+void NullHockeyRenderer::LightGoalLamps() { Note(SceneLine("LightGoalLamps"), false); }
 void NullHockeyRenderer::SetJumbotronText(int32_t slot, const char* text) {
   Note(SceneLine("SetJumbotronText %d \"%s\"", slot, text), slot <= kLastClockJumboSlot);
 }

@@ -101,6 +101,8 @@ class HockeyRenderer {
   virtual void SetOffscreenArrows(uint8_t /*on*/) {}
   // The stadium's upper-arena flag: whether the hanging scoreboard is shown.
   virtual void SetStadiumFlag(uint8_t /*on*/) {}
+  // A goal: the goal lights flash.
+  virtual void LightGoalLamps() {}
   // Paints a text (at most 15 characters) into jumbotron slot 0..22.
   virtual void SetJumbotronText(int32_t /*slot*/, const char* /*text*/) {}
   // How many penalty-box sitters each side shows.
@@ -183,6 +185,7 @@ class NullHockeyRenderer : public HockeyRenderer {
   void SetPlayersVisible(uint8_t on) override;
   void SetOffscreenArrows(uint8_t on) override;
   void SetStadiumFlag(uint8_t on) override;
+  void LightGoalLamps() override;
   void SetJumbotronText(int32_t slot, const char* text) override;
   void SetPenaltyBoxCounts(int32_t home, int32_t away) override;
 

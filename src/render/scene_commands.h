@@ -171,6 +171,7 @@ class SetOffscreenArrowsCommand final : public ValueCommand<uint8_t, &HockeyRend
 class SetStadiumFlagCommand final : public ValueCommand<uint8_t, &HockeyRenderer::SetStadiumFlag> {
   using ValueCommand::ValueCommand;
 };
+class LightGoalLampsCommand final : public CallCommand<&HockeyRenderer::LightGoalLamps> {};
 
 // A text of at most 15 characters for jumbotron slot 0..22.
 class SetJumbotronTextCommand final : public SceneCommand {

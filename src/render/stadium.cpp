@@ -47,7 +47,8 @@ int32_t& StadiumCullMode() {
 StadiumModel::StadiumModel()
     : frustum_(std::make_unique<ViewFrustum>()),
       sitters_(std::make_unique<BenchSitters>()),
-      batch_(std::make_unique<MeshBatch>(800, 8000)) {
+      batch_(std::make_unique<MeshBatch>(800, 8000)),
+      animations_(std::make_unique<ArenaAnimations>()) {
   frustum_->Build(0.4f, 0.3f, 1.0f, 10000.0f);
   SetDetail(2);
   SetIceTexture(1);
@@ -120,6 +121,7 @@ void StadiumModel::Load(Manifest* manifest) {
   opal3d::tImageFont* fonts[3] = {number_font_.get(), yellow_font_.get(), letter_font_.get()};
   for (int i = 0; i < kJumboSlots; ++i) slots_[i].reset(MakeJumboTextSlot(kSlots[i].name, fonts[kSlots[i].font], 0, 0));
   LoadJumboMovie();
+  animations_->Load(manifest);
   sitters_->Load(manifest);
 
   if (core::tObjectScripter* scripter = GetRendererState().interpreter;
@@ -153,6 +155,7 @@ void StadiumModel::Load(Manifest* manifest) {
 }
 
 void StadiumModel::Release() {
+  animations_->Release();
   number_font_.reset();
   yellow_font_.reset();
   letter_font_.reset();
@@ -220,6 +223,13 @@ void StadiumModel::DrawBoards() {
 }
 
 void StadiumModel::DrawGlass() { DrawMesh(meshes_[kGlass]); }
+
+void StadiumModel::UpdateAnimations() { animations_->Update(GetRendererState().scene_clock); }
+
+void StadiumModel::DrawShow() {
+  animations_->DrawGoalLights();
+  if (detail_ != 0 && upper_arena_) animations_->DrawJumboExtras();
+}
 
 void StadiumModel::DrawMesh(opal3d::tNodeTree* mesh) {
   if (!mesh) return;

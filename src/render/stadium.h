@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "render/arena_animations.h"
 #include "render/bench_sitters.h"
 #include "render/mesh_batch.h"
 #include "render/motion.h"
@@ -77,6 +78,8 @@ class StadiumModel {
   void DimHouseLights() { reflections_lit_ = 0; }
   void RaiseHouseLights();
   void SetUpperArena(bool on) { upper_arena_ = on ? 1 : 0; }
+  // Plays the goal lights once from their first frame.
+  void LightGoalLamps() { animations_->LightGoalLamps(); }
 
   // The jumbotron.
   void LoadJumboFonts();
@@ -101,6 +104,11 @@ class StadiumModel {
   void DrawBoards();
   void DrawJumbotron();
   void DrawGlass();
+  // Advances the arena's own animations to the scene clock (banners, the jumbotron's
+  // ring and band, the goal lights).
+  void UpdateAnimations();
+  // The goal lights, and with the jumbotron the extras hung under it.
+  void DrawShow();
   // Walks a mesh's nodes, culls each part by "stadiumCullMode" and draws it or hands
   // it to the batch. Nothing for null.
   void DrawMesh(opal3d::tNodeTree* mesh);
@@ -123,6 +131,7 @@ class StadiumModel {
   int32_t GetIceTexture() const { return ice_texture_; }
   BenchSitters& sitters() { return *sitters_; }
   MeshBatch& batch() { return *batch_; }
+  ArenaAnimations& animations() { return *animations_; }
   opal3d::tMaterial* GetMarkingMaterial(int i) const { return i >= 0 && i < 4 ? markings_[i] : nullptr; }
 
  private:
@@ -152,6 +161,7 @@ class StadiumModel {
   int32_t ice_texture_ = 1;
   uint8_t batching_ = 0;
   std::unique_ptr<MeshBatch> batch_;
+  std::unique_ptr<ArenaAnimations> animations_;
 };
 
 }  // namespace render

@@ -1,10 +1,12 @@
 // The arena, props and effects as the game loads them, and the statements that build
 // them: the stadium's meshes stay within their triangle budgets in parts the arena can
-// cull, the net opens toward +z, the sitters face -z, and the builders refuse bad
-// measures naming the recipe's line.
+// cull, the net opens toward +z, the sitters face -z, the arena's files hold every
+// animated kind the engine plays, and the builders refuse bad measures naming the
+// recipe's line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,7 +15,10 @@
 #include "o3d/procedural/procedural.h"
 #include "o3d/recipe.h"
 #include "o3dtool/recorder_engine.h"
+#include "opal3d/drawables.h"
 #include "opal3d/inventory.h"
+#include "opal3d/scene_loaders.h"
+#include "opal3d/value_animation.h"
 #include "platform/log.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
@@ -47,11 +52,13 @@ class ArenaArt : public ::testing::Test {
   static void TearDownTestSuite() { platform::SetLogQuiet(false); }
   void SetUp() override {
     o3dtool::StartEngineOnRecorder();
+    // The renderer's loader chain, as the game loads the sections.
+    for (auto& loader : loaders_.list) chain_.push_back(loader.get());
+    chain_.push_back(nullptr);
     for (const char* file : {"stadium/stadium.o3d", "stadium/jumbotron.o3d", "props/props.o3d", "sfx/sfx.o3d"}) {
       files_.push_back(ReadBytes(kArt + file));
       ASSERT_FALSE(files_.back().empty()) << file;
-      ASSERT_EQ(opal3d::LoadArtFile(opal3d::DefaultLoaderList(), files_.back().data(),
-                                    static_cast<uint32_t>(files_.back().size()), 0),
+      ASSERT_EQ(opal3d::LoadArtFile(chain_.data(), files_.back().data(), static_cast<uint32_t>(files_.back().size()), 0),
                 0u)
           << file;
     }
@@ -76,6 +83,8 @@ class ArenaArt : public ::testing::Test {
     return n;
   }
 
+  opal3d::SceneLoaders loaders_ = opal3d::MakeSceneLoaders();
+  std::vector<opal3d::tInventoryLoader*> chain_;
   std::vector<std::vector<uint8_t>> files_;
 };
 
@@ -136,6 +145,49 @@ TEST_F(ArenaArt, TheFireworkAnimationFliesEverySparkOfItsTree) {
   }
 }
 
+TEST_F(ArenaArt, TheArenaFilesHoldEveryAnimatedKindAndTheEngineMakesEachOfIt) {
+  std::string dump;
+  for (const auto& file : files_) dump += o3d::DumpTree(file);
+  for (const char* kind : {"texture_flip", "vertex_animation", "draw_list", "node_tree", "colour_animation",
+                           "texcoord_animation", "visibility_animation", "animation_group"})
+    EXPECT_NE(dump.find(std::string(" ") + kind + " "), std::string::npos) << kind;
+
+  auto animation = [](const char* name) { return Find<opal3d::tNamedEntity>(opal3d::INVANI, name); };
+  auto* ads = dynamic_cast<opal3d::tTextureFlipAnimation*>(animation("jumbo_ads"));
+  ASSERT_NE(ads, nullptr);
+  EXPECT_EQ(ads->material, Find<opal3d::tMaterial>(opal3d::INVMAT, "jumboad"));
+  for (uint32_t i = 0; i < static_cast<uint32_t>(ads->GetFrameCount()); ++i) EXPECT_NE(ads->GetTexture(i), nullptr) << i;
+  for (const char* name : {"flags_sway_0", "flags_sway_1"}) {
+    auto* sway = dynamic_cast<opal3d::tVertexAnimation*>(animation(name));
+    ASSERT_NE(sway, nullptr) << name;
+    EXPECT_NE(sway->geometry, nullptr) << name;
+    EXPECT_GT(sway->GetBounds()[3], 0.0f) << name;
+  }
+  auto* pulse = dynamic_cast<opal3d::tColourAnimation*>(animation("goal_glow_pulse"));
+  ASSERT_NE(pulse, nullptr);
+  EXPECT_EQ(pulse->geometry, Find<opal3d::tGeometry>(opal3d::INVGEO, "goal_glow"));
+  auto* band = dynamic_cast<opal3d::tTexCoordAnimation*>(animation("jumbo_ticker_scroll"));
+  ASSERT_NE(band, nullptr);
+  EXPECT_EQ(band->geometry, Find<opal3d::tGeometry>(opal3d::INVGEO, "jumbo_ticker"));
+  auto* flash = dynamic_cast<opal3d::tVisibilityAnimation*>(animation("goal_flash"));
+  ASSERT_NE(flash, nullptr);
+  ASSERT_EQ(flash->GetEntries().size(), 2u);
+  for (const auto& e : flash->GetEntries()) EXPECT_NE(e.node, nullptr) << "a glow node of goal_lights";
+  for (const char* name : {"arena_loops", "jumbo_loops", "goal_light"}) {
+    auto* group = dynamic_cast<opal3d::tAnimationGroup*>(animation(name));
+    ASSERT_NE(group, nullptr) << name;
+    for (uint32_t i = 0; i < group->GetMemberCount(); ++i)
+      EXPECT_NE(group->GetMember(i)->controller, nullptr) << name << " member " << i;
+  }
+  auto* extras = Find<opal3d::tDrawList>(opal3d::INVMTR, "jumbo_extras");
+  ASSERT_NE(extras, nullptr);
+  for (uint32_t i = 0; i < extras->GetEntryCount(); ++i) {
+    EXPECT_NE(extras->GetEntry(i)->drawable, nullptr) << i;
+    EXPECT_NE(extras->GetEntry(i)->flags & opal3d::kEntryDraw, 0u) << i;
+  }
+  EXPECT_NE(Find<opal3d::tNodeTree>(opal3d::INVETR, "goal_lights"), nullptr);
+}
+
 TEST(ArtSheets, SheetDrawsEveryReviewSheetOfTheBuiltArt) {
   support::ScratchDir scratch;
   std::string out;
@@ -184,6 +236,8 @@ TEST(ArenaStatements, BadMeasuresAreRefusedWithTheirLine) {
       {"firework f animation a sparks 4 radius 10 size 1 frames 1 drop 0 material m\n",
        "2:75: a firework has at least one spark and two frames"},
       {"fill t plaid 4 4\n", "2:8: unknown fill 'plaid'"},
+      {"flags f y 1 width 1 height 1 z 1 spread 1 sway 1 materials m\n", "2:60: sway is 0 (still) or 2 to 256"},
+      {"ticker t y 0 half 10 height 2 material m scroll 1\n", "2:49: scroll is 2 to 256 frames"},
       {"fill t stripes 4 4 colours\n", "2:27: 'colours' needs at least one colour"},
   };
   for (const Case& c : cases) {
@@ -203,6 +257,48 @@ TEST(ArenaStatements, AnOutlineIsSplitIntoThePartsAskedForAndKeepsItsExtras) {
   // Five parts, each a geometry of its own, and the bench.
   for (const char* name : {"b_0", "b_4", "bench"}) EXPECT_NE(tree.find(name), std::string::npos) << name;
   EXPECT_EQ(tree.find("b_5"), std::string::npos);
+}
+
+// The banners swing at their lower edges only, and the message band runs one picture
+// along its loop.
+TEST(ArenaStatements, SwayMovesTheBannersLowerEdgesAndTheBandScrollsOnePicture) {
+  std::vector<uint8_t> bytes;
+  ASSERT_EQ(Build("material m colour 0xFFFFFF\n"
+                  "flags f y 100 width 10 height 20 z 50 spread 30 sway 4 swing 3 materials m m\n"
+                  "ticker t y 0 half 10 height 2 material m repeat 2 scroll 4\n",
+                  &bytes),
+            "");
+  o3dtool::StartEngineOnRecorder();
+  ASSERT_EQ(opal3d::LoadArtFile(opal3d::DefaultLoaderList(), bytes.data(), static_cast<uint32_t>(bytes.size()), 0), 0u);
+  auto* sway = dynamic_cast<opal3d::tVertexAnimation*>(Find<opal3d::tNamedEntity>(opal3d::INVANI, "f_sway_0"));
+  ASSERT_NE(sway, nullptr);
+  ASSERT_EQ(sway->GetFrameCount(), 4);
+  const opal3d::tGeometry* g = sway->geometry;
+  ASSERT_NE(g, nullptr);
+  bool bottom_moved = false;
+  for (int f = 0; f < 4; ++f)
+    for (uint32_t v = 0; v < g->GetPositionCount(); ++v) {
+      const float* at = sway->GetFrame(static_cast<uint32_t>(f)) + 3 * v;
+      const float* rest = g->GetPositions() + 3 * v;
+      EXPECT_EQ(at[1], rest[1]);
+      EXPECT_EQ(at[2], rest[2]);
+      if (rest[1] == 100.0f) EXPECT_EQ(at[0], rest[0]) << "the top edge hangs still";
+      else {
+        EXPECT_LE(std::abs(at[0] - rest[0]), 3.0f);
+        bottom_moved = bottom_moved || at[0] != rest[0];
+      }
+    }
+  EXPECT_TRUE(bottom_moved);
+  auto* scroll = dynamic_cast<opal3d::tTexCoordAnimation*>(Find<opal3d::tNamedEntity>(opal3d::INVANI, "t_scroll"));
+  ASSERT_NE(scroll, nullptr);
+  ASSERT_EQ(scroll->GetFrameCount(), 4);
+  const uint32_t n = scroll->GetPerFrame();
+  EXPECT_EQ(n, scroll->geometry->GetTexCoordCount());
+  for (uint32_t i = 0; i < n; ++i) {
+    EXPECT_FLOAT_EQ(scroll->GetValues()[2 * (2 * n + i)], scroll->GetValues()[2 * i] + 0.5f) << i;
+    EXPECT_FLOAT_EQ(scroll->GetValues()[2 * (2 * n + i) + 1], scroll->GetValues()[2 * i + 1]) << i;
+  }
+  opal3d::ShutdownEngine();
 }
 
 }  // namespace

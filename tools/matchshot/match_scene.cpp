@@ -7,6 +7,8 @@
 #include "app/app_modes.h"
 #include "app/clock_board.h"
 #include "core/data_files.h"
+#include "core/event_catalogue.h"
+#include "core/evt_man.h"
 #include "game/anim_library.h"
 #include "game/puck.h"
 #include "game/skeleton_pose.h"
@@ -40,6 +42,12 @@ bool TeamStems(std::string& home, std::string& away) {
     if (t.teamId == kAwayTeam) away = league::TeamArtStem(t.fileAbbreviation);
   }
   return !home.empty() && !away.empty();
+}
+
+// A goal lights the goal lamps, as the render bridge has it in glacier.
+int OnGoal(void* /*context*/, core::GameEvent* event) {
+  if (event && event->type == core::kEvtGoal) render::PostSceneCommand<render::LightGoalLampsCommand>();
+  return 0;
 }
 
 void LoadArt(render::ArenaRenderer& renderer, const char* name) {
@@ -142,6 +150,7 @@ bool MatchScene::Start(const SceneOptions& o, std::string& error) {
     error = match_->error();
     return false;
   }
+  if (core::g_EvtMan) core::g_EvtMan->Subscribe(&OnGoal, nullptr, 65, core::kListenRenderBridge);
   app::BindAnimations(game::g_AnimLibrary, dynamic_cast<const game::ClipLookup*>(game::GetPoseBackend()));
   return true;
 }

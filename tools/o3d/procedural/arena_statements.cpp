@@ -275,9 +275,12 @@ void Roof(RecipeReader& r, ChunkWriter&, recipe::ObjectTable&) {
   r.Expand("roof", text + PartsTree(name, parts, o.Names("with")));
 }
 
-// flags NAME materials M... y Y width W height H z Z spread S: one banner per material,
-// hanging from y = Y, spread evenly across x = -S..S above both ends (z = -Z and Z),
-// seen from both sides; the banners at +z are the mirror of those at -z.
+// flags NAME y Y width W height H z Z spread S [sway F swing A] materials M...: one banner
+// per material, hanging from y = Y, spread evenly across x = -S..S above both ends (z = -Z
+// and Z), seen from both sides; the banners at +z are the mirror of those at -z. With
+// `sway`, each end's geometry gets a vertex animation NAME_sway_K of F frames (one loop)
+// in which every banner's lower edge swings A units across and back, each banner a step
+// behind its neighbour, as banners stir in the air over a rink.
 void Flags(RecipeReader& r, ChunkWriter&, recipe::ObjectTable&) {
   std::string name;
   if (!Start(r, "flags", &name)) return;
@@ -287,31 +290,97 @@ void Flags(RecipeReader& r, ChunkWriter&, recipe::ObjectTable&) {
              {"height", Options::kNumber},
              {"z", Options::kNumber},
              {"spread", Options::kNumber},
-             {"materials", Options::kNames}});
+             {"materials", Options::kNames},
+             {"sway", Options::kCount, "0"},
+             {"swing", Options::kNumber, "0"}});
   if (!r.Ok()) return;
   const std::vector<std::string>& materials = o.Names("materials");
   if (materials.empty()) return r.Fail("flags need at least one material");
+  const int frames = o.Count("sway");
+  if (frames < 0 || frames == 1 || frames > 256) return r.Fail("sway is 0 (still) or 2 to 256 frames");
   const float y = o.Number("y"), w = o.Number("width") / 2, h = o.Number("height"), s = o.Number("spread");
-  std::string text;
-  std::vector<std::string> parts;
-  for (int end = -1; end <= 1; end += 2) {
+  const float swing = o.Number("swing");
+  // One end's banners with each lower edge moved `shift(i)` across.
+  auto end_mesh = [&](int end, const std::function<float(size_t)>& shift) {
     MeshText m;
     const float z = o.Number("z") * static_cast<float>(end);
     const size_t n = materials.size();
     for (size_t i = 0; i < n; ++i) {
       const float x = n == 1 ? 0 : -s + 2 * s * static_cast<float>(i) / static_cast<float>(n - 1);
-      const float mx = x * static_cast<float>(end);
+      const float mx = x * static_cast<float>(end), dx = shift(i);
       m.Material(materials[i]);
+      const V3 a{mx - w * end + dx, y - h, z}, b{mx + w * end + dx, y - h, z}, c{mx + w * end, y, z},
+          d{mx - w * end, y, z};
       // Seen from the ice the picture reads left to right at both ends.
-      m.Quad({mx - w * end, y - h, z}, {mx + w * end, y - h, z}, {mx + w * end, y, z}, {mx - w * end, y, z},
-             {0, 0, static_cast<float>(-end)});
-      m.Quad({mx - w * end, y - h, z}, {mx + w * end, y - h, z}, {mx + w * end, y, z}, {mx - w * end, y, z},
-             {0, 0, static_cast<float>(end)}, {1, 0, 0, 0, 0, 1, 1, 1});
+      m.Quad(a, b, c, d, {0, 0, static_cast<float>(-end)});
+      m.Quad(a, b, c, d, {0, 0, static_cast<float>(end)}, {1, 0, 0, 0, 0, 1, 1, 1});
     }
+    return m;
+  };
+  std::string text, sway;
+  std::vector<std::string> parts;
+  for (int end = -1; end <= 1; end += 2) {
+    const MeshText still = end_mesh(end, [](size_t) { return 0.0f; });
     parts.push_back(name + "_" + std::to_string(parts.size()));
-    text += m.Text(parts.back());
+    text += still.Text(parts.back());
+    if (frames == 0) continue;
+    sway += "vertexanim " + Quoted(name + "_sway_" + std::to_string(parts.size() - 1)) + " geometry " +
+            Quoted(parts.back()) + " {\n";
+    for (int f = 0; f < frames; ++f) {
+      const MeshText moved = end_mesh(end, [&](size_t i) {
+        const float turn = 2 * kPi * (static_cast<float>(f) / static_cast<float>(frames) + 0.15f * static_cast<float>(i));
+        return swing * std::sin(turn);
+      });
+      sway += "  frame";
+      for (const V3& p : moved.Positions()) sway += " " + Num(p.x) + " " + Num(p.y) + " " + Num(p.z);
+      sway += "\n";
+    }
+    sway += "}\n";
   }
-  r.Expand("flags", text + PartsTree(name, parts, {}));
+  r.Expand("flags", text + PartsTree(name, parts, {}) + sway);
+}
+
+// ticker NAME y Y half S height H material M [repeat K] scroll F: a band of four faces
+// round the y axis (each 2S wide and H high, its lower edge at y = Y, facing out), its
+// picture K times across each face, and the texture-coordinate animation NAME_scroll of F
+// frames (one loop) that runs the picture along the band by one picture width, as a
+// message board's text runs.
+void Ticker(RecipeReader& r, ChunkWriter&, recipe::ObjectTable&) {
+  std::string name;
+  if (!Start(r, "ticker", &name)) return;
+  Options o(r, "ticker",
+            {{"y", Options::kNumber},
+             {"half", Options::kNumber},
+             {"height", Options::kNumber},
+             {"material", Options::kName},
+             {"repeat", Options::kNumber, "1"},
+             {"scroll", Options::kCount}});
+  if (!r.Ok()) return;
+  const int frames = o.Count("scroll");
+  const float y = o.Number("y"), half = o.Number("half"), h = o.Number("height"), k = o.Number("repeat");
+  if (frames < 2 || frames > 256) return r.Fail("scroll is 2 to 256 frames");
+  if (half <= 0 || h <= 0 || k <= 0) return r.Fail("half, height and repeat are above 0");
+  auto band = [&](float du) {
+    MeshText m;
+    m.Material(o.Name("material"));
+    for (int side = 0; side < 4; ++side) {
+      const float a = static_cast<float>(side) * kPi / 2;
+      const V3 out{std::sin(a), 0, std::cos(a)}, along{std::cos(a), 0, -std::sin(a)};
+      const V3 l = out * half - along * half, rr = out * half + along * half;
+      m.Quad(l + V3{0, y, 0}, rr + V3{0, y, 0}, rr + V3{0, y + h, 0}, l + V3{0, y + h, 0}, out,
+             {du, 0, du + k, 0, du + k, 1, du, 1});
+    }
+    return m;
+  };
+  std::string text = band(0).Text(name);
+  text += "texcoordanim " + Quoted(name + "_scroll") + " geometry " + Quoted(name) + " first 0 {\n";
+  for (int f = 0; f < frames; ++f) {
+    const std::vector<float> uv = band(static_cast<float>(f) / static_cast<float>(frames)).TexCoords();
+    text += "  frame";
+    for (float v : uv) text += " " + Num(v);
+    text += "\n";
+  }
+  r.Expand("ticker", text + "}\n");
 }
 
 // jumbotron NAME y Y width W height H cabinet CM [girder GM top T] { slot MATERIAL X Y W H ... }:
@@ -630,6 +699,7 @@ void RegisterArenaStatements() {
   recipe::RegisterStatement("bowl", Bowl);
   recipe::RegisterStatement("roof", Roof);
   recipe::RegisterStatement("flags", Flags);
+  recipe::RegisterStatement("ticker", Ticker);
   recipe::RegisterStatement("jumbotron", Jumbotron);
   recipe::RegisterStatement("sitter", Sitter);
   recipe::RegisterStatement("net", Net);

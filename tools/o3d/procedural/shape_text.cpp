@@ -120,6 +120,9 @@ void MeshText::Face(const V3* c, const float* uv, int count, V3 facing) {
     body_ += "  vertex " + Num(c[i].x) + " " + Num(c[i].y) + " " + Num(c[i].z) + " normal " + Num(normal.x) + " " +
              Num(normal.y) + " " + Num(normal.z) + "\n  uv " + Num(uv[2 * i]) + " " + Num(uv[2 * i + 1]) + "\n";
     face += " " + std::to_string(vertices_) + "/" + std::to_string(vertices_);
+    positions_.push_back(c[i]);
+    uvs_.push_back(uv[2 * i]);
+    uvs_.push_back(uv[2 * i + 1]);
     ++vertices_;
   }
   body_ += face + "\n";

@@ -61,12 +61,18 @@ class MeshText {
   void Box(V3 at, V3 size, float yaw = 0, float pitch = 0);
   int Triangles() const { return triangles_; }
   bool Empty() const { return body_.empty(); }
+  // Every vertex written so far, in the order the geometry holds them.
+  const std::vector<V3>& Positions() const { return positions_; }
+  // Their texture coordinates, u then v.
+  const std::vector<float>& TexCoords() const { return uvs_; }
   // "geometry NAME { ... }".
   std::string Text(const std::string& name) const;
 
  private:
   void Face(const V3* corners, const float* uv, int count, V3 facing);
   std::string body_;
+  std::vector<V3> positions_;
+  std::vector<float> uvs_;
   int vertices_ = 0;
   int triangles_ = 0;
 };
