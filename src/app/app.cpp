@@ -189,10 +189,10 @@ void App::PumpWindowMessages(platform::Window* window) {
     }
     WindowProc(m.message, m.wparam, m.lparam);
   };
-  // The batch is translated whole, then handled message by message.
-  std::vector<platform::WindowMessage> batch;
-  if (window) window->Pump(batch);
-  for (const auto& m : batch) dispatch(m);
+  // Each message is handled before the next event is translated, so what reads the key
+  // state for it (the menus' key snapshot, the console's Shift) sees the keys as that
+  // event left them: a tap whose release came in the same batch is seen held.
+  if (window) window->Pump(dispatch);
   if (quit_posted_.exchange(false)) dispatch({platform::msg::kQuit, 0, 0});
 }
 

@@ -74,11 +74,16 @@ TextEntryNode::TextEntryNode(std::uint16_t id, std::uint16_t screen, std::uint16
 std::uint32_t TextEntryNode::KeyState(KeySnapshot keys) {
   if (!active_ || !variable_) return 256;
   KeyboardNode::KeyState(keys);
-  // Shift counts while down when the key goes up, or just before: a quick typist lets go
-  // of both between two snapshots.
-  const bool shift = Down(kShift) || WasDown(kShift);
-  for (int k = 0; k < 256; ++k)
-    if (Released(k)) Character(KeyCharacter(k, shift));
+  // Shift counts when it was held at any snapshot while the key was, or is held as the
+  // key goes up: typists (and tools that type) often let go of Shift a moment before the
+  // key, and the front end hands over every state in between.
+  const bool shift = Down(kShift);
+  for (int k = 0; k < 256; ++k) {
+    if (Released(k))
+      Character(KeyCharacter(k, shift || shifted_[k]));
+    else if (Down(k))
+      shifted_[k] = shift || (WasDown(k) && shifted_[k]);
+  }
   return 256;
 }
 

@@ -58,6 +58,8 @@ class TextEntryNode : public KeyboardNode {
   std::vector<char> buffer_;  // max length + 1, terminated
   std::uint32_t length_ = 0;
   std::uint32_t max_length_;
+  // Per key: Shift was down at some snapshot since the key went down.
+  std::array<bool, 256> shifted_{};
 };
 
 // Record 129: the raw code of the last key released, written to a text variable and

@@ -79,7 +79,7 @@ void KeyboardPlayer::SetDefaultKeyMap(uint8_t map[kKeyMapSize], int player) {
 }
 
 void KeyboardPlayer::Poll() {
-  auto key = [this](uint32_t entry) { return keyboard_ && keyboard_->IsKeyDown(key_map_[entry]) != 0; };
+  auto key = [this](uint32_t entry) { return keyboard_ && keyboard_->IsKeyDownThisTick(key_map_[entry]) != 0; };
   held[kButtonUp] = key(kCtrlUp) || key(kCtrlUpLeft) || key(kCtrlUpRight);
   held[kButtonDown] = key(kCtrlDown) || key(kCtrlDownLeft) || key(kCtrlDownRight);
   held[kButtonLeft] = key(kCtrlLeft) || key(kCtrlUpLeft) || key(kCtrlDownLeft);
@@ -91,6 +91,7 @@ void KeyboardPlayer::Poll() {
 
 KeyboardController::KeyboardController() {
   for (auto& k : key_down_) k.store(0, std::memory_order_relaxed);
+  for (auto& k : key_pressed_) k.store(0, std::memory_order_relaxed);
   static const char* const kNames[kKeyboardPlayers] = {"KP1", "KP2", "KP3"};
   for (int i = 0; i < kKeyboardPlayers; ++i) {
     KeyboardPlayer& p = players_[i];
@@ -107,6 +108,7 @@ int KeyboardController::OnKeyDown(uint32_t virtual_key, uint32_t key_data) {
   const int code = TranslateKey(virtual_key, key_data);
   if (code < 0) return -1;
   key_down_[code & 255].store(1, std::memory_order_relaxed);
+  key_pressed_[code & 255].store(1, std::memory_order_relaxed);
   if (code == kKeyEscape) escape_pressed_.store(1, std::memory_order_relaxed);
   return code;
 }
@@ -123,9 +125,10 @@ void KeyboardController::ReleaseAllKeys() {
 }
 
 void KeyboardController::Update() {
-  for (KeyboardPlayer& p : players_) p.Update();
   for (int code = 0; code < 256; ++code) {
-    const uint32_t down = key_down_[code].load(std::memory_order_relaxed);
+    // The latch first: a press after this read shows in the next tick, never lost.
+    const uint32_t tapped = key_pressed_[code].exchange(0, std::memory_order_relaxed);
+    const uint32_t down = (key_down_[code].load(std::memory_order_relaxed) | tapped) != 0 ? 1u : 0u;
     if (key_last_tick_[code] != down) {
       key_edge_[code] = key_last_tick_[code] ? 2 : 1;
     } else {
@@ -133,6 +136,7 @@ void KeyboardController::Update() {
     }
     key_last_tick_[code] = down;
   }
+  for (KeyboardPlayer& p : players_) p.Update();
 }
 
 void KeyboardController::ResetPlayers() {
@@ -152,7 +156,8 @@ uint32_t KeyboardController::IsKeyDown(uint32_t code) const {
 bool KeyboardController::KeyWentDown(uint32_t code) const { return key_edge_[code & 255] == 1; }
 
 void KeyboardController::GetKeyStates(uint8_t out[256]) const {
-  for (int i = 0; i < 256; ++i) out[i] = key_down_[i].load(std::memory_order_relaxed) ? 128 : 0;
+  // A key tapped since the previous tick counts too, as it does for the players.
+  for (int i = 0; i < 256; ++i) out[i] = (key_down_[i].load(std::memory_order_relaxed) | key_last_tick_[i]) ? 128 : 0;
 }
 
 uint16_t KeyboardController::AsyncKeyState(uint32_t virtual_key) {

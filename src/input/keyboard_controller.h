@@ -75,16 +75,21 @@ class KeyboardController {
   // messages ever arrive, so no key sticks. The next Update reports them as went up.
   void ReleaseAllKeys();
 
-  // Game thread, once per tick: the three players, then the key edges.
+  // Game thread, once per tick: the keys this tick (held, or tapped since the previous
+  // tick) and their edges, then the three players from them.
   void Update();
   // KP1 and KP2 on, KP3 off (a game start).
   void ResetPlayers();
   // The Escape latch, read and cleared in one step.
   uint32_t TakeEscapePress();
 
+  // As the window thread last saw it (a live read).
   uint32_t IsKeyDown(uint32_t code) const;
+  // As this tick takes it: held now, or pressed since the previous tick (a tap that
+  // went down and up between two ticks counts as held for one tick).
+  uint32_t IsKeyDownThisTick(uint32_t code) const { return key_last_tick_[code & 255]; }
   bool KeyWentDown(uint32_t code) const;
-  // out[code] = 128 for each key down, else 0.
+  // out[code] = 128 for each key down now or this tick (a tap between two ticks), else 0.
   void GetKeyStates(uint8_t out[256]) const;
 
   // The keyboard by virtual key as the window thread last saw it: non-zero while the key
@@ -97,6 +102,8 @@ class KeyboardController {
  private:
   KeyboardPlayer players_[kKeyboardPlayers];
   std::atomic<uint32_t> key_down_[256];
+  // Set by each press, taken by the next Update.
+  std::atomic<uint32_t> key_pressed_[256];
   uint32_t key_last_tick_[256] = {};
   uint32_t key_edge_[256] = {};
   std::atomic<uint32_t> escape_pressed_{0};

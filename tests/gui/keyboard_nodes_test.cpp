@@ -101,14 +101,25 @@ TEST_F(KeyboardNodes, TextEntryEdgeCases) {
          for (int i = 0; i < 25; ++i) Type({'X'});
          EXPECT_EQ(Text(), std::string(20, 'x'));
        }},
-      {"Shift let go in the same snapshot as the key still types the capital; after it, not",
+      {"Shift held at any snapshot while the key is down, or as it goes up, types the capital; "
+       "a press after Shift went up does not",
        [this] {
          Entry(20, 20);
-         Feed(Down({kShift, 'R'}));
+         Feed(Down({kShift, 'R'}));  // Shift let go in the same snapshot as the key
          Feed(Down({}));
-         Feed(Down({'R'}));
+         Feed(Down({kShift, 'S'}));  // Shift let go a snapshot before the key
+         Feed(Down({'S'}));
          Feed(Down({}));
-         EXPECT_EQ(Text(), "Rr");
+         Feed(Down({'T'}));  // Shift pressed while the key is held
+         Feed(Down({kShift, 'T'}));
+         Feed(Down({kShift}));
+         Feed(Down({}));
+         Feed(Down({kShift, 186}));  // a colon, its Shift let go first
+         Feed(Down({186}));
+         Feed(Down({}));
+         Feed(Down({'S'}));  // S again without Shift: its earlier press's Shift is gone
+         Feed(Down({}));
+         EXPECT_EQ(Text(), "RST:s");
        }},
       {"Enter ends the editing once and keeps the text",
        [this] {
