@@ -61,6 +61,7 @@ TEST_F(RenderBridgeEvents, EachEventQueuesItsCommandsInOrderAndSetsTheWipeState)
       {35, {"CutCamera", "SetPropsVisible 1", "SetPlayersVisible 1"}, 0, 0, 0},
       {36, {"SetPlayersVisible 1", "SetPuckScale 1.00"}, 0, 0, 0},
       {37, {"SetPlayersVisible 0", "SetPuckScale 1.25"}, 0, 0, 0},
+      {52, {"LightGoalLamps"}, 0, 0, 0},
       {123, {"SetPuckScale 1.00"}, 0, 0, 0},
       {125, {"SetPuckScale 1.25"}, 0, 0, 0},
       {126, {"CutCamera"}, 0, 0, 0},
@@ -82,7 +83,7 @@ TEST_F(RenderBridgeEvents, EachEventQueuesItsCommandsInOrderAndSetsTheWipeState)
     EXPECT_EQ(bridge.wipe_done.load(), row.done);
     EXPECT_EQ(bridge.wipe_active.load(), row.active);
   }
-  for (uint32_t other : {2u, 52u, 122u, 195u}) {
+  for (uint32_t other : {2u, 51u, 122u, 195u}) {
     EXPECT_EQ(bridge.OnGameEvent(Event(other)), 0) << other;
     EXPECT_TRUE(journal.Run().empty()) << other;
   }
