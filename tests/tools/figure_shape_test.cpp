@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "o3d/procedural/procedural.h"
 #include "o3d/procedural/rig_layout.h"
+#include "o3d/recipe.h"
 #include "o3dtool/recorder_engine.h"
 #include "opal3d/art_file.h"
 #include "opal3d/geometry.h"
@@ -247,6 +249,35 @@ TEST_F(FigureShapes, StickBladesLieOnTheIceAheadAndTheVisorSitsBeforeTheEyes) {
   const Bounds& helmet = skater.byPart.at({"s_helmet", "Bip01 Head"});
   EXPECT_LT(visor.lo[2], helmet.lo[2]) << "the visor stands in front of the helmet";
   EXPECT_GT(visor.Size(0), 5.0f);
+}
+
+TEST(FigureStatement, BadKindsAndSideCountsAreRefusedWithTheirLine) {
+  o3d::procedural::RegisterStatements();
+  struct Case {
+    const char* text;
+    const char* error;  // part of the message; empty: built
+  } cases[] = {
+      {"figure f kind skater sides 3\n", ""},
+      {"figure f kind visor\n", ""},
+      {"figure f kind wobble\n", "unknown figure kind 'wobble'"},
+      {"figure f kind skater sides 2\n", "a figure needs at least 3 sides"},
+      {"figure f sides 6\n", "figure needs 'kind'"},
+      {"figure f kind goalie legs 2\n", "unknown figure option 'legs'"},
+  };
+  for (const Case& c : cases) {
+    o3d::RecipeOptions options;
+    options.name = "r";
+    std::vector<uint8_t> bytes;
+    std::string error;
+    const bool built = o3d::BuildRecipe(std::string("material m colour 0xFFFFFF\n") + c.text, options, &bytes, &error);
+    if (*c.error == 0) {
+      EXPECT_TRUE(built) << c.text << " -> " << error;
+    } else {
+      EXPECT_FALSE(built) << c.text;
+      EXPECT_EQ(error.rfind("r:2:", 0), 0u) << error;
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+  }
 }
 
 }  // namespace

@@ -40,10 +40,6 @@ struct Ring {
   float y, rx, rz, ox = 0, oz = 0;
 };
 
-// How a lathed surface takes its picture: wrapped round (u round the bone, v along it),
-// or spread across x so the picture reads from behind (kBack) or from in front (kFront).
-enum class Spread { kWrap, kBack, kFront };
-
 class FigureMesh {
  public:
   explicit FigureMesh(std::function<std::string(const std::string&)> dress) : dress_(std::move(dress)) {}
