@@ -250,15 +250,16 @@ void Body(FigureMesh& f, Kind kind, int n) {
   const int small = std::max(3, n - 2);  // hands, neck and boots: fewer sides than the limbs
   const std::string pants = referee ? "ref_pants" : "pants";
 
-  // Hips: the hockey pants (the goalie's wider), the referee's trousers.
+  // Hips: the hockey pants (the goalie's wider), the referee's trousers. The open ends of
+  // the pants, thighs and sleeves are closed, so a bent figure shows no hole.
   f.Joint("Bip01 Pelvis");
   f.Material(pants);
   if (goalie)
-    f.Lathe(0, 0, {{24.5f, 7.2f, 5.0f}, {30, 7.5f, 5.2f}, {34.5f, 6.7f, 4.6f}}, n, true);
+    f.Lathe(0, 0, {{24.5f, 7.2f, 5.0f}, {30, 7.5f, 5.2f}, {34.5f, 6.7f, 4.6f}}, n, true, true);
   else if (referee)
-    f.Lathe(0, 0, {{25, 5.6f, 3.9f}, {30, 5.8f, 4.0f}, {34.5f, 5.3f, 3.7f}}, n, true);
+    f.Lathe(0, 0, {{25, 5.6f, 3.9f}, {30, 5.8f, 4.0f}, {34.5f, 5.3f, 3.7f}}, n, true, true);
   else
-    f.Lathe(0, 0, {{24.5f, 6.2f, 4.4f}, {30, 6.4f, 4.6f}, {34.5f, 5.6f, 4.0f}}, n, true);
+    f.Lathe(0, 0, {{24.5f, 6.2f, 4.4f}, {30, 6.4f, 4.6f}, {34.5f, 5.6f, 4.0f}}, n, true, true);
 
   for (int side = 1; side >= -1; side -= 2) {
     const float x = 4.0f * static_cast<float>(side);
@@ -266,7 +267,7 @@ void Body(FigureMesh& f, Kind kind, int n) {
     if (goalie) {
       // Leg pads from the thigh over the knee to the skate, broad in front.
       f.Material("g_pads");
-      f.Lathe(x, 0, {{17, 3.6f, 3.6f, 0, -0.5f}, {28, 3.4f, 3.4f, 0, -0.2f}}, n);
+      f.Lathe(x, 0, {{17, 3.6f, 3.6f, 0, -0.5f}, {28, 3.4f, 3.4f, 0, -0.2f}}, n, false, true);
       f.Joint(Side("Bip01 L Calf", side));
       f.Lathe(x, 0,
               {{1.5f, 3.4f, 4.2f, 0, -1.2f}, {9, 3.6f, 4.0f, 0, -0.9f}, {16, 4.0f, 4.3f, 0, -0.8f},
@@ -275,9 +276,9 @@ void Body(FigureMesh& f, Kind kind, int n) {
     } else {
       f.Material(pants);
       if (referee)
-        f.Lathe(x, 0, {{16.5f, 2.3f, 2.3f}, {28, 2.7f, 2.7f}}, n);
+        f.Lathe(x, 0, {{16.5f, 2.3f, 2.3f}, {28, 2.7f, 2.7f}}, n, false, true);
       else
-        f.Lathe(x, 0, {{16.5f, 2.7f, 2.7f}, {28, 3.0f, 3.0f}}, n);
+        f.Lathe(x, 0, {{16.5f, 2.7f, 2.7f}, {28, 3.0f, 3.0f}}, n, false, true);
       // The shin pad under the sock: a knee in front, narrowing to the boot.
       f.Joint(Side("Bip01 L Calf", side));
       f.Material(referee ? pants : side > 0 ? "l_sock" : "r_sock");
@@ -361,7 +362,7 @@ void Body(FigureMesh& f, Kind kind, int n) {
     const float w = goalie ? 0.6f : 0;
     f.Joint(Side("Bip01 L UpperArm", side));
     f.Material(sleeve);
-    f.Lathe(x, 0, {{36.5f, 1.9f + w, 1.9f + w}, {42, 2.0f + w, 2.1f + w}, {47.0f, 2.2f + w, 2.3f + w}}, n, false, false,
+    f.Lathe(x, 0, {{36.5f, 1.9f + w, 1.9f + w}, {42, 2.0f + w, 2.1f + w}, {47.0f, 2.2f + w, 2.3f + w}}, n, false, true,
             -1, -1, sleeveStripes);
     if (referee && !shadow) {
       f.Material("ref_band");
