@@ -1,7 +1,9 @@
 // The window thread's frames: the default data, the default match played 300 ticks
 // through the scene entities and the render-command queue, at 640 x 480 on one core.
 // DrawPassKind1: ArenaRenderer::DrawPass alone on the software driver (oddisftr) as a
-//   software device, presented off-screen: no commands, no window. Reported.
+//   software device, presented off-screen: no commands, no window. Reported, with the
+//   triangles of the figures' bodies as loaded (counters tri_<model>: the skaters'
+//   farthest and nearest levels of detail, the goalie's nearest, the referee).
 // WindowFrameKind1: the whole frame as the window thread makes it in a match: the
 //   commands of one game tick run, the draw pass, and the present on a 640 x 480 window
 //   (SDL's dummy video driver unless SDL_VIDEODRIVER names another). The game tick itself
@@ -34,8 +36,11 @@
 
 #include "core/data_files.h"
 #include "matchshot/match_scene.h"
+#include "opal3d/geometry.h"
 #include "opal3d/inventory.h"
+#include "opal3d/names.h"
 #include "opal3d/oddi.h"
+#include "opal3d/skeleton.h"
 #include "platform/log.h"
 #include "platform/window.h"
 #include "recorder/recorder.h"
@@ -129,7 +134,24 @@ void Frames(benchmark::State& state, std::unique_ptr<matchshot::MatchScene> scen
   Finish(std::move(scene));
 }
 
-void BM_DrawPassKind1(benchmark::State& state) { Frames(state, Scene(state, &SoftwareDevice, 1)); }
+// The triangles of a loaded figure's body (a quad counts two).
+double FigureTriangles(const char* name) {
+  auto* s = static_cast<opal3d::tSkeleton*>(opal3d::g_Inventory.Find(opal3d::INVSTR, opal3d::NameToUid(name)));
+  const opal3d::tGeometry* g = s ? s->GetGeometry() : nullptr;
+  if (!g) return 0;
+  double n = 0;
+  for (uint32_t i = 0; i < g->GetGroupCount(); ++i)
+    n += g->GetGroups()[i].count * (g->GetGroups()[i].kind == opal3d::kGroupQuads ? 2 : 1);
+  return n;
+}
+
+void BM_DrawPassKind1(benchmark::State& state) {
+  auto scene = Scene(state, &SoftwareDevice, 1);
+  if (scene)
+    for (const char* name : {"PC_Skater_LOD_1", "PC_Skater_LOD_8", "PC_Goalie_LOD_2", "PC_Referee_LOD_1"})
+      state.counters[std::string("tri_") + name] = FigureTriangles(name);
+  Frames(state, std::move(scene));
+}
 BENCHMARK(BM_DrawPassKind1)->Unit(benchmark::kMillisecond);
 
 void BM_WindowFrameKind1(benchmark::State& state) {

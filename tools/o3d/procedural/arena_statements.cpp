@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 
+#include "o3d/procedural/figure.h"
 #include "o3d/procedural/procedural.h"
 #include "o3d/procedural/shape_text.h"
 #include "o3d/recipe_extensions.h"
@@ -451,10 +452,8 @@ void Jumbotron(RecipeReader& r, ChunkWriter&, recipe::ObjectTable&) {
                             PartsTree(name, {name + "_cabinet", name + "_screens"}, with));
 }
 
-// sitter NAME height H lean DEG arms DEG [stick 0|1]: a player sitting on the bench,
-// facing -z with his feet on y = 0 and his seat at the origin's height above it; dressed
-// in the team materials, a face on the front of the head, a helmet round its top, sides
-// and back, a plain back panel and (with stick 1) a stick held upright. Proportions follow the height.
+// sitter NAME height H lean DEG arms DEG [stick 0|1]: a player sitting on the bench
+// (the figure builder's seated figure), proportions following the height.
 void Sitter(RecipeReader& r, ChunkWriter&, recipe::ObjectTable&) {
   std::string name;
   if (!Start(r, "sitter", &name)) return;
@@ -465,49 +464,7 @@ void Sitter(RecipeReader& r, ChunkWriter&, recipe::ObjectTable&) {
              {"stick", Options::kCount, "0"}});
   if (!r.Ok()) return;
   const float u = o.Number("height") / 55.0f;  // the players' figures are 55 units tall
-  const float lean = o.Number("lean"), arms = o.Number("arms");
-  MeshText m;
-  auto box = [&](const char* material, V3 at, V3 size, float pitch = 0) {
-    m.Material(material);
-    m.Box(at * u, size * u, 0, pitch);
-  };
-  // Legs: thighs forward (-z) on the seat, calves down to the skates.
-  for (int side = -1; side <= 1; side += 2) {
-    const float x = 4.0f * static_cast<float>(side);
-    box("pants", {x, 18, -6}, {4.5f, 4.5f, 13});
-    box(side < 0 ? "l_sock" : "r_sock", {x, 9.5f, -12}, {4, 13, 4});
-    box("s_skate", {x, 1.5f, -13.5f}, {4, 3, 9});
-  }
-  box("pants", {0, 19, 0}, {11, 6, 7});
-  // The torso leans forward by `lean` about the hips.
-  const float t = lean * kPi / 180;
-  auto up = [&](float along, float ahead) {
-    return V3{0, 18 + along * std::cos(t), -along * std::sin(t) - ahead};
-  };
-  box("front", up(10, 0), {12, 11, 7}, lean);
-  box("back", up(10, 0) + V3{0, 0, 3.6f}, {10, 9, 0.4f}, lean);
-  box("shoulder", up(18, 0), {14, 5, 8}, lean);
-  // The face picture goes on the front of the head only; the helmet covers its top,
-  // sides and back, so seen from the stands a sitter shows the back of his helmet.
-  box("face___neck", up(23, 1.5f), {5, 5, 2}, lean);
-  box("s_helmet", up(23, -1.25f), {6, 5, 3.5f}, lean);
-  box("s_helmet", up(26.5f, 0), {6.5f, 3, 6.5f}, lean);
-  // Arms hang from the shoulders, swung forward by `arms` degrees; gloves at the ends.
-  const float a = arms * kPi / 180;
-  for (int side = -1; side <= 1; side += 2) {
-    const V3 shoulder = up(17, 0) + V3{8.0f * static_cast<float>(side), 0, 0};
-    const V3 elbow = shoulder + V3{0, -9 * std::cos(a), -9 * std::sin(a)};
-    const V3 hand = shoulder + V3{0, -17 * std::cos(a), -17 * std::sin(a)};
-    const char* arm = side < 0 ? "l_arm" : "r_arm";
-    box(arm, (shoulder + elbow) * 0.5f, {3.5f, 9, 3.5f}, -arms);
-    box(arm, (elbow + hand) * 0.5f + V3{0, 0, 0}, {3, 8, 3}, -arms);
-    box("s_glove", hand, {3.5f, 3.5f, 3.5f});
-  }
-  if (o.Count("stick") != 0) {
-    const V3 hand = up(17, 0) + V3{8, -17 * std::cos(a), -17 * std::sin(a)};
-    box("s_stick", {hand.x, (hand.y + 1) / 2 + 6, hand.z}, {1, hand.y + 12, 1});
-  }
-  r.Expand("sitter", m.Text(name));
+  r.Expand("sitter", SeatedFigure(u, o.Number("lean"), o.Number("arms"), o.Count("stick") != 0).Text(name));
 }
 
 // net NAME width W height H depth D post P frame FM mesh MM: the goal, its mouth (W x H)

@@ -206,6 +206,7 @@ void RegisterStatements() {
   recipe::RegisterStatement("clips", ClipsStatement);
   RegisterArenaStatements();
   RegisterFillStatement();
+  RegisterFigureStatement();
 }
 
 }  // namespace o3d::procedural

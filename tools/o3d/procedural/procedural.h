@@ -7,5 +7,6 @@ namespace o3d::procedural {
 void RegisterStatements();
 void RegisterArenaStatements();
 void RegisterFillStatement();
+void RegisterFigureStatement();
 
 }  // namespace o3d::procedural

@@ -60,6 +60,7 @@ class MeshText {
   // by `pitch` (degrees) around `pivot` (its own top centre when `pivotTop`).
   void Box(V3 at, V3 size, float yaw = 0, float pitch = 0);
   int Triangles() const { return triangles_; }
+  int Vertices() const { return vertices_; }
   bool Empty() const { return body_.empty(); }
   // Every vertex written so far, in the order the geometry holds them.
   const std::vector<V3>& Positions() const { return positions_; }
