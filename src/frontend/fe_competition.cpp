@@ -201,7 +201,7 @@ void PublishRoundOf(int series) {
 }
 
 // The next game of a user team, the champions, or why there is none.
-void PublishNextLine(int kind, const FeSeries& s, const FeSeriesStatus& state) {
+std::string NextLine(int kind, const FeSeries& s, const FeSeriesStatus& state) {
   char line[96] = "";
   if (FeSeasonOver() || (kind == 3 && state.state == 2)) {
     const std::string winner = TeamName(kind == 3 ? (s.wins_a > s.wins_b ? s.team_a : s.team_b) : -1, 222);
@@ -218,7 +218,11 @@ void PublishNextLine(int kind, const FeSeries& s, const FeSeriesStatus& state) {
   } else {
     core::FormatString(line, "%s", Text(kind != 3 && FeUserTeamsAlive() == 0 ? kTextTeamsOut : kTextNoGameDue));
   }
-  SetText(kSeriesNext, line);
+  return line;
+}
+
+void PublishNextLine(int kind, const FeSeries& s, const FeSeriesStatus& state) {
+  SetText(kSeriesNext, NextLine(kind, s, state).c_str());
 }
 
 // Shows series `series` on a series screen: its teams and round, who leads, each game
@@ -526,9 +530,23 @@ void SeriesChoose(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t
   ShowSeries(series);
 }
 
+// With no game of a user team left to play, Play says why in a one-button box: the
+// champions are known, the users' teams are out, or none of their games is due.
+void TellNoGameToPlay() {
+  if (!g_FrontEndMain) return;
+  const int series = FeHubSeries();
+  const FeSeries s = FeSeriesTeams(series);
+  const std::string why = NextLine(FeCompetitionKind(Flags()), s,
+                                   FeSeriesStateOf(LeagueSeriesLength(), s.wins_a, s.wins_b));
+  g_FrontEndMain->MessageBox(why.c_str(), "", Text(kTextOk), "", 0, 1);
+}
+
 // 29204: the sides of the users' next game.
 void SeriesPlay(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
-  if (FeSetUpNextUserGame()) GoTo(7);
+  if (FeSetUpNextUserGame())
+    GoTo(7);
+  else if (g_FrontEndMain)
+    g_FrontEndMain->Defer(TellNoGameToPlay);
 }
 
 // 29205: 1 asks first (a yes marks the work pending with its text, then plays it); 2,

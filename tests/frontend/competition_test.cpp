@@ -324,6 +324,55 @@ TEST_F(SeriesScreens, HubShowsTheUsersSeries) {
   EXPECT_EQ(setup.home_team, 1);
 }
 
+// Play with no game of a user team to play stays on the hub and says why in a one-button
+// box: the user's team is out of a playoff or a tournament, or a head-to-head series is
+// decided.
+TEST_F(SeriesScreens, PlayWithNoGameToPlaySaysWhy) {
+  struct Case {
+    const char* name;
+    std::uint16_t flags, hub;
+    bool head_to_head;
+    int third_away_goals, third_home_goals;  // the user's series' third game
+    const char* why;
+  };
+  const Case cases[] = {
+      {"the user's team lost its series", core::kGameKindPlayoffs | core::kSeriesBestOf3,
+       frontend::kPlayoffHubScreen, false, 1, 4, "Your teams are out"},
+      {"the user's team lost its tournament series", core::kGameKindTournament | core::kSeriesBestOf3,
+       frontend::kTournamentHubScreen, false, 1, 4, "Your teams are out"},
+      {"a decided head-to-head series", core::kGameKindHeadToHead | 0x02, frontend::kHeadToHeadHubScreen, true, 4, 1,
+       "Champions: Team 0"},
+  };
+  ASSERT_TRUE(RunUntilShown(73));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    league_test::ScriptedGame third{4, 0, 1, c.third_away_goals, c.third_home_goals};
+    if (c.head_to_head) {
+      const int teams[] = {0, 1};
+      league.synthetic().SetHeader(3, 3, teams, 3u);
+      league.synthetic().SetSchedule(
+          {league_test::ScriptedGame{0, 1, 0, 2, 3}, league_test::ScriptedGame{2, 0, 1, 2, 3, true}, third});
+    } else {
+      const int teams[] = {0, 2, 1, 3, 0, 0, 0, 0, 3, 1, 2, 0, 0, 0, 0, 0,
+                           0, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+      league.synthetic().SetHeader(1, 3, teams, 1u);
+      league_test::ScriptedGame open_other;
+      open_other.day = 5, open_other.away = 2, open_other.home = 3, open_other.played = false;
+      league.synthetic().SetSchedule({league_test::ScriptedGame{0, 1, 0, 2, 3},
+                                      league_test::ScriptedGame{2, 0, 1, 2, 3, true}, third, open_other});
+    }
+    setup.game_kind = c.flags;
+    Forward(c.hub);
+    ASSERT_TRUE(RunUntilShown(c.hub));
+    AnswerBoxesFromQueue();
+    SetInt(31160, 0);
+    Press(31161);  // Play next game
+    EXPECT_EQ(boxes, std::vector<std::string>{c.why});
+    manager->Tick();
+    EXPECT_EQ(GetInt(frontend::kItemScreen), c.hub) << "the hub stays";
+  }
+}
+
 // After a match: the exhibition's menu, then each competition's (Continue first, the
 // kind named; a season, a playoff and a tournament also offer today's games and the main
 // menu, a head-to-head series nothing more); Continue takes the league's after-game step
