@@ -204,20 +204,42 @@ TEST_F(SeriesScreens, NewCompetitionStartsPlayoffs) {
   Row(2);
   ASSERT_TRUE(RunUntilShown(frontend::kPlayoffSetupScreen));
   EXPECT_EQ(setup.game_kind, core::kGameKindPlayoffs | core::kSeriesBestOf7);
-  SetInt(29301, 0);
-  EXPECT_STREQ(GetText(29300), "1. Team 0 ");
-  Row(1);  // the first column's seed 2 is the player's team
-  SetInt(29301, 1);
-  EXPECT_STREQ(GetText(29300), "2. Team 1 (yours)");
-  SetInt(29301, 18);
-  EXPECT_STREQ(GetText(29300), "") << "past the start row the list ends";
-  Row(17);
+  // One conference at a time under its name, its seeds in the first round's pairings,
+  // then the other conference's row, the fill row and the start row.
+  EXPECT_STREQ(GetText(29305), "First conference");
+  auto seed_line = [](int column, int seed, const char* mark) {
+    std::string name;
+    frontend::FeCellText(frontend::kListTeam, 222, frontend::FeSlot(column, seed - 1), &name);
+    return std::to_string(seed) + ". " + name + " " + mark;
+  };
+  const int order[] = {1, 8, 3, 6, 4, 5, 2, 7};
+  for (int row = 0; row < 8; ++row) EXPECT_EQ(Cell(29301, row, 29300), seed_line(0, order[row], "")) << row;
+  const char* rows[] = {"< Second conference >", "Fill the empty seeds", "Start", ""};
+  for (int row = 8; row < 12; ++row) EXPECT_EQ(Cell(29301, row, 29300), rows[row - 8]) << row;
+  EXPECT_EQ(Cell(29301, 0, 29300), "1. Team 0 ");
+  Row(6);  // the first conference's seed 2 is the player's team
+  EXPECT_EQ(Cell(29301, 6, 29300), "2. Team 1 (yours)");
+  Step(8, 1);  // the second conference
+  EXPECT_STREQ(GetText(29305), "Second conference");
+  EXPECT_EQ(Cell(29301, 0, 29300), seed_line(1, 1, ""));
+  EXPECT_EQ(Cell(29301, 8, 29300), "< First conference >");
+  Row(1);  // its seed 8 is the player's too
+  Row(0);  // and its seed 1 marked, then not
+  Row(0);
+  Row(8);  // back to the first
+  EXPECT_STREQ(GetText(29305), "First conference");
+  EXPECT_EQ(Cell(29301, 6, 29300), "2. Team 1 (yours)");
+  Row(10);
   ASSERT_TRUE(RunUntilShown(frontend::kPlayoffHubScreen));
   ASSERT_EQ(league.starts.size(), 1u);
   EXPECT_EQ(league.starts[0].game_type, 1);
   EXPECT_EQ(league.starts[0].length, 7);
   EXPECT_EQ(league.starts[0].list[1], 1);
-  EXPECT_EQ(static_cast<std::uint32_t>(league.starts[0].list[32]), (1u << 1) | (1u << 18));
+  EXPECT_EQ(league.starts[0].list[15], frontend::FeTeamAt(15));
+  // Seed 2 of the first column and seed 8 of the second, at their places in both halves
+  // of the list.
+  EXPECT_EQ(static_cast<std::uint32_t>(league.starts[0].list[32]),
+            (1u << 1) | (1u << 15) | (1u << 18) | (1u << 31));
 }
 
 // A head-to-head series from the new-competition screen: its length is chosen beside
