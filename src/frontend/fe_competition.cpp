@@ -32,7 +32,7 @@ constexpr std::uint16_t kTeamsSeriesItem = 25098, kTeamsSeriesText = 25089;
 // The slot editor (49, 52): a row's text on request, a change count the list refreshes
 // by, the title.
 constexpr std::uint16_t kSlotCell = 29300, kSlotRefresh = 29302, kSlotTitle = 29303, kSlotSelect = 29304,
-                        kSlotConfirmItem = 29704;
+                        kSlotHeading = 29305, kSlotConfirmItem = 29704;
 // The series screens (48, 53, 56): the teams, the round by its number of series and
 // the position within it, the started and follow-up flags, the leader and the standing,
 // the seven game rows, the round's title, the pending simulation and its text, the next
@@ -61,6 +61,9 @@ constexpr std::uint32_t kTextModes = 104510, kTextGames = 104514, kTextBestOf = 
 constexpr std::uint32_t kTextPlayoffSetup = 104520, kTextTournamentSetup = 104521, kTextFillRow = 104523,
                         kTextStartRow = 104524, kTextEmptySlot = 104525, kTextSlotLine = 104526,
                         kTextYours = 104527;
+// The seed columns by name: a playoff's conferences, then a tournament's groups; the row
+// that shows the other column names it between arrows.
+constexpr std::uint32_t kTextColumnNames = 104529, kTextOtherColumn = 104533;
 constexpr std::uint32_t kTextNextGame = 104547,
                         kTextChampions = 104548, kTextNoGameDue = 104549, kTextTeamsOut = 104550;
 constexpr std::uint32_t kTextHubTitles = 104552;  // playoffs, tournament, head-to-head
@@ -201,7 +204,7 @@ void PublishRoundOf(int series) {
 }
 
 // The next game of a user team, the champions, or why there is none.
-void PublishNextLine(int kind, const FeSeries& s, const FeSeriesStatus& state) {
+std::string NextLine(int kind, const FeSeries& s, const FeSeriesStatus& state) {
   char line[96] = "";
   if (FeSeasonOver() || (kind == 3 && state.state == 2)) {
     const std::string winner = TeamName(kind == 3 ? (s.wins_a > s.wins_b ? s.team_a : s.team_b) : -1, 222);
@@ -218,7 +221,11 @@ void PublishNextLine(int kind, const FeSeries& s, const FeSeriesStatus& state) {
   } else {
     core::FormatString(line, "%s", Text(kind != 3 && FeUserTeamsAlive() == 0 ? kTextTeamsOut : kTextNoGameDue));
   }
-  SetText(kSeriesNext, line);
+  return line;
+}
+
+void PublishNextLine(int kind, const FeSeries& s, const FeSeriesStatus& state) {
+  SetText(kSeriesNext, NextLine(kind, s, state).c_str());
 }
 
 // Shows series `series` on a series screen: its teams and round, who leads, each game
@@ -379,27 +386,49 @@ void ContinueNewCompetition() {
   }
 }
 
-// ---- Slot rows ----------------------------------------------------------------------
+// ---- The seed columns --------------------------------------------------------------
 
-constexpr std::int32_t kSlotCount = kFeSlotColumns * kFeSlotRows, kFillRow = kSlotCount, kStartRow = kSlotCount + 1;
+// The set-up shows one column (a conference or a group) at a time: its eight seeds in
+// the first round's pairings (1 v 8, 3 v 6, 4 v 5, 2 v 7: position p shows seed
+// kDisplayOrder[p] - 1), then a row that shows the other column, the fill row and the
+// start row.
+constexpr int kDisplayOrder[kFeSlotRows] = {1, 8, 3, 6, 4, 5, 2, 7};
+constexpr std::int32_t kSlotCount = kFeSlotColumns * kFeSlotRows, kColumnRow = kFeSlotRows,
+                       kFillRow = kFeSlotRows + 1, kStartRow = kFeSlotRows + 2;
+int g_slot_column = 0;
 
-// 29301: the text of slot editor row n: a seed with its team (and the user's mark), then
-// the fill and start rows; "" past them, which ends the list.
+int SeedAt(std::uint32_t position) {
+  return position < static_cast<std::uint32_t>(kFeSlotRows) ? kDisplayOrder[position] - 1 : -1;
+}
+
+const char* ColumnName(int column) {
+  return Text(kTextColumnNames + static_cast<std::uint32_t>((g_tournament_slots ? 2 : 0) + (column == 1 ? 1 : 0)));
+}
+
+// 29301: the text of set-up row n: a seed of the column shown with its team (and the
+// user's mark), the other column's row, the fill and start rows; "" past them, which
+// ends the list.
 void SlotCell(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
   const auto row = static_cast<std::int32_t>(value);
   if (row == kFillRow || row == kStartRow) {
     SetText(kSlotCell, Text(row == kFillRow ? kTextFillRow : kTextStartRow));
     return;
   }
-  const Slot* slot = row >= 0 && row < kSlotCount ? &g_slots[static_cast<std::size_t>(row)] : nullptr;
-  if (!slot) {
+  char line[96];
+  if (row == kColumnRow) {
+    core::FormatString(line, core::RuntimeFormat{Text(kTextOtherColumn)}, ColumnName(1 - g_slot_column));
+    SetText(kSlotCell, line);
+    return;
+  }
+  const int seed = SeedAt(value);
+  if (seed < 0) {
     SetText(kSlotCell, "");
     return;
   }
-  const std::string name = slot->team >= 0 ? TeamName(slot->team, 222) : Text(kTextEmptySlot);
-  char line[96];
-  core::FormatString(line, core::RuntimeFormat{Text(kTextSlotLine)}, row % kFeSlotRows + 1, name.c_str(),
-                     slot->user ? Text(kTextYours) : "");
+  const int team = FeSlot(g_slot_column, seed);
+  const std::string name = team >= 0 ? TeamName(team, 222) : Text(kTextEmptySlot);
+  core::FormatString(line, core::RuntimeFormat{Text(kTextSlotLine)}, seed + 1, name.c_str(),
+                     FeSlotIsUser(g_slot_column, seed) ? Text(kTextYours) : "");
   SetText(kSlotCell, line);
 }
 
@@ -415,13 +444,10 @@ void StartFromSlots() {
 
 // ---- The seed columns by position (29700-29704) ----------------------------------------
 
-// Screen position p of a column shows seed kDisplayOrder[p] - 1: the pairings of the
-// first round next to each other (1 v 8, 3 v 6, 4 v 5, 2 v 7).
-constexpr int kDisplayOrder[kFeSlotRows] = {1, 8, 3, 6, 4, 5, 2, 7};
-int g_slot_column = 0;
-
-int SeedAt(std::uint32_t position) {
-  return position < static_cast<std::uint32_t>(kFeSlotRows) ? kDisplayOrder[position] - 1 : -1;
+// The set-up list shows the column chosen under its name, and any change.
+void ShowSlotColumn() {
+  SetText(kSlotHeading, ColumnName(g_slot_column));
+  RefreshSlots();
 }
 
 // The chosen column's eight positions: 25516 + p the team's city, 25508 + p its index
@@ -437,7 +463,7 @@ void PublishSlotColumn() {
     SetInt(static_cast<std::uint16_t>(25508 + p), static_cast<std::uint32_t>(index));
     SetInt(static_cast<std::uint16_t>(25500 + p), FeSlotIsUser(g_slot_column, SeedAt(static_cast<std::uint32_t>(p))) ? 0 : 1);
   }
-  RefreshSlots();
+  ShowSlotColumn();
 }
 
 void SlotColumn(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t value) {
@@ -526,9 +552,23 @@ void SeriesChoose(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t
   ShowSeries(series);
 }
 
+// With no game of a user team left to play, Play says why in a one-button box: the
+// champions are known, the users' teams are out, or none of their games is due.
+void TellNoGameToPlay() {
+  if (!g_FrontEndMain) return;
+  const int series = FeHubSeries();
+  const FeSeries s = FeSeriesTeams(series);
+  const std::string why = NextLine(FeCompetitionKind(Flags()), s,
+                                   FeSeriesStateOf(LeagueSeriesLength(), s.wins_a, s.wins_b));
+  g_FrontEndMain->MessageBox(why.c_str(), "", Text(kTextOk), "", 0, 1);
+}
+
 // 29204: the sides of the users' next game.
 void SeriesPlay(gui::ScreenVariableTable*, gui::ScreenVariable*, std::uint32_t) {
-  if (FeSetUpNextUserGame()) GoTo(7);
+  if (FeSetUpNextUserGame())
+    GoTo(7);
+  else if (g_FrontEndMain)
+    g_FrontEndMain->Defer(TellNoGameToPlay);
 }
 
 // 29205: 1 asks first (a yes marks the work pending with its text, then plays it); 2,
@@ -896,9 +936,11 @@ bool CompetitionRowGo(std::int32_t screen, std::int32_t row) {
       return true;
     case kPlayoffSetupScreen:
     case kTournamentSetupScreen:
-      if (row >= 0 && row < kSlotCount) FeToggleSlotUser(row / kFeSlotRows, row % kFeSlotRows);
+      // A seed's mark, the other column, the empty seeds filled, or the start.
+      if (row >= 0 && row < kFeSlotRows) FeToggleSlotUser(g_slot_column, SeedAt(static_cast<std::uint32_t>(row)));
+      if (row == kColumnRow) g_slot_column = 1 - g_slot_column;
       if (row == kFillRow) FeFillEmptySlots();
-      RefreshSlots();
+      ShowSlotColumn();
       if (row == kStartRow) SetInt(kSlotConfirmItem, 1);
       return true;
     case kPlayoffHubScreen:
@@ -924,8 +966,9 @@ bool CompetitionRowStep(std::int32_t screen, std::int32_t row, std::int32_t delt
       return true;
     case kPlayoffSetupScreen:
     case kTournamentSetupScreen:
-      if (row >= 0 && row < kSlotCount) FeCycleSlotTeam(row / kFeSlotRows, row % kFeSlotRows, delta);
-      RefreshSlots();
+      if (row >= 0 && row < kFeSlotRows) FeCycleSlotTeam(g_slot_column, SeedAt(static_cast<std::uint32_t>(row)), delta);
+      if (row == kColumnRow) g_slot_column = 1 - g_slot_column;
+      ShowSlotColumn();
       return true;
     case kPlayoffHubScreen:
     case kTournamentHubScreen:
@@ -958,7 +1001,8 @@ void EnterSlotEditor(bool tournament) {
   // Each set-up starts from a new draw.
   FeSeedSlots(tournament);
   SetText(kSlotTitle, Text(tournament ? kTextTournamentSetup : kTextPlayoffSetup));
-  RefreshSlots();
+  g_slot_column = 0;
+  ShowSlotColumn();
 }
 
 void EnterCompetitionHub() {

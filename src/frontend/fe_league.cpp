@@ -65,7 +65,7 @@ class DatabaseLeague : public FeLeague {
     league::League* l = league::g_LeagueDatabase ? league::g_LeagueDatabase->GetLeague() : nullptr;
     if (!l || side < 0 || side > 1) return star;
     league::GameStar away, home;
-    l->FeaturedPlayers(away, home);
+    l->SideStars(away, home);
     const league::GameStar& chosen = side == 0 ? away : home;
     if (chosen.goalie) {
       const int id = chosen.goalie->Get(league::GameGoalie::playerId);

@@ -325,4 +325,11 @@ void League::FeaturedPlayers(GameStar& away, GameStar& home) const {
   }
 }
 
+void League::SideStars(GameStar& away, GameStar& home) const {
+  FeaturedPlayers(away, home);
+  const GameStar star = ChooseGameStar(nullptr, nullptr, nullptr, false);
+  if (star.skater) (IsHome(*star.skater) ? home : away) = star;
+  else if (star.goalie) (IsHome(*star.goalie) ? home : away) = star;
+}
+
 }  // namespace league

@@ -324,6 +324,9 @@ class League {
   // Per side: the starting goalie when he allowed no goal and played more than half
   // of regulation time, else the side's marked skater.
   void FeaturedPlayers(GameStar& away, GameStar& home) const;
+  // The after-match player of each side: the player of the game under his own side, the
+  // featured player under the other.
+  void SideStars(GameStar& away, GameStar& home) const;
   // The steps of the star choice.
   // The scorer of the game-winning goal: kind 1 in overtime only, kind 0 in period 3.
   GameStar GameWinningScorer(int kind) const;

@@ -29,7 +29,7 @@ TEST_F(Playoff, StartWithoutAUserTeamIsRefusedWithItsMessage) {
   ASSERT_GT(at, 0u) << game->Log();
 
   // Start (the last row) with no seed marked: the box says why, and OK keeps the set-up.
-  game->Presses(std::vector<std::string>(17, "Down"));
+  game->Presses(std::vector<std::string>(10, "Down"));
   game->Key("Return");
   at = game->WaitLog("Front end: message box: Mark at least one team for a user to play.", at).value_or(0);
   ASSERT_GT(at, 0u) << game->Log();
@@ -38,9 +38,9 @@ TEST_F(Playoff, StartWithoutAUserTeamIsRefusedWithItsMessage) {
   EXPECT_FALSE(game->WaitLog("Front end: screen 48 loaded", at, std::chrono::seconds(3))) << game->Log();
 
   // The first seed marked, then Start: the hub.
-  game->Presses(std::vector<std::string>(17, "Up"));
+  game->Presses(std::vector<std::string>(10, "Up"));
   game->Key("Return");
-  game->Presses(std::vector<std::string>(17, "Down"));
+  game->Presses(std::vector<std::string>(10, "Down"));
   game->Key("Return");
   at = game->WaitLog("Front end: screen 48 loaded", at).value_or(0);
   ASSERT_GT(at, 0u) << game->Log();

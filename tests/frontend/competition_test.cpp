@@ -204,20 +204,42 @@ TEST_F(SeriesScreens, NewCompetitionStartsPlayoffs) {
   Row(2);
   ASSERT_TRUE(RunUntilShown(frontend::kPlayoffSetupScreen));
   EXPECT_EQ(setup.game_kind, core::kGameKindPlayoffs | core::kSeriesBestOf7);
-  SetInt(29301, 0);
-  EXPECT_STREQ(GetText(29300), "1. Team 0 ");
-  Row(1);  // the first column's seed 2 is the player's team
-  SetInt(29301, 1);
-  EXPECT_STREQ(GetText(29300), "2. Team 1 (yours)");
-  SetInt(29301, 18);
-  EXPECT_STREQ(GetText(29300), "") << "past the start row the list ends";
-  Row(17);
+  // One conference at a time under its name, its seeds in the first round's pairings,
+  // then the other conference's row, the fill row and the start row.
+  EXPECT_STREQ(GetText(29305), "First conference");
+  auto seed_line = [](int column, int seed, const char* mark) {
+    std::string name;
+    frontend::FeCellText(frontend::kListTeam, 222, frontend::FeSlot(column, seed - 1), &name);
+    return std::to_string(seed) + ". " + name + " " + mark;
+  };
+  const int order[] = {1, 8, 3, 6, 4, 5, 2, 7};
+  for (int row = 0; row < 8; ++row) EXPECT_EQ(Cell(29301, row, 29300), seed_line(0, order[row], "")) << row;
+  const char* rows[] = {"< Second conference >", "Fill the empty seeds", "Start", ""};
+  for (int row = 8; row < 12; ++row) EXPECT_EQ(Cell(29301, row, 29300), rows[row - 8]) << row;
+  EXPECT_EQ(Cell(29301, 0, 29300), "1. Team 0 ");
+  Row(6);  // the first conference's seed 2 is the player's team
+  EXPECT_EQ(Cell(29301, 6, 29300), "2. Team 1 (yours)");
+  Step(8, 1);  // the second conference
+  EXPECT_STREQ(GetText(29305), "Second conference");
+  EXPECT_EQ(Cell(29301, 0, 29300), seed_line(1, 1, ""));
+  EXPECT_EQ(Cell(29301, 8, 29300), "< First conference >");
+  Row(1);  // its seed 8 is the player's too
+  Row(0);  // and its seed 1 marked, then not
+  Row(0);
+  Row(8);  // back to the first
+  EXPECT_STREQ(GetText(29305), "First conference");
+  EXPECT_EQ(Cell(29301, 6, 29300), "2. Team 1 (yours)");
+  Row(10);
   ASSERT_TRUE(RunUntilShown(frontend::kPlayoffHubScreen));
   ASSERT_EQ(league.starts.size(), 1u);
   EXPECT_EQ(league.starts[0].game_type, 1);
   EXPECT_EQ(league.starts[0].length, 7);
   EXPECT_EQ(league.starts[0].list[1], 1);
-  EXPECT_EQ(static_cast<std::uint32_t>(league.starts[0].list[32]), (1u << 1) | (1u << 18));
+  EXPECT_EQ(league.starts[0].list[15], frontend::FeTeamAt(15));
+  // Seed 2 of the first column and seed 8 of the second, at their places in both halves
+  // of the list.
+  EXPECT_EQ(static_cast<std::uint32_t>(league.starts[0].list[32]),
+            (1u << 1) | (1u << 15) | (1u << 18) | (1u << 31));
 }
 
 // A head-to-head series from the new-competition screen: its length is chosen beside
@@ -322,6 +344,55 @@ TEST_F(SeriesScreens, HubShowsTheUsersSeries) {
   ASSERT_TRUE(RunUntilShown(7));
   EXPECT_EQ(setup.away_team, 0);
   EXPECT_EQ(setup.home_team, 1);
+}
+
+// Play with no game of a user team to play stays on the hub and says why in a one-button
+// box: the user's team is out of a playoff or a tournament, or a head-to-head series is
+// decided.
+TEST_F(SeriesScreens, PlayWithNoGameToPlaySaysWhy) {
+  struct Case {
+    const char* name;
+    std::uint16_t flags, hub;
+    bool head_to_head;
+    int third_away_goals, third_home_goals;  // the user's series' third game
+    const char* why;
+  };
+  const Case cases[] = {
+      {"the user's team lost its series", core::kGameKindPlayoffs | core::kSeriesBestOf3,
+       frontend::kPlayoffHubScreen, false, 1, 4, "Your teams are out"},
+      {"the user's team lost its tournament series", core::kGameKindTournament | core::kSeriesBestOf3,
+       frontend::kTournamentHubScreen, false, 1, 4, "Your teams are out"},
+      {"a decided head-to-head series", core::kGameKindHeadToHead | 0x02, frontend::kHeadToHeadHubScreen, true, 4, 1,
+       "Champions: Team 0"},
+  };
+  ASSERT_TRUE(RunUntilShown(73));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    league_test::ScriptedGame third{4, 0, 1, c.third_away_goals, c.third_home_goals};
+    if (c.head_to_head) {
+      const int teams[] = {0, 1};
+      league.synthetic().SetHeader(3, 3, teams, 3u);
+      league.synthetic().SetSchedule(
+          {league_test::ScriptedGame{0, 1, 0, 2, 3}, league_test::ScriptedGame{2, 0, 1, 2, 3, true}, third});
+    } else {
+      const int teams[] = {0, 2, 1, 3, 0, 0, 0, 0, 3, 1, 2, 0, 0, 0, 0, 0,
+                           0, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+      league.synthetic().SetHeader(1, 3, teams, 1u);
+      league_test::ScriptedGame open_other;
+      open_other.day = 5, open_other.away = 2, open_other.home = 3, open_other.played = false;
+      league.synthetic().SetSchedule({league_test::ScriptedGame{0, 1, 0, 2, 3},
+                                      league_test::ScriptedGame{2, 0, 1, 2, 3, true}, third, open_other});
+    }
+    setup.game_kind = c.flags;
+    Forward(c.hub);
+    ASSERT_TRUE(RunUntilShown(c.hub));
+    AnswerBoxesFromQueue();
+    SetInt(31160, 0);
+    Press(31161);  // Play next game
+    EXPECT_EQ(boxes, std::vector<std::string>{c.why});
+    manager->Tick();
+    EXPECT_EQ(GetInt(frontend::kItemScreen), c.hub) << "the hub stays";
+  }
 }
 
 // After a match: the exhibition's menu, then each competition's (Continue first, the

@@ -185,7 +185,8 @@ const ScreenScripts kScreenScripts[] = {
      {"calendar_keys.txt"},
      {"calendar", "day_schedule", "today", "team_card", "playoff_hub"},
      {{190, 146, 624, 392, 1500, "the days, the opponents and the grid"}}},
-    // Playoffs of best of 1 simulated round by round to their champions, a tournament
+    // Playoffs of best of 1 simulated round by round to their champions (the bracket's
+    // final alone in its view), a tournament
     // started onto its hub, and a head-to-head series of best of 3 whose length is chosen
     // beside Continue on the team selection: its hub before a game, its first game played
     // and the rest simulated to its winner (the script's expect lines follow the series).
@@ -193,7 +194,7 @@ const ScreenScripts kScreenScripts[] = {
     // click, the user's next playoff game simulated, and a series' length clicked round.
     {"Competitions",
      {"competitions_keys.txt", "competitions_pad.txt", "competitions_mouse.txt"},
-     {"teams_series", "playoff_final", "tournament_hub", "h2h_hub", "h2h_hub_decided", "h2h_hub_pad",
+     {"teams_series", "playoff_final", "bracket_final", "tournament_hub", "h2h_hub", "h2h_hub_decided", "h2h_hub_pad",
       "slots_mouse", "playoff_hub_mouse"},
      {{250, 290, 520, 320, 300, "Continue and the series' length"}}},
 };

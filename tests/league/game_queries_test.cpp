@@ -279,6 +279,35 @@ TEST_F(GameQueries, FeaturedPlayersAroundHalfOfRegulation) {
   EXPECT_EQ(StarId(home), 206);
 }
 
+// After the match each side shows a player: the player of the game under his own side,
+// the featured player under the other (a featured assist man does not hide the scorer).
+TEST_F(GameQueries, SideStarsPutThePlayerOfTheGameUnderHisSide) {
+  struct Case {
+    const char* name;
+    void (*script)(Star&);
+    int away, home;
+  };
+  const Case cases[] = {
+      {"home 2-1: the game winner, not the featured assist man",
+       [](Star& s) { s.Goal(201).Goal(101).Goal(202, 3).Assists(206, 1); }, 105, 202},
+      {"away 3-1 with a hat trick", [](Star& s) { s.Goal(103).Goal(103).Goal(201).Goal(103); }, 103, 206},
+      {"home 3-0 in regulation: the shutout goalie",
+       [](Star& s) { s.Goal(201).Goal(202).Goal(203).Shots(2101, 25, 30); }, 105, 2101},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Star s;
+    GameHeader* h = s.league().Get<GameHeaderTable>(slot::kGameHeader)->GetRecord(0);
+    h->Set(GameHeader::awayFeatured, 105);
+    h->Set(GameHeader::homeFeatured, 206);
+    c.script(s);
+    GameStar away, home;
+    s.league().SideStars(away, home);
+    EXPECT_EQ(StarId(away), c.away);
+    EXPECT_EQ(StarId(home), c.home);
+  }
+}
+
 }  // namespace
 }  // namespace league
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -20,14 +21,16 @@ struct Totals {
   int penalties = 0;                 // minors
   int fights = 0, ties = 0, maxPeriods = 0;
   int shotsOnGoal = 0, saves = 0;
+  int plusMinusMoves = 0;  // the sum over skater lines of |plus/minus|
   void Print(const char* what) const {
     std::printf(
         "[quick sim] %s: %d games, %d steps, goals/game %.3f, assists/goal %.3f, one-timer share %.3f, "
         "face-offs/step %.3f, on target %.3f, minors/game %.3f, fights %d, ties %d, shots/team-game %.2f, "
-        "save %% %.3f, longest game %d periods\n",
+        "save %% %.3f, longest game %d periods, |+/-| per goal %.2f\n",
         what, games, steps, double(goals) / games, double(assists) / goals, double(oneTimerGoals) / goals,
         double(faceoffs) / steps, double(shotsOnTarget) / shots, double(penalties) / games, fights, ties,
-        double(shotsOnGoal) / (2 * games), double(saves) / shotsOnGoal, maxPeriods);
+        double(shotsOnGoal) / (2 * games), double(saves) / shotsOnGoal, maxPeriods,
+        double(plusMinusMoves) / goals);
   }
 };
 
@@ -132,6 +135,7 @@ class QuickSimStats : public ::testing::Test {
       const int side = r->Get(GameSkater::home);
       skaterShots[side] += s.Get(SkaterGameLine::shots);
       skaterGoals[side] += s.Goals();
+      totals.plusMinusMoves += std::abs(s.Get(SkaterGameLine::plusMinus));
     }
     for (const GoalieGameLine& g : *l.Get<GoalieGameLineTable>(slot::kGoalieGameLines)) {
       const GameGoalie* r = rosterGoalies->FindByPlayer(g.Get(GoalieGameLine::playerId));
@@ -272,6 +276,13 @@ TEST_F(QuickSimStats, AFullSeasonAtTwentyMinutePeriodsLooksLikeHockey) {
   EXPECT_LE(save, 0.97);
   EXPECT_GE(ties, 0.02);
   EXPECT_LE(ties, 0.25);
+  // Every goal but a power play's moves the plus/minus of the skaters on the ice of both
+  // sides, and the season lines keep it.
+  EXPECT_GE(double(totals.plusMinusMoves) / totals.goals, 2.0);
+  int seasonPlusMinus = 0;
+  for (const SkaterSeasonLine& s : *l.Get<SkaterSeasonLineTable>(slot::kSkaterSeasonLines))
+    seasonPlusMinus += std::abs(s.Get(SkaterSeasonLine::plusMinus));
+  EXPECT_GT(seasonPlusMinus, totals.games);
 }
 
 }  // namespace
