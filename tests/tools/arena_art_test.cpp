@@ -20,17 +20,13 @@
 #include "opal3d/scene_loaders.h"
 #include "opal3d/value_animation.h"
 #include "platform/log.h"
+#include "support/read_text.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 
 namespace {
 
 const std::string kArt = std::string(GLACIER_DATA_DIR) + "/art/";
-
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 template <typename T>
 T* Find(uint16_t section, const char* name) {
@@ -56,7 +52,7 @@ class ArenaArt : public ::testing::Test {
     for (auto& loader : loaders_.list) chain_.push_back(loader.get());
     chain_.push_back(nullptr);
     for (const char* file : {"stadium/stadium.o3d", "stadium/jumbotron.o3d", "props/props.o3d", "sfx/sfx.o3d"}) {
-      files_.push_back(ReadBytes(kArt + file));
+      files_.push_back(support::ReadBytes(kArt + file));
       ASSERT_FALSE(files_.back().empty()) << file;
       ASSERT_EQ(opal3d::LoadArtFile(chain_.data(), files_.back().data(), static_cast<uint32_t>(files_.back().size()), 0),
                 0u)

@@ -28,6 +28,7 @@
 #include "opal3d/names.h"
 #include "opal3d/skeleton.h"
 #include "platform/log.h"
+#include "support/read_text.h"
 
 namespace {
 
@@ -61,18 +62,13 @@ std::string JointName(uint32_t uid) {
   return "?";
 }
 
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 class FigureShapes : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { platform::SetLogQuiet(true); }
   static void TearDownTestSuite() { platform::SetLogQuiet(false); }
   void SetUp() override {
     o3dtool::StartEngineOnRecorder();
-    bytes_ = ReadBytes(std::string(GLACIER_DATA_DIR) + "/art/players/players.o3d");
+    bytes_ = support::ReadBytes(std::string(GLACIER_DATA_DIR) + "/art/players/players.o3d");
     ASSERT_FALSE(bytes_.empty());
     opal3d::tInventoryLoader* list[] = {&art_.material, &art_.geometry, &art_.skeleton, &art_.null, nullptr};
     ASSERT_EQ(opal3d::LoadArtFile(list, bytes_.data(), static_cast<uint32_t>(bytes_.size()), 0), 0u);

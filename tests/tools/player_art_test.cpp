@@ -39,6 +39,7 @@
 #include "opal3d/skeleton.h"
 #include "platform/driver_library.h"
 #include "platform/log.h"
+#include "support/read_text.h"
 #include "render/bench_sitters.h"
 #include "render/engine_pose_backend.h"
 #include "render/manifest.h"
@@ -53,11 +54,6 @@ using o3d::procedural::FamilyJoints;
 
 const std::string kPlayers = std::string(GLACIER_DATA_DIR) + "/art/players/";
 
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // The engine on the recording driver with the pose file and the animation file loaded
 // (materials and geometry too, so the poses' bodies can be checked; the table chunk is
 // the game's own loader's, which the engine's pass over the file skips).
@@ -67,8 +63,8 @@ class PlayerArt : public ::testing::Test {
   static void TearDownTestSuite() { platform::SetLogQuiet(false); }
   void SetUp() override {
     o3dtool::StartEngineOnRecorder();
-    pose_bytes_ = ReadBytes(kPlayers + "player_pose.o3d");
-    anim_bytes_ = ReadBytes(kPlayers + "anim_win.o3d");
+    pose_bytes_ = support::ReadBytes(kPlayers + "player_pose.o3d");
+    anim_bytes_ = support::ReadBytes(kPlayers + "anim_win.o3d");
     ASSERT_FALSE(pose_bytes_.empty());
     ASSERT_FALSE(anim_bytes_.empty());
     opal3d::tInventoryLoader* list[] = {&art_.material,  &art_.geometry, &art_.skeleton,
@@ -107,7 +103,7 @@ TEST_F(Rigs, EveryPoseModelAndShadowFollowsItsFamilyLayout) {
   opal3d::tInventoryLoader* list[] = {&art_.geometry, &art_.skeleton, &art_.null, nullptr};
   Load(list);
   ASSERT_EQ(pose_result_, 0u);
-  std::vector<uint8_t> models = ReadBytes(kPlayers + "players.o3d");
+  std::vector<uint8_t> models = support::ReadBytes(kPlayers + "players.o3d");
   ASSERT_EQ(opal3d::LoadArtFile(list, models.data(), static_cast<uint32_t>(models.size()), 0), 0u);
   const std::pair<const char*, Family> figures[] = {
       {"skater_pose", Family::kSkater},      {"goalie_pose", Family::kGoalie},
