@@ -16,6 +16,7 @@
 #include "render/pose_copy.h"
 #include "support/data_root.h"
 #include "support/rig_fixture.h"
+#include "support/rig_scene.h"
 #include "support/scratch_dir.h"
 #include "support/software_frame.h"
 
@@ -85,28 +86,12 @@ double Correlation(const std::vector<double>& a, const std::vector<double>& b) {
   return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0.0;
 }
 
-class JerseyBack : public ::testing::Test {
+class JerseyBack : public RigScene {
  protected:
   void SetUp() override {
     WriteRigFixture(dir_.path());
     WriteNumberPicture(dir_.path() / "art/players/jersey/t7homenum.png");
-    rc_ = driver_.Open(kWidth, kHeight);
-    ASSERT_NE(rc_, nullptr);
-    rc_->SetClearColour(0xFF404850);
-    rc_->EnableState(kOddiStateClears, 1);
-    rc_->EnableState(kOddiStateZBuffer, 1);
-    rc_->SetCullMode(kOddiCullNormal);
-    manifest_ = OpenRigManifest();
-    visuals_ = std::make_unique<render::PlayerVisuals>();
-    visuals_->Load(manifest_.get());
-    camera_ = std::make_unique<opal3d::tMatrixCamera>();
-    camera_->SetFieldOfView(0.5f, 0.375f);
-    viewport_.SetCamera(camera_.get());
-  }
-  void TearDown() override {
-    visuals_.reset();
-    manifest_.reset();
-    driver_.Close();
+    OpenScene(kWidth, kHeight);
   }
 
   // The skater (facing -z) seen from behind: a camera at +z looking along -z at his
@@ -141,15 +126,6 @@ class JerseyBack : public ::testing::Test {
       }
     return ink;
   }
-
-  support::ScratchDir dir_;
-  support::ScopedDataRoot root_{dir_.str()};
-  SoftwareDriver driver_;
-  OddiRenderContext* rc_ = nullptr;
-  std::unique_ptr<render::Manifest> manifest_;
-  std::unique_ptr<render::PlayerVisuals> visuals_;
-  std::unique_ptr<opal3d::tMatrixCamera> camera_;
-  opal3d::tViewport viewport_;
 };
 
 TEST_F(JerseyBack, TheNumberReadsLeftToRightFromBehind) {

@@ -23,6 +23,7 @@
 #include "support/frame_compare.h"
 #include "support/reference_frame.h"
 #include "support/rig_fixture.h"
+#include "support/rig_scene.h"
 #include "support/scratch_dir.h"
 #include "support/software_frame.h"
 
@@ -31,28 +32,12 @@ namespace {
 
 constexpr int kWidth = 320, kHeight = 240, kTolerance = 2, kEdgePixels = 40;
 
-class PlayerGolden : public ::testing::Test {
+class PlayerGolden : public RigScene {
  protected:
   void SetUp() override {
     WriteRigFixture(dir_.path());
-    rc_ = driver_.Open(kWidth, kHeight);
-    ASSERT_NE(rc_, nullptr);
-    rc_->SetClearColour(0xFF404850);
-    rc_->EnableState(kOddiStateClears, 1);
-    rc_->EnableState(kOddiStateZBuffer, 1);
-    rc_->SetCullMode(kOddiCullNormal);
-    manifest_ = OpenRigManifest();
-    visuals_ = std::make_unique<render::PlayerVisuals>();
-    visuals_->Load(manifest_.get());
+    OpenScene(kWidth, kHeight);
     visuals_->SetShadowDetail(1);
-    camera_ = std::make_unique<opal3d::tMatrixCamera>();
-    camera_->SetFieldOfView(0.5f, 0.375f);
-    viewport_.SetCamera(camera_.get());
-  }
-  void TearDown() override {
-    visuals_.reset();
-    manifest_.reset();
-    driver_.Close();
   }
 
   // A camera at `eye` looking along -z (from behind the skater, who faces -z) or +z.
@@ -81,15 +66,6 @@ class PlayerGolden : public ::testing::Test {
   static int Count(const test_support::RgbImage& image, int x0, int y0, int x1, int y1, uint32_t argb) {
     return CountNear(image, x0, y0, x1, y1, argb);
   }
-
-  support::ScratchDir dir_;
-  support::ScopedDataRoot root_{dir_.str()};
-  SoftwareDriver driver_;
-  OddiRenderContext* rc_ = nullptr;
-  std::unique_ptr<render::Manifest> manifest_;
-  std::unique_ptr<render::PlayerVisuals> visuals_;
-  std::unique_ptr<opal3d::tMatrixCamera> camera_;
-  opal3d::tViewport viewport_;
 };
 
 render::PoseCopy Pose(uint16_t bend) {
