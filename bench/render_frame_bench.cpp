@@ -154,13 +154,19 @@ void BM_DrawPassKind1(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawPassKind1)->Unit(benchmark::kMillisecond);
 
-void BM_WindowFrameKind1(benchmark::State& state) {
+// The match scene on the software driver presenting to a window, or null (the benchmark
+// skipped) when no window or scene opens.
+std::unique_ptr<matchshot::MatchScene> WindowScene(benchmark::State& state) {
   platform::Window* window = BenchWindow();
   if (!window) {
     state.SkipWithError("no window");
-    return;
+    return nullptr;
   }
-  auto scene = Scene(state, &SoftwareDevice, 1, window);
+  return Scene(state, &SoftwareDevice, 1, window);
+}
+
+void BM_WindowFrameKind1(benchmark::State& state) {
+  auto scene = WindowScene(state);
   if (!scene) return;
   int tick = kWarmTicks;
   for (auto _ : state) {
@@ -190,12 +196,7 @@ void DrawMenu(render::Canvas2D& canvas) {
 }
 
 void BM_IdleMenuFrame(benchmark::State& state) {
-  platform::Window* window = BenchWindow();
-  if (!window) {
-    state.SkipWithError("no window");
-    return;
-  }
-  auto scene = Scene(state, &SoftwareDevice, 1, window);
+  auto scene = WindowScene(state);
   if (!scene) return;
   render::ArenaRenderer& renderer = scene->renderer();
   // The front end's display: no scene, no clears, dirty rectangles.
