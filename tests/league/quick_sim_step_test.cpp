@@ -15,12 +15,12 @@ namespace {
 
 // Answers the simulator's draws from a list; once the list is spent, every draw is the
 // highest it may be (nothing happens). Every draw's range is recorded (0: a whole word).
-class ScriptedDraws final : public QuickSimRandom {
+class ScriptedDraws final : public core::ScriptedRandomSource {
  public:
   explicit ScriptedDraws(std::initializer_list<std::uint32_t> values = {}) : values_(values) {
-    previous_ = SetQuickSimRandomSource(this);
+    previous_ = core::SetScriptedRandomSource(this);
   }
-  ~ScriptedDraws() override { SetQuickSimRandomSource(previous_); }
+  ~ScriptedDraws() override { core::SetScriptedRandomSource(previous_); }
   ScriptedDraws(const ScriptedDraws&) = delete;
   ScriptedDraws& operator=(const ScriptedDraws&) = delete;
   std::uint32_t Draw(std::uint32_t n) override {
@@ -40,7 +40,7 @@ class ScriptedDraws final : public QuickSimRandom {
 
  private:
   std::deque<std::uint32_t> values_;
-  QuickSimRandom* previous_ = nullptr;
+  core::ScriptedRandomSource* previous_ = nullptr;
 };
 
 // Both sides with every rating at a plain value: the counts and ratings the step draws
