@@ -361,6 +361,20 @@ TEST_F(BenchTrip, AtTheDoorOffInPlayClimbingInAStoppage) {
   EXPECT_EQ(p->facing, 0);
   EXPECT_EQ(p->current_action, game::AC_CLIMB_OFF_ICE);
   EXPECT_NE(p->requests & game::kRequestClimbOff, 0u);
+  // One who reached the boards beside his door (x past the door's, too far along to
+  // be at it): at the bench all the same, off in live play, over the boards in a
+  // stoppage, instead of skating on along the boards.
+  for (const bool live : {true, false}) {
+    SCOPED_TRACE(live ? "live, beside the door" : "stoppage, beside the door");
+    Rebuild();
+    if (!live) Stoppage();
+    p = Leaving(-4800, door.y - 900);
+    Refresh();
+    ASSERT_FALSE(p->NearSecondTarget());
+    const std::int32_t result = p->GoToBenchAction();
+    EXPECT_EQ(result == game::kRequestReachedBench, live);
+    EXPECT_EQ((p->requests & game::kRequestClimbOff) != 0, !live);
+  }
   // A goalie never climbs: off at his door even in a stoppage, and out of contacts.
   Rebuild();
   Stoppage();
