@@ -569,12 +569,14 @@ TEST_F(BenchTrip, ACarrierPlaysThePuckUpIceFirst) {
     std::uint16_t frame;
     bool windup;
   };
-  const Row rows[] = {{400, 8, false}, {400, 9, false}, {501, 3, true}};
+  // The forward pass is looked for on every eighth frame only.
+  const Row rows[] = {{400, 8, false}, {400, 9, false}, {400, 12, false}, {400, 16, false}, {501, 3, true}};
   for (const Row& r : rows) {
-    SCOPED_TRACE(r.y);
+    SCOPED_TRACE(testing::Message() << r.y << " frame " << r.frame);
     Rebuild();
+    match->puck_zone = 2;  // onside for the home team up to 2800
     Player* p = Leaving(0, r.y);
-    Skater(0, 2, 0, r.y + 2500);
+    Skater(0, 2, 0, r.y + 1500);
     PuckTo(0, r.y);
     Take(p);
     gc().frame_counter = r.frame;
@@ -582,6 +584,9 @@ TEST_F(BenchTrip, ACarrierPlaysThePuckUpIceFirst) {
     EXPECT_EQ(p->CarrierLineChangeAction(), 1);
     EXPECT_EQ(p->target_y, ToFixed(4000));
     EXPECT_EQ((p->requests & game::kRequestShotWindup) != 0, r.windup);
+    if (!r.windup) {
+      EXPECT_EQ(game::g_Puck->carrier == p, r.frame % 8 != 0) << "a pass on the frames divisible by 8 only";
+    }
   }
 }
 
