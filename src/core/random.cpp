@@ -84,6 +84,22 @@ float RandomFloatSigned() {
   return std::bit_cast<float>(std::bit_cast<std::uint32_t>(unit) | (bits & 0x80000000u));
 }
 
+namespace {
+ScriptedRandomSource* g_scripted_source = nullptr;
+}  // namespace
+
+ScriptedRandomSource* SetScriptedRandomSource(ScriptedRandomSource* source) {
+  ScriptedRandomSource* previous = g_scripted_source;
+  g_scripted_source = source;
+  return previous;
+}
+
+std::uint32_t ScriptableRandom() { return g_scripted_source != nullptr ? g_scripted_source->Draw(0) : Random(); }
+
+std::uint32_t ScriptableRandomRange(std::uint32_t n) {
+  return g_scripted_source != nullptr ? g_scripted_source->Draw(n) : RandomRange(n);
+}
+
 void RestoreRandomStartState() {
   std::lock_guard lock(g_random_lock);
   g_random_state = 0;

@@ -22,6 +22,22 @@ float RandomFloatSigned();
 // Low 32 bits of the high-resolution counter (a seed source).
 std::uint32_t ReadPerfCounterLow();
 
+// A scripted stand-in for the generator's draws, for tests. Code whose draws a test
+// scripts (the simulation's few core words, the quick simulator) draws through
+// ScriptableRandom and ScriptableRandomRange, which ask the installed source first.
+class ScriptedRandomSource {
+ public:
+  virtual ~ScriptedRandomSource() = default;
+  // A draw below n (n >= 1), or a whole word for n 0.
+  virtual std::uint32_t Draw(std::uint32_t n) = 0;
+};
+// Installs a source (null: the generator again); returns the previous one, so a test
+// puts it back.
+ScriptedRandomSource* SetScriptedRandomSource(ScriptedRandomSource* source);
+// Random() and RandomRange(n) (n >= 1), or the installed source's Draw(0) and Draw(n).
+std::uint32_t ScriptableRandom();
+std::uint32_t ScriptableRandomRange(std::uint32_t n);
+
 // One step of the generator's advance, for tests.
 std::uint32_t RandomAdvance(std::uint32_t state);
 // Puts the generator, the shuffler and its table back to their program-start

@@ -331,11 +331,13 @@ void GameController::RefreshTeamControllers() {
 }
 
 void GameController::SkateOutPlayers() {
-  const bool short_handed = g_Teams[0]->on_ice_count < kOnIceSlots || g_Teams[1]->on_ice_count < kOnIceSlots;
-  if (situation == kSituationSkateOut && short_handed) {
+  // A team serving minors skates out a forward short for each (two at most): the slots
+  // its strength leaves empty stay empty, here as in the period start's line-up.
+  const bool players_to_come = g_Teams[0]->IceShortOfStrength() || g_Teams[1]->IceShortOfStrength();
+  if (situation == kSituationSkateOut && players_to_come) {
     if (g_SkateOutClock != nullptr && g_SkateOutClock->GetState() == GameClock::kRunning) return;
     for (Team* team : g_Teams) {
-      if (team->on_ice_count < kOnIceSlots) team->PutNextOnIce();
+      if (team->IceShortOfStrength()) team->PutNextOnIce();
     }
     // The next player follows after 1.0, 0.5 or 0.25 s, or at once for a negative draw.
     const std::int32_t r = RandomRemainder(3);
@@ -346,7 +348,7 @@ void GameController::SkateOutPlayers() {
     return;
   }
   for (Team* team : g_Teams) {
-    for (int i = 0; i < kOnIceSlots && team->on_ice_count < kOnIceSlots; ++i) team->PutNextOnIce();
+    for (int i = 0; i < kOnIceSlots && team->IceShortOfStrength(); ++i) team->PutNextOnIce();
   }
   delete g_SkateOutClock;
   g_SkateOutClock = nullptr;

@@ -58,21 +58,4 @@ void RandomSeed() { Source().Seed(); }
 
 std::int32_t RandomNext() { return static_cast<std::int32_t>(Source().NextWord()); }
 
-namespace {
-CoreRandomSource* g_CoreSource = nullptr;
-}  // namespace
-
-CoreRandomSource* SetCoreRandomSource(CoreRandomSource* source) {
-  CoreRandomSource* previous = g_CoreSource;
-  g_CoreSource = source;
-  return previous;
-}
-
-std::uint32_t SimCoreRandom() { return g_CoreSource != nullptr ? g_CoreSource->NextCoreWord() : core::Random(); }
-
-std::uint32_t SimCoreRandomRange(std::uint32_t n) {
-  if (n == 0) n = 1;
-  return g_CoreSource != nullptr ? g_CoreSource->NextCoreWord() % n : core::RandomRange(n);
-}
-
 }  // namespace game

@@ -4,6 +4,8 @@
 // install a scripted source to decide every draw.
 #include <cstdint>
 
+#include "core/random.h"
+
 namespace game {
 
 // Where RandomNext takes its words from.
@@ -53,17 +55,10 @@ constexpr std::int32_t SignedRemainder(std::int32_t word, std::int32_t n) { retu
 inline std::int32_t RandomRemainder(std::int32_t n) { return SignedRemainder(RandomNext(), n); }
 
 // The few words the simulation takes from the core generator instead (the injury
-// roll, the hip-check value) come through this pair, so tests can script them too.
-class CoreRandomSource {
- public:
-  virtual ~CoreRandomSource() = default;
-  virtual std::uint32_t NextCoreWord() = 0;
-};
-// Installs a source (null restores the core generator); returns the previous one.
-CoreRandomSource* SetCoreRandomSource(CoreRandomSource* source);
-// core::Random and core::RandomRange(n) (n >= 1), or the installed source's word and
-// that word modulo n.
-std::uint32_t SimCoreRandom();
-std::uint32_t SimCoreRandomRange(std::uint32_t n);
+// roll, the hip-check value) come through the core's scriptable draws, so tests can
+// script them too (core::SetScriptedRandomSource): core::Random and
+// core::RandomRange(n) (n >= 1; 0 counts as 1).
+inline std::uint32_t SimCoreRandom() { return core::ScriptableRandom(); }
+inline std::uint32_t SimCoreRandomRange(std::uint32_t n) { return core::ScriptableRandomRange(n == 0 ? 1 : n); }
 
 }  // namespace game

@@ -282,8 +282,11 @@ class Team {
   std::int32_t StartPeriod(bool switch_ends);
   // The skate-out's line-up step: every empty slot filled in the period-start order.
   void LineUpStep();
-  // The next empty slot filled.
+  // The next empty slot of those the team's strength fills (a forward slot stays empty
+  // for each minor served), filled.
   void PutNextOnIce();
+  // A slot the team's strength fills is empty.
+  bool IceShortOfStrength() const;
 
   // Steps of the periods, stoppages, faceoffs and penalties (team_think.cpp).
   void MarkAllWaiting();

@@ -3,6 +3,7 @@
 // the extra attacker, unit changes and the goalie's slot.
 #include <algorithm>
 #include <initializer_list>
+#include <span>
 
 #include "core/event_catalogue.h"
 #include "core/evt_man.h"
@@ -56,6 +57,15 @@ constexpr PlaceList kSubstitutesPower[10] = {
 constexpr std::int32_t kFillEven[] = {1, 2, 0, 3, 4, 5};
 constexpr std::int32_t kFillOneShort[] = {2, 0, 3, 4, 5};
 constexpr std::int32_t kFillTwoShort[] = {0, 3, 4, 5};
+
+// The slots a team fills at its strength, in the period-start order: a forward slot
+// stays empty for each minor served, two at most; more than three served fill none.
+std::span<const std::int32_t> StrengthSlots(std::int32_t served) {
+  if (served == 0) return kFillEven;
+  if (served == 1) return kFillOneShort;
+  if (served <= 3) return kFillTwoShort;
+  return {};
+}
 
 bool Penalised(const Player* p) { return p == nullptr || (p->entry->state & TeamRosterEntry::kMinor) != 0; }
 
@@ -352,34 +362,25 @@ void Team::SetLinesForStrength() {
     unit_kind = 0;
   else
     unit_kind = 4;
-  if (served == 0) {
-    for (std::int32_t s : kFillEven) FillOnIceSlot(s);
-  } else if (served == 1) {
-    for (std::int32_t s : kFillOneShort) FillOnIceSlot(s);
-  } else if (served <= 3) {
-    for (std::int32_t s : kFillTwoShort) FillOnIceSlot(s);
-  }
+  for (std::int32_t s : StrengthSlots(served)) FillOnIceSlot(s);
 }
 
 void Team::LineUpStep() {
-  const std::int32_t served = penalties.servingMinors;
-  const auto fill = [this](std::initializer_list<std::int32_t> slots) {
-    for (std::int32_t s : slots) {
-      if (on_ice[s] == nullptr) FillOnIceSlot(s);
-    }
-  };
-  if (served == 0)
-    fill({1, 2, 0, 3, 4, 5});
-  else if (served == 1)
-    fill({2, 0, 3, 4, 5});
-  else if (served <= 3)
-    fill({0, 3, 4, 5});
+  for (std::int32_t s : StrengthSlots(penalties.servingMinors)) {
+    if (on_ice[s] == nullptr) FillOnIceSlot(s);
+  }
   SetEntryDelays();
 }
 
+bool Team::IceShortOfStrength() const {
+  const auto slots = StrengthSlots(penalties.servingMinors);
+  return std::any_of(slots.begin(), slots.end(), [this](std::int32_t s) { return on_ice[s] == nullptr; });
+}
+
 void Team::PutNextOnIce() {
+  const auto slots = StrengthSlots(penalties.servingMinors);
   for (std::int32_t s = 0; s < kOnIceSlots; ++s) {
-    if (on_ice[s] == nullptr) {
+    if (on_ice[s] == nullptr && std::find(slots.begin(), slots.end(), s) != slots.end()) {
       FillOnIceSlot(s);
       SetEntryDelays();
       return;

@@ -13,22 +13,6 @@
 namespace league {
 
 namespace {
-QuickSimRandom* g_QuickSimRandom = nullptr;
-}  // namespace
-
-QuickSimRandom* SetQuickSimRandomSource(QuickSimRandom* source) {
-  QuickSimRandom* previous = g_QuickSimRandom;
-  g_QuickSimRandom = source;
-  return previous;
-}
-
-std::uint32_t QuickSimWord() { return g_QuickSimRandom != nullptr ? g_QuickSimRandom->Draw(0) : core::Random(); }
-
-std::uint32_t QuickSimRange(std::uint32_t n) {
-  return g_QuickSimRandom != nullptr ? g_QuickSimRandom->Draw(n) : core::RandomRange(n);
-}
-
-namespace {
 
 int ToRecorder(void* context, const EventView& event) {
   return static_cast<StatsRecorder*>(context)->OnGameEvent(event);

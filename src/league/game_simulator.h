@@ -11,6 +11,7 @@
 
 #include "core/event_catalogue.h"
 #include "core/game_setup.h"
+#include "core/random.h"
 #include "league/event_ports.h"
 #include "league/league.h"
 #include "league/quick_sim_team.h"
@@ -19,19 +20,10 @@ namespace league {
 
 class StatsRecorder;
 
-// Where the quick simulator's draws come from: the core generator, unless a test has
-// installed a source of its own.
-class QuickSimRandom {
- public:
-  virtual ~QuickSimRandom() = default;
-  // A draw below n (n >= 1), or a whole word for n 0.
-  virtual std::uint32_t Draw(std::uint32_t n) = 0;
-};
-// Installs a source (null: the core generator again); returns the previous one.
-QuickSimRandom* SetQuickSimRandomSource(QuickSimRandom* source);
-// core::Random and core::RandomRange(n) (n >= 1), or the installed source's draws.
-std::uint32_t QuickSimWord();
-std::uint32_t QuickSimRange(std::uint32_t n);
+// The quick simulator's draws: core::Random and core::RandomRange(n) (n >= 1), or a
+// test's scripted source's (core::SetScriptedRandomSource).
+inline std::uint32_t QuickSimWord() { return core::ScriptableRandom(); }
+inline std::uint32_t QuickSimRange(std::uint32_t n) { return core::ScriptableRandomRange(n); }
 
 class GameSimulator {
  public:

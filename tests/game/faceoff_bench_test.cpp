@@ -361,6 +361,20 @@ TEST_F(BenchTrip, AtTheDoorOffInPlayClimbingInAStoppage) {
   EXPECT_EQ(p->facing, 0);
   EXPECT_EQ(p->current_action, game::AC_CLIMB_OFF_ICE);
   EXPECT_NE(p->requests & game::kRequestClimbOff, 0u);
+  // One who reached the boards beside his door (x past the door's, too far along to
+  // be at it): at the bench all the same, off in live play, over the boards in a
+  // stoppage, instead of skating on along the boards.
+  for (const bool live : {true, false}) {
+    SCOPED_TRACE(live ? "live, beside the door" : "stoppage, beside the door");
+    Rebuild();
+    if (!live) Stoppage();
+    p = Leaving(-4800, door.y - 900);
+    Refresh();
+    ASSERT_FALSE(p->NearSecondTarget());
+    const std::int32_t result = p->GoToBenchAction();
+    EXPECT_EQ(result == game::kRequestReachedBench, live);
+    EXPECT_EQ((p->requests & game::kRequestClimbOff) != 0, !live);
+  }
   // A goalie never climbs: off at his door even in a stoppage, and out of contacts.
   Rebuild();
   Stoppage();
@@ -555,12 +569,14 @@ TEST_F(BenchTrip, ACarrierPlaysThePuckUpIceFirst) {
     std::uint16_t frame;
     bool windup;
   };
-  const Row rows[] = {{400, 8, false}, {400, 9, false}, {501, 3, true}};
+  // The forward pass is looked for on every eighth frame only.
+  const Row rows[] = {{400, 8, false}, {400, 9, false}, {400, 12, false}, {400, 16, false}, {501, 3, true}};
   for (const Row& r : rows) {
-    SCOPED_TRACE(r.y);
+    SCOPED_TRACE(testing::Message() << r.y << " frame " << r.frame);
     Rebuild();
+    match->puck_zone = 2;  // onside for the home team up to 2800
     Player* p = Leaving(0, r.y);
-    Skater(0, 2, 0, r.y + 2500);
+    Skater(0, 2, 0, r.y + 1500);
     PuckTo(0, r.y);
     Take(p);
     gc().frame_counter = r.frame;
@@ -568,6 +584,9 @@ TEST_F(BenchTrip, ACarrierPlaysThePuckUpIceFirst) {
     EXPECT_EQ(p->CarrierLineChangeAction(), 1);
     EXPECT_EQ(p->target_y, ToFixed(4000));
     EXPECT_EQ((p->requests & game::kRequestShotWindup) != 0, r.windup);
+    if (!r.windup) {
+      EXPECT_EQ(game::g_Puck->carrier == p, r.frame % 8 != 0) << "a pass on the frames divisible by 8 only";
+    }
   }
 }
 

@@ -682,6 +682,70 @@ TEST_F(FightPerson, ButtonsAtTheirRawPositions) {
 
 // A whole fight of two computer skaters through the match's passes: one jab knocks the
 // weaker down; the referee skates in and breaks it up; the fight ends with the majors.
+// The winner in his stance celebrates one frame in thirty: a word whose signed
+// remainder by 30 is 0, then a second word's remainder by 4 picks the clip and its
+// event (a negative one picks none).
+TEST_F(FightRun, TheWinnersCelebrationRoll) {
+  struct Row {
+    std::vector<std::uint32_t> words;
+    std::int16_t state;  // -1: still in his stance
+    std::uint32_t event;
+  };
+  const Row rows[] = {
+      {{0, 2}, AC_FIGHT_CELEBRATION_PUNCH, core::kEvtFightCelebratePunch},
+      {{30, 3}, AC_FIGHT_CELEBRATION_PUMP, core::kEvtFightCelebratePump},
+      {{0xFFFFFFE2u, 0}, AC_FIGHT_CELEBRATION_BELT, core::kEvtFightCelebrateBelt},  // -30
+      {{60, 1}, AC_FIGHT_CELEBRATION_FLEX, core::kEvtFightCelebrateFlex},
+      {{29}, -1, 0},
+      {{31}, -1, 0},
+      {{1}, -1, 0},
+      {{0, 0xFFFFFFFFu}, -1, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.words[0]);
+    Rebuild();
+    SquaredOff();
+    a->fight_phase = 39;
+    Play(*a, AC_FIGHT_STAND, false);
+    Play(*b, AC_FIGHT_FALL_AND_GET_UP, false);
+    ScriptedRandom words;
+    for (std::uint32_t w : r.words) words.Push(w);
+    a->FightThink();
+    EXPECT_EQ(words.left(), 0u);
+    EXPECT_EQ(a->current_action, r.state < 0 ? std::int16_t{AC_FIGHT_STAND} : r.state);
+    const std::vector<std::uint32_t> expected = r.event != 0 ? std::vector<std::uint32_t>{r.event}
+                                                             : std::vector<std::uint32_t>{};
+    EXPECT_EQ(Types(), expected);
+  }
+}
+
+// Fighters of equal strength both drop their gloves (the stronger, or either on a
+// tie, goes first) and fight it out: a tie that let neither go first would hold the
+// match in the fight for ever.
+TEST_F(FightRun, EqualStrengthsStillFight) {
+  for (const std::uint32_t strength : {100u, 7u}) {
+    SCOPED_TRACE(strength);
+    Rebuild();
+    gc().fights_allowed = 1;
+    FightClips();
+    Player* pa = Fighter(0, 1, 0, -600, 70, strength, 30);
+    Player* pb = Fighter(1, 1, 50, 100, 70, strength, 30);
+    Refresh();
+    PlannedRandom words(1);
+    words.planned = {0, 0, 0, 0};  // the start test, fights stay allowed
+    ASSERT_EQ(pa->TryStartFight(*pb), 1);
+    bool rounds = false;
+    int frames = 0;
+    for (; frames < 3000 && gc().situation == game::kSituationFight; ++frames) {
+      MatchFrame();
+      rounds = rounds || (pa->fight_phase >= 38 && pb->fight_phase >= 38);
+    }
+    EXPECT_TRUE(rounds);
+    EXPECT_EQ(pa->gloves_off + pb->gloves_off, 2);
+    EXPECT_LT(frames, 3000) << "the fight ended";
+  }
+}
+
 TEST_F(FightRun, AWholeFightThroughThePasses) {
   FightClips();
   Player* pa = Fighter(0, 1, 0, -600, 70, 100, 30);

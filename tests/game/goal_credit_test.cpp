@@ -341,6 +341,9 @@ TEST_F(GoalCredit, GatheringPointAndTheSkatersSentThere) {
       {"own half at x 0, end 0", 0, 0, -2000, 0, -2300, -2000},
       {"deep, end 0", 0, -300, -6500, 0, -2300, -7105},
       {"deep, end 1", 1, 300, 6500, 1, 2300, 7105},
+      {"6000 deep is not deeper than 6000", 0, -300, -6000, 0, -2300, -6000},
+      {"6001 deep is", 0, -300, -6001, 0, -2300, -7105},
+      {"6000 deep, end 1", 1, 300, 6000, 0, 2300, 6000},
       {"far half, end 0, even frame", 0, 300, 2000, 0, -2300, 7105},
       {"far half, end 1, odd frame", 1, 300, -2000, 1, 2300, -7105},
   };

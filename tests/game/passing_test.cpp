@@ -86,6 +86,50 @@ TEST_F(Passing, PassToIsFlatWhenCloseOrClearAndLiftedPastADefender) {
   }
 }
 
+// The lane of a pass to a receiver 3000 ahead: an opponent within 1500 blocks it
+// when his heading is within 85 of the pass's, one farther only within 42. A lifted
+// pass of 2000 to 4000 climbs from base 130: vertical speed 130 / t + 29189 t for its
+// flight of t ticks.
+TEST_F(Passing, TheLaneNarrowsBeyond1500AndALiftedMidPassClimbsFrom130) {
+  struct Row {
+    const char* what;
+    std::int32_t distance, off;  // the defender: distance, heading off the lane
+    bool lifted;
+  };
+  const Row rows[] = {
+      {"near, 60 off: in the wide lane", 1400, 60, true},
+      {"far, 60 off: outside the narrow lane", 1650, 60, false},
+      {"far, 20 off: inside it", 2000, 20, true},
+      {"near, 100 off: outside both", 1000, 100, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Player* p = Carrier(0, 0);
+    p->pass_speed = ToFixed(100);
+    Player* m = Skater(0, 2, 0, 3000);
+    game::RinkVector at;
+    game::PolarToVector(at, 256 - r.off, ToFixed(r.distance));
+    Skater(1, 1, at.x >> 16, at.y >> 16, 768);
+    Refresh();
+    ASSERT_EQ(p->PassTo(*m, game::kPassByLane), 1);
+    const game::Puck& puck = *game::g_Puck;
+    const std::int32_t s = p->PassSpeedFor(ToFixed(3000));
+    EXPECT_EQ(puck.speed, r.lifted ? s / 2 : s);
+    if (r.lifted) {
+      const auto climbs_from = [&](std::int32_t base) {
+        for (std::int32_t t = 1; t < 200; ++t) {
+          if (puck.vertical_speed == (base * 65536) / t + 29189 * t) return true;
+        }
+        return false;
+      };
+      EXPECT_TRUE(climbs_from(130)) << puck.vertical_speed;
+      EXPECT_FALSE(climbs_from(80));
+      EXPECT_FALSE(climbs_from(200));
+    }
+    Rebuild();
+  }
+}
+
 // The after-pass request lasts as long as the pass clip, whose end clears it. A clip
 // the skating of the same frame replaced never ends: the passer glided on without
 // deciding again, and never answered a line change.

@@ -6,6 +6,7 @@
 #include "core/event_catalogue.h"
 #include "core/evt_man.h"
 #include "game/game_controller.h"
+#include "game/player.h"
 #include "game/puck.h"
 #include "game/sim_events.h"
 #include "game/team.h"
@@ -276,6 +277,44 @@ TEST_F(Periods, SkateOutDrawsTheNextPlayersWait) {
   EXPECT_EQ(game::g_Teams[0]->on_ice_count, 6);
   EXPECT_EQ(game::g_Teams[1]->on_ice_count, 6);
   EXPECT_EQ(gc().stoppage_clock->GetValue(), 12 * 6553);
+}
+
+// A team serving minors skates out a forward short for each, two at most, whether the
+// players come out one at a time in the skate-out or all at once at a period start's
+// faceoff (the skate-out once filled all six slots, and a penalised team played its
+// penalty out at full strength).
+TEST_F(Manpower, SkateOutLeavesThePenalisedTeamShort) {
+  const struct {
+    int minors;
+    int on_ice;
+  } rows[] = {{0, 6}, {1, 5}, {2, 4}, {3, 4}};
+  for (const bool one_at_a_time : {true, false}) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(testing::Message() << (one_at_a_time ? "skate-out, " : "period start, ") << row.minors);
+      Destroy();
+      Build(20);
+      game::g_FrameTicks = 2;
+      ScriptedRandom random;
+      for (int i = 0; i < 12; ++i) random.Push(0xFFFFFFFFu);
+      SetPenalties(1, row.minors);
+      gc().StartGame();
+      if (!one_at_a_time) gc().situation = game::kSituationFaceoffPreparation;
+      gc().skate_out_pending = 1;
+      game::g_SkateOutClock = new GameClock(0, 0, game::kRealTimeRate);
+      for (int frame = 0; frame < 12 && gc().skate_out_pending != 0; ++frame) {
+        game::g_SkateOutClock != nullptr ? (void)game::g_SkateOutClock->Advance() : (void)0;
+        gc().SkateOutPlayers();
+      }
+      EXPECT_EQ(gc().skate_out_pending, 0);
+      EXPECT_EQ(game::g_Teams[0]->on_ice_count, 6);
+      EXPECT_EQ(game::g_Teams[1]->on_ice_count, row.on_ice);
+      for (const game::Player* p : game::g_Teams[1]->on_ice) {
+        if (p != nullptr) {
+          EXPECT_EQ(p->entry->state & game::TeamRosterEntry::kMinor, 0);
+        }
+      }
+    }
+  }
 }
 
 TEST_F(Manpower, UpdateManpowerTable) {

@@ -111,7 +111,7 @@ TEST_F(Tactics, CarryUpIceFollowsTheLanesToTheShot) {
 TEST_F(Tactics, PursuePuckBranches) {
   Ends(0);
   // A loose puck: stop by it within 300, else skate hard to it.
-  for (int distance : {250, 2000}) {
+  for (int distance : {250, 285, 320, 2000}) {
     Rebuild();
     Ends(0);
     Player* p = Skater(0, 1, 0, 0);
@@ -181,6 +181,36 @@ TEST_F(Tactics, PursuePuckBranches) {
       EXPECT_EQ(chaser->target_x, ToFixed(r.cx));
       EXPECT_EQ(chaser->target_y, ToFixed(r.cy));
     }
+  }
+}
+
+// Close behind the carrier with the puck nearer and in front: a stick check when
+// (word & 63) + puck control - roughness - 50 is above 0, else a body check.
+TEST_F(Tactics, PursuePuckRollsStickCheckAgainstBodyCheck) {
+  struct Row {
+    std::uint32_t word;
+    std::int32_t control, roughness;
+    bool body_check;
+  };
+  const Row rows[] = {{1, 50, 0, false}, {0, 50, 0, true}, {64, 50, 0, true}, {0, 80, 29, false}, {10, 80, 40, true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.word << " " << r.control << " " << r.roughness);
+    Rebuild();
+    Ends(0);
+    Player* chaser = Skater(0, 1, 0, 0, 256);
+    Player* carrier = Skater(1, 1, 0, 780, 256);
+    Take(carrier);
+    PuckAt(0, 450);
+    Refresh();
+    chaser->puck_control = r.control;
+    chaser->roughness = r.roughness;
+    match->frame_counter = 100;
+    {
+      ScriptedRandom words{r.word};
+      for (int i = 0; i < 32; ++i) words.Push(0);  // the check's own draws
+      chaser->PursuePuck();
+    }
+    EXPECT_EQ(chaser->check_target == carrier && (chaser->requests & game::kRequestCheck) != 0, r.body_check);
   }
 }
 

@@ -1717,9 +1717,8 @@ void MatchRunner::CheckProgress() {
   }
   // Every frame of a power play the short side has a skater fewer on the ice for each
   // man short (one more while its goalie is pulled), and fewer skaters than the other
-  // side, goalies pulled counted alike. Checked under the full rules, where the computer
-  // coaches every team.
-  if (options_.full_rules && gc.manpower != 0) {
+  // side, goalies pulled counted alike.
+  if (gc.manpower != 0) {
     int skaters[2] = {0, 0};
     bool goalie[2] = {false, false};
     for (const game::Team* team : game::g_Teams) {

@@ -20,11 +20,11 @@ std::uint32_t ScriptedRandom::NextWord() {
 }
 
 ScriptedCoreRandom::ScriptedCoreRandom(std::initializer_list<std::uint32_t> words)
-    : words_(words), previous_(game::SetCoreRandomSource(this)) {}
+    : words_(words), previous_(core::SetScriptedRandomSource(this)) {}
 
-ScriptedCoreRandom::~ScriptedCoreRandom() { game::SetCoreRandomSource(previous_); }
+ScriptedCoreRandom::~ScriptedCoreRandom() { core::SetScriptedRandomSource(previous_); }
 
-std::uint32_t ScriptedCoreRandom::NextCoreWord() {
+std::uint32_t ScriptedCoreRandom::Draw(std::uint32_t n) {
   ++draws_;
   if (order != nullptr) order->push_back('C');
   if (words_.empty()) {
@@ -33,7 +33,7 @@ std::uint32_t ScriptedCoreRandom::NextCoreWord() {
   }
   const std::uint32_t w = words_.front();
   words_.pop_front();
-  return w;
+  return n == 0 ? w : w % n;
 }
 
 EventRecorder::EventRecorder() { core::g_EvtMan->Subscribe(&EventRecorder::Hear, this, 255, 0xFFFFFFFFu); }

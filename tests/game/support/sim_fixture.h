@@ -45,19 +45,20 @@ class ScriptedRandom final : public game::SimRandom {
 };
 
 // Replaces the simulation's core-generator words with a fixed list for its lifetime.
-class ScriptedCoreRandom final : public game::CoreRandomSource {
+class ScriptedCoreRandom final : public core::ScriptedRandomSource {
  public:
   ScriptedCoreRandom(std::initializer_list<std::uint32_t> words = {});
   ~ScriptedCoreRandom() override;
   void Push(std::uint32_t word) { words_.push_back(word); }
-  std::uint32_t NextCoreWord() override;
+  // The next word, taken modulo n for a range (n >= 1).
+  std::uint32_t Draw(std::uint32_t n) override;
   int draws() const { return draws_; }
   std::size_t left() const { return words_.size(); }
   std::string* order = nullptr;
 
  private:
   std::deque<std::uint32_t> words_;
-  game::CoreRandomSource* previous_;
+  core::ScriptedRandomSource* previous_;
   int draws_ = 0;
 };
 
