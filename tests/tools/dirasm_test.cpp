@@ -253,19 +253,16 @@ TEST(Dirasm, TheDefaultScriptShowsThePeriodBoxesAtThePeriodsEnd) {
 
 namespace {
 
-// The sequences no match can run: the groups of the event shots (nothing names them) and
-// the fight without a winner (the game decides every fight).
-const std::set<std::string> kNeverRun = {"_END_GAMES", "_END_PERIODS", "_FIGHTS",   "_GENERAL_EVENTS",
-                                         "_GOALS",     "_INJURIES",    "_PENALTIES", "_PREPERIODS",
-                                         "_ends_with_no_winner_fight", "_ends_with_no_winner_fight_script",
-                                         // Not reached by the rows below yet: the first period has no period
-                                         // start, a restart needs a skip key, the two penalty mixes and the
-                                         // post-game's sign-off did not come in these matches, and the
-                                         // playoff, rivalry and tournament timetables of longer periods.
-                                         "_start_first_period", "_generic_endscript", "_generic_intermission",
-                                         "_matching_penalty_generic", "_two_to_a_team_generic", "_post_game_end",
-                                         "_randomcam", "_ff_record_book", "_playoff_10", "_playoff_20",
-                                         "_rivalry_10", "_rivalry_20", "_tournament_10", "_tournament_20"};
+// The sequences the matches below do not run, and why.
+const std::set<std::string> kNeverRun = {
+    // The first period opens with the skate-out, not with a period start.
+    "_start_first_period",
+    // The game decides every fight.
+    "_ends_with_no_winner_fight", "_ends_with_no_winner_fight_script",
+    // Restarts follow a person's skip of a stoppage wait (the director's own tests start them).
+    "_generic_endscript", "_generic_intermission",
+    // Two penalties at one stoppage without fighting majors: none in these matches.
+    "_matching_penalty_generic", "_two_to_a_team_generic"};
 
 // Every named sequence is written, none is left a lone return, and across the kinds of
 // games (each with its own story line, periods of every length the options offer, the
@@ -286,7 +283,9 @@ TEST(Dirasm, TheDefaultScriptRunsEverySequenceAcrossTheKindsOfGames) {
       {"--game-kind h2h --period-minutes 5 --rules full --seed 7", "_h2h_setup"},
       {"--game-kind tournament --period-minutes 5 --rules full --seed 8", "_tournament_setup"},
       {"--game-kind allstar --period-minutes 5 --rules full --seed 9 --fight 900", "_allstar_setup"},
-      // Longer periods: the timetables for 10 and 20 minutes, read at the first faceoff.
+      // A whole match of 20-minute periods (a fight in it), then the first minutes of the
+      // others: the timetables for 10 and 20 minutes are read at the first faceoff.
+      {"--game-kind season --period-minutes 20 --rules full --seed 14", "_season_setup"},
       {"--game-kind exhibition --period-minutes 10 --frames 3000", "_exhibition_setup"},
       {"--game-kind season --period-minutes 20 --frames 3000", "_season_setup"},
       {"--game-kind playoffs --period-minutes 10 --frames 3000", "_playoff_setup"},
