@@ -185,6 +185,29 @@ TEST(Dirasm, VerifyListsEachDamageAndExitsOne) {
   }
 }
 
+// Timed entries belong to the timed player: a story set-up and what it jumps to or calls
+// may schedule them; a sequence no set-up reaches may not.
+TEST(Dirasm, StrictVerifyTakesTimedEntriesOnlyWhereAStorySetUpReaches) {
+  const std::string reached = R"(
+sequence _season_setup
+    call _season_5
+    jump _SEASON_STORYLINE
+sequence _SEASON_STORYLINE
+    schedule _sl_ticker, 1, 0, 2, 0
+    return
+sequence _season_5
+    schedule _sl_ticker, 3, 0, 4, 0
+    return
+)";
+  EXPECT_TRUE(present::VerifyDirectorScript(AssembleOk(reached), present::VerifyLevel::kStrict).empty());
+  const std::vector<std::string> problems = present::VerifyDirectorScript(
+      AssembleOk("sequence _goal_generic\n    schedule _sl_ticker, 1, 0, 2, 0\n    return\n"),
+      present::VerifyLevel::kStrict);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("_goal_generic: "), std::string::npos) << problems[0];
+  EXPECT_NE(problems[0].find("a timed entry outside the story set-ups"), std::string::npos) << problems[0];
+}
+
 TEST(Dirasm, TheDefaultScriptVerifiesStrictlyAgainstTheDefaultCameras) {
   const std::string image = std::string(GLACIER_DATA_DIR) + "/scripts/dirscrpt.bin";
   std::string out;
