@@ -95,6 +95,13 @@ Director::Director(core::EvtMan* bus, const std::vector<std::uint8_t>* image, co
   const std::size_t index = script_.loaded() ? (script_.image()[0] | (script_.image()[1] << 8)) : 0;
   for (SequencePlayer* p : {&slot1_, &slot2_, static_cast<SequencePlayer*>(&timed_)})
     p->SetImage(script_.image(), index);
+  if (script_.loaded()) {
+    entry_of_.assign(script_.image().size() + 1, kNoSequence);
+    for (std::uint32_t id = 0; id < kSequenceCount; ++id) {
+      const std::size_t at = script_.SequenceOffset(id);
+      if (at < entry_of_.size() && entry_of_[at] == kNoSequence) entry_of_[at] = static_cast<std::uint16_t>(id);
+    }
+  }
   if (bus_ != nullptr) bus_->Subscribe(&Director::OnEvent, this, 0, core::kListenDirector);
   qSP_sethandler(kShotHandler, nullptr);
   qSP_sethandler(kShotHandler, [this](int, std::span<const std::uint8_t> payload) -> int {
@@ -157,6 +164,13 @@ void Director::OnPosted(const core::GameEvent& e) {
   const char* name = EventName(e.type);
   Trace("director: post %u %s priority %u flags %u param %u player %u param4 %u time %d data 0x%08X", e.type,
         name != nullptr ? name : "", e.priority, e.flags, e.team, e.slots[0], e.param4, e.game_time, e.param5);
+}
+
+void Director::OnEntered(std::size_t offset) {
+  if (offset >= entry_of_.size() || entry_of_[offset] == kNoSequence) return;
+  const std::uint16_t id = entry_of_[offset];
+  run_.set(id);
+  Trace("director: runs %s", kSequenceNames[id]);
 }
 
 void Director::Reset() {

@@ -4,8 +4,10 @@
 // players (or the timed player for story lines); each frame its task "Director Exe"
 // advances the players. It resolves the subject codes sequences and cameras use to name
 // players. One per match, created at game start after the camera manager.
+#include <bitset>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "core/event_record.h"
 #include "present/director_code.h"
@@ -73,6 +75,7 @@ class Director : public DirectorHost {
   std::uint8_t& SkipFlag() override { return skip_; }
   void LogOnce(const char* what) override;
   void OnPosted(const core::GameEvent& event) override;
+  void OnEntered(std::size_t offset) override;
 
   // State for tests and traces.
   SequencePlayer& slot(int n) { return n == 0 ? slot1_ : slot2_; }
@@ -85,6 +88,9 @@ class Director : public DirectorHost {
   std::uint16_t story_sequence() const { return story_sequence_; }
   std::int32_t idle_countdown() const { return idle_; }
   std::uint8_t flags() const { return flags_; }
+  // The sequences a player has run since the director was made: started by id, or
+  // reached at their first opcode by a jump, a call or a timed entry.
+  const std::bitset<kSequenceCount>& sequences_run() const { return run_; }
 
   static constexpr std::uint8_t kFlagAwaiting = 1, kFlagIdleRuns = 2, kFlagIdleSuspended = 4, kFlagSlot2 = 8;
 
@@ -122,6 +128,8 @@ class Director : public DirectorHost {
   bool logged_ = false;
   core::Task* task_ = nullptr;
   DirectorTrace trace_;
+  std::vector<std::uint16_t> entry_of_;  // by image offset: the sequence starting there, or kNoSequence
+  std::bitset<kSequenceCount> run_;
 };
 
 extern Director* g_Director;

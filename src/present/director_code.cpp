@@ -409,7 +409,15 @@ class Verifier {
     // Every position a walk reaches lies in the image or just past its end.
     seen_.assign(image_.size() + 1, 0);
     stops_.assign(image_.size() + 1, 0);
-    for (std::size_t id = 0; id < kSequenceCount; ++id) {
+    from_setup_.assign(image_.size() + 1, 0);
+    // The story set-ups first: what they reach runs on the timed player, which may
+    // schedule timed entries, whichever sequence the code belongs to.
+    std::vector<std::size_t> order;
+    for (std::size_t id = 0; id < kSequenceCount; ++id)
+      if (IsStorySetup(static_cast<int>(id))) order.push_back(id);
+    for (std::size_t id = 0; id < kSequenceCount; ++id)
+      if (!IsStorySetup(static_cast<int>(id))) order.push_back(id);
+    for (const std::size_t id : order) {
       sequence_ = static_cast<int>(id);
       const std::size_t start = ReadLe(image_, index + 2 * id, 2);
       if (start >= image_.size()) {
@@ -441,6 +449,7 @@ class Verifier {
       auto [at, d] = todo.back();
       todo.pop_back();
       const auto depth_bit = static_cast<std::uint8_t>(1u << d);
+      if (IsStorySetup(sequence_)) from_setup_[at] = 1;
       if ((seen_[at] & depth_bit) != 0) continue;
       seen_[at] |= depth_bit;
       Instruction ins;
@@ -460,7 +469,7 @@ class Verifier {
         continue;
       }
       if (ins.op == 18) {
-        if (level_ == VerifyLevel::kStrict && !IsStorySetup(sequence_))
+        if (level_ == VerifyLevel::kStrict && from_setup_[at] == 0)
           Report(at, "a timed entry outside the story set-ups");
         if (inside(ins.targets[0])) todo.push_back({ins.targets[0], 0});
         todo.push_back({next, d});
@@ -578,6 +587,7 @@ class Verifier {
   std::vector<std::uint8_t> seen_;  // by position: a bit for each call depth it was reached at
   std::vector<std::pair<std::size_t, std::size_t>> edges_;  // continuing control flow, from and to
   std::vector<std::uint8_t> stops_;                          // by position: a stopping opcode
+  std::vector<std::uint8_t> from_setup_;  // by position: reached from a story set-up (the timed player)
 };
 
 }  // namespace

@@ -26,7 +26,8 @@ inline constexpr std::uint16_t kNoSequence = 0xFFFF;
 extern const std::array<const char*, kSequenceCount> kSequenceNames;
 // The id of a sequence name, or -1.
 int SequenceId(std::string_view name);
-// The story set-up sequences: the only ones that may schedule timed entries.
+// The story set-up sequences: they and what they reach run on the timed player, which
+// alone may schedule timed entries.
 bool IsStorySetup(int sequence);
 
 // How an opcode's operands are laid out: one letter per operand, b u8, w u16, d u32,

@@ -57,6 +57,7 @@ void SequencePlayer::Start() {
     return;
   }
   cursor = start;
+  host_->OnEntered(cursor);
   state = kPlayerRunning;
   Step();
 }
@@ -175,6 +176,7 @@ bool SequencePlayer::Execute(std::uint8_t op) {
     case 7:
       if (!Read(2, &a)) return Fail();
       cursor = a;
+      host_->OnEntered(cursor);
       break;
     case kOpCondition: {
       if (!Read(1, &a)) return Fail();
@@ -251,6 +253,7 @@ bool SequencePlayer::Execute(std::uint8_t op) {
       if (depth >= kCallDepth) return Fail();
       stack[depth++] = cursor;
       cursor = a;
+      host_->OnEntered(cursor);
       break;
     case 17:
       state = kPlayerWaitNext;
@@ -370,6 +373,7 @@ bool TimedSequencePlayer::TakeDue(std::int32_t now) {
       head = static_cast<std::uint16_t>((head + 1) % kQueueSize);
     if (now <= entry.last) {
       cursor = entry.start;
+      host_->OnEntered(cursor);
       return true;
     }
   }

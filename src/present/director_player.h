@@ -38,6 +38,9 @@ class DirectorHost {
   virtual void LogOnce(const char* what) = 0;
   // Told of every event a player posts, just before it is posted (traces).
   virtual void OnPosted(const core::GameEvent&) {}
+  // Told where a player's cursor lands when it starts a sequence, jumps, calls or takes a
+  // due timed entry (a sequence's first opcode names the sequence that runs).
+  virtual void OnEntered(std::size_t) {}
 };
 
 enum PlayerState : std::uint32_t {

@@ -782,14 +782,14 @@ TEST(MatchRunner, PresentTracesTheCamerasAndTheKeysChooseThem) {
   ASSERT_EQ(cams.size(), 600u);
   ASSERT_GE(in_play, 0) << "no frame of play on the settings' camera";
   ASSERT_LT(in_play, 500);
+  // The pre-game show's shots run while the skaters come out; the faceoff camera frames
+  // the first draw.
   int first_shot = -1;
-  for (int i = 0; i < in_play; ++i) {
-    if (cams[static_cast<std::size_t>(i)].find("valid 1") == std::string::npos) continue;
-    if (first_shot < 0) first_shot = i;
-    EXPECT_EQ(mode(cams[static_cast<std::size_t>(i)]), "FACEOFF") << cams[static_cast<std::size_t>(i)];
-  }
+  for (int i = 0; i < in_play && first_shot < 0; ++i)
+    if (cams[static_cast<std::size_t>(i)].find("valid 1") != std::string::npos) first_shot = i;
   EXPECT_GE(first_shot, 0) << "no opening shot before play";
   EXPECT_LT(first_shot, 10) << "the opening shot comes with the skate-out";
+  EXPECT_EQ(mode(cams[static_cast<std::size_t>(in_play - 1)]), "FACEOFF") << cams[static_cast<std::size_t>(in_play - 1)];
   ASSERT_EQ(a.code, 0);
   EXPECT_EQ(a.out, b.out);
   const std::vector<std::string> keyed = cam_lines(a);
@@ -836,7 +836,7 @@ TEST(MatchRunner, PresentDirectorTracesAGoalsFlowRepeatably) {
 }
 
 // A goal's broadcast runs through to its replay: whichever goal shot the director picks
-// (seeds 1 and 4 take the two goal shots), the shot ends (128), the wipe
+// (seeds 1 and 8 take two different goal shots), the shot ends (128), the wipe
 // goes in, the clip captured around the goal plays (123, 34), holds (124), the wipe goes
 // out and the replay hands back to live (125) with the settings' camera asked for again;
 // the replay has a camera of its own.
@@ -846,7 +846,7 @@ TEST(MatchRunner, PresentGoalShotEndsAndItsReplayPlaysBetweenTheWipes) {
   core::DataFileLocator::RecordStartup("", GLACIER_DATA_DIR);
   const Outcome runs[2] = {
       RunSimrun({"--seed", "1", "--present", "--goal", "300:0", "--frames", "1500", "--replay-trace", "--director-trace"}),
-      RunSimrun({"--seed", "5", "--present", "--goal", "300:0", "--frames", "1500", "--replay-trace", "--director-trace"})};
+      RunSimrun({"--seed", "8", "--present", "--goal", "300:0", "--frames", "1500", "--replay-trace", "--director-trace"})};
   core::DataFileLocator::RecordStartup(saved_startup, saved_root);
   std::string shots[2];
   for (int run = 0; run < 2; ++run) {

@@ -3,6 +3,7 @@
 // the subject codes, the shot table and the idle countdown.
 #include <gtest/gtest.h>
 
+#include <bitset>
 #include <set>
 #include <span>
 #include <utility>
@@ -386,6 +387,111 @@ TEST(DirectorShots, ShotNumbersNameTheirSequences) {
   const std::uint16_t expected[] = {kNoSequence, 100, 101, 24, 23,          50, 49,         43,
                                     108,         58,  59,  57, kNoSequence, 26, kNoSequence};
   for (std::uint32_t shot = 0; shot < 15; ++shot) EXPECT_EQ(ShotSequence(shot), expected[shot]) << shot;
+}
+
+}  // namespace
+}  // namespace present::testing
+
+namespace present::testing {
+namespace {
+
+// The sequences a player runs are recorded however its cursor reaches their first opcode:
+// started by id, jumped to, called, or taken from the timed queue at a stoppage. A label
+// inside a sequence names none.
+TEST(DirectorSequencesRun, StartedJumpedCalledAndScheduledSequencesAreRecorded) {
+  support::ScopedDataRoot root{"", GLACIER_DATA_DIR};
+  support::ScopedQspHost scripts;
+  core::EvtMan bus;
+  std::vector<std::uint8_t> image;
+  std::string error;
+  ASSERT_TRUE(dirasm::Assemble(R"(
+sequence _season_setup
+    call _sl_home_star
+    jump _SEASON_STORYLINE
+sequence _SEASON_STORYLINE
+    schedule _sl_ticker, 0, 0, 59, 0
+    schedule inner, 0, 0, 59, 0
+    return
+sequence _sl_home_star
+    post 150, 0
+    return
+sequence _sl_ticker
+    post 151, 0
+inner:
+    return
+)",
+                               "fixture.dsa", &image, &error))
+      << error;
+  const std::int16_t saved_period = game::g_PeriodNumber;
+  game::g_PeriodNumber = 2;
+  {
+    Director director(&bus, &image);
+    auto deliver = [&bus] {
+      core::EvtMan::Process(&bus);
+      core::EvtMan::Flush(&bus);
+    };
+    core::GameEvent* story = bus.NewEvent(core::kEvtStoryLine);
+    story->team = 80;
+    bus.Post(story);
+    deliver();
+    bus.Post(bus.NewEvent(core::kEvtGameIntro));
+    deliver();
+    director.Execute();
+    deliver();
+    const std::bitset<kSequenceCount> after_setup = director.sequences_run();
+    EXPECT_TRUE(after_setup.test(80));  // started
+    EXPECT_TRUE(after_setup.test(92));  // called
+    EXPECT_TRUE(after_setup.test(14));  // jumped to
+    EXPECT_EQ(after_setup.count(), 3u);
+    bus.Post(bus.NewEvent(core::kEvtPuckOutOfPlay));  // a stoppage takes the first due entry
+    deliver();
+    director.Execute();
+    deliver();
+    EXPECT_TRUE(director.sequences_run().test(98));
+    bus.Post(bus.NewEvent(core::kEvtPuckOutOfPlay));  // the label within _sl_ticker
+    deliver();
+    director.Execute();
+    EXPECT_EQ(director.sequences_run().count(), 4u);
+  }
+  game::g_PeriodNumber = saved_period;
+}
+
+// The default script's restarts: a skip during a period's faceoff shot picks the game up
+// again (the settings' camera), a skip during the period's end the roving intermission.
+TEST(DirectorSequencesRun, TheDefaultScriptRestartsAfterASkip) {
+  support::ScopedDataRoot root{"", GLACIER_DATA_DIR};
+  support::ScopedQspHost scripts;
+  core::EvtMan bus;
+  const std::int16_t saved_period = game::g_PeriodNumber;
+  game::g_PeriodNumber = 2;
+  {
+    Director director(&bus);
+    ASSERT_TRUE(director.loaded());
+    auto send = [&bus](std::uint32_t type) {
+      bus.Post(bus.NewEvent(type));
+      core::EvtMan::Process(&bus);
+      core::EvtMan::Flush(&bus);
+    };
+    const struct {
+      std::uint32_t event;
+      std::uint16_t shot, restart;
+    } rows[] = {{core::kEvtPeriodStart, 101, 47}, {core::kEvtPeriodEnd, 24, 48}};
+    for (const auto& row : rows) {
+      send(row.event);
+      EXPECT_EQ(director.current_player().sequence, row.shot);
+      for (int i = 0; i < 3; ++i) {
+        director.Execute();
+        core::EvtMan::Process(&bus);
+        core::EvtMan::Flush(&bus);
+      }
+      send(core::kEvtEndScript);
+      EXPECT_EQ(director.current_player().sequence, row.restart);
+      director.Execute();
+      EXPECT_TRUE(director.sequences_run().test(row.restart)) << kSequenceNames[row.restart];
+      EXPECT_EQ(director.current_player().state, kPlayerIdle);
+    }
+  }
+  game::g_PeriodNumber = saved_period;
 }
 
 }  // namespace

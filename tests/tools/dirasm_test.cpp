@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,29 @@ TEST(Dirasm, VerifyListsEachDamageAndExitsOne) {
   }
 }
 
+// Timed entries belong to the timed player: a story set-up and what it jumps to or calls
+// may schedule them; a sequence no set-up reaches may not.
+TEST(Dirasm, StrictVerifyTakesTimedEntriesOnlyWhereAStorySetUpReaches) {
+  const std::string reached = R"(
+sequence _season_setup
+    call _season_5
+    jump _SEASON_STORYLINE
+sequence _SEASON_STORYLINE
+    schedule _sl_ticker, 1, 0, 2, 0
+    return
+sequence _season_5
+    schedule _sl_ticker, 3, 0, 4, 0
+    return
+)";
+  EXPECT_TRUE(present::VerifyDirectorScript(AssembleOk(reached), present::VerifyLevel::kStrict).empty());
+  const std::vector<std::string> problems = present::VerifyDirectorScript(
+      AssembleOk("sequence _goal_generic\n    schedule _sl_ticker, 1, 0, 2, 0\n    return\n"),
+      present::VerifyLevel::kStrict);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("_goal_generic: "), std::string::npos) << problems[0];
+  EXPECT_NE(problems[0].find("a timed entry outside the story set-ups"), std::string::npos) << problems[0];
+}
+
 TEST(Dirasm, TheDefaultScriptVerifiesStrictlyAgainstTheDefaultCameras) {
   const std::string image = std::string(GLACIER_DATA_DIR) + "/scripts/dirscrpt.bin";
   std::string out;
@@ -245,6 +269,75 @@ TEST(Dirasm, TheDefaultScriptShowsThePeriodBoxesAtThePeriodsEnd) {
     for (auto it = std::sregex_iterator(out.begin(), out.end(), shown); it != std::sregex_iterator(); ++it)
       boxes.push_back(std::stoi((*it)[1]));
     EXPECT_EQ(boxes, row.boxes) << row.sequence << "\n" << out;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The sequences the matches below do not run, and why.
+const std::set<std::string> kNeverRun = {
+    // The first period opens with the skate-out, not with a period start.
+    "_start_first_period",
+    // The game decides every fight.
+    "_ends_with_no_winner_fight", "_ends_with_no_winner_fight_script",
+    // Restarts follow a person's skip of a stoppage wait (the director's own tests start them).
+    "_generic_endscript", "_generic_intermission",
+    // Two penalties at one stoppage without fighting majors: none in these matches.
+    "_matching_penalty_generic", "_two_to_a_team_generic"};
+
+// Every named sequence is written, none is left a lone return, and across the kinds of
+// games (each with its own story line, periods of every length the options offer, the
+// full rules for penalties, fights and injuries) a headless broadcast runs each one.
+TEST(Dirasm, TheDefaultScriptRunsEverySequenceAcrossTheKindsOfGames) {
+  const std::string image = std::string(GLACIER_DATA_DIR) + "/scripts/dirscrpt.bin";
+  std::string out;
+  ASSERT_EQ(support::RunProgram(std::string(GLACIER_DIRASM) + " verify --strict " + image, &out), 0) << out;
+  EXPECT_NE(out.find(" 0 of 109 sequences empty"), std::string::npos) << out;
+  const struct {
+    const char* options;
+    const char* story;  // the set-up the story line names
+  } rows[] = {
+      {"--game-kind exhibition --period-minutes 5 --rules full --seed 3", "_exhibition_setup"},
+      {"--game-kind season --period-minutes 5 --rules full --seed 4", "_season_setup"},
+      {"--game-kind playoffs --period-minutes 5 --rules full --seed 5", "_playoff_setup"},
+      {"--game-kind exhibition --home 2 --away 5 --period-minutes 5 --rules full --seed 6", "_rivalry_setup"},
+      {"--game-kind h2h --period-minutes 5 --rules full --seed 7", "_h2h_setup"},
+      {"--game-kind tournament --period-minutes 5 --rules full --seed 8", "_tournament_setup"},
+      {"--game-kind allstar --period-minutes 5 --rules full --seed 9 --fight 900", "_allstar_setup"},
+      // A whole match of 20-minute periods (a fight in it), then the first minutes of the
+      // others: the timetables for 10 and 20 minutes are read at the first faceoff.
+      {"--game-kind season --period-minutes 20 --rules full --seed 14", "_season_setup"},
+      {"--game-kind exhibition --period-minutes 10 --frames 3000", "_exhibition_setup"},
+      {"--game-kind season --period-minutes 20 --frames 3000", "_season_setup"},
+      {"--game-kind playoffs --period-minutes 10 --frames 3000", "_playoff_setup"},
+      {"--game-kind exhibition --home 2 --away 5 --period-minutes 20 --frames 3000", "_rivalry_setup"},
+      {"--game-kind h2h --period-minutes 10 --frames 3000", "_h2h_setup"},
+      {"--game-kind tournament --period-minutes 20 --frames 3000", "_tournament_setup"},
+      {"--game-kind allstar --period-minutes 10 --frames 3000", "_allstar_setup"},
+      {"--game-kind season --period-minutes 10 --frames 3000", "_season_setup"},
+      {"--game-kind playoffs --period-minutes 20 --frames 3000", "_playoff_setup"},
+      {"--game-kind exhibition --home 2 --away 5 --period-minutes 10 --frames 3000", "_rivalry_setup"},
+      {"--game-kind h2h --period-minutes 20 --frames 3000", "_h2h_setup"},
+      {"--game-kind tournament --period-minutes 10 --frames 3000", "_tournament_setup"},
+      {"--game-kind allstar --period-minutes 20 --frames 3000", "_allstar_setup"},
+      {"--game-kind exhibition --period-minutes 20 --frames 3000", "_exhibition_setup"},
+  };
+  const std::regex ran(R"(director: (?:runs|slot \d takes|story line) (_\w+))");
+  std::set<std::string> run;
+  for (const auto& row : rows) {
+    std::string trace;
+    ASSERT_EQ(support::RunProgram(std::string(GLACIER_SIMRUN) + " --present --director-trace " + row.options, &trace),
+              0)
+        << row.options;
+    EXPECT_NE(trace.find(std::string("director: story line ") + row.story), std::string::npos) << row.options;
+    for (auto it = std::sregex_iterator(trace.begin(), trace.end(), ran); it != std::sregex_iterator(); ++it)
+      run.insert((*it)[1]);
+  }
+  for (const char* name : present::kSequenceNames) {
+    if (kNeverRun.count(name) != 0) continue;
+    EXPECT_EQ(run.count(name), 1u) << name << " never ran";
   }
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: simrun [--home ID] [--away ID] [--data DIR] [--frames N] [--period-minutes M] [--goal N:SIDE]... "
-    "[--fight N] [--cues] [--rules default|full] [--matches N [--seed-base S] [--first-match K]] [--ties-allowed] [--short-overtime] "
+    "[--fight N] [--cues] [--rules default|full] [--matches N [--seed-base S] [--first-match K]] [--game-kind KIND] [--ties-allowed] [--short-overtime] "
     "[--line-change 0|1|2] [--client] [--check] [--hash] [--stats FILE [--stats-lines-only]] "
     "[--dump-teams] "
     "[--dump-players] [--ai-trace] [--events FILE] [--seed N] [--audio capture:FILE|null|sdl [--stems]]"
@@ -36,6 +36,8 @@ constexpr const char* kUsage =
     "                 offsides, icing, injuries, penalties, fights, penalty shots and line changes\n"
     "                 on, difficulty 1, every team and goalie coached by the computer, and --cues;\n"
     "                 --set refines either\n"
+    "  --game-kind KIND  the kind of game the options name: exhibition (default), season,\n"
+    "                 playoffs, tournament, h2h or allstar (the story lines and captions read it)\n"
     "  --matches N    N whole matches in turn, match i with seed S + i (--seed-base S, default 1)\n"
     "                 between the clubs of pair i of a fixed rotation over the league's 28 clubs\n"
     "                 (printed first); one line per match: seed, clubs, score and frames\n"

@@ -426,6 +426,20 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions& option
       }
     } else if (arg == "--events" && has_value) {
       options.events_file = argv[++i];
+    } else if (arg == "--game-kind" && has_value) {
+      static constexpr std::pair<const char*, std::uint16_t> kKinds[] = {
+          {"exhibition", core::kGameKindExhibition},
+          {"season", core::kGameKindSeason},
+          {"playoffs", core::kGameKindPlayoffs},
+          {"tournament", core::kGameKindTournament},
+          {"h2h", core::kGameKindHeadToHead},
+          {"allstar", core::kGameKindExhibition | core::kGameKindAllStar}};
+      const std::string name = argv[++i];
+      options.game_kind = 0;
+      for (const auto& [kind_name, flags] : kKinds)
+        if (name == kind_name) options.game_kind = flags;
+      if (options.game_kind == 0)
+        return error = "bad --game-kind " + name + " (exhibition, season, playoffs, tournament, h2h or allstar)", false;
     } else if (arg == "--ties-allowed") {
       options.ties_allowed = true;
     } else if (arg == "--short-overtime") {
@@ -777,6 +791,7 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)), 
   Services& s = *services_;
   // The league first: without its tables there is no match, and nothing global has
   // changed yet.
+  if (options_.game_kind != 0) s.setup->game_kind = options_.game_kind;
   if (options_.short_overtime) s.setup->game_kind |= core::kGameKindSeason;
   s.setup->line_change = static_cast<std::uint8_t>(options_.line_change);
   ApplyRules(options_, *s.setup);

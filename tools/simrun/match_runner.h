@@ -62,6 +62,8 @@ struct RunnerOptions {
   int fight = 0;
   bool ties_allowed = false;
   bool short_overtime = false;
+  // The game-kind flags word of the game options (0: the exhibition the options start with).
+  std::uint16_t game_kind = 0;
   // The line-change option: 0 one line plays throughout, 1 changes (menus for humans),
   // 2 automatic changes for every team.
   int line_change = 1;
