@@ -137,7 +137,9 @@ TEST_F(FaceoffAction, SteeringToThePlace) {
 }
 
 TEST_F(FaceoffAction, PenalisedToTheBoxAndChangedToTheBench) {
-  // A penalised player skates for the box at a quarter of his speed limit.
+  // A penalised player skates for the box. GoToBox sets a quarter of his speed limit, but
+  // the steering that follows sets the speed again from the target, so the trip is made
+  // at the steering's speed and this test does not hold the quarter.
   Stoppage();
   Player* p = Heading(1, 4500, -300, 0, 0);
   p->entry->state |= game::TeamRosterEntry::kMinor;
