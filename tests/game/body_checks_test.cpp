@@ -15,6 +15,7 @@
 #include "game/anim_library.h"
 #include "game/contact_play.h"
 #include "game/game_controller.h"
+#include "game/play_helpers.h"
 #include "game/player.h"
 #include "game/puck.h"
 #include "game/sim_events.h"
@@ -115,6 +116,45 @@ TEST_F(BodyCheck, StartBodyCheckChoosesByTheSideHeComesFrom) {
     if (k.kind == 3) {
       EXPECT_EQ(events->Last(core::kEvtIllegalStick)->value, 100);
     }
+  }
+}
+
+TEST_F(BodyCheck, TheSideWindowIsOpenFrom191To321) {
+  // The angle between the victim's facing and the heading to the checker, set exactly:
+  // the victim is turned against the registry's own heading. A slow checker at 190 or
+  // 322 throws the hip; inside the window (r 19) the elbow.
+  struct Case {
+    std::int32_t a;
+    std::int16_t clip;
+    std::int32_t kind;
+  };
+  using namespace game;
+  const Case cases[] = {
+      {190, AC_CHECK_HIP_LEFT, 6},
+      {191, AC_CHECK_ELBOW_LEFT, 0},
+      {321, AC_CHECK_ELBOW_LEFT, 0},
+      {322, AC_CHECK_HIP_LEFT, 6},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.a);
+    Rebuild();
+    Player* v = Skater(1, 1, 0, 0, 256);
+    Player* c = Skater(0, 1, 300, 250, 0);
+    c->speed = 0;
+    c->entry->flagB = 0;
+    c->entry->handedness = 0;
+    Refresh();
+    const game::RegistryPair* pair = game::play::PairOf(*v, c);
+    ASSERT_NE(pair, nullptr);
+    const std::int32_t hv = pair->heading;
+    v->facing = static_cast<std::uint16_t>(game::MaskHeading(hv - k.a));
+    c->facing = static_cast<std::uint16_t>(game::MaskHeading(hv - 412));  // s > 0
+    ASSERT_EQ(Abs(AngleDelta(v->facing, hv)), k.a);
+    ScriptedRandom words{19};
+    c->StartBodyCheck(*v);
+    EXPECT_EQ(words.left(), 0u);
+    EXPECT_EQ(c->current_action, k.clip);
+    EXPECT_EQ(c->move_kind, k.kind);
   }
 }
 

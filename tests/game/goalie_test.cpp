@@ -255,6 +255,24 @@ TEST_F(GoalieSaves, MoveHeadingSnapsSquareOrStraightBack) {
     ASSERT_EQ(g->GoalieTryStartSave(0), 1) << r.facing;
     EXPECT_EQ(g->heading, r.heading) << r.facing;
   }
+  // The bounds of the square band, the dive's low nine bits (facing - 256 either side)
+  // at 128, 129, 256 and 257: a low shot across the crease from his left, the goalie
+  // turned to meet it.
+  const Row bounds[] = {{384, 0, 128}, {385, 0, 128}, {512, 0, 128}, {513, 0, 384}};
+  for (const Row& r : bounds) {
+    Rebuild();
+    ScriptedRandom words({127, 127});
+    Player* g = Goalie(0);
+    g->facing = g->target_facing = static_cast<std::uint16_t>(r.facing);
+    PlacePuck(-1500, -8000, 0, ToFixed(1000), 0);
+    puck().vertical_speed = 29189;
+    puck().shot_countdown = 200;
+    puck().last_carrier_side = 1;
+    puck().last_carrier_slot = -1;
+    Refresh();
+    ASSERT_EQ(g->GoalieTryStartSave(0), 1) << r.facing;
+    EXPECT_EQ(g->heading & 511, r.heading) << r.facing;
+  }
 }
 
 TEST_F(GoalieSaves, SaveTimerFromTheRatingAndNotWhileChallenging) {

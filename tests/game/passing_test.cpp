@@ -10,6 +10,7 @@
 #include "core/fixed_math.h"
 #include "game/action_codes.h"
 #include "game/game_controller.h"
+#include "game/play_helpers.h"
 #include "game/player.h"
 #include "game/team.h"
 #include "game/team_roster.h"
@@ -221,6 +222,25 @@ TEST_F(Passing, SearchPassTakesTheBestOnsideReceiverAndNeverPassesFromTheBand) {
     Refresh();
     EXPECT_EQ(p->SearchPass(&Player::ForwardPassScore), 0);
     EXPECT_EQ(game::g_Puck->carrier, p);
+  }
+}
+
+TEST_F(Passing, SearchPassReachIsMeasuredToTheReceiverWhereHeStands) {
+  // A team-mate racing back towards the carrier meets the pass well inside the scores'
+  // 5000, so only the reach on his present distance decides: 9500 is in, 9501 is out.
+  for (const std::int32_t gap : {9500, 9501}) {
+    SCOPED_TRACE(gap);
+    Rebuild();
+    match->puck_zone = 2;
+    Player* p = Carrier(0, -7000);
+    Player* m = Skater(0, 2, 0, gap - 7000, 768);
+    m->heading = 768;
+    m->speed = ToFixed(400);
+    Refresh();
+    ASSERT_EQ(game::play::DistanceOf(*p, m), ToFixed(gap));
+    const std::int32_t passed = p->SearchPass(&Player::ForwardPassScore);
+    EXPECT_EQ(passed, gap <= 9500 ? 1 : 0);
+    EXPECT_EQ(game::g_Puck->carrier == p, gap > 9500);
   }
 }
 
