@@ -1,6 +1,7 @@
 // Replays repeat: two runs of the same presented match with the same goal capture the
 // same records and show the same poses while the goal's clip plays; and a network client
-// fed those records shows each one as the replay shows it.
+// fed those records shows each one as the replay shows it. The featured players a
+// broadcast follows are the seed's as well.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "game/snapshot.h"
 #include "game/snapshot_table.h"
 #include "game/team.h"
+#include "present/director.h"
 #include "present/replay_frame.h"
 #include "present/replay_manager.h"
 #include "present/replay_scene.h"
@@ -171,6 +173,37 @@ TEST(ReplayDeterminism, TwoRunsOfAGoalCaptureAndReplayTheSameFrames) {
   }
   client.Shutdown();
   EXPECT_GT(compared, 100u);
+}
+
+// The featured skaters the broadcast follows (the story's players, whom the director's
+// cameras and remarks may name) are the seed's: two runs of one seed feature the same
+// players, as the league drew them from the clock before. Each run draws anew while the
+// clock moves on, so a pick made by the clock shows in one seed or another.
+TEST(ReplayDeterminism, TheSeedPicksTheFeaturedPlayers) {
+  const std::string saved_startup = core::DataFileLocator::StartupDir();
+  const std::string saved_root = core::DataFileLocator::DataRoot();
+  core::DataFileLocator::RecordStartup("", GLACIER_DATA_DIR);
+  const auto featured = [](const char* seed) {
+    simrun::RunnerOptions options;
+    std::string error;
+    const char* args[] = {"simrun", "--seed", seed, "--present", "--frames", "30"};
+    EXPECT_TRUE(simrun::ParseRunnerOptions(6, args, options, error)) << error;
+    options.data_root = GLACIER_DATA_DIR;
+    simrun::MatchRunner runner(options);
+    EXPECT_TRUE(runner.error().empty()) << runner.error();
+    for (int frame = 0; frame < options.frames && !runner.Over(); ++frame) runner.Advance();
+    std::vector<int> players;
+    for (int which = 0; which < 4; ++which)
+      players.push_back(g_Director != nullptr ? g_Director->StoryPlayer(which) : -1);
+    return players;
+  };
+  for (const char* seed : {"1", "2", "3", "4"}) {
+    const std::vector<int> first = featured(seed);
+    EXPECT_NE(first[0], 255) << "seed " << seed << ": no featured home skater";
+    EXPECT_NE(first[2], 255) << "seed " << seed << ": no featured away skater";
+    EXPECT_EQ(first, featured(seed)) << "seed " << seed;
+  }
+  core::DataFileLocator::RecordStartup(saved_startup, saved_root);
 }
 
 }  // namespace

@@ -601,8 +601,9 @@ struct MatchRunner::Services {
   explicit Services(const RunnerOptions& options)
       : setup(std::make_unique<core::GameSetup>()),
         role(options.client ? core::NetRole::kClient : core::NetRole::kNone),
+        league_seeds(options.seed),
         paths(LeagueDataRoot(options)),
-        root(paths, nullptr, league::PerfCounterSeed()),
+        root(paths, nullptr, league_seeds),
         source(CreateRoot(root, *setup)),
         league(source, options.ties_allowed) {}
 
@@ -654,6 +655,9 @@ struct MatchRunner::Services {
   RunnerNetwork network;
   // The league: the database read, the exhibition set up for the match, the game
   // tables filled by the statistics recorder, and the database read back afterwards.
+  // The league's draws (the featured skaters the broadcast follows among them) come from
+  // the match's seed, as the match's own do: one seed, one match, whatever the clock.
+  league::SeedSequence league_seeds;
   league::RootPathResolver paths;
   league::LeagueDatabase root;
   matchlink::LeagueMatchSource source;
