@@ -370,7 +370,7 @@ TEST_F(BenchTrip, AtTheDoorOffInPlayClimbingInAStoppage) {
     SCOPED_TRACE(live ? "live, beside the door" : "stoppage, beside the door");
     Rebuild();
     if (!live) Stoppage();
-    p = Leaving(-4800, door.y - 900);
+    p = Leaving(-4800, game::FloorToWholeUnits(door.y) + 340);  // 340 along, past the 300 of the door
     Refresh();
     ASSERT_FALSE(p->NearSecondTarget());
     const std::int32_t result = p->GoToBenchAction();
